@@ -1,0 +1,179 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/base/VKMExport.h"
+#include "platform/math/VKMMathPoint.h"
+#include "platform/math/VKMMathVector.h"
+#include "platform/poly/VertexSource.h"
+
+namespace vkm {
+
+/// Three vertex numbers. Side k runs from corner k to corner (k + 1) mod 3.
+using TriangleCorners = std::array<int, 3>;
+/// Two vertex numbers.
+using MeshEdge = std::array<int, 2>;
+
+/// A run of free edges. A closed one does not repeat its first vertex.
+struct MeshBorder {
+  std::vector<int> vertices;
+  bool closed = false;
+};
+
+/// A point of a mesh and the smallest element that holds it.
+struct MeshLocation {
+  enum class Kind { Vertex = 0, Edge = 1, Triangle = 2 };  // callers exchange these values
+
+  Kind kind = Kind::Triangle;
+  VKMMathPoint point;
+  double distance = 0.0;            ///< From the point that was asked about.
+  int triangle = 0;                 ///< Set for every kind; the lowest number on a tie.
+  MeshEdge vertices{};              ///< The vertex and 0, or the ends of the edge; else zeros.
+  std::array<double, 3> weights{};  ///< Of the triangle's corners, in stored order.
+};
+
+/// The triangles of a mesh: the one store behind cloud meshes and polyhedral meshes.
+///
+/// Triangles count from 1, and only `Compact` renumbers them. A *valid* triangle is one not
+/// removed; an *active* one is valid and has three active corners. A query on a removed or unknown
+/// number answers false, zeros or an empty list, and a write there is ignored; nothing raises.
+///
+/// Duplicate, degenerate and non-manifold triangles are all accepted. One that repeats a vertex is
+/// listed around its vertices but lies on no edge: it has no neighbours and is nobody's neighbour.
+///
+/// Adjacency, orientation and the box tree are built at the first query that needs them, so even
+/// const calls must come from one thread at a time. From then on an edit costs its neighbourhood.
+class VKM_EXPORT TriangleStore {
+public:
+  enum class Scope { Valid, Active };
+
+  /// Keeps a reference to `vertices`, which neither constructor nor destructor calls.
+  explicit TriangleStore(VertexSource& vertices);
+  ~TriangleStore();
+  TriangleStore(const TriangleStore&) = delete;
+  TriangleStore& operator=(const TriangleStore&) = delete;
+
+  VertexSource& Vertices() { return _vertices; }
+  const VertexSource& Vertices() const { return _vertices; }
+
+  // Triangles
+
+  /// Highest triangle number, removed triangles included.
+  int MaxTriangleNumber() const { return static_cast<int>(_corners.size()) - 1; }
+  int ValidTriangleCount() const { return _validCount; }
+  /// Takes a pass over the mesh.
+  int ActiveTriangleCount() const;
+  bool IsValid(int triangle) const {
+    return triangle >= 1 && triangle <= MaxTriangleNumber() && _corners[triangle][0] != 0;
+  }
+  bool IsActive(int triangle) const;
+  /// In increasing order.
+  std::vector<int> Triangles(Scope scope = Scope::Valid) const;
+  /// In stored order.
+  TriangleCorners Corners(int triangle) const { return _corners[IsValid(triangle) ? triangle : 0]; }
+  /// In stored order.
+  std::array<VKMMathPoint, 3> CornerPositions(int triangle) const;
+
+  // Edits
+
+  /// Makes room for `count` triangles in all.
+  void Reserve(int count);
+  /// Answers the next triangle number, or 0 when a corner is no valid vertex.
+  int AddTriangle(const TriangleCorners& corners);
+  /// Rewrites a valid triangle on valid vertices.
+  bool SetTriangle(int triangle, const TriangleCorners& corners);
+  /// Turns (a, b, c) into (a, c, b).
+  bool ReverseTriangle(int triangle);
+  /// Reverses every triangle, which turns the mesh over.
+  void ReverseAll();
+  /// Leaves the corners in place, used or not.
+  bool RemoveTriangle(int triangle);
+  void RemoveTrianglesAround(int vertex);
+  /// Removes the triangles around the vertex, then erases it from the vertex source.
+  bool RemoveVertex(int vertex);
+  /// Replaces the edge by the other diagonal of its two triangles, which keep their numbers and
+  /// winding. Refused unless the edge has exactly two triangles and that diagonal is a new edge.
+  bool FlipEdge(int vertexA, int vertexB);
+  /// Drops all triangles; numbering starts again at 1.
+  void Clear();
+  /// Closes the holes among the triangles, keeping their order. When the owner renumbers its
+  /// vertices too, `newVertexNumbers[old]` is the new number of each (entry 0 is unused).
+  /// Answers the same kind of table for the triangles, with 0 for the removed ones.
+  std::vector<int> Compact(std::span<const int> newVertexNumbers = {});
+
+  /// Notices from the vertex source, after the move. Both are free while there is no box tree.
+  void VertexMoved(int vertex);
+  void AllVerticesMoved();
+
+  // Adjacency, which ignores winding and activity
+
+  /// The triangle across each side: 0 on a border and on an edge of three or more triangles.
+  std::array<int, 3> Neighbours(int triangle) const;
+  /// The triangle across the side of `triangle` that joins two vertices, given in either order.
+  int NeighbourAcross(int triangle, int vertexA, int vertexB) const;
+  /// In increasing order, each once.
+  std::vector<int> TrianglesAround(int vertex) const;
+  /// All triangles on an edge, in increasing order.
+  std::vector<int> TrianglesOfEdge(int vertexA, int vertexB) const;
+  /// The vertices that share a triangle with `vertex`, in increasing order.
+  std::vector<int> NeighbourVertices(int vertex) const;
+  /// Whether a valid triangle has the vertex as a corner.
+  bool IsVertexUsed(int vertex) const;
+  /// Each edge once, lower vertex first, in the order in which the triangles bring them.
+  std::vector<MeshEdge> Edges() const;
+  /// The edges with three or more triangles of the scope, listed like `Edges`.
+  std::vector<MeshEdge> NonManifoldEdges(Scope scope = Scope::Valid) const;
+  /// There is a valid triangle, and none lacks a neighbour.
+  bool IsClosed() const;
+  /// The sets of triangles that neighbours connect, each in increasing order, ordered by their
+  /// lowest triangle. Pieces that share only a vertex or a non-manifold edge are apart.
+  std::vector<std::vector<int>> ConnectedPieces(Scope scope = Scope::Valid) const;
+  /// The edges with exactly one valid triangle, chained **along** the oriented order of their
+  /// triangles. Borders that touch at a vertex are told apart by following the fan of triangles;
+  /// a chain that ends at a non-manifold edge is open. Order and start points depend only on the
+  /// triangles and their numbers.
+  std::vector<MeshBorder> FreeBorders() const;
+
+  // Orientation
+
+  /// True when the oriented order is the stored order (0, 1, 2), false when it is (0, 2, 1). It is
+  /// set on the lowest triangle of each connected piece and spreads so that neighbours agree.
+  /// Constant time on a consistently wound mesh; on another, a pass follows each run of edits.
+  bool OrientationFlag(int triangle) const;
+  TriangleCorners OrientedCorners(int triangle) const;
+  /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.
+  bool IsOriented() const;
+  /// Between these two calls the flags stay as they are, and new triangles have theirs set. The
+  /// calls do not nest.
+  void BeginEdit();
+  void EndEdit();
+
+  // Normals: unit, following the oriented order, and zero where there is none
+
+  /// Zero for a triangle without area.
+  VKMMathVector TriangleNormal(int triangle) const;
+  /// The mean of the normals of the edge's triangles.
+  VKMMathVector EdgeNormal(int vertexA, int vertexB) const;
+  /// The angle-weighted mean of the normals of the triangles around the vertex.
+  VKMMathVector VertexNormal(int vertex) const;
+
+  // Search
+
+  /// The nearest point of the active triangles, no further than `maxDistance` unless that is 0.
+  std::optional<MeshLocation> NearestLocation(const VKMMathPoint& point,
+                                              double maxDistance = 0.0) const;
+
+private:
+  struct Caches;
+
+  VertexSource& _vertices;
+  std::vector<TriangleCorners> _corners;  // zeros in entry 0 and for removed triangles
+  int _validCount = 0;
+  std::unique_ptr<Caches> _caches;
+};
+
+}  // namespace vkm
