@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/VKMMathTransformation.h"
+
+namespace vkm::test {
+
+/// A rigid motion that tilts every axis and leaves the origin, to bring out the rounding faults
+/// that axis-aligned shapes hide. The rotation is that of the quaternion (9, 2, 3, 5).
+inline constexpr VKMMathTransformation kSkewMotion(
+    VKMMath3x3Matrix::FromRows({51, -78, 74}, {102, 61, -6}, {-34, 66, 93}) * (1.0 / 119),
+    {12.3, -7.1, 4.7});
+
+/// The images of points, or of vectors.
+template <class Value>
+std::vector<Value> Moved(std::vector<Value> values,
+                         const VKMMathTransformation& motion = kSkewMotion) {
+  for (Value& value : values) value = Value(motion * value);
+  return values;
+}
+
+}  // namespace vkm::test
