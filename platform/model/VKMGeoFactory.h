@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/VKMTolerance.h"
+#include "platform/model/VKMGeometry.h"
+
+// What the creation calls of platform/cloud name.
+
+// What the creation calls of platform/geometry name.
+
+// What the creation calls of platform/topology name.
+
+class VKMGeoFactoryProtected;
+
+/// Order of magnitude of a model. Every category has the default tolerance.
+enum class VKMHWBScaleCategory { Small, Standard, Large };
+
+/// Creates, owns and removes the objects of one model. Use it from one thread at a time.
+///
+/// What a creation call returns belongs to the factory: the caller holds no reference.
+class VKM_EXPORT VKMGeoFactory : public VKMBaseUnknown {
+public:
+  VKM_DECLARE_CLASS(VKMGeoFactory, VKMBaseUnknown)
+
+  VKMGeoFactory(const VKMGeoFactory&) = delete;
+  VKMGeoFactory& operator=(const VKMGeoFactory&) = delete;
+
+  const VKMTolerance& GetTolerance() const { return _tolerance; }
+  /// The smallest distance that the model distinguishes.
+  double GetResolution() const { return _tolerance.GetResolution(); }
+
+  /// Takes over an object fresh from `new`, with its creator's reference, and gives it its tag.
+  template <class Object>
+  Object* Adopt(Object* object) {
+    AdoptObject(object);
+    return object;
+  }
+
+  /// Gives the object up; see `VKMIHWBObject`. Null, a second removal, an object of another
+  /// factory, and any removal once the factory is closed are ignored.
+  void Remove(VKMIHWBObject* object, VKMRemoval mode = VKMRemoval::Alone);
+
+  /// Null for an unknown tag or an object that has gone.
+  VKMIHWBObject* FindObjectFromTag(std::uint32_t tag) const;
+  /// The objects that have not gone, in order of creation.
+  std::vector<VKMIHWBObject*> GetObjects() const;
+  bool IsClosed() const { return _closed; }
+
+  // Creation calls defined in platform/cloud.
+
+  // Creation calls defined in platform/geometry.
+
+  // Creation calls defined in platform/topology.
+
+protected:
+  explicit VKMGeoFactory(const VKMTolerance& tolerance) : _tolerance(tolerance) {}
+  ~VKMGeoFactory() override;
+
+private:
+  friend VKM_EXPORT void VKMCloseHWBContainer(VKMGeoFactory* factory);
+
+  void AdoptObject(VKMIHWBObject* object);
+  void OnLastRelease() const override;
+  void Close();
+  void DestroyAttributes();
+
+  VKMTolerance _tolerance;
+  std::vector<VKMIHWBObject*> _objects;  // by tag
+  std::uint32_t _lastTag = 0;
+  bool _closed = false;
+};
+
+/// The face of a factory that operators work with. Every factory has it.
+class VKM_EXPORT VKMGeoFactoryProtected final : public VKMGeoFactory {
+public:
+  VKM_DECLARE_CLASS(VKMGeoFactoryProtected, VKMGeoFactory)
+
+  /// The same object, without a new reference; null for null.
+  static VKMGeoFactoryProtected* GetFactoryProtectedInterface(VKMGeoFactory* factory) {
+    return static_cast<VKMGeoFactoryProtected*>(factory);
+  }
+
+private:
+  friend VKM_EXPORT VKMGeoFactory* VKMCreateHWBContainer(const VKMTolerance& tolerance);
+
+  explicit VKMGeoFactoryProtected(const VKMTolerance& tolerance) : VKMGeoFactory(tolerance) {}
+  ~VKMGeoFactoryProtected() override;
+};
+
+using VKMGeoFactory_var = VKMRef<VKMGeoFactory>;
+
+/// A new, empty factory with one reference, which `VKMCloseHWBContainer` gives back.
+VKM_EXPORT VKMGeoFactory* VKMCreateHWBContainer(
+    VKMHWBScaleCategory category = VKMHWBScaleCategory::Standard);
+VKM_EXPORT VKMGeoFactory* VKMCreateHWBContainer(const VKMTolerance& tolerance);
+
+/// Destroys all attributes, then all objects, and releases the creator's reference.
+///
+/// The empty factory lives on while others hold references. An object on which a reference is still
+/// held leaves a shell, without a factory, that is good only for `Release`. Null, or a factory that
+/// is closed already, is ignored.
+VKM_EXPORT void VKMCloseHWBContainer(VKMGeoFactory* factory);

@@ -1,0 +1,3 @@
+#include "platform/model/VKMGeometry.h"
+
+VKMGeometry::~VKMGeometry() = default;
