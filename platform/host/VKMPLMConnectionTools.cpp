@@ -27,7 +27,8 @@ void VKMPLMConnectionTools::AddConnectedProvider(const VKMPLMProviderInstance& p
 }
 
 void VKMPLMConnectionTools::RemoveConnectedProviders(const VKMPLMRepositoryName& repository) {
-  std::erase_if(Providers(), [&](const auto& provider) { return provider.repository == repository; });
+  std::erase_if(Providers(),
+                [&](const auto& provider) { return provider.repository == repository; });
 }
 
 std::vector<VKMPLMProviderInstance> VKMPLMConnectionTools::ListOfConnectedProviderInst(

@@ -31,8 +31,8 @@ public:
   /// Makes a header, with `new`, that has the given identifier. May answer null.
   using HeaderCreator = VKMCommandHeader* (*)(const VKMString& identifier);
 
-  /// Lets `VKMAfrCreateCommandHeader` make the header of that name: through `creator`, or as a plain
-  /// header when there is none.
+  /// Lets `VKMAfrCreateCommandHeader` make the header of that name: through `creator`, or as a
+  /// plain header when there is none.
   static void DeclareCommandHeader(const VKMString& name, HeaderCreator creator = nullptr);
 
   /// The living elements, oldest first.

@@ -34,7 +34,8 @@ bool VKMCmdContainer::AddChild(VKMCmdAccess* child, const VKMCmdAccess* previous
   for (const VKMCmdAccess* ancestor = this; ancestor; ancestor = ancestor->_parent) {
     if (ancestor == child) return false;
   }
-  _children.insert(previous ? std::ranges::find(_children, previous) + 1 : _children.begin(), child);
+  _children.insert(previous ? std::ranges::find(_children, previous) + 1 : _children.begin(),
+                   child);
   child->_parent = this;
   return true;
 }

@@ -12,7 +12,8 @@ class Frame : public testing::Test {
 
 TEST_F(Frame, CreatesOnlyDeclaredHeadersAndFindsLivingOnes) {
   VKMAfrFrame::DeclareCommandHeader("Plain");
-  VKMAfrFrame::DeclareCommandHeader("Refused", [](const VKMString&) -> VKMCommandHeader* { return nullptr; });
+  VKMAfrFrame::DeclareCommandHeader("Refused",
+                                    [](const VKMString&) -> VKMCommandHeader* { return nullptr; });
   EXPECT_LT(VKMAfrCreateCommandHeader("Unknown"), 0);
   EXPECT_LT(VKMAfrCreateCommandHeader("Refused"), 0);
   EXPECT_EQ(VKMAfrGetCommandHeader("Plain"), nullptr);

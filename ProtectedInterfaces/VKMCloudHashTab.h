@@ -1,0 +1,100 @@
+#pragma once
+
+#include <vector>
+
+#include "VKMCloudHTabCell.h"
+
+/// Chained hash table of pointers to the caller's cells, no two of them equal.
+///
+/// A cell lies in the chain of its key modulo the bucket count. Inserting never rehashes, so the
+/// number of keys given at construction decides the speed. The storage order is the insertion
+/// order, except that a removal moves the last cell into the freed place.
+///
+/// When the table cannot grow it stays as it was and raises the insufficient-memory
+/// `VKMCloudOperError`. Other bad input answers false or null.
+class VKM_EXPORT VKMCloudHashTab {
+public:
+  /// 32 buckets and room for 16 cells.
+  VKMCloudHashTab();
+
+  /// Makes `nbKeys` buckets, rounded up to an even number and at least 32. The capacity is
+  /// `nbCells` (8 when below 1) after one growth; a growth adds `cellsIncrement`, or doubles when
+  /// that is below 1.
+  VKMCloudHashTab(int nbKeys, int nbCells, int cellsIncrement);
+
+  /// Leaves the cells alone.
+  ~VKMCloudHashTab();
+
+  VKMCloudHashTab(const VKMCloudHashTab&) = delete;
+  VKMCloudHashTab& operator=(const VKMCloudHashTab&) = delete;
+
+  /// False for null, or when an equal cell is stored.
+  bool Insert(const VKMCloudHTabCell* cell);
+
+  /// The stored cell equal to `probe`, or null.
+  VKMCloudHTabCell* Locate(const VKMCloudHTabCell* probe) const;
+
+  /// Takes out the stored cell equal to `cell`, without freeing it, and answers `cell` itself; null
+  /// when there is none. A removal ends the synonym walk.
+  VKMCloudHTabCell* Remove(const VKMCloudHTabCell* cell);
+
+  /// Empties the table and leaves the cells alone.
+  void RemoveAll();
+
+  /// Frees every stored cell as plain memory, then empties the table. No destructor runs: the cells
+  /// must come from plain `new` and own nothing.
+  void ApplyDelete();
+
+  /// The cell after `cell` in storage order, the first one for null. Null at the end, or when no
+  /// equal cell is stored.
+  VKMCloudHTabCell* Next(const VKMCloudHTabCell* cell) const;
+
+  /// Walk the stored cells whose key is `key`; null at the end.
+  VKMCloudHTabCell* FirstSynonym(unsigned int key);
+  VKMCloudHTabCell* NextSynonym();
+
+  /// Adds `increment` buckets, or doubles their number when it is below 1, and rehashes.
+  void IncrementTableKeys(int increment);
+
+  int Size() const { return static_cast<int>(_entries.size()); }
+  int MaxCells() const { return _capacity; }
+  int MaxKeys() const { return static_cast<int>(_heads.size()); }
+
+  /// Counts, in each chain, the distinct keys other than that of its first cell. Answers the total.
+  int StatCollisions(int& maxCollisions, int& collidingBuckets) const;
+
+  /// Counts, in each chain, the further cells with the key of its first cell. Answers the total.
+  int StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& emptyBuckets) const;
+
+  /// Has no visible effect.
+  void Dump() const;
+
+private:
+  static constexpr int kNoEntry = -1;
+
+  /// The key is kept beside the link, so that walking a chain touches only the likely cells.
+  struct HshBucket {
+    const VKMCloudHTabCell* cell;
+    unsigned int key;
+    int next;
+  };
+
+  /// Where a walk along a chain stops: at `entry`, reached from `previous`.
+  struct ChainPosition {
+    int previous;
+    int entry;
+  };
+
+  ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
+  int FirstWithKey(int entry, unsigned int key) const;
+  int& LinkAfter(int previous, unsigned int key);
+  int& LinkTo(int entry);
+  VKMCloudHTabCell* CellAt(int entry) const;
+  void Rehash(int bucketCount);
+
+  std::vector<int> _heads;
+  std::vector<HshBucket> _entries;
+  int _cellsIncrement;
+  int _capacity;
+  int _synonym = kNoEntry;
+};

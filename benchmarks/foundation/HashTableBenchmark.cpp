@@ -1,0 +1,30 @@
+#include <random>
+#include <vector>
+
+#include "VKMCldPointHTabCell.h"
+#include "VKMCloudHashTab.h"
+#include "benchmarks/support/Targets.h"
+
+namespace {
+
+/// The small fixed increment would make a table that copies itself at each growth quadratic.
+void Fill(benchmark::State& state) {
+  constexpr int kCellsIncrement = 16;
+  const int count = static_cast<int>(state.range(0));
+  std::mt19937 random(1);
+  std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
+  std::vector<VKMCldPointHTabCell> cells;
+  for (int i = 0; i < count; ++i) {
+    cells.push_back({coordinate(random), coordinate(random), coordinate(random), i});
+  }
+
+  for (auto _ : state) {
+    VKMCloudHashTab table(count, 0, kCellsIncrement);
+    for (const auto& cell : cells) table.Insert(&cell);
+    benchmark::DoNotOptimize(table.Size());
+  }
+}
+
+const vkm::bench::GrowthTarget kFill("hash table/16x cells", Fill, 62'500, 1'000'000, 32.0);
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "VKMCloudHashTab.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "platform/base/VKMError.h"
+
+namespace {
+
+constexpr int kMinBuckets = 32;
+constexpr int kDefaultCells = 8;
+constexpr const char* kSourceName = "VKMCloudHashTab";
+
+int CheckedCount(std::int64_t count) {
+  if (count > std::numeric_limits<int>::max())
+    VKMError::Throw(vkm::InsufficientMemoryError(), kSourceName, __LINE__);
+  return static_cast<int>(count);
+}
+
+int Grown(int count, int increment) {
+  return CheckedCount(std::int64_t{count} + (increment > 0 ? increment : count));
+}
+
+template <class Allocation>
+void Allocate(Allocation allocation) {
+  try {
+    allocation();
+  } catch (const std::bad_alloc&) {
+    VKMError::Throw(vkm::InsufficientMemoryError(), kSourceName, __LINE__);
+  }
+}
+
+/// Sum and maximum of one count per chain, and the number of chains where it is positive.
+struct ChainTally {
+  int total = 0;
+  int largest = 0;
+  int chains = 0;
+
+  void Add(int count) {
+    total += count;
+    largest = std::max(largest, count);
+    if (count > 0) ++chains;
+  }
+};
+
+}  // namespace
+
+VKMCloudHashTab::VKMCloudHashTab() : VKMCloudHashTab(0, 0, 0) {}
+
+VKMCloudHashTab::VKMCloudHashTab(int nbKeys, int nbCells, int cellsIncrement)
+    : _cellsIncrement(cellsIncrement),
+      _capacity(Grown(nbCells < 1 ? kDefaultCells : nbCells, cellsIncrement)) {
+  const std::int64_t buckets = std::max(nbKeys, kMinBuckets);
+  Rehash(CheckedCount(buckets + buckets % 2));
+  Allocate([this] { _entries.reserve(_capacity); });
+}
+
+VKMCloudHashTab::~VKMCloudHashTab() = default;
+
+bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
+  if (!cell) return false;
+  const unsigned int key = cell->GetKey();
+  const ChainPosition end = Find(*cell, key);
+  if (end.entry != kNoEntry) return false;
+
+  // The capacity is only a count. The storage grows geometrically whatever the increment, which
+  // keeps filling linear.
+  const int capacity = Size() < _capacity ? _capacity : Grown(_capacity, _cellsIncrement);
+  Allocate([&] { _entries.push_back({cell, key, kNoEntry}); });
+  _capacity = capacity;
+  LinkAfter(end.previous, key) = Size() - 1;
+  return true;
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {
+  return probe ? CellAt(Find(*probe, probe->GetKey()).entry) : nullptr;
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
+  if (!cell) return nullptr;
+  const unsigned int key = cell->GetKey();
+  const auto [previous, entry] = Find(*cell, key);
+  if (entry == kNoEntry) return nullptr;
+
+  LinkAfter(previous, key) = _entries[entry].next;
+  const int last = Size() - 1;
+  if (entry != last) {
+    LinkTo(last) = entry;
+    _entries[entry] = _entries[last];
+  }
+  _entries.pop_back();
+  _synonym = kNoEntry;
+  return const_cast<VKMCloudHTabCell*>(cell);
+}
+
+void VKMCloudHashTab::RemoveAll() {
+  std::ranges::fill(_heads, kNoEntry);
+  _entries.clear();
+  _synonym = kNoEntry;
+}
+
+void VKMCloudHashTab::ApplyDelete() {
+  // The block starts at the most derived object, which need not start with its cell part.
+  for (int entry = 0; entry < Size(); ++entry)
+    ::operator delete(dynamic_cast<void*>(CellAt(entry)));
+  RemoveAll();
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::Next(const VKMCloudHTabCell* cell) const {
+  int next = 0;
+  if (cell) {
+    const int entry = Find(*cell, cell->GetKey()).entry;
+    if (entry == kNoEntry) return nullptr;
+    next = entry + 1;
+  }
+  return next < Size() ? CellAt(next) : nullptr;
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::FirstSynonym(unsigned int key) {
+  _synonym = FirstWithKey(_heads[key % _heads.size()], key);
+  return CellAt(_synonym);
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::NextSynonym() {
+  if (_synonym != kNoEntry)
+    _synonym = FirstWithKey(_entries[_synonym].next, _entries[_synonym].key);
+  return CellAt(_synonym);
+}
+
+void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys(), increment)); }
+
+int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) const {
+  ChainTally tally;
+  std::vector<unsigned int> keys;
+  for (const int head : _heads) {
+    if (head == kNoEntry) continue;
+    keys.clear();
+    for (int entry = head; entry != kNoEntry; entry = _entries[entry].next) {
+      keys.push_back(_entries[entry].key);
+    }
+    std::ranges::sort(keys);
+    const auto distinctKeys = std::unique(keys.begin(), keys.end()) - keys.begin();
+    tally.Add(static_cast<int>(distinctKeys) - 1);
+  }
+  maxCollisions = tally.largest;
+  collidingBuckets = tally.chains;
+  return tally.total;
+}
+
+int VKMCloudHashTab::StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& emptyBuckets) const {
+  ChainTally tally;
+  for (const int head : _heads) {
+    if (head == kNoEntry) continue;
+    int synonyms = 0;
+    for (int entry = _entries[head].next; entry != kNoEntry; entry = _entries[entry].next) {
+      if (_entries[entry].key == _entries[head].key) ++synonyms;
+    }
+    tally.Add(synonyms);
+  }
+  maxSynonyms = tally.largest;
+  synonymBuckets = tally.chains;
+  emptyBuckets = static_cast<int>(std::ranges::count(_heads, kNoEntry));
+  return tally.total;
+}
+
+void VKMCloudHashTab::Dump() const {}
+
+VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cell,
+                                                     unsigned int key) const {
+  ChainPosition position{kNoEntry, _heads[key % _heads.size()]};
+  while (position.entry != kNoEntry) {
+    const HshBucket& stored = _entries[position.entry];
+    // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
+    if (stored.key == key && (stored.cell == &cell || cell.IsEqual(stored.cell))) break;
+    position = {position.entry, stored.next};
+  }
+  return position;
+}
+
+int VKMCloudHashTab::FirstWithKey(int entry, unsigned int key) const {
+  while (entry != kNoEntry && _entries[entry].key != key) entry = _entries[entry].next;
+  return entry;
+}
+
+int& VKMCloudHashTab::LinkAfter(int previous, unsigned int key) {
+  return previous == kNoEntry ? _heads[key % _heads.size()] : _entries[previous].next;
+}
+
+int& VKMCloudHashTab::LinkTo(int entry) {
+  int* link = &LinkAfter(kNoEntry, _entries[entry].key);
+  while (*link != entry) link = &_entries[*link].next;
+  return *link;
+}
+
+VKMCloudHTabCell* VKMCloudHashTab::CellAt(int entry) const {
+  // The cells are the caller's, and go back to the caller as modifiable.
+  return entry == kNoEntry ? nullptr : const_cast<VKMCloudHTabCell*>(_entries[entry].cell);
+}
+
+void VKMCloudHashTab::Rehash(int bucketCount) {
+  Allocate([&] { _heads = std::vector<int>(bucketCount, kNoEntry); });
+  // Prepending from the last entry backwards leaves every chain in storage order.
+  for (int entry = Size() - 1; entry >= 0; --entry) {
+    _entries[entry].next = std::exchange(LinkAfter(kNoEntry, _entries[entry].key), entry);
+  }
+  _synonym = kNoEntry;
+}

@@ -1,0 +1,146 @@
+#include "VKMCloudHashTab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <limits>
+#include <map>
+#include <random>
+
+#include "VKMCldPointHTabCell.h"
+#include "platform/base/VKMError.h"
+
+namespace {
+
+using Cells = std::vector<const VKMCloudHTabCell*>;
+
+Cells StorageOrder(const VKMCloudHashTab& table) {
+  Cells cells;
+  for (auto* cell = table.Next(nullptr); cell; cell = table.Next(cell)) cells.push_back(cell);
+  return cells;
+}
+
+/// A cell with a free choice of key, which is not at the start of its own block of memory.
+struct Padding {
+  virtual void Pad() const {}
+
+protected:
+  ~Padding() = default;
+};
+struct KeyedCell final : Padding, VKMCloudHTabCell {
+  KeyedCell(unsigned int cellKey, int cellValue) : key(cellKey), value(cellValue) {}
+  unsigned int GetKey() const override { return key; }
+  bool IsEqual(const VKMCloudHTabCell* other) const override {
+    return other && static_cast<const KeyedCell*>(other)->value == value;
+  }
+  unsigned int key;
+  int value;
+};
+
+TEST(HashTable, AgreesWithAStandardMapUnderRandomEdits) {
+  VKMCloudHashTab table(40, 3, 7);
+  std::deque<VKMCldPointHTabCell> cells;
+  std::map<std::array<float, 3>, const VKMCloudHTabCell*> expected;
+  Cells order;
+  std::mt19937 random(7);
+  const auto coordinate = [&] { return 0.3f * static_cast<float>(random() % 9) - 1.2f; };
+
+  for (int turn = 0; turn < 6000; ++turn) {
+    const std::array point{coordinate(), coordinate(), coordinate()};
+    const auto* cell = &cells.emplace_back(point[0], point[1], point[2], turn);
+    const VKMCloudHTabCell* stored = expected.contains(point) ? expected[point] : nullptr;
+    ASSERT_EQ(table.Locate(cell), stored);
+    if (random() % 3 != 0) {
+      ASSERT_EQ(table.Insert(cell), !stored);
+      if (expected.emplace(point, cell).second) order.push_back(cell);
+    } else {
+      ASSERT_EQ(table.Remove(cell), stored ? cell : nullptr);
+      if (expected.erase(point) > 0) {
+        *std::ranges::find(order, stored) = order.back();
+        order.pop_back();
+      }
+    }
+    if (turn == 2000) table.IncrementTableKeys(13);
+    if (turn == 4000) table.IncrementTableKeys(-1);
+    ASSERT_EQ(table.Size(), std::ssize(expected));
+  }
+  EXPECT_EQ(StorageOrder(table), order);
+  EXPECT_EQ(table.MaxKeys(), 2 * (40 + 13));
+
+  for (const auto* cell : order) EXPECT_EQ(table.Remove(cell), cell);
+  EXPECT_EQ(table.Next(nullptr), nullptr);
+}
+
+TEST(HashTable, MergesSignedZeros) {
+  VKMCloudHashTab table(208, 0, 0);
+  const VKMCldPointHTabCell positive(0.0f, 0.0f, 0.0f, 0), negative(-0.0f, -0.0f, -0.0f, 1);
+  EXPECT_TRUE(table.Insert(&positive));
+  EXPECT_FALSE(table.Insert(&negative));
+  EXPECT_EQ(table.Locate(&negative), &positive);
+}
+
+TEST(HashTable, GrowsByItsIncrementAndNeverRehashesOnItsOwn) {
+  const struct {
+    int keys, cells, increment, buckets, capacity, grownCapacity;
+  } cases[] = {{0, 0, 0, 32, 16, 32},
+               {31, 8, 10, 32, 18, 28},
+               {33, 1, -4, 34, 2, 4},
+               {-5, -5, 3, 32, 11, 14}};
+  for (const auto& c : cases) {
+    VKMCloudHashTab table(c.keys, c.cells, c.increment);
+    for (int i = 0; i < c.capacity; ++i) table.Insert(new KeyedCell(i, i));
+    EXPECT_EQ(table.MaxCells(), c.capacity);
+    table.Insert(new KeyedCell(0, -1));
+    EXPECT_EQ(table.MaxCells(), c.grownCapacity);
+    EXPECT_EQ(table.MaxKeys(), c.buckets);
+    table.ApplyDelete();
+    EXPECT_EQ(table.Size(), 0);
+    EXPECT_EQ(table.FirstSynonym(0), nullptr);
+  }
+}
+
+TEST(HashTable, WalksSynonymsAndCountsChains) {
+  // Of 32 buckets, number 1 holds the keys 1, 33, 1, 65, 33, 1; number 2 holds 2, 34.
+  const KeyedCell cells[] = {{1, 0}, {33, 1}, {1, 2},  {65, 3}, {33, 4},
+                             {1, 5}, {2, 6},  {34, 7}, {3, 8}};
+  VKMCloudHashTab table;
+  for (const auto& cell : cells) table.Insert(&cell);
+
+  int largest = -1, buckets = -1, empty = -1;
+  EXPECT_EQ(table.StatCollisions(largest, buckets), 3);
+  EXPECT_EQ(std::pair(largest, buckets), std::pair(2, 2));
+  EXPECT_EQ(table.StatSynonyms(largest, buckets, empty), 2);
+  EXPECT_EQ(std::tuple(largest, buckets, empty), std::tuple(2, 1, 29));
+
+  table.IncrementTableKeys(0);
+  Cells synonyms;
+  for (auto* cell = table.FirstSynonym(1); cell; cell = table.NextSynonym())
+    synonyms.push_back(cell);
+  EXPECT_EQ(synonyms, (Cells{&cells[0], &cells[2], &cells[5]}));
+  EXPECT_EQ(table.NextSynonym(), nullptr);
+  EXPECT_EQ(table.FirstSynonym(129), nullptr);
+}
+
+TEST(HashTable, SurvivesBadInput) {
+  VKMCloudHashTab table;
+  EXPECT_FALSE(table.Insert(nullptr));
+  EXPECT_EQ(table.Locate(nullptr), nullptr);
+  EXPECT_EQ(table.Remove(nullptr), nullptr);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const VKMCldPointHTabCell point(1, 2, 3, 0), first(nan, 0, 0, 1), second(nan, 0, 0, 2);
+  for (const auto* cell : {&point, &first, &second}) EXPECT_TRUE(table.Insert(cell));
+  EXPECT_EQ(table.Remove(&point), &point);
+  EXPECT_EQ(StorageOrder(table), (Cells{&second, &first}));
+  EXPECT_EQ(table.Next(&point), nullptr);
+
+  constexpr int kHuge = std::numeric_limits<int>::max();
+  EXPECT_THROW(VKMCloudHashTab(0, kHuge, 0), VKMCloudOperError);
+  EXPECT_THROW(table.IncrementTableKeys(kHuge), VKMCloudOperError);
+  EXPECT_EQ(table.MaxKeys(), 32);
+  EXPECT_EQ(table.Locate(&first), &first);
+}
+
+}  // namespace
