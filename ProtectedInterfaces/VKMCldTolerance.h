@@ -35,6 +35,6 @@ public:
 
   /// Sizes for tessellating a geometry: 1/2000 and 1/50 of the diagonal of its box. In a factory
   /// the sag is at least the resolution and the step at least 10000 times that, however small the
-  /// geometry. A null geometry gives 0.1 and 10.
+  /// geometry. A null geometry, or a box that is not finite, gives 0.1 and 10.
   static void GetSagAndStep(const VKMGeometry* geometry, double& sag, double& step);
 };
