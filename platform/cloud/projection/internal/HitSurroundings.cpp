@@ -1,0 +1,124 @@
+#include "platform/cloud/projection/internal/HitSurroundings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vkm {
+namespace {
+
+constexpr std::size_t kUsualTriangleCount = 8;
+
+/// A sum of unit normals that is shorter than this, for each unit of weight, has no direction.
+constexpr double kCancellation = 8 * std::numeric_limits<double>::epsilon();
+
+/// Bounds how far storing a point as floats moves it, relative to its largest coordinate.
+constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
+
+bool Has(const std::array<int, 3>& corners, int vertex) {
+  return std::ranges::find(corners, vertex) != corners.end();
+}
+
+bool RepeatsVertex(const std::array<int, 3>& corners) {
+  return corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0];
+}
+
+}  // namespace
+
+HitSurroundings::HitSurroundings(const VKMCloudProjection::Hit& hit, const Index& index)
+    : _mesh(*hit.target), _point(hit.point) {
+  const bool isVertex = hit.kind == VKMCloudProjection::kVertex;
+  const std::array<int, 3> corners = _mesh.GetTriangleCorners(hit.element);
+  _ends = {corners[hit.index], corners[isVertex ? hit.index : (hit.index + 1) % 3]};
+  _triangles.reserve(kUsualTriangleCount);
+  Take(hit.element);
+  TakeNeighbours();
+  if (!isVertex && _triangles.size() > 1) return;
+
+  // Neighbours do not lead across a non-manifold edge or vertex, but the tree finds all there.
+  for (const int number : index.tree.InBox(_point, _point)) {
+    if (number - index.base <= index.capacity) Take(number - index.base);
+  }
+  TakeNeighbours();
+}
+
+VKMMathVector HitSurroundings::Normal() const {
+  VKMMathVector sum;
+  double totalWeight = 0.0;
+  for (const Triangle& triangle : _triangles) {
+    const VKMMathVector normal = _mesh.GetTriangleNormal(triangle.number);
+    if (normal.IsZero() || !normal.IsFinite()) continue;
+    const double weight = _ends[0] == _ends[1] ? AngleAtVertex(triangle) : 1.0;
+    sum += weight * normal;
+    totalWeight += weight;
+  }
+  return sum.Norm() > kCancellation * totalWeight ? sum.Normalized() : VKMMathVector();
+}
+
+bool HitSurroundings::Overhangs(const VKMMathPoint& query) const {
+  return IsOnBorder() && std::ranges::none_of(_triangles, [&](const Triangle& triangle) {
+           return triangle.isUsable && IsStraightAbove(triangle.number, query);
+         });
+}
+
+void HitSurroundings::Take(int triangle) {
+  if (triangle < 1 || triangle > _mesh.GetTriangleCount()) return;
+  if (std::ranges::find(_triangles, triangle, &Triangle::number) != _triangles.end()) return;
+  const std::array<int, 3> corners = _mesh.GetTriangleCorners(triangle);
+  if (!Has(corners, _ends[0]) || !Has(corners, _ends[1])) return;
+  _triangles.push_back(
+      {triangle, corners, _mesh.GetTriangleNeighbours(triangle), _mesh.IsTriangleUsable(triangle)});
+}
+
+void HitSurroundings::TakeNeighbours() {
+  while (_visitedCount < _triangles.size()) {
+    const Triangle triangle = _triangles[_visitedCount++];
+    for (int side = 0; side < 3; ++side) {
+      if (SideHoldsHit(triangle, side)) Take(triangle.neighbours[side]);
+    }
+  }
+}
+
+bool HitSurroundings::SideHoldsHit(const Triangle& triangle, int side) const {
+  return std::ranges::all_of(_ends, [&](int vertex) {
+    return vertex == triangle.corners[side] || vertex == triangle.corners[(side + 1) % 3];
+  });
+}
+
+bool HitSurroundings::IsOnBorder() const {
+  // A triangle that repeats a vertex has no neighbours, yet it opens no hole in those around it.
+  bool hasProperTriangle = false;
+  for (const Triangle& triangle : _triangles) {
+    if (!triangle.isUsable || RepeatsVertex(triangle.corners)) continue;
+    hasProperTriangle = true;
+    for (int side = 0; side < 3; ++side) {
+      if (!SideHoldsHit(triangle, side)) continue;
+      const auto across =
+          std::ranges::find(_triangles, triangle.neighbours[side], &Triangle::number);
+      if (across == _triangles.end() || !across->isUsable) return true;
+    }
+  }
+  return !hasProperTriangle;
+}
+
+bool HitSurroundings::IsStraightAbove(int triangle, const VKMMathPoint& query) const {
+  const auto points = _mesh.GetTrianglePoints(triangle);
+  if (!points) return false;
+  const auto& [a, b, c] = *points;
+  const VKMMathVector offset = query - _point;
+  const VKMMathVector sideways = offset.Across(_mesh.GetTriangleNormal(triangle));
+
+  // Rounding the corners also tilts the normal, which counts for more the higher the point is.
+  const double size = std::max({a.DistanceTo(b), b.DistanceTo(c), c.DistanceTo(a)});
+  const double leverage = size > 0.0 ? 1.0 + (offset - sideways).Norm() / size : 1.0;
+  return sideways.Norm() <= kFloatRounding * Simplex(a, b, c).Magnitude() * leverage;
+}
+
+double HitSurroundings::AngleAtVertex(const Triangle& triangle) const {
+  const auto points = _mesh.GetTrianglePoints(triangle.number);
+  if (!points) return 0.0;
+  const auto corner = std::ranges::find(triangle.corners, _ends[0]) - triangle.corners.begin();
+  const VKMMathPoint& apex = (*points)[corner];
+  return ((*points)[(corner + 1) % 3] - apex).GetAngleTo((*points)[(corner + 2) % 3] - apex);
+}
+
+}  // namespace vkm
