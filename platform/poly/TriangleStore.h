@@ -9,14 +9,10 @@
 #include "platform/base/VKMExport.h"
 #include "platform/math/VKMMathPoint.h"
 #include "platform/math/VKMMathVector.h"
+#include "platform/poly/MeshElements.h"
 #include "platform/poly/VertexSource.h"
 
 namespace vkm {
-
-/// Three vertex numbers. Side k runs from corner k to corner (k + 1) mod 3.
-using TriangleCorners = std::array<int, 3>;
-/// Two vertex numbers.
-using MeshEdge = std::array<int, 2>;
 
 /// A run of free edges. A closed one does not repeat its first vertex.
 struct MeshBorder {
@@ -169,6 +165,11 @@ public:
 
 private:
   struct Caches;
+
+  bool AreValidVertices(const TriangleCorners& corners) const;
+  bool IsInScope(int triangle, Scope scope) const;
+  void Write(int triangle, const TriangleCorners& corners);
+  void UpdateTree(int triangle);
 
   VertexSource& _vertices;
   std::vector<TriangleCorners> _corners;  // zeros in entry 0 and for removed triangles

@@ -1,0 +1,122 @@
+// The queries of the store that read coordinates: normals and the nearest location.
+
+#include <cmath>
+#include <limits>
+
+#include "platform/poly/TriangleStore.h"
+#include "platform/poly/internal/TriangleStoreCaches.h"
+
+namespace vkm {
+namespace {
+
+/// A cross product or a sum that cancels down to this fraction of its terms is rounding alone, and
+/// its direction means nothing.
+constexpr double kCancellation = 8 * std::numeric_limits<double>::epsilon();
+
+/// Once a search-free run of edits has touched this fraction of the triangles, building the tree
+/// anew is cheaper than following the rest.
+constexpr double kTreeEditFraction = 0.25;
+constexpr int kTreeEditsAlwaysFollowed = 64;
+
+/// The direction of `vector`, which came from terms of size `magnitude`; zero when it has none.
+VKMMathVector DirectionOf(const VKMMathVector& vector, double magnitude) {
+  const double length = vector.Norm();
+  const bool hasDirection = std::isfinite(length) && length > kCancellation * magnitude;
+  return hasDirection ? vector / length : VKMMathVector();
+}
+
+}  // namespace
+
+VKMMathVector TriangleStore::TriangleNormal(int triangle) const {
+  const auto [a, b, c] = CornerPositions(triangle);
+  const VKMMathVector first = (b - a).Rescaled();
+  const VKMMathVector second = (c - a).Rescaled();
+  const VKMMathVector normal =
+      DirectionOf(Cross(first, second), std::sqrt(first.SquareNorm() * second.SquareNorm()));
+  return normal.IsZero() || OrientationFlag(triangle) ? normal : -normal;
+}
+
+VKMMathVector TriangleStore::EdgeNormal(int vertexA, int vertexB) const {
+  VKMMathVector sum;
+  for (const int triangle : TrianglesOfEdge(vertexA, vertexB)) sum += TriangleNormal(triangle);
+  return DirectionOf(sum, 1.0);
+}
+
+VKMMathVector TriangleStore::VertexNormal(int vertex) const {
+  VKMMathVector sum;
+  double totalAngle = 0.0;
+  // Summing in number order makes the result independent of the mesh's history.
+  for (const int triangle : TrianglesAround(vertex)) {
+    const VKMMathVector normal = TriangleNormal(triangle);
+    if (normal.IsZero()) continue;
+    const std::array<VKMMathPoint, 3> points = CornerPositions(triangle);
+    const int corner = CornerOf(_corners[triangle], vertex);
+    const double angle = (points[NextCorner(corner)] - points[corner])
+                             .GetAngleTo(points[PreviousCorner(corner)] - points[corner]);
+    sum += angle * normal;
+    totalAngle += angle;
+  }
+  return DirectionOf(sum, totalAngle);
+}
+
+const BoxTree& TriangleStore::Caches::GetTree() {
+  treeEditsSinceSearch = 0;
+  if (tree) return *tree;
+
+  std::vector<VKMMathPoint> points(store._vertices.MaxVertexNumber());
+  for (int index = 0; index < std::ssize(points); ++index) {
+    points[index] = store._vertices.VertexPosition(index + 1);
+  }
+  std::vector<BoxTree::Element> elements;
+  elements.reserve(store._validCount);
+  for (const int triangle : store.Triangles()) {
+    const auto [a, b, c] = store._corners[triangle];
+    elements.push_back({triangle, {a - 1, b - 1, c - 1}});
+  }
+  return tree.emplace(std::move(points), elements);
+}
+
+void TriangleStore::UpdateTree(int triangle) {
+  std::optional<BoxTree>& tree = _caches->tree;
+  if (!tree) return;
+  if (++_caches->treeEditsSinceSearch >
+      kTreeEditsAlwaysFollowed + kTreeEditFraction * _validCount) {
+    tree.reset();
+  } else if (IsValid(triangle)) {
+    const auto [a, b, c] = CornerPositions(triangle);
+    tree->Add(triangle, Simplex(a, b, c));
+  } else {
+    tree->Remove(triangle);
+  }
+}
+
+void TriangleStore::VertexMoved(int vertex) {
+  if (!_caches->tree) return;
+  _caches->GetAdjacency().ForEachCorner(vertex, [&](int triangle, int) { UpdateTree(triangle); });
+}
+
+void TriangleStore::AllVerticesMoved() { _caches->tree.reset(); }
+
+std::optional<MeshLocation> TriangleStore::NearestLocation(const VKMMathPoint& point,
+                                                           double maxDistance) const {
+  const auto isActive = [&](int triangle) { return IsActive(triangle); };
+  const std::optional<ElementHit> hit = _caches->GetTree().Nearest(
+      point, maxDistance == 0.0 ? BoxTree::kNoLimit : maxDistance, isActive);
+  if (!hit) return std::nullopt;
+
+  MeshLocation location{.point = hit->point,
+                        .distance = std::sqrt(hit->squareDistance),
+                        .triangle = hit->number,
+                        .weights = hit->weights};
+  const TriangleCorners& corners = _corners[hit->number];
+  if (hit->part == SimplexPart::Corner) {
+    location.kind = MeshLocation::Kind::Vertex;
+    location.vertices = {corners[hit->index], 0};
+  } else if (hit->part == SimplexPart::Edge) {
+    location.kind = MeshLocation::Kind::Edge;
+    location.vertices = {corners[hit->index], corners[NextCorner(hit->index)]};
+  }
+  return location;
+}
+
+}  // namespace vkm

@@ -1,0 +1,278 @@
+// The queries of the store that need no coordinates: adjacency, borders and orientation.
+
+#include <algorithm>
+
+#include "platform/poly/TriangleStore.h"
+#include "platform/poly/internal/TriangleStoreCaches.h"
+
+namespace vkm {
+namespace {
+
+std::vector<int> SortedOnce(std::vector<int> numbers) {
+  std::ranges::sort(numbers);
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+/// Spreads from the lowest triangle of each piece across neighbours, over the triangles that
+/// `takes` accepts. Calls `reach(triangle, from, side)` once for each, with `from` 0 for a seed.
+template <class Takes, class Reach>
+void SpreadOverPieces(const TriangleStore& store, const Adjacency& adjacency, Takes takes,
+                      Reach reach) {
+  std::vector<bool> reached(store.MaxTriangleNumber() + 1);
+  std::vector<int> queue;
+  const auto visit = [&](int triangle, int from, int side) {
+    if (reached[triangle] || !takes(triangle)) return;
+    reached[triangle] = true;
+    reach(triangle, from, side);
+    queue.push_back(triangle);
+  };
+  for (int seed = 1; seed <= store.MaxTriangleNumber(); ++seed) {
+    queue.clear();
+    visit(seed, 0, 0);
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+      const int from = queue[next];
+      for (int side = 0; side < 3; ++side) visit(adjacency.Neighbour(from, side), from, side);
+    }
+  }
+}
+
+Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjacency) {
+  Orientation orientation;
+  if (!adjacency.HasClashes()) return orientation;
+
+  std::vector<bool>& reversed = orientation.reversed;
+  reversed.resize(store.MaxTriangleNumber() + 1);
+  const auto reversedAcross = [&](int triangle, int side) {
+    return reversed[triangle] != adjacency.Clashes(triangle, side);
+  };
+  SpreadOverPieces(
+      store, adjacency, [&](int triangle) { return store.IsValid(triangle); },
+      [&](int triangle, int from, int side) {
+        reversed[triangle] = from != 0 && reversedAcross(from, side);
+      });
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency.Neighbour(triangle, side);
+      if (neighbour != 0 && reversed[neighbour] != reversedAcross(triangle, side)) {
+        orientation.isConsistent = false;
+      }
+    }
+  }
+  return orientation;
+}
+
+/// Calls `visit(triangle, side, edge)` for each side of the triangles that lie on edges.
+template <class Visit>
+void ForEachMeshSide(const TriangleStore& store, Visit visit) {
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    const TriangleCorners corners = store.Corners(triangle);
+    if (RepeatsVertex(corners)) continue;  // as do the zeros of a removed triangle
+    for (int side = 0; side < 3; ++side) {
+      const auto [low, high] = std::minmax(corners[side], corners[NextCorner(side)]);
+      visit(triangle, side, MeshEdge{low, high});
+    }
+  }
+}
+
+/// Chains free edges by turning about their ends. It follows vertices rather than side indices, so
+/// it needs no common winding.
+class BorderTracer {
+public:
+  BorderTracer(const TriangleStore& store, const Adjacency& adjacency)
+      : _store(store), _adjacency(adjacency), _taken(3 * (store.MaxTriangleNumber() + 1)) {}
+
+  /// The border through a side, unless the side is not free or is on a border traced before.
+  std::optional<MeshBorder> Trace(int triangle, int side) {
+    if (!Take(triangle, side)) return std::nullopt;
+    const TriangleCorners corners = _store.Corners(triangle);
+    int start = corners[side];
+    int end = corners[NextCorner(side)];
+    if (!_store.OrientationFlag(triangle)) std::swap(start, end);
+
+    MeshBorder border{.vertices = {start}};
+    border.closed = Follow({triangle, start, end}, border.vertices) == triangle * 3 + side;
+    if (border.closed) {
+      border.vertices.pop_back();
+    } else {
+      std::vector<int> behind;
+      Follow({triangle, end, start}, behind);
+      border.vertices.insert(border.vertices.begin(), behind.rbegin(), behind.rend() - 1);
+    }
+    return border;
+  }
+
+private:
+  struct Step {
+    int triangle;
+    int from;
+    int to;
+  };
+
+  bool Take(int triangle, int side) {
+    if (_adjacency.Neighbour(triangle, side) != 0 || _taken[3 * triangle + side]) return false;
+    const TriangleCorners corners = _store.Corners(triangle);
+    if (_adjacency.TriangleCountOnEdge(corners[side], corners[NextCorner(side)]) != 1) return false;
+    _taken[3 * triangle + side] = true;
+    return true;
+  }
+
+  /// The side without neighbour at the other end of the fan about `step.to`.
+  Step TurnAboutEnd(Step step) const {
+    const int pivot = step.to;
+    for (int triangle = step.triangle, spoke = step.from;;) {
+      spoke = OppositeVertex(_store.Corners(triangle), pivot, spoke);
+      const int neighbour = _store.NeighbourAcross(triangle, pivot, spoke);
+      if (neighbour == 0) return {triangle, pivot, spoke};
+      triangle = neighbour;
+    }
+  }
+
+  /// Appends the end of each step, and answers the side (3 * triangle + side) that stops the walk.
+  int Follow(Step step, std::vector<int>& vertices) {
+    while (true) {
+      vertices.push_back(step.to);
+      step = TurnAboutEnd(step);
+      const int side = SideOf(_store.Corners(step.triangle), step.from, step.to);
+      if (!Take(step.triangle, side)) return 3 * step.triangle + side;
+    }
+  }
+
+  const TriangleStore& _store;
+  const Adjacency& _adjacency;
+  std::vector<bool> _taken;
+};
+
+}  // namespace
+
+std::array<int, 3> TriangleStore::Neighbours(int triangle) const {
+  if (!IsValid(triangle)) return {};
+  const Adjacency& adjacency = _caches->GetAdjacency();
+  return {adjacency.Neighbour(triangle, 0), adjacency.Neighbour(triangle, 1),
+          adjacency.Neighbour(triangle, 2)};
+}
+
+int TriangleStore::NeighbourAcross(int triangle, int vertexA, int vertexB) const {
+  const int side = SideOf(Corners(triangle), vertexA, vertexB);
+  return side < 0 ? 0 : Neighbours(triangle)[side];
+}
+
+std::vector<int> TriangleStore::TrianglesAround(int vertex) const {
+  constexpr int kUsualValence = 8;
+  std::vector<int> triangles;
+  triangles.reserve(kUsualValence);
+  _caches->GetAdjacency().ForEachCorner(vertex,
+                                        [&](int triangle, int) { triangles.push_back(triangle); });
+  return SortedOnce(std::move(triangles));
+}
+
+std::vector<int> TriangleStore::TrianglesOfEdge(int vertexA, int vertexB) const {
+  std::vector<int> triangles;
+  _caches->GetAdjacency().ForEachSide(vertexA, vertexB,
+                                      [&](int triangle, int) { triangles.push_back(triangle); });
+  return SortedOnce(std::move(triangles));
+}
+
+std::vector<int> TriangleStore::NeighbourVertices(int vertex) const {
+  constexpr int kUsualCornerCount = 16;
+  std::vector<int> vertices;
+  vertices.reserve(kUsualCornerCount);
+  _caches->GetAdjacency().ForEachCorner(vertex, [&](int triangle, int) {
+    for (const int other : _corners[triangle]) {
+      if (other != vertex) vertices.push_back(other);
+    }
+  });
+  return SortedOnce(std::move(vertices));
+}
+
+bool TriangleStore::IsVertexUsed(int vertex) const {
+  return _caches->GetAdjacency().IsUsed(vertex);
+}
+
+std::vector<MeshEdge> TriangleStore::Edges() const {
+  const Adjacency& adjacency = _caches->GetAdjacency();
+  std::vector<MeshEdge> edges;
+  ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
+    const int neighbour = adjacency.Neighbour(triangle, side);
+    const bool isFirst =
+        neighbour != 0 ? triangle < neighbour : triangle == TrianglesOfEdge(edge[0], edge[1])[0];
+    if (isFirst) edges.push_back(edge);
+  });
+  return edges;
+}
+
+std::vector<MeshEdge> TriangleStore::NonManifoldEdges(Scope scope) const {
+  const Adjacency& adjacency = _caches->GetAdjacency();
+  std::vector<MeshEdge> edges;
+  ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
+    if (adjacency.Neighbour(triangle, side) != 0) return;
+    std::vector<int> sharing = TrianglesOfEdge(edge[0], edge[1]);
+    std::erase_if(sharing, [&](int other) { return !IsInScope(other, scope); });
+    if (sharing.size() > 2 && sharing[0] == triangle) edges.push_back(edge);
+  });
+  return edges;
+}
+
+bool TriangleStore::IsClosed() const {
+  for (int triangle = 1; triangle <= MaxTriangleNumber(); ++triangle) {
+    if (IsValid(triangle) && std::ranges::min(Neighbours(triangle)) == 0) return false;
+  }
+  return _validCount > 0;
+}
+
+std::vector<std::vector<int>> TriangleStore::ConnectedPieces(Scope scope) const {
+  std::vector<int> pieceOf(_corners.size());
+  int pieceCount = 0;
+  SpreadOverPieces(
+      *this, _caches->GetAdjacency(), [&](int triangle) { return IsInScope(triangle, scope); },
+      [&](int triangle, int from, int) {
+        if (from == 0) ++pieceCount;
+        pieceOf[triangle] = pieceCount;
+      });
+  std::vector<std::vector<int>> pieces(pieceCount);
+  for (int triangle = 1; triangle <= MaxTriangleNumber(); ++triangle) {
+    if (pieceOf[triangle] != 0) pieces[pieceOf[triangle] - 1].push_back(triangle);
+  }
+  return pieces;
+}
+
+std::vector<MeshBorder> TriangleStore::FreeBorders() const {
+  BorderTracer tracer(*this, _caches->GetAdjacency());
+  std::vector<MeshBorder> borders;
+  ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge&) {
+    if (auto border = tracer.Trace(triangle, side)) borders.push_back(std::move(*border));
+  });
+  return borders;
+}
+
+const Orientation& TriangleStore::Caches::GetOrientation() {
+  if (!orientation) orientation = DeriveOrientation(store, GetAdjacency());
+  return *orientation;
+}
+
+bool TriangleStore::OrientationFlag(int triangle) const {
+  if (!IsValid(triangle)) return false;
+  const std::vector<bool>& reversed = _caches->GetOrientation().reversed;
+  return triangle >= std::ssize(reversed) || !reversed[triangle];
+}
+
+TriangleCorners TriangleStore::OrientedCorners(int triangle) const {
+  return OrientationFlag(triangle) ? Corners(triangle) : Reversed(Corners(triangle));
+}
+
+bool TriangleStore::IsOriented() const {
+  if (!_caches->isOrientationFrozen) return _caches->GetOrientation().isConsistent;
+  return DeriveOrientation(*this, _caches->GetAdjacency()).isConsistent;
+}
+
+void TriangleStore::BeginEdit() {
+  _caches->GetOrientation();
+  _caches->isOrientationFrozen = true;
+}
+
+void TriangleStore::EndEdit() {
+  if (_caches->isOrientationFrozen) _caches->orientation.reset();
+  _caches->isOrientationFrozen = false;
+}
+
+}  // namespace vkm
