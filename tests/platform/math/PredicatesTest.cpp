@@ -27,6 +27,9 @@ TEST(Predicates, AreExactNextToALine) {
 TEST(Predicates, FollowTheRightHandRuleAndSurviveBadInput) {
   EXPECT_EQ(Orientation({0, 0}, {1, 0}, {0, 1}), 1);
   EXPECT_EQ(Orientation({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}), -1);
+  EXPECT_EQ(Orientation({0, 0}, {1.5e-323, 1e-323}, {1e-323, 5e-324}), -1);
+  EXPECT_EQ(Orientation({0, 0}, {1e-310, 1e-300}, {1e-300, 1.1e-290}), 1);
+  EXPECT_EQ(Orientation({-1e308, -1e308}, {1e308, 1e308}, {0, 5e-324}), 1);
   EXPECT_EQ(Orientation({0, 0}, {NAN, 0}, {0, 1}), 0);
   EXPECT_EQ(Orientation({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, INFINITY}), 0);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "platform/math/VKMMathPlane.h"
+
+namespace vkm {
+
+/// The centroid of a set of points and the directions in which they spread.
+struct PrincipalAxes {
+  /// True from two points up, collinear or coplanar ones too, when all are finite. Otherwise the
+  /// spreads are zero, the axes are the world's, and the centre is the one point or the origin.
+  bool isValid = false;
+  VKMMathPoint center;
+  /// The root-mean-square distance from the centre along each axis, descending.
+  std::array<double, 3> spreads{};
+  /// Orthonormal and right-handed, with repeatable signs. The third is the normal.
+  std::array<VKMMathVector, 3> axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+  /// The least-squares plane, with the first two axes as its directions.
+  VKMMathPlane Plane() const { return {center, axes[0], axes[1]}; }
+};
+
+VKM_EXPORT PrincipalAxes FindPrincipalAxes(std::span<const VKMMathPoint> points);
+
+/// `xyz` holds three coordinates for each point. The sums are in double.
+VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const float* xyz);
+VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const double* xyz);
+
+}  // namespace vkm

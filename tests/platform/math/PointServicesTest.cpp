@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "platform/math/VKMCldBscServices.h"
+#include "platform/math/VKMMathSetOfPoints.h"
+#include "platform/math/VKMMathSetOfPointsND.h"
+#include "platform/math/VKMMathSortedArray.h"
+#include "platform/math/VKMPolyFitPlaneToPointsOper.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+
+Points TiltedCorners(const VKMMathVector& halfSides) {
+  const VKMMathBox box{VKMMathPoint(-halfSides), VKMMathPoint(halfSides)};
+  Points corners;
+  for (int corner = 0; corner < 8; ++corner) corners.push_back(box.GetCorner(corner));
+  return Moved(corners);
+}
+
+TEST(PrincipalAxes, SpreadsOfABlockAreItsHalfSides) {
+  const VKMMathVector blocks[] = {{5, 2, 1}, {500, 200, 0}, {5, 0, 0}, {3, 3, 3}, {0, 0, 0}};
+  for (const VKMMathVector& halfSides : blocks) {
+    SCOPED_TRACE(testing::PrintToString(halfSides));
+    const PrincipalAxes found = FindPrincipalAxes(TiltedCorners(halfSides));
+    ASSERT_TRUE(found.isValid);
+    EXPECT_TRUE(Near(found.center, kSkewMotion * VKMMathPoint(), 1e-12));
+    EXPECT_TRUE(Near(VKMMathVector(found.spreads), halfSides, 1e-12));
+    EXPECT_TRUE(std::is_sorted(found.spreads.rbegin(), found.spreads.rend()));
+    EXPECT_NEAR(TripleProduct(found.axes[0], found.axes[1], found.axes[2]), 1, 1e-14);
+    if (halfSides.x > halfSides.y) {
+      EXPECT_TRUE(NearUpToSign(found.axes[0], kSkewMotion * VKMMathVector(1, 0, 0)));
+    }
+  }
+  const auto plane = VKMPolyFitPlaneToPointsOper::Fit(TiltedCorners({5, 2, 1}));
+  EXPECT_TRUE(NearUpToSign(plane.value().GetNormal(), kSkewMotion * VKMMathVector(0, 0, 1)));
+}
+
+TEST(PrincipalAxes, MedialAxisAlwaysWritesAFrame) {
+  const float xyz[] = {1e6F, 0.1F, 3, 1e6F + 1, 0.1F, 3, 1e6F, 0.1F, 5, NAN, 0, 0};
+  double center[3], values[3], axes[3][3];
+  ASSERT_TRUE(VKMCldBscServices::MedialAxis(3, xyz, center, values, axes));
+  EXPECT_EQ(values[2], 0);
+  EXPECT_EQ(VKMMathVector(axes[2]), VKMMathVector(0, 1, 0));
+
+  for (const int count : {1, 0, -1, 4}) {
+    SCOPED_TRACE(count);
+    EXPECT_FALSE(VKMCldBscServices::MedialAxis(count, xyz, center, values, axes));
+    EXPECT_EQ(VKMMathPoint(center), count == 1 ? VKMMathPoint(xyz) : VKMMathPoint());
+    EXPECT_EQ(VKMMathVector(values), VKMMathVector());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(VKMMathVector(axes[i]), VKMMathVector::Axis(i));
+  }
+}
+
+TEST(BasicServices, ChangeOfFrameUndoesAMotion) {
+  float xyz[6];
+  (kSkewMotion * VKMMathPoint(1, 5, -3)).CopyTo(xyz);
+  (kSkewMotion * VKMMathPoint(4, 2, 6)).CopyTo(xyz + 3);
+  const auto local = VKMCldBscServices::ChangeReferenceAxis(2, xyz, kSkewMotion * VKMMathPlane());
+  const VKMMathBox box = VKMCldBscServices::GetMinMaxCoords(2, local.data());
+  EXPECT_TRUE(Near(box.GetLow(), {1, 2, -3}, 1e-5));
+  EXPECT_TRUE(Near(box.GetHigh(), {4, 5, 6}, 1e-5));
+}
+
+TEST(BasicServices, ClosestPointEqualsBruteForceWithTies) {
+  constexpr int kCount = 120;
+  Random random;
+  std::vector<float> xyz(3 * kCount);
+  for (float& coordinate : xyz) coordinate = static_cast<float>(random.Integer(0, 5));
+  const std::vector<int> sorted = VKMMathSortedArray(3, {1}).Order(xyz);
+  const auto at = [&](int position) { return VKMMathPoint(&xyz[3 * sorted[position]]); };
+
+  std::vector<bool> taken(kCount);
+  int from = kCount / 2;
+  for (int step = 1; step < kCount; ++step) {
+    taken[from] = true;
+    std::pair expected(VKMMathInfinite, -1);
+    for (int i = 0; i < kCount; ++i) {
+      if (!taken[i]) expected = std::min(expected, {at(from).SquareDistanceTo(at(i)), i});
+    }
+    const auto found = VKMCldBscServices::FindClosestPoint(xyz.data(), sorted, 1, from, taken);
+    ASSERT_EQ(std::pair(found.value().squareDistance, found->position), expected);
+    from = found->position;
+  }
+  EXPECT_FALSE(VKMCldBscServices::FindClosestPoint(xyz.data(), sorted, 1, from, taken));
+}
+
+TEST(SortedArray, IsStableAndFollowsItsKeys) {
+  std::vector<int> records = {2, 7, 90, 1, 7, 80, 5, 3, 70, 1, 7, 60};
+  VKMMathSortedArray(3, {1, 0}).VKMMathMultIntDirSort(records);
+  EXPECT_EQ(records, (std::vector{5, 3, 70, 1, 7, 80, 1, 7, 60, 2, 7, 90}));
+  const double keys[] = {NAN, 0.0, -0.0, -1};
+  EXPECT_EQ(VKMMathSortedArray(1, {0}).Order(keys), (std::vector{3, 1, 2, 0}));
+  EXPECT_THROW(VKMMathSortedArray(2, {2}), VKMMathInputError);
+}
+
+TEST(SetOfPoints, CleansAgainstTheLastPointKept) {
+  VKMMathSetOfPointsND set(Points{{0, 0, 0}, {0.6, 0, 0}, {1.2, 0, 0}, {1.8, 0, 0}, {0, 0, 0}});
+  set.RemoveMultiplePoints(1);
+  EXPECT_FALSE(set.AddNewPoint({0, 1, 0}, 1));
+  EXPECT_TRUE(set.AddNewPoint({1.2, 0, 0}, 1));
+  EXPECT_EQ(set.GetPoints(), (Points{{0, 0, 0}, {1.2, 0, 0}, {0, 0, 0}, {1.2, 0, 0}}));
+  EXPECT_TRUE(set.IsIncludedIn({1.2, 0.5, 0}, 0.5));
+  EXPECT_FALSE(set.IsIncludedIn({0.6, 0, 0}, 0.5));
+}
+
+TEST(SetOfPoints, ReversesAndAppendsItself) {
+  VKMMathSetOfPointsNDTwoTangents set(VKMMathSetOfPointsND(Points{{1, 2, 3}, {4, 5, 6}}), {1, 0, 0},
+                                      {0, 1, 0});
+  set.AutoInvert();
+  set.AddSet(set);
+  EXPECT_EQ(set.GetPoints(), (Points{{4, 5, 6}, {1, 2, 3}, {4, 5, 6}, {1, 2, 3}}));
+  EXPECT_EQ(set.GetFirstTangent(), VKMMathVector(0, -1, 0));
+  EXPECT_EQ(set.GetLastTangent(), VKMMathVector(-1, 0, 0));
+  EXPECT_THROW(set.GetPoint(4), VKMHWBIndexOutOfRangeError);
+  EXPECT_THROW(set.AddPoint(0.5), VKMMathInputError);
+  EXPECT_THROW(VKMMathSetOfPoints(2).GetPoint(-1), VKMHWBIndexOutOfRangeError);
+}
+
+}  // namespace
+}  // namespace vkm::test
