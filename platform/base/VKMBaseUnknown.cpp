@@ -1,5 +1,7 @@
 #include "platform/base/VKMBaseUnknown.h"
 
+#include "platform/base/VKMDictionary.h"
+
 const VKMMetaObject* VKMBaseUnknown::MetaObject() {
   static const VKMMetaObject* const meta = VKMMetaObject::Declare("VKMBaseUnknown", nullptr);
   return meta;
@@ -9,12 +11,10 @@ const VKMMetaObject* VKMBaseUnknown::GetMetaObject() const { return MetaObject()
 
 HRESULT VKMBaseUnknown::QueryInterface(const IID& iid, void** result) {
   if (!result) return E_INVALIDARG;
-  *result = nullptr;
-  for (const VKMMetaObject* meta = GetMetaObject(); meta; meta = meta->GetParent()) {
-    if (meta->GetClassId() != iid) continue;
-    AddRef();
-    *result = this;
-    return S_OK;
+  VKMBaseUnknown_var found = GetMetaObject()->IsAKindOf(iid) ? this : nullptr;
+  for (const VKMMetaObject* meta = GetMetaObject(); meta && !found; meta = meta->GetParent()) {
+    found = VKMFillDictionary::CreateExtension(meta->IsA(), iid, this);
   }
-  return E_NOINTERFACE;
+  *result = found.Detach();
+  return *result ? S_OK : E_NOINTERFACE;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/VKMMetaObject.h"
+#include "platform/base/VKMMsgCatalog.h"
 
 namespace {
 
@@ -26,7 +27,11 @@ void Report(const char* text, const std::source_location& where) {
 VKMError::VKMError(std::string message) : _message(std::move(message)) {}
 
 VKMError::VKMError(std::string key, std::string catalog)
-    : _key(std::move(key)), _catalog(std::move(catalog)), _message(_key) {}
+    : _key(std::move(key)),
+      _catalog(std::move(catalog)),
+      _message(
+          VKMMsgCatalog::BuildMessage(_catalog.c_str(), _key.c_str(), _key.c_str()).AsStdString()) {
+}
 
 VKMError::~VKMError() = default;
 

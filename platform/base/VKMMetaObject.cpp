@@ -52,3 +52,7 @@ bool VKMMetaObject::IsAKindOf(const char* name) const {
   }
   return false;
 }
+
+bool VKMMetaObject::IsAKindOf(const GUID& classId) const {
+  return _id == classId || (_parent && _parent->IsAKindOf(classId));
+}

@@ -8,7 +8,7 @@
 /// Run-time description of a class. There is one per name, and it lives as long as the program.
 class VKM_EXPORT VKMMetaObject {
 public:
-  enum class Kind { Implementation = 1, Interface = 2, DataExtension = 3, CodeExtension = 4 };
+  enum class Kind { Implementation = 1, Interface = 2, LateType = 3, Extension = 4, Tie = 6 };
 
   /// The meta object of `name`, made at the first call; later calls ignore the other arguments.
   /// `extended` names the class to which an extension adds an interface. Safe from any thread and
@@ -26,6 +26,7 @@ public:
   const char* IsA() const { return _name.c_str(); }
   /// Whether this class or one of its ancestors has that name.
   bool IsAKindOf(const char* name) const;
+  bool IsAKindOf(const GUID& classId) const;
   const VKMMetaObject* GetParent() const { return _parent; }
   const GUID& GetClassId() const { return _id; }
   const char* GetFramework() const { return _framework.c_str(); }

@@ -11,7 +11,7 @@ namespace vkm {
 
 /// UTF-8 text, compared byte by byte. `Self` keeps the two string types apart.
 template <class Self>
-class BasicString {
+class VKM_EXPORT BasicString {
 public:
   BasicString() = default;
   /// Null gives the empty text.
@@ -52,13 +52,13 @@ private:
 }  // namespace vkm
 
 /// Text for the program: keys, identifiers, names.
-class VKMString : public vkm::BasicString<VKMString> {
+class VKM_EXPORT VKMString : public vkm::BasicString<VKMString> {
 public:
   using BasicString::BasicString;
 };
 
 /// Text for people: messages, labels, paths.
-class VKMUnicodeString : public vkm::BasicString<VKMUnicodeString> {
+class VKM_EXPORT VKMUnicodeString : public vkm::BasicString<VKMUnicodeString> {
 public:
   using BasicString::BasicString;
 };

@@ -1,0 +1,35 @@
+#include "platform/base/VKMTrace.h"
+
+#include <sstream>
+
+VKMTrace::VKMTrace(const char* name, const char* description, int, const char* output, int)
+    : _name(name ? name : ""),
+      _description(description ? description : ""),
+      _output(output ? output : "") {}
+
+VKMTrace::~VKMTrace() {
+  if (_file) std::fclose(_file);
+}
+
+void VKMTrace::Write(const char* label, const char* tail) {
+  std::FILE* stream = _output == "STDERR" ? stderr : _output == "STDOUT" ? stdout : _file;
+  // A trace that stays silent leaves no file behind.
+  if (!stream) stream = _file = std::fopen(_output.c_str(), "a");
+  if (!stream) return;
+  std::fprintf(stream, "%s%s", label ? label : "", tail);
+  std::fflush(stream);
+}
+
+void VKMTrace::TraPut(const char* text) { Write(text, ""); }
+
+void VKMTrace::TraPut(const char* label, int value) { Write(label, std::to_string(value).c_str()); }
+
+void VKMTrace::TraPutF(const char* label, double value) {
+  Write(label, (std::ostringstream() << value).str().c_str());
+}
+
+void VKMTrace::TraPutLN(const char* text) { Write(text, "\n"); }
+
+void VKMTrace::TraPutLN(const char* label, int value) {
+  Write(label, (std::to_string(value) + '\n').c_str());
+}
