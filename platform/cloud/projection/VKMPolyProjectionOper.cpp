@@ -1,0 +1,42 @@
+#include "platform/cloud/projection/VKMPolyProjectionOper.h"
+
+#include <utility>
+
+#include "platform/cloud/projection/PolyMeshHandle.h"
+
+namespace {
+
+/// Gives the mesh's own normals, which differ from those of the stored corners on a triangle that
+/// is wound against its neighbours.
+class OrientedMeshHandle final : public vkm::PolyMeshHandle {
+public:
+  using PolyMeshHandle::PolyMeshHandle;
+
+  VKMMathVector GetTriangleNormal(int triangle) const override {
+    return Mesh().Store().TriangleNormal(triangle);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<VKMPolyProjectionOper> VKMPolyProjectionOper::NewOperator() {
+  return std::make_unique<VKMPolyProjectionOper>();
+}
+
+bool VKMPolyProjectionOper::LoadTargets(const VKMListPtrVKMIPolySurface& surfaces) {
+  // The earlier handles outlive the load, since theirs may be the last reference on a new target.
+  const auto earlier = std::exchange(_handles, {});
+  _engine.LoadTargets({});
+  std::vector<VKMCloudProjection::T_Mesh*> targets;
+  for (VKMIPolySurface* const surface : surfaces) {
+    VKMIPolyMesh* const mesh = surface ? surface->GetMesh() : nullptr;
+    if (!mesh) continue;
+    targets.push_back(_handles.emplace_back(std::make_unique<OrientedMeshHandle>(*mesh)).get());
+  }
+  return _engine.LoadTargets(targets);
+}
+
+void VKMPolyProjectionOper::GetInfos(int& corner, int& triangle, int& kind) const {
+  VKMCloudProjection::T_Mesh* target = nullptr;
+  _engine.GetInfos(corner, triangle, target, kind);
+}
