@@ -14,6 +14,8 @@
 
 namespace vkm {
 
+class BoxTree;
+
 /// A run of free edges. A closed one does not repeat its first vertex.
 struct MeshBorder {
   std::vector<int> vertices;
@@ -162,6 +164,9 @@ public:
   /// The nearest point of the active triangles, no further than `maxDistance` unless that is 0.
   std::optional<MeshLocation> NearestLocation(const VKMMathPoint& point,
                                               double maxDistance = 0.0) const;
+  /// The box tree of the valid triangles, active or not, under their numbers. Ask for it again
+  /// after an edit.
+  const BoxTree& Tree() const;
 
 private:
   struct Caches;

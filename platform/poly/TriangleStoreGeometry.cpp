@@ -76,6 +76,8 @@ const BoxTree& TriangleStore::Caches::GetTree() {
   return tree.emplace(std::move(points), elements);
 }
 
+const BoxTree& TriangleStore::Tree() const { return _caches->GetTree(); }
+
 void TriangleStore::UpdateTree(int triangle) {
   std::optional<BoxTree>& tree = _caches->tree;
   if (!tree) return;
