@@ -1,6 +1,18 @@
 #include "platform/base/VKMTrace.h"
 
 #include <sstream>
+#include <string_view>
+
+namespace {
+
+/// The text that follows `label`, kept apart from a number that ends it.
+std::string IntegerAfter(const char* label, int value) {
+  const std::string_view text = label ? label : "";
+  const bool endsInDigit = !text.empty() && text.back() >= '0' && text.back() <= '9';
+  return (endsInDigit ? " " : "") + std::to_string(value);
+}
+
+}  // namespace
 
 VKMTrace::VKMTrace(const char* name, const char* description, int, const char* output, int)
     : _name(name ? name : ""),
@@ -22,7 +34,7 @@ void VKMTrace::Write(const char* label, const char* tail) {
 
 void VKMTrace::TraPut(const char* text) { Write(text, ""); }
 
-void VKMTrace::TraPut(const char* label, int value) { Write(label, std::to_string(value).c_str()); }
+void VKMTrace::TraPut(const char* label, int value) { Write(label, IntegerAfter(label, value).c_str()); }
 
 void VKMTrace::TraPutF(const char* label, double value) {
   Write(label, (std::ostringstream() << value).str().c_str());
@@ -31,5 +43,5 @@ void VKMTrace::TraPutF(const char* label, double value) {
 void VKMTrace::TraPutLN(const char* text) { Write(text, "\n"); }
 
 void VKMTrace::TraPutLN(const char* label, int value) {
-  Write(label, (std::to_string(value) + '\n').c_str());
+  Write(label, (IntegerAfter(label, value) + '\n').c_str());
 }

@@ -19,7 +19,8 @@ public:
   const std::string& GetDescription() const { return _description; }
   const std::string& GetOutput() const { return _output; }
 
-  /// A value follows its label directly: an integer as "%d", a double as "%g".
+  /// A value follows its label directly: an integer as "%d", a double as "%g". A blank keeps an
+  /// integer apart from a label that ends in a digit.
   void TraPut(const char* text);
   void TraPut(const char* label, int value);
   void TraPutF(const char* label, double value);
