@@ -36,6 +36,6 @@ using VKMBaseUnknown_var = VKMRef<VKMBaseUnknown>;
         VKMMetaObject::Declare(#Class, Parent::MetaObject() __VA_OPT__(, ) __VA_ARGS__); \
     return meta;                                                                         \
   }                                                                                      \
-  static const GUID& ClassId() { return MetaObject()->GetClassId(); } \
-  static const char* ClassName() { return MetaObject()->IsA(); } \
+  static const GUID& ClassId() { return MetaObject()->GetClassId(); }                    \
+  static const char* ClassName() { return MetaObject()->IsA(); }                         \
   const VKMMetaObject* GetMetaObject() const override { return MetaObject(); }

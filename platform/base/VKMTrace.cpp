@@ -34,7 +34,9 @@ void VKMTrace::Write(const char* label, const char* tail) {
 
 void VKMTrace::TraPut(const char* text) { Write(text, ""); }
 
-void VKMTrace::TraPut(const char* label, int value) { Write(label, IntegerAfter(label, value).c_str()); }
+void VKMTrace::TraPut(const char* label, int value) {
+  Write(label, IntegerAfter(label, value).c_str());
+}
 
 void VKMTrace::TraPutF(const char* label, double value) {
   Write(label, (std::ostringstream() << value).str().c_str());

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/model/VKMGeoFactory.h"
+#include "platform/model/ScopedGeometry.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ private:
 };
 
 TEST(Tolerance, SagAndStepFollowTheDiagonalAboveTheFloorsOfTheFactory) {
-  VKMGeoFactory* factory = VKMCreateHWBContainer();
+  const vkm::ScopedFactory factory;
   const auto held = [&](double diagonal) { return factory->Adopt(new Block(diagonal)); };
   const auto loose = vkm::MakeRef<Block>(1);
   const struct {
@@ -41,25 +41,21 @@ TEST(Tolerance, SagAndStepFollowTheDiagonalAboveTheFloorsOfTheFactory) {
     EXPECT_NEAR(sag, c.sag, 1e-12);
     EXPECT_NEAR(step, c.step, 1e-12);
   }
-  VKMCloseHWBContainer(factory);
 }
 
 TEST(Tolerance, ComesFromTheFactoryOrElseTheDefault) {
-  VKMGeoFactory* factory = VKMCreateHWBContainer(
+  const vkm::ScopedFactory factory(
       VKMTolerance({.resolution = 0.02, .scale = 5, .angularTolerance = VKMPI / 180}));
   EXPECT_EQ(VKMCldTolerance::TolG0(factory), 0.02);
   EXPECT_EQ(VKMCldTolerance::ResolutionG0Half(factory), 0.01);
-  EXPECT_EQ(
-      VKMCldTolerance::ResolutionG0(VKMGeoFactoryProtected::GetFactoryProtectedInterface(factory)),
-      0.02);
+  EXPECT_EQ(VKMCldTolerance::ResolutionG0(factory.GetProtected()), 0.02);
   EXPECT_EQ(VKMCldTolerance::Scale(factory->Adopt(new Block(1))), 5);
   EXPECT_DOUBLE_EQ(VKMCldTolerance::TolG1Deg(factory), 1);
-  VKMCloseHWBContainer(factory);
 
-  factory = nullptr;
-  EXPECT_EQ(VKMCldTolerance::ResolutionG0(factory), 0.001);
-  EXPECT_EQ(VKMCldTolerance::Scale(factory), 1);
-  EXPECT_DOUBLE_EQ(VKMCldTolerance::TolG1Deg(factory), 0.5);
+  const VKMGeoFactory* none = nullptr;
+  EXPECT_EQ(VKMCldTolerance::ResolutionG0(none), 0.001);
+  EXPECT_EQ(VKMCldTolerance::Scale(none), 1);
+  EXPECT_DOUBLE_EQ(VKMCldTolerance::TolG1Deg(none), 0.5);
 }
 
 }  // namespace

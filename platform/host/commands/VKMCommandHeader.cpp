@@ -21,4 +21,4 @@ VKMString VKMCommandHeader::GetResourceFile(int level) const {
 
 void VKMCommandHeader::CancelCB(const char*, void*, VKMNotification*, void*, int) {}
 
-const char* VKMCommandHeader::GetFW() const { return "VKMPlatform"; }
+const char* VKMCommandHeader::GetFW() const { return MetaObject()->GetFramework(); }
