@@ -1,0 +1,70 @@
+#include <malloc.h>
+
+#include <cmath>
+
+#include "benchmarks/support/Targets.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Random.h"
+
+namespace vkm::bench {
+namespace {
+
+/// A torus of about that many triangles, with every cache built.
+VKMRef<VKMIPolyMesh> PreparedTorus(long triangleCount) {
+  const int minorSegments = static_cast<int>(std::lround(std::sqrt(triangleCount / 8.0)));
+  auto mesh = MakePolyMesh(test::TorusMesh(40, 10, 4 * minorSegments, minorSegments));
+  benchmark::DoNotOptimize(mesh->Store().VertexNormal(1));
+  benchmark::DoNotOptimize(mesh->Store().NearestLocation({}));
+  return mesh;
+}
+
+double HeapBytes() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+double BytesPerTriangle() {
+  const double before = HeapBytes();
+  const auto mesh = PreparedTorus(1'000'000);
+  return (HeapBytes() - before) / mesh->GetNbTriangles();
+}
+
+/// Flips an edge or splits a triangle, then asks for a location and a normal there.
+void EditAndQuery(VKMIPolyMesh& mesh, int triangle, bool isFlip) {
+  TriangleStore& store = mesh.Store();
+  const auto [a, b, c] = store.Corners(triangle);
+  const auto [first, second, third] = store.CornerPositions(triangle);
+  const VKMMathPoint centre = Centroid(first, second, third);
+  if (isFlip) {
+    store.FlipEdge(a, b);
+  } else {
+    const int added = mesh.AddVertex(centre);
+    store.SetTriangle(triangle, {a, b, added});
+    store.AddTriangle({b, c, added});
+    store.AddTriangle({c, a, added});
+  }
+  benchmark::DoNotOptimize(store.TriangleNormal(store.NearestLocation(centre)->triangle));
+}
+
+void LocalEdits(benchmark::State& state) {
+  constexpr int kEditCount = 10'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = PreparedTorus(state.range(0));
+    test::Random random;
+    state.ResumeTiming();
+    for (int edit = 0; edit < kEditCount; ++edit) {
+      EditAndQuery(*mesh, random.Integer(1, mesh->GetMaxTriangleNumber()), edit % 2 == 0);
+    }
+  }
+}
+
+const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
+                           200);
+const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
+                          3.0);
+
+}  // namespace
+}  // namespace vkm::bench

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "platform/base/VKMString.h"
+#include "platform/poly/VKMIPolyMesh.h"
+
+/// One mesh in a Wavefront OBJ file, whatever the locale.
+///
+/// Reading takes the `v` and `f` records, with slashed and negative indices, splits polygons into
+/// triangles and skips all other records. It fails on a file that is unreadable, binary or without
+/// faces, on an incomplete record, a malformed or non-finite number and an index out of range. The
+/// format has no end mark: a file cut where a record could end reads as a smaller mesh.
+class VKM_EXPORT VKMPolyFileOBJ {
+public:
+  /// Red, green and blue, from 0 to 1.
+  using Colour = std::array<float, 3>;
+
+  /// Appends the file's vertices, used or not, and its triangles. A failure leaves `mesh` alone.
+  static HRESULT Read(const VKMUnicodeString& path, VKMIPolyMesh& mesh);
+
+  /// Writes the valid vertices and triangles; the coordinates read back exactly. `colours` is empty
+  /// or holds one colour for each vertex number up to the largest. Any other count of colours, and
+  /// a number that is not finite, are refused before the file is touched.
+  static HRESULT Write(const VKMUnicodeString& path, const VKMIPolyMesh& mesh,
+                       std::span<const Colour> colours = {});
+};

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "platform/poly/VKMPolyBodyFromOBJReader.h"
+#include "platform/poly/VKMPolyFileOBJ.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/SkewMotion.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace vkm::test {
+namespace {
+
+using Triangles = std::vector<std::array<int, 3>>;
+
+const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+struct Obj : testing::Test {
+  VKMUnicodeString File(const std::string& contents) const {
+    return VKMUnicodeString(directory.Write("mesh.obj", contents));
+  }
+
+  TemporaryDirectory directory;
+  VKMRef<VKMIPolyMesh> mesh = MakePolyMesh();
+  VKMRef<VKMPolyBody> body;
+};
+
+TEST_F(Obj, ReadsTheFormsThatWritersUse) {
+  const VKMUnicodeString path = File(
+      "\xEF\xBB\xBFv 0 0 0 1\r\n# f 9 9 9 \\\n\tv +1.5e0 0 -0 # note\nvn 0 0 1\nvt 0 0\n\n"
+      "f 1/1 2/1/1 3//1\nv 1 \\\r\n 1 .25 0.1 0.2 0.3\nusemtl steel\nv 0 1 0\nf -4 -3 -2 -1");
+  ASSERT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
+  const IndexedMesh read = ArraysOf(*mesh);
+  EXPECT_EQ(read.points,
+            (std::vector<VKMMathPoint>{{0, 0, 0}, {1.5, 0, 0}, {1, 1, 0.25}, {0, 1, 0}}));
+  EXPECT_EQ(read.triangles, (Triangles{{0, 1, 2}, {0, 1, 2}, {0, 2, 3}}));
+}
+
+TEST_F(Obj, SplitsAConcavePolygonWithoutOverlapFromAnyCornerAndEitherWay) {
+  const std::string letterU =
+      "v 0 5 0\nv 1.5 5 0\nv 3 5 0\nv 3 5 2\nv 2 5 2\nv 2 5 1\nv 1 5 1\nv 1 5 2\nv 0 5 2\n";
+  for (int start = 0; start < 18; ++start) {
+    std::string face = "f";
+    for (int corner = 0; corner < 9; ++corner) {
+      face += " " + std::to_string((start < 9 ? start + corner : start - corner) % 9 + 1);
+    }
+    SCOPED_TRACE(face);
+    mesh = MakePolyMesh();
+    ASSERT_EQ(VKMPolyFileOBJ::Read(File(letterU + face), *mesh), S_OK);
+    EXPECT_EQ(Area(ArraysOf(*mesh)), 5);
+    for (const int triangle : mesh->GetTriangles()) {
+      EXPECT_EQ(mesh->Store().TriangleNormal(triangle).y, start < 9 ? -1 : 1);
+    }
+  }
+}
+
+TEST_F(Obj, RefusesFaultyFilesAndLeavesNothingBehind) {
+  const auto expectRefused = [&](const VKMUnicodeString& path) {
+    EXPECT_LT(VKMPolyFileOBJ::Read(path, *mesh), 0);
+    EXPECT_EQ(mesh->GetMaxVertexNumber(), 0);
+    EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+    EXPECT_FALSE(body);
+  };
+  const std::string sound = kSquare + "f 1 2 3\n";
+  for (const char* fault :
+       {"f 1 2", "f 1 2 3/", "f 1 2 3 \\", "v 1 2", "v 1 2 3e", "v 1,5 2 3", "v nan 0 0",
+        "v 1e999 0 0", "v 0 0 1.#INF", "f 1 2 5", "f 0 1 2", "f -5 1 2", "f 1 2 99999999999",
+        "f 1 2 -2147483648", "f 1 2 3.5", "f 1 2 3/x", "\x01\x02"}) {
+    SCOPED_TRACE(fault);
+    expectRefused(File(sound + fault));
+  }
+  expectRefused(File(sound + '\0'));
+  expectRefused(File(kSquare));
+  expectRefused(VKMUnicodeString(directory.Path("missing.obj")));
+  expectRefused(VKMUnicodeString(directory.Path()));
+}
+
+TEST_F(Obj, GivesAFaceForEachGroupUnlessOneIsNotManifold) {
+  const std::string groups =
+      kSquare + "v 0 0 1\ng empty\ng floor\nf 1 2 3\ng wall\nf 1 3 5\ng floor\nf 1 3 4\n";
+  ASSERT_EQ(VKMPolyBodyFromOBJReader::Read(File(groups), body), S_OK);
+  ASSERT_EQ(body->GetNbFaces(), 2);
+  EXPECT_EQ(Area(ArraysOf(*body->GetFace(1)->GetMesh())), 1);
+  EXPECT_EQ(ArraysOf(*body->GetFace(2)->GetMesh()).points,
+            (std::vector<VKMMathPoint>{{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}));
+
+  const VKMUnicodeString path = File(groups + "f 1 3 5\n");
+  EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+  EXPECT_FALSE(body);
+  EXPECT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
+}
+
+TEST_F(Obj, WritesWhatReadsBackExactly) {
+  const auto source = MakePolyMesh(Moved(TetrahedronMesh(), kSkewMotion));
+  source->RemoveVertex(2);
+  std::vector<VKMPolyFileOBJ::Colour> colours(4);
+  colours[3] = {1, 0.1F, 0.5F};
+  const VKMUnicodeString path = File("");
+  ASSERT_EQ(VKMPolyFileOBJ::Write(path, *source, colours), S_OK);
+  EXPECT_TRUE(directory.Read("mesh.obj").ends_with(" 1 0.1 0.5\nf 2 1 3\n"));
+
+  colours.pop_back();
+  EXPECT_LT(VKMPolyFileOBJ::Write(path, *source, colours), 0);
+  EXPECT_LT(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path("no/such.obj")), *source), 0);
+  ASSERT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
+  EXPECT_EQ(ArraysOf(*mesh).points, ArraysOf(*source).points);
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,315 @@
+#include "platform/poly/TriangleStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Numbers = std::vector<int>;
+using Scope = TriangleStore::Scope;
+
+/// The vertices of a mesh with one of them hidden.
+struct WithHiddenVertex : VertexSource {
+  explicit WithHiddenVertex(const IndexedMesh& arrays) { AppendIndexedMesh(store, arrays); }
+
+  int MaxVertexNumber() const override { return static_cast<int>(points.size()); }
+  int ValidVertexCount() const override { return MaxVertexNumber(); }
+  bool IsVertexValid(int vertex) const override {
+    return vertex > 0 && vertex <= MaxVertexNumber();
+  }
+  bool IsVertexActive(int vertex) const override { return vertex != hidden; }
+  VKMMathPoint VertexPosition(int vertex) const override { return points.at(vertex - 1); }
+  int AppendVertex(const VKMMathPoint& position) override {
+    points.push_back(position);
+    return MaxVertexNumber();
+  }
+  void MoveVertex(int, const VKMMathPoint&) override {}
+  void EraseVertex(int) override {}
+
+  std::vector<VKMMathPoint> points;
+  int hidden = 0;
+  TriangleStore store{*this};
+};
+
+/// Three triangles on the edge from vertex 1 to vertex 2.
+IndexedMesh ThreePages() {
+  return {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+          {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}};
+}
+
+/// The same vertices and triangles under the same numbers, in a mesh that has no caches yet.
+VKMRef<VKMIPolyMesh> BuiltAfresh(const VKMIPolyMesh& mesh) {
+  auto fresh = MakePolyMesh();
+  for (int vertex = 1; vertex <= mesh.GetMaxVertexNumber(); ++vertex) {
+    fresh->AddVertex(mesh.GetVertexPosition(vertex));
+  }
+  for (int triangle = 1; triangle <= mesh.GetMaxTriangleNumber(); ++triangle) {
+    const bool isValid = mesh.IsTriangleValid(triangle);
+    fresh->Store().AddTriangle(isValid ? mesh.GetTriangleVertices(triangle)
+                                       : TriangleCorners{1, 1, 1});
+    if (!isValid) fresh->RemoveTriangle(triangle);
+  }
+  return fresh;
+}
+
+Numbers TrianglesWith(const TriangleStore& store, int vertexA, int vertexB) {
+  Numbers found = store.Triangles();
+  std::erase_if(found, [&](int triangle) {
+    const TriangleCorners corners = store.Corners(triangle);
+    return !std::ranges::count(corners, vertexA) || !std::ranges::count(corners, vertexB) ||
+           (vertexA != vertexB && RepeatsVertex(corners));
+  });
+  return found;
+}
+
+void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
+  TriangleStore& store = mesh.Store();
+  const int triangle = random.Integer(1, store.MaxTriangleNumber());
+  const int vertex = random.Integer(1, mesh.GetMaxVertexNumber());
+  const auto [a, b, c] = store.Corners(triangle);
+  const std::function<void()> edits[] = {
+      [&] { store.RemoveTriangle(triangle); },
+      [&] {
+        store.AddTriangle({a, b, vertex});
+      },
+      [&] {
+        store.AddTriangle({b, a, mesh.AddVertex(random.Point(3))});
+      },
+      [&] {
+        store.SetTriangle(triangle, {a, vertex, c});
+      },
+      [&] { store.FlipEdge(a, b); },
+      [&] { store.FlipEdge(c, b); },
+      [&] { store.ReverseTriangle(triangle); },
+      [&] { mesh.SetVertexPosition(vertex, random.Point(3)); },
+      [&] { store.RemoveVertex(vertex % 3 == 0 ? vertex : 0); },
+  };
+  edits[random.Integer(0, std::size(edits) - 1)]();
+}
+
+void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
+  for (int vertex = 1; vertex <= store.Vertices().MaxVertexNumber(); ++vertex) {
+    ASSERT_EQ(store.TrianglesAround(vertex), TrianglesWith(store, vertex, vertex));
+  }
+  for (const int triangle : store.Triangles()) {
+    const TriangleCorners corners = store.Corners(triangle);
+    for (int side = 0; side < 3; ++side) {
+      const Numbers sharing = TrianglesWith(store, corners[side], corners[NextCorner(side)]);
+      const bool isPaired = sharing.size() == 2 && !RepeatsVertex(corners);
+      ASSERT_EQ(store.Neighbours(triangle)[side],
+                isPaired ? sharing[0] + sharing[1] - triangle : 0);
+    }
+  }
+}
+
+void ExpectSameTopology(const TriangleStore& store, const TriangleStore& fresh) {
+  for (const int triangle : fresh.Triangles()) {
+    ASSERT_EQ(store.Neighbours(triangle), fresh.Neighbours(triangle));
+    ASSERT_EQ(store.OrientationFlag(triangle), fresh.OrientationFlag(triangle));
+  }
+  const std::vector<MeshBorder> borders = store.FreeBorders();
+  ASSERT_TRUE(std::ranges::equal(borders, fresh.FreeBorders(), {}, &MeshBorder::vertices,
+                                 &MeshBorder::vertices));
+  std::vector<MeshEdge> chained;
+  for (const auto& [vertices, closed] : borders) {
+    for (std::size_t index = closed ? 0 : 1; index < vertices.size(); ++index) {
+      const auto [low, high] =
+          std::minmax(vertices[index], vertices[(index + vertices.size() - 1) % vertices.size()]);
+      chained.push_back({low, high});
+    }
+  }
+  std::vector<MeshEdge> free = store.Edges();
+  std::erase_if(free, [&](MeshEdge e) { return store.TrianglesOfEdge(e[0], e[1]).size() != 1; });
+  ASSERT_TRUE(std::ranges::is_permutation(chained, free));
+}
+
+TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
+  Random random;
+  const auto mesh = MakePolyMesh(TorusMesh(2, 1, 8, 5));
+  const TriangleStore& store = mesh->Store();
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    EditAtRandom(*mesh, random);
+    const auto fresh = BuiltAfresh(*mesh);
+    if (round % 30 == 0) ExpectAdjacencyOfBruteForce(store);
+    ExpectSameTopology(store, fresh->Store());
+    const VKMMathPoint probe = random.Point(4);
+    const MeshLocation found = store.NearestLocation(probe).value();
+    ASSERT_NEAR(found.distance, DistanceToMesh(ArraysOf(*mesh), probe), 1e-12);
+    ASSERT_EQ(found.triangle, fresh->Store().NearestLocation(probe)->triangle);
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+TEST(TriangleStore, IgnoresRemovedAndUnknownNumbers) {
+  const auto mesh = MakePolyMesh(GridMesh(1, 1));
+  TriangleStore& store = mesh->Store();
+  ASSERT_TRUE(store.RemoveVertex(2));
+  for (const int triangle : {-1, 0, 1, 3, std::numeric_limits<int>::max()}) {
+    EXPECT_EQ(store.Corners(triangle), TriangleCorners{});
+    EXPECT_EQ(store.Neighbours(triangle), TriangleCorners{});
+    EXPECT_TRUE(store.TriangleNormal(triangle).IsZero());
+    EXPECT_FALSE(store.OrientationFlag(triangle) || store.RemoveTriangle(triangle) ||
+                 store.ReverseTriangle(triangle) || store.SetTriangle(triangle, {1, 3, 4}));
+  }
+  for (const int vertex : {-1, 0, 2, 5, std::numeric_limits<int>::max()}) {
+    EXPECT_EQ(store.AddTriangle({1, 3, vertex}), 0);
+    EXPECT_TRUE(store.TrianglesAround(vertex).empty() && store.TrianglesOfEdge(1, vertex).empty());
+    EXPECT_FALSE(store.RemoveVertex(vertex) || store.FlipEdge(vertex, 1));
+  }
+  EXPECT_EQ(store.Triangles(), Numbers{2});
+  EXPECT_EQ(store.AddTriangle({1, 1, 3}), 3);
+}
+
+TEST(TriangleStore, FlipKeepsNumbersAndWindingAndRefusesWhatWouldBreakTheMesh) {
+  const auto square = MakePolyMesh(GridMesh(1, 1));
+  TriangleStore& store = square->Store();
+  EXPECT_FALSE(store.FlipEdge(1, 2));
+  store.ReverseTriangle(2);
+  ASSERT_TRUE(store.FlipEdge(4, 1));
+  EXPECT_EQ(store.TrianglesOfEdge(2, 3), (Numbers{1, 2}));
+  for (const int triangle : {1, 2}) {
+    const auto [a, b, c] = store.CornerPositions(triangle);
+    EXPECT_EQ(TriangleCross(a, b, c).z, triangle == 1 ? 1 : -1);
+  }
+  EXPECT_FALSE(MakePolyMesh(ThreePages())->Store().FlipEdge(1, 2));
+  EXPECT_FALSE(MakePolyMesh(TetrahedronMesh())->Store().FlipEdge(1, 2));
+}
+
+TEST(TriangleStore, OrientsEachPieceByItsLowestTriangle) {
+  const IndexedMesh sphere = IcosphereMesh(1, 1);
+  const int count = static_cast<int>(sphere.triangles.size());
+  const auto mesh = MakePolyMesh(Joined(sphere, sphere));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 3; triangle <= 2 * count; triangle += 3) store.ReverseTriangle(triangle);
+  ASSERT_EQ((count + 1) % 3, 0) << "the second piece starts with a reversed triangle";
+
+  const auto expectFirstPieceFacing = [&](double sense) {
+    EXPECT_TRUE(store.IsOriented());
+    for (const int triangle : store.Triangles()) {
+      const double outwards =
+          Dot(store.TriangleNormal(triangle), store.CornerPositions(triangle)[0].AsVector());
+      ASSERT_GT(outwards * (triangle <= count ? sense : -sense), 0.9) << triangle;
+    }
+  };
+  expectFirstPieceFacing(1);
+
+  // Writing back what was read, with the flags held, must see the flags of the start.
+  store.BeginEdit();
+  for (const int triangle : store.Triangles()) {
+    EXPECT_EQ(store.OrientationFlag(triangle), (triangle % 3 != 0) == (triangle <= count));
+    store.ReverseTriangle(triangle);
+  }
+  store.EndEdit();
+  expectFirstPieceFacing(-1);
+  store.ReverseAll();
+  expectFirstPieceFacing(1);
+}
+
+TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {
+  const auto band = MakePolyMesh(MoebiusMesh(3, 1, 12));
+  EXPECT_FALSE(band->Store().IsOriented());
+  const std::vector<MeshBorder> borders = band->Store().FreeBorders();
+  ASSERT_EQ(borders.size(), 1U);
+  EXPECT_TRUE(borders[0].closed);
+  EXPECT_EQ(borders[0].vertices.size(), 24U);
+  band->RemoveTriangle(7);
+  EXPECT_TRUE(band->Store().IsOriented());
+}
+
+TEST(TriangleStore, BordersFollowFansAndEndAtNonManifoldEdges) {
+  const auto bowTie = MakePolyMesh(
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}});
+  std::vector<MeshBorder> borders = bowTie->Store().FreeBorders();
+  ASSERT_EQ(borders.size(), 2U);
+  EXPECT_EQ(borders[0].vertices, (Numbers{1, 2, 3}));
+  EXPECT_EQ(borders[1].vertices, (Numbers{1, 4, 5}));
+  EXPECT_EQ(bowTie->Store().ConnectedPieces(), (std::vector<Numbers>{{1}, {2}}));
+
+  const auto book = MakePolyMesh(ThreePages());
+  book->ReverseTriangle(3);
+  borders = book->Store().FreeBorders();
+  ASSERT_EQ(borders.size(), 3U);
+  EXPECT_FALSE(borders[0].closed);
+  EXPECT_EQ(borders[0].vertices, (Numbers{2, 3, 1}));
+  EXPECT_EQ(borders[2].vertices, (Numbers{1, 5, 2}));
+}
+
+TEST(TriangleStore, NormalsAreAngleWeightedAndSkipTrianglesWithoutArea) {
+  // The corners of this box have three to six triangles, which only angle weights even out.
+  const auto box = MakePolyMesh(Moved(BoxMesh({-1, -1, -1}, {1, 1, 1}), kSkewMotion));
+  TriangleStore& store = box->Store();
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  store.AddTriangle({1, 2, box->AddVertex(box->GetVertexPosition(1))});
+  for (int vertex = 1; vertex <= 8; ++vertex) {
+    EXPECT_TRUE(
+        Near(store.VertexNormal(vertex), (box->GetVertexPosition(vertex) - centre).Normalized()));
+  }
+  EXPECT_TRUE(store.VertexNormal(9).IsZero());
+  for (const auto& [a, b] : store.Edges()) {
+    if (b == 9) continue;
+    const VKMMathPoint middle = Midpoint(box->GetVertexPosition(a), box->GetVertexPosition(b));
+    EXPECT_TRUE(Near(store.EdgeNormal(b, a), (middle - centre).Normalized()));
+  }
+  box->SetVertexPosition(1, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
+  EXPECT_TRUE(store.VertexNormal(1).IsZero());
+  EXPECT_NEAR(store.VertexNormal(2).Norm(), 1, 1e-12);
+}
+
+TEST(TriangleStore, ActivityFiltersSearchesButNotAdjacency) {
+  WithHiddenVertex book(ThreePages());
+  const TriangleStore& store = book.store;
+  const VKMMathPoint probe(2, -0.5, 0);
+  MeshLocation found = store.NearestLocation(probe).value();
+  EXPECT_EQ(found.kind, MeshLocation::Kind::Vertex);
+  EXPECT_EQ(found.vertices, (MeshEdge{3, 0}));
+  EXPECT_FALSE(store.NearestLocation(probe, 1.0));
+  EXPECT_EQ(store.NearestLocation({0.2, -1, 0.2})->kind, MeshLocation::Kind::Triangle);
+
+  book.hidden = 3;
+  found = store.NearestLocation({2, -0.5, 0.25}).value();
+  EXPECT_EQ(found.kind, MeshLocation::Kind::Edge);
+  EXPECT_EQ(found.triangle, 2);
+  EXPECT_EQ(found.vertices, (MeshEdge{1, 2}));
+  EXPECT_TRUE(Near(found.point, {0, 0, 0.25}));
+  EXPECT_EQ(store.ActiveTriangleCount(), 2);
+  EXPECT_EQ(store.NonManifoldEdges(), (std::vector<MeshEdge>{{1, 2}}));
+  EXPECT_TRUE(store.NonManifoldEdges(Scope::Active).empty());
+  EXPECT_EQ(store.ConnectedPieces(Scope::Active), (std::vector<Numbers>{{2}, {3}}));
+
+  book.hidden = 1;
+  EXPECT_FALSE(store.NearestLocation(probe));
+}
+
+TEST(TriangleStore, SearchFollowsAMoveOfEveryVertex) {
+  const auto mesh = MakePolyMesh(GridMesh(10, 10));
+  EXPECT_EQ(mesh->Store().NearestLocation({5, 5, 9})->distance, 9);
+  for (const int vertex : mesh->GetVertices()) {
+    mesh->SetVertexPosition(vertex, mesh->GetVertexPosition(vertex) + VKMMathVector(0, 0, 4));
+  }
+  EXPECT_EQ(mesh->Store().NearestLocation({9, 9, 9})->distance, 5);
+}
+
+TEST(TriangleStore, CompactionKeepsOrderAndRenumbersCorners) {
+  WithHiddenVertex strip(GridMesh(2, 1));
+  TriangleStore& store = strip.store;
+  ASSERT_TRUE(store.NearestLocation({}));
+  store.RemoveTrianglesAround(1);
+  strip.points.erase(strip.points.begin());
+  EXPECT_EQ(store.Compact(Numbers{0, 0, 1, 2, 3, 4, 5}), (Numbers{0, 0, 0, 1, 2}));
+  EXPECT_EQ(store.Corners(1), (TriangleCorners{1, 2, 5}));
+  EXPECT_EQ(store.NeighbourAcross(1, 5, 1), 2);
+  EXPECT_EQ(store.NearestLocation({1.1, 0.9, 1})->triangle, 2);
+}
+
+}  // namespace
+}  // namespace vkm::test
