@@ -7,6 +7,17 @@
 #include "platform/model/VKMGeometry.h"
 
 // What the creation calls of platform/cloud name.
+class VKMCldBody;
+class VKMCldCloud;
+class VKMCldGrid;
+class VKMCldPolygon;
+class VKMCldScan;
+class VKMCldSetOfGrids;
+class VKMCldSetOfPointsD;
+class VKMCldSetOfPointsF;
+class VKMCldSetOfScans;
+class VKMCldSubPolygon;
+class VKMCldVectors;
 
 // What the creation calls of platform/geometry name.
 
@@ -49,6 +60,22 @@ public:
   bool IsClosed() const { return _closed; }
 
   // Creation calls defined in platform/cloud.
+
+  VKMCldSetOfPointsF* CreateCldSetOfPointsF();
+  VKMCldSetOfPointsD* CreateCldSetOfPointsD();
+  /// An empty body or cell that shares the point set of `on`, a cloud entity or a point set, or has
+  /// a new one of floats for null. A cell made on a body is not added to it. Null when `on` is
+  /// anything else, has gone or is of another factory.
+  VKMCldBody* CreateCldBody(const VKMGeometry* on = nullptr);
+  VKMCldCloud* CreateCldCloud(const VKMGeometry* on = nullptr);
+  VKMCldScan* CreateCldScan(const VKMGeometry* on = nullptr);
+  VKMCldGrid* CreateCldGrid(const VKMGeometry* on = nullptr);
+  VKMCldPolygon* CreateCldPolygon(const VKMGeometry* on = nullptr);
+  VKMCldVectors* CreateCldVectors(const VKMGeometry* on = nullptr);
+  VKMCldSetOfScans* CreateCldSetOfScans(const VKMGeometry* on = nullptr);
+  VKMCldSetOfGrids* CreateCldSetOfGrids(const VKMGeometry* on = nullptr);
+  /// Null without a parent.
+  VKMCldSubPolygon* CreateCldSubPolygon(VKMCldPolygon* parent);
 
   // Creation calls defined in platform/geometry.
 

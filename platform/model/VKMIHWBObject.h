@@ -48,6 +48,8 @@ public:
   std::uint32_t GetPersistentTag() const { return _tag; }
   /// Whether a removal has taken effect; false while the request waits for the last user.
   bool IsGone() const { return _life == Life::Gone; }
+  /// The objects that it uses directly, such as the point set of a cloud entity.
+  const std::vector<VKMIHWBObject*>& GetLinkedObjects() const { return _used; }
 
   /// The attribute of exactly that identifier, or null.
   VKMHWBAttribute* GetAttribute(const VKMHWBAttrId* id) const;

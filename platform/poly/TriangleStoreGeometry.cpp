@@ -63,6 +63,7 @@ const BoxTree& TriangleStore::Caches::GetTree() {
   treeEditsSinceSearch = 0;
   if (tree) return *tree;
 
+  store._vertices.PositionsCached();
   std::vector<VKMMathPoint> points(store._vertices.MaxVertexNumber());
   for (int index = 0; index < std::ssize(points); ++index) {
     points[index] = store._vertices.VertexPosition(index + 1);

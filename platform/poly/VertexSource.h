@@ -29,6 +29,8 @@ public:
   virtual void MoveVertex(int vertex, const VKMMathPoint& position) = 0;
   /// Leaves a hole. No triangle uses the vertex any more: see `TriangleStore::RemoveVertex`.
   virtual void EraseVertex(int vertex) = 0;
+  /// The store has taken a copy of the positions. Until this call it needs no notice of moves.
+  virtual void PositionsCached() {}
 };
 
 }  // namespace vkm

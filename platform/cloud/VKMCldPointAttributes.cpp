@@ -1,0 +1,3 @@
+#include "platform/cloud/VKMCldPointAttributes.h"
+
+VKM_DEFINE_ATTRIBUTE(VKMCldPointAttributes, VKMHWBStreamAttribute);
