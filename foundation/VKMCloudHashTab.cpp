@@ -55,7 +55,8 @@ VKMCloudHashTab::VKMCloudHashTab(int nbKeys, int nbCells, int cellsIncrement)
       _capacity(Grown(nbCells < 1 ? kDefaultCells : nbCells, cellsIncrement)) {
   const std::int64_t buckets = std::max(nbKeys, kMinBuckets);
   Rehash(CheckedCount(buckets + buckets % 2));
-  Allocate([this] { _entries.reserve(_capacity); });
+  // A caller who asks for many keys expects as many cells, and room that stays untouched is cheap.
+  Allocate([this] { _entries.reserve(std::max(_capacity, MaxKeys())); });
 }
 
 VKMCloudHashTab::~VKMCloudHashTab() = default;

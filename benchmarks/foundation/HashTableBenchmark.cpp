@@ -18,11 +18,16 @@ void Fill(benchmark::State& state) {
     cells.push_back({coordinate(random), coordinate(random), coordinate(random), i});
   }
 
-  for (auto _ : state) {
+  const auto fill = [&] {
     VKMCloudHashTab table(count, 0, kCellsIncrement);
     for (const auto& cell : cells) table.Insert(&cell);
     benchmark::DoNotOptimize(table.Size());
-  }
+  };
+  // The small size runs often enough to reuse its pages. Two untimed runs give the large one the
+  // same start: the allocator keeps a large block only from its second use.
+  fill();
+  fill();
+  for (auto _ : state) fill();
 }
 
 const vkm::bench::GrowthTarget kFill("hash table/16x cells", Fill, 62'500, 1'000'000, 32.0);
