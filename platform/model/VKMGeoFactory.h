@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "platform/math/VKMTolerance.h"
@@ -20,6 +22,37 @@ class VKMCldSubPolygon;
 class VKMCldVectors;
 
 // What the creation calls of platform/geometry name.
+class VKMCartesianPoint;
+class VKMCircle;
+class VKMCone;
+class VKMCrvLimits;
+class VKMCrvParam;
+class VKMCurve;
+class VKMCylinder;
+class VKMEdgeCurve;
+class VKMEllipse;
+class VKMKnotVector;
+class VKMLine;
+class VKMMacroPoint;
+class VKMMathPlane;
+class VKMNurbsCurve;
+class VKMNurbsSurface;
+class VKMPCircle;
+class VKMPCurve;
+class VKMPLine;
+class VKMPlane;
+class VKMPointOnCurve;
+class VKMPointOnEdgeCurve;
+class VKMSphere;
+class VKMSurParam;
+class VKMSurface;
+class VKMTorus;
+namespace vkm {
+struct ConicCurve;
+struct LinearCurve;
+class NurbsCurveData;
+class NurbsSurfaceData;
+}  // namespace vkm
 
 // What the creation calls of platform/topology name.
 
@@ -77,7 +110,49 @@ public:
   /// Null without a parent.
   VKMCldSubPolygon* CreateCldSubPolygon(VKMCldPolygon* parent);
 
-  // Creation calls defined in platform/geometry.
+  // Creation calls defined in platform/geometry. They answer null for a null input, and raise a
+  // `VKMError` for values that describe no shape.
+
+  VKMCartesianPoint* CreateCartesianPoint(const VKMMathPoint& position);
+  VKMPointOnCurve* CreatePointOnCurve(VKMCurve* curve, const VKMCrvParam& param);
+  VKMPointOnEdgeCurve* CreatePointOnEdgeCurve(VKMEdgeCurve* curve, const VKMCrvParam& param);
+  VKMMacroPoint* CreateMacroPoint();
+
+  /// Limited to the two points, with the parameter 0 at the first.
+  VKMLine* CreateLine(const VKMMathPoint& start, const VKMMathPoint& end);
+  /// Spans the model size each way.
+  VKMLine* CreateLine(const VKMMathPoint& origin, const VKMMathVector& direction);
+  /// About the origin of `support`. An arc across angle 0 has a negative start or an end past 2 pi.
+  VKMCircle* CreateCircle(double radius, const VKMMathPlane& support, double startAngle = 0,
+                          double endAngle = VKM2PI);
+  VKMEllipse* CreateEllipse(double majorRadius, double minorRadius, const VKMMathPlane& support,
+                            double startAngle = 0, double endAngle = VKM2PI);
+  VKMNurbsCurve* CreateNurbsCurve(const vkm::NurbsCurveData& shape);
+  /// Without weights the curve is not rational.
+  VKMNurbsCurve* CreateNurbsCurve(const VKMKnotVector& knots, std::span<const VKMMathPoint> poles,
+                                  std::span<const double> weights = {});
+  /// A p-curve of the general kind, from its trace in the parameter plane (x is u, y is v).
+  VKMPCurve* CreatePCurve(
+      VKMSurface* surface,
+      const std::variant<vkm::LinearCurve, vkm::ConicCurve, vkm::NurbsCurveData>& trace,
+      const VKMCrvLimits& limits);
+  /// The same with a straight trace, which is at `start` and `end` at the two limits.
+  VKMPCurve* CreatePCurve(VKMSurface* surface, const VKMSurParam& start, const VKMSurParam& end,
+                          const VKMCrvLimits& limits);
+  VKMPLine* CreatePLine(VKMPlane* plane, const VKMSurParam& start, const VKMSurParam& end);
+  VKMPCircle* CreatePCircle(VKMPlane* plane, double radius, const VKMSurParam& center,
+                            double startAngle = 0, double endAngle = VKM2PI);
+  /// An edge curve of one curve, or of several that share their parameter.
+  VKMEdgeCurve* CreateSimCurve(VKMCurve* curve);
+  VKMEdgeCurve* CreateSimCurve(std::span<VKMCurve* const> curves);
+
+  /// `vkm::AnalyticSurface` tells what the frames and parameters of these five mean.
+  VKMPlane* CreatePlane(const VKMMathPlane& plane);
+  VKMCylinder* CreateCylinder(const VKMMathPlane& frame, double radius);
+  VKMCone* CreateCone(const VKMMathPlane& frame, double radius, double halfAngle);
+  VKMSphere* CreateSphere(const VKMMathPlane& frame, double radius);
+  VKMTorus* CreateTorus(const VKMMathPlane& frame, double majorRadius, double minorRadius);
+  VKMNurbsSurface* CreateNurbsSurface(const vkm::NurbsSurfaceData& shape);
 
   // Creation calls defined in platform/topology.
 
