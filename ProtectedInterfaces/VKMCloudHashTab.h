@@ -72,9 +72,8 @@ public:
 private:
   static constexpr int kNoEntry = -1;
 
-  /// The key is kept beside the link, so that walking a chain touches only the likely cells.
+  /// The key lies beside the link and the cell apart, so that walking a chain reads little memory.
   struct HshBucket {
-    const VKMCloudHTabCell* cell;
     unsigned int key;
     int next;
   };
@@ -90,10 +89,12 @@ private:
   int& LinkAfter(int previous, unsigned int key);
   int& LinkTo(int entry);
   VKMCloudHTabCell* CellAt(int entry) const;
+  void Reserve(std::size_t count);
   void Rehash(int bucketCount);
 
   std::vector<int> _heads;
   std::vector<HshBucket> _entries;
+  std::vector<const VKMCloudHTabCell*> _cells;  // in step with the entries
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;

@@ -56,7 +56,7 @@ VKMCloudHashTab::VKMCloudHashTab(int nbKeys, int nbCells, int cellsIncrement)
   const std::int64_t buckets = std::max(nbKeys, kMinBuckets);
   Rehash(CheckedCount(buckets + buckets % 2));
   // A caller who asks for many keys expects as many cells, and room that stays untouched is cheap.
-  Allocate([this] { _entries.reserve(std::max(_capacity, MaxKeys())); });
+  Reserve(std::max(_capacity, MaxKeys()));
 }
 
 VKMCloudHashTab::~VKMCloudHashTab() = default;
@@ -70,7 +70,9 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   // The capacity is only a count. The storage grows geometrically whatever the increment, which
   // keeps filling linear.
   const int capacity = Size() < _capacity ? _capacity : Grown(_capacity, _cellsIncrement);
-  Allocate([&] { _entries.push_back({cell, key, kNoEntry}); });
+  if (_entries.size() == _entries.capacity()) Reserve(2 * _entries.size());
+  _entries.push_back({key, kNoEntry});
+  _cells.push_back(cell);
   _capacity = capacity;
   LinkAfter(end.previous, key) = Size() - 1;
   return true;
@@ -91,8 +93,10 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
   if (entry != last) {
     LinkTo(last) = entry;
     _entries[entry] = _entries[last];
+    _cells[entry] = _cells[last];
   }
   _entries.pop_back();
+  _cells.pop_back();
   _synonym = kNoEntry;
   return const_cast<VKMCloudHTabCell*>(cell);
 }
@@ -100,6 +104,7 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
 void VKMCloudHashTab::RemoveAll() {
   std::ranges::fill(_heads, kNoEntry);
   _entries.clear();
+  _cells.clear();
   _synonym = kNoEntry;
 }
 
@@ -171,11 +176,12 @@ void VKMCloudHashTab::Dump() const {}
 
 VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cell,
                                                      unsigned int key) const {
+  // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
+  const auto matches = [&](const auto* stored) { return stored == &cell || cell.IsEqual(stored); };
   ChainPosition position{kNoEntry, _heads[key % _heads.size()]};
   while (position.entry != kNoEntry) {
     const HshBucket& stored = _entries[position.entry];
-    // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
-    if (stored.key == key && (stored.cell == &cell || cell.IsEqual(stored.cell))) break;
+    if (stored.key == key && matches(_cells[position.entry])) break;
     position = {position.entry, stored.next};
   }
   return position;
@@ -198,7 +204,15 @@ int& VKMCloudHashTab::LinkTo(int entry) {
 
 VKMCloudHTabCell* VKMCloudHashTab::CellAt(int entry) const {
   // The cells are the caller's, and go back to the caller as modifiable.
-  return entry == kNoEntry ? nullptr : const_cast<VKMCloudHTabCell*>(_entries[entry].cell);
+  return entry == kNoEntry ? nullptr : const_cast<VKMCloudHTabCell*>(_cells[entry]);
+}
+
+void VKMCloudHashTab::Reserve(std::size_t count) {
+  // The entries come last: room among them then means room among the cells, even after a failure.
+  Allocate([&] {
+    _cells.reserve(count);
+    _entries.reserve(count);
+  });
 }
 
 void VKMCloudHashTab::Rehash(int bucketCount) {
