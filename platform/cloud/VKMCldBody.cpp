@@ -38,7 +38,8 @@ public:
   }
 
   std::optional<VKMCldBody::Projection> Project(const VKMMathPoint& point, double limit) const {
-    if (_cell->GetBoundingBox().DistanceTo(point) > limit) return std::nullopt;
+    const bool isLimited = limit != vkm::BoxTree::kNoLimit;
+    if (isLimited && _cell->GetBoundingBox().DistanceTo(point) > limit) return std::nullopt;
     if (_mesh) {
       const auto location = _mesh->GetNearestLocation(point, limit);
       if (location) return VKMCldBody::Projection{location->point, location->distance, _cell};
