@@ -57,8 +57,9 @@ std::vector<Vertex> InsertPoints(Points points, Triangulation& triangulation) {
 
   std::vector<std::size_t> order(points.size());
   std::iota(order.begin(), order.end(), 0);
-  using Traits = CGAL::Spatial_sort_traits_adapter_2<
-      Kernel, CGAL::Pointer_property_map<Kernel::Point_2>::type>;
+  using Traits =
+      CGAL::Spatial_sort_traits_adapter_2<Kernel,
+                                          CGAL::Pointer_property_map<Kernel::Point_2>::type>;
   CGAL::spatial_sort(order.begin(), order.end(), Traits(CGAL::make_property_map(positions)));
 
   // While all points are collinear, each insertion walks the whole line: leave it at once.
@@ -67,8 +68,9 @@ std::vector<Vertex> InsertPoints(Points points, Triangulation& triangulation) {
     const auto second = std::ranges::find_if(order, [&](auto i) { return positions[i] != first; });
     if (second != order.end()) {
       std::iter_swap(order.begin() + 1, second);
-      const auto third = std::ranges::find_if(
-          order, [&](auto i) { return !CGAL::collinear(first, positions[order[1]], positions[i]); });
+      const auto third = std::ranges::find_if(order, [&](auto i) {
+        return !CGAL::collinear(first, positions[order[1]], positions[i]);
+      });
       if (third != order.end()) std::iter_swap(order.begin() + 2, third);
     }
   }

@@ -63,8 +63,8 @@ TEST(Delaunay2D, LetsTheFirstOfEqualPointsStandForAll) {
 
 TEST(Delaunay2D, BoundsARegionWhateverTheOrderOfTheConstraints) {
   const Points points = Lattice(6);
-  Constraints constraints{{0, 5},   {5, 35},  {35, 30}, {30, 0},        {7, 10},
-                          {10, 21}, {21, 7},  {3, 3},   {24, 35, false}, {30, 29, false}};
+  Constraints constraints{{0, 5},   {5, 35}, {35, 30}, {30, 0},         {7, 10},
+                          {10, 21}, {21, 7}, {3, 3},   {24, 35, false}, {30, 29, false}};
   const auto result = TriangulateDelaunay(points, constraints).value();
   EXPECT_NEAR(InsideArea(points, result), 25 - 3, 1e-12);
   EXPECT_EQ(result.crossings, (Points{{2.5, 4.5}}));
