@@ -55,6 +55,7 @@ class NurbsSurfaceData;
 }  // namespace vkm
 
 // What the creation calls of platform/topology name.
+class VKMBody;
 
 class VKMGeoFactoryProtected;
 
@@ -155,6 +156,9 @@ public:
   VKMNurbsSurface* CreateNurbsSurface(const vkm::NurbsSurfaceData& shape);
 
   // Creation calls defined in platform/topology.
+
+  /// An empty body, whatever the arguments.
+  VKMBody* CreateBody(int mode = 1, const char* name = "Unknown", int = 0, int = 0);
 
 protected:
   explicit VKMGeoFactory(const VKMTolerance& tolerance) : _tolerance(tolerance) {}

@@ -74,6 +74,12 @@ std::array<VKMEdge*, 4> BuildQuarterEdges(VKMCurve& closedCurve) {
   return edges;
 }
 
+void AddVertexDomain(VKMBody& body, VKMVertex& vertex) {
+  VKMVertexDomain* domain = body.CreateVertexDomain();
+  domain->AddCell(&vertex);
+  body.AddDomain(domain);
+}
+
 void AddWire(VKMBody& body, const std::vector<OrientedEdge>& edges) {
   VKMWire* wire = body.CreateWire();
   for (const auto& [edge, orientation] : edges) wire->AddEdge(edge, orientation);
@@ -94,9 +100,7 @@ void AddLump(VKMBody& body, const std::vector<Oriented<VKMFace>>& faces) {
 
 VKMBody* BuildVertexBody(VKMGeoFactory& factory, VKMVertex& vertex) {
   VKMBody* body = factory.CreateBody();
-  VKMVertexDomain* domain = body->CreateVertexDomain();
-  domain->AddCell(&vertex);
-  body->AddDomain(domain);
+  AddVertexDomain(*body, vertex);
   return body;
 }
 

@@ -68,6 +68,7 @@ VKM_EXPORT VKMBody* BuildSolidBody(VKMGeoFactory& factory,
                                    const std::vector<Oriented<VKMFace>>& faces);
 
 /// The same domains, added to a body.
+VKM_EXPORT void AddVertexDomain(VKMBody& body, VKMVertex& vertex);
 VKM_EXPORT void AddWire(VKMBody& body, const std::vector<OrientedEdge>& edges);
 VKM_EXPORT void AddShell(VKMBody& body, const std::vector<Oriented<VKMFace>>& faces);
 VKM_EXPORT void AddLump(VKMBody& body, const std::vector<Oriented<VKMFace>>& faces);

@@ -40,7 +40,7 @@ std::vector<VKMFace*> VKMTopology::GetAllFaces() const {
 }
 
 bool VKMTopology::Reaches(const VKMCell* cell) const {
-  return cell && GetCellHashTable(cell->GetDimension()).Contains(cell);
+  return cell && GetCellHashTable(cell->GetDimension()).Contains(const_cast<VKMCell*>(cell));
 }
 
 std::vector<vkm::Oriented<VKMFace>> VKMTopology::GetOrientedFaces() const {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/base/VKMMap.h"
 #include "platform/model/VKMGeometry.h"
 #include "platform/topology/TopologyLists.h"
-#include "platform/topology/VKMCellHashTable.h"
 
 namespace vkm {
 

@@ -1,0 +1,21 @@
+#include "platform/modeler/building/VKMTopVertex.h"
+
+#include "platform/geometry/VKMPoint.h"
+#include "platform/topology/Builders.h"
+
+VKMBody* VKMTopVertex::Build() {
+  if (!_position && !_point) return nullptr;
+  if (!(_position ? *_position : _point->GetMathPoint()).IsFinite()) return nullptr;
+  VKMGeoFactory& factory = *GetFactory();
+  VKMVertex* vertex =
+      _position ? vkm::BuildVertex(factory, *_position) : vkm::BuildVertex(factory, _point);
+  return vkm::BuildVertexBody(factory, *vertex);
+}
+
+VKMTopVertex* VKMHWBCreateTopVertex(VKMGeoFactory* factory, VKMTopData* data, VKMPoint* point) {
+  return factory && point ? new VKMTopVertex(*factory, data, point) : nullptr;
+}
+
+VKMTopVertex* VKMPGMCreateTopPointOperator(VKMGeoFactory* factory, VKMTopData* data) {
+  return factory ? new VKMTopVertex(*factory, data, nullptr) : nullptr;
+}
