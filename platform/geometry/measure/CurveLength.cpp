@@ -1,6 +1,7 @@
 #include "platform/geometry/measure/CurveLength.h"
 
 #include "platform/geometry/internal/CurvePartition.h"
+#include "platform/geometry/internal/GaussRule.h"
 #include "platform/geometry/internal/Require.h"
 
 namespace vkm {
@@ -8,18 +9,10 @@ namespace {
 
 /// Gauss-Legendre quadrature of the speed with eight points.
 double Quadrature(const ParametricCurve& curve, const VKMCrvLimits& range) {
-  constexpr struct {
-    double offset, weight;
-  } kRule[] = {{0.1834346424956498, 0.3626837833783620},
-               {0.5255324099163290, 0.3137066458778873},
-               {0.7966664774136267, 0.2223810344533745},
-               {0.9602898564975363, 0.1012285362903763}};
-  const double half = range.GetSpan() / 2;
   double sum = 0;
-  for (const auto& [offset, weight] : kRule)
-    for (const double side : {-half, half})
-      sum += weight * curve.EvalFirstDeriv(range.At(0.5) + side * offset).Norm();
-  return sum * half;
+  for (const auto& [fraction, weight] : kGaussRule)
+    sum += weight * curve.EvalFirstDeriv(range.At(fraction)).Norm();
+  return sum * range.GetSpan();
 }
 
 /// Halves a range until one quadrature measures each part, and reports their ends and lengths.
