@@ -75,6 +75,11 @@ public:
     if (index < 0 || index >= Size()) VKMError::Throw(VKMHWBIndexOutOfRangeError(index, 0, Size()));
     return _keys[index];
   }
+  /// Walks a set of pointers: null gives the first, and the last gives null.
+  Key Next(Key key) const requires std::is_pointer_v<Key> {
+    const int next = IndexOf(key) + 1;
+    return next < Size() ? _keys[next] : nullptr;
+  }
   const std::vector<Key>& AsVector() const { return _keys; }
   auto begin() const { return _keys.begin(); }
   auto end() const { return _keys.end(); }

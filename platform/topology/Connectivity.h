@@ -23,7 +23,8 @@ VKM_EXPORT std::vector<std::vector<ChainLink>> ChainLinks(
 
 /// The edges sorted into the sets that shared vertices connect, each as one chain after another.
 /// An orientation of `kUnknownOrientation` is chosen to fit the chain; any other is kept.
-VKM_EXPORT std::vector<std::vector<OrientedEdge>> GroupEdges(const std::vector<OrientedEdge>& edges);
+VKM_EXPORT std::vector<std::vector<OrientedEdge>> GroupEdges(
+    const std::vector<OrientedEdge>& edges);
 
 /// The faces sorted into the sets that shared edges connect, each in input order. A sense of
 /// `kUnknownOrientation` is chosen to agree with the set's first face; any other is kept.
@@ -31,6 +32,7 @@ VKM_EXPORT std::vector<std::vector<Oriented<VKMFace>>> GroupFaces(
     std::vector<Oriented<VKMFace>> faces);
 
 /// For each of `count` items, the lowest item that the pairs connect it to.
-VKM_EXPORT std::vector<int> LowestConnected(int count, const std::vector<std::array<int, 2>>& pairs);
+VKM_EXPORT std::vector<int> LowestConnected(int count,
+                                            const std::vector<std::array<int, 2>>& pairs);
 
 }  // namespace vkm

@@ -38,7 +38,8 @@ public:
       const std::size_t i = (first + step) % edges.size();
       const LoopEdge& use = edges[i];
       VKMPCurve& curve = CurveOf(use, isSeam(use), reached);
-      loop[i] = PieceAlong(*use.edge, use.orientation < 0 ? kReversed : kForward, curve, isSeam(use));
+      loop[i] =
+          PieceAlong(*use.edge, use.orientation < 0 ? kReversed : kForward, curve, isSeam(use));
       reached = ToSurParam(loop[i].points.back());
     }
     UnrollLoop(loop, _surface);

@@ -23,16 +23,23 @@ VKMFace* SideOfRevolution(VKMSurface& surface, double length) {
   return Fitted(BuildPatchFace(surface, VKMSurLimits(VKMSurParam(0, 0), {VKM2PI, length})));
 }
 
+VKMPCurve* CircleAboutOrigin(VKMSurface& surface, double radius) {
+  const ConicCurve circle({0, 0, 0}, {radius, 0, 0}, {0, radius, 0});
+  return surface.GetFactory()->CreatePCurve(&surface, circle, {0, VKM2PI});
+}
+
 /// The disc inside the four edges of a side's loop that start at rank `first`.
-VKMFace* Disc(VKMMathPlane frame, double height, const VKMFace& side, int first) {
+VKMFace* Disc(VKMMathPlane frame, double radius, double height, const VKMFace& side, int first) {
   frame.SetOrigin(frame.GetOrigin() + height * frame.GetNormal());
+  VKMPlane& plane = *side.GetFactory()->CreatePlane(frame);
+  VKMPCurve* rim = CircleAboutOrigin(plane, radius);
   std::vector<LoopEdge> loop;
   for (int rank = first; rank < first + 4; ++rank) {
     short orientation = 0;
     VKMEdge* edge = side.GetLoop(1)->GetEdge(rank, &orientation);
-    loop.insert(orientation > 0 ? loop.end() : loop.begin(), {edge, kForward});
+    loop.insert(orientation > 0 ? loop.end() : loop.begin(), {edge, kForward, rim});
   }
-  return Fitted(BuildFace(*side.GetFactory()->CreatePlane(frame), {loop}));
+  return Fitted(BuildFace(plane, {loop}));
 }
 
 VKMBody* SolidOfOneFace(VKMSurface& surface) {
@@ -52,9 +59,8 @@ VKMBody* SquareWithHole(VKMSurface& surface, double side, double holeRadius) {
     outer.push_back({BuildEdge(*curve, curve->GetLimits(), vertices[i], vertices[next])});
   }
 
-  const ConicCurve circle({0, 0, 0}, {holeRadius, 0, 0}, {0, holeRadius, 0});
   std::vector<LoopEdge> hole;
-  for (VKMEdge* edge : BuildQuarterEdges(*factory.CreatePCurve(&surface, circle, {0, VKM2PI}))) {
+  for (VKMEdge* edge : BuildQuarterEdges(*CircleAboutOrigin(surface, holeRadius))) {
     hole.insert(hole.begin(), {edge, kReversed});
   }
   return BuildShellBody(factory, {{Fitted(BuildFace(surface, {outer, hole}))}});
@@ -105,15 +111,16 @@ VKMBody* MakeBrepCylinder(VKMGeoFactory* factory, const VKMMathPlane& frame, dou
                           double height) {
   // The side's loop: four edges along the bottom, the seam, four along the top, the seam again.
   VKMFace* side = SideOfRevolution(*factory->CreateCylinder(frame, radius), height);
-  return BuildSolidBody(
-      *factory, {{side}, {Disc(frame, 0, *side, 1), kReversed}, {Disc(frame, height, *side, 6)}});
+  return BuildSolidBody(*factory, {{side},
+                                   {Disc(frame, radius, 0, *side, 1), kReversed},
+                                   {Disc(frame, radius, height, *side, 6)}});
 }
 
 VKMBody* MakeBrepCone(VKMGeoFactory* factory, const VKMMathPlane& frame, double radius,
                       double height) {
   VKMFace* side = SideOfRevolution(*factory->CreateCone(frame, radius, -std::atan2(radius, height)),
                                    std::hypot(radius, height));
-  return BuildSolidBody(*factory, {{side}, {Disc(frame, 0, *side, 1), kReversed}});
+  return BuildSolidBody(*factory, {{side}, {Disc(frame, radius, 0, *side, 1), kReversed}});
 }
 
 VKMBody* MakeBrepSphere(VKMGeoFactory* factory, const VKMMathPlane& frame, double radius) {

@@ -16,7 +16,8 @@ VKMBody* VKMTopWire::Build() {
   VKMGeoFactory& factory = *GetFactory();
   const double gap =
       _curve->EvalPoint(_limits.GetLow()).DistanceTo(_curve->EvalPoint(_limits.GetHigh()));
-  VKMVertex* joint = _closed && gap <= factory.GetResolution() ? vkm::BuildVertex(factory) : nullptr;
+  VKMVertex* joint =
+      _closed && gap <= factory.GetResolution() ? vkm::BuildVertex(factory) : nullptr;
   const vkm::OrientedEdge use{vkm::BuildEdge(*_curve, _limits, joint, joint), _orientation};
   std::vector<vkm::OrientedEdge> edges{use};
   if (_closed && !joint) edges.push_back({vkm::BuildStraightEdge(*ExitOf(use), *EntryOf(use))});

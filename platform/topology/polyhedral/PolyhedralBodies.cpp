@@ -63,8 +63,8 @@ public:
     const VKMPolyBodyBaseAttributes* attributes = _source.GetAttributes();
     const int dimension = attributes ? attributes->GetFlags().GetDomainDimension() : 0;
     for (const auto& group : GroupFaces(faces)) {
-      const bool isSolid =
-          dimension == 0 ? IsClosed(group, *meshes[group.front().cell]) : dimension == kSolidDimension;
+      const bool isSolid = dimension == 0 ? IsClosed(group, *meshes[group.front().cell])
+                                          : dimension == kSolidDimension;
       isSolid ? AddLump(*body, group) : AddShell(*body, group);
     }
     for (const auto& group : GroupEdges(wireEdges)) AddWire(*body, group);
@@ -121,8 +121,8 @@ private:
       for (const auto& [edge, orientation] : group) {
         loop->AddEdge(edge, orientation);
         std::vector<int>& left = usesByEdge[edge];
-        const auto use = std::ranges::find(left, orientation,
-                                           [&](int i) { return uses[i].orientation; });
+        const auto use =
+            std::ranges::find(left, orientation, [&](int i) { return uses[i].orientation; });
         linesInLoopOrder.push_back(std::move(lines[*use]));
         left.erase(use);
       }
@@ -200,7 +200,8 @@ private:
       return VertexOf(vertex, VKMPolySurfaceVertex::New(mesh, index + 1));
     };
     VKMPolyVertex* start = vertexAt(source.GetStartVertex(), indices.front());
-    edge = _result->MakeFaceEdge(&face, start, vertexAt(source.GetEndVertex(), indices.back()), line);
+    edge =
+        _result->MakeFaceEdge(&face, start, vertexAt(source.GetEndVertex(), indices.back()), line);
   }
 
   void ReadWireEdge(const VKMEdge& source, const VKMPolylineCurve& polyline) {
@@ -210,8 +211,9 @@ private:
     for (std::size_t i = 0; i + isClosed < points.size(); ++i) line->AddVertex(points[i]);
     const short low = source.GetOrientation();
     VKMPolyVertex* start = VertexOf(source.GetVertex(low), VKMPolyCurveVertex::New(line, 1));
-    VKMPolyVertex* end = VertexOf(source.GetVertex(-low),
-                                  VKMPolyCurveVertex::New(line, isClosed ? 1 : line->GetNbVertices()));
+    VKMPolyVertex* end =
+        VertexOf(source.GetVertex(-low),
+                 VKMPolyCurveVertex::New(line, isClosed ? 1 : line->GetNbVertices()));
     _result->MakeEdge(line, start, end);
   }
 

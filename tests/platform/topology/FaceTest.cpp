@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/geometry/VKMCircle.h"
+#include "platform/geometry/VKMEdgeCurve.h"
 #include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMLine.h"
 #include "platform/geometry/VKMPCurve.h"
@@ -123,7 +124,8 @@ TEST_F(Faces, WithAHoleLeaveItOut) {
 TEST_F(Faces, AreBuiltAcrossSeamsAndPolesFromCurvesInSpace) {
   // A cap above the latitude of 30 degrees, whose seam lies at an angle of 1 from the sphere's own.
   VKMSphere* sphere = factory->CreateSphere(frame, 2);
-  const auto rim = BuildQuarterEdges(*factory->CreateCircle(std::sqrt(3), FrameAt(1), 1, 1 + VKM2PI));
+  const auto rim =
+      BuildQuarterEdges(*factory->CreateCircle(std::sqrt(3), FrameAt(1), 1, 1 + VKM2PI));
   const VKMMathPlane meridian(frame.GetOrigin(), frame.EvalVector({std::cos(1), std::sin(1)}),
                               frame.GetNormal());
   VKMEdge* seam = BuildEdge(*factory->CreateCircle(2, meridian), {VKMPI / 6, VKMPIBY2},
@@ -156,7 +158,8 @@ TEST_F(Faces, HaveAFiniteAreaWhenTheirLoopCrossesItself) {
     corners.push_back(BuildVertex(*factory, frame.EvalPoint(uv)));
   }
   std::vector<LoopEdge> loop;
-  for (int i = 0; i < 4; ++i) loop.push_back({BuildStraightEdge(*corners[i], *corners[(i + 1) % 4])});
+  for (int i = 0; i < 4; ++i)
+    loop.push_back({BuildStraightEdge(*corners[i], *corners[(i + 1) % 4])});
   EXPECT_NEAR(BuildFace(*factory->CreatePlane(frame), {loop})->CalcArea(), 8.0 / 3 - 2.0 / 3, 1e-9);
 }
 
