@@ -14,6 +14,9 @@ namespace {
 
 using Node = BoxHierarchy::Node;
 constexpr int kWidth = BoxHierarchy::kWidth;
+
+/// Places in the built points, followed by the added ones; a segment has two and a point one.
+using Corners = BoxHierarchy::Payload;
 constexpr int kNoCorner = -1;
 
 constexpr float kLargestFloat = std::numeric_limits<float>::max();
@@ -61,43 +64,85 @@ VKMMathPoint Middle(std::span<const VKMMathPoint> points) {
   return middle;
 }
 
-/// For each child of a node, a lower bound of the squared distance of what it holds.
-using ChildBounds = std::array<float, kWidth>;
+/// Four floats or integers that the processor works on at once.
+constexpr int kLaneCount = 4;
+using Lanes = float __attribute__((vector_size(kLaneCount * sizeof(float))));
+using IntegerLanes = int __attribute__((vector_size(kLaneCount * sizeof(int))));
 
-/// The squared distances from one point to the boxes of a node, four boxes at a time.
-class PointGauge {
+Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
+Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
+
+Lanes Load(const float* values) {
+  Lanes lanes;
+  std::memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+/// For the children of a node, lower bounds of the squared distances of what they hold. They are
+/// normal, positive floats; infinite for a child that holds nothing to find.
+using ChildBounds = std::array<Lanes, 2>;
+static_assert(kWidth == 2 * kLaneCount);
+
+/// Gives the children of a node by rising bound, without a branch to mispredict. The lowest bits of
+/// each bound give way to its slot, which makes the bounds distinct.
+class ChildQueue {
 public:
-  /// `point` is a box, since single precision cannot hold the point itself.
-  explicit PointGauge(const FloatBox& point) : _point(point) {}
+  ChildQueue(const ChildBounds& bounds, int count)
+      : _keys{Keys(bounds[0], IntegerLanes{0, 1, 2, 3}, count),
+              Keys(bounds[1], IntegerLanes{4, 5, 6, 7}, count)} {}
 
-  ChildBounds operator()(const Node& node) const {
-    ChildBounds bounds;
-    for (int slot = 0; slot < kWidth; slot += kLaneCount) {
-      Lanes sum{};
-      for (int axis = 0; axis < 3; ++axis) {
-        const Lanes before = Load(&node.low[axis][slot]) - _point.high[axis];
-        const Lanes after = _point.low[axis] - Load(&node.high[axis][slot]);
-        const Lanes gap = Max(Max(before, after), Lanes{});
-        sum += gap * gap;
-      }
-      sum = sum < kLargestFloat ? sum : Lanes{} + kLargestFloat;
-      std::memcpy(&bounds[slot], &sum, sizeof sum);
-    }
-    return bounds;
+  /// Takes out the nearest child and answers its slot, unless it is beyond `reach`.
+  std::optional<int> Pop(float reach) {
+    Lanes lowest = Min(_keys[0], _keys[1]);
+    lowest = Min(lowest, __builtin_shufflevector(lowest, lowest, 2, 3, 0, 1));
+    lowest = Min(lowest, __builtin_shufflevector(lowest, lowest, 1, 0, 3, 2));
+    const float key = lowest[0];
+    if (key > reach) return std::nullopt;
+    _keys = {_keys[0] == lowest ? kGone : _keys[0], _keys[1] == lowest ? kGone : _keys[1]};
+    return std::bit_cast<int>(key) & kSlotBits;
   }
 
 private:
-  static constexpr int kLaneCount = 4;
-  using Lanes = float __attribute__((vector_size(kLaneCount * sizeof(float))));
+  static constexpr int kSlotBits = kWidth - 1;
+  static constexpr Lanes kGone = Lanes{} + FloatBox::kInfinity;
 
-  static Lanes Load(const float* values) {
-    Lanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
+  static Lanes Keys(Lanes bounds, IntegerLanes slots, int count) {
+    const IntegerLanes keys = (std::bit_cast<IntegerLanes>(bounds) & ~kSlotBits) | slots;
+    return (slots < count) & (bounds < kGone) ? std::bit_cast<Lanes>(keys) : kGone;
   }
-  static Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
 
-  FloatBox _point;
+  ChildBounds _keys;
+};
+
+/// The squared distances from one point to the boxes of a node.
+class PointGauge {
+public:
+  /// `point` is a box, since single precision cannot hold the point itself.
+  explicit PointGauge(const FloatBox& point) {
+    for (int axis = 0; axis < 3; ++axis) {
+      _low[axis] = Lanes{} + point.low[axis];
+      _high[axis] = Lanes{} + point.high[axis];
+    }
+  }
+
+  ChildBounds operator()(const Node& node) const {
+    return {Bounds(node, 0), Bounds(node, kLaneCount)};
+  }
+
+private:
+  Lanes Bounds(const Node& node, int firstSlot) const {
+    const auto squareGap = [&](int axis) {
+      const Lanes before = Load(&node.low[axis][firstSlot]) - _high[axis];
+      const Lanes after = _low[axis] - Load(&node.high[axis][firstSlot]);
+      const Lanes gap = Max(Max(before, after), Lanes{});
+      return gap * gap;
+    };
+    const Lanes sum = (squareGap(0) + squareGap(1)) + (squareGap(2) + kSmallestFloat);
+    return Min(sum, Lanes{} + kLargestFloat);
+  }
+
+  std::array<Lanes, 3> _low;
+  std::array<Lanes, 3> _high;
 };
 
 /// Tells how far from its origin a line first enters a box grown by a margin.
@@ -175,32 +220,36 @@ std::vector<VKMMathVector> SeparatingDirections(const Simplex& simplex) {
   return directions;
 }
 
-/// The best hit so far of a search for the nearest.
-class NearestHit {
+/// The best element so far of a search for the nearest.
+class Best {
 public:
-  explicit NearestHit(double maxDistance) {
+  explicit Best(double maxDistance) {
     Narrow(std::min(maxDistance * maxDistance, std::numeric_limits<double>::max()));
   }
 
   /// A box whose squared distance, in single precision, is above this holds nothing better.
   float Reach() const { return _reach; }
-  const std::optional<ElementHit>& Hit() const { return _hit; }
+  bool Exists() const { return _corners != nullptr; }
+  int Number() const { return _number; }
+  const Corners& GetCorners() const { return *_corners; }
 
-  void Offer(const SimplexPoint& candidate, int number) {
-    if (!(candidate.squareDistance <= _squareLimit)) return;
-    if (_hit && candidate.squareDistance == _squareLimit && _hit->number < number) return;
-    _hit = ElementHit{candidate, number};
-    Narrow(candidate.squareDistance);
+  void Offer(double squareDistance, int number, const Corners& corners) {
+    if (!(squareDistance <= _squareLimit)) return;
+    if (squareDistance == _squareLimit && _number < number) return;
+    _number = number;
+    _corners = &corners;
+    Narrow(squareDistance);
   }
 
 private:
   void Narrow(double squareLimit) {
-    constexpr double kWidening = 1.0 + 16.0 * std::numeric_limits<float>::epsilon();
+    constexpr double kWidening = 1.0 + 32.0 * std::numeric_limits<float>::epsilon();
     _squareLimit = squareLimit;
-    _reach = Narrowed(squareLimit * kWidening + kSmallestFloat);
+    _reach = Narrowed(squareLimit * kWidening + 2 * kSmallestFloat);
   }
 
-  std::optional<ElementHit> _hit;
+  int _number = std::numeric_limits<int>::max();
+  const Corners* _corners = nullptr;
   double _squareLimit = 0.0;
   float _reach = 0.0f;
 };
@@ -220,22 +269,17 @@ public:
     for (const Element& element : elements) {
       if (element.number >= 0) numberCount = std::max(numberCount, element.number + std::size_t{1});
     }
-    ReserveWithSpare(_corners, numberCount);
-    _corners.resize(numberCount, kUnused);
-    std::vector<FloatBox> boxes(numberCount);
-    std::vector<int> numbers;
-    numbers.reserve(elements.size());
+    std::vector<bool> isTaken(numberCount);
+    std::vector<BoxHierarchy::Child> leaves;
+    ReserveLarge(leaves, elements.size());
     for (const Element& element : elements) {
-      if (!CanBuildWith(element)) continue;
-      Corners& corners = _corners[element.number];
-      std::copy_n(element.corners.begin(), element.cornerCount, corners.begin());
-      const Simplex simplex = SimplexOf(element.number);
-      boxes[element.number] = ToLocal(ExtentOf(simplex));
-      _magnitude = std::max(_magnitude, simplex.Magnitude());
-      numbers.push_back(element.number);
+      if (!CanBuildWith(element) || isTaken[element.number]) continue;
+      isTaken[element.number] = true;
+      const auto& [a, b, c] = element.corners;
+      leaves.push_back(NewLeaf(element.number, FirstCorners(element.cornerCount, a, b, c)));
     }
-    _size = static_cast<int>(numbers.size());
-    _hierarchy = BoxHierarchy(boxes, numbers);
+    _size = static_cast<int>(leaves.size());
+    _hierarchy = BoxHierarchy(leaves, numberCount);
   }
 
   int Size() const { return _size; }
@@ -243,7 +287,7 @@ public:
 
   std::size_t MemoryUse() const {
     return (_builtPoints.capacity() + _addedPoints.capacity()) * sizeof(VKMMathPoint) +
-           _corners.capacity() * sizeof(Corners) + _freeTriples.capacity() * sizeof(int) +
+           _freeTriples.capacity() * sizeof(int) +
            _hierarchy.MemoryUse();
   }
 
@@ -251,36 +295,29 @@ public:
     Remove(number);
     if (number < 0 || !simplex.IsFinite()) return false;
     if (_size == 0) _origin = simplex.corners[0];
-    const auto needed = static_cast<std::size_t>(number) + 1;
-    if (_corners.size() < needed) _corners.resize(needed, kUnused);
-    const int first = NewTriple();
-    for (int corner = 0; corner < simplex.cornerCount; ++corner) {
-      _addedPoints[first + corner] = simplex.corners[corner];
-      _corners[number][corner] = BuiltCount() + first + corner;
-    }
-    _magnitude = std::max(_magnitude, simplex.Magnitude());
-    _hierarchy.Insert(number, ToLocal(ExtentOf(simplex)));
+    const int triple = NewTriple();
+    std::ranges::copy(simplex.corners, _addedPoints.begin() + triple);
+    const int first = BuiltCount() + triple;
+    _hierarchy.Insert(
+        NewLeaf(number, FirstCorners(simplex.cornerCount, first, first + 1, first + 2)));
     ++_size;
     return true;
   }
 
   bool Remove(int number) {
     if (!Contains(number)) return false;
-    const int first = std::exchange(_corners[number], kUnused)[0] - BuiltCount();
-    if (first >= 0) _freeTriples.push_back(first);
-    _hierarchy.Remove(number);
+    const int triple = _hierarchy.Remove(number)[0] - BuiltCount();
+    if (triple >= 0) _freeTriples.push_back(triple);
     --_size;
     return true;
   }
 
   void InsertNumbers(int first, int count) {
-    if (first < 0 || count <= 0 || first >= std::ssize(_corners)) return;
-    _corners.insert(_corners.begin() + first, count, kUnused);
-    _hierarchy.InsertNumbers(first, count);
+    if (first >= 0 && count > 0) _hierarchy.InsertNumbers(first, count);
   }
 
-  Simplex SimplexOf(int number) const {
-    const auto& [a, b, c] = _corners[number];
+  Simplex SimplexOf(const Corners& corners) const {
+    const auto& [a, b, c] = corners;
     if (c != kNoCorner) return {Point(a), Point(b), Point(c)};
     return b != kNoCorner ? Simplex(Point(a), Point(b)) : Simplex(Point(a));
   }
@@ -312,29 +349,36 @@ public:
 
   const Node& Root() const { return _hierarchy.Root(); }
 
-  /// Visits the elements under `node`, nearest box first, while a box may still beat `nearest`.
+  /// Calls `visit(number, corners)` for the elements under `node`, nearest box first, while a box
+  /// may still hold a better one.
   template <class Gauge, class Visit>
-  void VisitNearestFirst(const Node& node, const Gauge& gauge, const NearestHit& nearest,
+  void VisitNearestFirst(const Node& node, const Gauge& gauge, const Best& best,
                          const Visit& visit) const {
-    // Floats that are not negative order like their bits; the lowest three give way to the slot.
-    constexpr std::uint32_t kSlotBits = kWidth - 1;
-    constexpr std::uint32_t kDone = std::numeric_limits<std::uint32_t>::max();
     const ChildBounds bounds = gauge(node);
-    std::array<std::uint32_t, kWidth> keys;
-    for (int slot = 0; slot < kWidth; ++slot) {
-      const std::uint32_t key = (std::bit_cast<std::uint32_t>(bounds[slot]) & ~kSlotBits) | slot;
-      keys[slot] = slot < node.count ? key : kDone;
+    ChildQueue queue(bounds, node.count);
+    for (int slot = 0; slot < node.count; ++slot) {
+      if (bounds[slot / kLaneCount][slot % kLaneCount] <= best.Reach()) Prefetch(node, slot);
     }
-    while (true) {
-      std::uint32_t key = keys[0];
-      for (int slot = 1; slot < kWidth; ++slot) key = std::min(key, keys[slot]);
-      if ((key & ~kSlotBits) > std::bit_cast<std::uint32_t>(nearest.Reach())) return;
-      keys[key & kSlotBits] = kDone;
-      const int child = node.children[key & kSlotBits];
+    while (const std::optional<int> slot = queue.Pop(best.Reach())) {
+      const int child = node.children[*slot];
       if (BoxHierarchy::IsLeaf(child)) {
-        visit(BoxHierarchy::NumberOf(child));
+        visit(BoxHierarchy::NumberOf(child), node.payloads[*slot]);
       } else {
-        VisitNearestFirst(_hierarchy.At(child), gauge, nearest, visit);
+        VisitNearestFirst(_hierarchy.At(child), gauge, best, visit);
+      }
+    }
+  }
+
+  /// Calls `visit(number, simplex)` for the elements under `node` whose boxes pass the test.
+  template <class Test, class Visit>
+  void VisitPassing(const Node& node, const Test& test, const Visit& visit) const {
+    for (int slot = 0; slot < node.count; ++slot) {
+      if (!test(ChildExtent(node, slot))) continue;
+      const int child = node.children[slot];
+      if (!BoxHierarchy::IsLeaf(child)) {
+        VisitPassing(_hierarchy.At(child), test, visit);
+      } else if (const Simplex simplex = SimplexOf(node.payloads[slot]); test(ExtentOf(simplex))) {
+        visit(BoxHierarchy::NumberOf(child), simplex);
       }
     }
   }
@@ -343,15 +387,21 @@ public:
   template <class Test>
   std::vector<int> Collect(const Test& test) const {
     std::vector<int> numbers;
-    Collect(Root(), test, numbers);
+    VisitPassing(Root(), test, [&](int number, const Simplex&) { numbers.push_back(number); });
     std::ranges::sort(numbers);
     return numbers;
   }
 
 private:
-  /// Places in the built points, followed by the added ones; a segment has two and a point one.
-  using Corners = std::array<int, 3>;
-  static constexpr Corners kUnused{kNoCorner, kNoCorner, kNoCorner};
+  static Corners FirstCorners(int count, int a, int b, int c) {
+    return {a, count > 1 ? b : kNoCorner, count > 2 ? c : kNoCorner};
+  }
+
+  BoxHierarchy::Child NewLeaf(int number, const Corners& corners) {
+    const Simplex simplex = SimplexOf(corners);
+    _magnitude = std::max(_magnitude, simplex.Magnitude());
+    return {BoxHierarchy::LeafOf(number), ToLocal(ExtentOf(simplex)), corners};
+  }
 
   int BuiltCount() const { return static_cast<int>(_builtPoints.size()); }
 
@@ -359,9 +409,23 @@ private:
     return place < BuiltCount() ? _builtPoints[place] : _addedPoints[place - BuiltCount()];
   }
 
+  /// A large tree waits for memory more than it computes, so the children that a search may need
+  /// are fetched all at once.
+  [[gnu::always_inline]] void Prefetch(const Node& node, int slot) const {
+    const int child = node.children[slot];
+    if (BoxHierarchy::IsLeaf(child)) {
+      for (const int place : node.payloads[slot]) {
+        if (place != kNoCorner) __builtin_prefetch(&Point(place));
+      }
+      return;
+    }
+    constexpr std::size_t kCacheLine = 64;
+    const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
+    for (std::size_t at = 0; at < sizeof(Node); at += kCacheLine) __builtin_prefetch(bytes + at);
+  }
+
   bool CanBuildWith(const Element& element) const {
-    if (element.number < 0 || _corners[element.number][0] != kNoCorner) return false;
-    if (element.cornerCount < 1 || element.cornerCount > 3) return false;
+    if (element.number < 0 || element.cornerCount < 1 || element.cornerCount > 3) return false;
     return std::all_of(element.corners.begin(), element.corners.begin() + element.cornerCount,
                        [this](int place) {
                          return place >= 0 && place < BuiltCount() && Point(place).IsFinite();
@@ -379,23 +443,9 @@ private:
     return first;
   }
 
-  template <class Test>
-  void Collect(const Node& node, const Test& test, std::vector<int>& numbers) const {
-    for (int slot = 0; slot < node.count; ++slot) {
-      if (!test(ChildExtent(node, slot))) continue;
-      const int child = node.children[slot];
-      if (!BoxHierarchy::IsLeaf(child)) {
-        Collect(_hierarchy.At(child), test, numbers);
-      } else if (test(ExtentOf(SimplexOf(BoxHierarchy::NumberOf(child))))) {
-        numbers.push_back(BoxHierarchy::NumberOf(child));
-      }
-    }
-  }
-
   std::vector<VKMMathPoint> _builtPoints;
   std::vector<VKMMathPoint> _addedPoints;
   std::vector<int> _freeTriples;
-  std::vector<Corners> _corners;  ///< By number.
   BoxHierarchy _hierarchy;
   VKMMathPoint _origin;
   double _magnitude = 0.0;  ///< No coordinate is larger.
@@ -419,12 +469,14 @@ void BoxTree::InsertNumbers(int first, int count) { _impl->InsertNumbers(first, 
 std::optional<ElementHit> BoxTree::Nearest(const VKMMathPoint& point, double maxDistance,
                                            ElementFilter filter) const {
   if (!point.IsFinite() || !(maxDistance >= 0.0)) return std::nullopt;
-  NearestHit nearest(maxDistance);
+  Best best(maxDistance);
   const PointGauge gauge(_impl->ToLocal({point, point}));
-  _impl->VisitNearestFirst(_impl->Root(), gauge, nearest, [&](int number) {
-    if (filter.Takes(number)) nearest.Offer(NearestPoint(_impl->SimplexOf(number), point), number);
+  _impl->VisitNearestFirst(_impl->Root(), gauge, best, [&](int number, const Corners& corners) {
+    if (!filter.Takes(number)) return;
+    best.Offer(SquareDistance(_impl->SimplexOf(corners), point), number, corners);
   });
-  return nearest.Hit();
+  if (!best.Exists()) return std::nullopt;
+  return ElementHit{NearestPoint(_impl->SimplexOf(best.GetCorners()), point), best.Number()};
 }
 
 std::optional<ElementHit> BoxTree::NearestOnLine(const LineProbe& line, double radius,
@@ -433,22 +485,24 @@ std::optional<ElementHit> BoxTree::NearestOnLine(const LineProbe& line, double r
   radius = NotNegative(radius);
   const LineGauge lineGauge = _impl->GaugeOf(line, radius);
   const auto gauge = [&](const Node& node) {
-    ChildBounds bounds{};
+    std::array<float, kWidth> bounds{};
     for (int slot = 0; slot < node.count; ++slot) {
       const auto distance = lineGauge.DistanceTo(_impl->ChildExtent(node, slot));
-      bounds[slot] = distance ? Narrowed(*distance * *distance) : FloatBox::kInfinity;
+      bounds[slot] = distance ? Narrowed(*distance * *distance + kSmallestFloat) : FloatBox::kInfinity;
     }
-    return bounds;
+    return std::bit_cast<ChildBounds>(bounds);
   };
-  NearestHit nearest(kNoLimit);
-  _impl->VisitNearestFirst(_impl->Root(), gauge, nearest, [&](int number) {
+  const auto hitOn = [&](const Corners& corners) {
+    const Simplex simplex = _impl->SimplexOf(corners);
+    return line.Hit(simplex, simplex.cornerCount == 3 ? 0.0 : radius);
+  };
+  Best best(kNoLimit);
+  _impl->VisitNearestFirst(_impl->Root(), gauge, best, [&](int number, const Corners& corners) {
     if (!filter.Takes(number)) return;
-    const Simplex simplex = _impl->SimplexOf(number);
-    if (const auto hit = line.Hit(simplex, simplex.cornerCount == 3 ? 0.0 : radius)) {
-      nearest.Offer(*hit, number);
-    }
+    if (const auto hit = hitOn(corners)) best.Offer(hit->squareDistance, number, corners);
   });
-  return nearest.Hit();
+  if (!best.Exists()) return std::nullopt;
+  return ElementHit{*hitOn(best.GetCorners()), best.Number()};
 }
 
 std::vector<ElementHit> BoxTree::AllOnLine(const LineProbe& line, double radius) const {
@@ -457,12 +511,12 @@ std::vector<ElementHit> BoxTree::AllOnLine(const LineProbe& line, double radius)
   const LineGauge gauge = _impl->GaugeOf(line, radius);
   const auto isOnLine = [&](const Extent& box) { return gauge.DistanceTo(box).has_value(); };
   std::vector<ElementHit> hits;
-  for (const int number : _impl->Collect(isOnLine)) {
-    const auto hit = line.Hit(_impl->SimplexOf(number), radius);
+  _impl->VisitPassing(_impl->Root(), isOnLine, [&](int number, const Simplex& simplex) {
+    const auto hit = line.Hit(simplex, radius);
     if (hit && std::isfinite(hit->squareDistance)) hits.push_back({*hit, number});
-  }
-  std::ranges::stable_sort(hits, {}, [&](const ElementHit& hit) {
-    return Dot(hit.point - line.Origin(), line.Direction());
+  });
+  std::ranges::sort(hits, {}, [&](const ElementHit& hit) {
+    return std::pair(Dot(hit.point - line.Origin(), line.Direction()), hit.number);
   });
   return hits;
 }

@@ -1,6 +1,7 @@
 #include "platform/math/Simplex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -40,11 +41,17 @@ SimplexPoint AtCorner(const Simplex& simplex, int corner, const VKMMathPoint& qu
   return result;
 }
 
-/// `ratio` is clamped to the edge. NaN, which an edge of no length gives, stands for its start.
+/// Clamps a ratio along an edge. NaN, which an edge of no length gives, stands for its start.
+double Snapped(double ratio) {
+  const double low = ratio > kNullWeight ? ratio : 0.0;
+  return low < 1.0 - kNullWeight ? low : 1.0;
+}
+
+/// `ratio` is snapped.
 SimplexPoint OnEdge(const Simplex& simplex, const Edge& edge, double ratio,
                     const VKMMathPoint& query) {
-  if (!(ratio > kNullWeight)) return AtCorner(simplex, edge.start, query);
-  if (ratio >= 1.0 - kNullWeight) return AtCorner(simplex, edge.end, query);
+  if (ratio == 0.0) return AtCorner(simplex, edge.start, query);
+  if (ratio == 1.0) return AtCorner(simplex, edge.end, query);
   SimplexPoint result;
   result.point = Lerp(simplex.corners[edge.start], simplex.corners[edge.end], ratio);
   result.weights[edge.start] = 1.0 - ratio;
@@ -55,18 +62,15 @@ SimplexPoint OnEdge(const Simplex& simplex, const Edge& edge, double ratio,
   return result;
 }
 
-SimplexPoint Inside(const Simplex& triangle, const std::array<double, 3>& weights,
-                    const VKMMathPoint& query) {
+VKMMathPoint PointAt(const Simplex& triangle, const std::array<double, 3>& weights) {
   const auto& [a, b, c] = triangle.corners;
-  const VKMMathPoint point = a + (weights[1] * (b - a) + weights[2] * (c - a));
-  return {point, weights, query.SquareDistanceTo(point), SimplexPart::Inside, 0};
+  return a + (weights[1] * (b - a) + weights[2] * (c - a));
 }
 
-SimplexPoint NearestOnEdge(const Simplex& simplex, int index, const VKMMathPoint& query) {
-  const Edge edge(simplex, index);
-  const VKMMathPoint& start = simplex.corners[edge.start];
-  const VKMMathVector along = simplex.corners[edge.end] - start;
-  return OnEdge(simplex, edge, Dot(query - start, along) / along.SquareNorm(), query);
+SimplexPoint Inside(const Simplex& triangle, const std::array<double, 3>& weights,
+                    const VKMMathPoint& query) {
+  const VKMMathPoint point = PointAt(triangle, weights);
+  return {point, weights, query.SquareDistanceTo(point), SimplexPart::Inside, 0};
 }
 
 /// The weights of the foot of `query` in the triangle's plane; zeros for a sliver.
@@ -82,6 +86,41 @@ std::array<double, 3> PlaneWeights(const Simplex& triangle, const VKMMathPoint& 
   const double second = Dot(turned, toThird) / squareNormal;
   const double third = -Dot(turned, toSecond) / squareNormal;
   return {1.0 - second - third, second, third};
+}
+
+/// Where a simplex is nearest to a query point.
+struct Foot {
+  static constexpr int kInside = -1;
+
+  double squareDistance;
+  int edge;
+  double ratio;  ///< Along the edge.
+};
+
+Foot FootOnEdge(const Simplex& simplex, int index, const VKMMathPoint& query) {
+  const Edge edge(simplex, index);
+  const VKMMathPoint& start = simplex.corners[edge.start];
+  const VKMMathPoint& end = simplex.corners[edge.end];
+  const double ratio = Snapped(Dot(query - start, end - start) / (end - start).SquareNorm());
+  return {query.SquareDistanceTo(Lerp(start, end, ratio)), index, ratio};
+}
+
+Foot FootOn(const Simplex& simplex, const VKMMathPoint& query) {
+  if (simplex.cornerCount < 3) return FootOnEdge(simplex, 0, query);
+
+  // The foot is on an edge that has the query on its outer side, if there is one.
+  const std::array<double, 3> weights = PlaneWeights(simplex, query);
+  unsigned outerEdges = (weights[2] > kNullWeight ? 0 : 1) | (weights[0] > kNullWeight ? 0 : 2) |
+                        (weights[1] > kNullWeight ? 0 : 4);
+  if (outerEdges == 0) {
+    return {query.SquareDistanceTo(PointAt(simplex, weights)), Foot::kInside, 0.0};
+  }
+  Foot nearest{std::numeric_limits<double>::infinity(), 0, 0.0};
+  for (; outerEdges != 0; outerEdges &= outerEdges - 1) {
+    const Foot foot = FootOnEdge(simplex, std::countr_zero(outerEdges), query);
+    if (foot.squareDistance < nearest.squareDistance) nearest = foot;
+  }
+  return nearest;
 }
 
 /// Corners in the frame of a line: x and y across it, z along it from its origin.
@@ -134,18 +173,14 @@ std::optional<std::array<double, 3>> CrossingWeights(const LineView& view) {
 }  // namespace
 
 SimplexPoint NearestPoint(const Simplex& simplex, const VKMMathPoint& point) {
-  if (simplex.cornerCount == 1) return AtCorner(simplex, 0, point);
-  if (simplex.cornerCount == 2) return NearestOnEdge(simplex, 0, point);
+  const Foot foot = FootOn(simplex, point);
+  if (foot.edge == Foot::kInside) return Inside(simplex, PlaneWeights(simplex, point), point);
+  return OnEdge(simplex, Edge(simplex, foot.edge), foot.ratio, point);
+}
 
-  // The nearest point is on an edge that has the foot on its outer side, if there is one.
-  const std::array<double, 3> weights = PlaneWeights(simplex, point);
-  std::optional<SimplexPoint> nearest;
-  for (int edge = 0; edge < 3; ++edge) {
-    if (weights[(edge + 2) % 3] > kNullWeight) continue;
-    const SimplexPoint candidate = NearestOnEdge(simplex, edge, point);
-    if (!nearest || candidate.squareDistance < nearest->squareDistance) nearest = candidate;
-  }
-  return nearest ? *nearest : Inside(simplex, weights, point);
+// Inlining all of it spares the searches, which do little else, the copies of partial results.
+[[gnu::flatten]] double SquareDistance(const Simplex& simplex, const VKMMathPoint& point) {
+  return FootOn(simplex, point).squareDistance;
 }
 
 LineProbe::LineProbe(const VKMMathPoint& origin, const VKMMathVector& direction)
@@ -194,8 +229,7 @@ std::optional<SimplexPoint> LineProbe::Hit(const Simplex& simplex, double radius
     if (const auto weights = CrossingWeights(view)) return Inside(simplex, *weights, _origin);
     if (!(std::sqrt(closest.squareGap) <= radius + slack)) return std::nullopt;
   }
-  if (simplex.cornerCount == 1) return AtCorner(simplex, 0, _origin);
-  return OnEdge(simplex, Edge(simplex, closestEdge), closest.ratio, _origin);
+  return OnEdge(simplex, Edge(simplex, closestEdge), Snapped(closest.ratio), _origin);
 }
 
 }  // namespace vkm

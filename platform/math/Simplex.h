@@ -53,6 +53,9 @@ struct SimplexPoint {
 /// very same point and distance there, so that ties between them are exact.
 VKM_EXPORT SimplexPoint NearestPoint(const Simplex& simplex, const VKMMathPoint& point);
 
+/// The very distance of `NearestPoint`, for less work.
+VKM_EXPORT double SquareDistance(const Simplex& simplex, const VKMMathPoint& point);
+
 /// A whole line, prepared for being tested against many simplices.
 class VKM_EXPORT LineProbe {
 public:

@@ -8,6 +8,7 @@
 
 #include "platform/cloud/projection/internal/HitSurroundings.h"
 #include "platform/math/BoxTree.h"
+#include "platform/math/LargeArrays.h"
 
 using vkm::BoxTree;
 using vkm::ElementHit;
@@ -61,7 +62,7 @@ private:
     constexpr VKMMathPoint kHole(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
     _firstPlace = static_cast<int>(_points.size());
     _pointCount = std::max(handle.GetPointCount(), 0);
-    if (_points.empty()) _points.reserve(_pointCount);
+    if (_points.empty()) vkm::ReserveLarge(_points, _pointCount);
     for (int point = 1; point <= _pointCount; ++point) {
       _points.push_back(handle.GetPoint(point).value_or(kHole));
     }
@@ -70,7 +71,7 @@ private:
   void ReadTriangles(Target& target) {
     const T_Mesh& mesh = *target.handle;
     target.capacity = std::max(mesh.GetTriangleCount(), 0);
-    if (_elements.empty()) _elements.reserve(target.capacity);
+    if (_elements.empty()) vkm::ReserveLarge(_elements, target.capacity);
     for (int triangle = 1; triangle <= target.capacity; ++triangle) {
       if (!mesh.IsTriangleUsable(triangle)) continue;
       const auto [a, b, c] = mesh.GetTriangleCorners(triangle);

@@ -14,9 +14,9 @@ constexpr std::uint32_t kStepsPerAxis = 1u << kBitsPerAxis;
 constexpr std::size_t kRadixSortThreshold = 512;
 
 /// Finite even for an infinite box, so that centres can always be ordered.
-double Centre(const FloatBox& box, int axis) {
+float Centre(const FloatBox& box, int axis) {
   constexpr float kLargest = std::numeric_limits<float>::max();
-  return (double{std::max(box.low[axis], -kLargest)} + std::min(box.high[axis], kLargest)) / 2;
+  return std::max(box.low[axis], -kLargest) / 2 + std::min(box.high[axis], kLargest) / 2;
 }
 
 /// Unlike volume and area, this tells flat boxes and thin ones apart.
@@ -34,7 +34,7 @@ std::uint32_t SpreadBits(std::uint32_t bits) {
 
 struct Item {
   std::uint32_t code;
-  int number;
+  int leaf;
 };
 
 using Items = std::span<Item>;
@@ -44,7 +44,9 @@ void SortByCode(Items items) {
     std::ranges::stable_sort(items, {}, &Item::code);
     return;
   }
-  std::vector<Item> scratch(items.begin(), items.end());
+  std::vector<Item> scratch;
+  ReserveLarge(scratch, items.size());
+  scratch.assign(items.begin(), items.end());
   Items from = scratch;
   Items to = items;  // where the third pass ends
   for (int shift = 0; shift < 3 * kBitsPerAxis; shift += kBitsPerAxis) {
@@ -55,6 +57,25 @@ void SortByCode(Items items) {
     for (const Item& item : from) to[places[digit(item)]++] = item;
     std::swap(from, to);
   }
+}
+
+struct Centred {
+  std::array<float, 3> centre;
+  int leaf;
+};
+
+/// Orders the boxes so that each run that fills a node lies close together.
+void SortIntoFullNodes(std::span<Centred> boxes) {
+  constexpr std::size_t kWidth = BoxHierarchy::kWidth;
+  if (boxes.size() <= kWidth) return;
+  FloatBox extent;
+  for (const Centred& box : boxes) extent.Enclose({box.centre, box.centre});
+  const int axis = extent.LongestAxis();
+  const std::size_t cut = (boxes.size() + kWidth - 1) / kWidth / 2 * kWidth;
+  std::ranges::nth_element(boxes, boxes.begin() + cut, {},
+                           [axis](const Centred& box) { return box.centre[axis]; });
+  SortIntoFullNodes(boxes.first(cut));
+  SortIntoFullNodes(boxes.subspan(cut));
 }
 
 /// The slot whose box grows least by taking `box` in, and the smallest of those.
@@ -79,13 +100,13 @@ int CheapestSlot(const BoxHierarchy::Node& node, const FloatBox& box) {
 /// Sorts the boxes along a Morton curve and cuts the sorted list where the curve jumps farthest.
 class BoxHierarchy::Builder {
 public:
-  Builder(BoxHierarchy& hierarchy, std::span<const FloatBox> boxes)
-      : _hierarchy(hierarchy), _boxes(boxes) {}
+  Builder(BoxHierarchy& hierarchy, std::span<const Child> leaves)
+      : _hierarchy(hierarchy), _leaves(leaves) {}
 
   Child BuildNode(Items items) {
     const int index = _hierarchy.NewNode();
     std::array<Items, kWidth> groups{items};
-    const int groupCount = Divide(groups);
+    const int groupCount = items.size() > kTwigSize ? Divide(groups) : Pack(groups);
 
     // A group that fits into the slots left over needs no node of its own.
     std::size_t freeSlots = kWidth - groupCount;
@@ -100,21 +121,45 @@ public:
         continue;
       }
       freeSlots = freeSlots + 1 - group.size();
-      for (const Item& item : group) place({~item.number, _boxes[item.number]});
+      for (const Item& item : group) place(_leaves[item.leaf]);
     }
     return {index, bounds};
   }
 
 private:
-  /// Halves the largest group until there are enough groups or each fits into one node.
+  /// So many boxes fit into two levels of nodes.
+  static constexpr std::size_t kTwigSize = kWidth * kWidth;
+
+  /// Cuts the largest group until there are enough groups or each fits into two levels.
   int Divide(std::array<Items, kWidth>& groups) const {
     int count = 1;
     for (; count < kWidth; ++count) {
       Items& largest = *std::ranges::max_element(groups, {}, &Items::size);
-      if (largest.size() <= kWidth) break;
+      if (largest.size() <= kTwigSize) break;
       const std::size_t cut = FindCut(largest);
       groups[count] = largest.subspan(cut);
       largest = largest.first(cut);
+    }
+    return count;
+  }
+
+  /// Cuts the first group at medians into groups that fill their nodes. The curve would leave the
+  /// lowest nodes, which are nearly all, half empty.
+  int Pack(std::array<Items, kWidth>& groups) const {
+    const Items items = groups[0];
+    if (items.size() <= kWidth) return 1;
+    std::array<Centred, kTwigSize> centred;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+      const FloatBox& box = _leaves[items[at].leaf].box;
+      for (int axis = 0; axis < 3; ++axis) centred[at].centre[axis] = Centre(box, axis);
+      centred[at].leaf = items[at].leaf;
+    }
+    SortIntoFullNodes(std::span(centred).first(items.size()));
+    int count = 0;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+      items[at].leaf = centred[at].leaf;
+      if (at % kWidth != 0) continue;
+      groups[count++] = items.subspan(at, std::min<std::size_t>(kWidth, items.size() - at));
     }
     return count;
   }
@@ -132,11 +177,11 @@ private:
     std::array<double, 3> low;
     std::array<double, 3> high;
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = high[axis] = Centre(_boxes[items.front().number], axis);
+      low[axis] = high[axis] = Centre(_leaves[items.front().leaf].box, axis);
     }
     for (const Item& item : items) {
       for (int axis = 0; axis < 3; ++axis) {
-        const double centre = Centre(_boxes[item.number], axis);
+        const double centre = Centre(_leaves[item.leaf].box, axis);
         low[axis] = std::min(low[axis], centre);
         high[axis] = std::max(high[axis], centre);
       }
@@ -147,7 +192,7 @@ private:
     for (Item& item : items) {
       item.code = 0;
       for (int axis = 0; axis < 3; ++axis) {
-        const double step = (Centre(_boxes[item.number], axis) - low[axis]) * scale;
+        const double step = (Centre(_leaves[item.leaf].box, axis) - low[axis]) * scale;
         item.code |= SpreadBits(static_cast<std::uint32_t>(step)) << axis;
       }
     }
@@ -155,7 +200,7 @@ private:
   }
 
   BoxHierarchy& _hierarchy;
-  std::span<const FloatBox> _boxes;
+  std::span<const Child> _leaves;
 };
 
 FloatBox BoxHierarchy::Node::Bounds() const {
@@ -168,16 +213,16 @@ int BoxHierarchy::Node::SlotOf(int child) const {
   return static_cast<int>(std::find(children, children + count, child) - children);
 }
 
-BoxHierarchy::BoxHierarchy(std::span<const FloatBox> boxes, std::span<const int> numbers) {
-  ReserveWithSpare(_holders, boxes.size());
-  _holders.resize(boxes.size(), kNone);
+BoxHierarchy::BoxHierarchy(std::span<const Child> leaves, std::size_t numberCount) {
+  ReserveWithSpare(_holders, numberCount);
+  _holders.resize(numberCount, kNone);
   std::vector<Item> items;
-  items.reserve(numbers.size());
-  for (const int number : numbers) items.push_back({0, number});
+  ReserveLarge(items, leaves.size());
+  for (int leaf = 0; leaf < std::ssize(leaves); ++leaf) items.push_back({0, leaf});
 
-  constexpr std::size_t kUsualBoxesPerNode = 4;
-  ReserveWithSpare(_nodes, numbers.size() / kUsualBoxesPerNode);
-  _root = Builder(*this, boxes).BuildNode(items).reference;
+  constexpr double kUsualLeavesPerNode = 5.6;
+  ReserveWithSpare(_nodes, static_cast<std::size_t>(leaves.size() / kUsualLeavesPerNode));
+  _root = Builder(*this, leaves).BuildNode(items).reference;
 }
 
 std::size_t BoxHierarchy::MemoryUse() const {
@@ -185,41 +230,42 @@ std::size_t BoxHierarchy::MemoryUse() const {
          (_freeNodes.capacity() + _holders.capacity()) * sizeof(int);
 }
 
-void BoxHierarchy::Insert(int number, const FloatBox& box) {
-  const auto needed = static_cast<std::size_t>(number) + 1;
+void BoxHierarchy::Insert(const Child& leaf) {
+  const auto needed = static_cast<std::size_t>(NumberOf(leaf.reference)) + 1;
   if (_holders.size() < needed) _holders.resize(needed, kNone);
   int index = _root;
   while (_nodes[index].count > 0) {
-    const int child = _nodes[index].children[CheapestSlot(_nodes[index], box)];
+    const int child = _nodes[index].children[CheapestSlot(_nodes[index], leaf.box)];
     if (IsLeaf(child)) break;
     index = child;
   }
-  Append(index, {~number, box});
+  Append(index, leaf);
 }
 
-void BoxHierarchy::Remove(int number) {
-  const int index = std::exchange(_holders[number], kNone);
+BoxHierarchy::Payload BoxHierarchy::Remove(int number) {
+  const int index = _holders[number];
   Node& node = _nodes[index];
-  const int slot = node.SlotOf(~number);
-  const int last = --node.count;
-  node.children[slot] = node.children[last];
-  node.SetBox(slot, node.Box(last));
-  if (node.count > 1 || index == _root) return Refit(index);
-
-  // The only child left takes the place of its node.
-  const int parentIndex = node.parent;
-  Node& parent = _nodes[parentIndex];
-  const int place = parent.SlotOf(index);
-  SetChild(parentIndex, place, {node.children[0], node.Box(0)});
-  _freeNodes.push_back(index);
-  Refit(parentIndex);
+  const int slot = node.SlotOf(LeafOf(number));
+  const Payload payload = node.payloads[slot];
+  SetChild(index, slot, node.At(--node.count));
+  _holders[number] = kNone;
+  if (node.count > 1 || index == _root) {
+    Refit(index);
+  } else {
+    // The only child left takes the place of its node.
+    SetChild(node.parent, _nodes[node.parent].SlotOf(index), node.At(0));
+    _freeNodes.push_back(index);
+    Refit(node.parent);
+  }
+  return payload;
 }
 
 void BoxHierarchy::InsertNumbers(int first, int count) {
+  if (first >= std::ssize(_holders)) return;
   _holders.insert(_holders.begin() + first, count, kNone);
   for (Node& node : _nodes) {
     for (int& child : std::span(node.children, node.count)) {
-      if (IsLeaf(child) && NumberOf(child) >= first) child = ~(NumberOf(child) + count);
+      if (IsLeaf(child) && NumberOf(child) >= first) child = LeafOf(NumberOf(child) + count);
     }
   }
 }
@@ -227,7 +273,7 @@ void BoxHierarchy::InsertNumbers(int first, int count) {
 int BoxHierarchy::NewNode() {
   if (_freeNodes.empty()) {
     // Nodes are most of the memory, so their array grows by less than the usual doubling.
-    if (_nodes.size() == _nodes.capacity()) _nodes.reserve(_nodes.size() + _nodes.size() / 4 + 1);
+    if (_nodes.size() == _nodes.capacity()) ReserveLarge(_nodes, _nodes.size() + _nodes.size() / 4 + 1);
     _nodes.emplace_back();
     return static_cast<int>(_nodes.size()) - 1;
   }
@@ -240,6 +286,7 @@ int BoxHierarchy::NewNode() {
 void BoxHierarchy::SetChild(int index, int slot, const Child& child) {
   _nodes[index].children[slot] = child.reference;
   _nodes[index].SetBox(slot, child.box);
+  _nodes[index].payloads[slot] = child.payload;
   (IsLeaf(child.reference) ? _holders[NumberOf(child.reference)] : _nodes[child.reference].parent) =
       index;
 }
@@ -257,18 +304,15 @@ void BoxHierarchy::Append(int index, const Child& child) {
 void BoxHierarchy::Split(int index, const Child& extra) {
   std::array<Child, kWidth + 1> children{extra};
   for (int slot = 0; slot < kWidth; ++slot) {
-    children[slot + 1] = {_nodes[index].children[slot], _nodes[index].Box(slot)};
+    children[slot + 1] = _nodes[index].At(slot);
   }
-  std::array<double, 3> spreads;
-  const auto centreOn = [](int axis) {
-    return [axis](const Child& child) { return Centre(child.box, axis); };
-  };
-  for (int axis = 0; axis < 3; ++axis) {
-    const auto [lowest, highest] = std::ranges::minmax(children, {}, centreOn(axis));
-    spreads[axis] = Centre(highest.box, axis) - Centre(lowest.box, axis);
+  FloatBox extent;
+  for (const Child& child : children) {
+    const std::array centre{Centre(child.box, 0), Centre(child.box, 1), Centre(child.box, 2)};
+    extent.Enclose({centre, centre});
   }
-  const auto widest = static_cast<int>(std::ranges::max_element(spreads) - spreads.begin());
-  std::ranges::sort(children, {}, centreOn(widest));
+  const int axis = extent.LongestAxis();
+  std::ranges::sort(children, {}, [axis](const Child& child) { return Centre(child.box, axis); });
 
   const int sibling = NewNode();
   _nodes[index].count = 0;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/math/LargeArrays.h"
+
 namespace vkm {
 
 /// A box in single precision, empty at first.
@@ -21,6 +23,11 @@ struct FloatBox {
     }
   }
 
+  int LongestAxis() const {
+    const std::array sides{high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    return static_cast<int>(std::ranges::max_element(sides) - sides.begin());
+  }
+
   friend bool operator==(const FloatBox&, const FloatBox&) = default;
 
   std::array<float, 3> low{kInfinity, kInfinity, kInfinity};
@@ -30,7 +37,7 @@ struct FloatBox {
 /// Makes room for `size` values and for the first edits, which would otherwise double the array.
 template <class Value>
 void ReserveWithSpare(std::vector<Value>& values, std::size_t size) {
-  values.reserve(size + size / 16);
+  ReserveLarge(values, size + size / 16);
 }
 
 /// The structure of the box tree: numbered boxes under nodes of up to eight children, in one array.
@@ -42,8 +49,19 @@ public:
   static constexpr int kWidth = 8;
   static constexpr int kNone = -1;
 
+  /// What the owner keeps with each box. It lies in the node, so reading it costs no further wait
+  /// for memory.
+  using Payload = std::array<int, 3>;
+
+  struct Child {
+    int reference;  ///< A node's index, or the complement of a box's number.
+    FloatBox box;
+    Payload payload{};
+  };
+
   /// The boxes of the children lie coordinate by coordinate, to be tested together.
   struct Node {
+    Child At(int slot) const { return {children[slot], Box(slot), payloads[slot]}; }
     FloatBox Box(int slot) const {
       return {{low[0][slot], low[1][slot], low[2][slot]},
               {high[0][slot], high[1][slot], high[2][slot]}};
@@ -59,17 +77,19 @@ public:
 
     float low[3][kWidth] = {};
     float high[3][kWidth] = {};
-    int children[kWidth] = {};  ///< A node's index, or the complement of a box's number.
+    int children[kWidth] = {};
     int count = 0;
     int parent = kNone;
+    Payload payloads[kWidth] = {};
   };
 
   static bool IsLeaf(int child) { return child < 0; }
   static int NumberOf(int leaf) { return ~leaf; }
+  static int LeafOf(int number) { return ~number; }
 
   BoxHierarchy() : _nodes(1) {}
-  /// Holds `boxes[number]` for each of the numbers, which are distinct.
-  BoxHierarchy(std::span<const FloatBox> boxes, std::span<const int> numbers);
+  /// The leaves have distinct numbers, from 0 to below `numberCount`.
+  BoxHierarchy(std::span<const Child> leaves, std::size_t numberCount);
 
   const Node& Root() const { return _nodes[_root]; }
   const Node& At(int index) const { return _nodes[index]; }
@@ -78,20 +98,15 @@ public:
   bool Contains(int number) const {
     return static_cast<std::size_t>(number) < _holders.size() && _holders[number] != kNone;
   }
-  /// The number is not negative and not in use.
-  void Insert(int number, const FloatBox& box);
+  /// The leaf's number is not in use.
+  void Insert(const Child& leaf);
   /// The number is in use.
-  void Remove(int number);
-  /// Raises every number from `first` on by `count`; `first` is below the highest number yet used.
+  Payload Remove(int number);
+  /// Raises every number from `first` on by `count`; neither is negative.
   void InsertNumbers(int first, int count);
 
 private:
   class Builder;
-
-  struct Child {
-    int reference;
-    FloatBox box;
-  };
 
   int NewNode();
   void SetChild(int index, int slot, const Child& child);
