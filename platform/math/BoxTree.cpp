@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/math/LargeArrays.h"
 #include "platform/math/internal/BoxHierarchy.h"
 
 namespace vkm {
@@ -287,8 +288,7 @@ public:
 
   std::size_t MemoryUse() const {
     return (_builtPoints.capacity() + _addedPoints.capacity()) * sizeof(VKMMathPoint) +
-           _freeTriples.capacity() * sizeof(int) +
-           _hierarchy.MemoryUse();
+           _freeTriples.capacity() * sizeof(int) + _hierarchy.MemoryUse();
   }
 
   bool Add(int number, const Simplex& simplex) {
@@ -488,7 +488,8 @@ std::optional<ElementHit> BoxTree::NearestOnLine(const LineProbe& line, double r
     std::array<float, kWidth> bounds{};
     for (int slot = 0; slot < node.count; ++slot) {
       const auto distance = lineGauge.DistanceTo(_impl->ChildExtent(node, slot));
-      bounds[slot] = distance ? Narrowed(*distance * *distance + kSmallestFloat) : FloatBox::kInfinity;
+      bounds[slot] =
+          distance ? Narrowed(*distance * *distance + kSmallestFloat) : FloatBox::kInfinity;
     }
     return std::bit_cast<ChildBounds>(bounds);
   };

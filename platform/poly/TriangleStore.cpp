@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/math/LargeArrays.h"
 #include "platform/poly/internal/TriangleStoreCaches.h"
 
 namespace vkm {
@@ -45,7 +46,8 @@ std::array<VKMMathPoint, 3> TriangleStore::CornerPositions(int triangle) const {
 void TriangleStore::Reserve(int count) {
   // Growing at least geometrically keeps a long series of small appends linear.
   const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0)) + 1;
-  if (wanted > _corners.capacity()) _corners.reserve(std::max(wanted, 2 * _corners.size()));
+  if (wanted > _corners.capacity())
+    ReserveWithSpare(_corners, std::max(wanted, 2 * _corners.size()));
 }
 
 bool TriangleStore::AreValidVertices(const TriangleCorners& corners) const {

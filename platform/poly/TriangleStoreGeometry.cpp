@@ -1,38 +1,24 @@
 // The queries of the store that read coordinates: normals and the nearest location.
 
 #include <cmath>
-#include <limits>
 
+#include "platform/math/LargeArrays.h"
+#include "platform/poly/MeshNormals.h"
 #include "platform/poly/TriangleStore.h"
 #include "platform/poly/internal/TriangleStoreCaches.h"
 
 namespace vkm {
 namespace {
 
-/// A cross product or a sum that cancels down to this fraction of its terms is rounding alone, and
-/// its direction means nothing.
-constexpr double kCancellation = 8 * std::numeric_limits<double>::epsilon();
-
 /// Once a search-free run of edits has touched this fraction of the triangles, building the tree
 /// anew is cheaper than following the rest.
 constexpr double kTreeEditFraction = 0.25;
 constexpr int kTreeEditsAlwaysFollowed = 64;
 
-/// The direction of `vector`, which came from terms of size `magnitude`; zero when it has none.
-VKMMathVector DirectionOf(const VKMMathVector& vector, double magnitude) {
-  const double length = vector.Norm();
-  const bool hasDirection = std::isfinite(length) && length > kCancellation * magnitude;
-  return hasDirection ? vector / length : VKMMathVector();
-}
-
 }  // namespace
 
 VKMMathVector TriangleStore::TriangleNormal(int triangle) const {
-  const auto [a, b, c] = CornerPositions(triangle);
-  const VKMMathVector first = (b - a).Rescaled();
-  const VKMMathVector second = (c - a).Rescaled();
-  const VKMMathVector normal =
-      DirectionOf(Cross(first, second), std::sqrt(first.SquareNorm() * second.SquareNorm()));
+  const VKMMathVector normal = NormalOfCorners(CornerPositions(triangle));
   return normal.IsZero() || OrientationFlag(triangle) ? normal : -normal;
 }
 
@@ -49,10 +35,8 @@ VKMMathVector TriangleStore::VertexNormal(int vertex) const {
   for (const int triangle : TrianglesAround(vertex)) {
     const VKMMathVector normal = TriangleNormal(triangle);
     if (normal.IsZero()) continue;
-    const std::array<VKMMathPoint, 3> points = CornerPositions(triangle);
-    const int corner = CornerOf(_corners[triangle], vertex);
-    const double angle = (points[NextCorner(corner)] - points[corner])
-                             .GetAngleTo(points[PreviousCorner(corner)] - points[corner]);
+    const double angle =
+        AngleAtCorner(CornerPositions(triangle), CornerOf(_corners[triangle], vertex));
     sum += angle * normal;
     totalAngle += angle;
   }
@@ -64,12 +48,14 @@ const BoxTree& TriangleStore::Caches::GetTree() {
   if (tree) return *tree;
 
   store._vertices.PositionsCached();
-  std::vector<VKMMathPoint> points(store._vertices.MaxVertexNumber());
+  std::vector<VKMMathPoint> points;
+  ReserveLarge(points, store._vertices.MaxVertexNumber());
+  points.resize(store._vertices.MaxVertexNumber());
   for (int index = 0; index < std::ssize(points); ++index) {
     points[index] = store._vertices.VertexPosition(index + 1);
   }
   std::vector<BoxTree::Element> elements;
-  elements.reserve(store._validCount);
+  ReserveLarge(elements, store._validCount);
   for (const int triangle : store.Triangles()) {
     const auto [a, b, c] = store._corners[triangle];
     elements.push_back({triangle, {a - 1, b - 1, c - 1}});

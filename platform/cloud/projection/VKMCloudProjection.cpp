@@ -9,6 +9,7 @@
 #include "platform/cloud/projection/internal/HitSurroundings.h"
 #include "platform/math/BoxTree.h"
 #include "platform/math/LargeArrays.h"
+#include "platform/poly/MeshNormals.h"
 
 using vkm::BoxTree;
 using vkm::ElementHit;
@@ -218,7 +219,7 @@ VKMCloudProjection::T_Mesh::~T_Mesh() = default;
 
 VKMMathVector VKMCloudProjection::T_Mesh::GetTriangleNormal(int triangle) const {
   const auto points = GetTrianglePoints(triangle);
-  return points ? TriangleNormal((*points)[0], (*points)[1], (*points)[2]) : VKMMathVector();
+  return points ? vkm::NormalOfCorners(*points) : VKMMathVector();
 }
 
 std::optional<std::array<VKMMathPoint, 3>> VKMCloudProjection::T_Mesh::GetTrianglePoints(

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/math/LargeArrays.h"
+
 namespace vkm {
 namespace {
 
@@ -214,8 +216,7 @@ int BoxHierarchy::Node::SlotOf(int child) const {
 }
 
 BoxHierarchy::BoxHierarchy(std::span<const Child> leaves, std::size_t numberCount) {
-  ReserveWithSpare(_holders, numberCount);
-  _holders.resize(numberCount, kNone);
+  ResizeWithSpare(_holders, numberCount, kNone);
   std::vector<Item> items;
   ReserveLarge(items, leaves.size());
   for (int leaf = 0; leaf < std::ssize(leaves); ++leaf) items.push_back({0, leaf});
@@ -273,7 +274,8 @@ void BoxHierarchy::InsertNumbers(int first, int count) {
 int BoxHierarchy::NewNode() {
   if (_freeNodes.empty()) {
     // Nodes are most of the memory, so their array grows by less than the usual doubling.
-    if (_nodes.size() == _nodes.capacity()) ReserveLarge(_nodes, _nodes.size() + _nodes.size() / 4 + 1);
+    if (_nodes.size() == _nodes.capacity())
+      ReserveLarge(_nodes, _nodes.size() + _nodes.size() / 4 + 1);
     _nodes.emplace_back();
     return static_cast<int>(_nodes.size()) - 1;
   }

@@ -8,8 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/math/LargeArrays.h"
-
 namespace vkm {
 
 /// A box in single precision, empty at first.
@@ -33,12 +31,6 @@ struct FloatBox {
   std::array<float, 3> low{kInfinity, kInfinity, kInfinity};
   std::array<float, 3> high{-kInfinity, -kInfinity, -kInfinity};
 };
-
-/// Makes room for `size` values and for the first edits, which would otherwise double the array.
-template <class Value>
-void ReserveWithSpare(std::vector<Value>& values, std::size_t size) {
-  ReserveLarge(values, size + size / 16);
-}
 
 /// The structure of the box tree: numbered boxes under nodes of up to eight children, in one array.
 ///

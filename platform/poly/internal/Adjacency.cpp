@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/math/LargeArrays.h"
+
 namespace vkm {
 
-Adjacency::Adjacency(const std::vector<TriangleCorners>& corners)
-    : _corners(corners), _nextLink(3 * corners.size()), _across(corners.size()) {
+Adjacency::Adjacency(const std::vector<TriangleCorners>& corners) : _corners(corners) {
+  ResizeWithSpare(_nextLink, 3 * corners.size());
+  ResizeWithSpare(_across, corners.size());
   int maxVertex = 0;
   for (const TriangleCorners& triangle : corners) {
     maxVertex = std::max(maxVertex, std::ranges::max(triangle));
   }
-  _lastLink.resize(maxVertex + 1);
+  ResizeWithSpare(_lastLink, maxVertex + 1);
   for (int triangle = 1; triangle < std::ssize(corners); ++triangle) {
     if (corners[triangle][0] != 0) LinkCorners(triangle);
   }

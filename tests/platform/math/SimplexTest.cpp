@@ -4,14 +4,12 @@
 
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
+#include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
 namespace {
 
-VKMMathVector Turned(const VKMMathVector& vector) { return vector.Rotated({3, -1, 2}, 1.1); }
-VKMMathPoint Moved(const VKMMathPoint& point) {
-  return VKMMathPoint(12, -7, 5) + Turned(point.AsVector());
-}
+VKMMathPoint Moved(const VKMMathPoint& point) { return kSkewMotion * point; }
 
 // A point of a convex set is the nearest exactly when no corner lies ahead of it.
 TEST(Simplex, NearestPointLeavesNoCornerAhead) {
@@ -24,6 +22,7 @@ TEST(Simplex, NearestPointLeavesNoCornerAhead) {
     const VKMMathPoint query = Centroid(a, b, c) + random.Vector(trial % 3 ? 2 : 1e-6);
     const SimplexPoint nearest = NearestPoint({a, b, c}, query);
 
+    ASSERT_EQ(SquareDistance({a, b, c}, query), nearest.squareDistance);
     const auto [u, v, w] = nearest.weights;
     ASSERT_GE(std::min({u, v, w}), 0.0);
     ASSERT_TRUE(Near(nearest.point.AsVector(),
@@ -62,7 +61,7 @@ TEST(Simplex, LineHitsItsNearestPointWithinTheRadius) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto hit = LineProbe(Moved(c.origin), Turned(c.direction)).Hit(c.simplex, c.radius);
+    const auto hit = LineProbe(Moved(c.origin), kSkewMotion * c.direction).Hit(c.simplex, c.radius);
     ASSERT_EQ(hit.has_value(), c.hit.has_value());
     if (hit) {
       EXPECT_TRUE(Near(hit->point, Moved(*c.hit), 1e-12));

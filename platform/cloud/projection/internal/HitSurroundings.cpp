@@ -3,24 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/poly/MeshNormals.h"
+
 namespace vkm {
 namespace {
 
 constexpr std::size_t kUsualTriangleCount = 8;
 
-/// A sum of unit normals that is shorter than this, for each unit of weight, has no direction.
-constexpr double kCancellation = 8 * std::numeric_limits<double>::epsilon();
-
 /// Bounds how far storing a point as floats moves it, relative to its largest coordinate.
 constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
-
-bool Has(const std::array<int, 3>& corners, int vertex) {
-  return std::ranges::find(corners, vertex) != corners.end();
-}
-
-bool RepeatsVertex(const std::array<int, 3>& corners) {
-  return corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0];
-}
 
 }  // namespace
 
@@ -28,7 +19,7 @@ HitSurroundings::HitSurroundings(const VKMCloudProjection::Hit& hit, const Index
     : _mesh(*hit.target), _point(hit.point) {
   const bool isVertex = hit.kind == VKMCloudProjection::kVertex;
   const std::array<int, 3> corners = _mesh.GetTriangleCorners(hit.element);
-  _ends = {corners[hit.index], corners[isVertex ? hit.index : (hit.index + 1) % 3]};
+  _ends = {corners[hit.index], corners[isVertex ? hit.index : NextCorner(hit.index)]};
   _triangles.reserve(kUsualTriangleCount);
   Take(hit.element);
   TakeNeighbours();
@@ -51,7 +42,7 @@ VKMMathVector HitSurroundings::Normal() const {
     sum += weight * normal;
     totalWeight += weight;
   }
-  return sum.Norm() > kCancellation * totalWeight ? sum.Normalized() : VKMMathVector();
+  return DirectionOf(sum, totalWeight);
 }
 
 bool HitSurroundings::Overhangs(const VKMMathPoint& query) const {
@@ -64,7 +55,7 @@ void HitSurroundings::Take(int triangle) {
   if (triangle < 1 || triangle > _mesh.GetTriangleCount()) return;
   if (std::ranges::find(_triangles, triangle, &Triangle::number) != _triangles.end()) return;
   const std::array<int, 3> corners = _mesh.GetTriangleCorners(triangle);
-  if (!Has(corners, _ends[0]) || !Has(corners, _ends[1])) return;
+  if (CornerOf(corners, _ends[0]) < 0 || CornerOf(corners, _ends[1]) < 0) return;
   _triangles.push_back(
       {triangle, corners, _mesh.GetTriangleNeighbours(triangle), _mesh.IsTriangleUsable(triangle)});
 }
@@ -80,7 +71,7 @@ void HitSurroundings::TakeNeighbours() {
 
 bool HitSurroundings::SideHoldsHit(const Triangle& triangle, int side) const {
   return std::ranges::all_of(_ends, [&](int vertex) {
-    return vertex == triangle.corners[side] || vertex == triangle.corners[(side + 1) % 3];
+    return vertex == triangle.corners[side] || vertex == triangle.corners[NextCorner(side)];
   });
 }
 
@@ -115,10 +106,7 @@ bool HitSurroundings::IsStraightAbove(int triangle, const VKMMathPoint& query) c
 
 double HitSurroundings::AngleAtVertex(const Triangle& triangle) const {
   const auto points = _mesh.GetTrianglePoints(triangle.number);
-  if (!points) return 0.0;
-  const auto corner = std::ranges::find(triangle.corners, _ends[0]) - triangle.corners.begin();
-  const VKMMathPoint& apex = (*points)[corner];
-  return ((*points)[(corner + 1) % 3] - apex).GetAngleTo((*points)[(corner + 2) % 3] - apex);
+  return points ? AngleAtCorner(*points, CornerOf(triangle.corners, _ends[0])) : 0.0;
 }
 
 }  // namespace vkm
