@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+#include "platform/base/VKMRef.h"
+#include "platform/math/VKMMathVector.h"
+
+class VKMGeoFactory;
+class VKMIPGMBtoSmoothingOper;
+class VKMMathSetOfPointsND;
+class VKMNurbsCurve;
+class VKMSoftwareConfiguration;
+
+/// Smooths ordered 3D points into one NURBS curve, C2 where its degree allows, and tells how far
+/// the points lie from it. The curve passes through both end points unless they are set free.
+///
+/// Without a factory or a point set the object is inert: `Run` answers 1, queries answer null or
+/// -1.0, and setters do nothing.
+class VKM_EXPORT VKMCldPowerSmooth {
+public:
+  /// The point set stays the caller's, and must outlive this object unchanged.
+  VKMCldPowerSmooth(VKMGeoFactory* factory, VKMMathSetOfPointsND* points, double tolerance,
+                    int maxDegree, int maxArcs);
+  VKMCldPowerSmooth(const VKMCldPowerSmooth&) = delete;
+  VKMCldPowerSmooth& operator=(const VKMCldPowerSmooth&) = delete;
+  virtual ~VKMCldPowerSmooth();
+
+  /// Copies one parameter for each point; null is ignored. The curve spans exactly their range, and
+  /// runs from the last point to the first when they fall.
+  void SetImposedParametrization(double* parameters);
+
+  /// Non-zero frees an end from its point and its tangent. **It takes effect only at that end's
+  /// next tangent setter.** For a `VKMMathSetOfPointsNDTwoTangents` both are called here, with the
+  /// set's tangents.
+  void SetFreeExtremities(unsigned char firstIsFree, unsigned char lastIsFree);
+
+  /// Imposes a direction, in the order of the points. The zero vector undoes it.
+  void SetFirstTangent(VKMMathVector& tangent);
+  void SetLastTangent(VKMMathVector& tangent);
+
+  /// 0 when there is a curve, **even when the bounds prevent the tolerance**: the deviations tell.
+  /// Fewer than two points, coincident points without imposed parameters, and values that are not
+  /// finite give 1.
+  int Run();
+
+  /// A new curve in the factory, for the caller to remove. It is handed out once for each run;
+  /// otherwise the answer is null.
+  VKMNurbsCurve* GetResult();
+
+  /// Distances from the points to the curve at their parameters; 0 without a result.
+  double GetMaxDeviation();
+  double GetMeanDeviation();
+
+  /// The share of the points, in percent, that lie within the tolerance; -1.0 for an empty set.
+  double GetPercentage();
+
+  /// Both arrays of three receive the input point of largest deviation; zeros without a result.
+  void GetPtsMaxDeviation(double* const first, double* const second);
+
+private:
+  void ConstrainEnd(int point, bool isFree, const VKMMathVector& tangent);
+
+  VKMRef<VKMIPGMBtoSmoothingOper> _operator;
+  VKMRef<VKMSoftwareConfiguration> _configuration;
+  VKMMathSetOfPointsND* _points = nullptr;
+  double _tolerance;
+  bool _firstIsFree = false;
+  bool _lastIsFree = false;
+};
