@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+#include "platform/math/VKMMathLists.h"
+#include "platform/math/VKMMathSetOfPointsND.h"
+
+class VKMCldBody;
+class VKMCldScan;
+class VKMCldSetOfScans;
+class VKMGeoFactoryProtected;
+
+/// Static services on scans and on their copies in double precision, the 3D point sets.
+class VKM_EXPORT VKMCldScanServices {
+public:
+  // Between scans and point sets
+
+  /// Sets `set` to a new point set, the caller's, with the scan's points rounded to floats. A null
+  /// or empty scan leaves `set` as it is.
+  static void BuildData(VKMMathSetOfPointsND*& set, VKMCldScan* scan);
+
+  /// A new body with one scan for each set of more than one point, or null when there is none. With
+  /// `setOfScans` the scans are gathered in one set of scans.
+  static VKMCldBody* CreateCldBodyFromSet(VKMGeoFactoryProtected* factory,
+                                          const VKMListPtrVKMMathSetOfPointsND& sets,
+                                          unsigned char doublePrecision, unsigned char setOfScans);
+
+  // Queries
+
+  /// Appends, for each position (from 0), a new vector from the point before it to the point after
+  /// it; an end stands for its missing neighbour, and for any position beyond it. The caller
+  /// deletes the vectors. Answers the size of `tangents`, or 0 for a null or empty set.
+  static int ComputeTangents(VKMMathSetOfPointsND* set, VKMRawCollint positions,
+                             VKMListPtrVKMMathVector& tangents);
+
+  /// Whether two points, of three coordinates each, are at most `distance` apart.
+  static bool ConfusionBetweenPoints(const double* a, const double* b, double distance);
+
+  /// Whether every point of `one` is within `distance` of a point of `two`. False for null.
+  static bool OneIsIncludedInTwo(VKMMathSetOfPointsND* one, VKMMathSetOfPointsND* two,
+                                 double distance);
+
+  /// Whether two scans list a common point number. False for null.
+  static bool ScanIntersectionIndex(VKMCldScan* a, VKMCldScan* b);
+
+  // Chaining and splitting. The list owns its sets: those that leave it are deleted. Null entries
+  // leave it too.
+
+  /// Drops the sets whose points all lie within `tolerance` of those of another, joins ends within
+  /// 100 times the tolerance, drops repeated points, and closes gaps of up to 10 times the
+  /// tolerance. `closed` receives 1 or 0 for each set that is left.
+  static void PointsReorg(VKMListPtrVKMMathSetOfPointsND& sets, VKMRawCollint& closed,
+                          double tolerance);
+
+  /// Joins ends within `joinDistance` and drops points repeated within `tolerance`. `smallestGap`
+  /// is lowered to the shortest distance met between the ends of two sets, joined or not.
+  static void PointsReorg(VKMListPtrVKMMathSetOfPointsND& sets, double joinDistance,
+                          double tolerance, double& smallestGap);
+
+  /// The simple loops of a scan that ends on its first point number and passes through a point
+  /// twice, as a new set on the scan's points and in no body. Null when there is nothing to split,
+  /// and when the touch points interleave so that the loops cannot be told apart.
+  static VKMCldSetOfScans* SplitClosedScan(VKMGeoFactoryProtected* factory, VKMCldScan* scan);
+};

@@ -1,0 +1,7 @@
+#include "VKMCldTopServices.h"
+#include "platform/model/VKMGeoFactory.h"
+
+VKMGeoFactoryProtected* VKMCldTopServices::GetHWBContainer(const VKMIHWBObject* object) {
+  return object ? VKMGeoFactoryProtected::GetFactoryProtectedInterface(object->GetFactory())
+                : nullptr;
+}

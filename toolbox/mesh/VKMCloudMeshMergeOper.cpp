@@ -1,0 +1,58 @@
+#include "VKMCloudMeshMergeOper.h"
+
+#include "VKMCldTopServices.h"
+#include "platform/cloud/VKMCldBody.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/model/ScopedGeometry.h"
+#include "toolbox/mesh/VertexMerger.h"
+
+namespace {
+
+std::vector<VKMCldPolygon*> MeshesOf(const VKMGeometry* geometry) {
+  const auto* body = dynamic_cast<const VKMCldBody*>(geometry);
+  return body ? body->GetMeshes() : std::vector<VKMCldPolygon*>();
+}
+
+}  // namespace
+
+VKMCloudMeshMergeOper::~VKMCloudMeshMergeOper() = default;
+
+VKMCldBody* VKMCloudMeshMergeOper::GetMainBody() const {
+  VKMGeometry* mainBody = nullptr;
+  int mostTriangles = 0;
+  for (VKMGeometry* body : _bodies) {
+    int triangles = 0;
+    for (const VKMCldPolygon* mesh : MeshesOf(body)) triangles += mesh->GetTriangleCount();
+    if (triangles > mostTriangles) {
+      mainBody = body;
+      mostTriangles = triangles;
+    }
+  }
+  return static_cast<VKMCldBody*>(mainBody);
+}
+
+void VKMCloudMeshMergeOper::Run() {
+  _result = nullptr;
+  VKMCldBody* const mainBody = GetMainBody();
+  VKMGeoFactoryProtected* const factory = VKMCldTopServices::GetHWBContainer(mainBody);
+  if (!factory) return;
+  vkm::ScopedGeometry body(factory, factory->CreateCldBody(mainBody));
+  if (!body) return;
+  vkm::ScopedGeometry merged(factory, factory->CreateCldPolygon(body.Get()));
+
+  std::vector<const VKMCldPolygon*> meshes;
+  int triangleCount = 0;
+  for (const VKMGeometry* input : _bodies) {
+    for (const VKMCldPolygon* mesh : MeshesOf(input)) {
+      meshes.push_back(mesh);
+      triangleCount += mesh->GetValidTriangleCount();
+    }
+  }
+  // A closed mesh has about half as many vertices as triangles.
+  vkm::VertexMerger merger(triangleCount / 2 + 1);
+  for (const VKMCldPolygon* mesh : meshes) merger.AppendTriangles(*merged, *mesh);
+  if (merged->GetTriangleCount() == 0) return;
+
+  body->AddCell(merged.Keep());
+  _result = body.Keep();
+}

@@ -1,0 +1,68 @@
+#include "toolbox/mesh/VertexMerger.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/cloud/VKMCldPolygon.h"
+
+namespace vkm {
+namespace {
+
+constexpr int kDoubling = 0;
+
+}  // namespace
+
+// Each coordinate is mixed in on its own: a key from their sum would collide all over a grid.
+unsigned int VertexMerger::PointCell::GetKey() const {
+  constexpr std::uint64_t kOddMultiplier = 0xd6e8feb86659fd93;
+  std::uint64_t key = 0;
+  for (const float coordinate : point.ToArray()) {
+    // Adding +0 turns -0 into +0.
+    key = (key ^ std::bit_cast<std::uint32_t>(coordinate + 0.0f)) * kOddMultiplier;
+    key ^= key >> 32;
+  }
+  return static_cast<unsigned int>(key);
+}
+
+bool VertexMerger::PointCell::IsEqual(const VKMCloudHTabCell* other) const {
+  return other && point == static_cast<const PointCell*>(other)->point;
+}
+
+VertexMerger::VertexMerger(int expectedPoints)
+    : _table(expectedPoints, expectedPoints / 2, kDoubling) {}
+
+int VertexMerger::Merge(const VKMMathPointf& point, int number) {
+  // Such points would pile up in one chain, in which nothing is ever found.
+  if (std::isnan(point.x) || std::isnan(point.y) || std::isnan(point.z)) return number;
+
+  const PointCell probe(point, number);
+  if (const VKMCloudHTabCell* known = _table.Locate(&probe)) {
+    return static_cast<const PointCell*>(known)->number;
+  }
+  _table.Insert(&_cells.emplace_back(probe));
+  if (_table.Size() > _table.MaxKeys()) _table.IncrementTableKeys(kDoubling);
+  return number;
+}
+
+int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
+  const int next = cell.GetPointCount() + 1;
+  const int vertex = Merge(point, next);
+  return vertex == next ? cell.AddPoint(point) : vertex;
+}
+
+void VertexMerger::AppendTriangles(VKMCldPolygon& target, const VKMCldPolygon& source) {
+  std::vector<int> merged(source.GetPointCount() + 1);
+  for (const int triangle : source.GetValidTriangles()) {
+    TriangleCorners corners = source.GetCorners(triangle);
+    for (int& corner : corners) {
+      int& vertex = merged[corner];
+      if (vertex == 0) vertex = VertexOf(target, VKMMathPointf(source.GetPointAt(corner)));
+      corner = vertex;
+    }
+    target.AddTriangle(corners);
+  }
+}
+
+}  // namespace vkm
