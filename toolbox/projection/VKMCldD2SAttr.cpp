@@ -1,0 +1,3 @@
+#include "VKMCldD2SAttr.h"
+
+VKM_DEFINE_ATTRIBUTE(VKMCldD2SAttr, VKMHWBAttribute);
