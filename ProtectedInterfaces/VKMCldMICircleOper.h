@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "VKMCldStructCircles.h"
+
+/// Maximum inscribed circle of a closed section, in its least-squares plane: the largest circle
+/// through three points that holds no other point and does hold the centroid of their convex hull.
+///
+/// The containment test is absolute, so a section of radius below about 0.025 model units gives no
+/// circle. Nor do fewer than three points, collinear ones, or any that is not finite.
+class VKM_EXPORT VKMCldMICircleOper {
+public:
+  /// Copies the points; null stands for none.
+  explicit VKMCldMICircleOper(const std::vector<VKMMathPoint>* points);
+  VKMCldMICircleOper(const VKMCldMICircleOper&) = default;
+  VKMCldMICircleOper& operator=(const VKMCldMICircleOper&) = default;
+  virtual ~VKMCldMICircleOper();
+
+  /// Appends the largest circle and every other within 1e-5 of its radius, in no order of size.
+  /// Call it once: a second call appends them again.
+  void InitMICircle();
+
+  std::vector<VKMCldStructCircles> GetCircles() const { return _circles; }
+
+  // `circle` is a position in that list, from 0; one out of range raises the index error.
+
+  double GetRadiusMICircle(int circle) const;
+  VKMMathPointf GetCenterMICircle(int circle) const;
+  /// Writes three coordinates; null is ignored.
+  void GetCenterMICircle(int circle, double* const centre) const;
+  VKMMathVectorf GetNormaleMICircle(int circle) const;
+  VKMMathVectorf GetGeneratriceMICircle(int circle) const;
+  /// The indices, from 0, of the three points that the circle passes through.
+  int* GetIndexMICircle(int circle);
+
+private:
+  std::vector<VKMMathPoint> _points;
+  std::vector<VKMCldStructCircles> _circles;
+};

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "VKMCldCalliperOper.h"
+#include "VKMCldCirclesServices.h"
+#include "VKMCldConvexHull2DOper.h"
+#include "VKMCldMCCircleOper.h"
+#include "VKMCldMICircleOper.h"
+#include "platform/meshops/planar/VKMM2DDelaunayMesher.h"
+#include "tests/support/FormShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Points = std::vector<VKMMathPoint2D>;
+using Pairs = std::vector<IndexAntipodalPair>;
+using Services = VKMCldCirclesServices;
+
+VKMCldConvexHull2DOper HullOf(const Points& points) {
+  VKMCldConvexHull2DOper hull(points);
+  hull.ComputeConvexHull2D();
+  return hull;
+}
+
+template <class Point>
+VKMCldStructCircles Circumscribed(const std::vector<Point>& points) {
+  VKMCldMCCircleOper oper(&points);
+  oper.InitMCCircle();
+  return oper.GetCircle();
+}
+
+std::vector<VKMCldStructCircles> Inscribed(const std::vector<VKMMathPoint>& points) {
+  VKMCldMICircleOper oper(&points);
+  oper.InitMICircle();
+  return oper.GetCircles();
+}
+
+double BruteForceWidth(const Points& points) {
+  double least = VKMdoubleMax;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const VKMMathVector2D along = (points[i] - points[j]).Normalized();
+      const auto height = [&](const VKMMathPoint2D& p) { return Cross(along, p.AsVector()); };
+      const auto [low, high] = std::ranges::minmax(points, {}, height);
+      least = std::min(least, height(high) - height(low));
+    }
+  }
+  return least;
+}
+
+/// The least reach from any midpoint of two points or circumcentre of three.
+double BruteForceRadius(const Points& points) {
+  double least = VKMdoubleMax;
+  const auto consider = [&](const VKMMathPoint2D& centre) {
+    double reach = 0;
+    for (const VKMMathPoint2D& p : points) reach = std::max(reach, p.DistanceTo(centre));
+    least = std::min(least, reach);
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const VKMMathPoint2D middle = Midpoint(points[i], points[j]);
+      const VKMMathVector2D bisector = (points[i] - points[j]).Perpendicular();
+      consider(middle);
+      for (std::size_t k = 0; k < j; ++k) {
+        const VKMMathVector2D side = points[k] - points[i];
+        const double along = Dot(Midpoint(points[i], points[k]) - middle, side);
+        consider(middle + along / Dot(bisector, side) * bisector);
+      }
+    }
+  }
+  return least;
+}
+
+TEST(ConvexHull2D, KeepsOnlyCornersClockwiseFromThePivot) {
+  const struct {
+    Points points;
+    std::vector<int> hull;
+  } cases[] = {
+      {{{1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0.5}, {0.5, 0}, {0.5, 0.5}}, {1, 3, 0, 2}},
+      {{{1, 1}, {3, 3}, {0, 0}, {2, 2}}, {2, 1}},
+      {Points(40, {1, 2}), {0, 39}},
+      {{{1, 2}}, {0}},
+      {{}, {}},
+      {{{0, 0}, {1, 0}, {0, NAN}, {0, 1}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HullOf(c.points).GetIndexConvexHull2D(), c.hull);
+}
+
+TEST(Calipers, ListThePairsInTheOrderOfTheSweep) {
+  const struct {
+    Points polygon;
+    Pairs pairs;
+    double width;
+  } cases[] = {
+      {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {1, 0}}, 1},
+      {{{0, 0}, {1, 0}, {0, 1}}, {{0, 1}, {0, 2}, {1, 2}}, std::sqrt(0.5)},
+      {{{0, 0}, {0, 1}, {1, 0}}, {}, 0},
+      {{{0, 0}, {1, 1}}, {}, 0},
+      {{}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    const VKMCldCalliperOper calipers(&c.polygon);
+    EXPECT_EQ(calipers.GetPairsFromRotatingCalipers(), c.pairs);
+    EXPECT_NEAR(calipers.GetMinimumWidth(c.pairs).GetWidth(), c.width, 1e-12);
+  }
+
+  const VKMCldCalliperOper square(&cases[0].polygon);
+  std::array<int, 4> ends{};
+  square.Get4PointsFromDiameter(cases[0].pairs, ends.data());
+  EXPECT_EQ(ends, (std::array{0, 2, 1, 3}));
+  EXPECT_EQ(square.GetCommunVertex(0, cases[0].pairs), (std::vector{2, 3}));
+}
+
+TEST(Calipers, AndTheCircumscribedCircleEqualABruteForceSearch) {
+  Random random;
+  for (int trial = 0; trial < 60; ++trial) {
+    Points points;
+    while (std::ssize(points) < (trial % 2 ? 30 : 3 + trial % 5)) {
+      points.push_back({random.Uniform(100, 110), random.Uniform(-7, 3)});
+    }
+    const Points hull = HullOf(points).GetCounterClockWiseCloud();
+    const VKMCldCalliperOper calipers(&hull);
+    const Pairs pairs = calipers.GetPairsFromRotatingCalipers();
+    EXPECT_NEAR(calipers.GetMinimumWidth(pairs).GetWidth(), BruteForceWidth(points), 1e-9);
+    EXPECT_NEAR(Circumscribed(points).GetRayon(), BruteForceRadius(points), 1e-5);
+  }
+}
+
+TEST(CircumscribedCircle, OfARegularPolygonIsItsCircumcircle) {
+  Random random;
+  for (int sides = 3; sides <= 360; ++sides) {
+    const VKMMathPoint2D centre{random.Uniform(-50, 50), random.Uniform(-50, 50)};
+    const double phase = random.Uniform(0, VKM2PI);
+    const auto corner = [&](int k) {
+      const double angle = phase + VKM2PI * k / sides;
+      return centre + 10 * VKMMathVector2D(std::cos(angle), std::sin(angle));
+    };
+    Points points;
+    for (int k = 0; k < sides; ++k) {
+      // A full turn later the corner repeats only up to rounding.
+      points.insert(points.end(), {corner(k), corner(k), corner(k + sides),
+                                   Lerp(corner(k), corner(k + 1), 0.3)});
+    }
+    const VKMCldStructCircles circle = Circumscribed(points);
+    EXPECT_NEAR(circle.GetRayon(), 10, 1e-5) << sides;
+    EXPECT_TRUE(Near(circle.GetCenter(), {centre.x, centre.y, 0}, 1e-5)) << sides;
+  }
+}
+
+TEST(CircumscribedCircle, OfDegeneratePointsIsDiametralOrNone) {
+  EXPECT_EQ(Circumscribed(Points{{0, 0}, {6, 8}, {3, 4}}).GetRayon(), 5);
+  for (const Points& points : {Points{}, Points(3, {1, 2}), Points{{0, 0}, {1, 1}, {INFINITY, 0}}}) {
+    EXPECT_EQ(Circumscribed(points).GetRayon(), 0);
+    EXPECT_TRUE(Circumscribed(points).GetNormale().IsZero());
+  }
+}
+
+TEST(SectionCircles, PassThroughTheThreeContactsOfATiltedRing) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  const VKMMathVector normal = kSkewMotion * VKMMathVector(0, 0, 1);
+  auto circles = Inscribed(Moved(RingPoints(360, 10, 10.02, 10.1)));
+  ASSERT_EQ(circles.size(), 1U);
+  EXPECT_EQ(std::vector(circles[0].GetIndices(), circles[0].GetIndices() + 3)[0], 0);
+
+  circles.push_back(Circumscribed(Moved(RingPoints(360, 10, 9.9, 9.98))));
+  for (const VKMCldStructCircles& circle : circles) {
+    EXPECT_NEAR(circle.GetRayon(), 10, 1e-6);
+    EXPECT_TRUE(Near(circle.GetCenter(), centre, 1e-6));
+    EXPECT_TRUE(NearUpToSign(circle.GetNormale(), normal));
+  }
+}
+
+TEST(InscribedCircle, IsListedOnceForEachTriangleOfAnExactCircleAndNeverForBadPoints) {
+  EXPECT_EQ(Inscribed(Moved(RingPoints(12, 10, 10, 10))).size(), 10U);
+  EXPECT_TRUE(Inscribed({}).empty());
+  EXPECT_TRUE(Inscribed({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).empty());
+  EXPECT_TRUE(Inscribed({{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {9, 9, NAN}}).empty());
+}
+
+TEST(CircleKernels, AgreeOnATriangleWithASideHorizontalUpToRounding) {
+  const Points points{{0, 0}, {4, 3}, {1, 3 + 4e-16}};
+  const VKMMathPoint centre(2.5, 5.0 / 6, 0);
+  const int indices[] = {0, 1, 2};
+  const VKMCldPlanMedian plane((VKMMathPlane()));
+  VKMCldStructCircles circle;
+  Services::ComputationCenter2DMCCircle(points, indices, circle);
+  EXPECT_TRUE(Near(circle.GetCenter(), centre));
+
+  const auto corners = Moved(plane.Reproject(points));
+  ASSERT_TRUE(Services::CalculCerclePortePar3pts(plane, corners[0], corners[1], corners[2], circle));
+  EXPECT_TRUE(Near(circle.GetCenter(), kSkewMotion * centre));
+  EXPECT_NEAR(circle.GetRayon(), centre.AsVector().Norm(), 1e-9);
+  EXPECT_FALSE(Services::CalculCerclePortePar3pts(plane, {}, {1, 1, 1}, {3, 3, 3}, circle));
+
+  EXPECT_TRUE(Services::pts_notInCircleCircumscribed(0, 1, 2, points, plane));
+  EXPECT_TRUE(Services::pts_notOutCircleCircumscribed(0, 1, 2, points, plane));
+  EXPECT_TRUE(Services::isOutCircleCircumscribed(0, 1, 2, {-1, 0}, points, plane));
+  EXPECT_FALSE(Services::pts_notInCircleCircumscribed_2pts(0, 1, points, plane));
+}
+
+TEST(CircleKernels, HandOutTheMeshOrDeleteAFailedMesher) {
+  const double xy[] = {0, 0, 6, 0, 3, 1e-17, 0, 3};
+  VKMM2DDelaunayMesher* mesher = VKMM2DDelaunayMesher::CreateOperator(4, xy);
+  int* triangles = nullptr;
+  const int count = Services::GetMesh(mesher, triangles);
+  const std::unique_ptr<VKMMathPoint2D> centroid(Services::GetCentreGravite(count, triangles, xy));
+  EXPECT_TRUE(Near(*centroid, {2, 1}));
+  EXPECT_TRUE(Services::baryIsInside(0, 1, 3, centroid->ToArray().data(), xy));
+  EXPECT_FALSE(Services::baryIsInside(0, 1, 3, std::array{4.0, 2.0}.data(), xy));
+  delete[] triangles;
+  delete mesher;
+
+  mesher = VKMM2DDelaunayMesher::CreateOperator(2, xy);
+  EXPECT_EQ(Services::GetMesh(mesher, triangles), 0);
+  EXPECT_TRUE(!mesher && !triangles);
+}
+
+TEST(CircleKernels, CrossALineWithACircle) {
+  Points crossings;
+  EXPECT_FALSE(Services::GetInstersectingPoints(0, 9, 1, 2, 5, crossings));
+  EXPECT_TRUE(Services::GetInstersectingPoints(0, 7, 1, 2, 5, crossings));
+  EXPECT_TRUE(Services::GetInstersectingPoints(0.75, 1.25, 1, 2, 5, crossings));
+  EXPECT_EQ(crossings, (Points{{1, 7}, {-3, -1}, {5, 5}}));
+}
+
+TEST(LinearZone, SortsPointsByExactComparisons) {
+  const VKMCldLinearTolZone zone({0, 0}, {0, 1}, {2, 0});
+  const Points points{{5, 0}, {0, 1}, {2, 1e-12}, {7, 1.001}, {1, -0.2}, {0, NAN}};
+  const VKMCldCheckReport report =
+      zone.CheckZone(points, VKMCldPlanMedian::Reproject(points, VKMMathPlane()));
+  EXPECT_EQ(report.GetPointsinOut(), (std::vector<VKMMathPoint>{{5, 0, 0}, {0, 1, 0}}));
+  EXPECT_EQ(report.GetPointsin(), (std::vector<VKMMathPoint>{{2, 1e-12, 0}}));
+  EXPECT_EQ(report.GetPointsOut().size(), 3U);
+  EXPECT_EQ(zone.GetPoints(), (Points{{200, 0}, {-200, 0}, {200, 1}, {-200, 1}}));
+}
+
+}  // namespace
+}  // namespace vkm::test
