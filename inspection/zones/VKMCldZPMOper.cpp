@@ -168,7 +168,8 @@ void VKMCldZPMOper::MinimumWidthAntipodalPairEE() {
     const VKMMathPoint& onA = _points[a.key.first];
     const VKMMathVector alongA = _points[a.key.second] - onA;
     for (const Ridge& b : ridges) {
-      if (!IntersectionBetweenTwoDualEdges(a.arc, b.mirrored) || ShareAPoint(a.key, b.key)) continue;
+      if (!IntersectionBetweenTwoDualEdges(a.arc, b.mirrored) || ShareAPoint(a.key, b.key))
+        continue;
       const VKMMathPoint& onB = _points[b.key.first];
       const VKMMathVector normal = Cross(alongA, _points[b.key.second] - onB).Normalized();
       if (Narrow(_edgeEdge, std::abs(Dot(normal, onB - onA)), normal)) {

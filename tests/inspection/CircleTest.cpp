@@ -143,8 +143,8 @@ TEST(CircumscribedCircle, OfARegularPolygonIsItsCircumcircle) {
     Points points;
     for (int k = 0; k < sides; ++k) {
       // A full turn later the corner repeats only up to rounding.
-      points.insert(points.end(), {corner(k), corner(k), corner(k + sides),
-                                   Lerp(corner(k), corner(k + 1), 0.3)});
+      points.insert(points.end(),
+                    {corner(k), corner(k), corner(k + sides), Lerp(corner(k), corner(k + 1), 0.3)});
     }
     const VKMCldStructCircles circle = Circumscribed(points);
     EXPECT_NEAR(circle.GetRayon(), 10, 1e-5) << sides;
@@ -154,7 +154,8 @@ TEST(CircumscribedCircle, OfARegularPolygonIsItsCircumcircle) {
 
 TEST(CircumscribedCircle, OfDegeneratePointsIsDiametralOrNone) {
   EXPECT_EQ(Circumscribed(Points{{0, 0}, {6, 8}, {3, 4}}).GetRayon(), 5);
-  for (const Points& points : {Points{}, Points(3, {1, 2}), Points{{0, 0}, {1, 1}, {INFINITY, 0}}}) {
+  for (const Points& points :
+       {Points{}, Points(3, {1, 2}), Points{{0, 0}, {1, 1}, {INFINITY, 0}}}) {
     EXPECT_EQ(Circumscribed(points).GetRayon(), 0);
     EXPECT_TRUE(Circumscribed(points).GetNormale().IsZero());
   }
@@ -192,7 +193,8 @@ TEST(CircleKernels, AgreeOnATriangleWithASideHorizontalUpToRounding) {
   EXPECT_TRUE(Near(circle.GetCenter(), centre));
 
   const auto corners = Moved(plane.Reproject(points));
-  ASSERT_TRUE(Services::CalculCerclePortePar3pts(plane, corners[0], corners[1], corners[2], circle));
+  ASSERT_TRUE(
+      Services::CalculCerclePortePar3pts(plane, corners[0], corners[1], corners[2], circle));
   EXPECT_TRUE(Near(circle.GetCenter(), kSkewMotion * centre));
   EXPECT_NEAR(circle.GetRayon(), centre.AsVector().Norm(), 1e-9);
   EXPECT_FALSE(Services::CalculCerclePortePar3pts(plane, {}, {1, 1, 1}, {3, 3, 3}, circle));

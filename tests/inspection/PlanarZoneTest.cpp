@@ -144,7 +144,8 @@ TEST(MinimumZone, EqualsABruteForceSearch) {
     for (int trial = 0; trial < 8; ++trial) {
       Points points;
       for (int i = 0; i < 12; ++i) {
-        points.push_back({random.Uniform(0, 100), random.Uniform(0, 60), random.Uniform(0, thickness)});
+        points.push_back(
+            {random.Uniform(0, 100), random.Uniform(0, 60), random.Uniform(0, thickness)});
       }
       points = Turned(points, random);
       EXPECT_NEAR(ZoneWidth(points), BruteForceWidth(points), 1e-10) << thickness;
@@ -167,7 +168,7 @@ TEST(MinimumZone, SkipsWhatABrokenHullLacks) {
 TEST(PlanarZone, SortsPointsByExactComparisons) {
   const VKMCldPlanarTolZone zone({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}, {1, 0, 0.5},
                                  {0, 1, 0.5});
-  const Points points{{0, 0, 0.25}, {0, 0, 0},    {5, 5, 0.5}, {0, 0, 0.6},
+  const Points points{{0, 0, 0.25}, {0, 0, 0},     {5, 5, 0.5}, {0, 0, 0.6},
                       {0, 0, -0.1}, {0, 0, 1e-12}, {0, 0, NAN}};
   const VKMCldCheckReport report = zone.CheckZone(&points);
   EXPECT_EQ(report.GetPointsin(), (Points{points[0], points[5]}));
