@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveLength.h"
+
+class VKMSoftwareConfiguration;
+
+/// Lengths along a curve, on which it holds a reference. `vkm::CurveLength` computes them.
+class VKM_EXPORT VKMIPGMMassProperties1D final : public vkm::RefCounted {
+public:
+  VKMIPGMMassProperties1D(VKMCurve& curve, const VKMCrvLimits& limits)
+      : _curve(&curve), _length(curve, limits) {}
+
+  /// Over the limits, or between two parameters in either order.
+  double GetLength() const { return _length.Total(); }
+  double GetLength(const VKMCrvParam& a, const VKMCrvParam& b) const {
+    return _length.Between(a, b);
+  }
+
+  /// The parameter `length` after `start`, or before it for a negative one. It stops at the limits.
+  VKMCrvParam GetParamAtLength(const VKMCrvParam& start, double length) const {
+    return _length.ParameterAt(start, length);
+  }
+
+private:
+  VKMCurve_var _curve;
+  vkm::CurveLength _length;
+};
+
+/// Both answer a new operator over the curve's limits, which the caller releases, or null for a
+/// null curve. The configuration has no effect.
+inline VKMIPGMMassProperties1D* VKMPGMCreateMassProperties1D(VKMSoftwareConfiguration*,
+                                                             VKMCurve* curve) {
+  return curve ? new VKMIPGMMassProperties1D(*curve, curve->GetLimits()) : nullptr;
+}
+inline VKMIPGMMassProperties1D* VKMPGMDynCreateMassProperties1D(
+    VKMCurve* curve, VKMSoftwareConfiguration* configuration) {
+  return VKMPGMCreateMassProperties1D(configuration, curve);
+}
