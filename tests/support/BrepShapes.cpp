@@ -68,11 +68,6 @@ VKMBody* SquareWithHole(VKMSurface& surface, double side, double holeRadius) {
 
 }  // namespace
 
-VKMMathPlane SkewFrame() {
-  return {kSkewMotion * VKMMathPoint(), kSkewMotion * VKMMathVector::Axis(0),
-          kSkewMotion * VKMMathVector::Axis(1)};
-}
-
 VKMBody* MakeBrepBlock(VKMGeoFactory* factory, const VKMMathPlane& frame, double length,
                        double width, double height) {
   // Bit k of a corner's number tells whether it lies at the far end of span k.

@@ -3,14 +3,12 @@
 // Exact bodies for tests and benchmarks. Each stands on a frame, whose normal is its axis.
 
 #include "platform/math/VKMMathPlane.h"
+#include "tests/support/NurbsShapes.h"
 
 class VKMBody;
 class VKMGeoFactory;
 
 namespace vkm::test {
-
-/// The frame of the world's x and y axes after `kSkewMotion`.
-VKMMathPlane SkewFrame();
 
 /// A solid from the frame's origin along its two directions and its normal: 8 vertices, 12 edges
 /// and 6 faces. Opposite faces lie on parallel planes, so three have the sense -1.

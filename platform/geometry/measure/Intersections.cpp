@@ -15,12 +15,13 @@ using Kind = AnalyticSurface::Kind;
 /// A part of a curve in the surface is a point up to this many tolerances long, then a stretch.
 constexpr double kLongestPoint = 100;
 
-/// Adds the hit of a point on the whole surface, unless it lies outside the limits.
+/// Adds the hit of a point on the whole surface, unless it lies outside the limits, as the far
+/// half of a cone does.
 void AddWithinLimits(const AnalyticSurface& surface, const std::optional<VKMSurLimits>& limits,
                      double tolerance, double t, const VKMMathPoint& point,
                      std::vector<CurveSurfaceHit>& hits) {
   VKMSurParam at = surface.Project(point, limits ? limits->At(0.5, 0.5) : VKMSurParam());
-  if (limits && !limits->Contains(at)) {
+  if (limits) {
     at = limits->Clamp(at);
     if (surface.EvalPoint(at).DistanceTo(point) > 2 * tolerance) return;
   }

@@ -5,11 +5,12 @@
 namespace vkm {
 
 CurveBending BendingOf(const CurveJet& jet) {
+  constexpr double kLeastCurvature = 1e-9;
   const VKMMathVector inward = jet.second.Across(jet.first);
   const double curvature = inward.Norm() / jet.first.SquareNorm();
   // On a straight curve, rounding leaves a trace of both derivatives across the tangent.
   const bool straight =
-      inward.Norm() <= kNumericalEpsilon * jet.second.Norm() || curvature <= kNumericalEpsilon;
+      inward.Norm() <= kNumericalEpsilon * jet.second.Norm() || curvature < kLeastCurvature;
   if (straight || !std::isfinite(curvature)) return {};
   return {curvature, inward.Normalized()};
 }

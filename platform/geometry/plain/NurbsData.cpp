@@ -241,7 +241,13 @@ NurbsCurveData NurbsCurveData::WithKnots(std::span<const double> values, int mul
 NurbsCurveData NurbsCurveData::WithDegree(int degree) const {
   Require(degree >= _state->knots.GetDegree() && degree <= VKMKnotVector::kMaxDegree,
           "A curve cannot be raised to that degree.");
-  return Edited(*_state->kernel, [&](Geom_BSplineCurve& curve) { curve.IncreaseDegree(degree); });
+  if (degree == _state->knots.GetDegree()) return *this;
+  // The kernel turns the poles of a periodic curve out of step unless one lies on its seam.
+  const double seam[] = {GetRange().GetLow()};
+  const NurbsCurveData pinned =
+      GetPeriod() > 0 ? WithKnots(seam, _state->knots.GetDegree()) : *this;
+  return Edited(*pinned._state->kernel,
+                [&](Geom_BSplineCurve& curve) { curve.IncreaseDegree(degree); });
 }
 
 NurbsCurveData NurbsCurveData::Segment(const VKMCrvLimits& range) const {

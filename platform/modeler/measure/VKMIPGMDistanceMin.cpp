@@ -63,13 +63,18 @@ void VKMIPGMDistanceMinCrvCrv::Run() {
 }
 
 double VKMIPGMDistanceMinCrvCrv::GetDistance() const { return Found(_result).distance; }
-VKMCrvParam VKMIPGMDistanceMinCrvCrv::GetFirstParam() const { return Found(_result).firstParameter; }
+VKMCrvParam VKMIPGMDistanceMinCrvCrv::GetFirstParam() const {
+  return Found(_result).firstParameter;
+}
 VKMCrvParam VKMIPGMDistanceMinCrvCrv::GetSecondParam() const {
   return Found(_result).secondParameter;
 }
 
 VKMIPGMDistanceMinPtSur::VKMIPGMDistanceMinPtSur(const VKMMathPoint& point, VKMSurface& surface)
-    : _surface(&surface), _limits(surface.GetLimits()), _prepared(surface, _limits), _point(point) {}
+    : _surface(&surface),
+      _limits(surface.GetLimits()),
+      _prepared(surface, _limits),
+      _point(point) {}
 
 void VKMIPGMDistanceMinPtSur::SetLimits(const VKMSurLimits& limits) {
   if (limits != _limits) _prepared = vkm::SurfaceDistance(*_surface, limits);
@@ -84,7 +89,8 @@ void VKMIPGMDistanceMinPtSur::SetPoint(const VKMMathPoint& point,
 
 void VKMIPGMDistanceMinPtSur::Run() {
   _result.reset();
-  _result = _local && _start ? _prepared.Refine(_point, *_start) : _prepared.Nearest(_point, _start);
+  _result =
+      _local && _start ? _prepared.Refine(_point, *_start) : _prepared.Nearest(_point, _start);
 }
 
 double VKMIPGMDistanceMinPtSur::GetDistance() const { return Found(_result).distance; }

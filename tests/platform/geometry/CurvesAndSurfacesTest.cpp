@@ -22,12 +22,10 @@ namespace {
 class Geometry : public testing::Test {
 protected:
   std::vector<VKMSurface*> EverySurface() {
-    return {factory->CreatePlane(frame),
-            factory->CreateCylinder(frame, 2),
-            factory->CreateCone(frame, 2, -0.4),
-            factory->CreateSphere(frame, 2),
-            factory->CreateTorus(frame, 5, 2),
-            factory->CreateNurbsSurface(NurbsSphere(frame, 2))};
+    return {
+        factory->CreatePlane(frame),         factory->CreateCylinder(frame, 2),
+        factory->CreateCone(frame, 2, -0.4), factory->CreateSphere(frame, 2),
+        factory->CreateTorus(frame, 5, 2),   factory->CreateNurbsSurface(NurbsSphere(frame, 2))};
   }
 
   std::vector<VKMCurve*> EveryCurve() {
@@ -71,7 +69,8 @@ TEST_F(Geometry, DerivativesEqualDifferences) {
     SCOPED_TRACE(curve->IsA());
     const CurveJet before = curve->Eval(0.7 - kStep), after = curve->Eval(0.7 + kStep);
     EXPECT_TRUE(Near(curve->EvalFirstDeriv(0.7), (after.point - before.point) / (2 * kStep), 1e-7));
-    EXPECT_TRUE(Near(curve->EvalSecondDeriv(0.7), (after.first - before.first) / (2 * kStep), 1e-7));
+    EXPECT_TRUE(
+        Near(curve->EvalSecondDeriv(0.7), (after.first - before.first) / (2 * kStep), 1e-7));
     EXPECT_EQ(curve->GetCoordinateFunctions()[1].EvalFirstDeriv(0.7), curve->Eval(0.7).first.y);
   }
   for (const VKMSurface* surface : EverySurface()) {
@@ -209,7 +208,8 @@ TEST_F(Geometry, ProjectionFollowsCurvesAcrossSeamsPolesAndCorners) {
     SCOPED_TRACE(sphere->IsA());
     const VKMPCurve* poleToPole =
         Projected(factory->CreateCircle(20, meridian, -VKMPIBY2, VKMPIBY2), sphere);
-    EXPECT_NEAR(poleToPole->EvalSurParam(-VKMPIBY2).GetU(), poleToPole->EvalSurParam(0).GetU(), 1e-6);
+    EXPECT_NEAR(poleToPole->EvalSurParam(-VKMPIBY2).GetU(), poleToPole->EvalSurParam(0).GetU(),
+                1e-6);
     Projected(factory->CreateCircle(20, meridian, 0.1, 3), sphere);
     Projected(factory->CreateCircle(20, oblique), sphere);
   }

@@ -54,7 +54,7 @@ TEST(NurbsData, EditsKeepTheCurve) {
     for (const bool rational : {false, true}) {
       SCOPED_TRACE(testing::Message() << knots.IsPeriodic() << rational);
       const NurbsCurveData curve = RandomCurve(knots, rational);
-      const double added[] = {3.3, 2, 1.5};
+      const double added[] = {3.3, 2, 1.5, 5};
       const NurbsCurveData refined = curve.WithKnots(added, 2);
       EXPECT_EQ(refined.GetKnotVector().GetNumberOfKnots(), knots.GetNumberOfKnots() + 2);
       EXPECT_EQ(curve.WithDegree(5).GetKnotVector().GetDegree(), 5);
@@ -63,7 +63,7 @@ TEST(NurbsData, EditsKeepTheCurve) {
       const NurbsCurveData moved = curve.Reparametrized({0, 1});
       for (double t = 1; t <= 5; t += 0.25) {
         for (const NurbsCurveData& edited : same)
-          EXPECT_TRUE(Near(edited.EvalPoint(t), curve.EvalPoint(t)));
+          EXPECT_TRUE(Near(edited.EvalPoint(t), curve.EvalPoint(t))) << "edit " << &edited - same;
         EXPECT_TRUE(Near(reversed.EvalPoint(6 - t), curve.EvalPoint(t)));
         EXPECT_TRUE(Near(moved.EvalPoint((t - 1) / 4), curve.EvalPoint(t)));
       }
@@ -72,7 +72,8 @@ TEST(NurbsData, EditsKeepTheCurve) {
         const NurbsCurveData part = curve.Segment(range);
         EXPECT_EQ(part.GetRange(), range);
         for (const double fraction : {0.0, 0.3, 0.8, 1.0})
-          EXPECT_TRUE(Near(part.EvalPoint(range.At(fraction)), curve.EvalPoint(range.At(fraction))));
+          EXPECT_TRUE(
+              Near(part.EvalPoint(range.At(fraction)), curve.EvalPoint(range.At(fraction))));
       }
     }
   }

@@ -80,13 +80,16 @@ protected:
 };
 
 TEST_F(GeometricMeasures, PointToCurveIsTheGlobalMinimum) {
-  VKMCurve* curves[] = {Tangle(1), Tangle(3), Tangle(9), factory->CreateEllipse(6, 1, frame),
+  VKMCurve* curves[] = {Tangle(1),
+                        Tangle(3),
+                        Tangle(9),
+                        factory->CreateEllipse(6, 1, frame),
                         Spline(3, {At(0, 0), At(0, 0), At(4, 1), At(4, 1)}),
                         Spline(3, {At(0, 0), At(4, 4), At(0, 4), At(4, 0)}),
                         Spline(1, {At(1, 1), At(1, 1)})};
   for (VKMCurve* curve : curves) {
     const std::vector<VKMMathPoint> samples = Samples(*curve, 1100);
-    const auto distance = Owned(VKMPGMCreateDistanceMin(factory, nullptr, {}, curve));
+    const auto distance = Owned(VKMPGMCreateDistanceMin(factory, nullptr, At(0, 0), curve));
     for (int i = 0; i < 100; ++i) {
       const VKMMathPoint point = At(0, 0) + random.Vector(6);
       distance->SetPoint(point, curve->GetLimits().At(random.Uniform()));
@@ -99,8 +102,8 @@ TEST_F(GeometricMeasures, PointToCurveIsTheGlobalMinimum) {
 }
 
 TEST_F(GeometricMeasures, PointToArcAtEndsJointsAndCentre) {
-  const auto distance =
-      Owned(VKMPGMCreateDistanceMin(factory, nullptr, {}, factory->CreateCircle(2, frame, -1, 2)));
+  const auto distance = Owned(
+      VKMPGMCreateDistanceMin(factory, nullptr, At(0, 0), factory->CreateCircle(2, frame, -1, 2)));
   EXPECT_THROW(distance->GetDistance(), VKMError);
   for (const double angle : {-1.0, -0.25, 0.0, 0.5, 0.5 + 1e-7, 2.0, 2.5}) {
     distance->SetPoint(At(5 * std::cos(angle), 5 * std::sin(angle), 4));
@@ -116,7 +119,8 @@ TEST_F(GeometricMeasures, PointToArcAtEndsJointsAndCentre) {
   EXPECT_NEAR(distance->GetDistance(), 2, 1e-12);
   distance->SetPoint({NAN, 0, 0});
   EXPECT_THROW(distance->Run(), VKMError);
-  EXPECT_FALSE(VKMPGMCreateDistanceMin(factory, nullptr, {}, static_cast<VKMCurve*>(nullptr)));
+  EXPECT_FALSE(
+      VKMPGMCreateDistanceMin(factory, nullptr, At(0, 0), static_cast<VKMCurve*>(nullptr)));
 }
 
 TEST_F(GeometricMeasures, PointToCompositeCurve) {
@@ -324,9 +328,11 @@ TEST_F(GeometricMeasures, LengthsEqualClosedForms) {
     const VKMCrvLimits& limits = c.curve->GetLimits();
     EXPECT_NEAR(measure->GetLength(limits.GetHigh(), limits.GetLow()), c.length, c.tolerance);
     for (const double length : {0.4 * c.length, -0.01 * c.length})
-      EXPECT_NEAR(measure->GetLength(limits.At(0.2), measure->GetParamAtLength(limits.At(0.2), length)),
-                  std::abs(length), 1e-9);
-    EXPECT_EQ(measure->GetParamAtLength(limits.GetLow(), c.length + 1).GetParam(), limits.GetHigh());
+      EXPECT_NEAR(
+          measure->GetLength(limits.At(0.2), measure->GetParamAtLength(limits.At(0.2), length)),
+          std::abs(length), 1e-9);
+    EXPECT_EQ(measure->GetParamAtLength(limits.GetLow(), c.length + 1).GetParam(),
+              limits.GetHigh());
   }
   EXPECT_NEAR(Owned(VKMPGMCreateMassProperties1D(nullptr, helix))->GetLength(-1, 2), 60 * VKM2PI,
               1e-9);
@@ -341,7 +347,8 @@ TEST_F(GeometricMeasures, CurvatureVectorPointsToTheCentre) {
 
   VKMCurve* straight = Spline(3, {At(0, 0), At(0, 0), At(1, 1), At(5, 5)});
   for (const double t : {0.0, 0.01, 0.4})
-    EXPECT_TRUE(Owned(VKMHWBCreateLocalAnalysis1D(nullptr, straight, t))->GetNormal().IsZero()) << t;
+    EXPECT_TRUE(Owned(VKMHWBCreateLocalAnalysis1D(nullptr, straight, t))->GetNormal().IsZero())
+        << t;
 }
 
 }  // namespace
