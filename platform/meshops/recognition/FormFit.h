@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "platform/meshops/recognition/VKMPolyGeometricForm.h"
+
+// Least-squares fits of the five elementary surfaces, on true distances.
+//
+// The points come in any order and may repeat. A fit gives nothing when one is not finite, or when
+// they are fewer than the form has free parameters (plane 3, sphere 4, cylinder 5, cone 6, torus 7)
+// or all on a line. It never refuses for its residual, but a form that degenerates comes back as
+// the simpler one: a plane for a flat cylinder, a cylinder for a cone of equal radii, a sphere for
+// a torus without major radius. The cost is linear in the points.
+//
+// A plane's point is the centroid, and a cylinder's is the foot of the centroid on its axis. A
+// cone's two circles lie at the ends of the points' extent along the axis.
+namespace vkm {
+
+/// A place on or near the surface, with a unit normal of either sense.
+struct NormalSample {
+  VKMMathPoint point;
+  VKMMathVector normal;
+};
+
+/// Values that a fit holds exactly. A kind ignores those that it does not have.
+struct FixedFormValues {
+  /// Of any length, or zero for a free one. A plane's normal.
+  VKMMathVector axis;
+  /// A point of a cylinder's axis, a cone's apex, the centre of a sphere or torus.
+  std::optional<VKMMathPoint> center;
+  /// Free when 0. A torus's major radius.
+  double radius = 0;
+  double minorRadius = 0;
+  /// Of a cone, in radians; free when 0.
+  double halfAngle = 0;
+};
+
+struct FormFitOptions {
+  /// They only serve to find start values. Without them, normals are estimated from the points.
+  std::span<const NormalSample> normals = {};
+  /// One more start value, when it is of the kind to fit. It may be poor.
+  VKMPolyGeometricForm start = {};
+  FixedFormValues fixed = {};
+};
+
+/// A form and the distances of the points from it.
+struct FormFit {
+  VKMPolyGeometricForm form;
+  double largestDistance = 0;
+  double meanDistance = 0;
+  double rmsDistance = 0;
+};
+
+/// The fit of a plane, cylinder, cone, sphere or torus; nothing for any other kind.
+VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
+                                          std::span<const VKMMathPoint> points,
+                                          const FormFitOptions& options = {});
+
+/// The fit that descends from `start` alone: much cheaper, for a start that is nearly right.
+VKM_EXPORT std::optional<FormFit> RefitForm(const VKMPolyGeometricForm& start,
+                                            std::span<const VKMMathPoint> points);
+
+/// The distances from a surface that stays as it is; zeros without points.
+VKM_EXPORT FormFit MeasureForm(const VKMPolyGeometricForm& form,
+                               std::span<const VKMMathPoint> points);
+
+/// The free parameters of a kind of surface; 0 for any other kind.
+VKM_EXPORT int ParameterCount(VKMPolyGeometricForm::Kind kind);
+
+}  // namespace vkm

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/meshops/recognition/FormFit.h"
+
+namespace vkm {
+
+/// The standard deviation of the points across the surface that they sample, from local fits at a
+/// bounded number of places. Curvature and a minority of places on sharp edges do not count as
+/// noise. It is 0 when the points are too few to tell.
+VKM_EXPORT double EstimateNoise(std::span<const VKMMathPoint> points);
+
+/// The distance within which a surface that fits holds all its points: a small multiple of the
+/// noise, and at least the G0 resolution.
+VKM_EXPORT double ToleranceForNoise(double noise);
+
+/// Normals at a bounded number of the points, from the planes of their neighbours.
+VKM_EXPORT std::vector<NormalSample> EstimateNormals(std::span<const VKMMathPoint> points);
+
+}  // namespace vkm

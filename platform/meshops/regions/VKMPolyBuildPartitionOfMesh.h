@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/meshops/regions/VKMPolyIntegerSetPartition.h"
+#include "platform/meshops/regions/VKMPolySegmentLayer.h"
+#include "platform/poly/VKMIPolyMesh.h"
+
+class VKMSoftwareConfiguration;
+
+/// Splits a mesh into connected regions that one plane, cylinder, sphere, cone or torus fits.
+///
+/// It cuts at sharp edges and at tangent joins, with a tolerance that follows the mesh's noise.
+/// What no form fits becomes connected regions of kind 0. A round face needs facets that turn by
+/// less than 35 degrees: coarser ones are planes. The same input always gives the same result.
+class VKM_EXPORT VKMPolyBuildPartitionOfMesh {
+public:
+  /// Holds a reference on the mesh, and never changes it. The configuration has no effect.
+  explicit VKMPolyBuildPartitionOfMesh(VKMIPolyMesh* mesh,
+                                       const VKMSoftwareConfiguration* configuration = nullptr);
+
+  /// Both answer 0 when done, and fail for a null mesh or a corner that is not finite. A selection
+  /// may repeat triangles; removed and unknown ones are skipped.
+  int Run();
+  int RunOnSelectedTriangles(const VKMRawCollint& triangles);
+
+  /// Both belong to the operator, and are null unless the last run was done. Subsets come in the
+  /// order of their lowest triangles, each in increasing order. Planes face as their triangles do.
+  void GetResult(VKMPolyIntegerSetPartition*& partition, VKMPolySegmentLayer*& layer);
+
+  /// Replaces the list by the triangles of no subset: slivers that no neighbouring region accepts.
+  void GetSmallAngleTriangles(VKMRawCollint& triangles) const;
+
+private:
+  struct Result {
+    VKMPolyIntegerSetPartition partition{0};
+    VKMPolySegmentLayer layer{};
+    std::vector<int> slivers{};
+  };
+
+  int RunOn(std::vector<int> triangles);
+
+  VKMRef<VKMIPolyMesh> _mesh;
+  std::optional<Result> _result;
+};
