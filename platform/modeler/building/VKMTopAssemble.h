@@ -24,7 +24,8 @@ public:
                  Edges edges)
       : BodyOperator(&factory, data), _bodies(bodies), _edges(edges) {}
 
-  /// The tolerance of sewing. It is never less than the resolution.
+  /// The tolerance of sewing. It is at least the resolution, and counts for at most half the
+  /// length of an edge.
   void SetTolerance(double tolerance) { _tolerance = tolerance; }
 
   /// The body of what could not join the result, which is always empty. It is made at the first

@@ -1,8 +1,5 @@
 #include "platform/topology/polyhedral/VKMPolylineCurve.h"
 
-#include "platform/geometry/GeometryCloner.h"
-#include "platform/model/VKMGeoFactory.h"
-
 namespace {
 
 VKMCrvLimits RangeOf(const std::vector<VKMMathPoint>& points) {
@@ -19,8 +16,6 @@ vkm::NurbsCurveData ShapeOf(const std::vector<VKMMathPoint>& points) {
 VKMPolylineCurve::VKMPolylineCurve(const std::vector<VKMMathPoint>& points)
     : CurveOfShape(ShapeOf(points), RangeOf(points)) {}
 
-VKMCurve* VKMPolylineCurve::Clone(vkm::GeometryCloner& cloner) const {
-  VKMCurve* image = cloner.GetTarget()->Adopt(new VKMPolylineCurve(GetPoints()));
-  image->SetLimits(GetLimits());
-  return image;
+VKMCurve* VKMPolylineCurve::Clone(vkm::GeometryCloner&) const {
+  return new VKMPolylineCurve(GetPoints());
 }

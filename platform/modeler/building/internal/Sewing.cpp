@@ -92,7 +92,10 @@ std::optional<Match> Compare(const std::vector<Border>& borders, int first, int 
   const double along = endGap(0);
   const double against = endGap(1);
   double gap = std::min(along, against);
-  if (gap <= tolerance) gap = std::max(gap, Deviation(a, b, tolerance));
+  if (!(gap <= tolerance)) return std::nullopt;
+  // Edges that merely follow each other agree within their length, and sewing would fold them.
+  tolerance = std::min(tolerance, std::min(a.edge->CalcLength(), b.edge->CalcLength()) / 2);
+  gap = std::max(gap, Deviation(a, b, tolerance));
   if (gap <= tolerance) gap = std::max(gap, Deviation(b, a, tolerance));
   if (!(gap <= tolerance)) return std::nullopt;
   const bool endsTell = std::max(along, against) > tolerance;
