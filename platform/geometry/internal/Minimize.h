@@ -31,6 +31,9 @@ inline LocalModel HalfSquareDistance(const SurfaceJet& jet, const VKMMathPoint& 
 struct Minimum {
   VKMSurParam at;
   double value;
+
+  /// The steps shrank to nothing against a kink of the function, perhaps short of the minimum.
+  bool stalled = false;
 };
 
 /// The least change of the model about `from` within a region that holds `from`, convex or not.
@@ -44,6 +47,7 @@ Minimum Minimize(const Objective& objective, const VKMSurLimits& box, const VKMS
   constexpr int kMaxSteps = 200;
   constexpr double kShrink = 0.25;
   constexpr double kLeastGain = 0.1;
+  constexpr double kStalledReach = 1e-5;
   VKMSurParam at = box.Clamp(start);
   LocalModel model = objective(at);
   for (int step = 0; step < kMaxSteps; ++step) {
@@ -58,7 +62,8 @@ Minimum Minimize(const Objective& objective, const VKMSurLimits& box, const VKMS
     const LocalModel next = objective(trial.at);
     // Values no longer tell the last step from noise, but the gradient still makes it right.
     if (-trial.value <= model.noise) {
-      if (next.value <= model.value + model.noise) return {trial.at, next.value};
+      if (next.value <= model.value + model.noise)
+        return {trial.at, next.value, reach < kStalledReach};
       break;
     }
     if (next.value - model.value <= kLeastGain * trial.value) {
@@ -72,7 +77,7 @@ Minimum Minimize(const Objective& objective, const VKMSurLimits& box, const VKMS
       if (box[d].GetSpan() > 0)
         reach = std::max(reach, kShrink * std::abs(trial.at[d] - at[d]) / box[d].GetSpan());
   }
-  return {at, model.value};
+  return {at, model.value, reach < kStalledReach};
 }
 
 }  // namespace vkm

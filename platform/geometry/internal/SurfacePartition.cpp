@@ -134,8 +134,10 @@ double SurfacePartition::Reach(const VKMMathVector& direction) const {
   _boxes.Search([&](const VKMMathBox& box) { return -vkm::Reach(box, direction); }, lowest,
                 [&](int index) {
                   const SurfaceCell& cell = _cells[index];
-                  const Minimum found = MinimizeIn(cell.range, cell.BestSample(depthOf), modelOf);
-                  lowest = std::min(lowest, depthOf(_surface->EvalPoint(found.at)));
+                  cell.ForEachSeed(depthOf, [&](const VKMSurParam& seed) {
+                    const Minimum found = MinimizeIn(cell.range, seed, modelOf);
+                    lowest = std::min(lowest, depthOf(_surface->EvalPoint(found.at)));
+                  });
                 });
   return -lowest;
 }

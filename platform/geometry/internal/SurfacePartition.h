@@ -34,11 +34,17 @@ struct SurfaceCell {
   std::array<VKMMathPoint, SurfaceSamples::kCount> points;
   VKMMathBox box;
 
-  /// The parameter of the sample of least `cost(point)`.
-  template <class Cost>
-  VKMSurParam BestSample(const Cost& cost) const {
-    const auto best = std::ranges::min_element(points, {}, cost);
-    return SurfaceSamples::ParameterOf(range, static_cast<int>(best - points.begin()));
+  /// Visits the parameter of each sample whose `cost(point)` none of its neighbours undercuts.
+  template <class Cost, class Visit>
+  void ForEachSeed(const Cost& cost, const Visit& visit) const {
+    std::array<double, SurfaceSamples::kCount> costs;
+    std::ranges::transform(points, costs.begin(), cost);
+    for (int i = 0; i < SurfaceSamples::kCount; ++i) {
+      const bool undercut =
+          (i % 3 > 0 && costs[i - 1] <= costs[i]) || (i / 3 > 0 && costs[i - 3] <= costs[i]) ||
+          (i % 3 < 2 && costs[i + 1] < costs[i]) || (i / 3 < 2 && costs[i + 3] < costs[i]);
+      if (!undercut) visit(SurfaceSamples::ParameterOf(range, i));
+    }
   }
 };
 

@@ -15,6 +15,7 @@ constexpr double kToleranceInResolutions = 1e-3;
 
 /// Halvings of a piece. A curve through a pole needs most of them, and a jump never has enough.
 constexpr int kMaxDepth = 36;
+constexpr int kLeapDepth = 30;
 constexpr size_t kMaxPoles = 200'000;
 
 /// A foot this many tolerances farther than the nearest point is on the wrong part of the surface.
@@ -117,10 +118,12 @@ private:
     const bool strayedBefore = _strays;
     const CurveJet next = TraceAt(end, ToSurParam(_last.point + range.GetSpan() * _last.first));
     const auto poles = HermitePoles(_last, next, range.GetSpan());
+    // Beside a pole the foot may leap, by less than matters, to a neighbouring border.
+    const double allowed = depth < kLeapDepth ? _tolerance / 2 : kWrongPart * _tolerance;
     const bool fits = std::ranges::all_of(kProbeFractions, [&](double fraction) {
       const VKMSurParam guess = ToSurParam(BezierPoint(poles, fraction));
       const VKMSurParam foot = FootOf(_curve.EvalPoint(range.At(fraction)), guess);
-      return GapOnSurface(guess, foot) <= _tolerance / 2;
+      return GapOnSurface(guess, foot) <= allowed;
     });
     if (fits) {
       // The pole at a joint of multiplicity 2 is implied by its neighbours.

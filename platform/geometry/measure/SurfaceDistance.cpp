@@ -45,6 +45,43 @@ std::optional<SurfaceFoot> ClosedForm(const ParametricSurface& surface, const VK
   return FootAt(surface, inside, point);
 }
 
+/// Whether the distance curves at least half as much as that to the tangent plane does.
+bool IsClearlyConvex(const LocalModel& model, const SurfaceJet& jet) {
+  const double determinant = model.hessian[0] * model.hessian[1] - Square(model.mixed);
+  return model.hessian[0] > 0 && determinant >= Cross(jet.du, jet.dv).SquareNorm() / 2;
+}
+
+/// Goes on from a search that stalled on a crease. Within one patch the crease is a border, along
+/// which a search slides; this one moves from patch to patch while that brings it nearer.
+Minimum AlongCreases(const ParametricSurface& surface, const VKMSurLimits& box,
+                     const VKMMathPoint& point, Minimum best) {
+  constexpr double kAdjacent = 1e-4;
+  const std::vector<VKMCrvLimits> strips[] = {SplitAt(box[0], surface.GetBreaks(0, box[0])),
+                                              SplitAt(box[1], surface.GetBreaks(1, box[1]))};
+  for (bool gains = true; gains;) {
+    gains = false;
+    const VKMSurParam from = best.at;
+    const auto isAdjacent = [&](const VKMCrvLimits& strip, int d) {
+      return std::abs(strip.Clamp(from[d]) - from[d]) <= kAdjacent * box[d].GetSpan();
+    };
+    const double noise = HalfSquareDistance(surface.Eval(from), point).noise;
+    for (const VKMCrvLimits& u : strips[0]) {
+      if (!isAdjacent(u, 0)) continue;
+      for (const VKMCrvLimits& v : strips[1]) {
+        if (!isAdjacent(v, 1)) continue;
+        const VKMSurLimits patch(u, v);
+        const auto objective = [&](const VKMSurParam& at) {
+          return HalfSquareDistance(EvalInside(surface, patch, at), point);
+        };
+        const Minimum found = Minimize(objective, patch, from);
+        gains = gains || found.value < best.value - noise;
+        if (found.value < best.value) best = found;
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 SurfaceDistance::SurfaceDistance(const ParametricSurface& surface, const VKMSurLimits& limits)
@@ -83,6 +120,7 @@ std::optional<SurfaceFoot> SurfaceDistance::Refine(const VKMMathPoint& point,
     }
   }
   if (!std::isfinite(best.value)) return std::nullopt;
+  if (best.stalled) best = AlongCreases(*_surface, box, point, best);
   return FootAt(*_surface, _limits.Clamp(_surface->WrapInto(best.at, _limits)), point);
 }
 
@@ -100,14 +138,25 @@ std::optional<SurfaceFoot> SurfaceDistance::Nearest(const VKMMathPoint& point,
   double bound = best ? best->distance - rounding : VKMdoubleMax;
   const auto visit = [&](int index) {
     const SurfaceCell& cell = _partition->Cells()[index];
-    const VKMSurParam seed =
-        cell.BestSample([&](const VKMMathPoint& sample) { return sample.SquareDistanceTo(point); });
-    const Minimum found = _partition->MinimizeIn(
-        cell.range, seed, [&](const SurfaceJet& jet) { return HalfSquareDistance(jet, point); });
-    if (const SurfaceFoot foot = FootAt(*_surface, found.at, point); foot.distance < bound) {
-      best = foot;
-      bound = foot.distance;
-    }
+    bool convex = true;
+    const auto modelOf = [&](const SurfaceJet& jet) {
+      const LocalModel model = HalfSquareDistance(jet, point);
+      convex = convex && IsClearlyConvex(model, jet);
+      return model;
+    };
+    const auto cost = [&](const VKMMathPoint& sample) { return sample.SquareDistanceTo(point); };
+    const auto descend = [&](const VKMSurParam& seed) {
+      const Minimum found = _partition->MinimizeIn(cell.range, seed, modelOf);
+      if (const SurfaceFoot foot = FootAt(*_surface, found.at, point); foot.distance < bound) {
+        best = foot;
+        bound = foot.distance;
+      }
+    };
+    cell.ForEachSeed(cost, descend);
+    if (convex) return;
+    // Beyond a centre of curvature, even a flat cell can hold several minima.
+    for (int i = 0; i < SurfaceSamples::kCount; ++i)
+      descend(SurfaceSamples::ParameterOf(cell.range, i));
   };
   _partition->Boxes().Search([&](const VKMMathBox& box) { return box.DistanceTo(point); }, bound,
                              visit);

@@ -229,6 +229,19 @@ TEST_F(GeometricMeasures, LocalSearchCrossesSeamsAndPolesButNotRidges) {
   EXPECT_GT(distance->GetParam().GetU(), 0.5);
 }
 
+TEST_F(GeometricMeasures, LocalSearchSlidesAlongACrease) {
+  const NurbsSurfaceData roof(
+      VKMKnotVector(1, false, 2, VKMCrvLimits(0, 2)),
+      VKMKnotVector(1, false, 1, VKMCrvLimits(0, 1)),
+      {At(-1, 1), At(-1, 11), At(0, 0, 1), At(0, 10, 1), At(1, 2), At(1, 12)});
+  const auto distance =
+      Owned(VKMPGMCreateDistanceMin(factory, nullptr, {}, factory->CreateNurbsSurface(roof)));
+  distance->SetLocalSearch(true);
+  distance->SetPoint(At(0.1, 4, 5), VKMSurParam(0.9, 0.5));
+  distance->Run();
+  EXPECT_TRUE(Near(roof.EvalPoint(distance->GetParam()), At(0, 4, 1)));
+}
+
 TEST_F(GeometricMeasures, LineWithSurface) {
   VKMSurface* plane = factory->CreatePlane(frame);
   VKMSurface* cylinder = factory->CreateCylinder(frame, 5);
