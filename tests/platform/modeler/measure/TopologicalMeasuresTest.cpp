@@ -73,10 +73,10 @@ TEST_F(TopologicalMeasures, PositionHonoursHolesPeriodsSeamsAndPoles) {
     VKMSurParam param;
     int location;
   } cases[] = {
-      {plate, polar(19.998), 1}, {plate, polar(19.9995), 0},  {plate, polar(20.002), -1},
-      {plate, {50, 3}, 0},       {plate, {51, 3}, 1},         {plate, {NAN, 3}, 1},
-      {side, {0, 3}, -1},        {side, {VKM2PI, 3}, -1},     {side, {-20, 3}, -1},
-      {side, {1, 6}, 0},         {side, {0, 7}, 1},           {sphere, {VKM2PI, VKMPIBY2}, -1},
+      {plate, polar(19.998), 1},   {plate, polar(19.9995), 0}, {plate, polar(20.002), -1},
+      {plate, {50, 3}, 0},         {plate, {51, 3}, 1},        {plate, {NAN, 3}, 1},
+      {side, {0, 3}, -1},          {side, {VKM2PI, 3}, -1},    {side, {-20, 3}, -1},
+      {side, {1, 6}, 0},           {side, {0, 7}, 1},          {sphere, {VKM2PI, VKMPIBY2}, -1},
       {sphere, {1, -VKMPIBY2}, -1}};
   for (const auto& c : cases) {
     VKMIHWBPositionPtFaceOperator position(c.param, *c.face);
@@ -94,7 +94,8 @@ TEST_F(TopologicalMeasures, BodyDistanceFindsTheNearestCellOfATrimmedFace) {
   } cases[] = {
       {VertexAt(7, 6, 2), 2, 2}, {VertexAt(1.2, 1.6, 4), 5, 1}, {VertexAt(13, 14, 0), 5, 0}};
   for (const auto& c : cases) {
-    VKMDistanceMinBodyBody distance(*factory, nullptr, *plate, *BuildVertexBody(*factory, *c.vertex));
+    VKMDistanceMinBodyBody distance(*factory, nullptr, *plate,
+                                    *BuildVertexBody(*factory, *c.vertex));
     ASSERT_EQ(distance.Run(), 0);
     VKMCell *onPlate, *onPoint;
     distance.GetCells(onPlate, onPoint);
