@@ -9,9 +9,13 @@
 #include "platform/modeler/measure/VKMDistanceMinBodyBody.h"
 #include "platform/modeler/measure/VKMIHWBPositionPtFaceOperator.h"
 #include "platform/modeler/measure/VKMIPGMMassProperties3D.h"
+#include "platform/poly/VKMPolyBody.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/Topology.h"
+#include "platform/topology/polyhedral/PolyhedralBodies.h"
 #include "tests/support/BrepShapes.h"
+#include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -30,6 +34,8 @@ protected:
 };
 
 TEST_F(TopologicalMeasures, MassPropertiesEqualTheClosedForms) {
+  const auto box = MakeRef<VKMPolyBody>();
+  box->MakeFace(MakePolyMesh(Moved(BoxMesh({0, 0, 0}, {6, 12, 18}), kSkewMotion)));
   const struct {
     const char* name;
     VKMBody* body;
@@ -38,6 +44,7 @@ TEST_F(TopologicalMeasures, MassPropertiesEqualTheClosedForms) {
     VKMMathVector squareGyration;
   } cases[] = {
       {"block", MakeBrepBlock(factory, frame, 6, 12, 18), 1296, {3, 6, 9}, {39, 30, 15}},
+      {"mesh", BuildPolyhedralBody(*factory, *box), 1296, {3, 6, 9}, {39, 30, 15}},
       {"cylinder", MakeBrepCylinder(factory, frame, 2, 6), 24 * VKMPI, {0, 0, 3}, {4, 4, 2}},
       {"cone", MakeBrepCone(factory, frame, 3, 4), 12 * VKMPI, {0, 0, 1}, {1.95, 1.95, 2.7}},
       {"sphere", MakeBrepSphere(factory, frame, 3), 36 * VKMPI, {}, {3.6, 3.6, 3.6}},

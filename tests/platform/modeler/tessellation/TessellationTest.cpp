@@ -9,14 +9,18 @@
 #include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/geometry/VKMNurbsSurface.h"
+#include "platform/geometry/VKMPCurve.h"
 #include "platform/geometry/measure/SurfaceDistance.h"
 #include "platform/math/Simplex.h"
 #include "platform/modeler/tessellation/TesselateInCl.h"
 #include "platform/modeler/tessellation/VKMBodyTessellator.h"
 #include "platform/modeler/tessellation/VKMCurveTessellator.h"
 #include "platform/modeler/tessellation/VKMTessellate.h"
+#include "platform/poly/VKMPolyBody.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/Topology.h"
+#include "platform/topology/polyhedral/PolyhedralBodies.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
@@ -51,6 +55,20 @@ protected:
     for (VKMEdge* edge : BuildQuarterEdges(*factory->CreateCircle(radius, holeFrame)))
       loops[1].insert(loops[1].begin(), {edge, kReversed});
     return BuildShellBody(*factory, {{BuildFace(*factory->CreatePlane(frame), loops)}});
+  }
+
+  /// A sphere with a hole so near its north pole that a coarse fan there would cover it.
+  VKMBody* PiercedSphere() {
+    const VKMFace* whole = MakeBrepSphere(factory, frame, 3)->GetAllFaces()[0];
+    const VKMMathPlane center(VKMMathPoint(2, 1.3, 0), VKMMathVector(1, 0, 0),
+                              VKMMathVector(0, 1, 0));
+    VKMCurve* hole = factory->CreatePCurve(whole->GetSurface(), NurbsCircle(center, 0.2), {0, 4});
+    std::vector<std::vector<LoopEdge>> loops(2);
+    for (const auto& [edge, side] : whole->GetLoop(1)->GetEdges())
+      loops[0].push_back({edge, side, edge->GetGeometryOnFace(whole, side)});
+    for (VKMEdge* edge : BuildQuarterEdges(*hole))
+      loops[1].insert(loops[1].begin(), {edge, kReversed});
+    return BuildShellBody(*factory, {{BuildFace(*whole->GetSurface(), loops)}});
   }
 
   ScopedFactory owner;
@@ -134,6 +152,7 @@ TEST_F(Tessellation, MeetsTheSettingsOnOpenFaces) {
       {"saddle", MakeBrepNurbsFaceWithHole(factory, frame, 10, 2, 0.2), 0},
       {"waves", BuildShellBody(*factory, {{Patch(WavySheet(frame, 10, 1, 5))}}), 1},
       {"wedge", BuildShellBody(*factory, {{BuildPatchFace(*sphere, wedge)}}), 1},
+      {"hole near a pole", PiercedSphere(), 1},
       {"thin washer", Washer({0, 0}, 9.99), 0},
       {"hole outside the chords", Washer({6.9, 6.9}, 0.05), 0},
   };
@@ -194,6 +213,18 @@ TEST_F(Tessellation, RecordsEveryFaceAtAVertexAndThenItsEdgeOrVertex) {
     EXPECT_TRUE(std::ranges::equal(recorded, around));
   }
   EXPECT_EQ(corners, 5);
+}
+
+TEST_F(Tessellation, AppendsTheMeshOfAPolyhedralBodyAsItIs) {
+  const auto source = MakeRef<VKMPolyBody>();
+  source->MakeFace(MakePolyMesh(BoxMesh({1, 1, 1}, {2, 3, 4})));
+  const VKMBody* body = BuildPolyhedralBody(*factory, *source);
+  VKMCldPolygon& mesh = Mesh(MakeBrepBlock(factory, frame, 1, 1, 1), VKMTessSettings(1));
+  ASSERT_EQ(TesselateInCl(body, VKMTessSettings(1, 0.1), &mesh, true, true), VKMTessOK);
+  EXPECT_EQ(mesh.GetTriangleCount(), 24);
+  EXPECT_NEAR(Volume(mesh.GetArrays()), 1 + 6, 1e-9);
+  EXPECT_EQ(static_cast<Record*>(mesh.GetTriangleRecord(13))->GetFace(), body->GetAllFaces()[0]);
+  EXPECT_EQ(static_cast<Record*>(mesh.GetRecordAt(9))->GetFace(), body->GetAllFaces()[0]);
 }
 
 /// Unpacks strips, fans and lone triangles.
