@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldProjectionManager.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Manager = VKMCldProjectionManager;
+
+TEST(ProjectionManager, GivesTheRadialNormalOfADenseSphere) {
+  const ScopedFactory factory;
+  VKMCldBody* sphere = MakeCloudBody(factory, Moved(IcosphereMesh(10, 5).points), Precision::Float);
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  Random random;
+  VKMMathPoint projected;
+  VKMMathVector normal;
+  for (int i = 0; i < 20; ++i) {
+    const VKMMathVector radial = random.Direction();
+    ASSERT_TRUE(Manager::Project(centre + 11 * radial, sphere, projected, normal));
+    EXPECT_TRUE(Near(projected, centre + 10 * radial, 0.3));
+    EXPECT_TRUE(NearUpToSign(normal, radial, 2 * VKMDegreeToRadian));
+  }
+
+  VKMCldBody* triangle = MakeCloudBody(factory, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_FALSE(Manager::Project(centre, triangle, projected, normal));
+  EXPECT_FALSE(Manager::Project(centre, nullptr, projected, normal));
+}
+
+TEST(ProjectionManager, LeavesABodyAsItsFirstClientFoundIt) {
+  const ScopedFactory factory;
+  for (const bool wasLoaded : {false, true}) {
+    VKMCldBody* body = MakeCloudBody(factory, GridMesh(2, 2).points);
+    if (wasLoaded) body->Load(VKMCldData::Projection);
+    EXPECT_TRUE(Manager::Load(body) && Manager::Load(body) && Manager::Unload(body));
+    EXPECT_TRUE(body->IsLoaded(VKMCldData::Projection));
+    EXPECT_TRUE(Manager::Unload(body));
+    EXPECT_EQ(body->IsLoaded(VKMCldData::Projection), wasLoaded);
+    EXPECT_FALSE(Manager::Unload(body));
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test
