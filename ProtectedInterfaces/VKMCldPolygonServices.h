@@ -5,16 +5,19 @@
 #include "platform/base/VKMStatus.h"
 #include "platform/cloud/VKMCldMeshEnrichment.h"
 #include "platform/cloud/VKMZqTrianglesRemovalOper.h"
+#include "platform/topology/TopologyLists.h"
 
 class VKMBody;
 class VKMCldBody;
 class VKMCldCloud;
 class VKMCldGenEntity;
 class VKMCldPolygon;
+class VKMCldUniCell;
 class VKMGeoFactory;
 class VKMGeoFactoryProtected;
 class VKMIPolyMesh;
 class VKMPolyBody;
+class VKMTessSettings;
 class VKMUnicodeString;
 
 /// The toolbox of static services on triangle meshes.
@@ -59,6 +62,54 @@ public:
   /// `active` becomes a new mesh, in no body, of the active points and triangles. It is null, with
   /// S_OK, when all points are active or no triangle is. E_FAIL for a null mesh.
   static HRESULT ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldPolygon*& active);
+
+  // Tessellating B-rep bodies; `VKMTessSettings` tells what sag, step and angle mean
+  //
+  // **The forms that take these three give meshes that face into a solid**, except the one for STL.
+  // All wires of a body make one scan, in which a vertex between two edges stands twice and a false
+  // segment joins disjoint wires. A polyhedral body is copied as it faces, without origin records;
+  // of its wires only the first chain is given. A failure answers null and leaves nothing behind,
+  // and errors of the tessellators pass to the caller.
+  //
+  // The platform meshes the faces, unless the environment variable CLD_Tessellator has the value
+  // VKMCldTessellator or a record older than that choice is replayed. The library's own tessellator
+  // then rounds the points to floats.
+
+  /// A new body with a mesh or a scan for each body that has faces or wires. Without a factory it
+  /// lies in that of the first body.
+  static VKMCldBody* Tessellate(const VKMListPtrVKMBody& bodies, double sag, double step,
+                                double angle, VKMGeoFactory* factory, bool doublePrecision);
+  /// The same in floats, with meshes only. They face outwards, and are always the platform's.
+  static VKMCldBody* TessellateForSTL(const VKMListPtrVKMBody& bodies, double sag, double step,
+                                      double angle, VKMGeoFactory* factory);
+
+  /// The mesh of a body with faces. It stands on the point set of `entity`, and is not added to it;
+  /// for null, on a new set of floats in the body's factory.
+  static VKMCldPolygon* Tessellate(VKMBody* body, VKMCldGenEntity* entity, double sag, double step,
+                                   double angle);
+  /// The same with the origin records asked for: `VKMCldTessTriangleInfo`, `VKMCldTessVertexInfo`.
+  static VKMCldPolygon* TessellateWithInformations(VKMBody* body, VKMCldGenEntity* entity,
+                                                   bool triangleRecords, bool vertexRecords,
+                                                   double sag, double step, double angle);
+  /// The same for faces or wires. Without `invert` a mesh faces outwards.
+  static VKMCldUniCell* Tessellate(VKMBody* body, VKMCldGenEntity* entity,
+                                   const VKMTessSettings& settings, bool invert,
+                                   bool triangleRecords, bool vertexRecords);
+
+  /// Three of the above under another spelling.
+  static VKMCldBody* Tesselate(const VKMListPtrVKMBody& bodies, double sag, double step,
+                               double angle, VKMGeoFactory* factory, bool doublePrecision) {
+    return Tessellate(bodies, sag, step, angle, factory, doublePrecision);
+  }
+  static VKMCldPolygon* Tesselate(VKMBody* body, VKMCldGenEntity* entity, double sag, double step,
+                                  double angle) {
+    return Tessellate(body, entity, sag, step, angle);
+  }
+  static VKMCldPolygon* Tesselate(VKMBody* body, VKMCldGenEntity* entity, bool triangleRecords,
+                                  bool vertexRecords, double sag, double step, double angle) {
+    return TessellateWithInformations(body, entity, triangleRecords, vertexRecords, sag, step,
+                                      angle);
+  }
 
   // Merging by point number: only points that the meshes share become one vertex. A body with fewer
   // than two meshes is a success that changes nothing, not even `merged`. Null is a failure.

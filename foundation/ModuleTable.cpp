@@ -7,6 +7,7 @@
 #include "VKMCldConfigurations.h"
 #include "VKMCldResTrace.h"
 #include "foundation/Module.h"
+#include "toolbox/projection/ProjectionBinders.h"
 
 namespace {
 
@@ -29,10 +30,12 @@ constexpr VKMOMRegistration kRegistrations[] = {
     nullptr,
     // Curve on a mesh
     // Projection holder of a mesh
+    VKM_BINDER(VKMCldD2SAttrIdExt),
     // Segment
     // Survey points
     // Curve on a support
     // Shared projection operator
+    VKM_BINDER(VKMCldProjectionAttrIdExt),
     // Curve-network operator
 };
 // clang-format on
