@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,10 +34,7 @@ public:
   double GetDeviation() const { return _deviation; }
 
 private:
-  struct Demand;
-
   bool HasValidInput() const;
-  std::vector<Demand> DemandsOn(const vkm::NurbsCurveData& curve) const;
 
   VKMGeoFactory& _factory;
   std::vector<VKMMathPoint> _points;

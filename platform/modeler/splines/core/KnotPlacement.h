@@ -18,4 +18,9 @@ std::vector<double> BalancedKnots(std::span<const double> knots, std::span<const
 /// The width below which an arc of the range is not split any more.
 double NarrowestArc(const VKMCrvLimits& range);
 
+/// Whether the range is finite and wide enough for an arc.
+inline bool HasExtent(const VKMCrvLimits& range) {
+  return range.IsFinite() && range.GetSpan() > NarrowestArc(range);
+}
+
 }  // namespace vkm

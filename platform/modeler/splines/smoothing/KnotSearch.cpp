@@ -259,11 +259,11 @@ private:
     std::vector<ArcError> swings(fit.GetArcCount());
     PoleForm form;
     for (const Chord& chord : chords) {
+      const Simplex segment(_data.points[chord.from], _data.points[chord.to]);
       for (const double fraction : {0.25, 0.5, 0.75}) {
         const double t = std::lerp(fit.parameters[chord.from], fit.parameters[chord.to], fraction);
         basis.Form(t, 0, form);
-        const double swing = DistanceToSegment(VKMMathPoint(Apply(form, fit.poles)),
-                                               _data.points[chord.from], _data.points[chord.to]);
+        const double swing = std::sqrt(SquareDistance(segment, VKMMathPoint(Apply(form, fit.poles))));
         if (swing > chord.allowedSwing) swings[fit.ArcAt(t)].Add(t, swing - chord.allowedSwing);
       }
     }

@@ -80,7 +80,7 @@ VKMBody* VKMIPGMBtoSmoothingOper::GetResult() {
   VKMNurbsCurve* curve = _factory.CreateNurbsCurve(_result->curve);
   VKMEdge* edge = vkm::BuildEdge(*curve, curve->GetLimits());
   VKMBody* body = vkm::BuildWireBody(_factory, {{edge, vkm::kForward}});
-  _bodyTag = body->GetTag();
+  _bodyTag = body->GetPersistentTag();
   return body;
 }
 
