@@ -52,7 +52,8 @@ TEST_F(PowerSmooth, ImposedParametersAreTheCurvesOwn) {
   smooth.SetImposedParametrization(parameters.data());
   ASSERT_EQ(smooth.Run(), 0);
   const VKMNurbsCurve* curve = smooth.GetResult();
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Near(curve->EvalPoint(parameters[i]), _points[i], 0.01));
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(Near(curve->EvalPoint(parameters[i]), _points[i], 0.01));
 }
 
 TEST_F(PowerSmooth, FreeEndsTakeEffectThroughTheTangentSetters) {

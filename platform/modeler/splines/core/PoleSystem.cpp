@@ -174,7 +174,8 @@ private:
     double leastViolation = LargestNorm(violations), lastEnergy = 0;
 
     for (int step = 0, lastGain = 0; step < kMaxMultiplierSteps; ++step) {
-      if (leastViolation <= kSoughtViolation * size || step - lastGain > kMaxStepsWithoutGain) break;
+      if (leastViolation <= kSoughtViolation * size || step - lastGain > kMaxStepsWithoutGain)
+        break;
       double energy = 0, stiffness = 0;
       for (size_t i = 0; i < forces.size(); ++i)
         energy += _penalties[i] * violations[i].SquareNorm();
@@ -239,7 +240,8 @@ void PoleSystem::AddSquareAlong(const PoleForm& form, const VKMMathVector& direc
       const double scaled = weight * form[i].factor * along[axis];
       for (size_t j = 0; j <= i; ++j)
         for (int other = 0; other < (j < i ? kAxes : axis + 1); ++other)
-          _coupled[band(row, kAxes * form[j].pole + other)] += scaled * form[j].factor * along[other];
+          _coupled[band(row, kAxes * form[j].pole + other)] +=
+              scaled * form[j].factor * along[other];
     }
   }
 }

@@ -176,7 +176,8 @@ NurbsCurveData FitOnKnots(const ParametricCurve& curve, const VKMKnotVector& kno
 NurbsCurveData Reknotted(const NurbsCurveData& curve, const VKMKnotVector& knots) {
   std::vector<int> multiplicities = knots.GetMultiplicities();
   multiplicities.front() = multiplicities.back() = knots.GetDegree() + 1;
-  const VKMKnotVector clamped(knots.GetDegree(), false, knots.GetKnots(), std::move(multiplicities));
+  const VKMKnotVector clamped(knots.GetDegree(), false, knots.GetKnots(),
+                              std::move(multiplicities));
 
   const NurbsCurveData polynomial = FitOnKnots(curve, clamped);
   const auto rational = FitRational(curve, clamped);

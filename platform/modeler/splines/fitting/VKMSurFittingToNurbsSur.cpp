@@ -14,7 +14,8 @@ namespace vkm {
 namespace {
 
 /// The knots of each direction are chosen on some lines of the surface. The errors of the two
-/// directions add up, so each gets a share of the tolerance; a miss halves it and doubles the lines.
+/// directions add up, so each gets a share of the tolerance; a miss halves it and doubles the
+/// lines.
 constexpr int kFirstLineSteps = 6;
 constexpr double kFirstToleranceShare = 0.4;
 constexpr int kMaxAttempts = 4;

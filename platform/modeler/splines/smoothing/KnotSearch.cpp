@@ -78,6 +78,29 @@ std::vector<double> KnotsForConditions(const SmoothingData& data) {
   return knots;
 }
 
+/// Conditions that lie far closer together than the knots are nearly dependent. This puts knots
+/// between them: the higher the `round`, from 0, the more of them and the wider the gaps served.
+std::vector<double> WithCrowdedSitesParted(const SmoothingData& data, std::vector<double> knots,
+                                           int round) {
+  constexpr double kFirstCrowdedShare = 1.0 / 256;
+  constexpr double kGrowth = 4;
+  const VKMCrvLimits range = data.GetRange();
+  const double crowded = kFirstCrowdedShare * std::pow(kGrowth, round) * range.GetSpan();
+  for (size_t i = 1; i < data.sites.size(); ++i) {
+    const VKMCrvLimits gap(data.parameters[data.sites[i - 1].point],
+                           data.parameters[data.sites[i].point]);
+    if (gap.GetSpan() > crowded) continue;
+    for (const double knot : EvenKnots(gap, 1 << round)) knots.push_back(knot);
+  }
+  std::ranges::sort(knots);
+  const double rounding = NarrowestArc(range) / (1 << kMaxConstraintRounds);
+  const auto repeats =
+      std::ranges::unique(knots, [&](double a, double b) { return b - a < rounding; });
+  knots.erase(repeats.begin(), repeats.end());
+  knots.back() = range.GetHigh();
+  return knots;
+}
+
 /// Where an arc errs, and by how much.
 struct ArcError {
   double largest = 0;
@@ -172,14 +195,13 @@ private:
     std::vector<double> knots = KnotsForConditions(_data);
     for (int round = 0; round < kMaxConstraintRounds; ++round) {
       if (auto fit = FitOn(knots, _data.tolerance)) return fit;
-      for (size_t i = knots.size() - 1; i > 0; --i) knots.push_back(std::midpoint(knots[i - 1], knots[i]));
-      std::ranges::sort(knots);
-      knots.erase(std::unique(knots.begin(), knots.end()), knots.end());
+      knots = WithCrowdedSitesParted(_data, std::move(knots), round);
     }
     return std::nullopt;
   }
 
-  /// The fit with its worst arcs split, of those that err above `threshold`; empty when none can be.
+  /// The fit with its worst arcs split, of those that err above `threshold`; empty when none can
+  /// be.
   std::optional<PointFit> Split(const PointFit& fit, const std::vector<ArcError>& errors,
                                 double threshold) const {
     const double narrowest = NarrowestArc(_data.GetRange());
@@ -216,7 +238,8 @@ private:
   }
 
   void BalanceKnots(PointFit fit) {
-    for (int round = 0; round < kBalancingRounds && !Meets(_best) && fit.GetArcCount() > 1; ++round) {
+    for (int round = 0; round < kBalancingRounds && !Meets(_best) && fit.GetArcCount() > 1;
+         ++round) {
       std::vector<double> errors;
       for (const ArcError& error : DeviationsByArc(fit)) errors.push_back(error.largest);
       auto moved = FitOn(BalancedKnots(fit.knots, errors, _data.degree), SlackAfter(fit));
@@ -263,7 +286,8 @@ private:
       for (const double fraction : {0.25, 0.5, 0.75}) {
         const double t = std::lerp(fit.parameters[chord.from], fit.parameters[chord.to], fraction);
         basis.Form(t, 0, form);
-        const double swing = std::sqrt(SquareDistance(segment, VKMMathPoint(Apply(form, fit.poles))));
+        const double swing =
+            std::sqrt(SquareDistance(segment, VKMMathPoint(Apply(form, fit.poles))));
         if (swing > chord.allowedSwing) swings[fit.ArcAt(t)].Add(t, swing - chord.allowedSwing);
       }
     }

@@ -56,8 +56,8 @@ void PointFitter::AddFairing(double slack) {
     for (const auto& term : kFairingTerms) {
       // A derivative beyond the continuity would leave the joints themselves free to break.
       const int order = std::min(term.order, _data.continuity + 1);
-      const double weight = std::clamp(Square(term.shareOfSlack * relativeSlack), kLightestFairing,
-                                       kHeaviestFairing);
+      const double weight =
+          std::clamp(Square(term.shareOfSlack * relativeSlack), kLightestFairing, kHeaviestFairing);
       _fairing.AddArcFairing(_basis, arc, order, weight * std::pow(width, 2 * order - 1));
     }
   }

@@ -57,8 +57,9 @@ TEST_F(Fitting, CurvesKeepEndsParametersAndCountsAndTellTheTrueDeviation) {
     VKMCurve* curve;
     int degree, arcs;
     double deviation;
-  } cases[] = {{circle, 6, 4, 0.001}, {circle, 3, 2, 15},  {circle, 0, 2, 0.001}, {circle, 2, 0, 0.001},
-               {circle, 1, 7, 8},     {spiral, 0, 0, 0.001}, {nurbs, 5, 0, 0.001},  {nurbs, 3, 3, 0.5}};
+  } cases[] = {{circle, 6, 4, 0.001}, {circle, 3, 2, 15}, {circle, 0, 2, 0.001},
+               {circle, 2, 0, 0.001}, {circle, 1, 7, 8},  {spiral, 0, 0, 0.001},
+               {nurbs, 5, 0, 0.001},  {nurbs, 3, 3, 0.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.degree << " " << c.arcs);
     const VKMCrvLimits limits = c.curve->GetLimits();
@@ -78,7 +79,8 @@ TEST_F(Fitting, CurvesKeepEndsParametersAndCountsAndTellTheTrueDeviation) {
     EXPECT_LE(fitting->GetMaxDeviation(), c.deviation);
     EXPECT_NEAR(SampledGap(*c.curve, fit) / fitting->GetMaxDeviation(), 0.995, 0.00501);
   }
-  EXPECT_EQ(MakeRef<VKMCrvFittingToNurbsCrv>(*_factory, *circle, VKMCrvLimits(1, 1), 0.1)->Run(), 1);
+  EXPECT_EQ(MakeRef<VKMCrvFittingToNurbsCrv>(*_factory, *circle, VKMCrvLimits(1, 1), 0.1)->Run(),
+            1);
 }
 
 TEST_F(Fitting, ConversionIsExactForLinesAndNurbs) {
@@ -95,7 +97,8 @@ TEST_F(Fitting, ConversionIsExactForLinesAndNurbs) {
     EXPECT_LE(SampledGap(*curve, form->GetShape()), tolerance);
     form->Invert();
     form->Reparametrize({0, 1});
-    EXPECT_TRUE(Near(form->Eval(form->GetKnotVector()->Locate(0.25)), curve->EvalPoint(3.4), tolerance));
+    EXPECT_TRUE(
+        Near(form->Eval(form->GetKnotVector()->Locate(0.25)), curve->EvalPoint(3.4), tolerance));
   }
 }
 
@@ -148,7 +151,8 @@ TEST_F(Fitting, SurfacesKeepCornersAndTellTheTrueDeviation) {
 TEST_F(Fitting, AdaptationMeetsPointsAndDerivativesAndDoesNotGrowWhenRepeated) {
   const VKMMathVector first(9, 1, -2), second(0, 3, 1);
   const NurbsCurveData sources[] = {RandomCurve({1, false, 1, {2, 6}}, false),
-                                    RandomCurve(kCubicKnots, false), RandomCurve(kCubicKnots, true)};
+                                    RandomCurve(kCubicKnots, false),
+                                    RandomCurve(kCubicKnots, true)};
   for (NurbsCurveData curve : sources) {
     size_t poleCount = 0;
     for (int round = 0; round < 3; ++round) {
@@ -185,7 +189,8 @@ TEST_F(Fitting, AdaptationOfTheEndsAloneIsALinearDisplacement) {
     EXPECT_TRUE(Near(adaptation->GetResult()->EvalPoint(3), curve.EvalPoint(3) + move / 4));
     EXPECT_EQ(adaptation->GetDeviation(), 0);
   }
-  EXPECT_EQ(VKMFrFCurveAdaptation(*_factory, {{0, 0, 0}, {NAN, 0, 0}}, {2, 6}, curve, true).Run(), 1);
+  EXPECT_EQ(VKMFrFCurveAdaptation(*_factory, {{0, 0, 0}, {NAN, 0, 0}}, {2, 6}, curve, true).Run(),
+            1);
   EXPECT_EQ(VKMFrFCurveAdaptation(*_factory, {{0, 0, 0}, {1, 0, 0}}, {2, 7}, curve, true).Run(), 1);
 }
 
