@@ -5,6 +5,7 @@
 #include "platform/math/VKMMathSetOfPointsND.h"
 
 class VKMCldBody;
+class VKMCldPolygon;
 class VKMCldScan;
 class VKMCldSetOfScans;
 class VKMGeoFactoryProtected;
@@ -60,4 +61,15 @@ public:
   /// twice, as a new set on the scan's points and in no body. Null when there is nothing to split,
   /// and when the touch points interleave so that the loops cannot be told apart.
   static VKMCldSetOfScans* SplitClosedScan(VKMGeoFactoryProtected* factory, VKMCldScan* scan);
+
+  // Free edges of the active triangles
+
+  /// A new set, in no body, or null when there is no free edge. `cleanUp` drops the scans that
+  /// touch another, **both of them**, and splits those that touch themselves into simple loops.
+  static VKMCldSetOfScans* GetFreeEdges(VKMCldPolygon* mesh, int cleanUp);
+
+  /// Deletes the sets of the list, and fills it with a new one, the caller's, for each scan of more
+  /// than one point. `withFreeEdges` adds a periodic one for each free edge of the meshes. Answers
+  /// whether there is any; a null body gives false and leaves the list alone.
+  static bool InitPoints(VKMCldBody* body, VKMListPtrVKMMathSetOfPointsND& sets, int withFreeEdges);
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/math/VKMMathPoint.h"
+
+/// Where the line through a point crosses the surface that a cloud without a mesh samples.
+///
+/// Of the cloud points in a square tube about the line, it takes the cluster nearest to the point,
+/// on either side, and in it a triangle that surrounds the line. **Many points find no crossing:**
+/// a slope of 1/2 across the line splits the cluster of a regular grid, a triangle whose doubled
+/// area is below 1e-4 is refused, so spacings below 0.01 fail, and on a random cloud about 75 % of
+/// the points succeed at a half-width of 1.5 spacings.
+class VKM_EXPORT VKMCloudProjectPtOnCloud {
+public:
+  /// `cloud` holds three coordinates for each point. It is borrowed, and **must not change**: the
+  /// first run indexes it. `distance` is the tube's half-width. Every run fails with a null cloud
+  /// or a direction shorter than 1e-6.
+  VKMCloudProjectPtOnCloud(const float* cloud, int count, const double* point,
+                           const double* direction, double distance);
+
+  void SetPointToBeProjected(const double* point);
+  void SetDistance(double distance) { _halfWidth = distance; }
+  double GetDistance() const { return _halfWidth; }
+  /// Writes the unit direction.
+  void GetProjectionDir(double* direction) const;
+
+  /// Exhausted memory raises `VKMCloudOperError`.
+  void Run();
+  /// Answers 1 and writes the crossing, or 0 and writes the origin.
+  int GetResult(float* point) const;
+
+private:
+  class TubeIndex;
+
+  const float* _cloud;
+  int _count;
+  std::optional<VKMMathPoint> _point;
+  double _halfWidth;
+  VKMMathVector _direction;
+  bool _isValid = false;
+  std::optional<VKMMathPointf> _crossing;
+  std::shared_ptr<const TubeIndex> _index;
+};
