@@ -1,46 +1,18 @@
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "benchmarks/peers/NearestPoints.h"
+#include "benchmarks/support/ProjectionWorkload.h"
 #include "benchmarks/support/Targets.h"
 #include "platform/cloud/projection/PolyMeshHandle.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
-#include "tests/support/MeshShapes.h"
-#include "tests/support/Random.h"
-#include "tests/support/SkewMotion.h"
 
 namespace vkm::bench {
 namespace {
 
 constexpr int kSmallMesh = 70'000;
 constexpr int kLargeMesh = 1'100'000;
-constexpr int kQueryCount = 200'000;
 constexpr int kEditCount = 10'000;
-
-/// The queries lie up to this far from the mesh on each axis; the mesh is about 100 across.
-constexpr double kQuerySpread = 0.5;
-
-/// A tilted torus with bumps, so that it has convex, concave and saddle-shaped places.
-IndexedMesh CurvedMesh(int triangleCount) {
-  const int minorSegments = static_cast<int>(std::sqrt(triangleCount / 6.0));
-  IndexedMesh mesh = test::TorusMesh(36, 12, triangleCount / 2 / minorSegments, minorSegments);
-  for (VKMMathPoint& point : mesh.points) {
-    point.z += 2 * std::sin(point.x / 4) * std::cos(point.y / 5);
-  }
-  return test::Moved(std::move(mesh), test::kSkewMotion);
-}
-
-/// Points near the mesh, in no order.
-std::vector<VKMMathPoint> QueriesNear(const IndexedMesh& mesh) {
-  test::Random random;
-  std::vector<VKMMathPoint> queries(kQueryCount);
-  for (VKMMathPoint& query : queries) {
-    query = mesh.points[random.Integer(0, static_cast<int>(mesh.points.size()) - 1)];
-    query += random.Vector(kQuerySpread);
-  }
-  return queries;
-}
 
 /// Shows that all three compute the same.
 void ReportMeanDistance(benchmark::State& state, double sum) {
