@@ -232,7 +232,8 @@ public:
   static void CorrectionPointOnSegment(const float a[3], const float b[3], const float normalA[3],
                                        const float normalB[3], const double& parameter,
                                        float out[3]);
-  /// `point` lies in the triangle. One further than 0.001 outside it comes back unchanged.
+  /// `point` lies in the triangle. It comes back unchanged when the ray from `a` through it misses
+  /// the opposite edge by more than 0.001.
   static void CorrectionPointOnPolygon(const float a[3], const float b[3], const float c[3],
                                        const float normalA[3], const float normalB[3],
                                        const float normalC[3], const float point[3], float out[3]);

@@ -28,8 +28,8 @@ public:
   // Queries
 
   /// Appends, for each position (from 0), a new vector from the point before it to the point after
-  /// it; an end stands for its missing neighbour, and for any position beyond it. The caller
-  /// deletes the vectors. Answers the size of `tangents`, or 0 for a null or empty set.
+  /// it; an end stands for any point beyond it. The caller deletes
+  /// the vectors. Answers the size of `tangents`, or 0 for a null or empty set.
   static int ComputeTangents(VKMMathSetOfPointsND* set, VKMRawCollint positions,
                              VKMListPtrVKMMathVector& tangents);
 

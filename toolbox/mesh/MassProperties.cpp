@@ -1,0 +1,159 @@
+#include "toolbox/mesh/MassProperties.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "VKMCldPolygonServices.h"
+#include "platform/cloud/VKMCldBody.h"
+#include "toolbox/defects/UsableTriangles.h"
+
+namespace {
+
+constexpr double kNoMeshSize = -1.0;
+
+/// The volume of the tetrahedron on a triangle; negative when its normal points away from the tip.
+double VolumeTerm(const VKMMathPoint& a, const VKMMathPoint& b, const VKMMathPoint& c,
+                  const VKMMathPoint& tip) {
+  return Dot(TriangleCross(a, b, c), tip - a) / 6;
+}
+
+VKMMathPoint BarycenterOf(const VKMCldGenEntity* entity) {
+  if (!entity) return {};
+  const std::vector<VKMMathPoint> points = entity->GetPoints();
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) sum += point.AsVector();
+  return VKMMathPoint(points.empty() ? sum : sum / static_cast<double>(points.size()));
+}
+
+/// The sums over the meshes of a body, with meshes counted in place of zones.
+vkm::MassProperties MeasureBody(const VKMCldBody& body, const VKMMathPoint& reference,
+                                bool onlyActive) {
+  vkm::MassProperties total;
+  for (const VKMCldPolygon* mesh : body.GetMeshes()) {
+    const vkm::MassProperties part = vkm::MeasureMesh(*mesh, reference, onlyActive);
+    total.area += part.area;
+    total.volume += part.volume;
+    total.areaMoment += part.areaMoment;
+    total.volumeMoment += part.volumeMoment;
+    ++total.zoneCount;
+    if (part.closedZoneCount > 0) ++total.closedZoneCount;
+  }
+  return total;
+}
+
+void WriteTotals(const vkm::MassProperties& mass, double& area, double& volume, int& count,
+                 int& closedCount) {
+  area = mass.area;
+  volume = mass.volume;
+  count = mass.zoneCount;
+  closedCount = mass.closedZoneCount;
+}
+
+void WriteCentroids(const vkm::MassProperties& mass, double areaCentroid[3],
+                    double volumeCentroid[3]) {
+  (mass.area != 0.0 ? mass.areaMoment / mass.area : VKMMathVector()).CopyTo(areaCentroid);
+  (mass.volume != 0.0 ? mass.volumeMoment / mass.volume : VKMMathVector()).CopyTo(volumeCentroid);
+}
+
+}  // namespace
+
+vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
+                                     bool onlyActive) {
+  const UsableTriangles usable(mesh, onlyActive);
+  const auto isSurrounded = [&](int triangle) {
+    return std::ranges::all_of(mesh.GetNeighbours(triangle),
+                               [&](int neighbour) { return usable.Contains(neighbour); });
+  };
+
+  MassProperties mass;
+  for (const std::vector<int>& zone : mesh.GetTriangleStore().ConnectedPieces(usable.Scope())) {
+    const bool isClosed = std::ranges::all_of(zone, isSurrounded);
+    ++mass.zoneCount;
+    if (isClosed) ++mass.closedZoneCount;
+    for (const int triangle : zone) {
+      auto [a, b, c] = mesh.GetCornerPoints(triangle);
+      if (!mesh.GetOrientationFlag(triangle)) std::swap(b, c);
+      const VKMMathVector cornerSum = a.AsVector() + b.AsVector() + c.AsVector();
+      const double area = TriangleArea(a, b, c);
+      mass.area += area;
+      mass.areaMoment += area * cornerSum / 3;
+      if (!isClosed) continue;
+      const double volume = VolumeTerm(a, b, c, reference);
+      mass.volume += volume;
+      mass.volumeMoment += volume * (cornerSum + reference.AsVector()) / 4;
+    }
+  }
+  return mass;
+}
+
+void VKMCldPolygonServices::ComputeAreaVolume(double triangle[3][3], unsigned char withVolume,
+                                              double* area, double* volume) {
+  if (area) *area = std::sqrt(DoubleSquareArea(triangle[0], triangle[1], triangle[2])) / 2;
+  if (volume && withVolume) {
+    *volume = VolumeTerm(VKMMathPoint(triangle[0]), VKMMathPoint(triangle[1]),
+                         VKMMathPoint(triangle[2]), {});
+  }
+}
+
+void VKMCldPolygonServices::ComputeBarycenter(const VKMCldGenEntity* entity, double barycenter[3]) {
+  BarycenterOf(entity).CopyTo(barycenter);
+}
+
+void VKMCldPolygonServices::ComputePolygonAreaVolume(VKMCldPolygon* mesh, double& area,
+                                                     double& volume, int& nbZones,
+                                                     int& nbClosedZones, unsigned char onlyActive) {
+  area = volume = 0.0;
+  if (!mesh) return;
+  WriteTotals(vkm::MeasureMesh(*mesh, {}, onlyActive), area, volume, nbZones, nbClosedZones);
+}
+
+void VKMCldPolygonServices::ComputeBodyAreaVolume(VKMCldBody* body, double& area, double& volume,
+                                                  int& nbMeshes, int& nbMeshesWithClosedZone,
+                                                  unsigned char onlyActive) {
+  area = volume = 0.0;
+  if (!body) return;
+  WriteTotals(MeasureBody(*body, {}, onlyActive), area, volume, nbMeshes, nbMeshesWithClosedZone);
+}
+
+void VKMCldPolygonServices::ComputePolygonGeometricalProperties(
+    VKMCldPolygon* mesh, double barycenter[3], double areaCentroid[3], double volumeCentroid[3],
+    double& area, double& volume, int& nbZones, int& nbClosedZones) {
+  ComputeBarycenter(mesh, barycenter);
+  const auto mass =
+      mesh ? vkm::MeasureMesh(*mesh, VKMMathPoint(barycenter), true) : vkm::MassProperties();
+  WriteTotals(mass, area, volume, nbZones, nbClosedZones);
+  WriteCentroids(mass, areaCentroid, volumeCentroid);
+}
+
+void VKMCldPolygonServices::ComputeBodyGeometricalProperties(
+    VKMCldBody* body, double barycenter[3], double areaCentroid[3], double volumeCentroid[3],
+    double& area, double& volume, int& nbMeshes, int& nbMeshesWithClosedZone) {
+  ComputeBarycenter(body, barycenter);
+  const auto mass =
+      body ? MeasureBody(*body, VKMMathPoint(barycenter), true) : vkm::MassProperties();
+  WriteTotals(mass, area, volume, nbMeshes, nbMeshesWithClosedZone);
+  WriteCentroids(mass, areaCentroid, volumeCentroid);
+}
+
+double VKMCldPolygonServices::GetMeanEdgeSize(VKMCldPolygon* mesh) {
+  return mesh ? GetMeanEdgeSize(mesh->GetPolyMesh().Get()) : kNoMeshSize;
+}
+
+double VKMCldPolygonServices::GetMeanEdgeSize(VKMIPolyMesh* mesh) {
+  if (!mesh) return kNoMeshSize;
+  double length = 0.0;
+  int count = 0;
+  for (const int triangle : mesh->GetTriangles()) {
+    const vkm::TriangleCorners corners = mesh->GetTriangleVertices(triangle);
+    for (int side = 0; side < 3; ++side) {
+      const int from = corners[side];
+      const int to = corners[vkm::NextCorner(side)];
+      if (from >= to) continue;
+      length += mesh->GetVertexPosition(from).DistanceTo(mesh->GetVertexPosition(to));
+      ++count;
+    }
+  }
+  return count > 0 ? length / count : 0.0;
+}

@@ -1,0 +1,173 @@
+// Meshes and cloud bodies from arrays, OBJ files and polyhedral bodies.
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "VKMCldPolygonServices.h"
+#include "VKMCldScanServices.h"
+#include "VKMCldTolerance.h"
+#include "VKMCloudMeshMergeOper.h"
+#include "platform/cloud/VKMCldBody.h"
+#include "platform/cloud/VKMCldSubPolygon.h"
+#include "platform/model/ScopedGeometry.h"
+#include "platform/poly/VKMPolyBodyFromOBJReader.h"
+#include "platform/poly/VKMPolyFileOBJ.h"
+#include "platform/poly/VKMPolyMeshCopier.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/polyhedral/PolyhedralBodies.h"
+#include "platform/topology/polyhedral/VKMPolylineCurve.h"
+#include "toolbox/mesh/VertexMerger.h"
+
+namespace {
+
+using ScopedBody = vkm::ScopedGeometry<VKMCldBody>;
+
+ScopedBody MakeEmptyBody(VKMGeoFactory* factory, bool doublePrecision) {
+  return {factory,
+          factory->CreateCldBody(doublePrecision ? factory->CreateCldSetOfPointsD() : nullptr)};
+}
+
+/// One mesh for each face; no body when the faces have no point.
+ScopedBody CopyFaces(VKMGeoFactoryProtected* factory, const VKMPolyBody& source,
+                     bool doublePrecision) {
+  ScopedBody body = MakeEmptyBody(factory, doublePrecision);
+  if (!body) return {};
+  for (const VKMPolyFace* face : source.GetFaces()) {
+    if (!face->GetMesh()) continue;
+    VKMCldPolygon* const mesh =
+        VKMCldPolygonServices::CreatePolygonFromPolyMesh(factory, face->GetMesh(), body.Get());
+    if (!body->AddCell(mesh)) return {};
+  }
+  return body->GetPointCount() > 0 ? std::move(body) : ScopedBody();
+}
+
+/// A body of one triangle group for each mesh of `faces`, over one merged mesh.
+VKMCldBody* MergeIntoGroups(VKMGeoFactory* factory, const VKMCldBody& faces, bool doublePrecision) {
+  ScopedBody body = MakeEmptyBody(factory, doublePrecision);
+  VKMCldPolygon* const merged = factory->CreateCldPolygon(body.Get());
+  vkm::VertexMerger merger(faces.GetPointCount());
+  for (const VKMCldPolygon* face : faces.GetMeshes()) {
+    std::vector<int> vertices(face->GetPointCount() + 1);
+    for (const int vertex : face->GetPositions()) {
+      vertices[vertex] = merger.VertexOf(*merged, VKMMathPointf(face->GetPointAt(vertex)));
+    }
+    VKMCldSubPolygon* const group = factory->CreateCldSubPolygon(merged);
+    for (const int triangle : face->GetValidTriangles()) {
+      const auto [a, b, c] = face->GetCorners(triangle);
+      group->AddParentTriangle(merged->AddTriangle(vertices[a], vertices[b], vertices[c]));
+    }
+    body->AddCell(group);
+  }
+  return body.Keep();
+}
+
+VKMCldBody* ChainPolylines(VKMGeoFactoryProtected* factory, const VKMBody& wires) {
+  VKMListPtrVKMMathSetOfPointsND sets;
+  for (const VKMEdge* edge : wires.GetAllEdges()) {
+    if (const auto* polyline = dynamic_cast<const VKMPolylineCurve*>(edge->GetGeometry())) {
+      sets.Append(new VKMMathSetOfPointsND(polyline->GetPoints()));
+    }
+  }
+  VKMRawCollint closed;
+  VKMCldScanServices::PointsReorg(sets, closed, VKMCldTolerance::ResolutionG0(factory));
+  const std::vector<std::unique_ptr<VKMMathSetOfPointsND>> owner(sets.begin(), sets.end());
+  return VKMCldScanServices::CreateCldBodyFromSet(factory, sets, true, true);
+}
+
+}  // namespace
+
+VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int nbPoints,
+                                                    const float points[][3], int nbTriangles,
+                                                    const int triangles[][3]) {
+  if (!factory || !points || !triangles || nbPoints < 1 || nbTriangles < 1) return nullptr;
+  const auto isUsable = [&](int index) {
+    return index >= 0 && index < nbPoints && VKMMathPointf(points[index]).IsFinite();
+  };
+  for (const auto& corners : std::span(triangles, nbTriangles)) {
+    if (!std::ranges::all_of(corners, isUsable)) return nullptr;
+  }
+
+  VKMCldPolygon* const mesh = factory->CreateCldPolygon();
+  if (!mesh) return nullptr;
+  vkm::VertexMerger merger(nbPoints);
+  std::vector<int> vertices(nbPoints);
+  const auto vertexOf = [&](int index) {
+    int& vertex = vertices[index];
+    if (vertex == 0) vertex = merger.VertexOf(*mesh, VKMMathPointf(points[index]));
+    return vertex;
+  };
+  // The braces fix the order in which the corners are numbered.
+  for (const auto& [a, b, c] : std::span(triangles, nbTriangles)) {
+    mesh->AddTriangle({vertexOf(a), vertexOf(b), vertexOf(c)});
+  }
+  return mesh;
+}
+
+VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromPolyMesh(VKMGeoFactoryProtected* factory,
+                                                                VKMIPolyMesh* mesh,
+                                                                VKMCldGenEntity* owner) {
+  if (!factory || !mesh) return nullptr;
+  vkm::ScopedGeometry copy(factory, factory->CreateCldPolygon(owner));
+  if (!copy || FAILED(VKMPolyMeshCopier::Copy(*mesh, *copy->GetPolyMesh()))) return nullptr;
+  // A coordinate can be finite as a double and too large for a float.
+  const auto isFinite = [](const VKMMathPoint& point) { return point.IsFinite(); };
+  return std::ranges::all_of(copy->GetPoints(), isFinite) ? copy.Keep() : nullptr;
+}
+
+VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromOBJ(VKMGeoFactoryProtected* factory,
+                                                           const VKMUnicodeString& path) {
+  const VKMRef<VKMIPolyMesh> mesh = vkm::MakePolyMesh();
+  if (!factory || FAILED(VKMPolyFileOBJ::Read(path, *mesh))) return nullptr;
+  return CreatePolygonFromPolyMesh(factory, mesh, nullptr);
+}
+
+VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromOBJ(VKMGeoFactoryProtected* factory,
+                                                        const VKMUnicodeString& path) {
+  if (!factory) return nullptr;
+  VKMRef<VKMPolyBody> groups;
+  if (SUCCEEDED(VKMPolyBodyFromOBJReader::Read(path, groups))) {
+    return CopyFaces(factory, *groups, false).Keep();
+  }
+  VKMCldPolygon* const mesh = CreatePolygonFromOBJ(factory, path);
+  if (!mesh) return nullptr;
+  VKMCldBody* const body = factory->CreateCldBody(mesh);
+  body->AddCell(mesh);
+  return body;
+}
+
+VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromPolyBody(VKMGeoFactoryProtected* factory,
+                                                             VKMPolyBody* polyBody, int merge,
+                                                             unsigned char doublePrecision) {
+  if (!factory || !polyBody) return nullptr;
+  ScopedBody faces = CopyFaces(factory, *polyBody, doublePrecision);
+  return faces && merge != 0 ? MergeIntoGroups(factory, *faces, doublePrecision) : faces.Keep();
+}
+
+VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromBodyPH(VKMGeoFactoryProtected* factory,
+                                                           VKMBody* body) {
+  if (!factory || !body || !vkm::IsPolyhedral(*body) || body->IsInfinite()) return nullptr;
+  if (body->GetDimension() == 1) return ChainPolylines(factory, *body);
+
+  ScopedBody faces = CopyFaces(factory, *VKMPGMPolyBodyAdapter(*body).GetPolyBody(), true);
+  if (!faces || faces->GetCellCount() == 1) return faces.Keep();
+  VKMCloudMeshMergeOper merge({faces.Get()});
+  merge.Run();
+  VKMCldBody* merged = nullptr;
+  merge.GetResult(merged);
+  return merged ? merged : faces.Keep();
+}
+
+HRESULT VKMCldPolygonServices::ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldPolygon*& active) {
+  active = nullptr;
+  if (!mesh || !mesh->GetFactory()) return E_FAIL;
+  if (mesh->GetActivePointCount() == mesh->GetPointCount()) return S_OK;
+  const VKMCldMeshArrays part = mesh->GetArrays(VKMCldPolygon::Scope::Active);
+  if (part.triangles.empty()) return S_OK;
+  active = mesh->GetFactory()->CreateCldPolygon(mesh);
+  if (active) active->AddArrays(part);
+  return S_OK;
+}
