@@ -35,6 +35,32 @@ int PointGrid::Add(const VKMMathPoint& point) {
   return index;
 }
 
+template <class Visit>
+bool PointGrid::VisitAround(const VKMMathPoint& point, double reach, const Visit& visit) const {
+  Cell low;
+  Cell high;
+  double cellCount = 1.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    low[axis] = CellNumber(point[axis] - reach * kReachWidening);
+    high[axis] = CellNumber(point[axis] + reach * kReachWidening);
+    cellCount *= static_cast<double>(high[axis] - low[axis] + 1);
+  }
+  if (cellCount > Size()) {
+    for (int index = 0; index < Size(); ++index) visit(index);
+    return true;
+  }
+  for (std::int64_t x = low[0]; x <= high[0]; ++x) {
+    for (std::int64_t y = low[1]; y <= high[1]; ++y) {
+      for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+        for (int at = _buckets[BucketOf({x, y, z})]; at != kNone; at = _entries[at].next) {
+          visit(at);
+        }
+      }
+    }
+  }
+  return false;
+}
+
 std::optional<int> PointGrid::Nearest(const VKMMathPoint& point, double radius) const {
   if (!point.IsFinite() || !(radius >= 0.0)) return std::nullopt;
   int nearest = kNone;
@@ -52,30 +78,22 @@ std::optional<int> PointGrid::Nearest(const VKMMathPoint& point, double radius) 
 
   // The reach doubles until it holds a point, or more cells than there are points to try.
   for (double reach = std::min(radius, _cellSize);; reach = std::min(radius, 2 * reach)) {
-    Cell low;
-    Cell high;
-    double cellCount = 1.0;
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = CellNumber(point[axis] - reach * kReachWidening);
-      high[axis] = CellNumber(point[axis] + reach * kReachWidening);
-      cellCount *= static_cast<double>(high[axis] - low[axis] + 1);
-    }
-    if (cellCount > Size()) {
-      for (int index = 0; index < Size(); ++index) consider(index);
-      break;
-    }
-    for (std::int64_t x = low[0]; x <= high[0]; ++x) {
-      for (std::int64_t y = low[1]; y <= high[1]; ++y) {
-        for (std::int64_t z = low[2]; z <= high[2]; ++z) {
-          for (int at = _buckets[BucketOf({x, y, z})]; at != kNone; at = _entries[at].next) {
-            consider(at);
-          }
-        }
-      }
-    }
-    if (reach == radius || foundWithin(reach)) break;
+    if (VisitAround(point, reach, consider) || reach == radius || foundWithin(reach)) break;
   }
   return foundWithin(radius) ? std::optional(nearest) : std::nullopt;
+}
+
+std::vector<int> PointGrid::Within(const VKMMathPoint& point, double radius) const {
+  std::vector<int> found;
+  if (!point.IsFinite() || !(radius >= 0.0)) return found;
+  VisitAround(point, radius, [&](int index) {
+    const VKMMathPoint& stored = _entries[index].point;
+    if (stored.IsFinite() && point.DistanceTo(stored) <= radius) found.push_back(index);
+  });
+  // Two cells may share a bucket, which is then read twice.
+  std::ranges::sort(found);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 std::int64_t PointGrid::CellNumber(double coordinate) const {

@@ -28,6 +28,9 @@ public:
   /// The index of the nearest point at most `radius` away, the lowest on ties.
   std::optional<int> Nearest(const VKMMathPoint& point, double radius) const;
 
+  /// The indices of all points at most `radius` away, rising.
+  std::vector<int> Within(const VKMMathPoint& point, double radius) const;
+
 private:
   using Cell = std::array<std::int64_t, 3>;
 
@@ -36,6 +39,10 @@ private:
     int next;  ///< The next entry of the same bucket, or -1.
   };
 
+  /// Calls `visit(index)` at least once for each point within `reach`, and for some others. Answers
+  /// true when it went through all points, for there being more cells than points to try.
+  template <class Visit>
+  bool VisitAround(const VKMMathPoint& point, double reach, const Visit& visit) const;
   std::int64_t CellNumber(double coordinate) const;
   std::size_t BucketOf(const Cell& cell) const;
   void Link(int index);

@@ -1,5 +1,6 @@
 // The detectors that flood a mesh across its edges.
 
+#include <algorithm>
 #include <vector>
 
 #include "VKMCldMeshCleanerOpr.h"

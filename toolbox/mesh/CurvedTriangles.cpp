@@ -71,8 +71,9 @@ void VKMCldPolygonServices::CorrectionPointOnPolygonWithoutTest(
 
   const double alongRay = GetBarycentricCoordinates(point, apex, crossing->data());
   const double alongEdge = GetBarycentricCoordinates(crossing->data(), start, end);
-  const Floats normal =
-      Lerp(VKMMathVectorf(startNormal), VKMMathVectorf(endNormal), alongEdge).Normalized().ToArray();
+  const Floats normal = Lerp(VKMMathVectorf(startNormal), VKMMathVectorf(endNormal), alongEdge)
+                            .Normalized()
+                            .ToArray();
   float onCurvedEdge[3];
   CorrectionPointOnSegment(start, end, startNormal, endNormal, alongEdge, onCurvedEdge);
   CorrectionPointOnSegment(apex, onCurvedEdge, apexNormal, normal.data(), alongRay, out);
@@ -125,7 +126,6 @@ void VKMCldPolygonServices::CorrectionPointOnPolygon(VKMCldPolygon* mesh, int tr
 void VKMCldPolygonServices::CorrectionPointOnPolygon(VKMCldPolygon* mesh, int triangle,
                                                      const float point[3], float out[3]) {
   if (!mesh || !mesh->IsTriangleValid(triangle)) return VKMMathPointf(point).CopyTo(out);
-  WithCornersAndNormals(*mesh, triangle, [&](const auto*... data) {
-    CorrectionPointOnPolygon(data..., point, out);
-  });
+  WithCornersAndNormals(
+      *mesh, triangle, [&](const auto*... data) { CorrectionPointOnPolygon(data..., point, out); });
 }

@@ -127,9 +127,11 @@ void VKMCldPolygonServices::ComputePolygonGeometricalProperties(
   WriteCentroids(mass, areaCentroid, volumeCentroid);
 }
 
-void VKMCldPolygonServices::ComputeBodyGeometricalProperties(
-    VKMCldBody* body, double barycenter[3], double areaCentroid[3], double volumeCentroid[3],
-    double& area, double& volume, int& nbMeshes, int& nbMeshesWithClosedZone) {
+void VKMCldPolygonServices::ComputeBodyGeometricalProperties(VKMCldBody* body, double barycenter[3],
+                                                             double areaCentroid[3],
+                                                             double volumeCentroid[3], double& area,
+                                                             double& volume, int& nbMeshes,
+                                                             int& nbMeshesWithClosedZone) {
   ComputeBarycenter(body, barycenter);
   const auto mass =
       body ? MeasureBody(*body, VKMMathPoint(barycenter), true) : vkm::MassProperties();

@@ -1,5 +1,6 @@
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VKMCldScanServices.h"

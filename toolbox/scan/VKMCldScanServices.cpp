@@ -64,6 +64,7 @@ bool VKMCldScanServices::OneIsIncludedInTwo(VKMMathSetOfPointsND* one, VKMMathSe
 }
 
 bool VKMCldScanServices::ScanIntersectionIndex(VKMCldScan* a, VKMCldScan* b) {
-  return a && b && std::ranges::any_of(a->GetPointNumbers(),
-                                       [&](int number) { return b->IsListedByNumber(number); });
+  return a && b && std::ranges::any_of(a->GetPointNumbers(), [&](int number) {
+           return b->IsListedByNumber(number);
+         });
 }

@@ -32,6 +32,11 @@ TEST(PointGrid, EqualsBruteForceForAnyCellSizeAndRadius) {
       for (const double radius : {0.0, 0.002, 0.5, 4.0, 1e9}) {
         const VKMMathPoint query = added + random.Vector(std::min(radius, 10.0));
         ASSERT_EQ(grid.Nearest(query, radius), NearestOfAll(grid, query, radius));
+        std::vector<int> within;
+        for (int index = 0; index < grid.Size(); ++index) {
+          if (query.DistanceTo(grid.Point(index)) <= radius) within.push_back(index);
+        }
+        ASSERT_EQ(grid.Within(query, radius), within);
       }
     }
     EXPECT_EQ(grid.Nearest({9, 9, 9}, INFINITY), NearestOfAll(grid, {9, 9, 9}, 100));

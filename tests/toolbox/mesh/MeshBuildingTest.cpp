@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldPolygonServices.h"
+#include "VKMCloudMeshMergeOper.h"
+#include "platform/poly/VKMPolyBodyFromOBJReader.h"
+#include "platform/topology/polyhedral/PolyhedralBodies.h"
+#include "tests/support/BrepShapes.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace vkm::test {
+namespace {
+
+using Services = VKMCldPolygonServices;
+
+constexpr const char* kCubeOfSixGroups =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+    "g a\nf 1 4 3 2\ng b\nf 5 6 7 8\ng c\nf 1 2 6 5\ng d\nf 2 3 7 6\ng e\nf 3 4 8 7\ng f\nf 4 1 5 "
+    "8\n";
+
+void ExpectUnitCube(const VKMCldPolygon* mesh) {
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetPointCount(), 8);
+  EXPECT_TRUE(mesh->IsClosed());
+  EXPECT_NEAR(Area(ArraysOf(*mesh)), 6, 1e-12);
+  EXPECT_NEAR(Volume(ArraysOf(*mesh)), 1, 1e-12);
+}
+
+VKMCldBody* Merged(const VKMListPtrVKMGeometry& bodies) {
+  VKMCloudMeshMergeOper merge(bodies);
+  merge.Run();
+  VKMCldBody* result = nullptr;
+  merge.GetResult(result);
+  return result;
+}
+
+class MeshBuilding : public testing::Test {
+protected:
+  VKMUnicodeString File(const char* text) { return directory.Write("mesh.obj", text).c_str(); }
+
+  ScopedFactory scope;
+  VKMGeoFactoryProtected* factory = scope.GetProtected();
+  TemporaryDirectory directory;
+};
+
+TEST_F(MeshBuilding, LooseTrianglesMergeInOrderOfUse) {
+  const IndexedMesh loose = Unwelded(BoxMesh({0, 0, 0}, {1, 1, 1}));
+  float points[37][3] = {};
+  int triangles[12][3];
+  for (int i = 0; i < 36; ++i) {
+    loose.points[i].CopyTo(points[35 - i]);
+    triangles[i / 3][i % 3] = 35 - i;
+  }
+  points[36][0] = NAN;
+  const VKMCldPolygon* cube = Services::CreatePolygon(factory, 37, points, 12, triangles);
+  ExpectUnitCube(cube);
+  EXPECT_EQ(cube->GetCorners(1), (TriangleCorners{1, 2, 3}));
+
+  const int objects = CountObjects(factory);
+  for (const int bad : {-1, 36, 37}) {
+    triangles[11][2] = bad;
+    EXPECT_EQ(Services::CreatePolygon(factory, 37, points, 12, triangles), nullptr);
+  }
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
+TEST_F(MeshBuilding, TheGroupsOfAFileMergeByCoordinates) {
+  VKMCldBody* sides = Services::CreateCldBodyFromOBJ(factory, File(kCubeOfSixGroups));
+  ASSERT_EQ(sides->GetCellCount(), 6);
+  VKMCldBody* empty = MakeCloudBody(factory);
+  ExpectUnitCube(Services::GetFirstPolygon(Merged({nullptr, empty, sides->GetCell(1), sides})));
+  EXPECT_EQ(Merged({empty}), nullptr);
+  ExpectUnitCube(Services::CreatePolygonFromOBJ(factory, File(kCubeOfSixGroups)));
+}
+
+TEST_F(MeshBuilding, ANonManifoldFileIsReadAndABadOneLeavesNothing) {
+  for (const char* text : {"", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n"}) {
+    EXPECT_EQ(Services::CreateCldBodyFromOBJ(factory, File(text)), nullptr);
+    EXPECT_EQ(CountObjects(factory), 0);
+  }
+  VKMCldBody* fins = Services::CreateCldBodyFromOBJ(
+      factory, File("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 0 1 1\nf 1 2 3\nf 1 2 4\nf 1 2 5\n"));
+  EXPECT_EQ(Services::GetFirstPolygon(fins)->GetTriangleCount(), 3);
+}
+
+TEST_F(MeshBuilding, APolyhedralBodyGivesGroupsOrOneMesh) {
+  VKMRef<VKMPolyBody> cube;
+  ASSERT_EQ(VKMPolyBodyFromOBJReader::Read(File(kCubeOfSixGroups), cube), S_OK);
+  VKMCldBody* grouped = Services::CreateCldBodyFromPolyBody(factory, cube, 1, true);
+  const auto groups = grouped->GetCellsOf<VKMCldSubPolygon>();
+  ASSERT_EQ(groups.size(), 6U);
+  ExpectUnitCube(groups[5]->GetParent());
+
+  groups[0]->SetTextAt(1, "datum");
+  VKMCldBody* copy = nullptr;
+  ASSERT_EQ(Services::MergeAllMeshesInOne(grouped, copy), 1);
+  ExpectUnitCube(Services::GetFirstPolygon(copy));
+  EXPECT_EQ(Services::GetFirstPolygon(copy)->GetTextAt(1), "datum");
+  ASSERT_TRUE(Services::MergeAllMeshesInOne(grouped));
+  EXPECT_EQ(grouped->GetCellCount(), 1);
+  ExpectUnitCube(Services::GetFirstPolygon(grouped));
+
+  ExpectUnitCube(Services::GetFirstPolygon(
+      Services::CreateCldBodyFromBodyPH(factory, BuildPolyhedralBody(*factory, *cube))));
+  EXPECT_FALSE(Services::CreateCldBodyFromBodyPH(factory, MakeBrepBlock(factory, {}, 1, 1, 1)));
+}
+
+TEST_F(MeshBuilding, APolyhedralWireGivesOneScan) {
+  const auto wire = MakeRef<VKMPolyBody>();
+  for (const double x : {0.0, 2.0, 1.0}) {
+    const auto line = VKMRef<VKMPolyLine>::Adopt(VKMPolyLine::New());
+    const auto vertexAt = [&](double at) {
+      return wire->MakeVertex(
+          VKMRef<VKMIPolyPoint>::Adopt(VKMPolyCurveVertex::New(line, line->AddVertex({at, 1, 2}))));
+    };
+    VKMPolyVertex* start = vertexAt(x);
+    wire->MakeEdge(line, start, vertexAt(x + 1));
+  }
+  VKMCldBody* body =
+      Services::CreateCldBodyFromBodyPH(factory, BuildPolyhedralBody(*factory, *wire));
+  ASSERT_EQ(body->GetScans().size(), 1U);
+  EXPECT_EQ(ScanLength(*body), 3);
+}
+
+}  // namespace
+}  // namespace vkm::test

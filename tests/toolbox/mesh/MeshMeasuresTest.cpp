@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "VKMCldPolygonServices.h"
+#include "platform/math/Simplex.h"
+#include "tests/support/BrepShapes.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Services = VKMCldPolygonServices;
+
+IndexedMesh Cube(double side, double center = 0) {
+  const VKMMathPoint middle(center, center, center);
+  const VKMMathVector half(side / 2, side / 2, side / 2);
+  return Moved(BoxMesh(middle - half, middle + half), kSkewMotion);
+}
+
+class MeshMeasures : public testing::Test {
+protected:
+  ScopedFactory factory;
+  double area = -1, volume = -1;
+  int count = -1, closedCount = -1;
+};
+
+TEST_F(MeshMeasures, OnlyClosedZonesHaveAVolume) {
+  VKMCldPolygon* mesh = MakeMesh(factory, Joined(Cube(2), Cube(1, 5)));
+  mesh->SetTriangle(5, Reversed(mesh->GetCorners(5)));
+  mesh->RemoveTriangle(24);
+  Services::ComputePolygonAreaVolume(mesh, area, volume, count, closedCount, false);
+  EXPECT_NEAR(area, 29.5, 1e-9);
+  EXPECT_NEAR(volume, -8, 1e-9);
+  EXPECT_EQ(std::pair(count, closedCount), std::pair(2, 1));
+
+  mesh->SetActiveAt(1, false);
+  Services::ComputePolygonAreaVolume(mesh, area, volume, count, closedCount, true);
+  EXPECT_EQ(std::pair(volume, closedCount), std::pair(0.0, 0));
+}
+
+TEST_F(MeshMeasures, CentroidsWeighTheMeshesOfABody) {
+  VKMCldBody* body = MakeMeshBody(factory, Cube(2));
+  AddMesh(body, Cube(1, 45));
+  double mean[3], ofArea[3], ofVolume[3];
+  Services::ComputeBodyGeometricalProperties(body, mean, ofArea, ofVolume, area, volume, count,
+                                             closedCount);
+  EXPECT_TRUE(Near(VKMMathPoint(mean), kSkewMotion * VKMMathPoint(22.5, 22.5, 22.5)));
+  EXPECT_TRUE(Near(VKMMathPoint(ofArea), kSkewMotion * VKMMathPoint(9, 9, 9)));
+  EXPECT_TRUE(Near(VKMMathPoint(ofVolume), kSkewMotion * VKMMathPoint(5, 5, 5)));
+  EXPECT_NEAR(Services::GetMeanEdgeSize(Services::GetFirstPolygon(body)),
+              (24 + 12 * std::sqrt(2)) / 18, 1e-9);
+
+  Services::ComputePolygonGeometricalProperties(MakeMesh(factory, GridMesh(2, 2)), mean, ofArea,
+                                                ofVolume, area, volume, count, closedCount);
+  EXPECT_TRUE(Near(VKMMathPoint(ofArea), {1, 1, 0}));
+  EXPECT_EQ(VKMMathPoint(ofVolume), VKMMathPoint());
+}
+
+TEST_F(MeshMeasures, NestedShellsAlternateInAnyOrder) {
+  const IndexedMesh cubes[] = {Cube(6), Cube(4), Cube(2), Cube(1, 9)};
+  std::array order{0, 1, 2, 3};
+  Random random;
+  do {
+    IndexedMesh all = GridMesh(1, 1);
+    for (const int i : order)
+      all = Joined(all, random.Integer(0, 1) ? TurnedOver(cubes[i]) : cubes[i]);
+    VKMCldBody* oriented = nullptr;
+    ASSERT_TRUE(Services::OutwardsOrientation(MakeMeshBody(factory, all), oriented));
+    Services::ComputeBodyAreaVolume(oriented, area, volume, count, closedCount, true);
+    EXPECT_NEAR(volume, -161, 1e-4);
+    EXPECT_EQ(std::pair(count, closedCount), std::pair(5, 4));
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(MeshMeasures, AShellThatTouchesAnotherIsNoCavity) {
+  VKMCldBody* body = MakeMeshBody(factory, BoxMesh({-2, -2, -2}, {0, 2, 2}));
+  AddMesh(body, BoxMesh({0, 0, 0}, {1, 1, 1}));
+  VKMCldBody* oriented = nullptr;
+  ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
+  EXPECT_NEAR(Volume(ArraysOf(*oriented)), 33, 1e-9);
+}
+
+TEST_F(MeshMeasures, OneMeshIsTurnedOutwardsOnlyWhenClosed) {
+  VKMCldPolygon* mesh = MakeMesh(factory, TurnedOver(Cube(2)));
+  mesh->SetActiveAt(1, false);
+  EXPECT_FALSE(Services::OutwardsOrientation(mesh, true));
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_TRUE(Services::OutwardsOrientation(mesh, false));
+    EXPECT_NEAR(Volume(ArraysOf(*mesh)), 8, 1e-9);
+  }
+  EXPECT_FALSE(Services::OutwardsOrientation(MakeMesh(factory, GridMesh(2, 2)), false));
+}
+
+TEST_F(MeshMeasures, AMeshIsCheckedAgainstItsSolid) {
+  VKMBody* block = MakeBrepBlock(factory, VKMMathPlane(), 1, 2, 3);
+  VKMCldPolygon* mesh = MakeMesh(factory, BoxMesh({0, 0, 0}, {1, 2, 3}));
+  const CapturedOutput output;
+  EXPECT_TRUE(Services::CheckOrientation(block, mesh, count));
+  EXPECT_NE(output.Text().find("PourcentOK = 100        NbCompute = 150\n"), std::string::npos);
+  mesh->ReverseAllTriangles();
+  EXPECT_FALSE(Services::CheckOrientation(block, mesh, count));
+  EXPECT_EQ(count, 150);
+  EXPECT_FALSE(Services::CheckOrientation(block, MakeMesh(factory, MoebiusMesh(5, 1)), count));
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(MeshMeasures, BarycentricWeightsSnapNearAnEdge) {
+  const double a[] = {0, 0, 0}, b[] = {1, 0, 0}, c[] = {0, 1, 0};
+  const struct {
+    VKMMathPoint point, weights;
+    bool isInside;
+  } cases[] = {
+      {{-0.0005, 0.5, 7}, {0.5, 0, 0.5}, true},
+      {{-0.002, 0.5, 0}, {0.502, -0.002, 0.5}, false},
+      {{0.5, 0.5005, 0}, {0, 0.5, 0.5005}, true},
+      {{NAN, 0, 0}, {1, 0, 0}, false},
+  };
+  double weights[3];
+  for (const auto& [point, expected, isInside] : cases) {
+    EXPECT_EQ(Services::GetBarycentricCoordinates(point.ToArray().data(), a, b, c, weights),
+              isInside);
+    EXPECT_TRUE(Near(VKMMathPoint(weights), expected));
+  }
+  EXPECT_FALSE(Services::GetBarycentricCoordinates(c, a, b, b, weights));
+  EXPECT_FALSE(Services::GetBarycentricCoordinates(c, b, b, weights));
+  EXPECT_EQ(VKMMathPoint(weights), VKMMathPoint(1, 0, 0));
+}
+
+TEST_F(MeshMeasures, CorrectedPointsLieOnTheSphere) {
+  // At this polar angle the three corners are 20 degrees apart.
+  const double sine = std::sin(10 * VKMDegreeToRadian) / std::sin(VKMPI / 3);
+  float corner[3][3], normal[3][3], out[3];
+  for (int i = 0; i < 3; ++i) {
+    const VKMMathVector radial =
+        VKMMathVector(sine, 0, std::sqrt(1 - sine * sine)).Rotated({0, 0, 1}, i * VKM2PI / 3);
+    (kSkewMotion * radial).CopyTo(normal[i]);
+    (kSkewMotion * VKMMathPoint(10 * radial)).CopyTo(corner[i]);
+  }
+  for (int i = 0; i <= 12; ++i) {
+    for (int j = 0; i + j <= 12; ++j) {
+      Services::CorrectionPointOnPolygon(corner[0], corner[1], corner[2], normal[0], normal[1],
+                                         normal[2], i / 12.0, j / 12.0, out);
+      EXPECT_NEAR(VKMMathPoint(out).DistanceTo(kSkewMotion * VKMMathPoint()), 10, 0.005);
+      if (i % 12 == 0 && j % 12 == 0) {
+        EXPECT_EQ(VKMMathPoint(out), VKMMathPoint(corner[i ? 0 : j ? 1 : 2]));
+      }
+    }
+  }
+  Services::CorrectionPointOnPolygon(MakeMesh(factory, IcosphereMesh(10, 2)), 9, 0.3, 0.3, out);
+  EXPECT_NEAR(VKMMathVector(out).Norm(), 10, 0.02);
+}
+
+TEST_F(MeshMeasures, TheNormalOfASphereIsRadialFromAnyDistance) {
+  VKMCldPolygon* sphere = MakeMesh(factory, IcosphereMesh(10));
+  Random random;
+  VKMMathVector normal;
+  for (int i = 0; i < 100; ++i) {
+    const VKMMathVector radial = random.Direction();
+    ASSERT_EQ(Services::MeshNormal(sphere, VKMMathPoint(random.Uniform(9, 12) * radial), normal),
+              0);
+    EXPECT_LT(normal.AngleTo(radial), 2);
+    EXPECT_NEAR(normal.Norm(), 1, 1e-12);
+  }
+  EXPECT_EQ(Services::MeshNormal(sphere, {1e4, 0, 0}, normal), 0);
+  EXPECT_EQ(Services::MeshNormal(sphere, {NAN, 0, 0}, normal), 2);
+}
+
+TEST_F(MeshMeasures, FindsTheTrianglesThatTouchADisc) {
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(12, 12));
+  double center[] = {5.3, 6.15, 0};
+  const int seed = grid->GetNearestLocation(VKMMathPoint(center))->triangle;
+  for (const double radius : {0.0, 0.2, 1.0, 3.4}) {
+    std::vector<int> touching;
+    for (const int triangle : grid->GetValidTriangles()) {
+      const auto [a, b, c] = grid->GetCornerPoints(triangle);
+      const double square = NearestPoint({a, b, c}, VKMMathPoint(center)).squareDistance;
+      if (square <= Square(radius) + 1e-20) touching.push_back(triangle);
+    }
+    VKMRawCollint found;
+    count = Services::FindTriangles(grid, seed, center, radius, found, {0, 0, -1}, false);
+    found.QuickSort();
+    EXPECT_EQ(found.AsVector(), touching);
+    EXPECT_EQ(count, found.Size());
+  }
+  float above[] = {5.3f, 6.15f, 4};
+  VKMRawCollint out;
+  EXPECT_EQ(Services::GetNeighbours(grid, above, seed, 0.9, false, out), 288);
+  EXPECT_EQ(Services::GetNeighbours(grid, above, seed, 0.9, true, out), 1);
+  EXPECT_EQ(Services::GetNeighbours(grid, above, 1, 0.9, true, out), -1);
+}
+
+TEST_F(MeshMeasures, HiddenPointsLeaveTheMapsAndHandles) {
+  VKMCldBody* body = MakeMeshBody(factory, GridMesh(2, 2));
+  VKMCldPolygon* grid = Services::GetFirstPolygon(body);
+  VKMCldPolygon* active = nullptr;
+  EXPECT_EQ(Services::GetTrianglesMap(grid, count), nullptr);
+  EXPECT_EQ(Services::ExtractActivePolygon(grid, active), S_OK);
+  EXPECT_EQ(active, nullptr);
+
+  grid->SetActiveAt(5, false);
+  const std::unique_ptr<int[]> map(Services::GetTrianglesMap(grid, count));
+  ASSERT_EQ(count, 2);
+  const std::unique_ptr<VKMCldMeshEnrichment::T_Mesh> handle(Services::CreateBasicMesh(grid));
+  EXPECT_TRUE(handle->IsTriangleUsable(map[1]));
+  EXPECT_FALSE(handle->IsTriangleUsable(grid->GetTrianglesAround(5)[0]));
+  Services::ExtractActivePolygon(grid, active);
+  EXPECT_EQ(Area(ArraysOf(*active)), 1);
+
+  VKMCldMeshEnrichment::T_Cloud* cloud = Services::CreateBasicCloud(body);
+  VKMMathPointf fifth;
+  cloud->GetPoint(5, fifth);
+  EXPECT_EQ(fifth.ToDouble(), grid->GetPointAt(6));
+  EXPECT_FALSE(cloud->IsValid(9));
+  Services::Remove(cloud);
+}
+
+}  // namespace
+}  // namespace vkm::test
