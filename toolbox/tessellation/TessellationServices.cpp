@@ -97,6 +97,18 @@ bool MeshWithPlatform(const VKMBody& body, const VKMTessSettings& settings,
   return true;
 }
 
+/// The first mesh or scan of the body's copy. The rest of the copy is removed.
+VKMCldUniCell* CopyPolyhedral(VKMGeoFactoryProtected& factory, VKMBody& body) {
+  const vkm::ScopedGeometry copy(&factory,
+                                 VKMCldPolygonServices::CreateCldBodyFromBodyPH(&factory, &body));
+  if (!copy) return nullptr;
+  const std::vector<VKMCldUniCell*> cells = copy->GetUniCells();
+  if (cells.empty()) return nullptr;
+  for (auto* const set : copy->GetCellsOf<VKMCldMultiCell>()) set->RemoveCell(cells.front());
+  copy->RemoveCell(cells.front());
+  return cells.front();
+}
+
 VKMCldUniCell* TessellateBody(VKMBody* body, VKMCldGenEntity* entity,
                               const VKMTessSettings& settings, const TessellationOptions& options,
                               Purpose purpose = Purpose::General) {
@@ -104,6 +116,7 @@ VKMCldUniCell* TessellateBody(VKMBody* body, VKMCldGenEntity* entity,
   VKMGeoFactoryProtected* const factory = entity ? VKMCldTopServices::GetHWBContainer(entity)
                                                  : VKMCldTopServices::GetHWBContainer(body);
   if (!factory) return nullptr;
+  if (VKMPGMTopTools::IsAHWBPolyhedralTopology(body)) return CopyPolyhedral(*factory, *body);
 
   const bool usesOwn = purpose == Purpose::General && ChoosesOwnTessellator();
   const int dimension = body->GetDimension();

@@ -7,6 +7,7 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCircle.h"
 #include "platform/geometry/VKMLine.h"
+#include "platform/geometry/VKMNurbsSurface.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
@@ -122,6 +123,31 @@ TEST_P(ProjectionOnBodies, FollowsTheRulingsOfAConeUpToItsApex) {
         EXPECT_TRUE(Near(Foot(foot + 0.01 * outwards, type), foot, tolerance)) << type;
       }
     }
+  }
+}
+
+TEST_P(ProjectionOnBodies, CrossesTheSeamOfATubeThatIsClosedButNotPeriodic) {
+  constexpr int kArcs = 8;
+  std::vector<VKMMathPoint> poles;
+  std::vector<double> weights;
+  std::vector<double> knots;
+  for (int pole = 0; pole <= 2 * kArcs; ++pole) {
+    const double weight = pole % 2 == 0 ? 1 : std::cos(VKMPI / kArcs);
+    if (pole % 2 == 0) knots.push_back(pole);
+    for (const double height : {0.0, 20.0}) {
+      poles.push_back(VKMMathPoint(0, 0, height) + 10 / weight * Radial(180.0 * pole / kArcs));
+      weights.push_back(weight);
+    }
+  }
+  std::vector<int> multiplicities(knots.size(), 2);
+  multiplicities.front() = multiplicities.back() = 3;
+  VKMSurface* tube = factory->CreateNurbsSurface(NurbsSurfaceData(
+      {2, false, knots, multiplicities}, {1, false, 1, VKMCrvLimits(0, 1)}, Moved(poles), weights));
+  Load({BuildShellBody(*factory, {{BuildPatchFace(*tube, tube->GetLimits())}})});
+  for (int degrees = -20; degrees <= 20; ++degrees) {
+    const VKMMathPoint foot = VKMMathPoint(0, 0, 7) + 10 * Radial(degrees);
+    EXPECT_TRUE(Near(Foot(foot + 2 * Radial(degrees), Oper::kExact), foot, 1e-6));
+    EXPECT_TRUE(Near(Foot(foot + 2 * Radial(degrees), Oper::kLinear), foot, 0.2));
   }
 }
 

@@ -131,6 +131,30 @@ TEST_P(Tessellation, AFailureLeavesNothingBehind) {
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
+TEST(PolyhedralTessellation, MergesTheFacesOrTakesTheFirstChainAndLeavesNothingElse) {
+  const auto sheets = MakeRef<VKMPolyBody>();
+  const auto wires = MakeRef<VKMPolyBody>();
+  for (const double x : {0.0, 1.0}) {
+    sheets->MakeFace(MakePolyMesh(Moved(GridMesh(1, 1), {x, 0, 0})));
+    const auto line = VKMRef<VKMPolyLine>::Adopt(VKMPolyLine::New());
+    for (const double y : {0.0, 1.0, 2.0}) line->AddVertex({x, y, 0});
+    const auto vertexAt = [&](int index) {
+      return wires->MakeVertex(VKMRef<VKMIPolyPoint>::Adopt(VKMPolyCurveVertex::New(line, index)));
+    };
+    wires->MakeEdge(line, vertexAt(1), vertexAt(3));
+  }
+  const ScopedFactory factory;
+  for (const auto& [source, points] : {std::pair(sheets, 6), std::pair(wires, 3)}) {
+    VKMBody* body = BuildPolyhedralBody(*factory, *source);
+    const int objects = CountObjects(factory);
+    VKMCldUniCell* cell = Services::Tessellate(body, nullptr, VKMTessSettings(1), true, true, true);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPointCount(), points);
+    factory->Remove(cell);
+    EXPECT_EQ(CountObjects(factory), objects);
+  }
+}
+
 TEST(TessellatorChoice, FollowsTheVariableAndTheRecord) {
   const ScopedFactory factory;
   VKMBody* block = MakeBrepBlock(factory, SkewFrame(), 1, 2, 3);
