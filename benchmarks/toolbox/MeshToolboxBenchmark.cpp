@@ -1,0 +1,111 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "VKMCldMeshCleanerOpr.h"
+#include "VKMCldPolygonServices.h"
+#include "VKMCloudMeshMergeOper.h"
+#include "benchmarks/peers/ConnectedComponents.h"
+#include "benchmarks/support/Targets.h"
+#include "platform/model/ScopedGeometry.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+
+namespace vkm::bench {
+namespace {
+
+using Detect = VKMCldMeshCleanerOpr;
+
+constexpr long kLarge = 1'000'000;
+
+IndexedMesh GridOf(long triangles) {
+  const int side = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
+  return test::GridMesh(side, side);
+}
+
+GrowthTarget Linear(const std::string& name, const Benchmark& run) {
+  return {"mesh toolbox/" + name + ", 16x triangles", run, kLarge / 16, kLarge, 32.0};
+}
+
+void CreatePolygon(benchmark::State& state) {
+  const IndexedMesh grid = GridOf(state.range(0));
+  const std::vector<float> xyz = test::Flattened<float>(grid.points);
+  const ScopedFactory factory;
+  for (auto _ : state) {
+    factory->Remove(VKMCldPolygonServices::CreatePolygon(
+        factory, static_cast<int>(grid.points.size()),
+        reinterpret_cast<const float(*)[3]>(xyz.data()), static_cast<int>(grid.triangles.size()),
+        reinterpret_cast<const int(*)[3]>(grid.triangles.data())));
+  }
+}
+
+void Merge(benchmark::State& state) {
+  const IndexedMesh grid = GridOf(state.range(0));
+  for (auto _ : state) {
+    // A fresh input each time, since the result adds its points to the input's point set.
+    state.PauseTiming();
+    const ScopedFactory factory;
+    VKMCloudMeshMergeOper merge({test::MakeMeshBody(factory, grid)});
+    state.ResumeTiming();
+    merge.Run();
+  }
+}
+
+/// Times `detect(mesh, out)` on a grid whose neighbours are built.
+template <class Record, class Detector>
+void TimeDetector(benchmark::State& state, long triangles, const Detector& detect) {
+  const ScopedFactory factory;
+  VKMCldPolygon* const mesh = test::MakeMesh(factory, GridOf(triangles));
+  mesh->GetNeighbours(1);
+  for (auto _ : state) {
+    VKMHWBBuckets<Record> out;
+    benchmark::DoNotOptimize(detect(mesh, out));
+  }
+}
+
+template <class Cell, class Record>
+Benchmark Timed(int (*detect)(Cell*, VKMHWBBuckets<Record>&, unsigned char), long triangles = 0) {
+  return [=](benchmark::State& state) {
+    TimeDetector<Record>(state, triangles > 0 ? triangles : state.range(0),
+                         [&](auto* mesh, auto& out) { return detect(mesh, out, true); });
+  };
+}
+
+/// For the detectors that take a seed or a limit.
+template <class Value>
+Benchmark TimedWith(int (*detect)(VKMCldPolygon*, Value, VKMHWBBuckets<int>&, unsigned char),
+                    Value value) {
+  return [=](benchmark::State& state) {
+    TimeDetector<int>(state, state.range(0),
+                      [&](auto* mesh, auto& out) { return detect(mesh, value, out, true); });
+  };
+}
+
+void CgalZones(benchmark::State& state) {
+  const IndexedMesh grid = GridOf(kLarge);
+  const auto count = CgalComponentCounter(static_cast<int>(grid.points.size()), grid.triangles);
+  for (auto _ : state) benchmark::DoNotOptimize(count());
+}
+
+const RatioTarget kZones("mesh toolbox/connected zones vs CGAL",
+                         Timed(Detect::GetConnectedZones, kLarge), CgalZones, 1.5);
+
+const GrowthTarget kGrowth[] = {
+    Linear("CreatePolygon", CreatePolygon),
+    Linear("merge", Merge),
+    Linear("connected triangles", TimedWith(Detect::GetConnectedTriangles, 1)),
+    Linear("oriented triangles", TimedWith(Detect::GetOrientedTriangles, 1)),
+    Linear("connected zones", Timed(Detect::GetConnectedZones)),
+    Linear("oriented zones", Timed(Detect::GetOrientedZones)),
+    Linear("confused points", Timed(Detect::GetConfusedPoints)),
+    Linear("corrupted triangles", Timed(Detect::GetCorruptedTriangles)),
+    Linear("duplicated triangles", Timed(Detect::GetDuplicatedTriangles)),
+    Linear("non-manifold edges", Timed(Detect::GetNonManifoldEdges)),
+    Linear("non-manifold vertices", Timed(Detect::GetNonManifoldVertices)),
+    Linear("non-orientable triangles", Timed(Detect::GetNonOrientableTriangles)),
+    Linear("long edges", TimedWith(Detect::GetLongEdgesTriangles, 1.0)),
+    Linear("small angles", TimedWith(Detect::GetSmallAnglesTriangles, 5.0)),
+};
+
+}  // namespace
+}  // namespace vkm::bench
