@@ -93,6 +93,7 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
 
   VKMCldPolygon* const mesh = factory->CreateCldPolygon();
   if (!mesh) return nullptr;
+  mesh->GetPolyMesh()->Store().Reserve(nbTriangles);
   vkm::VertexMerger merger(nbPoints);
   std::vector<int> vertices(nbPoints);
   const auto vertexOf = [&](int index) {

@@ -48,6 +48,7 @@ void VKMCloudMeshMergeOper::Run() {
       triangleCount += mesh->GetValidTriangleCount();
     }
   }
+  merged->GetPolyMesh()->Store().Reserve(triangleCount);
   // A closed mesh has about half as many vertices as triangles.
   vkm::VertexMerger merger(triangleCount / 2 + 1);
   for (const VKMCldPolygon* mesh : meshes) merger.AppendTriangles(*merged, *mesh);
