@@ -1,22 +1,28 @@
 #include "platform/modeler/splines/smoothing/KnotSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numeric>
 
-#include "platform/math/Simplex.h"
 #include "platform/modeler/splines/core/KnotPlacement.h"
+#include "platform/modeler/splines/smoothing/SwingGauge.h"
 
 namespace vkm {
 namespace {
 
 constexpr int kPassesPerFit = 3;
 constexpr int kMaxConstraintRounds = 6;
-constexpr int kMaxRefiningRounds = 120;
+constexpr int kMaxRounds = 120;
 constexpr int kBalancingRounds = 8;
 constexpr int kTighteningPasses = 30;
 constexpr int kCorrectingPasses = 8;
-constexpr int kMaxCalmingRounds = 4;
+constexpr int kCalmingRounds = 8;
+
+/// Swings off a chord, per unit of its length: one that the constraints must not cause, and one
+/// that a finished curve should not show.
+constexpr double kWildSwing = 0.3;
+constexpr double kUnfairSwing = 0.02;
 
 /// A round splits the arcs whose error is at least this share of the largest: the lesser errors
 /// are often only its echo.
@@ -34,14 +40,6 @@ constexpr double kScatterShare = 0.3;
 /// Up to this many tolerances, a miss may be made good at some cost in fairness.
 constexpr double kNearMiss = 3;
 constexpr double kTightenedSlack = 0.1;
-
-/// Points that lie within this many tolerances of each other say nothing about direction.
-constexpr double kDirectionTolerances = 10;
-
-/// How far a curve may leave a chord, per unit of its length: a little in any case, and for each
-/// radian that the polyline turns there half as much again as a circle does.
-constexpr double kSwingOfStraightChord = 0.02;
-constexpr double kSwingPerRadian = 1.5 / 8;
 
 /// One parameter for each condition on a pole, rising strictly. A derivative counts as a further
 /// place just beside its point.
@@ -106,53 +104,17 @@ struct ArcError {
   double largest = 0;
   double weight = 0;
   double weightedPlace = 0;
-
-  void Add(double place, double error) {
-    largest = std::max(largest, error);
-    weight += Square(error);
-    weightedPlace += Square(error) * place;
-  }
 };
 
 std::vector<ArcError> DeviationsByArc(const PointFit& fit) {
   std::vector<ArcError> errors(fit.GetArcCount());
-  for (size_t i = 0; i < fit.parameters.size(); ++i)
-    errors[fit.ArcAt(fit.parameters[i])].Add(fit.parameters[i], fit.deviations[i]);
-  return errors;
-}
-
-/// A stretch between two points, and how far the curve may leave it.
-struct Chord {
-  int from;
-  int to;
-  double allowedSwing;
-};
-
-std::vector<Chord> ChordsOf(const SmoothingData& data) {
-  const auto& points = data.points;
-  std::vector<bool> isSteered(points.size());
-  for (const auto& [point, constraint] : data.sites)
-    isSteered[point] = constraint.curvature || !constraint.tangent.IsZero();
-
-  std::vector<int> kept{0};
-  for (int i = 1; i < std::ssize(points); ++i)
-    if (isSteered[i] ||
-        points[i].DistanceTo(points[kept.back()]) > kDirectionTolerances * data.tolerance)
-      kept.push_back(i);
-
-  std::vector<double> turns(kept.size());
-  for (size_t i = 1; i + 1 < kept.size(); ++i)
-    turns[i] =
-        (points[kept[i]] - points[kept[i - 1]]).GetAngleTo(points[kept[i + 1]] - points[kept[i]]);
-
-  std::vector<Chord> chords;
-  for (size_t i = 1; i < kept.size(); ++i) {
-    const int from = kept[i - 1], to = kept[i];
-    if (isSteered[from] || isSteered[to]) continue;
-    const double share = kSwingOfStraightChord + kSwingPerRadian * std::max(turns[i - 1], turns[i]);
-    chords.push_back({from, to, 2 * data.tolerance + share * points[from].DistanceTo(points[to])});
+  for (size_t i = 0; i < fit.parameters.size(); ++i) {
+    ArcError& error = errors[fit.ArcAt(fit.parameters[i])];
+    error.largest = std::max(error.largest, fit.deviations[i]);
+    error.weight += Square(fit.deviations[i]);
+    error.weightedPlace += Square(fit.deviations[i]) * fit.parameters[i];
   }
-  return chords;
+  return errors;
 }
 
 class KnotSearch {
@@ -162,11 +124,13 @@ public:
   std::optional<PointFit> Run() {
     auto first = FitConstraints();
     if (!first) return std::nullopt;
-    _best = *first;
-    BalanceKnots(Refine(std::move(*first)));
+    _best = Tamed(std::move(*first));
+    BalanceKnots(Refine(_best));
     Tighten();
-    CalmSwings();
-    return std::move(_best);
+    const double reached = std::max(_data.tolerance, _best.largestDeviation);
+    const auto isAsClose = [&](const PointFit& fit) { return fit.largestDeviation <= reached; };
+    _best = Calmed(std::move(_best), SwingGauge(_data, kUnfairSwing), _maxArcs, isAsClose);
+    return Tamed(std::move(_best));
   }
 
 private:
@@ -200,21 +164,20 @@ private:
     return std::nullopt;
   }
 
-  /// The fit with its worst arcs split, of those that err above `threshold`; empty when none can
-  /// be.
-  std::optional<PointFit> Split(const PointFit& fit, const std::vector<ArcError>& errors,
-                                double threshold) const {
+  /// The fit with its worst arcs split; empty when none can be.
+  std::optional<PointFit> Split(const PointFit& fit) const {
+    const std::vector<ArcError> errors = DeviationsByArc(fit);
     const double narrowest = NarrowestArc(_data.GetRange());
     std::vector<int> arcs;
     for (int arc = 0; arc < fit.GetArcCount(); ++arc)
-      if (errors[arc].largest > threshold && fit.knots[arc + 1] - fit.knots[arc] > narrowest)
+      if (errors[arc].largest > _data.tolerance && fit.knots[arc + 1] - fit.knots[arc] > narrowest)
         arcs.push_back(arc);
     const int spare = _maxArcs - fit.GetArcCount();
     if (arcs.empty() || spare <= 0) return std::nullopt;
 
     // Half of the spare arcs stay in hand for errors that show only later.
     std::ranges::stable_sort(arcs, std::greater(), [&](int arc) { return errors[arc].largest; });
-    arcs.resize(std::min<size_t>(arcs.size(), (spare + 1) / 2));
+    arcs.resize(std::min<size_t>(arcs.size(), spare - spare / 2));
     std::vector<double> knots = fit.knots;
     for (const int arc : arcs) {
       if (errors[arc].largest < kSplitShare * errors[arcs.front()].largest) break;
@@ -228,8 +191,8 @@ private:
 
   /// Answers the last fit, which has the most arcs.
   PointFit Refine(PointFit fit) {
-    for (int round = 0; round < kMaxRefiningRounds && !Meets(fit); ++round) {
-      auto finer = Split(fit, DeviationsByArc(fit), _data.tolerance);
+    for (int round = 0; round < kMaxRounds && !Meets(fit); ++round) {
+      auto finer = Split(fit);
       if (!finer) break;
       fit = std::move(*finer);
       Offer(fit);
@@ -276,44 +239,39 @@ private:
     for (double& weight : weights) weight = std::max(kLeastWeight, weight / mean);
   }
 
-  /// By how much each arc leaves the chords beyond what they allow.
-  std::vector<ArcError> SwingsByArc(const PointFit& fit, const std::vector<Chord>& chords) const {
-    const SplineBasis basis(ClampedKnots(_data.degree, fit.knots, _data.continuity));
-    std::vector<ArcError> swings(fit.GetArcCount());
-    PoleForm form;
-    for (const Chord& chord : chords) {
-      const Simplex segment(_data.points[chord.from], _data.points[chord.to]);
-      for (const double fraction : {0.25, 0.5, 0.75}) {
-        const double t = std::lerp(fit.parameters[chord.from], fit.parameters[chord.to], fraction);
-        basis.Form(t, 0, form);
-        const double swing =
-            std::sqrt(SquareDistance(segment, VKMMathPoint(Apply(form, fit.poles))));
-        if (swing > chord.allowedSwing) swings[fit.ArcAt(t)].Add(t, swing - chord.allowedSwing);
-      }
+  /// A curve with few poles may pass its points and swing wide between them. More knots there give
+  /// the fairing the freedom to pull it in. Answers the calmest fit that `isAcceptable`.
+  template <class Test>
+  PointFit Calmed(PointFit fit, const SwingGauge& gauge, int maxArcs,
+                  const Test& isAcceptable) const {
+    PointFit calmest = fit;
+    auto swings = gauge.FindSwings(fit);
+    const auto widest = [&] { return swings.empty() ? 0 : swings.front().excess; };
+    double leastSwing = widest();
+    for (int round = 0; round < kCalmingRounds && !swings.empty(); ++round) {
+      std::vector<double> knots = gauge.CalmingKnots(fit, swings, round / 2, maxArcs);
+      if (knots == fit.knots) continue;
+      auto finer = FitOn(std::move(knots), _data.tolerance);
+      if (!finer) break;
+      fit = std::move(*finer);
+      swings = gauge.FindSwings(fit);
+      if (!isAcceptable(fit) || widest() >= kRealGain * leastSwing) continue;
+      calmest = fit;
+      leastSwing = widest();
     }
-    return swings;
+    return calmest;
   }
 
-  /// A curve with few poles may pass its points and swing wide between them. More knots there give
-  /// the fairing the freedom to pull it in.
-  void CalmSwings() {
-    if (!Meets(_best)) return;
-    const auto widest = [](const std::vector<ArcError>& swings) {
-      return std::ranges::max(swings, {}, &ArcError::largest).largest;
-    };
-    const std::vector<Chord> chords = ChordsOf(_data);
-    std::optional<PointFit> fit = _best;
-    std::vector<ArcError> swings = SwingsByArc(*fit, chords);
-    double bestSwing = widest(swings);
-    for (int round = 0; round < kMaxCalmingRounds; ++round) {
-      fit = Split(*fit, swings, 0);
-      if (!fit) return;
-      swings = SwingsByArc(*fit, chords);
-      if (Meets(*fit) && widest(swings) < kRealGain * bestSwing) {
-        _best = *fit;
-        bestSwing = widest(swings);
-      }
-    }
+  /// Inner constraints that drive the curve wild are short of poles, whatever their count says, and
+  /// so may take arcs beyond the bound.
+  PointFit Tamed(PointFit fit) const {
+    if (ConditionPlaces(_data).size() <= 2) return fit;
+    const bool hasInnerSite = std::ranges::any_of(_data.sites, [&](const auto& site) {
+      return site.point > 0 && site.point + 1 < std::ssize(_data.points);
+    });
+    const bool wasMet = Meets(fit);
+    return Calmed(std::move(fit), SwingGauge(_data, kWildSwing), hasInnerSite ? INT_MAX : _maxArcs,
+                  [&](const PointFit& calmer) { return !wasMet || Meets(calmer); });
   }
 
   const SmoothingData& _data;

@@ -16,8 +16,10 @@ class VKMTopData;
 ///
 /// The points may be unevenly spaced, repeat, or close on themselves; they count from 1. Knots are
 /// added where the error is largest until the tolerance is met or the bounds are reached.
-/// Constraints come before bounds: they get the arcs or the degree that they need. Unless
-/// parameters are imposed, the curve's parameter runs from 0 to the length of the polyline.
+/// Spare arcs calm the curve where it would swing wide between few or uneven points; tight bounds
+/// can leave such a swing, which the deviations do not show. Constraints come before bounds: they
+/// get the arcs or the degree that they need. Unless parameters are imposed, the curve's parameter
+/// runs from 0 to the length of the polyline.
 ///
 /// The creator releases the operator.
 class VKM_EXPORT VKMIPGMBtoSmoothingOper final : public vkm::RefCounted {
@@ -69,7 +71,8 @@ public:
 
   // These queries outlive the body. Without a result lists are empty and figures 0.
 
-  /// Each point's parameter on the curve, and its distance from the curve there.
+  /// Each point's parameter on the curve, and its distance from the curve there. Points that
+  /// scatter more than their spacing may come out of order.
   std::span<const double> GetParameters() const;
   std::span<const double> GetDeviations() const;
   double GetMeanDeviation() const;

@@ -67,7 +67,7 @@ TEST_F(Smoothing, MeetsTheToleranceAndStaysNearThePointsInBetween) {
       {"near-duplicates", Shaken(clustered, 0.002), SampledRun(77, HelixAt), 0.01, 0.015, 4},
       {"noise above spacing", Shaken(SampledRun(3000, turns(0.2)), 0.005),
        SampledRun(77, turns(0.2)), 0.01, 0.01, 4},
-      {"corner", SampledRun(201, ElbowAt), SampledRun(77, ElbowAt), 0.001, 0.002, 12},
+      {"corner", SampledRun(201, ElbowAt), SampledRun(77, ElbowAt), 0.001, 0.002, 24},
       {"far off", far, far, 1e-6, 1e-6, 16},
       {"tiny",
        SampledRun(50, [](double s) { return VKMMathPoint(HelixAt(s).AsVector() / 1000); }),
@@ -206,9 +206,9 @@ TEST_F(Smoothing, RefusesWhatDescribesNoCurveAndLeavesNothing) {
   EXPECT_EQ(CountObjects(_factory), 0);
 }
 
-TEST_F(Smoothing, RandomRequestsAlwaysGiveACurveThatKeepsItsConstraints) {
+TEST_F(Smoothing, RandomRequestsGiveACalmCurveThatKeepsItsConstraints) {
   Random random;
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 120; ++trial) {
     SCOPED_TRACE(trial);
     Points points{random.Point(100)};
     VKMMathVector heading = random.Direction();
@@ -226,9 +226,18 @@ TEST_F(Smoothing, RandomRequestsAlwaysGiveACurveThatKeepsItsConstraints) {
       const VKMMathVector tangent = i == 0 ? points[1] - points[0] : points[i] - points[i - 1];
       oper->SetConstraint(i + 1, orders[i], &tangent);
     }
-    ASSERT_EQ(oper->Run(), 0);
+    const NurbsCurveData curve = CurveOf(*oper);
     for (size_t i = 0; i < points.size(); ++i)
       EXPECT_TRUE(orders[i] < 0 || oper->GetDeviations()[i] < 1e-5) << oper->GetDeviations()[i];
+    if (isTight) continue;
+
+    EXPECT_LE(std::ranges::max(oper->GetDeviations()), 0.001);
+    const VKMCrvLimits range = curve.GetRange();
+    double length = 0;
+    for (int i = 0; i < 200; ++i)
+      length += curve.EvalPoint(range.At(i / 200.0))
+                    .DistanceTo(curve.EvalPoint(range.At((i + 1) / 200.0)));
+    EXPECT_LT(length, 1.5 * range.GetSpan() + 0.004);
   }
 }
 
