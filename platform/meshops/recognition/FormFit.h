@@ -58,6 +58,7 @@ VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
                                           const FormFitOptions& options = {});
 
 /// The fit that descends from `start` alone: much cheaper, for a start that is nearly right.
+/// It does not look for a simpler form.
 VKM_EXPORT std::optional<FormFit> RefitForm(const VKMPolyGeometricForm& start,
                                             std::span<const VKMMathPoint> points);
 

@@ -12,6 +12,11 @@ namespace vkm {
 /// noise. It is 0 when the points are too few to tell.
 VKM_EXPORT double EstimateNoise(std::span<const VKMMathPoint> points);
 
+/// The same from neighbourhoods that the caller gathers, each of distinct points. Those with fewer
+/// than `kNoiseNeighbours` points are skipped.
+VKM_EXPORT double EstimateNoiseIn(std::span<const std::vector<VKMMathPoint>> neighbourhoods);
+inline constexpr int kNoiseNeighbours = 20;
+
 /// The distance within which a surface that fits holds all its points: a small multiple of the
 /// noise, and at least the G0 resolution.
 VKM_EXPORT double ToleranceForNoise(double noise);

@@ -1,0 +1,234 @@
+#include "platform/meshops/recognition/FormFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/math/PrincipalAxes.h"
+#include "platform/meshops/recognition/LocalEstimates.h"
+#include "platform/meshops/recognition/internal/RoundShape.h"
+#include "platform/meshops/recognition/internal/Sampling.h"
+
+namespace vkm {
+namespace {
+
+using Form = VKMPolyGeometricForm;
+using Points = std::span<const VKMMathPoint>;
+
+constexpr size_t kStartPoints = 400;
+constexpr size_t kStartNormals = 256;
+/// How many of the best guesses descend. Normals from a mesh leave little doubt about the best.
+constexpr size_t kTrialsWithNormals = 2;
+constexpr size_t kTrialsWithoutNormals = 8;
+constexpr int kTrialSteps = 25;
+constexpr int kFinalSteps = 200;
+constexpr int kRefitSteps = 20;
+/// A departure from a simpler form below this share of the points' spread is none.
+constexpr double kLeastRelativeDetail = 1e-8;
+/// The cosine below which a surface crosses a plane, and does not lie along it.
+constexpr double kCrossingCosine = 0.5;
+
+bool IsRound(Form::Kind kind) { return ParameterCount(kind) > ParameterCount(Form::Plane); }
+
+bool IsUsable(const FixedFormValues& fixed) {
+  const auto isSize = [](double value) { return value >= 0 && std::isfinite(value); };
+  return fixed.axis.IsFinite() && (!fixed.center || fixed.center->IsFinite()) &&
+         isSize(fixed.radius) && isSize(fixed.minorRadius) && isSize(fixed.halfAngle) &&
+         fixed.halfAngle < VKMPIBY2;
+}
+
+bool FixesSize(const FixedFormValues& fixed) {
+  return fixed.center || fixed.radius != 0 || fixed.minorRadius != 0 || fixed.halfAngle != 0;
+}
+
+/// The distance below which the coordinates tell nothing. Scans often come widened from floats.
+double RoundingOf(Points points, double spread) {
+  double magnitude = 0;
+  bool areFloats = true;
+  bool areShort = true;  // like whole numbers, which are floats without being rounded
+  for (const VKMMathPoint& point : points) {
+    for (const double value : point.ToArray()) {
+      constexpr double kFinestShortStep = 1.0 / 16;
+      magnitude = std::max(magnitude, std::abs(value));
+      areFloats = areFloats && magnitude < std::numeric_limits<float>::max() &&
+                  static_cast<float>(value) == value;
+      areShort = areShort && std::fmod(value, kFinestShortStep) == 0;
+    }
+  }
+  const double epsilon = areFloats && !areShort ? std::numeric_limits<float>::epsilon() / 2
+                                                : std::numeric_limits<double>::epsilon();
+  return std::max(epsilon * magnitude, kLeastRelativeDetail * spread);
+}
+
+std::optional<FormFit> Measured(const Form& form, Points points) {
+  if (!form.IsSurface()) return std::nullopt;
+  const FormFit fit = MeasureForm(form, points);
+  return std::isfinite(fit.rmsDistance) ? std::optional(fit) : std::nullopt;
+}
+
+class Fitter {
+public:
+  Fitter(Points points, const PrincipalAxes& frame, const FormFitOptions& options)
+      : _points(points),
+        _frame(frame),
+        _options(options),
+        _fixed(options.fixed),
+        _sample(EvenSubset(points, kStartPoints)),
+        _rounding(RoundingOf(_sample, frame.spreads[0])) {
+    _fixed.axis.Normalize();
+  }
+
+  bool IsOnLine() const { return _frame.spreads[1] <= _rounding; }
+
+  std::optional<FormFit> FitPlane() const {
+    return PlaneAcross(_fixed.axis.IsZero() ? _frame.axes[2] : _fixed.axis);
+  }
+
+  std::optional<FormFit> FitRound(Form::Kind kind) {
+    _normals = _options.normals.empty() && kind != Form::Sphere
+                   ? EstimateNormals(_points)
+                   : EvenSubset(_options.normals, kStartNormals);
+    std::optional<RoundShape> cylinder;
+    if (kind == Form::Cone || kind == Form::Torus) cylinder = BestOnSample(Form::Cylinder, {});
+    std::optional<FormFit> fit = Finish(BestOnSample(kind, cylinder));
+    if (FixesSize(_fixed)) return fit;
+
+    if (kind == Form::Cone || (kind == Form::Torus && _fixed.axis.IsZero())) {
+      PreferSimpler(fit, cylinder);
+    }
+    if (kind == Form::Torus) PreferSimpler(fit, BestOnSample(Form::Sphere, {}));
+    const std::optional<FormFit> plane = PlaneAcross(_frame.axes[2]);
+    return plane && IsFlat(kind, fit, *plane) ? plane : fit;
+  }
+
+private:
+  std::optional<FormFit> PlaneAcross(const VKMMathVector& normal) const {
+    Form form;
+    form.SetPlane(_frame.center, normal);
+    return Measured(form, _points);
+  }
+
+  std::optional<RoundShape> BestOnSample(Form::Kind kind,
+                                         const std::optional<RoundShape>& cylinder) const {
+    const bool hasNormals = !_options.normals.empty();
+    std::vector<std::pair<double, RoundShape>> ranked;
+    for (const RoundShape& shape : StartShapes(kind, _sample, _normals, _fixed, !hasNormals)) {
+      ranked.emplace_back(shape.SumOfSquares(_sample), shape);
+    }
+    std::ranges::stable_sort(ranked, {}, [](const auto& entry) { return entry.first; });
+    ranked.resize(std::min(ranked.size(), hasNormals ? kTrialsWithNormals : kTrialsWithoutNormals));
+    if (_options.start.GetType() == kind) ranked.emplace_back(0, RoundShape::Of(_options.start));
+    if (kind == Form::Cone && cylinder) ranked.emplace_back(0, *cylinder).second.kind = kind;
+
+    std::optional<RoundShape> best;
+    double least = std::numeric_limits<double>::infinity();
+    for (auto& [sum, shape] : ranked) {
+      shape.Impose(_fixed);
+      sum = shape.Descend(_sample, _fixed, kTrialSteps);
+      if (sum < least && shape.ToForm(_sample).IsSurface()) {
+        least = sum;
+        best = shape;
+      }
+    }
+    return best;
+  }
+
+  std::optional<FormFit> Finish(const std::optional<RoundShape>& start) const {
+    if (!start) return std::nullopt;
+    RoundShape shape = *start;
+    shape.Descend(_points, _fixed, _options.normals.empty() ? kFinalSteps : 2 * kTrialSteps);
+    const std::optional<FormFit> fit = Measured(shape.ToForm(_points), _points);
+    return fit ? fit : Measured(start->ToForm(_points), _points);
+  }
+
+  bool IsAsGood(double rms, const std::optional<FormFit>& fit) const {
+    return !fit || Square(rms) <= Square(fit->rmsDistance) + Square(_rounding);
+  }
+
+  void PreferSimpler(std::optional<FormFit>& fit, const std::optional<RoundShape>& simpler) const {
+    if (!simpler) return;
+    // The sample tells at little cost when the simpler form is far behind.
+    const double rms = std::sqrt(simpler->SumOfSquares(_sample) / std::ssize(_sample));
+    if (!IsAsGood(rms / 2, fit)) return;
+    const std::optional<FormFit> rival = Finish(simpler);
+    if (rival && IsAsGood(rival->rmsDistance, fit)) fit = rival;
+  }
+
+  bool IsFlat(Form::Kind kind, const std::optional<FormFit>& fit, const FormFit& plane) const {
+    if (!IsAsGood(plane.rmsDistance, fit)) return false;
+    if (!fit) return true;
+    const VKMMathVector& normal = _frame.axes[2];
+    if (kind != Form::Sphere && !_fixed.axis.IsZero()) {
+      const double misfit = kind == Form::Cylinder ? std::abs(Dot(normal, _fixed.axis))
+                                                   : Cross(normal, _fixed.axis).Norm();
+      if (misfit > kAngularEpsilon) return false;
+    }
+    // Bare points on one circle lie in a plane, yet the cylinder through them is not flat.
+    const bool isCircle =
+        kind == Form::Cylinder && _options.normals.empty() && fit->rmsDistance <= _rounding &&
+        std::abs(Dot(fit->form.NormalAt(_points.front()), normal)) < kCrossingCosine;
+    return !isCircle;
+  }
+
+  Points _points;
+  const PrincipalAxes& _frame;
+  const FormFitOptions& _options;
+  FixedFormValues _fixed;
+  std::vector<VKMMathPoint> _sample;
+  std::vector<NormalSample> _normals;
+  double _rounding;
+};
+
+}  // namespace
+
+int ParameterCount(Form::Kind kind) {
+  switch (kind) {
+    case Form::Plane:
+      return 3;
+    case Form::Sphere:
+      return 4;
+    case Form::Cylinder:
+      return 5;
+    case Form::Cone:
+      return 6;
+    case Form::Torus:
+      return 7;
+    default:
+      return 0;
+  }
+}
+
+FormFit MeasureForm(const Form& form, Points points) {
+  FormFit fit{form};
+  if (points.empty()) return fit;
+  for (const VKMMathPoint& point : points) {
+    const double distance = std::abs(form.SignedDistance(point));
+    fit.largestDistance = std::max(fit.largestDistance, distance);
+    fit.meanDistance += distance;
+    fit.rmsDistance += distance * distance;
+  }
+  const double count = static_cast<double>(points.size());
+  fit.meanDistance /= count;
+  fit.rmsDistance = std::sqrt(fit.rmsDistance / count);
+  return fit;
+}
+
+std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOptions& options) {
+  const int needed = ParameterCount(kind);
+  if (needed == 0 || std::ssize(points) < needed || !IsUsable(options.fixed)) return std::nullopt;
+  const PrincipalAxes frame = FindPrincipalAxes(points);
+  if (!frame.isValid) return std::nullopt;
+  Fitter fitter(points, frame, options);
+  if (fitter.IsOnLine()) return std::nullopt;
+  return IsRound(kind) ? fitter.FitRound(kind) : fitter.FitPlane();
+}
+
+std::optional<FormFit> RefitForm(const Form& start, Points points) {
+  if (!IsRound(start.GetType())) return FitForm(start.GetType(), points);
+  if (std::ssize(points) < ParameterCount(start.GetType())) return std::nullopt;
+  RoundShape shape = RoundShape::Of(start);
+  shape.Descend(points, {}, kRefitSteps);
+  return Measured(shape.ToForm(points), points);
+}
+
+}  // namespace vkm
