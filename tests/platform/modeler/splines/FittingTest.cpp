@@ -120,6 +120,37 @@ TEST_F(Fitting, NewKnotsAreExactWhenTheyCanHoldTheCurve) {
   }
 }
 
+TEST_F(Fitting, PeriodicCurvesOpenWithoutChangingShape) {
+  for (const bool isRational : {false, true}) {
+    const VKMNurbsCurve* ring =
+        _factory->CreateNurbsCurve(RandomCurve({3, true, 6, {1, 4}}, isRational));
+    const VKMCrvLimits acrossSeam(3.2, 4.9);
+    EXPECT_LE(SampledGap(*ring, VKMMathNurbsMultiForm(nullptr, *ring, &acrossSeam).GetShape()),
+              1e-10);
+    const auto tools = MakeRef<VKMNurbsCurveTools>(*_factory, *ring);
+    ASSERT_EQ(tools->Run(), 0);
+    EXPECT_LE(SampledGap(*ring, tools->GetResult()->GetShape()), 1e-10);
+  }
+}
+
+TEST_F(Fitting, AFittedSurfaceFitsAgainExactlyOnItsOwnPatches) {
+  const VKMSurface* cylinder = _factory->CreateCylinder(kFrame, 20);
+  const VKMSurLimits limits(VKMCrvLimits(0, 3), VKMCrvLimits(-5, 40));
+  const auto refit = [&](const VKMSurface& surface, int degree, int patches) {
+    const auto fitting = MakeRef<VKMSurFittingToNurbsSur>(*_factory, surface, limits, 1e-9);
+    fitting->SetDegreeU(degree);
+    fitting->SetDegreeV(degree);
+    fitting->SetPatchCountU(patches);
+    fitting->SetPatchCountV(patches);
+    fitting->Run();
+    return fitting;
+  };
+  const VKMNurbsSurface* nurbs = refit(*cylinder, 5, 8)->GetResult();
+  EXPECT_LT(refit(*nurbs, 5, 8)->GetMaxDeviation(), 1e-9);
+  EXPECT_EQ(refit(*nurbs, 0, 0)->GetResult()->GetShape().GetPoles().size(),
+            nurbs->GetShape().GetPoles().size());
+}
+
 TEST_F(Fitting, SurfacesKeepCornersAndTellTheTrueDeviation) {
   const VKMSurface* torus = _factory->CreateTorus(kFrame, 30, 8);
   const VKMSurLimits limits(VKMCrvLimits(-1, 2), VKMCrvLimits(0.5, 5));
