@@ -35,10 +35,10 @@ public:
   double ReadDouble(const char* label = "");
 
   /// Points and vectors are three doubles. They are templates because their types lie above this
-  /// folder: any type with `GetX`, `GetY`, `GetZ` and a constructor from three doubles will do.
+  /// folder: any type with `x`, `y`, `z` and a constructor from three doubles will do.
   template <class Point>
   void WritePoint(const Point& point, const char* label = "") {
-    for (const double value : {point.GetX(), point.GetY(), point.GetZ()}) WriteDouble(value, label);
+    for (const double value : {point.x, point.y, point.z}) WriteDouble(value, label);
   }
   template <class Vector>
   void WriteVector(const Vector& vector, const char* label = "") {
