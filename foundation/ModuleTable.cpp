@@ -6,7 +6,10 @@
 
 #include "VKMCldConfigurations.h"
 #include "VKMCldResTrace.h"
+#include "VKMCldSegmentAttr.h"
+#include "VKMCldSurveyPntAttr.h"
 #include "foundation/Module.h"
+#include "toolbox/attributes/CellBinders.h"
 #include "toolbox/projection/ProjectionBinders.h"
 
 namespace {
@@ -32,7 +35,9 @@ constexpr VKMOMRegistration kRegistrations[] = {
     // Projection holder of a mesh
     VKM_BINDER(VKMCldD2SAttrIdExt),
     // Segment
+    VKM_BINDER(VKMCldSegmentAttrIdExt),
     // Survey points
+    VKM_BINDER(VKMCldSurveyPntAttrIdExt),
     // Curve on a support
     // Shared projection operator
     VKM_BINDER(VKMCldProjectionAttrIdExt),
@@ -68,3 +73,5 @@ VKMTrace VKMCldResTrace1("CloudBvqCommands", "Cloud BVQ Commands Traces", kTrace
                          kTraceSize);
 
 // The attribute types that are registered at load come last.
+[[maybe_unused]] static const HRESULT kSegmentType = VKMCldSegmentAttr::VKMHWBAttrIdSecureInit();
+[[maybe_unused]] static const HRESULT kSurveyType = VKMCldSurveyPntAttr::VKMHWBAttrIdSecureInit();

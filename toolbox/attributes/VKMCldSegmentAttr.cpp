@@ -88,9 +88,9 @@ void VKMCldSegmentAttr::RAZType() {
 
 void VKMCldSegmentAttr::Stream(VKMHWBStream& stream) const {
   stream.WriteLong(_type);
-  for (const VKMMathVector& triple : {_axis, _center1.AsVector(), _center2.AsVector()}) {
-    for (const double coordinate : triple.ToArray()) stream.WriteDouble(coordinate);
-  }
+  stream.WriteVector(_axis);
+  stream.WritePoint(_center1);
+  stream.WritePoint(_center2);
   stream.WriteDouble(_radius1);
   stream.WriteDouble(_radius2);
   for (const unsigned char component : {_red, _green, _blue}) stream.WriteUChar(component);

@@ -129,7 +129,8 @@ double Mismatch(const ScanShape& from, const ScanShape& to, bool isReversed) {
 }
 
 bool RunOppositeWays(const ScanShape& a, const ScanShape& b) {
-  return Mismatch(a, b, true) + Mismatch(b, a, true) < Mismatch(a, b, false) + Mismatch(b, a, false);
+  return Mismatch(a, b, true) + Mismatch(b, a, true) <
+         Mismatch(a, b, false) + Mismatch(b, a, false);
 }
 
 void Reverse(VKMCldScan& scan) {

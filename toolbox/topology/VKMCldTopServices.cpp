@@ -10,6 +10,7 @@
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/model/ScopedGeometry.h"
+#include "platform/model/VKMTopData.h"
 #include "platform/modeler/building/VKMTopAssemble.h"
 #include "platform/modeler/building/VKMTopSkin.h"
 #include "platform/modeler/building/VKMTopTools.h"

@@ -1,7 +1,7 @@
 #include "VKMCloudProjectPtOnCloud.h"
 
 #include <algorithm>
-#include <span>
+#include <utility>
 #include <vector>
 
 #include "foundation/MemoryGuard.h"

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldProjectCloudOnPlane.h"
+#include "VKMCldSegmentAttr.h"
+#include "VKMCldSurveyPntAttr.h"
+#include "VKMCldTopServices.h"
+#include "VKMCloudSmartDuplicateOper.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace {
+
+using namespace vkm::test;
+
+int MarkAt(const VKMCldUniCell& cell, int position) {
+  int mark = -1;
+  cell.GetAttribute<VKMCldSurveyPntAttr>()->GetAttribute(position, mark);
+  return mark;
+}
+
+/// A 7 x 4 grid without its square (5..6, 1..2), whose right half, of area 11, is active and has
+/// the status 1. Colours and marks tell the coordinates.
+class CloudCopies : public testing::Test {
+protected:
+  static VKMCldColor ColorOf(const VKMMathPoint& p) {
+    return {static_cast<std::uint8_t>(30 * p.x), 0, 0, 0};
+  }
+  static int MarkOf(const VKMMathPoint& p) { return static_cast<int>(10 * p.x + p.y); }
+
+  void SetUp() override {
+    auto* const marks = new VKMCldSurveyPntAttr;
+    _mesh->PutAttribute(marks);
+    for (const int position : _mesh->GetPositions()) {
+      const VKMMathPoint point = _mesh->GetPointAt(position);
+      _mesh->SetColorAt(position, ColorOf(point));
+      marks->SetAttribute(position, MarkOf(point));
+      _mesh->SetActiveAt(position, point.x >= 4);
+      _mesh->SetStatusByNumber(_mesh->GetPointNumberAt(position), point.x >= 4);
+    }
+    for (const int triangle : _mesh->GetValidTriangles()) {
+      const auto [a, b, c] = _mesh->GetCornerPoints(triangle);
+      if (Centroid(a, b, c).DistanceTo({5.5, 1.5, 0}) < 0.4) _mesh->RemoveTriangle(triangle);
+    }
+  }
+
+  /// A 3 x 3 grid in a set, two scans that share a point in another, and a vectors cell.
+  VKMCldBody* MakeMixedBody() {
+    VKMCldBody* const body = MakeCloudBody(_factory);
+    for (const VKMMathPoint& point : GridMesh(2, 2).points) body->GetPointSet()->AddPoint(point);
+    VKMCldGrid* const grid = _factory->CreateCldGrid(body);
+    for (const int first : {1, 4, 7}) grid->AddRow(std::array{first, first + 1, first + 2});
+    VKMCldSetOfGrids* const grids = _factory->CreateCldSetOfGrids(body);
+    grids->AddGrid(grid);
+    VKMCldSetOfScans* const scans = _factory->CreateCldSetOfScans(body);
+    for (const int end : {6, 8}) {
+      VKMCldScan* const scan = _factory->CreateCldScan(body);
+      for (const int number : {5, 9, end}) scan->AddPointByNumber(number);
+      scan->SetClosed(true);
+      scans->AddScan(scan);
+    }
+    VKMCldVectors* const vectors = _factory->CreateCldVectors(body);
+    vectors->SetSetting(3);
+    for (const int number : {1, 9}) vectors->AddVectorByNumber(number, {1.0 * number, 0, 0}, true);
+    for (VKMCldCell* cell : std::array<VKMCldCell*, 3>{grids, scans, vectors}) body->AddCell(cell);
+    return body;
+  }
+
+  const vkm::ScopedFactory _factory;
+  VKMCldBody* _body = MakeCloudBody(_factory);
+  VKMCldPolygon* _mesh = AddMesh(_body, GridMesh(7, 4));
+};
+
+TEST_F(CloudCopies, FilteredDuplicateKeepsDataWithItsPointsAndOutlivesTheSource) {
+  VKMCldSegmentAttr::GetSegmentAttr(_mesh, 1)->SetType(2);
+  VKMCloudSmartDuplicateOper duplication(_body, 1);
+  ASSERT_TRUE(duplication.Run());
+  _factory->Remove(_body, VKMRemoval::WithDependencies);
+
+  VKMCldPolygon* const copy = duplication.GetResult()->GetMeshes().at(0);
+  EXPECT_NEAR(Area(ArraysOf(*copy)), 11, 1e-9);
+  int count = 0;
+  copy->GetAttribute<VKMCldSurveyPntAttr>()->GetNbAttributes(count);
+  EXPECT_EQ(count, 20);
+  for (int position = 1; position <= count; ++position) {
+    EXPECT_EQ(copy->GetColorAt(position), ColorOf(copy->GetPointAt(position)));
+    EXPECT_EQ(MarkAt(*copy, position), MarkOf(copy->GetPointAt(position)));
+  }
+  int type = 0;
+  VKMCldSegmentAttr::GetSegmentAttr(copy, 0)->GetType(type);
+  EXPECT_EQ(type, 2);
+  EXPECT_FALSE(VKMCloudSmartDuplicateOper(nullptr, 0).Run());
+}
+
+TEST_F(CloudCopies, WholeCellsAreSharedUnlessTheTypeForbidsIt) {
+  VKMCldBody* const body = MakeMixedBody();
+  body->SetStatusByNumber(1, 7);
+  const int before = vkm::CountObjects(_factory);
+  VKMCloudSmartDuplicateOper duplication(body, 0);
+  ASSERT_TRUE(duplication.Run());
+  const VKMCldBody* const filtered = duplication.GetResult();
+  EXPECT_EQ(filtered->GetCell(2), body->GetCell(2));
+  EXPECT_EQ(vkm::CountObjects(_factory), before + 4);  // the body, a set, its grid, the vectors
+  const VKMCldGrid* const grid = filtered->GetCellsOf<VKMCldGrid>().at(0);
+  EXPECT_FALSE(grid->IsValidAt(1));
+  EXPECT_EQ(grid->GetPointNumberAt(9), 9);
+  const VKMCldVectors* const vectors = filtered->GetCellsOf<VKMCldVectors>().at(0);
+  EXPECT_EQ(vectors->GetVectorAt(1).x, 9);
+  EXPECT_EQ(vectors->GetSetting(), 3);
+
+  duplication.SetCriterium(5);
+  ASSERT_TRUE(duplication.Run());
+  EXPECT_EQ(duplication.GetResult()->GetCellCount(), 0);
+
+  const VKMCldBody* const full = VKMCldTopServices::SmartFullDuplicateCldBody(body);
+  EXPECT_EQ(full->GetPointNumbers(), body->GetPointNumbers());
+  EXPECT_NE(full->GetScans().at(0), body->GetScans().at(0));
+  EXPECT_DOUBLE_EQ(ScanLength(*full), ScanLength(*body));
+}
+
+TEST_F(CloudCopies, FlatteningStartsFromTheSourceAtEveryRun) {
+  VKMCldProjectCloudOnPlane flattening;
+  ASSERT_TRUE(flattening.SetObjectToProject(_body));
+  EXPECT_FALSE(flattening.Run());
+  VKMCldGenEntity* result = nullptr;
+  ASSERT_TRUE(flattening.GetResult(result));
+  const VKMCldPolygon* const copy = result->GetMeshes().at(0);
+  EXPECT_NEAR(Area(ArraysOf(*copy)), 11, 1e-9);
+
+  const std::vector<VKMMathPoint> points = _mesh->GetActivePoints();
+  ASSERT_EQ(copy->GetPointCount(), std::ssize(points));
+  const VKMMathPoint origin(1, -2, 3);
+  for (const VKMMathVector& normal : {VKMMathVector(2, 4, 4), VKMMathVector(-3, 0, 4)}) {
+    ASSERT_TRUE(flattening.SetPlane(origin.ToArray().data(), normal.ToArray().data()));
+    ASSERT_TRUE(flattening.Run());
+    for (int i = 0; i < std::ssize(points); ++i) {
+      const VKMMathPoint foot = points[i] - (points[i] - origin).Along(normal);
+      EXPECT_TRUE(Near(copy->GetPointAt(i + 1), foot, 1e-5));
+      EXPECT_EQ(copy->GetColorAt(i + 1), ColorOf(points[i]));
+    }
+  }
+  ASSERT_TRUE(flattening.SetPlane('Y', 5.0) && flattening.Run());
+  EXPECT_TRUE(Near(copy->GetPointAt(1), {4, 5, 0}, 0));
+  EXPECT_FALSE(flattening.SetPlane('W', 1.0) || flattening.Run());
+  const double zero[3] = {};
+  EXPECT_FALSE(flattening.SetPlane(zero, zero));
+
+  EXPECT_FALSE(flattening.SetObjectToProject(nullptr));
+  _factory->Remove(_body, VKMRemoval::WithDependencies);
+  EXPECT_EQ(copy->GetValidTriangleCount(), 22);
+}
+
+TEST_F(CloudCopies, FlatCopySharesPointsAndCropsGrids) {
+  VKMCldBody* const body = MakeMixedBody();
+  VKMCldGrid* const grid = body->GetCellsOf<VKMCldGrid>().at(0);
+  for (const int position : {1, 2, 3, 4, 7}) grid->SetActiveAt(position, false);
+  VKMCldProjectCloudOnPlane flattening;
+  VKMCldGenEntity* result = nullptr;
+  ASSERT_TRUE(flattening.SetObjectToProject(body) && flattening.GetResult(result));
+  EXPECT_EQ(result->GetPointSet()->GetSize(), 5);
+  EXPECT_EQ(result->GetScans().size(), 2U);
+  const VKMCldGrid* const cropped = result->GetCellsOf<VKMCldGrid>().at(0);
+  EXPECT_EQ(cropped->GetPoints(), grid->GetActivePoints());
+  EXPECT_EQ(cropped->GetPosition(2, 2), 4);
+
+  for (const int position : grid->GetPositions()) grid->SetActiveAt(position, false);
+  const int before = vkm::CountObjects(_factory);
+  EXPECT_FALSE(flattening.SetObjectToProject(grid));
+  EXPECT_EQ(vkm::CountObjects(_factory), before);
+}
+
+TEST(CopyMesh, TurnsAnInwardCubeOutwardsWithItsMarksAndLeavesTheSource) {
+  const vkm::ScopedFactory factory;
+  const vkm::IndexedMesh cube = Moved(BoxMesh({0, 0, 0}, {2, 2, 2}), kSkewMotion);
+  VKMCldBody* const body = MakeCloudBody(factory);
+  VKMCldPolygon* const mesh = AddMesh(body, TurnedOver(cube));
+  auto* const marks = new VKMCldSurveyPntAttr;
+  mesh->PutAttribute(marks);
+  marks->SetAttribute(6, 4);
+
+  const int before = vkm::CountObjects(factory);
+  VKMCldBody* newBody = nullptr;
+  VKMCldPolygon* const copy = VKMCldTopServices::CopyMesh(body, newBody);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(vkm::CountObjects(factory), before + 3);  // a point set, a body and a mesh
+  EXPECT_TRUE(VKMCldTopServices::IsSoPInDoublePrecision(newBody));
+  EXPECT_NEAR(Volume(ArraysOf(*newBody)), 8, 1e-9);
+  EXPECT_NEAR(Volume(ArraysOf(*body)), -8, 1e-9);
+  for (const int position : copy->GetPositions()) {
+    EXPECT_EQ(MarkAt(*copy, position), copy->GetPointAt(position) == mesh->GetPointAt(6));
+  }
+
+  AddMesh(body, cube);
+  EXPECT_EQ(VKMCldTopServices::CopyMesh(body, newBody), nullptr);
+  EXPECT_EQ(newBody, nullptr);
+}
+
+}  // namespace

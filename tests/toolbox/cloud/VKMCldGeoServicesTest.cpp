@@ -1,0 +1,112 @@
+#include "VKMCldGeoServices.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/math/VKMMathAxis.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace {
+
+using namespace vkm::test;
+using Services = VKMCldGeoServices;
+
+TEST(GeoServices, MedianPlaneOfATiltedGrid) {
+  std::vector<double> xyz = Flattened(Moved(GridMesh(6, 2).points));
+  const VKMMathVector normal = kSkewMotion * VKMMathVector(0, 0, 1);
+  VKMMathPlane plane;
+  double values[3];
+  ASSERT_TRUE(Services::GetMedianPlaned(xyz.data(), 21, plane, values));
+  EXPECT_TRUE(NearUpToSign(plane.GetNormal(), normal, 1e-6));
+  EXPECT_TRUE(Near(plane.GetOrigin(), kSkewMotion * VKMMathPoint(3, 1, 0)));
+  EXPECT_NEAR(values[2], 0, 1e-6);
+
+  const std::vector<float> floats(xyz.begin(), xyz.end());
+  VKMMathAxis frame;
+  ASSERT_TRUE(Services::InertialFrame(21, floats.data(), frame));
+  EXPECT_TRUE(NearUpToSign(frame.GetFirstDirection(), kSkewMotion * VKMMathVector(1, 0, 0), 1e-5));
+
+  xyz[3] = std::nan("");
+  EXPECT_FALSE(Services::GetMedianPlane(xyz.data(), 21, nullptr, 0, plane));
+  const int offsets[] = {0, 18, 60, 63};
+  plane = {};
+  EXPECT_FALSE(Services::GetMedianPlane(xyz.data(), 21, offsets, 4, plane));
+  ASSERT_TRUE(Services::GetMedianPlane(xyz.data(), 21, offsets, 3, plane));
+  EXPECT_TRUE(NearUpToSign(plane.GetNormal(), normal, 1e-6));
+}
+
+TEST(GeoServices, MeasuresEntitiesByTheirDimension) {
+  const vkm::ScopedFactory factory;
+  const vkm::IndexedMesh box = Moved(BoxMesh({0, 0, 0}, {1, 2, 3}), kSkewMotion);
+  const struct {
+    VKMCldGenEntity* entity;
+    int dimension;
+    double volume, area;
+    VKMMathPoint center;
+  } cases[] = {
+      {MakeMesh(factory, box), 3, 6, 22, {0.5, 1, 1.5}},
+      {MakeMeshBody(factory, box), 3, 6, 22, {0.5, 1, 1.5}},
+      {MakeMeshBody(factory, Moved(GridMesh(4, 2), kSkewMotion)), 2, 0, 8, {2, 1, 0}},
+      {MakeScan(factory, Moved<VKMMathPoint>({{0, 0, 0}, {2, 4, 0}})), 1, 0, 0, {1, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dimension);
+    double volume, area, center[3];
+    int dimension;
+    ASSERT_TRUE(Services::GetVolumeAreaCOfG(c.entity, volume, area, center, dimension));
+    EXPECT_EQ(dimension, c.dimension);
+    EXPECT_EQ(Services::GetCldDimension(c.entity), c.dimension);
+    EXPECT_NEAR(volume, c.volume, 1e-5);
+    EXPECT_NEAR(area, c.area, 1e-5);
+    EXPECT_TRUE(Near(VKMMathPoint(center), kSkewMotion * c.center, 1e-5));
+  }
+  EXPECT_EQ(Services::GetCldDimension(MakeCloudBody(factory)), -1);
+  EXPECT_EQ(Services::GetCldDimension(MakeCloud(factory, {{1, 2, 3}})), 0);
+}
+
+TEST(GeoServices, AlternatingScansEndUpRunningOneWay) {
+  const vkm::ScopedFactory factory;
+  VKMCldSetOfScans* scans = factory->CreateCldSetOfScans();
+  int row = 0;
+  // The index products of the two long scans pass 2^31.
+  for (const int count : {5, 8, 1, 50'000, 60'000, 3}) {
+    VKMCldScan* const scan = factory->CreateCldScan(scans);
+    for (int i = 0; i < count; ++i) {
+      const double share = 1.0 * i / count;
+      scan->AddPoint(kSkewMotion * VKMMathPoint(10 * (row % 2 ? 1 - share : share), row, 0));
+    }
+    scan->SetPlane(kSkewMotion * VKMMathPlane({0, 1.0 * row, 0}, VKMMathVector(0, 1, 0.1 * row)));
+    scans->AddScan(scan);
+    ++row;
+  }
+  Services::ScansOrientation(scans);
+  for (const auto& points : PolylinesOf(*scans)) {
+    EXPECT_GE(Dot(points.back() - points.front(), kSkewMotion * VKMMathVector(1, 0, 0)), 0);
+  }
+}
+
+TEST(GeoServices, VectorRotationIsProperEvenBetweenOppositeVectors) {
+  const VKMMathVector from(1, 2, 3);
+  for (const VKMMathVector& to : {VKMMathVector(0, 5, -1), -0.7 * from, from}) {
+    const auto turned = [&](const VKMMathVector& vector) {
+      double result[3];
+      Services::VectorRotation(from.ToArray().data(), to.ToArray().data(), vector.ToArray().data(),
+                               result);
+      return VKMMathVector(result);
+    };
+    EXPECT_TRUE(Near(turned(from.Normalized()), to.Normalized()));
+    EXPECT_TRUE(Near(turned(Cross(from, to)), Cross(from, to)));
+    EXPECT_NEAR(TripleProduct(turned({1, 0, 0}), turned({0, 1, 0}), turned({0, 0, 1})), 1, 1e-12);
+  }
+}
+
+TEST(GeoServices, TransformationsAreTheSameWithinAThousandth) {
+  EXPECT_TRUE(Services::IsSameTransformation({}, VKMMathTransformation(VKMMathVector(5e-4, 0, 0))));
+  EXPECT_FALSE(
+      Services::IsSameTransformation({}, VKMMathTransformation(VKMMathVector(6e-4, -6e-4, 0))));
+}
+
+}  // namespace
