@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "VKMCldScanServices.h"
 #include "VKMCldSelectAlgo1.h"
@@ -50,12 +51,13 @@ void Lasso(benchmark::State& state) {
   }
 }
 
+/// Each run gets a new mesh, whose making and freeing are not timed.
 void FreeEdges(benchmark::State& state) {
   const vkm::IndexedMesh grid = GridMesh(SideOf(state), SideOf(state));
+  std::optional<vkm::ScopedFactory> factory;
   for (auto _ : state) {
     state.PauseTiming();
-    const vkm::ScopedFactory factory;
-    VKMCldPolygon* const mesh = MakeMesh(factory, grid);
+    VKMCldPolygon* const mesh = MakeMesh(factory.emplace(), grid);
     for (int position = 1; position <= state.range(0); position += 97) {
       mesh->SetActiveAt(position, false);
     }
