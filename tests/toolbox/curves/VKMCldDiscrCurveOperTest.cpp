@@ -1,0 +1,119 @@
+#include "VKMCldDiscrCurveOper.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/geometry/VKMCircle.h"
+#include "platform/geometry/VKMLine.h"
+#include "platform/geometry/VKMNurbsCurve.h"
+#include "platform/topology/Builders.h"
+#include "platform/topology/Topology.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/NurbsShapes.h"
+#include "tests/support/ScopedFactory.h"
+
+namespace vkm::test {
+namespace {
+
+constexpr double kFloatAccuracy = 1e-5;
+
+class CurveDiscretisation : public testing::Test {
+protected:
+  VKMBody* WireOn(VKMCurve* curve, const VKMCrvLimits& limits) {
+    return BuildWireBody(*factory, {{BuildEdge(*curve, limits), kReversed}});
+  }
+  std::vector<VKMMathPoint> ScanOf(VKMBody* wire) {
+    const VKMCldBody* scans = oper.ComputeScan(wire);
+    return scans ? PolylinesOf(*scans).at(0) : std::vector<VKMMathPoint>();
+  }
+  /// On a part of an endless line, along which the parameter is x.
+  void ExpectAbscissae(const VKMCrvLimits& limits, const std::vector<double>& expected) {
+    const auto points =
+        ScanOf(WireOn(factory->CreateLine({0, 1, 2}, VKMMathVector(1, 0, 0)), limits));
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_TRUE(Near(points[i], {expected[i], 1, 2}, kFloatAccuracy));
+  }
+
+  ScopedFactory factory;
+  VKMCldDiscrCurveOper oper;
+};
+
+TEST_F(CurveDiscretisation, KeepsTheSagAndTheStepOnACircle) {
+  VKMBody* circle = WireOn(factory->CreateCircle(10, SkewFrame()), {0, VKM2PI});
+  for (const double step : {-1.0, 0.3}) {
+    oper.SetModeSagStep(0.01, step);
+    const auto points = ScanOf(circle);
+    double length = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      EXPECT_GT(Midpoint(points[i - 1], points[i]).DistanceTo(SkewFrame().GetOrigin()), 9.99);
+      EXPECT_LT(points[i - 1].DistanceTo(points[i]), step > 0 ? step + kFloatAccuracy : 1);
+      length += points[i - 1].DistanceTo(points[i]);
+    }
+    EXPECT_NEAR(length / (20 * VKMPI), 1, 4e-4);
+  }
+  EXPECT_GE(ScanOf(WireOn(factory->CreateCircle(0.005, SkewFrame()), {0, VKM2PI})).size(), 9u);
+}
+
+TEST_F(CurveDiscretisation, SpacesARationalArcByLengthOrByParameter) {
+  VKMNurbsCurve* circle = factory->CreateNurbsCurve(NurbsCircle(SkewFrame(), 10));
+  oper.SetModeLengthNbPoints(7);
+  const auto byLength = ScanOf(WireOn(circle, {0, 1}));
+  oper.SetModeParam(7);
+  const auto byParameter = ScanOf(WireOn(circle, {0, 1}));
+  ASSERT_EQ(byLength.size(), 7u);
+  ASSERT_EQ(byParameter.size(), 7u);
+  for (int i = 0; i < 7; ++i) {
+    const double angle = 15 * i * VKMDegreeToRadian;
+    EXPECT_TRUE(
+        Near(byLength[i], SkewFrame().EvalPoint(10 * std::cos(angle), 10 * std::sin(angle)), 1e-4));
+    EXPECT_TRUE(Near(byParameter[i], circle->EvalPoint(i / 6.0), kFloatAccuracy));
+  }
+}
+
+TEST_F(CurveDiscretisation, AddsTheEndAfterTheLastIncrement) {
+  oper.SetModeLengthIncrement(3);
+  ExpectAbscissae({0, 10}, {0, 3, 6, 9, 10});
+  oper.SetModeLengthIncrement(2.5);
+  ExpectAbscissae({0, 10}, {0, 2.5, 5, 7.5, 10});
+  oper.SetModeLengthIncrement(0.1);
+  ExpectAbscissae({0, 1}, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 1});
+}
+
+TEST_F(CurveDiscretisation, CrossesEveryPlane) {
+  oper.SetModeDirection(1, 0);
+  ExpectAbscissae({-2.5, 1.5}, {-2.5, -2, -1, 0, 1, 1.5});
+  ExpectAbscissae({2.5, 6.2}, {2.5, 3, 4, 5, 6, 6.2});
+  ExpectAbscissae({-1, 1}, {-1, 0, 1});
+  oper.SetModeDirection(1, 1);
+  ExpectAbscissae({0, 3}, {0, 3});
+
+  // Five planes cut the circle twice each.
+  oper.SetModeDirection(1, 0);
+  EXPECT_EQ(ScanOf(WireOn(factory->CreateCircle(2.5, VKMMathPlane()), {0, VKM2PI})).size(), 12u);
+}
+
+TEST_F(CurveDiscretisation, LeavesNothingBehindWithoutPoints) {
+  VKMBody* wire = WireOn(factory->CreateCircle(10, SkewFrame()), {0, 1});
+  const VKMListPtrVKMEdge unusable{nullptr, wire->CreateEdge()};
+  const int objects = CountObjects(factory);
+  const auto expectNothing = [&](auto setter, auto... values) {
+    oper.SetModeParam(3);
+    (oper.*setter)(values...);
+    EXPECT_EQ(oper.ComputeScan(wire), nullptr);
+  };
+  expectNothing(&VKMCldDiscrCurveOper::SetModeLengthNbPoints, 1);
+  expectNothing(&VKMCldDiscrCurveOper::SetModeParam, 0);
+  for (const double length : {0.0, -2.0, 1e-300, std::nan("")}) {
+    expectNothing(&VKMCldDiscrCurveOper::SetModeLengthIncrement, length);
+    expectNothing(&VKMCldDiscrCurveOper::SetModeDirection, length, 0);
+  }
+  for (const int axis : {-1, 3}) expectNothing(&VKMCldDiscrCurveOper::SetModeDirection, 1.0, axis);
+  oper.SetModeParam(3);
+  EXPECT_EQ(oper.ComputeScan(nullptr), nullptr);
+  EXPECT_EQ(oper.ComputeScan(wire, unusable), nullptr);
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
+}  // namespace
+}  // namespace vkm::test
