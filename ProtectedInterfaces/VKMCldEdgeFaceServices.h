@@ -269,6 +269,86 @@ public:
   int NormalePointOnPolygone(VKMCldPolygon* mesh, const VKMMathPoint& point,
                              VKMMathPoint& projected, VKMMathVector& normal) const;
 
+  /// The nearest point alone. Answers -1, with the origin, when the mesh gives no location.
+  int ProjPointOnPolygone(VKMCldPolygon* mesh, const VKMMathPoint& point,
+                          VKMMathPoint& projected) const;
+
+  /// The same point and normal through the mesh's shared `VKMCldProjectionOper`; false also for a
+  /// point that overhangs the border. **Each call loads the mesh anew** unless that operator is
+  /// held: for many points, put `GetOperator` and `ReleaseOperator` around the loop.
+  bool NormalPointOnMesh(VKMCldPolygon* mesh, const VKMMathPoint& point, VKMMathPoint& projected,
+                         VKMMathVector& normal) const;
+
+  /// Smooths the nearest points of the mesh to samples of the edge into a new curve, or into an
+  /// edge on it, which runs with the old curve. **The samples follow the edge's curve, not the
+  /// mesh**: a straight edge gets five, however curved the mesh is.
+  ///
+  /// The deviations are **squared** distances from those points to the new curve, and 1e30 on
+  /// failure. Answers 0 when done, even above the tolerance; 1 for a null mesh or edge, an edge
+  /// without a curve, a face that is not null, or a sample without a location on the mesh; 111 or
+  /// 112 when the sampling fails, 101 or 3 when the smoothing does, and 4 when no edge can be made.
+  int ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCldPolygon* mesh, const VKMEdge* edge,
+                            const VKMFace* face, double tolerance, int maxDegree, int maxArcs,
+                            VKMCurve*& curve, double& maxDeviation, double& meanDeviation) const;
+  int ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCldPolygon* mesh, const VKMEdge* edge,
+                            const VKMFace* face, double tolerance, int maxDegree, int maxArcs,
+                            VKMEdge*& newEdge, double& maxDeviation, double& meanDeviation) const;
+
+  // Re-approximation by NURBS that keep their source's parameters. The answer is 0 for a result, 1
+  // for a null input or no fit, and -1 as stated. Without a fit the result is null and the
+  // deviation -1. Curves and surfaces come back **even above the tolerance**: the deviation tells.
+
+  /// One fit, with the degree and the number of segments given. `isForced` has no effect here.
+  int ReApproxCurveUnit(VKMGeoFactory* factory, double tolerance, int degree, int segments,
+                        const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
+                        double& deviation, bool isForced) const;
+
+  /// The fit with the fewest segments that is below the tolerance, or else the best. Unless it is
+  /// forced or a circle on a plane, a curve of at most `maxSegments` arcs needs nothing: the answer
+  /// is then -1, with the deviation 0.
+  int ReApproxCurveOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxSegments,
+                         const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
+                         double& deviation, bool isForced) const;
+
+  /// The same for an edge's first curve. The new edge runs with the curve; a null body is created
+  /// for it. Here **1 also means that nothing is needed**, and -1 that the tolerance is missed.
+  int ReApproxEdgeOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxSegments,
+                        const VKMEdge* edge, VKMEdge*& newEdge, double& deviation, VKMBody*& body,
+                        bool isForced) const;
+
+  /// A new edge of degree 6 and at most 4 segments within the resolution, or null. The first acts
+  /// only on a `VKMPCircle`, **not on a circle in space**; the second on any curve on a surface.
+  VKMEdge* ReApproxEdgeCircle(VKMGeoFactory* factory, VKMBody*& body, const VKMEdge* edge) const;
+  VKMEdge* ReApproxEdgeOnSurface(VKMGeoFactory* factory, VKMBody*& body, const VKMEdge* edge) const;
+
+  /// One fit over the current limits, with the degrees and the numbers of patches given.
+  int ReApproxSurfaceUnit(VKMGeoFactory* factory, double tolerance, int degreeU, int degreeV,
+                          int patchesU, int patchesV, const VKMSurface* surface,
+                          VKMSurface*& result, double& deviation) const;
+
+  /// Of the grids of i by `maxPatches` / i patches, the first that is below the tolerance, or else
+  /// the best. A surface within both bounds answers -1, with the deviation 0, and one that is no
+  /// NURBS answers 1.
+  int ReApproxSurfaceOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxPatches,
+                           const VKMSurface* surface, VKMSurface*& result, double& deviation) const;
+
+  // Drawn edges.
+
+  /// Refits each NURBS curve of the body's edges, whole, with simple inner knots, into a new wire
+  /// body, and answers the last of these or null. It stops at an edge without a curve.
+  static VKMBody* SetMultiplicityForFictive(const VKMBody* body,
+                                            VKMSoftwareConfiguration* configuration,
+                                            VKMGeoFactory_var factory);
+
+  /// Whether the edge bounds the face or has a p-curve on it. One that its edge curve gathers on
+  /// the face's surface is recorded for the face. Nothing is projected.
+  static bool TheEdgeIsOnTheFace(VKMCell* edge, const VKMCell* face);
+
+  /// Whether the edge joins the two vertices along that very curve, which `orientation` runs along
+  /// from the first to the second.
+  static bool TheseEdgeAreTheSame(const VKMVertex* from, const VKMVertex* to, short orientation,
+                                  const VKMEdgeCurve* curve, const VKMEdge* edge);
+
 private:
   /// Removes the knot spans that have no length in space.
   void CleanOfMF(VKMFrFNurbsMultiForm* multiForm) const;

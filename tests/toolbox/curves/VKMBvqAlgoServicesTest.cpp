@@ -122,12 +122,11 @@ TEST_F(ReconstructionServices, WidensAnalyticSurfacesNoFurtherThanTheyGo) {
 TEST_F(ReconstructionServices, ExtendsANurbsAlongItsTangents) {
   const VKMSurLimits unit(VKMCrvLimits(0, 1), {0, 1});
   // The weights of the second fall towards two borders, fast enough to reach zero.
-  const NurbsSurfaceData shapes[] = {
-      WavySheet(frame, 10, 1, 8),
-      {{1, false, 1, {0, 1}},
-       {1, false, 1, {0, 1}},
-       {At(0, 0), At(0, 5), At(5, 0), At(5, 5) + frame.GetNormal()},
-       {4, 1, 1, 2}}};
+  const NurbsSurfaceData shapes[] = {WavySheet(frame, 10, 1, 8),
+                                     {{1, false, 1, {0, 1}},
+                                      {1, false, 1, {0, 1}},
+                                      {At(0, 0), At(0, 5), At(5, 0), At(5, 5) + frame.GetNormal()},
+                                      {4, 1, 1, 2}}};
   for (const NurbsSurfaceData& shape : shapes) {
     VKMNurbsSurface* surface = factory->CreateNurbsSurface(shape);
     ASSERT_EQ(Services::Extrapol(factory, configuration, surface, 50), 1);

@@ -25,7 +25,8 @@ inline EdgePassage PassageAt(const OrientedEdge& use, short side) {
   const VKMCurve* curve = use.cell->GetCurve();
   Require(curve != nullptr, "The edge has no curve.");
   const VKMCrvLimits limits = use.cell->GetLimits();
-  const double at = use.cell->GetParam(side == VKMEdge::kStart ? use.orientation : -use.orientation);
+  const double at =
+      use.cell->GetParam(side == VKMEdge::kStart ? use.orientation : -use.orientation);
   const CurveBending bending = BendingOf(curve->Eval(std::min(at, JustBelow(limits))));
   return {curve->EvalPoint(at), SenseOnCurve(use) * UnitTangent(*curve, limits, at),
           bending.curvature * bending.normal};

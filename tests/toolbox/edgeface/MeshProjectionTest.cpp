@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldEdgeFaceServices.h"
+#include "platform/geometry/VKMCircle.h"
+#include "platform/topology/Builders.h"
+#include "platform/topology/Topology.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/NurbsShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+class ProjectionOnMesh : public testing::Test {
+protected:
+  ScopedFactory factory;
+  VKMCldEdgeFaceServices services;
+  VKMMathPoint foot;
+  VKMMathVector normal;
+};
+
+TEST_F(ProjectionOnMesh, GivesOneNormalAtAnyHeightOverARidge) {
+  // The edges of an icosahedron are ridges, and its vertex normals are radial.
+  const IndexedMesh arrays = Moved(IcosphereMesh(1, 0), kSkewMotion);
+  VKMCldPolygon* mesh = MakeMesh(factory, arrays);
+  const VKMMathPoint center = kSkewMotion * VKMMathPoint();
+  const auto [a, b, c] = mesh->GetCornerPoints(3);
+  for (const VKMMathPoint& expected : {a, Midpoint(a, b), Midpoint(c, a), Centroid(a, b, c)}) {
+    const VKMMathVector radial = (expected - center).Normalized();
+    for (const double height : {0.1, 1.0, 50.0}) {
+      const VKMMathPoint point = expected + height * radial;
+      ASSERT_EQ(services.NormalePointOnPolygone(mesh, point, foot, normal), 0);
+      EXPECT_TRUE(Near(foot, expected) && Near(normal, radial, 1e-6));
+      ASSERT_TRUE(services.NormalPointOnMesh(mesh, point, foot, normal));
+      EXPECT_TRUE(Near(foot, expected, 1e-5) && Near(normal, radial, 1e-5));
+    }
+  }
+}
+
+TEST_F(ProjectionOnMesh, TellsWhenThereIsNoProjection) {
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(2, 2));
+  EXPECT_FALSE(services.NormalPointOnMesh(grid, {5, 1, 1}, foot, normal));
+  EXPECT_EQ(services.ProjPointOnPolygone(grid, {5, 1, 1}, foot), 0);
+  EXPECT_TRUE(Near(foot, {2, 1, 0}));
+  EXPECT_FALSE(services.NormalPointOnMesh(nullptr, {}, foot, normal));
+  EXPECT_EQ(services.NormalePointOnPolygone(nullptr, {}, foot, normal), 1);
+  EXPECT_EQ(services.NormalePointOnPolygone(grid, {std::nan(""), 0, 0}, foot, normal), -1);
+  EXPECT_EQ(services.ProjPointOnPolygone(MakeMesh(factory, {}), {}, foot), -1);
+}
+
+TEST_F(ProjectionOnMesh, LaysAHalfCircleOnASphere) {
+  VKMCldPolygon* sphere = MakeMesh(factory, Moved(SphereMesh(10, 144, 72), kSkewMotion));
+  const VKMMathPoint center = kSkewMotion * VKMMathPoint();
+  VKMEdge* edge = BuildEdge(*factory->CreateCircle(12, SkewFrame()), {0, VKMPI});
+  VKMEdge* oblique =
+      BuildEdge(*factory->CreateCircle(12, {center, VKMMathVector(1, 2, 3)}), {0, VKMPI});
+  VKMEdge* laid = nullptr;
+  double largest = 0, mean = 0;
+  const auto project = [&](VKMCldPolygon* mesh, VKMEdge* source, VKMFace* face, double tolerance) {
+    return services.ProjectCurveOnPolygon(factory, mesh, source, face, tolerance, 5, 15, laid,
+                                          largest, mean);
+  };
+  // Across the rows of facets the nearest points zigzag sideways, by the height of 2 times a
+  // facet's tilt of up to 0.018. Fifteen arcs cannot follow that over 72 facets.
+  for (const auto& [source, bound] : {std::pair(edge, 0.02), {oblique, 0.036}}) {
+    ASSERT_EQ(project(sphere, source, nullptr, 0.02), 0);
+    for (int i = 0; i <= 200; ++i)
+      EXPECT_NEAR(laid->EvalPoint(laid->GetLimits().At(i / 200.0)).DistanceTo(center), 10, 0.03);
+    EXPECT_NEAR(laid->CalcLength(), 10 * VKMPI, 0.1);
+    EXPECT_LE(largest, Square(bound));
+    EXPECT_TRUE(mean > 0 && mean < largest);
+  }
+
+  const VKMBody* body = factory->CreateBody();
+  EXPECT_EQ(project(sphere, edge, body->CreateFace(), 0.02), 1);
+  EXPECT_EQ(project(sphere, body->CreateEdge(), nullptr, 0.02), 1);
+  EXPECT_EQ(project(MakeMesh(factory, {}), edge, nullptr, 0.02), 1);
+  EXPECT_EQ(project(sphere, edge, nullptr, 0), 111);
+  EXPECT_EQ(laid, nullptr);
+}
+
+}  // namespace
+}  // namespace vkm::test
