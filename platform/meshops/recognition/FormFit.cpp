@@ -17,12 +17,14 @@ using Points = std::span<const VKMMathPoint>;
 
 constexpr size_t kStartPoints = 400;
 constexpr size_t kStartNormals = 256;
-/// How many of the best guesses descend. Normals from a mesh leave little doubt about the best.
-constexpr size_t kTrialsWithNormals = 2;
-constexpr size_t kTrialsWithoutNormals = 8;
-constexpr int kTrialSteps = 25;
-constexpr int kFinalSteps = 200;
-constexpr int kRefitSteps = 20;
+/// How many of the best guesses descend.
+constexpr size_t kRoughTrials = 2;
+constexpr size_t kTrials = 8;
+constexpr Effort kRoughTrial{6, 1e-2};
+constexpr Effort kTrial{25, 1e-6};
+constexpr Effort kRoughFinish{25, 1e-4};
+constexpr Effort kFinish{200, 1e-7};
+constexpr Effort kRefit{12, 1e-3};
 /// A departure from a simpler form below this share of the points' spread is none.
 constexpr double kLeastRelativeDetail = 1e-8;
 /// The cosine below which a surface crosses a plane, and does not lie along it.
@@ -110,13 +112,13 @@ private:
 
   std::optional<RoundShape> BestOnSample(Form::Kind kind,
                                          const std::optional<RoundShape>& cylinder) const {
-    const bool hasNormals = !_options.normals.empty();
+    const bool isRough = _options.isRough;
     std::vector<std::pair<double, RoundShape>> ranked;
-    for (const RoundShape& shape : StartShapes(kind, _sample, _normals, _fixed, !hasNormals)) {
+    for (const RoundShape& shape : StartShapes(kind, _sample, _normals, _fixed, !isRough)) {
       ranked.emplace_back(shape.SumOfSquares(_sample), shape);
     }
     std::ranges::stable_sort(ranked, {}, [](const auto& entry) { return entry.first; });
-    ranked.resize(std::min(ranked.size(), hasNormals ? kTrialsWithNormals : kTrialsWithoutNormals));
+    ranked.resize(std::min(ranked.size(), isRough ? kRoughTrials : kTrials));
     if (_options.start.GetType() == kind) ranked.emplace_back(0, RoundShape::Of(_options.start));
     if (kind == Form::Cone && cylinder) ranked.emplace_back(0, *cylinder).second.kind = kind;
 
@@ -124,7 +126,7 @@ private:
     double least = std::numeric_limits<double>::infinity();
     for (auto& [sum, shape] : ranked) {
       shape.Impose(_fixed);
-      sum = shape.Descend(_sample, _fixed, kTrialSteps);
+      sum = shape.Descend(_sample, _fixed, isRough ? kRoughTrial : kTrial);
       if (sum < least && shape.ToForm(_sample).IsSurface()) {
         least = sum;
         best = shape;
@@ -136,7 +138,7 @@ private:
   std::optional<FormFit> Finish(const std::optional<RoundShape>& start) const {
     if (!start) return std::nullopt;
     RoundShape shape = *start;
-    shape.Descend(_points, _fixed, _options.normals.empty() ? kFinalSteps : 2 * kTrialSteps);
+    shape.Descend(_points, _fixed, _options.isRough ? kRoughFinish : kFinish);
     const std::optional<FormFit> fit = Measured(shape.ToForm(_points), _points);
     return fit ? fit : Measured(start->ToForm(_points), _points);
   }
@@ -227,7 +229,7 @@ std::optional<FormFit> RefitForm(const Form& start, Points points) {
   if (!IsRound(start.GetType())) return FitForm(start.GetType(), points);
   if (std::ssize(points) < ParameterCount(start.GetType())) return std::nullopt;
   RoundShape shape = RoundShape::Of(start);
-  shape.Descend(points, {}, kRefitSteps);
+  shape.Descend(points, {}, kRefit);
   return Measured(shape.ToForm(points), points);
 }
 

@@ -42,6 +42,8 @@ struct FormFitOptions {
   /// One more start value, when it is of the kind to fit. It may be poor.
   VKMPolyGeometricForm start = {};
   FixedFormValues fixed = {};
+  /// Tries fewer starts and stops short of the minimum, for a caller that tests many patches.
+  bool isRough = false;
 };
 
 /// A form and the distances of the points from it.

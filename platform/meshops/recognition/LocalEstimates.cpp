@@ -19,6 +19,9 @@ constexpr size_t kNormalSupport = 3000;
 constexpr int kNormalNeighbours = 12;
 /// A neighbourhood that is narrower than this share of its length is a piece of one scan line.
 constexpr double kLeastBreadth = 0.15;
+constexpr double kLeastOffConic = 0.02;
+constexpr double kMostDepth = 0.1;
+constexpr int kMostNeighbours = 640;
 constexpr double kDeviationsInTolerance = 6;
 constexpr int kLocalUnknowns = 9;
 /// The lower quartile of a deviation estimated with 11 degrees of freedom, over the true one.
@@ -31,12 +34,43 @@ Points Distinct(Points points) {
   return points;
 }
 
-std::vector<Points> Neighbourhoods(const Points& points, int size) {
+/// Points of one scan line, or of two, leave the surface beside them open.
+bool SpansSurface(const Points& points) {
+  const PrincipalAxes frame = FindPrincipalAxes(points);
+  if (frame.spreads[1] <= kLeastBreadth * frame.spreads[0]) return false;
+  // On a conic, such as an arc or a pair of lines, some quadratic function vanishes everywhere.
+  constexpr int kTerms = 6;
+  double moments[kTerms * kTerms] = {};
+  for (const VKMMathPoint& point : points) {
+    const double x = Dot(point - frame.center, frame.axes[0]) / frame.spreads[0];
+    const double y = Dot(point - frame.center, frame.axes[1]) / frame.spreads[1];
+    const double terms[kTerms] = {1, x, y, x * x, x * y, y * y};
+    for (int i = 0; i < kTerms * kTerms; ++i) moments[i] += terms[i / kTerms] * terms[i % kTerms];
+  }
+  double values[kTerms];
+  double vectors[kTerms * kTerms];
+  dense::Diagonalize(kTerms, moments, values, vectors);
+  return values[kTerms - 1] > kLeastOffConic * static_cast<double>(points.size());
+}
+
+bool IsShallow(const Points& points) {
+  const PrincipalAxes frame = FindPrincipalAxes(points);
+  return frame.spreads[2] <= kMostDepth * frame.spreads[1];
+}
+
+/// With `widens`, one that does not span the surface takes more points, while it stays shallow.
+std::vector<Points> Neighbourhoods(const Points& points, int size, bool widens) {
   const NearestPoints search{std::span<const VKMMathPoint>(points)};
   std::vector<Points> neighbourhoods;
   for (const VKMMathPoint& place : EvenSubset(points, kPlaces)) {
     Points& near = neighbourhoods.emplace_back();
-    for (const auto& found : search.Nearest(place, size)) near.push_back(points[found.index]);
+    for (int count = size; count <= kMostNeighbours; count *= 2) {
+      Points wider;
+      for (const auto& found : search.Nearest(place, count)) wider.push_back(points[found.index]);
+      if (count > size && !IsShallow(wider)) break;
+      near = std::move(wider);
+      if (!widens || SpansSurface(near)) break;
+    }
   }
   return neighbourhoods;
 }
@@ -89,7 +123,32 @@ double EstimateNoiseIn(std::span<const Points> neighbourhoods) {
 double EstimateNoise(std::span<const VKMMathPoint> points) {
   const Points distinct = Distinct({points.begin(), points.end()});
   if (std::ssize(distinct) < 2 * kNoiseNeighbours) return 0;
-  return EstimateNoiseIn(Neighbourhoods(distinct, kNoiseNeighbours));
+  return EstimateNoiseIn(Neighbourhoods(distinct, kNoiseNeighbours, true));
+}
+
+double EstimateNoise(std::span<const VKMMathPoint> points,
+                     std::span<const std::array<int, 3>> triangles) {
+  std::vector<std::vector<int>> trianglesAround(points.size());
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    for (const int corner : triangles[i]) trianglesAround[corner].push_back(static_cast<int>(i));
+  }
+  std::vector<Points> neighbourhoods;
+  for (const std::array<int, 3>& place : EvenSubset(triangles, kPlaces)) {
+    std::vector<int> vertices{place[0]};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      for (const int triangle : trianglesAround[vertices[i]]) {
+        if (std::ssize(vertices) >= kNoiseNeighbours) break;
+        for (const int corner : triangles[triangle]) {
+          if (std::ranges::count(vertices, corner) == 0) vertices.push_back(corner);
+        }
+      }
+    }
+    Points& near = neighbourhoods.emplace_back();
+    for (const int vertex : vertices) near.push_back(points[vertex]);
+  }
+  // Unwelded triangles have no neighbours to ask.
+  const double noise = EstimateNoiseIn(neighbourhoods);
+  return noise > 0 ? noise : EstimateNoise(points);
 }
 
 double ToleranceForNoise(double noise) {
@@ -100,7 +159,7 @@ std::vector<NormalSample> EstimateNormals(std::span<const VKMMathPoint> points) 
   const Points support = Distinct(EvenSubset(points, kNormalSupport));
   std::vector<NormalSample> normals;
   if (std::ssize(support) <= kNormalNeighbours) return normals;
-  for (const Points& near : Neighbourhoods(support, kNormalNeighbours)) {
+  for (const Points& near : Neighbourhoods(support, kNormalNeighbours, false)) {
     const PrincipalAxes frame = FindPrincipalAxes(near);
     if (frame.spreads[1] > kLeastBreadth * frame.spreads[0]) {
       normals.push_back({frame.center, frame.axes[2]});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace vkm {
 /// bounded number of places. Curvature and a minority of places on sharp edges do not count as
 /// noise. It is 0 when the points are too few to tell.
 VKM_EXPORT double EstimateNoise(std::span<const VKMMathPoint> points);
+
+/// The same along the edges of a mesh, which suits elongated triangles too. They index the points
+/// from 0.
+VKM_EXPORT double EstimateNoise(std::span<const VKMMathPoint> points,
+                                std::span<const std::array<int, 3>> triangles);
 
 /// The same from neighbourhoods that the caller gathers, each of distinct points. Those with fewer
 /// than `kNoiseNeighbours` points are skipped.

@@ -21,6 +21,8 @@ constexpr double kMostRelativeNoise = 0.02;
 /// A facet may lean by this much from the surface, and this share of the area by more.
 constexpr double kMostLean = 15 * VKMDegreeToRadian;
 constexpr double kMostLeaningArea = 0.05;
+/// However wide the tolerance, facets that stand across a surface do not lie on it.
+constexpr double kMostSlack = 45 * VKMDegreeToRadian;
 /// A later kind that the facets follow this much more closely replaces one that the points fit too.
 constexpr double kClearlyCloser = 0.5;
 /// Two fits whose residuals are within this ratio are equally good.
@@ -67,7 +69,8 @@ bool AgreesWithNormals(const Form& form, std::span<const vkm::Facet> facets, dou
   double leaning = 0;
   for (const vkm::Facet& facet : facets) {
     area += facet.area;
-    if (facet.AngleTo(form) > kMostLean + facet.Slack(tolerance)) leaning += facet.area;
+    if (facet.AngleTo(form) > kMostLean + std::min(facet.Slack(tolerance), kMostSlack))
+      leaning += facet.area;
   }
   return leaning <= kMostLeaningArea * area;
 }
@@ -138,7 +141,8 @@ int VKMPolyCanonicRecognizePolyFace::RunUnforced() {
   double tolerance = _tolerance;
   if (!(tolerance > 0)) {
     const double mostNoise = kMostRelativeNoise * vkm::FindPrincipalAxes(_points).spreads[0];
-    tolerance = vkm::ToleranceForNoise(std::min(vkm::EstimateNoise(_points), mostNoise));
+    tolerance =
+        vkm::ToleranceForNoise(std::min(vkm::EstimateNoise(_points, _triangles), mostNoise));
   }
   const std::vector<vkm::Facet> facets = FacetsOf(_points, _triangles, _dropsCollinear);
   const std::vector<vkm::NormalSample> normals = NormalsOf(facets);

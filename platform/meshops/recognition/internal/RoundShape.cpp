@@ -18,8 +18,6 @@ constexpr double kFirstDamping = 1e-6;
 constexpr double kLeastDamping = 1e-13;
 constexpr double kMostDamping = 1e4;
 constexpr double kDampingFactor = 10;
-/// A step that changes the sum of squares by a smaller share ends the descent.
-constexpr double kLeastGain = 1e-7;
 
 /// The distance to a shape, with its derivatives.
 class DistanceField {
@@ -216,11 +214,11 @@ double RoundShape::SumOfSquares(std::span<const VKMMathPoint> points) const {
 }
 
 double RoundShape::Descend(std::span<const VKMMathPoint> points, const FixedFormValues& fixed,
-                           int maxSteps) {
+                           const Effort& effort) {
   const VKMMathPoint mean = MeanOf(points);
   double sum = SumOfSquares(points);
   double damping = kFirstDamping;
-  for (int step = 0; step < maxSteps && sum > 0 && std::isfinite(sum); ++step) {
+  for (int step = 0; step < effort.maxSteps && sum > 0 && std::isfinite(sum); ++step) {
     if (!fixed.center) CenterAbreastOf(*this, mean);
     const Variation variation(*this, fixed, points[points.size() / 2]);
     const Equations equations = variation.Linearise(points);
@@ -232,7 +230,7 @@ double RoundShape::Descend(std::span<const VKMMathPoint> points, const FixedForm
         *this = trial;
         sum = gain < sum / 2 ? sum - gain : SumOfSquares(points);
       }
-      if (std::abs(gain) <= kLeastGain * sum) return sum;
+      if (std::abs(gain) <= effort.leastGain * sum) return sum;
       if (gain > 0) break;
     }
     damping = std::max(damping / kDampingFactor, kLeastDamping);

@@ -8,6 +8,12 @@
 
 namespace vkm {
 
+/// When a descent ends.
+struct Effort {
+  int maxSteps;
+  double leastGain;  ///< The share by which a step must change the sum of squares.
+};
+
 /// A cylinder, cone, sphere or torus in the parameters that the iteration varies.
 ///
 /// At distance `reach` from the axis and `height` along it, a cone's signed distance is
@@ -33,7 +39,8 @@ struct RoundShape {
   double SumOfSquares(std::span<const VKMMathPoint> points) const;
 
   /// Levenberg-Marquardt descent in the values that are not fixed. Answers the sum of squares.
-  double Descend(std::span<const VKMMathPoint> points, const FixedFormValues& fixed, int maxSteps);
+  double Descend(std::span<const VKMMathPoint> points, const FixedFormValues& fixed,
+                 const Effort& effort);
 };
 
 /// Guesses at the shape of a kind through some hundreds of points, in no particular order. With

@@ -191,6 +191,21 @@ TEST(Recogniser, NamesTheKindOfAMesh) {
   EXPECT_EQ(OnMesh(Moved(ConeMesh(10, 7, 3, 64, 1), kSkewMotion)).GetType(), Form::Cone);
 }
 
+TEST(Recogniser, NamesAndFitsANoisyMesh) {
+  for (const Shape& shape : Shapes()) {
+    SCOPED_TRACE(shape.name);
+    Random random;
+    const auto mesh = ParametricMesh(48, 16, [&](double u, double v) {
+      const VKMMathPoint point = shape.At(2 * u, 0.1 + 0.8 * v);
+      return point + random.Gaussian(0.003) * shape.truth.NormalAt(point);
+    });
+    const Form form = OnMesh(mesh);
+    EXPECT_EQ(form.GetType(), shape.truth.GetType());
+    EXPECT_LE(MeasureForm(form, mesh.points).rmsDistance,
+              MeasureForm(shape.truth, mesh.points).rmsDistance);
+  }
+}
+
 TEST(Recogniser, ReportsTheSimplerKindOnlyForADegenerateForm) {
   const auto inFloats = [](Points points) {
     for (VKMMathPoint& point : points) point = VKMMathPointf(point);
@@ -287,6 +302,12 @@ TEST(NoiseEstimate, TellsScatterFromCurvature) {
   const Shape tube = Tube("", 5, 20);
   EXPECT_NEAR(EstimateNoise(tube.Scatter(VKM2PI, 0.01, 3000)), 0.01, 0.0015);
   EXPECT_LT(EstimateNoise(tube.Scatter(VKM2PI, 0, 3000)), 1e-5);
+
+  Random random;
+  const auto scanLines = ParametricMesh(10, 400, [&](double u, double v) {
+    return kSkewMotion * VKMMathPoint(10 * u, 20 * v, random.Gaussian(0.01));
+  });
+  EXPECT_NEAR(EstimateNoise(scanLines.points), 0.01, 0.002);
 }
 
 }  // namespace

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "platform/meshops/regions/VKMPolyBuildPartitionOfMesh.h"
+#include "platform/meshops/regions/VKMPolyDetectPatch.h"
+#include "platform/meshops/regions/VKMSmgMeshGeodesicOperator.h"
+#include "platform/poly/VKMPolyMCurve.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Form = VKMPolyGeometricForm;
+
+struct Segment {
+  std::vector<int> triangles;
+  Form form;
+};
+
+struct Segmentation {
+  std::vector<Segment> segments;
+  VKMRawCollint slivers;
+
+  std::vector<int> Kinds() const {
+    std::vector<int> kinds;
+    for (const Segment& segment : segments) kinds.push_back(segment.form.GetType());
+    std::ranges::sort(kinds);
+    return kinds;
+  }
+  Segment OfKind(Form::Kind kind) const {
+    for (const Segment& segment : segments) {
+      if (segment.form.GetType() == kind) return segment;
+    }
+    return {};
+  }
+};
+
+/// Of the shape once it is tilted. Checks that each triangle is there once.
+Segmentation Partition(const IndexedMesh& shape, const VKMRawCollint* selection = nullptr) {
+  const auto mesh = MakePolyMesh(Moved(shape, kSkewMotion));
+  VKMPolyBuildPartitionOfMesh oper(mesh.Get());
+  EXPECT_EQ(selection ? oper.RunOnSelectedTriangles(*selection) : oper.Run(), 0);
+  VKMPolyIntegerSetPartition* partition = nullptr;
+  VKMPolySegmentLayer* layer = nullptr;
+  oper.GetResult(partition, layer);
+  Segmentation result;
+  if (!partition) return result;
+  oper.GetSmallAngleTriangles(result.slivers);
+  std::vector<int> all(result.slivers.begin(), result.slivers.end());
+  for (const std::vector<int>& subset : *partition) {
+    result.segments.push_back({subset, layer->GetForm(std::ssize(result.segments) + 1)});
+    all.insert(all.end(), subset.begin(), subset.end());
+  }
+  std::ranges::sort(all);
+  if (!selection) {
+    EXPECT_EQ(all, mesh->GetTriangles());
+  }
+  return result;
+}
+
+double CylinderRadius(const Form& form) {
+  VKMMathPoint point;
+  VKMMathVector axis;
+  double radius = 0;
+  form.GetCylinderParameters(point, axis, radius);
+  return radius;
+}
+
+/// A cylinder of radius 10 and height 20 under a frustum, closed by two fans.
+IndexedMesh Bottle(int bands) {
+  std::vector<VKMMathPoint2D> profile{{0, 0}};
+  for (int i = 0; i < bands; ++i) profile.emplace_back(10, 20.0 * i / bands);
+  for (int i = 0; i <= bands; ++i)
+    profile.emplace_back(10 - 5.0 * i / bands, 20 + 10.0 * i / bands);
+  profile.emplace_back(0, 30);
+  return RevolvedMesh(profile, 64);
+}
+
+/// Plane, quarter cylinder of radius 5 and plane, in 16 columns for the arc and `flat` for each
+/// plane.
+IndexedMesh FilletedSheet(int flat, int rows) {
+  const int columns = 16 + 2 * flat;
+  return ParametricMesh(columns, rows, [=](double u, double v) {
+    const double column = u * columns - flat;
+    const double onArc = std::clamp(column, 0.0, 16.0);
+    const double angle = VKMPIBY2 * onArc / 16;
+    const double beyond = (column - onArc) * 10 / flat;
+    return VKMMathPoint(5 * std::sin(angle) + beyond * std::cos(angle), 15 * v,
+                        5 * std::cos(angle) - beyond * std::sin(angle));
+  });
+}
+
+IndexedMesh Noisy(IndexedMesh mesh, double deviation) {
+  Random random;
+  for (VKMMathPoint& point : mesh.points) {
+    point += VKMMathVector{random.Gaussian(deviation), random.Gaussian(deviation),
+                           random.Gaussian(deviation)};
+  }
+  return mesh;
+}
+
+TEST(MeshPartition, FindsTheFacesOfATurnedPart) {
+  for (const int bands : {1, 2, 5, 20}) {
+    SCOPED_TRACE(bands);
+    const Segmentation found = Partition(Bottle(bands));
+    ASSERT_EQ(found.Kinds(), (std::vector{2, 2, 4, 5}));
+    EXPECT_EQ(std::ssize(found.OfKind(Form::Cylinder).triangles), 128 * bands);
+    EXPECT_NEAR(CylinderRadius(found.OfKind(Form::Cylinder).form), 10, 1e-6);
+    VKMMathPoint large, small;
+    VKMMathVector axis;
+    double largeRadius = 0, smallRadius = 0;
+    found.OfKind(Form::Cone).form.GetConeParameters(large, small, axis, largeRadius, smallRadius);
+    EXPECT_NEAR(largeRadius, 10, 1e-6);
+    EXPECT_NEAR(smallRadius, 5, 1e-6);
+    found.segments.front().form.GetPlaneParameters(large, axis);
+    EXPECT_TRUE(Near(axis, kSkewMotion * VKMMathVector(0, 0, -1)));
+  }
+}
+
+TEST(MeshPartition, SeparatesTangentFacesWithAndWithoutNoise) {
+  const struct {
+    int flat, rows;
+    double noise, share;
+  } cases[] = {
+      {1, 1, 0, 1}, {3, 4, 0, 1}, {20, 30, 0, 1}, {20, 30, 0.002, 0.98}, {20, 30, 0.01, 0.95}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flat << " columns, noise " << c.noise);
+    const IndexedMesh sheet = FilletedSheet(c.flat, c.rows);
+    const Segmentation found = Partition(Noisy(sheet, c.noise));
+    EXPECT_EQ(found.Kinds(), (std::vector{2, 2, 4}));
+    EXPECT_NEAR(CylinderRadius(found.OfKind(Form::Cylinder).form), 5, 0.1);
+    int right = 0;
+    for (const Segment& segment : found.segments) {
+      for (const int triangle : segment.triangles) {
+        const auto [first, second, third] = sheet.triangles[triangle - 1];
+        const VKMMathPoint center =
+            Centroid(sheet.points[first], sheet.points[second], sheet.points[third]);
+        right += (center.x > 0 && center.z > 0) == segment.form.IsCylinder();
+      }
+    }
+    EXPECT_GE(right, c.share * std::ssize(sheet.triangles));
+  }
+}
+
+TEST(MeshPartition, FindsTheFilletOfANoisyBlock) {
+  IndexedMesh block = BoxMesh({-10, 0, -10}, {5, 15, 5}, 30);
+  for (VKMMathPoint& point : block.points) {
+    if (point.x <= 0 || point.z <= 0) continue;
+    const double shrink = std::max(point.x, point.z) / std::hypot(point.x, point.z);
+    point = {shrink * point.x, point.y, shrink * point.z};
+  }
+  const Segmentation exact = Partition(block);
+  const Segmentation noisy = Partition(Noisy(block, 0.01));
+  ASSERT_EQ(exact.Kinds(), (std::vector{2, 2, 2, 2, 2, 2, 4}));
+  ASSERT_EQ(noisy.Kinds(), exact.Kinds());
+  EXPECT_EQ(exact.OfKind(Form::Cylinder).triangles.size(), 20U * 30 * 2);
+  EXPECT_NEAR(CylinderRadius(noisy.OfKind(Form::Cylinder).form), 5, 0.1);
+  for (const Segment& face : exact.segments) {
+    size_t most = 0;
+    for (const Segment& segment : noisy.segments) {
+      std::vector<int> common;
+      std::ranges::set_intersection(face.triangles, segment.triangles, std::back_inserter(common));
+      most = std::max(most, common.size());
+    }
+    EXPECT_GE(most, 0.95 * face.triangles.size());
+  }
+}
+
+TEST(MeshPartition, NamesEachFaceOfSimpleSolids) {
+  // A pin: flat end, round fillet, shaft and ball end, all tangent.
+  std::vector<VKMMathPoint2D> profile;
+  for (int i = 0; i < 6; ++i) profile.emplace_back(i, 0);
+  for (int i = 0; i < 10; ++i)
+    profile.emplace_back(6 + 4 * std::sin(VKMPIBY2 * i / 10), 4 - 4 * std::cos(VKMPIBY2 * i / 10));
+  for (int i = 0; i < 16; ++i) profile.emplace_back(10, 4 + i);
+  for (int i = 0; i < 16; ++i)
+    profile.emplace_back(10 * std::cos(VKMPIBY2 * i / 16), 20 + 10 * std::sin(VKMPIBY2 * i / 16));
+  profile.emplace_back(0, 30);
+  const IndexedMesh pin = RevolvedMesh(profile, 64);
+  const IndexedMesh box = BoxMesh({0, 0, 0}, {10, 12, 14}, 15);
+  const auto roof = [](double x, double) { return 0.4 * std::abs(x - 5) / 2; };
+
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    std::vector<int> kinds;
+  } cases[] = {
+      {"pin", pin, {2, 4, 6, 7}},
+      {"noisy pin", Noisy(pin, 0.005), {2, 4, 6, 7}},
+      {"coarse box", BoxMesh({0, 0, 0}, {1, 2, 3}), std::vector(6, 2)},
+      {"noisy box", Noisy(box, 0.02), std::vector(6, 2)},
+      {"tetrahedron", TetrahedronMesh(), std::vector(4, 2)},
+      {"blunt roof", HeightFieldMesh(2, 1, 10, 10, roof), {2, 2}},
+      {"coarse cylinder", CylinderMesh(5, 9, 12, 1), {2, 2, 4}},
+      {"pointed cone", ConeMesh(5, 0, 9, 32, 4, 1), {2, 5}},
+      {"sphere", IcosphereMesh(7), {6}},
+      {"noisy sphere", Noisy(IcosphereMesh(7, 4), 0.01), {6}},
+      {"torus", TorusMesh(10, 3), {7}},
+      {"noisy torus", Noisy(TorusMesh(10, 3, 96, 32), 0.01), {7}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Partition(c.mesh).Kinds(), c.kinds) << c.name;
+}
+
+TEST(MeshPartition, LeavesAFreeFormInOnePiece) {
+  const auto wave = [](double x, double y) { return std::sin(x / 2) * std::cos(y / 3); };
+  const struct {
+    int cells;
+    double noise;
+  } cases[] = {{20, 0}, {40, 0}, {80, 0}, {60, 0.005}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cells << " cells, noise " << c.noise);
+    const IndexedMesh sheet = Noisy(HeightFieldMesh(c.cells, c.cells, 20, 20, wave), c.noise);
+    const Segmentation found = Partition(sheet);
+    EXPECT_LE(found.segments.size(), 3U);
+    EXPECT_GT(found.OfKind(Form::None).triangles.size(), 0.9 * sheet.triangles.size());
+  }
+}
+
+TEST(MeshPartition, KeepsThinFansAndListsOnlyStraySlivers) {
+  IndexedMesh mesh = DiscMesh(1, 5000, 1);
+  const int first = static_cast<int>(mesh.points.size());
+  mesh.points.insert(mesh.points.end(), {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}});
+  mesh.triangles.push_back({first, first + 1, first + 2});
+  const Segmentation found = Partition(mesh);
+  EXPECT_EQ(found.Kinds(), std::vector{2});
+  ASSERT_EQ(found.slivers.Size(), 1);
+  EXPECT_EQ(found.slivers[1], 5001);
+}
+
+TEST(MeshPartition, KeepsToTheSelectionAndRefusesBadMeshes) {
+  const VKMRawCollint selection{2, 1, 1, 0, -3, 999};
+  const Segmentation found = Partition(GridMesh(4, 4), &selection);
+  ASSERT_EQ(found.segments.size(), 1U);
+  EXPECT_EQ(found.segments[0].triangles, (std::vector{1, 2}));
+  EXPECT_TRUE(Partition({}).segments.empty());
+
+  IndexedMesh spoilt = GridMesh(4, 4);
+  spoilt.points[3].z = std::nan("");
+  EXPECT_NE(VKMPolyBuildPartitionOfMesh(MakePolyMesh(spoilt).Get()).Run(), 0);
+  EXPECT_NE(VKMPolyBuildPartitionOfMesh(nullptr).Run(), 0);
+}
+
+TEST(PatchDetection, GrowsExactlyTheFaceUnderTheSeedAndNoOtherKind) {
+  for (const IndexedMesh& shape : {Bottle(1), Bottle(5), FilletedSheet(20, 30)}) {
+    const auto mesh = MakePolyMesh(Moved(shape, kSkewMotion));
+    for (const Segment& face : Partition(shape).segments) {
+      for (const int seed : {face.triangles.front(), face.triangles[face.triangles.size() / 2],
+                             face.triangles.back()}) {
+        for (const int kind : {0, 2, 4, 5, 6, 7}) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind);
+          VKMPolyIntegerSetPartition partition;
+          VKMPolySegmentLayer layer;
+          const int status = VKMPolyDetectPatch().Run(kind, seed, mesh.Get(), mesh->GetTriangles(),
+                                                      partition, layer);
+          if (kind != face.form.GetType()) {
+            EXPECT_LT(status, 0);
+            EXPECT_EQ(partition.GetNbSubSets(), 0);
+            continue;
+          }
+          EXPECT_EQ(status, 0);
+          EXPECT_TRUE(std::ranges::equal(partition.GetSubSet(1), face.triangles));
+          EXPECT_EQ(layer.GetForm(1).GetType(), kind);
+        }
+      }
+    }
+  }
+}
+
+TEST(MeshGeodesic, TakesTheShortestWayRoundAHole) {
+  const IndexedMesh ring = AnnulusMesh(5, 8, 32, 3);
+  const auto mesh = MakePolyMesh(Joined(ring, Moved(GridMesh(1, 1), VKMMathVector(0, 0, 9))));
+  const auto innerVertex = [&](double angle) {
+    const VKMMathPoint target(5 * std::cos(angle), 5 * std::sin(angle), 0);
+    const auto distance = [&](const VKMMathPoint& point) { return point.DistanceTo(target); };
+    return static_cast<int>(std::ranges::min_element(ring.points, {}, distance) -
+                            ring.points.begin()) +
+           1;
+  };
+  VKMSmgMeshGeodesicOperator geodesic(nullptr, mesh.Get());
+  geodesic.SetStartExtremity(innerVertex(0));
+  geodesic.SetEndExtremity(innerVertex(VKM2PI * 20 / 32));
+  ASSERT_EQ(geodesic.Run(), 0);
+  EXPECT_EQ(geodesic.GetShortestPath().front(), innerVertex(0));
+
+  VKMPolyMCurve curve(mesh.Get());
+  EXPECT_FALSE(curve.IsRegular());
+  for (const int vertex : geodesic.GetShortestPath()) curve.AppendVertex(vertex);
+  EXPECT_TRUE(curve.IsRegular());
+  EXPECT_NEAR(curve.GetLength(), 12 * 10 * std::sin(VKMPI / 32), 1e-9);
+  EXPECT_NE(curve.AppendVertex(0), S_OK);
+  curve.AppendVertex(innerVertex(0));
+  EXPECT_FALSE(curve.IsRegular());
+
+  for (const int end : {0, mesh->GetMaxVertexNumber(), mesh->GetMaxVertexNumber() + 1}) {
+    geodesic.SetEndExtremity(end);
+    EXPECT_NE(geodesic.Run(), 0);
+    EXPECT_TRUE(geodesic.GetShortestPath().empty());
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test
