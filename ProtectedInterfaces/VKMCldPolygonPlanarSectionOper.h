@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/VKMExport.h"
+
+class VKMCldBody;
+class VKMCldPolygon;
+class VKMMathPlane;
+
+/// Cuts meshes by a plane, and hands the section out polyline by polyline.
+///
+/// Inactive triangles are cut too. A polyline has two points or more, and a closed one repeats its
+/// first point exactly. It ends at a border and where the section branches. Further planes cost
+/// only the triangles near them.
+class VKM_EXPORT VKMCldPolygonPlanarSectionOper {
+public:
+  /// Null leaves nothing to cut.
+  explicit VKMCldPolygonPlanarSectionOper(VKMCldPolygon* mesh);
+  /// Takes the meshes that the body holds now.
+  explicit VKMCldPolygonPlanarSectionOper(VKMCldBody* body);
+  ~VKMCldPolygonPlanarSectionOper();
+  VKMCldPolygonPlanarSectionOper(const VKMCldPolygonPlanarSectionOper&) = delete;
+  VKMCldPolygonPlanarSectionOper& operator=(const VKMCldPolygonPlanarSectionOper&) = delete;
+
+  /// Replaces the section; a null plane leaves none.
+  void Run(VKMMathPlane* plane);
+
+  /// Goes back to the first polyline.
+  void InitGetResult();
+  /// The next polyline, mesh by mesh, as three coordinates for each of `count` points; null and 0
+  /// after the last. The two calls walk one sequence. The array is the operator's, and lasts until
+  /// the next of either call.
+  float* GetResult(int& count);
+  double* GetResultInDouble(int& count);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+};

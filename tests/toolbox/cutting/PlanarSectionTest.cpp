@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VKMCldPolygonPlanarSectionOper.h"
+#include "platform/math/VKMMathPlane.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Polylines = std::vector<std::vector<VKMMathPoint>>;
+
+Polylines Section(VKMCldPolygonPlanarSectionOper& oper, VKMMathPlane plane) {
+  oper.Run(&plane);
+  Polylines polylines;
+  int count = 0;
+  while (const double* xyz = oper.GetResultInDouble(count))
+    polylines.push_back(PointsOf(xyz, count));
+  return polylines;
+}
+
+TEST(PlanarSection, GivesTheCircleOfTheLastMeshBeforeTheFirstNull) {
+  const ScopedFactory factory;
+  VKMCldBody* body = MakeCloudBody(factory);
+  for (const double z : {-50.0, 50.0, 0.0}) {
+    AddMesh(body, Moved(Moved(IcosphereMesh(10, 4), VKMMathVector(0, 0, z)), kSkewMotion));
+  }
+  const VKMMathPoint center = kSkewMotion * VKMMathPoint(0, 0, 6);
+  const VKMMathVector normal = kSkewMotion * VKMMathVector(0, 0, 1);
+  VKMCldPolygonPlanarSectionOper oper(body);
+  const Polylines loops = Section(oper, {center, normal});
+
+  ASSERT_EQ(loops.size(), 1U);
+  const auto& loop = loops[0];
+  EXPECT_EQ(loop.front(), loop.back());
+  constexpr double kSag = 0.012;
+  for (const VKMMathPoint& point : loop) EXPECT_NEAR((point - center).Norm(), 8, 2 * kSag);
+  EXPECT_GT(TripleProduct(normal, loop[0] - center, loop[1] - center), 0);
+
+  int count = 0;
+  oper.InitGetResult();
+  const float* rounded = oper.GetResult(count);
+  EXPECT_EQ(std::vector(rounded, rounded + 3 * count), Flattened<float>(loop));
+  EXPECT_EQ(oper.GetResultInDouble(count), nullptr);
+  EXPECT_EQ(count, 0);
+  oper.Run(nullptr);
+  EXPECT_EQ(oper.GetResult(count), nullptr);
+}
+
+TEST(PlanarSection, HandlesPlanesThroughVerticesEdgesAndFaces) {
+  const IndexedMesh cube = BoxMesh({0, 0, 0}, {2, 2, 2}, 2);
+  const IndexedMesh fins = {{{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+                            {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}};
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    VKMMathPlane plane;
+    std::size_t wires;
+    bool isClosed;
+    double length;
+  } cases[] = {
+      {"face", cube, {{0, 0, 2}, VKMMathVector(0, 0, 1)}, 1, true, 8},
+      {"opposite edges", cube, {{0, 0, 0}, VKMMathVector(1, -1, 0)}, 1, true, 4 + 4 * std::sqrt(2)},
+      {"one edge", cube, {{0, 0, 0}, VKMMathVector(1, 1, 0)}, 1, false, 2},
+      {"corner", cube, {{0, 0, 0}, VKMMathVector(1, 1, 1)}, 0, false, 0},
+      {"flat sheet", GridMesh(2, 2), {}, 0, false, 0},
+      {"open sheet", GridMesh(3, 3), {{1.5, 0, 0}, VKMMathVector(1, 0, 0)}, 1, false, 3},
+      {"non-manifold", fins, {}, 3, false, 3},
+      {"not finite", cube, {{NAN, 0, 0}, VKMMathVector(1, 0, 0)}, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedFactory factory;
+    VKMCldPolygonPlanarSectionOper oper(MakeMesh(factory, c.mesh));
+    const Polylines wires = Section(oper, c.plane);
+    EXPECT_EQ(wires.size(), c.wires);
+    double length = 0;
+    for (const auto& wire : wires) {
+      EXPECT_EQ(wire.front() == wire.back(), c.isClosed);
+      for (std::size_t i = 1; i < wire.size(); ++i) {
+        EXPECT_NE(wire[i], wire[i - 1]);
+        length += (wire[i] - wire[i - 1]).Norm();
+      }
+    }
+    EXPECT_NEAR(length, c.length, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,80 @@
+#include "VKMCldPolygonPlanarSectionOper.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/cloud/VKMCldBody.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/meshops/section/VKMPolyPlanarSectionOper.h"
+
+struct VKMCldPolygonPlanarSectionOper::Impl {
+  struct Section {
+    std::unique_ptr<VKMPolyPolygon2D> polygon;
+    std::unique_ptr<VKMPolyPolygonVertex3DPositionLayer> positions;
+    std::optional<VKMPolyWireIter2D> wires;
+  };
+
+  void Add(const VKMCldPolygon* mesh) {
+    if (auto view = mesh ? mesh->GetPolyMesh() : nullptr) meshes.push_back(std::move(view));
+  }
+
+  template <class Real>
+  Real* NextPolyline(std::vector<Real>& buffer, int& count) {
+    count = 0;
+    for (; current < sections.size(); ++current) {
+      const VKMPolyWire2D* wire = sections[current].wires->Next();
+      if (!wire) continue;
+      buffer.resize(3 * wire->vertices.size());
+      VKMPolyWireVertexIter2D vertices(*wire);
+      while (const int vertex = vertices.Next()) {
+        sections[current].positions->Get(vertex).CopyTo(&buffer[3 * count++]);
+      }
+      return buffer.data();
+    }
+    return nullptr;
+  }
+
+  std::vector<VKMRef<VKMIPolyMesh>> meshes;
+  std::vector<Section> sections;
+  std::size_t current = 0;
+  std::vector<float> floats;
+  std::vector<double> doubles;
+};
+
+VKMCldPolygonPlanarSectionOper::VKMCldPolygonPlanarSectionOper(VKMCldPolygon* mesh)
+    : _impl(std::make_unique<Impl>()) {
+  _impl->Add(mesh);
+}
+
+VKMCldPolygonPlanarSectionOper::VKMCldPolygonPlanarSectionOper(VKMCldBody* body)
+    : _impl(std::make_unique<Impl>()) {
+  if (!body) return;
+  for (const VKMCldPolygon* mesh : body->GetMeshes()) _impl->Add(mesh);
+}
+
+VKMCldPolygonPlanarSectionOper::~VKMCldPolygonPlanarSectionOper() = default;
+
+void VKMCldPolygonPlanarSectionOper::Run(VKMMathPlane* plane) {
+  _impl->sections.clear();
+  _impl->current = 0;
+  if (!plane) return;
+  for (const auto& mesh : _impl->meshes) {
+    Impl::Section section;
+    VKMPolyPlanarSectionOper().Run(*mesh, 0, *plane, section.polygon, section.positions);
+    section.wires.emplace(*section.polygon);
+    _impl->sections.push_back(std::move(section));
+  }
+}
+
+void VKMCldPolygonPlanarSectionOper::InitGetResult() {
+  for (Impl::Section& section : _impl->sections) section.wires->Reset();
+  _impl->current = 0;
+}
+
+float* VKMCldPolygonPlanarSectionOper::GetResult(int& count) {
+  return _impl->NextPolyline(_impl->floats, count);
+}
+
+double* VKMCldPolygonPlanarSectionOper::GetResultInDouble(int& count) {
+  return _impl->NextPolyline(_impl->doubles, count);
+}
