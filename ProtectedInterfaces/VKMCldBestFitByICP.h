@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <deque>
+#include <span>
+
+#include "VKMCldBestFitRegistration.h"
+#include "VKMCldProjectionOper.h"
+
+/// Iterative closest point (Besl and McKay, 1992), in at most 25 steps and without rejection.
+///
+/// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
+/// from the moved points, or use `VKMCldFastAlignment`.
+class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
+public:
+  struct PointPair {
+    VKMMathPointf moving;
+    VKMMathPointf projected;
+    bool isValid = true;
+  };
+
+  /// Reads VKMCldBestFitExact.
+  VKMCldBestFitByICP();
+  /// A copy loads the same targets anew.
+  VKMCldBestFitByICP(const VKMCldBestFitByICP& other);
+  VKMCldBestFitByICP& operator=(const VKMCldBestFitByICP& other);
+  ~VKMCldBestFitByICP() override;
+
+  bool LoadTargets(const VKMListPtrVKMGeometry& targets) override;
+  bool LoadMovingPoints(int count, const float* xyz) override;
+  using VKMCldBestFitRegistration::LoadMovingPoints;
+
+  /// The callback's total is 27. Null switches it off.
+  void SetFuncIsInterrupted(InterruptionCallback callback) { _callback = callback; }
+  /// The callback's context. Always S_OK.
+  HRESULT SetProgressTaskUI(void* context);
+
+  Code Run() override;
+
+protected:
+  // The stages of a step. Each is false without pairs, and the first three without a valid one.
+
+  /// Projects each moving point. Its pair is valid when the projection is orthogonal.
+  bool Projection();
+  bool Distances(Statistics& statistics, double tolerance) const;
+  /// The rigid motion that best takes the valid moving points onto their projections.
+  bool BestFit(VKMMathTransformation& step) const;
+  /// Sets the moving points to the loaded ones, moved by the accumulated transformation.
+  bool Transformation();
+  /// Makes invalid the pairs farther apart than the mean plus the deviation. `Run` does not.
+  bool FarPoints(const Statistics& statistics);
+
+private:
+  VKMCldProjectionOper::VKMCldPrjResultType _resultType;
+  std::unique_ptr<VKMCldProjectionOper> _projector;
+  VKMListPtrVKMGeometry _targets;
+  std::span<const float> _xyz;
+  std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
+  void* _context = nullptr;
+  InterruptionCallback _callback = nullptr;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <deque>
+#include <span>
+
+#include "VKMCldBestFitRegistration.h"
+#include "VKMCldProjectionOper.h"
+
+/// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
+/// and can restrict the motion to a turn about a given axis.
+///
+/// It uses the projection operator that is shared through its first target, and reloads it: let no
+/// other user load that operator between `LoadTargets` and `Run`.
+class VKM_EXPORT VKMCldFastAlignment : public VKMCldBestFitRegistration {
+public:
+  struct PointPair {
+    VKMMathPointf moving;
+    VKMMathPointf projected;
+    double squareDistance = 0;
+    bool isValid = true;
+  };
+
+  VKMCldFastAlignment();
+  ~VKMCldFastAlignment() override;
+  VKMCldFastAlignment(const VKMCldFastAlignment&) = default;
+  VKMCldFastAlignment& operator=(const VKMCldFastAlignment&) = default;
+
+  /// Reads VKMCldBestFitExact.
+  bool LoadTargets(const VKMListPtrVKMGeometry& targets) override;
+  bool LoadMovingPoints(int count, const float* xyz) override;
+  using VKMCldBestFitRegistration::LoadMovingPoints;
+
+  // Restrictions. **All the others count only while the axis is constrained.** The arrays hold
+  // three coordinates, and null is ignored; setting one does not switch its restriction on.
+
+  /// The motion turns about this direction only, which is z at first and has any length. With a
+  /// zero one `Run` answers `kNotDone`.
+  void SetConstrainedAxis(bool isConstrained) { _isAxisConstrained = isConstrained; }
+  void SetConstrainedAxis(const double* axis);
+  bool IsConstrainedAxis() const { return _isAxisConstrained; }
+  void GetConstrainedAxis(double* axis) const;
+
+  /// The axis passes through this point, and the motion leaves it in place.
+  void SetConstrainedOrigin(bool isConstrained) { _isOriginConstrained = isConstrained; }
+  void SetConstrainedOrigin(const double* origin);
+  bool IsConstrainedOrigin() const { return _isOriginConstrained; }
+  void GetConstrainedOrigin(double* origin) const;
+
+  void SetLockedRotation(bool isLocked) { _isRotationLocked = isLocked; }
+  bool IsLockedRotation() const { return _isRotationLocked; }
+  /// **Counts only while the rotation is locked too.**
+  void SetLockedTranslation(bool isLocked) { _isTranslationLocked = isLocked; }
+  bool IsLockedTranslation() const { return _isTranslationLocked; }
+  /// The motion does not slide along the axis.
+  void SetNormalTranslation(bool isNormal) { _isTranslationNormal = isNormal; }
+  bool IsNormalTranslation() const { return _isTranslationNormal; }
+
+  /// The callback's total is 102. Null switches it off.
+  void SetFuncIsInterrupted(InterruptionCallback callback) { _callback = callback; }
+  /// The callback's context. Always S_OK.
+  HRESULT SetProgressTaskUI(void* context);
+
+  Code Run() override;
+
+protected:
+  // The stages of a step, each false without the pairs that it needs. A matrix is nine doubles, row
+  // by row.
+
+  bool _ComputeProjections();
+  bool _ComputeStatistics(Statistics& statistics) const;
+  /// Adds `step` to the accumulated transformation, and moves the loaded points by that.
+  bool _ApplyTransformation(const VKMMathTransformation& step);
+  /// The centroids of the valid pairs' moving and projected points.
+  bool _ComputeBarycenters(PointPair& centroids) const;
+  bool _ComputeBestFit3D(VKMMathTransformation& step) const;
+  /// `frame` is a rotation that takes `axis` onto z.
+  bool _ComputeBestFit2D(const double* frame, const double* axis, VKMMathTransformation& step) const;
+
+  /// The rotation about a unit axis, by radians.
+  static void _ComputeRotMatrix(const double* axis, double angle, double* matrix);
+  /// The shortest rotation from one direction to another.
+  static void _ComputeRotMatrixBetween2Vect(const VKMMathVector& from, const VKMMathVector& to,
+                                            double* matrix);
+  static void _ComputeLocalRotationOnPoint(const double* point, const double* matrix,
+                                           double* result);
+
+private:
+  /// One use of the projection operator that a geometry keeps.
+  class SharedProjector {
+  public:
+    explicit SharedProjector(const VKMListPtrVKMGeometry& targets = {});
+    SharedProjector(const SharedProjector& other) : SharedProjector(other._targets) {}
+    SharedProjector& operator=(SharedProjector other);
+    ~SharedProjector();
+
+    VKMCldProjectionOper* Get() const { return _operator; }
+
+  private:
+    VKMListPtrVKMGeometry _targets;
+    VKMCldProjectionOper* _operator;
+  };
+
+  VKMCldProjectionOper::VKMCldPrjResultType _resultType = VKMCldProjectionOper::kOnMesh;
+  SharedProjector _projector;
+  std::span<const float> _xyz;
+  std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
+  bool _isTranslationLocked = false;
+  bool _isRotationLocked = false;
+  bool _isOriginConstrained = false;
+  VKMMathPoint _origin;
+  bool _isAxisConstrained = false;
+  VKMMathVector _axis{0, 0, 1};
+  bool _isTranslationNormal = false;
+  void* _context = nullptr;
+  InterruptionCallback _callback = nullptr;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/VKMMathPoint.h"
+
+class VKMCldBody;
+
+/// Approximate nearest neighbours among the points of a cloud body, seen along a direction.
+///
+/// The points are binned into 10 x 10 to 100 x 100 pixels across the direction. A query takes the
+/// smallest square of pixels round its point that holds enough points, and keeps the nearest of
+/// those in space. **It can miss a true neighbour** that lies just outside that square.
+class VKM_EXPORT VKMCldRepositAlgo3 {
+public:
+  /// Copies the body's points as floats; null stands for none.
+  explicit VKMCldRepositAlgo3(const VKMCldBody* body);
+  VKMCldRepositAlgo3(const VKMCldRepositAlgo3&) = default;
+  VKMCldRepositAlgo3& operator=(const VKMCldRepositAlgo3&) = default;
+  virtual ~VKMCldRepositAlgo3();
+
+  /// False without points, or with one that is not finite.
+  bool CloudPixelisation(const VKMMathDirectionf& direction);
+
+  /// The point numbers of the `count` points nearest to the one of number `point`, itself included,
+  /// by rising distance. `count` is lowered to the number of points.
+  ///
+  /// `neighbours` is null or the array of an earlier call, which is freed. It receives a new array:
+  /// free it with `delete[]`. False, with both untouched, before `CloudPixelisation`, for a number
+  /// that the body does not list and for a negative count.
+  bool GetNeighbours(int point, int& count, int*& neighbours) const;
+
+private:
+  /// The positions of the points within `ring` pixels of one, pixel by pixel.
+  std::vector<int> PositionsInRing(int pixel, int ring) const;
+
+  std::vector<int> _numbers;
+  std::unordered_map<int, int> _positions;  // by point number
+  std::vector<VKMMathPointf> _points;
+  int _side = 0;
+  std::vector<int> _pixelOfPoint;         // row by row, from 0
+  std::vector<std::vector<int>> _pixels;  // the positions in each
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <ranges>
+#include <span>
+
+#include "VKMCldBestFitRegistration.h"
+#include "VKMCldProjectionOper.h"
+
+// What the two registration operators share. A pair has `moving`, `projected` and `isValid`.
+namespace vkm {
+
+/// `kExact` when the environment asks for it, else `kOnMesh`.
+VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType();
+
+/// Sets the sag that suits the result type.
+void PrepareProjector(VKMCldProjectionOper& projector,
+                      VKMCldProjectionOper::VKMCldPrjResultType type);
+
+/// Counts the steps of a run for its callback.
+class Progress {
+public:
+  Progress(VKMCldBestFitRegistration::InterruptionCallback callback, void* context, int total)
+      : _callback(callback), _context(context), _total(total) {}
+
+  /// Announces the next step.
+  bool IsInterrupted() {
+    ++_step;
+    return _callback && _callback(_context, _step, _total);
+  }
+
+private:
+  VKMCldBestFitRegistration::InterruptionCallback _callback;
+  void* _context;
+  int _total;
+  int _step = 0;
+};
+
+template <class Pairs>
+auto ValidPairs(Pairs& pairs) {
+  return std::views::filter(pairs, [](const auto& pair) { return pair.isValid; });
+}
+
+template <class Pair>
+double SquareGap(const Pair& pair) {
+  return (pair.moving - pair.projected).ToDouble().SquareNorm();
+}
+
+/// Always from the loaded coordinates, so that rounding does not add up over the steps.
+template <class Pairs>
+bool MovePairs(Pairs& pairs, std::span<const float> xyz, const VKMMathTransformation& motion) {
+  const float* loaded = xyz.data();
+  for (auto& pair : pairs) {
+    pair.moving = VKMMathPointf(motion * VKMMathPoint(loaded));
+    loaded += 3;
+  }
+  return !xyz.empty();
+}
+
+template <class Pair>
+void ProjectPair(Pair& pair, VKMCldProjectionOper& projector,
+                 VKMCldProjectionOper::VKMCldPrjResultType type) {
+  pair.isValid = projector.Run(pair.moving);
+  if (!pair.isValid) return;
+  VKMMathPoint foot;
+  pair.isValid = projector.GetResult(foot, type) == VKMCldProjectionOper::kOrthogonal;
+  pair.projected = VKMMathPointf(foot);
+}
+
+/// False, with zeros, without a valid pair.
+template <class Pairs>
+bool MeasurePairs(const Pairs& pairs, double tolerance,
+                  VKMCldBestFitRegistration::Statistics& statistics) {
+  VKMCldBestFitRegistration::Statistics found{.minimum = VKMdoubleMax};
+  double sum = 0;
+  double squareSum = 0;
+  int closeCount = 0;
+  for (const auto& pair : ValidPairs(pairs)) {
+    const double distance = std::sqrt(SquareGap(pair));
+    found.minimum = std::min(found.minimum, distance);
+    found.maximum = std::max(found.maximum, distance);
+    sum += distance;
+    squareSum += distance * distance;
+    closeCount += distance < tolerance;
+    ++found.pairCount;
+  }
+  statistics = {};
+  if (found.pairCount == 0 || !std::isfinite(squareSum)) return false;
+  found.mean = sum / found.pairCount;
+  found.standardDeviation = std::sqrt(std::max(squareSum / found.pairCount - Square(found.mean), 0.0));
+  found.percentage = closeCount * 100.0 / found.pairCount;
+  statistics = found;
+  return true;
+}
+
+/// The sum over the valid pairs of (moving - its centre) (projected - its centre)^T.
+template <class Pairs, class Pair>
+VKMMath3x3Matrix CrossCovariance(const Pairs& pairs, const Pair& centres) {
+  VKMMath3x3Matrix sum(0);
+  for (const Pair& pair : ValidPairs(pairs)) {
+    sum += VKMMath3x3Matrix::OuterProduct(pair.moving - centres.moving,
+                                          pair.projected - centres.projected);
+  }
+  return sum;
+}
+
+/// The rotation that best turns the moving offsets onto the projected ones, never a reflection
+/// (Arun, Huang and Blostein, 1987).
+std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance);
+
+/// The motion with this rotation that takes the one centre onto the other.
+template <class Pair>
+VKMMathTransformation MotionBetween(const Pair& centres, const VKMMath3x3Matrix& rotation) {
+  const VKMMathVector from = centres.moving.AsVector();
+  return {rotation, centres.projected.AsVector().ToDouble() - rotation * from};
+}
+
+template <class Pairs, class Pair>
+bool FitRigidMotion(const Pairs& pairs, const Pair& centroids, VKMMathTransformation& motion) {
+  const auto rotation = BestRotation(CrossCovariance(pairs, centroids));
+  if (rotation) motion = MotionBetween(centroids, *rotation);
+  return rotation.has_value();
+}
+
+}  // namespace vkm

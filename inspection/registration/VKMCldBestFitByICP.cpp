@@ -1,0 +1,100 @@
+#include "VKMCldBestFitByICP.h"
+
+#include "inspection/registration/PointPairs.h"
+
+namespace {
+
+constexpr int kMaxFittingSteps = 25;
+constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
+
+}  // namespace
+
+VKMCldBestFitByICP::VKMCldBestFitByICP()
+    : _resultType(vkm::RegistrationResultType()),
+      _projector(std::make_unique<VKMCldProjectionOper>()) {}
+
+VKMCldBestFitByICP::VKMCldBestFitByICP(const VKMCldBestFitByICP& other) : VKMCldBestFitByICP() {
+  *this = other;
+}
+
+VKMCldBestFitByICP& VKMCldBestFitByICP::operator=(const VKMCldBestFitByICP& other) {
+  if (this == &other) return *this;
+  VKMCldBestFitRegistration::operator=(other);
+  _resultType = other._resultType;
+  _xyz = other._xyz;
+  _pairs = other._pairs;
+  _context = other._context;
+  _callback = other._callback;
+  VKMCldBestFitByICP::LoadTargets(other._targets);
+  return *this;
+}
+
+VKMCldBestFitByICP::~VKMCldBestFitByICP() = default;
+
+bool VKMCldBestFitByICP::LoadTargets(const VKMListPtrVKMGeometry& targets) {
+  _targets = targets;
+  vkm::PrepareProjector(*_projector, _resultType);
+  return _projector->LoadTargets(targets, false);
+}
+
+bool VKMCldBestFitByICP::LoadMovingPoints(int count, const float* xyz) {
+  if (count < 1 || !xyz) return false;
+  _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
+  _pairs.assign(count, {});
+  return vkm::MovePairs(_pairs, _xyz, {});
+}
+
+HRESULT VKMCldBestFitByICP::SetProgressTaskUI(void* context) {
+  _context = context;
+  return S_OK;
+}
+
+VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
+  StartRun();
+  vkm::Progress progress(_callback, _context, kAnnouncedSteps);
+  if (progress.IsInterrupted()) return EndRun(kInterrupted);
+  if (!Transformation() || !Projection()) return EndRun(kNotDone);
+  if (progress.IsInterrupted()) return EndRun(kInterrupted);
+  if (!Distances(_statistics, _tolerance)) return EndRun(kNotDone);
+
+  for (int i = 0; i < kMaxFittingSteps; ++i) {
+    if (progress.IsInterrupted()) return EndRun(kInterrupted);
+    VKMMathTransformation step;
+    if (!BestFit(step)) break;
+    _transformation = step * _transformation;
+    Statistics statistics;
+    if (!Transformation() || !Projection() || !Distances(statistics, _tolerance)) break;
+    if (!KeepImprovement(statistics)) break;
+  }
+  return EndRun(kDone);
+}
+
+bool VKMCldBestFitByICP::Projection() {
+  for (PointPair& pair : _pairs) vkm::ProjectPair(pair, *_projector, _resultType);
+  return !vkm::ValidPairs(_pairs).empty();
+}
+
+bool VKMCldBestFitByICP::Distances(Statistics& statistics, double tolerance) const {
+  return vkm::MeasurePairs(_pairs, tolerance, statistics);
+}
+
+bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
+  VKMMathVector moving, projected;
+  int count = 0;
+  for (const PointPair& pair : vkm::ValidPairs(_pairs)) {
+    moving += pair.moving.AsVector().ToDouble();
+    projected += pair.projected.AsVector().ToDouble();
+    ++count;
+  }
+  if (count == 0) return false;
+  const auto mean = [&](const VKMMathVector& sum) { return VKMMathPointf(VKMMathPoint(sum / count)); };
+  return vkm::FitRigidMotion(_pairs, PointPair{mean(moving), mean(projected)}, step);
+}
+
+bool VKMCldBestFitByICP::Transformation() { return vkm::MovePairs(_pairs, _xyz, _transformation); }
+
+bool VKMCldBestFitByICP::FarPoints(const Statistics& statistics) {
+  const double squareLimit = vkm::Square(statistics.mean + statistics.standardDeviation);
+  for (PointPair& pair : _pairs) pair.isValid &= vkm::SquareGap(pair) <= squareLimit;
+  return !_xyz.empty();
+}

@@ -1,0 +1,207 @@
+#include "VKMCldFastAlignment.h"
+
+#include <array>
+#include <utility>
+
+#include "inspection/registration/PointPairs.h"
+
+namespace {
+
+using Pair = VKMCldFastAlignment::PointPair;
+using Rows = std::array<double, 9>;
+
+constexpr int kMaxFittingSteps = 100;
+constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
+
+VKMMath3x3Matrix MatrixOf(const double* rows) {
+  return VKMMath3x3Matrix::FromRows(VKMMathVector(rows), VKMMathVector(rows + 3),
+                                    VKMMathVector(rows + 6));
+}
+
+/// Summed from the middle of the points' box, so that points far from the origin keep their digits.
+template <class Pairs>
+VKMMathPointf Centroid(const Pairs& pairs, VKMMathPointf Pair::*member) {
+  auto valid = vkm::ValidPairs(pairs);
+  VKMMathPointf low = valid.front().*member;
+  VKMMathPointf high = low;
+  for (const Pair& pair : valid) {
+    low = ComponentMin(low, pair.*member);
+    high = ComponentMax(high, pair.*member);
+  }
+  const VKMMathPointf middle = Midpoint(low, high);
+  VKMMathVector sum;
+  int count = 0;
+  for (const Pair& pair : valid) {
+    sum += (pair.*member - middle).ToDouble();
+    ++count;
+  }
+  return VKMMathPointf(middle.ToDouble() + sum / count);
+}
+
+}  // namespace
+
+VKMCldFastAlignment::SharedProjector::SharedProjector(const VKMListPtrVKMGeometry& targets)
+    : _targets(targets),
+      _operator(targets.IsEmpty() ? nullptr : VKMCldProjectionOper::GetOperator(targets)) {}
+
+VKMCldFastAlignment::SharedProjector& VKMCldFastAlignment::SharedProjector::operator=(
+    SharedProjector other) {
+  std::swap(_targets, other._targets);
+  std::swap(_operator, other._operator);
+  return *this;
+}
+
+VKMCldFastAlignment::SharedProjector::~SharedProjector() {
+  if (_operator) VKMCldProjectionOper::ReleaseOperator(_targets);
+}
+
+VKMCldFastAlignment::VKMCldFastAlignment() = default;
+
+VKMCldFastAlignment::~VKMCldFastAlignment() = default;
+
+bool VKMCldFastAlignment::LoadTargets(const VKMListPtrVKMGeometry& targets) {
+  _resultType = vkm::RegistrationResultType();
+  _projector = SharedProjector(targets);
+  if (!_projector.Get()) return false;
+  // The shared operator may hold another list with the same first target, or a coarser sag.
+  vkm::PrepareProjector(*_projector.Get(), _resultType);
+  return _projector.Get()->LoadTargets(targets, true);
+}
+
+bool VKMCldFastAlignment::LoadMovingPoints(int count, const float* xyz) {
+  if (count < 1 || !xyz) return false;
+  _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
+  _pairs.assign(count, {});
+  return vkm::MovePairs(_pairs, _xyz, {});
+}
+
+void VKMCldFastAlignment::SetConstrainedAxis(const double* axis) {
+  if (axis) _axis = VKMMathVector(axis);
+}
+
+void VKMCldFastAlignment::GetConstrainedAxis(double* axis) const {
+  if (axis) _axis.CopyTo(axis);
+}
+
+void VKMCldFastAlignment::SetConstrainedOrigin(const double* origin) {
+  if (origin) _origin = VKMMathPoint(origin);
+}
+
+void VKMCldFastAlignment::GetConstrainedOrigin(double* origin) const {
+  if (origin) _origin.CopyTo(origin);
+}
+
+HRESULT VKMCldFastAlignment::SetProgressTaskUI(void* context) {
+  _context = context;
+  return S_OK;
+}
+
+VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
+  StartRun();
+  const bool isAxisSound = _axis.IsFinite() && !_axis.IsZero() &&
+                           (!_isOriginConstrained || VKMMathPointf(_origin).IsFinite());
+  if (!_projector.Get() || (_isAxisConstrained && !isAxisSound)) return EndRun(kNotDone);
+  _projector.Get()->SetProjectionMode(VKMCldProjectionOper::kNearest);
+
+  vkm::Progress progress(_callback, _context, kAnnouncedSteps);
+  if (progress.IsInterrupted()) return EndRun(kInterrupted);
+  if (!_ApplyTransformation({}) || !_ComputeProjections() || !_ComputeStatistics(_statistics)) {
+    return EndRun(kNotDone);
+  }
+  if (progress.IsInterrupted()) return EndRun(kInterrupted);
+
+  Rows frame{};
+  if (_isAxisConstrained) _ComputeRotMatrixBetween2Vect(_axis, {0, 0, 1}, frame.data());
+  for (int i = 0; i < kMaxFittingSteps; ++i) {
+    if (progress.IsInterrupted()) return EndRun(kInterrupted);
+    VKMMathTransformation step;
+    const bool isFitted = _isAxisConstrained
+                              ? _ComputeBestFit2D(frame.data(), _axis.ToArray().data(), step)
+                              : _ComputeBestFit3D(step);
+    Statistics statistics;
+    if (!isFitted || !_ApplyTransformation(step) || !_ComputeProjections()) break;
+    if (!_ComputeStatistics(statistics) || !KeepImprovement(statistics)) break;
+  }
+  return EndRun(kDone);
+}
+
+bool VKMCldFastAlignment::_ComputeProjections() {
+  if (!_projector.Get()) return false;
+  for (PointPair& pair : _pairs) {
+    vkm::ProjectPair(pair, *_projector.Get(), _resultType);
+    if (!pair.isValid) continue;
+    pair.squareDistance = vkm::SquareGap(pair);
+    pair.isValid = _threshold <= 0 || pair.squareDistance <= vkm::Square(_threshold);
+  }
+  return !vkm::ValidPairs(_pairs).empty();
+}
+
+bool VKMCldFastAlignment::_ComputeStatistics(Statistics& statistics) const {
+  return vkm::MeasurePairs(_pairs, _tolerance, statistics);
+}
+
+bool VKMCldFastAlignment::_ApplyTransformation(const VKMMathTransformation& step) {
+  _transformation = step * _transformation;
+  return vkm::MovePairs(_pairs, _xyz, _transformation);
+}
+
+bool VKMCldFastAlignment::_ComputeBarycenters(PointPair& centroids) const {
+  if (vkm::ValidPairs(_pairs).empty()) return false;
+  centroids.moving = Centroid(_pairs, &PointPair::moving);
+  centroids.projected = Centroid(_pairs, &PointPair::projected);
+  return true;
+}
+
+bool VKMCldFastAlignment::_ComputeBestFit3D(VKMMathTransformation& step) const {
+  PointPair centroids;
+  return _ComputeBarycenters(centroids) && vkm::FitRigidMotion(_pairs, centroids, step);
+}
+
+bool VKMCldFastAlignment::_ComputeBestFit2D(const double* frame, const double* axis,
+                                            VKMMathTransformation& step) const {
+  PointPair centres{VKMMathPointf(_origin), VKMMathPointf(_origin)};
+  if (_xyz.empty() || (!_isOriginConstrained && !_ComputeBarycenters(centres))) return false;
+  const VKMMathVector unit = VKMMathVector(axis).Normalized();
+
+  VKMMath3x3Matrix rotation;
+  if (!_isRotationLocked) {
+    // In the plane, the rotation of the singular value decomposition has a closed form.
+    const VKMMath3x3Matrix toPlane = MatrixOf(frame);
+    const VKMMath3x3Matrix flat =
+        toPlane * vkm::CrossCovariance(_pairs, centres) * toPlane.Transposed();
+    const double angle = std::atan2(flat.GetCoef(1, 2) - flat.GetCoef(2, 1),
+                                    flat.GetCoef(1, 1) + flat.GetCoef(2, 2));
+    Rows rows;
+    _ComputeRotMatrix(unit.ToArray().data(), angle, rows.data());
+    rotation = MatrixOf(rows.data());
+    if (!rotation.IsIsometry()) return false;
+  }
+
+  step = vkm::MotionBetween(centres, rotation);
+  if (_isRotationLocked && _isTranslationLocked) step.SetVector({});
+  if (_isAxisConstrained && _isTranslationNormal) step.SetVector(step.GetVector().Across(unit));
+  return true;
+}
+
+void VKMCldFastAlignment::_ComputeRotMatrix(const double* axis, double angle, double* matrix) {
+  const VKMMathVector a(axis);
+  for (int row = 0; row < 3; ++row) {
+    const VKMMathVector unit = VKMMathVector::Axis(row);
+    const VKMMathVector along = a[row] * a;
+    (along + std::cos(angle) * (unit - along) + std::sin(angle) * Cross(unit, a))
+        .CopyTo(matrix + 3 * row);
+  }
+}
+
+void VKMCldFastAlignment::_ComputeRotMatrixBetween2Vect(const VKMMathVector& from,
+                                                        const VKMMathVector& to, double* matrix) {
+  // Opposite directions have no cross product: any half turn across them serves, about x for z.
+  const VKMMathVector across = Cross(from.Normalized(), to.Normalized()).Normalized();
+  const VKMMathVector axis = across.IsZero() ? to.AnyPerpendicular() : across;
+  _ComputeRotMatrix(axis.ToArray().data(), from.GetAngleTo(to), matrix);
+}
+
+void VKMCldFastAlignment::_ComputeLocalRotationOnPoint(const double* point, const double* matrix,
+                                                       double* result) {
+  (MatrixOf(matrix) * VKMMathVector(point)).CopyTo(result);
+}

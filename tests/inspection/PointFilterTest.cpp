@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VKMCldFilterPointsAlgo.h"
+#include "VKMCldRepositAlgo3.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/ScopedFactory.h"
+
+namespace vkm::test {
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+
+Points RandomPoints(int count, double reach) {
+  Random random;
+  Points points(count);
+  for (VKMMathPoint& point : points) point = VKMMathPointf(random.Point(reach));
+  return points;
+}
+
+/// Frees the array.
+Points Taken(int count, double* xyz) {
+  Points points = PointsOf(xyz, count);
+  delete[] xyz;
+  return points;
+}
+
+TEST(PointFilter, PartsADenseBlockFromIsolatedPoints) {
+  const Points block = RandomPoints(800, 1);
+  const Points isolated{{-9, -9, -9}, {30, 0, 0}, {30, 0.1, 0}, {0, 1e30, 0}, {0, 0, INFINITY}};
+  Points all = block;
+  all.insert(all.begin() + 100, isolated.begin(), isolated.end());
+  const ScopedFactory factory;
+  VKMCldFilterPointsAlgo filter(nullptr, factory);
+  filter.SetPoints(static_cast<int>(all.size()), Flattened(all).data());
+
+  int keptCount = 0, droppedCount = 0;
+  double *kept = nullptr, *dropped = nullptr;
+  EXPECT_FALSE(filter.EstimateVoxels(0.0009));
+  ASSERT_TRUE(filter.EstimateVoxels(1));
+  filter.FilterByDensity(3, keptCount, kept, droppedCount, dropped);
+  EXPECT_TRUE(std::ranges::is_permutation(Taken(keptCount, kept), block));
+  EXPECT_EQ(Taken(droppedCount, dropped), isolated);
+
+  double unused = 0;
+  ASSERT_TRUE(filter.EstimateMetrics(2, unused, unused, unused));
+  filter.FilterByDistance(1, keptCount, kept, droppedCount, dropped);
+  EXPECT_EQ(Taken(keptCount, kept), block);
+  EXPECT_EQ(Taken(droppedCount, dropped), isolated);
+
+  filter.SetPoints(1, Flattened(block).data());
+  filter.FilterByDensity(1, keptCount, kept, droppedCount, dropped);
+  EXPECT_TRUE(keptCount == 0 && !kept);
+  filter.FilterByDistance(1, keptCount, kept, droppedCount, dropped);
+  EXPECT_TRUE(keptCount == 0 && !kept);
+}
+
+TEST(PixelNeighbours, ComeByRisingDistanceFromThePointItself) {
+  const ScopedFactory factory;
+  const Points row{{0, 0, 3}, {0, 0, 1}, {0, 0, 8}, {0, 0, 2.5}};  // all in one pixel
+  for (const Points& points : {RandomPoints(500, 10), row}) {
+    VKMCldRepositAlgo3 search(MakeCloudBody(factory, points));
+    int* numbers = nullptr;
+    int count = 1;
+    EXPECT_FALSE(search.GetNeighbours(2, count, numbers));
+    ASSERT_TRUE(search.CloudPixelisation({0, 0, 1}));
+    EXPECT_FALSE(search.GetNeighbours(501, count, numbers));
+
+    std::vector<double> all;
+    for (const VKMMathPoint& point : points) all.push_back(point.DistanceTo(points[1]));
+    std::ranges::sort(all);
+    for (const int asked : {3, 1000}) {
+      count = asked;
+      ASSERT_TRUE(search.GetNeighbours(2, count, numbers));
+      std::vector<double> found;
+      for (int k = 0; k < count; ++k) found.push_back(points[numbers[k] - 1].DistanceTo(points[1]));
+      EXPECT_EQ(numbers[0], 2);
+      EXPECT_TRUE(asked == 3 ? count == 3 && std::ranges::is_sorted(found) : found == all);
+    }
+    delete[] numbers;
+  }
+  EXPECT_FALSE(VKMCldRepositAlgo3(nullptr).CloudPixelisation({}));
+}
+
+}  // namespace
+}  // namespace vkm::test
