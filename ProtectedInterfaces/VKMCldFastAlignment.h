@@ -74,7 +74,8 @@ protected:
   bool _ComputeBarycenters(PointPair& centroids) const;
   bool _ComputeBestFit3D(VKMMathTransformation& step) const;
   /// `frame` is a rotation that takes `axis` onto z.
-  bool _ComputeBestFit2D(const double* frame, const double* axis, VKMMathTransformation& step) const;
+  bool _ComputeBestFit2D(const double* frame, const double* axis,
+                         VKMMathTransformation& step) const;
 
   /// The rotation about a unit axis, by radians.
   static void _ComputeRotMatrix(const double* axis, double angle, double* matrix);

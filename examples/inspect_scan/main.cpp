@@ -1,5 +1,5 @@
-// A first inspection of a scanned part: load it, measure it, list its defects and compare it with
-// its nominal shape.
+// A first inspection of a scanned part: load it, measure it, list its defects, compare it with
+// its nominal shape and register points on it. Results are written to the working directory.
 //
 //     inspect_scan [MESH.obj]
 //
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "SamplePart.h"
+#include "VKMCldFastAlignment.h"
 #include "VKMCldMeshCleanerOpr.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCldTopDistAnalysisOper.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/math/VKMMathLine.h"
 #include "platform/model/ScopedGeometry.h"
+#include "platform/poly/VKMPolyFileOBJ.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr bool kOnlyActive = true;
 
 constexpr double kSliverDegrees = 1.0;
 constexpr int kSampleSize = 2000;
+constexpr int kStepsPerDot = 3;
+constexpr double kFullColour = 0.03;  // the deviation that is drawn in pure red or blue
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -113,6 +118,68 @@ bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   return true;
 }
 
+/// Colours each vertex of the scan by its signed distance: blue inside the nominal shape, white on
+/// it and red outside.
+bool WriteDeviationMap(VKMCldPolygon* scan, VKMCldPolygon* nominal, const char* path) {
+  VKMCldProjectionOper projector;
+  projector.LoadTargets({nominal}, false);
+  std::vector<VKMPolyFileOBJ::Colour> colours(scan->GetPointCount(), {0.5F, 0.5F, 0.5F});
+  for (const int vertex : scan->GetPositions()) {
+    const VKMMathPoint point = scan->GetPointAt(vertex);
+    VKMMathPoint foot;
+    VKMMathVector normal;
+    projector.Run(point);
+    projector.GetResult(foot, VKMCldProjectionOper::kOnMesh);
+    if (!projector.GetNormal(normal)) continue;  // stays grey
+    const double deviation = Dot(point - foot, normal);
+    const auto pale = static_cast<float>(std::max(1 - std::abs(deviation) / kFullColour, 0.0));
+    colours[vertex - 1] = deviation < 0 ? VKMPolyFileOBJ::Colour{pale, pale, 1}
+                                        : VKMPolyFileOBJ::Colour{1, pale, pale};
+  }
+  if (FAILED(VKMPolyFileOBJ::Write(path, *scan->GetPolyMesh(), colours))) {
+    std::cerr << "inspect_scan: cannot write '" << path << "'\n";
+    return false;
+  }
+  Print("deviation map", path);
+  return true;
+}
+
+unsigned char ShowProgress(void* /*context*/, const int& step, const int& /*total*/) {
+  if (step % kStepsPerDot == 0) std::cout << '.' << std::flush;
+  return false;  // true would interrupt the run
+}
+
+/// Knocks a sample of the scan out of place, and lets the registration bring it back.
+bool ReportRegistration(VKMCldPolygon* scan) {
+  // The sample part is round, so nothing could tell a turn about its z axis: this one tilts it.
+  const VKMMathLine hinge(scan->GetBoundingBox().GetCenter(), VKMMathVector(1, 2, 0));
+  const VKMMathTransformation knock = VKMMathTransformation(VKMMathVector(0.3, -0.2, 0.25)) *
+                                      VKMMathTransformation(1.5 * VKMDegreeToRadian, hinge);
+  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  std::vector<float> xyz(3 * places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) (knock * places[i]).CopyTo(&xyz[3 * i]);
+
+  VKMCldFastAlignment alignment;
+  alignment.LoadTargets({scan});
+  alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
+  alignment.SetFuncIsInterrupted(ShowProgress);
+  std::cout << "registration: ";
+  alignment.Run();
+  std::cout << '\n';
+
+  VKMMathTransformation back;
+  if (!alignment.GetTransformation(back)) {
+    std::cerr << "inspect_scan: the sample could not be registered\n";
+    return false;
+  }
+  double poseError = 0.0;
+  for (const VKMMathPoint& place : places) {
+    poseError = std::max(poseError, place.DistanceTo(back * knock * place));
+  }
+  Print("pose error", poseError);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +205,8 @@ int main(int argc, char** argv) {
   ReportSize(scan);
   ReportHoles(scan);
   ReportDefects(scan);
-  return ReportDeviation(scan, nominal) ? EXIT_SUCCESS : EXIT_FAILURE;
+  if (!ReportDeviation(scan, nominal)) return EXIT_FAILURE;
+  if (!WriteDeviationMap(scan, nominal, "deviations.obj")) return EXIT_FAILURE;
+  if (!ReportRegistration(scan)) return EXIT_FAILURE;
+  return EXIT_SUCCESS;
 }

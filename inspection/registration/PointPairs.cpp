@@ -25,7 +25,8 @@ VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType() {
 
 void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type) {
-  projector.SetParameters(true, false, 0, type == VKMCldProjectionOper::kExact ? kSeedSag : kMeshSag);
+  projector.SetParameters(true, false, 0,
+                          type == VKMCldProjectionOper::kExact ? kSeedSag : kMeshSag);
 }
 
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance) {

@@ -88,7 +88,8 @@ bool MeasurePairs(const Pairs& pairs, double tolerance,
   statistics = {};
   if (found.pairCount == 0 || !std::isfinite(squareSum)) return false;
   found.mean = sum / found.pairCount;
-  found.standardDeviation = std::sqrt(std::max(squareSum / found.pairCount - Square(found.mean), 0.0));
+  found.standardDeviation =
+      std::sqrt(std::max(squareSum / found.pairCount - Square(found.mean), 0.0));
   found.percentage = closeCount * 100.0 / found.pairCount;
   statistics = found;
   return true;

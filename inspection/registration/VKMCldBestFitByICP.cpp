@@ -87,7 +87,9 @@ bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
     ++count;
   }
   if (count == 0) return false;
-  const auto mean = [&](const VKMMathVector& sum) { return VKMMathPointf(VKMMathPoint(sum / count)); };
+  const auto mean = [&](const VKMMathVector& sum) {
+    return VKMMathPointf(VKMMathPoint(sum / count));
+  };
   return vkm::FitRigidMotion(_pairs, PointPair{mean(moving), mean(projected)}, step);
 }
 

@@ -140,8 +140,8 @@ bool VKMCldCSSolver::IsPairOfPlanes(const int& type1, const int& type2) {
 VKMCurve* VKMCldCSSolver::SearchCanonicCurve(VKMGeoFactory* factory, VKMCurve* curve,
                                              double tolerance) {
   if (!curve) return nullptr;
-  const auto conversion =
-      VKMRef<VKMConvertCurveToCanonic>::Adopt(VKMPGMCreateConvertCurveToCanonic(factory, curve, curve->GetLimits()));
+  const auto conversion = VKMRef<VKMConvertCurveToCanonic>::Adopt(
+      VKMPGMCreateConvertCurveToCanonic(factory, curve, curve->GetLimits()));
   if (!conversion) return nullptr;
   conversion->SetTolerance(tolerance);
   conversion->Run();
@@ -151,7 +151,8 @@ VKMCurve* VKMCldCSSolver::SearchCanonicCurve(VKMGeoFactory* factory, VKMCurve* c
 VKMSurface* VKMCldCSSolver::SearchPlane(VKMGeoFactory* factory, VKMSoftwareConfiguration*,
                                         VKMSurface* surface, double tolerance,
                                         VKMSurParam& middle) {
-  const auto conversion = VKMRef<VKMSurfaceToCanonic>::Adopt(VKMPGMCreateSurfaceToCanonic(factory, surface, tolerance));
+  const auto conversion =
+      VKMRef<VKMSurfaceToCanonic>::Adopt(VKMPGMCreateSurfaceToCanonic(factory, surface, tolerance));
   if (!conversion) return nullptr;
   conversion->Run();
   VKMSurface* plane = conversion->GetResult();

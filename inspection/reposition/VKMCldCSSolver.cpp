@@ -57,7 +57,8 @@ HRESULT VKMCldCSSolver::SetConstraint(const double& weight, const int& type1, co
     return Side{static_cast<CTRGeomType>(type), vkm::PointOrOrigin(origin),
                 type == Enum::kPoint ? VKMMathVector() : vkm::VectorOrZero(direction)};
   };
-  _constraints.push_back({weight, side(type1, origin1, direction1), side(type2, origin2, direction2)});
+  _constraints.push_back(
+      {weight, side(type1, origin1, direction1), side(type2, origin2, direction2)});
   return S_OK;
 }
 
@@ -137,7 +138,8 @@ VKMCldCSSolver::Code VKMCldCSSolver::CheckResult(unsigned char& isAngleUsed, dou
   }
   if (isViolated) return Enum::kFixedConstraintViolated;
   const bool isNear = maxDistance < _distanceTolerance || maxPercent < kMaxRelativeGapPercent;
-  return isMeasured && isNear && maxAngle < _angleToleranceDeg ? Enum::kDone : Enum::kOutOfTolerance;
+  return isMeasured && isNear && maxAngle < _angleToleranceDeg ? Enum::kDone
+                                                               : Enum::kOutOfTolerance;
 }
 
 VKMCldCSSolver::Code VKMCldCSSolver::CheckResult() const { return Judged(Enum::kDone).code; }
@@ -146,7 +148,8 @@ VKMCldCSSolver::Code VKMCldCSSolver::CheckResult() const { return Judged(Enum::k
 VKMCldCSSolver::Candidate VKMCldCSSolver::Judged(Code solveCode) const {
   Candidate result{solveCode, _result};
   if (solveCode == Enum::kBadInput) return result;
-  result.code = CheckResult(result.isAngleUsed, result.angle, result.isDistanceUsed, result.distance);
+  result.code =
+      CheckResult(result.isAngleUsed, result.angle, result.isDistanceUsed, result.distance);
   return result;
 }
 
@@ -206,7 +209,8 @@ VKMCldCSSolver::Code VKMCldCSSolver::RunCombinations() {
            IsPairOfPlanes(c.part.type, c.reference.type);
   };
   VKMRawCollint alike;
-  for (const Constraint& c : _constraints) alike.Append(isPair(c) ? VKMCSameSense : VKMCEitherSense);
+  for (const Constraint& c : _constraints)
+    alike.Append(isPair(c) ? VKMCSameSense : VKMCEitherSense);
   const auto fits = [&](const VKMRawCollint& alignments) {
     return ObtainBestTrsf(RunBase(alignments, true), best) == Enum::kDone;
   };

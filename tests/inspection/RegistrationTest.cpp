@@ -42,7 +42,8 @@ protected:
   }
 
   /// `residual` is the found motion after the true one.
-  void ExpectIdentity(const VKMMathTransformation& residual, double degrees, double distance) const {
+  void ExpectIdentity(const VKMMathTransformation& residual, double degrees,
+                      double distance) const {
     const double cosine = std::min((residual.GetMatrix().Trace() - 1) / 2, 1.0);
     EXPECT_LT(std::acos(cosine) * VKMRadianToDegree, degrees);
     double largest = 0;
@@ -52,7 +53,8 @@ protected:
 
   const ScopedFactory _factory;
   const Points _points = Moved(BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points);
-  VKMCldPolygon* _cube = MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion));
+  VKMCldPolygon* _cube =
+      MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion));
   const VKMMathTransformation _motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3});
   std::vector<float> _xyz;
 };

@@ -50,8 +50,8 @@ void ExpectMotion(const VKMMathTransformation& found, const VKMMathTransformatio
 }
 
 TEST(Repositioning, FindsTheMotionOfThreeFixedPairs) {
-  const VKMMathTransformation motions[] = {Turn(40, {1, 2, 3}, {5, -6, 7}), Turn(180, {0, 0, 1}, {}),
-                                           Turn(180, {3, -1, 2}, {1, 1, 1})};
+  const VKMMathTransformation motions[] = {
+      Turn(40, {1, 2, 3}, {5, -6, 7}), Turn(180, {0, 0, 1}, {}), Turn(180, {3, -1, 2}, {1, 1, 1})};
   for (const auto type : {kPoint, kLine, kPlane}) {
     for (const VKMMathTransformation& motion : motions) {
       for (const auto& place : {VKMMathTransformation(), Turn(70, {2, 1, 1}, {1e6, -2e6, 0})}) {
@@ -176,12 +176,13 @@ TEST(CanonicalForms, ANurbsComesBackAsItsLineOrCircle) {
   };
   const auto expectEnds = [](const VKMCurve* curve) {
     ASSERT_NE(curve, nullptr);
-    EXPECT_TRUE(Near(curve->EvalPoint(curve->GetStartLimit()), kSkewMotion * VKMMathPoint(0, 7, 0)));
+    EXPECT_TRUE(
+        Near(curve->EvalPoint(curve->GetStartLimit()), kSkewMotion * VKMMathPoint(0, 7, 0)));
     EXPECT_TRUE(Near(curve->EvalPoint(curve->GetEndLimit()), kSkewMotion * VKMMathPoint(7, 0, 0)));
   };
 
-  auto* circle = dynamic_cast<VKMCircle*>(
-      canonic({{0, 7, 0}, {7, 7, 0}, {7, 0, 0}}, {1, std::sqrt(0.5), 1}));
+  auto* circle =
+      dynamic_cast<VKMCircle*>(canonic({{0, 7, 0}, {7, 7, 0}, {7, 0, 0}}, {1, std::sqrt(0.5), 1}));
   ASSERT_NE(circle, nullptr);
   EXPECT_NEAR(circle->GetRadius(), 7, 1e-9);
   EXPECT_NEAR(circle->GetLimits().GetSpan(), VKMPIBY2, 1e-9);

@@ -85,7 +85,8 @@ VKMCurve* CircleThrough(VKMGeoFactory& factory, const Points& points,
   const auto spoke = [&](const VKMMathPoint& p) { return plane.Project(p).AsVector(); };
 
   double radius = 0;
-  for (const VKMMathPoint& p : points) radius += spoke(p).Norm() / static_cast<double>(points.size());
+  for (const VKMMathPoint& p : points)
+    radius += spoke(p).Norm() / static_cast<double>(points.size());
   const auto isNear = [&](const VKMMathPoint& p) {
     return std::hypot(spoke(p).Norm() - radius, plane.DistanceTo(p)) <= tolerance;
   };

@@ -25,7 +25,8 @@ std::optional<Flat> Read(const VKMCSGeometry* geometry) {
     plane->GetOrigin(origin.x, origin.y, origin.z);
     plane->GetNormal(direction.x, direction.y, direction.z);
   }
-  if (!(origin.AsVector().Norm() < VKMMathInfinite) || !direction.IsFinite() || direction.IsZero()) {
+  if (!(origin.AsVector().Norm() < VKMMathInfinite) || !direction.IsFinite() ||
+      direction.IsZero()) {
     return std::nullopt;
   }
   return Flat{kind, origin, direction.Normalized()};

@@ -87,7 +87,8 @@ private:
   template <class Visit>
   void ForEachHeldDirection(Visit visit) const {
     for (int k = 0; k < 6; ++k) {
-      if (_eigen.eigenvalues()[k] > _least) visit(_eigen.eigenvectors().col(k), _eigen.eigenvalues()[k]);
+      if (_eigen.eigenvalues()[k] > _least)
+        visit(_eigen.eigenvectors().col(k), _eigen.eigenvalues()[k]);
     }
   }
 
@@ -178,7 +179,8 @@ private:
     const bool isOpposite = c.alignment == VKMCOppositeSense ||
                             (c.alignment != VKMCSameSense && Dot(moving, fixed) < 0);
     const VKMMathVector gap = _spread * (isOpposite ? moving + fixed : moving - fixed);
-    for (int k = 0; k < 3; ++k) model.Add(weight, gap[k], Cross(moving, VKMMathVector::Axis(k)), {});
+    for (int k = 0; k < 3; ++k)
+      model.Add(weight, gap[k], Cross(moving, VKMMathVector::Axis(k)), {});
   }
 
   Model ModelOf(int goal, const Pose& pose) const {
@@ -252,7 +254,8 @@ private:
 
   PoseResult Result(const Pose& pose, bool hasSettled) const {
     const VKMMathVector pivot = _pivot.AsVector();
-    PoseResult result{{pose.rotation, pivot + pose.shift - pose.rotation * pivot}, hasSettled, 0, 0};
+    PoseResult result{
+        {pose.rotation, pivot + pose.shift - pose.rotation * pivot}, hasSettled, 0, 0};
     for (const Coincidence& c : _coincidences) {
       if (c.stiffness) continue;
       Model distance, misalignment;
