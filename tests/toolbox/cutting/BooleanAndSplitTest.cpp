@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldTopBooleanOper.h"
+#include "VKMCldTopSplitOper.h"
+#include "platform/poly/VKMPolyBody.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+/// With normals towards +x, and wider than the sheet over [0, 10] x [0, 10].
+IndexedMesh Wall(double x) {
+  return ParametricMesh(3, 1, [&](double u, double v) { return VKMMathPoint(x, 14 * u - 2, 3 * v - 1); });
+}
+
+TEST(MeshBoolean, FlagsChooseTheOperation) {
+  const ScopedFactory factory;
+  const IndexedMesh cube = BoxMesh({0, 0, 0}, {2, 2, 2});
+  VKMCldBody* first = MakeMeshBody(factory, cube);
+  VKMCldBody* corner = MakeMeshBody(factory, BoxMesh({1, 1, 1}, {4, 4, 4}));
+  VKMCldBody* shifted = MakeMeshBody(factory, BoxMesh({1, 0, 0}, {3, 2, 2}));
+  VKMCldBody* inner = MakeMeshBody(factory, BoxMesh({0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}));
+  const struct {
+    VKMCldBody* second;
+    unsigned char keepFirst, keepSecond;
+    double volume;
+  } cases[] = {{corner, 1, 1, 34}, {corner, 0, 0, 1},   {corner, 0, 1, 7},
+               {corner, 1, 0, 26}, {shifted, 1, 1, 12}, {inner, 0, 1, 7}};
+  const int objects = CountObjects(factory);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    VKMCldTopBooleanOper oper;
+    for (VKMCldBody* result : {oper.Run(first, c.second, c.keepFirst, c.keepSecond),
+                               oper.RunNew(first, c.second, c.keepFirst, c.keepSecond)}) {
+      ASSERT_TRUE(result);
+      EXPECT_EQ(FreeEdgeCount(ArraysOf(*result)), 0);
+      EXPECT_NEAR(Volume(ArraysOf(*result)), c.volume, 1e-4);
+      factory->Remove(result, VKMRemoval::WithDependencies);
+    }
+  }
+  EXPECT_EQ(ArraysOf(*first).triangles, cube.triangles);
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
+TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
+  const ScopedFactory factory;
+  VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
+  const std::vector<VKMCldBody*> others = {nullptr, MakeCloudBody(factory),
+                                           MakeMeshBody(factory, GridMesh(4, 4)),
+                                           MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6}))};
+  const int objects = CountObjects(factory);
+  for (VKMCldBody* other : others) EXPECT_EQ(VKMCldTopBooleanOper().Run(cube, other, 0, 0), nullptr);
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
+TEST(MeshBoolean, ThePolyhedralRunWorksInPlace) {
+  const auto firstMesh = MakePolyMesh(BoxMesh({0, 0, 0}, {2, 2, 2}));
+  const auto secondMesh = MakePolyMesh(BoxMesh({1, 1, 1}, {4, 4, 4}));
+  VKMPolyBody first;
+  VKMPolyBody second;
+  first.MakeFace(firstMesh);
+  VKMCldTopBooleanOper oper;
+  EXPECT_EQ(oper.Run(&first, &second, 1, 0), nullptr);
+  second.MakeFace(secondMesh);
+  const auto result = VKMRef<VKMPolyBody>::Adopt(oper.Run(&first, &second, 1, 0));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->GetFace(1)->GetMesh(), firstMesh.Get());
+  EXPECT_NEAR(Volume(ArraysOf(*firstMesh)), -26, 1e-9);
+  EXPECT_NEAR(Volume(ArraysOf(*secondMesh)), -27, 1e-9);
+}
+
+TEST(MeshSplit, KeepsTheSideOfItsMode) {
+  const struct {
+    const char* name;
+    IndexedMesh tool;
+    int mode;
+    std::vector<double> areas;
+  } cases[] = {
+      {"front", Wall(3.3), 0, {67}},
+      {"behind", Wall(3.3), 1, {33}},
+      {"fallback, even", Joined(Wall(3), Wall(7)), 0, {30, 30}},
+      {"fallback, odd", Joined(Wall(3), Wall(7)), 5, {40}},
+      {"miss", Wall(12), 0, {}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& motion : {VKMMathTransformation(), kSkewMotion}) {
+      SCOPED_TRACE(c.name);
+      const ScopedFactory factory;
+      VKMCldPolygon* sheet = MakeMesh(factory, Moved(GridMesh(10, 10), motion));
+      VKMCldTopSplitOper oper(factory);
+      oper.SetEvaluationMode(c.mode);
+      ASSERT_EQ(oper.Run(sheet, MakeMesh(factory, Moved(c.tool, motion))), S_OK);
+      EXPECT_EQ(sheet->GetTriangleCount(), 200);
+      ASSERT_EQ(oper.GetResult() == nullptr, c.areas.empty());
+      if (c.areas.empty()) continue;
+      const auto meshes = oper.GetResult()->GetMeshes();
+      ASSERT_EQ(meshes.size(), c.areas.size());
+      for (std::size_t i = 0; i < meshes.size(); ++i) {
+        EXPECT_NEAR(Area(ArraysOf(*meshes[i])), c.areas[i], 1e-3);
+      }
+    }
+  }
+}
+
+TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
+  const ScopedFactory factory;
+  VKMCldPolygon* sheet = MakeMesh(factory, GridMesh(10, 10));
+  VKMCldPolygon* fins =
+      MakeMesh(factory, {{{0, 5, 0}, {9, 5, 0}, {5, 0, 0}, {5, 9, 0}, {5, 5, 1}},
+                         {{1, 0, 2}, {0, 1, 3}, {0, 1, 4}}});
+  VKMCldPolygon* walls = MakeMesh(factory, Joined(Wall(3), Wall(7)));
+  VKMCldTopSplitOper oper(factory);
+  EXPECT_EQ(oper.Run(sheet, nullptr), E_FAIL);
+  EXPECT_EQ(oper.Run(fins, walls), E_FAIL);
+  const ScopedEnvironment noFallback("TEST_POLY_BOOLEAN_Kvr", "");
+  EXPECT_EQ(oper.Run(sheet, walls), E_FAIL);
+  EXPECT_EQ(oper.GetResult(), nullptr);
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,102 @@
+#include "VKMCldTopBooleanOper.h"
+
+#include "VKMCldPolygonServices.h"
+#include "VKMCldTopServices.h"
+#include "platform/base/VKMError.h"
+#include "platform/cloud/CloudModel.h"
+#include "platform/meshops/boolean/VKMPolyBooleanOper.h"
+#include "platform/model/ScopedGeometry.h"
+#include "platform/poly/VKMPolyBody.h"
+#include "platform/poly/VKMPolyMeshCleaner.h"
+
+namespace {
+
+struct Recipe {
+  VKMPolyBooleanOper::Operation operation = VKMPolyBooleanOper::Union;
+  bool omitsSecond = false;
+  bool cleansOperands = false;
+};
+
+bool Combine(VKMIPolyMesh& first, VKMIPolyMesh& second, const Recipe& recipe) {
+  try {
+    if (recipe.cleansOperands) {
+      // What the cleaner cannot mend matters only at the cut, where the boolean refuses it.
+      VKMPolyMeshCleaner().Run(first);
+      VKMPolyMeshCleaner().Run(second);
+    }
+    VKMPolyBooleanOper oper;
+    oper.SetFirstOperand(first);
+    oper.SetSecondOperand(second);
+    oper.SetDoNotAddSecondOperand(recipe.omitsSecond);
+    oper.SetBooleanOperation(recipe.operation);
+    return SUCCEEDED(oper.Run());
+  } catch (const VKMError&) {
+    return false;
+  }
+}
+
+struct WorkingCopy {
+  WorkingCopy(VKMCldBody& source, bool keepsOrientation) {
+    VKMCldBody* copy = nullptr;
+    mesh = VKMCldTopServices::CopyMesh(&source, copy);
+    body = {source.GetFactory(), copy};
+    if (mesh && !keepsOrientation) mesh->ReverseAllTriangles();
+  }
+
+  VKMCldPolygon* mesh;
+  vkm::ScopedGeometry<VKMCldBody> body;
+};
+
+VKMCldBody* CombineCopies(VKMCldBody* firstBody, VKMCldBody* secondBody, bool keepsFirst,
+                          bool keepsSecond, const Recipe& recipe) {
+  if (!firstBody || !secondBody) return nullptr;
+  WorkingCopy first(*firstBody, keepsFirst);
+  if (!first.mesh) return nullptr;
+  const WorkingCopy second(*secondBody, keepsSecond);
+  if (!second.mesh) return nullptr;
+  if (!Combine(*first.mesh->GetPolyMesh(), *second.mesh->GetPolyMesh(), recipe)) return nullptr;
+
+  for (const int vertex : first.mesh->GetPositions()) {
+    if (!first.mesh->IsVertexUsed(vertex)) first.mesh->RemovePointAt(vertex);
+  }
+  if (first.mesh->GetValidPointCount() == 0) return nullptr;
+
+  VKMCldBody* oriented = nullptr;
+  const bool isOriented = VKMCldPolygonServices::OutwardsOrientation(first.body.Get(), oriented);
+  return isOriented && oriented ? oriented : first.body.Keep();
+}
+
+VKMIPolyMesh* FirstMesh(const VKMPolyBody* body) {
+  const VKMPolyFace* face = body ? body->GetFace(1) : nullptr;
+  return face ? face->GetMesh() : nullptr;
+}
+
+}  // namespace
+
+VKMCldBody* VKMCldTopBooleanOper::Run(VKMCldBody* first, VKMCldBody* second,
+                                      unsigned char keepFirst, unsigned char keepSecond) {
+  return CombineCopies(first, second, keepFirst != 0, keepSecond != 0,
+                       {.omitsSecond = _doNotAddSecondOperand != 0});
+}
+
+VKMCldBody* VKMCldTopBooleanOper::RunNew(VKMCldBody* first, VKMCldBody* second,
+                                         unsigned char keepFirst, unsigned char keepSecond) {
+  const bool omitsSecond = _doNotAddSecondOperand != 0;
+  const auto operation = omitsSecond ? VKMPolyBooleanOper::Intersection : VKMPolyBooleanOper::Union;
+  return CombineCopies(first, second, keepFirst != 0, keepSecond != 0,
+                       {.operation = operation, .omitsSecond = omitsSecond, .cleansOperands = true});
+}
+
+VKMPolyBody* VKMCldTopBooleanOper::Run(VKMPolyBody* first, VKMPolyBody* second,
+                                       unsigned char keepFirst, unsigned char keepSecond) {
+  VKMIPolyMesh* firstMesh = FirstMesh(first);
+  VKMIPolyMesh* secondMesh = FirstMesh(second);
+  if (!firstMesh || !secondMesh) return nullptr;
+  if (keepFirst == 0) firstMesh->Store().ReverseAll();
+  if (keepSecond == 0) secondMesh->Store().ReverseAll();
+  if (!Combine(*firstMesh, *secondMesh, {})) return nullptr;
+
+  auto result = vkm::MakeRef<VKMPolyBody>();
+  result->MakeFace(firstMesh);
+  return result.Detach();
+}
