@@ -35,8 +35,8 @@ std::optional<std::vector<VKMMathSetOfPoints>> IntersectionLines(const VKMIPolyM
   const VKMPolyExactArithmetic exact;
   const VKMPolyBars noBars;
   const VKMPolyMeshPartitionOper partition;
-  VKMPolyBooleanSegmentsOper oper({first, noBars, {exact, first}}, {second, noBars, {exact, second}},
-                                  partition);
+  VKMPolyBooleanSegmentsOper oper({first, noBars, {exact, first}},
+                                  {second, noBars, {exact, second}}, partition);
   oper.SetBooleanOperation(operation);
   if (FAILED(oper.Run())) return std::nullopt;
   return Chained(VKMPolyBooleanSegments2(*oper.GetIntersectionSegments()));

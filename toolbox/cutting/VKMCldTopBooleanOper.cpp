@@ -83,8 +83,9 @@ VKMCldBody* VKMCldTopBooleanOper::RunNew(VKMCldBody* first, VKMCldBody* second,
                                          unsigned char keepFirst, unsigned char keepSecond) {
   const bool omitsSecond = _doNotAddSecondOperand != 0;
   const auto operation = omitsSecond ? VKMPolyBooleanOper::Intersection : VKMPolyBooleanOper::Union;
-  return CombineCopies(first, second, keepFirst != 0, keepSecond != 0,
-                       {.operation = operation, .omitsSecond = omitsSecond, .cleansOperands = true});
+  return CombineCopies(
+      first, second, keepFirst != 0, keepSecond != 0,
+      {.operation = operation, .omitsSecond = omitsSecond, .cleansOperands = true});
 }
 
 VKMPolyBody* VKMCldTopBooleanOper::Run(VKMPolyBody* first, VKMPolyBody* second,

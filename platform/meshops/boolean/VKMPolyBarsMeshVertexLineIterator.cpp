@@ -19,8 +19,8 @@ VKMRef<VKMIPolyCurve> VKMPolyBarsToPolyCurveFactory::ConstructCurve(
   if (chains.End()) return nullptr;
   const std::span<const int> chain = chains._chains[chains._current];
   const bool isClosed = chain.front() == chain.back();
-  const auto line =
-      VKMRef<VKMPolySurfaceVertexLine>::Adopt(VKMPolySurfaceVertexLine::New(chains._mesh, isClosed));
+  const auto line = VKMRef<VKMPolySurfaceVertexLine>::Adopt(
+      VKMPolySurfaceVertexLine::New(chains._mesh, isClosed));
   for (const int vertex : chain.first(chain.size() - (isClosed ? 1 : 0))) line->AddVertex(vertex);
   return line;
 }

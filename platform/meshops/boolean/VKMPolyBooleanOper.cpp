@@ -84,7 +84,8 @@ public:
   }
   SurfaceSide Side(int facet) const { return _sides[facet]; }
   bool IsCut() const {
-    return std::ranges::any_of(_parts, [](const Part& part) { return std::ranges::max(part.isCut); });
+    return std::ranges::any_of(_parts,
+                               [](const Part& part) { return std::ranges::max(part.isCut); });
   }
 
   void Touch(int triangle) {

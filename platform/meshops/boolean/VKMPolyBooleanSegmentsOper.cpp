@@ -15,7 +15,8 @@ HRESULT VKMPolyBooleanSegmentsOper::Run() {
   VKMPolyBooleanSegments1 result;
   std::map<std::array<vkm::MeshEdge, 2>, int> numberOfPoint;
   const auto numberOf = [&](const vkm::ContactPoint& point) {
-    const auto [entry, isNew] = numberOfPoint.try_emplace(point.elements, result._points.Size() + 1);
+    const auto [entry, isNew] =
+        numberOfPoint.try_emplace(point.elements, result._points.Size() + 1);
     if (isNew) result._points.Append(point.position);
     return entry->second;
   };

@@ -192,7 +192,8 @@ SurfaceSide SideAtEdge(const std::vector<Point>& points, int from, int to, int a
   if (covers(against)) return SurfaceSide::Against;
 
   if (along == kNone || against == kNone) {
-    const auto side = along != kNone ? height(from, to, along, apex) : height(to, from, against, apex);
+    const auto side =
+        along != kNone ? height(from, to, along, apex) : height(to, from, against, apex);
     if (side == CGAL::ZERO) return SurfaceSide::Unknown;
     return side == CGAL::POSITIVE ? SurfaceSide::Front : SurfaceSide::Behind;
   }

@@ -14,8 +14,8 @@ namespace {
 constexpr double kRoundingRatio = 1e-6;
 
 /// Whether the Delaunay diagonal of a flat quadrilateral is that from `left` to `right`.
-bool PrefersOtherDiagonal(const VKMMathPoint& from, const VKMMathPoint& to, const VKMMathPoint& left,
-                          const VKMMathPoint& right) {
+bool PrefersOtherDiagonal(const VKMMathPoint& from, const VKMMathPoint& to,
+                          const VKMMathPoint& left, const VKMMathPoint& right) {
   const double sineOfSum = Cross(from - left, to - left).Norm() * Dot(from - right, to - right) +
                            Cross(from - right, to - right).Norm() * Dot(from - left, to - left);
   const bool isConvex = Dot(Cross(right - left, from - left), Cross(right - left, to - left)) < 0;
@@ -39,7 +39,8 @@ MeshCutter::MeshCutter(VKMIPolyMesh& mesh, double resolution, bool mergesPoints)
 
 int MeshCutter::CopyOf(int vertex) const {
   if (!_mesh.IsVertexValid(vertex)) return 0;
-  return static_cast<int>(std::ranges::lower_bound(_ownVertices, vertex) - _ownVertices.begin()) + 1;
+  return static_cast<int>(std::ranges::lower_bound(_ownVertices, vertex) - _ownVertices.begin()) +
+         1;
 }
 
 double MeshCutter::Reach(int vertex) const {
@@ -48,7 +49,8 @@ double MeshCutter::Reach(int vertex) const {
 }
 
 bool MeshCutter::IsInsideOneTriangle(std::span<const int> trianglesOfEdge) const {
-  return trianglesOfEdge.size() == 2 && _parents[trianglesOfEdge[0]] == _parents[trianglesOfEdge[1]];
+  return trianglesOfEdge.size() == 2 &&
+         _parents[trianglesOfEdge[0]] == _parents[trianglesOfEdge[1]];
 }
 
 int MeshCutter::Insert(const VKMMathPoint& point) {

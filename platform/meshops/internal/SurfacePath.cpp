@@ -53,7 +53,9 @@ private:
     return {{vertex, vertex}, _store.Vertices().VertexPosition(vertex)};
   }
   double Remaining(int node) const { return (_nodes[node].point.position - _goal.position).Norm(); }
-  bool IsOnPlane(const MeshEdge& edge) const { return edge[0] != edge[1] || _heightOf(edge[0]) == 0; }
+  bool IsOnPlane(const MeshEdge& edge) const {
+    return edge[0] != edge[1] || _heightOf(edge[0]) == 0;
+  }
 
   int NodeOf(const PathPoint& point) {
     const auto [entry, isNew] = _nodeOfEdge.try_emplace(UndirectedKey(point.edge[0], point.edge[1]),

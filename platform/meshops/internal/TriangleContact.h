@@ -9,7 +9,9 @@ namespace vkm {
 /// A triangle of a mesh, with what is needed to intersect it.
 struct MeshTriangle {
   MeshTriangle(const TriangleStore& store, int triangle)
-      : number(triangle), corners(store.Corners(triangle)), points(store.CornerPositions(triangle)) {}
+      : number(triangle),
+        corners(store.Corners(triangle)),
+        points(store.CornerPositions(triangle)) {}
 
   /// Exact; false for one that is not finite.
   bool HasArea() const;

@@ -139,7 +139,8 @@ VKMRawCollint VKMPolyAttributeDomains::GetTrianglesFromDomain(int domain) const 
 }
 
 VKMPolyTrimOper::VKMPolyTrimOper(VKMIPolyMesh* mesh, const VKMTolerance* tolerance)
-    : _mesh(mesh), _resolution((tolerance ? *tolerance : VKMGetDefaultTolerance()).GetResolution()) {}
+    : _mesh(mesh),
+      _resolution((tolerance ? *tolerance : VKMGetDefaultTolerance()).GetResolution()) {}
 
 int VKMPolyTrimOper::AddTrimPoints(const VKMMathSetOfPoints* sets, int count) {
   if (!sets || count < 0) return kFailed;
@@ -178,7 +179,8 @@ int VKMPolyTrimOper::Run() {
   if (_checksManifold && cutter.CrossesNonManifoldEdge()) return kFailed;
 
   const std::vector<vkm::MeshCutter::Cut> cuts = cutter.Commit();
-  _domains = vkm::MakeRef<VKMPolyAttributeDomains>(vkm::PiecesByColoursInTurn(_mesh->Store(), cuts));
+  _domains =
+      vkm::MakeRef<VKMPolyAttributeDomains>(vkm::PiecesByColoursInTurn(_mesh->Store(), cuts));
   return kDone;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 /// With normals towards +x, and wider than the sheet over [0, 10] x [0, 10].
 IndexedMesh Wall(double x) {
-  return ParametricMesh(3, 1, [&](double u, double v) { return VKMMathPoint(x, 14 * u - 2, 3 * v - 1); });
+  return ParametricMesh(3, 1,
+                        [&](double u, double v) { return VKMMathPoint(x, 14 * u - 2, 3 * v - 1); });
 }
 
 TEST(MeshBoolean, FlagsChooseTheOperation) {
@@ -54,7 +55,8 @@ TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
                                            MakeMeshBody(factory, GridMesh(4, 4)),
                                            MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6}))};
   const int objects = CountObjects(factory);
-  for (VKMCldBody* other : others) EXPECT_EQ(VKMCldTopBooleanOper().Run(cube, other, 0, 0), nullptr);
+  for (VKMCldBody* other : others)
+    EXPECT_EQ(VKMCldTopBooleanOper().Run(cube, other, 0, 0), nullptr);
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
@@ -110,9 +112,8 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
 TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   const ScopedFactory factory;
   VKMCldPolygon* sheet = MakeMesh(factory, GridMesh(10, 10));
-  VKMCldPolygon* fins =
-      MakeMesh(factory, {{{0, 5, 0}, {9, 5, 0}, {5, 0, 0}, {5, 9, 0}, {5, 5, 1}},
-                         {{1, 0, 2}, {0, 1, 3}, {0, 1, 4}}});
+  VKMCldPolygon* fins = MakeMesh(factory, {{{0, 5, 0}, {9, 5, 0}, {5, 0, 0}, {5, 9, 0}, {5, 5, 1}},
+                                           {{1, 0, 2}, {0, 1, 3}, {0, 1, 4}}});
   VKMCldPolygon* walls = MakeMesh(factory, Joined(Wall(3), Wall(7)));
   VKMCldTopSplitOper oper(factory);
   EXPECT_EQ(oper.Run(sheet, nullptr), E_FAIL);

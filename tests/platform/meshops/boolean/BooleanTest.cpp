@@ -37,10 +37,14 @@ TEST(PolyBoolean, BoxesInEveryContactGiveTheirVolumes) {
     VKMMathPoint low, high;
     double common;
   } cases[] = {
-      {"corner", {1, 1, 1}, {4, 4, 4}, 1},        {"shifted", {1, 0, 0}, {3, 2, 2}, 4},
-      {"equal", {0, 0, 0}, {2, 2, 2}, 8},         {"face to face", {2, 0.5, 0.5}, {3, 1, 3}, 0},
-      {"inside", {0.5, 0.5, 0.5}, {1, 1, 1}, 0.125}, {"around", {-1, -1, -1}, {3, 3, 3}, 8},
-      {"apart", {5, 5, 5}, {6, 6, 6}, 0},         {"in a corner", {0, 0, 0}, {1, 1, 1}, 1},
+      {"corner", {1, 1, 1}, {4, 4, 4}, 1},
+      {"shifted", {1, 0, 0}, {3, 2, 2}, 4},
+      {"equal", {0, 0, 0}, {2, 2, 2}, 8},
+      {"face to face", {2, 0.5, 0.5}, {3, 1, 3}, 0},
+      {"inside", {0.5, 0.5, 0.5}, {1, 1, 1}, 0.125},
+      {"around", {-1, -1, -1}, {3, 3, 3}, 8},
+      {"apart", {5, 5, 5}, {6, 6, 6}, 0},
+      {"in a corner", {0, 0, 0}, {1, 1, 1}, 1},
       {"through", {0.5, 0.5, -1}, {1, 1, 3}, 0.5},
   };
   for (const auto& c : cases) {

@@ -37,7 +37,8 @@ std::vector<double> PieceAreas(VKMPolyTrimOper& trim) {
 
 TEST(Trim, GivesThePiecesInTheirOrder) {
   const IndexedMesh grid = GridMesh(10, 10);
-  const IndexedMesh holed = Without(grid, [](auto p) { return std::abs(p.x - 5) < 1 && std::abs(p.y - 5) < 1; });
+  const IndexedMesh holed =
+      Without(grid, [](auto p) { return std::abs(p.x - 5) < 1 && std::abs(p.y - 5) < 1; });
   const IndexedMesh slats = Without(grid, [](auto p) { return p.y > 4 && p.y < 5; });
   const IndexedMesh cube = BoxMesh({0, 0, 0}, {2, 2, 2});
   const auto alongY = [](double x) { return Polyline{{x, -1, 0}, {x, 11, 0}}; };
@@ -49,15 +50,24 @@ TEST(Trim, GivesThePiecesInTheirOrder) {
     std::vector<double> areas;
   } cases[] = {
       {"square", grid, {Square(2.3, 6.8)}, {20.25, 79.75}},
-      {"within one triangle", GridMesh(1, 1, 10), {{{5, 1, 0}, {7, 1, 0}, {7, 2, 0}, {5, 1, 0}}}, {1, 99}},
+      {"within one triangle",
+       GridMesh(1, 1, 10),
+       {{{5, 1, 0}, {7, 1, 0}, {7, 2, 0}, {5, 1, 0}}},
+       {1, 99}},
       {"dense", GridMesh(1, 1, 10), {Circle({5, 4, 1}, 3, 500)}, {disc, 100 - disc}},
       {"backwards", grid, {{{3.3, 11, 0}, {3.3, -1, 0}}}, {67, 33}},
       {"more numerous first", grid, {{{3.5, 11, 0}, {3.5, -1, 0}}, alongY(7.5)}, {35, 40, 25}},
       {"crossing", grid, {alongY(3.3), {{-1, 4.4, 0}, {11, 4.4, 0}}}, {14.52, 29.48, 37.52, 18.48}},
-      {"ending on another", grid, {{{0, 4.4, 0}, {3.2996, 4.4, 0}}, alongY(3.3)}, {14.52, 18.48, 67}},
+      {"ending on another",
+       grid,
+       {{{0, 4.4, 0}, {3.2996, 4.4, 0}}, alongY(3.3)},
+       {14.52, 18.48, 67}},
       {"over a hole", holed, {alongY(4.6)}, {46 - 1.2, 54 - 2.8}},
       {"over a gap", slats, {alongY(3.3)}, {13.2, 26.8, 16.5, 33.5}},
-      {"round a solid", cube, {{{1, 0, .5}, {2, 1, .5}, {1, 2, .5}, {0, 1, .5}, {1, 0, .5}}}, {16, 8}},
+      {"round a solid",
+       cube,
+       {{{1, 0, .5}, {2, 1, .5}, {1, 2, .5}, {0, 1, .5}, {1, 0, .5}}},
+       {16, 8}},
       {"separating nothing", grid, {{{2.2, 2.5, 0}, {7.1, 5.3, 0}}}, {100}},
   };
   for (const auto& c : cases) {
