@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/math/VKMMathLists.h"
+#include "platform/topology/TopologyLists.h"
+
+class VKMGeoFactory;
+class VKMTopData;
+
+/// Cuts the edges of a curve network so that they touch only at their ends: both edges where two
+/// cross, and the one on whose inside the end of another lies.
+///
+/// Edges count from 1 in the order given. They never change; the pieces live in the factory.
+class VKM_EXPORT VKMBvqBreakEdge {
+public:
+  /// `data` may be null. Its journal, which must outlive the run, learns the pieces of each edge
+  /// that is cut. A circle drawn on a plane is replaced by a NURBS for all that follows.
+  VKMBvqBreakEdge(VKMGeoFactory* factory, const VKMListPtrVKMEdge& edges,
+                  VKMTopData* data = nullptr);
+  VKMBvqBreakEdge(const VKMBvqBreakEdge&) = delete;
+  VKMBvqBreakEdge& operator=(const VKMBvqBreakEdge&) = delete;
+  virtual ~VKMBvqBreakEdge();
+
+  /// One entry for each edge; **a list of another length is ignored**. The pieces of an edge that
+  /// is on a surface or has a positive code share its curve. The tracking ids have no effect.
+  void SetFace(const VKMListPtrVKMFace& faces);
+  void SetConstraints(const VKMRawCollint& codes);
+  void SetEdgesToTrack(const VKMRawCollint& ids);
+
+  /// Shorter pieces are **dropped, and leave a gap**; on a constrained edge on a surface they join
+  /// a neighbour instead. At first every piece is kept.
+  void SetFilterLength(double length);
+
+  /// The distance within which edges that cross at 5 degrees or more, or an end and an edge, are
+  /// taken to meet. It is at least half the resolution, and unless set a fortieth of the mean edge
+  /// length. Cuts within a fifth of it count as one.
+  void SetToleranceG0(double tolerance);
+
+  /// Makes the run record what `GetAllIntersections` answers.
+  void SetAllIntersections();
+
+  /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut.
+  int ComputeBreakEdge();
+
+  /// **Appends** the pieces, edge by edge and along each curve; an edge without a cut stands for
+  /// itself. **When no edge is cut there are none.**
+  void GetBreakResult(VKMListPtrVKMEdge& pieces) const;
+
+  /// Appends a new point for each cut, so two for a crossing. The caller deletes them.
+  void GetBreakResult(VKMListPtrVKMMathPoint& points) const;
+
+  /// 1 when there is a cut, else 0.
+  void GetBreakResult(unsigned char& hasCuts) const;
+
+  /// For each piece, the edge that it comes from.
+  void GetAncestorList(VKMRawCollint& ancestors) const;
+
+  /// For each edge, the number of its cuts.
+  void GetNbIntersection(VKMRawCollint& counts) const;
+
+  /// Replaces the lists by the nearest points of each contact, whether it ends as a cut or not, and
+  /// their distances. The points are new, and the caller deletes them.
+  void GetAllIntersections(VKMListPtrVKMMathPoint& onFirst, VKMListPtrVKMMathPoint& onSecond,
+                           VKMRawColldouble& distances) const;
+
+private:
+  struct State;
+  std::unique_ptr<State> _state;
+};
