@@ -1,0 +1,178 @@
+#include "platform/meshops/flattening/VKMParamOperator.h"
+
+#include <Eigen/SparseCholesky>
+#include <algorithm>
+#include <complex>
+
+#include "platform/poly/VKMPolyMeshImpl.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+using Triangle = std::array<int, 3>;
+using Parameters = std::vector<std::optional<VKMMathPoint2D>>;
+
+/// A triangle whose height is below this share of its sides has only rounding noise for an area.
+constexpr double kFlatness = 1e-10;
+constexpr int kNoUnknown = -1;
+
+bool IsValid(const vkm::IndexedMesh& mesh) {
+  const auto isUsable = [&](int vertex) {
+    return vertex >= 0 && vertex < std::ssize(mesh.points) && mesh.points[vertex].IsFinite();
+  };
+  return std::ranges::all_of(mesh.triangles, [&](const Triangle& corners) {
+    return std::ranges::all_of(corners, isUsable);
+  });
+}
+
+bool HasArea(const vkm::IndexedMesh& mesh, const Triangle& corners) {
+  const VKMMathVector first = mesh.points[corners[1]] - mesh.points[corners[0]];
+  const VKMMathVector second = mesh.points[corners[2]] - mesh.points[corners[0]];
+  return Cross(first, second).Norm() > kFlatness * (first.SquareNorm() + second.SquareNorm());
+}
+
+int FarthestVertex(const vkm::IndexedMesh& mesh, int from) {
+  const auto reach = [&](int vertex) {
+    return mesh.points[vertex].SquareDistanceTo(mesh.points[from]);
+  };
+  int farthest = from;
+  for (const Triangle& corners : mesh.triangles) {
+    for (const int vertex : corners) {
+      if (reach(vertex) > reach(farthest)) farthest = vertex;
+    }
+  }
+  return farthest;
+}
+
+/// The factors whose sum with the corners' images, as complex numbers, is zero for a similarity.
+/// They are the opposite sides in the triangle's own plane, weighted so that the squared sum is the
+/// conformal energy.
+std::array<Complex, 3> ConformalFactors(const vkm::IndexedMesh& mesh, const Triangle& corners) {
+  const VKMMathVector base = mesh.points[corners[1]] - mesh.points[corners[0]];
+  const VKMMathVector side = mesh.points[corners[2]] - mesh.points[corners[0]];
+  const double doubleArea = Cross(base, side).Norm();
+  const Complex second = base.Norm();
+  const Complex third = Complex(Dot(base, side), doubleArea) / base.Norm();
+  const double weight = 1 / std::sqrt(doubleArea);
+  return {weight * (third - second), weight * -third, weight * second};
+}
+
+/// The map of least conformal energy that takes two far-apart vertices to (-1, 0) and (1, 0).
+std::optional<Parameters> SolveConformalMap(const vkm::IndexedMesh& mesh) {
+  const int firstPin = FarthestVertex(mesh, mesh.triangles[0][0]);
+  const int secondPin = FarthestVertex(mesh, firstPin);
+  Parameters parameters(mesh.points.size());
+  parameters[firstPin] = VKMMathPoint2D(-1, 0);
+  parameters[secondPin] = VKMMathPoint2D(1, 0);
+
+  std::vector<int> unknownOf(mesh.points.size(), kNoUnknown);
+  int unknownCount = 0;
+  for (const Triangle& corners : mesh.triangles) {
+    for (const int vertex : corners) {
+      if (!parameters[vertex] && unknownOf[vertex] == kNoUnknown)
+        unknownOf[vertex] = unknownCount++;
+    }
+  }
+
+  std::vector<Eigen::Triplet<Complex>> lowerEntries;
+  Eigen::VectorXcd load = Eigen::VectorXcd::Zero(unknownCount);
+  for (const Triangle& corners : mesh.triangles) {
+    const std::array<Complex, 3> factors = ConformalFactors(mesh, corners);
+    for (int i = 0; i < 3; ++i) {
+      const int row = unknownOf[corners[i]];
+      if (row == kNoUnknown) continue;
+      for (int j = 0; j < 3; ++j) {
+        const int column = unknownOf[corners[j]];
+        const Complex entry = std::conj(factors[i]) * factors[j];
+        if (column == kNoUnknown) {
+          load[row] -= entry * parameters[corners[j]]->x;
+        } else if (column <= row) {
+          lowerEntries.emplace_back(row, column, entry);
+        }
+      }
+    }
+  }
+  Eigen::SparseMatrix<Complex> energy(unknownCount, unknownCount);
+  energy.setFromTriplets(lowerEntries.begin(), lowerEntries.end());
+  const Eigen::SimplicialLDLT<Eigen::SparseMatrix<Complex>> solver(energy);
+  if (solver.info() != Eigen::Success) return std::nullopt;
+  const Eigen::VectorXcd images = solver.solve(load);
+
+  for (std::size_t vertex = 0; vertex < parameters.size(); ++vertex) {
+    if (unknownOf[vertex] == kNoUnknown) continue;
+    const Complex image = images[unknownOf[vertex]];
+    parameters[vertex] = VKMMathPoint2D(image.real(), image.imag());
+  }
+  return parameters;
+}
+
+/// False when the map covers no area, or is not finite.
+bool ScaleToArea(const vkm::IndexedMesh& mesh, Parameters& parameters) {
+  double area = 0.0;
+  double flatArea = 0.0;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    area += TriangleArea(mesh.points[a], mesh.points[b], mesh.points[c]);
+    flatArea += Cross(*parameters[b] - *parameters[a], *parameters[c] - *parameters[a]) / 2;
+  }
+  const double scale = std::sqrt(area / flatArea);
+  if (!std::isfinite(scale) || scale == 0) return false;
+  for (auto& uv : parameters) {
+    if (uv) uv = VKMMathPoint2D(scale * uv->AsVector());
+  }
+  return true;
+}
+
+/// A vertex that only triangles without area use keeps its place along the line of their corners.
+void PlaceSkippedVertices(const vkm::IndexedMesh& mesh, Parameters& parameters) {
+  const auto place = [&](int vertex, int from, int to) {
+    if (parameters[vertex] || !parameters[from]) return false;
+    const VKMMathVector offset = mesh.points[vertex] - mesh.points[from];
+    const VKMMathVector line = mesh.points[to] - mesh.points[from];
+    if (offset.IsZero()) {
+      parameters[vertex] = parameters[from];
+    } else if (parameters[to] && line.SquareNorm() > 0) {
+      const double ratio = Dot(offset, line) / line.SquareNorm();
+      parameters[vertex] = Lerp(*parameters[from], *parameters[to], ratio);
+    }
+    return parameters[vertex].has_value();
+  };
+  std::vector<Triangle> pending = mesh.triangles;
+  const auto isPlaced = [&](int vertex) { return parameters[vertex].has_value(); };
+  for (bool placedOne = true; placedOne;) {
+    std::erase_if(pending,
+                  [&](const Triangle& each) { return std::ranges::all_of(each, isPlaced); });
+    placedOne = false;
+    for (Triangle corners : pending) {
+      std::ranges::sort(corners);
+      do placedOne |= place(corners[0], corners[1], corners[2]);
+      while (std::ranges::next_permutation(corners).found);
+    }
+  }
+}
+
+}  // namespace
+
+int VKMParamOperator::Run() {
+  _parameters.clear();
+  if (!IsValid(_mesh)) return kInvalidMesh;
+  vkm::IndexedMesh surface = _mesh;
+  std::erase_if(surface.triangles, [&](const Triangle& each) { return !HasArea(_mesh, each); });
+  if (surface.triangles.empty()) return kInvalidMesh;
+
+  const VKMRef<VKMIPolyMesh> topology = vkm::MakePolyMesh(surface);
+  if (topology->Store().ConnectedPieces().size() != 1) return kNotConnected;
+  if (topology->Store().IsClosed()) return kNotFlattened;
+
+  std::optional<Parameters> parameters = SolveConformalMap(surface);
+  if (!parameters || !ScaleToArea(surface, *parameters)) return kNotFlattened;
+  PlaceSkippedVertices(_mesh, *parameters);
+  _parameters = std::move(*parameters);
+  return kDone;
+}
+
+bool VKMParamOperator::GetUVforVertex(int vertex, double& u, double& v) const {
+  if (vertex < 0 || vertex >= std::ssize(_parameters) || !_parameters[vertex]) return false;
+  u = _parameters[vertex]->x;
+  v = _parameters[vertex]->y;
+  return true;
+}

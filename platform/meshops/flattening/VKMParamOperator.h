@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/math/VKMMathPoint2D.h"
+#include "platform/poly/IndexedMesh.h"
+
+/// Flattens a consistently wound mesh by a least-squares conformal map with a free boundary.
+///
+/// The triangles come out counter-clockwise, about the origin, and cover the area that they have in
+/// space. Inner borders are neither cut nor filled, and triangles without area take no part. A
+/// strongly curved mesh may overlap itself or have single triangles turned over.
+///
+/// Levy, Petitjean, Ray and Maillot, "Least squares conformal maps", 2002.
+class VKM_EXPORT VKMParamOperator {
+public:
+  /// The answers of `Run`.
+  enum Status {
+    kDone = 0,
+    kInvalidMesh = 1,   ///< An index out of range, a corner that is not finite, or no area.
+    kNotConnected = 2,  ///< The triangles with an area do not hang together by their edges.
+    kNotFlattened = 3,  ///< The mesh is closed, or the solve gave no usable map.
+  };
+
+  explicit VKMParamOperator(vkm::IndexedMesh mesh) : _mesh(std::move(mesh)) {}
+
+  /// No effect: inner borders are always accepted.
+  void AcceptInternalBoundarie(bool /*accept*/) {}
+
+  int Run();
+
+  /// Vertices count from 0. False, writing nothing, without a successful run and for a vertex that
+  /// no triangle joins to the flattened ones.
+  bool GetUVforVertex(int vertex, double& u, double& v) const;
+
+private:
+  vkm::IndexedMesh _mesh;
+  std::vector<std::optional<VKMMathPoint2D>> _parameters;
+};

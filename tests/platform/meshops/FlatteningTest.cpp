@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/meshops/flattening/VKMParamOperator.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+VKMMathPoint2D Image(const VKMParamOperator& flattening, int vertex) {
+  VKMMathPoint2D uv;
+  EXPECT_TRUE(flattening.GetUVforVertex(vertex, uv.x, uv.y));
+  return uv;
+}
+
+TEST(Flattening, UnrollsTheRingOfAWindowThatGoesThreeQuartersRoundACylinder) {
+  const IndexedMesh ring =
+      Moved(Without(TubeMesh(10, 8, 48, 8),
+                    [](const VKMMathPoint& p) {
+                      const double angle = std::abs(std::atan2(p.y, p.x));
+                      const double degrees = angle * VKMRadianToDegree;
+                      return degrees > 142.5 || (degrees < 135 && std::abs(p.z - 4) < 3);
+                    }),
+            kSkewMotion);
+  VKMParamOperator flattening(ring);
+  ASSERT_EQ(flattening.Run(), 0);
+  for (const auto& [a, b, c] : ring.triangles) {
+    const VKMMathPoint2D first = Image(flattening, a);
+    EXPECT_GT(Cross(Image(flattening, b) - first, Image(flattening, c) - first), 0);
+    for (const auto& [from, to] : {std::pair(a, b), {b, c}, {c, a}}) {
+      EXPECT_NEAR(Image(flattening, from).DistanceTo(Image(flattening, to)),
+                  ring.points[from].DistanceTo(ring.points[to]), 1e-6);
+    }
+  }
+}
+
+TEST(Flattening, KeepsTheVertexOfATriangleWithoutAreaOnItsLine) {
+  VKMParamOperator flattening(
+      {{{0, 0, 0}, {4, 0, 0}, {0, 3, 1}, {1, 0, 0}, {9, 9, 9}}, {{0, 1, 2}, {1, 0, 3}}});
+  ASSERT_EQ(flattening.Run(), 0);
+  EXPECT_NEAR(Image(flattening, 3).DistanceTo(Image(flattening, 0)), 1, 1e-12);
+  EXPECT_NEAR(Image(flattening, 3).DistanceTo(Image(flattening, 1)), 3, 1e-12);
+  double u = 0, v = 0;
+  EXPECT_FALSE(flattening.GetUVforVertex(4, u, v));
+}
+
+TEST(Flattening, RefusesWhatHasNoFlatImage) {
+  const IndexedMesh grid = GridMesh(2, 2);
+  const IndexedMesh meshes[] = {{},
+                                {grid.points, {{0, 1, 99}}},
+                                {{{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}, {{0, 1, 2}}},
+                                Joined(grid, Moved(grid, VKMMathVector(5, 0, 0))),
+                                TetrahedronMesh()};
+  for (const IndexedMesh& mesh : meshes) {
+    VKMParamOperator flattening(mesh);
+    EXPECT_GT(flattening.Run(), 0);
+    double u = 0, v = 0;
+    EXPECT_FALSE(flattening.GetUVforVertex(0, u, v));
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test
