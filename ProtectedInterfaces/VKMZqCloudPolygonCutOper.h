@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/VKMExport.h"
+
+class VKMCldBody;
+class VKMMathPlane;
+
+/// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines of floats.
+///
+/// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
+/// chained where their ends lie within 0.0005 model units, across meshes too. A closed polyline
+/// repeats its first point at the end. A triangle that lies in the plane gives nothing of its own.
+class VKM_EXPORT VKMZqCloudPolygonCutOper {
+public:
+  /// Borrows the meshes that the body has now; null stands for none.
+  explicit VKMZqCloudPolygonCutOper(const VKMCldBody* body);
+  VKMZqCloudPolygonCutOper(const VKMZqCloudPolygonCutOper& other);
+  VKMZqCloudPolygonCutOper& operator=(const VKMZqCloudPolygonCutOper& other);
+  ~VKMZqCloudPolygonCutOper();
+
+  /// Null is ignored. Exhausted memory raises a `VKMCloudOperError` and leaves no segment.
+  void Run(const VKMMathPlane* plane);
+
+  /// Starts, or restarts, the extraction. Leaving it out after a `Run` that cut something is a
+  /// programming error, which ends the program in `GetResult`.
+  void InitGetResult();
+
+  /// The next polyline, three floats for each of `count` points, or null and 0. The operator owns
+  /// the array, which lasts until the next call.
+  float* GetResult(int& count);
+
+  /// The same, with the point numbers of the two ends of the mesh edge that each point lies on; a
+  /// point on a vertex names it twice. The two arrays come in null or from the last call, and are
+  /// replaced: free them with `delete[]`. They are null when there is no polyline.
+  float* GetResult(int& count, int*& oIdxNeighVtx1, int*& oIdxNeighVtx2);
+
+private:
+  struct State;
+  std::unique_ptr<State> _state;
+};

@@ -1,0 +1,221 @@
+#include "VKMZqCloudPolygonCutOper.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <utility>
+
+#include "foundation/MemoryGuard.h"
+#include "platform/cloud/CloudModel.h"
+#include "platform/math/PointGrid.h"
+#include "platform/math/VKMMathPlane.h"
+
+namespace {
+
+constexpr float kMatchDistance = 0.0005F;
+constexpr float kSquareMatchDistance = kMatchDistance * kMatchDistance;
+
+/// Where the plane crosses a mesh edge, with the point numbers of that edge's ends.
+struct CutPoint {
+  bool Matches(const CutPoint& other) const {
+    return point.SquareDistanceTo(other.point) < kSquareMatchDistance;
+  }
+
+  VKMMathPointf point;
+  int firstEnd;
+  int secondEnd;
+};
+
+using Segment = std::array<CutPoint, 2>;
+using Polyline = std::deque<CutPoint>;
+
+/// Marching triangles on the heights of one mesh's vertices over the plane.
+class MeshCut {
+public:
+  MeshCut(const VKMCldPolygon& mesh, const VKMMathPlane& plane)
+      : _mesh(mesh), _heights(mesh.GetPointCount() + 1), _isDone(mesh.GetTriangleCount() + 1) {
+    const double level = Dot(plane.GetNormal(), plane.GetOrigin().AsVector());
+    for (int vertex = 1; vertex <= mesh.GetPointCount(); ++vertex) {
+      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex).AsVector()) - level;
+    }
+  }
+
+  void AppendTo(std::vector<Segment>& segments) {
+    for (int triangle = 1; triangle <= _mesh.GetTriangleCount(); ++triangle) {
+      if (const auto segment = Cut(triangle)) segments.push_back(*segment);
+    }
+  }
+
+private:
+  VKMMathPoint Position(int vertex) const { return VKMMathPointf(_mesh.GetPointAt(vertex)); }
+
+  std::optional<Segment> Cut(int triangle) {
+    auto [low, middle, high] = _mesh.GetCorners(triangle);
+    const auto order = [&](int& a, int& b) {
+      if (_heights[b] < _heights[a]) std::swap(a, b);
+    };
+    order(low, middle);
+    order(middle, high);
+    order(low, middle);
+    const bool isLowAlone = _heights[low] < 0 && _heights[middle] >= 0;
+    const bool isHighAlone = _heights[middle] <= 0 && _heights[high] > 0;
+    if ((!isLowAlone && !isHighAlone) || _isDone[triangle] || !_mesh.IsTriangleActive(triangle) ||
+        !std::isfinite(_heights[low] + _heights[middle] + _heights[high])) {
+      return std::nullopt;
+    }
+
+    const int alone = isLowAlone ? low : high;
+    const int other = isLowAlone ? high : low;
+    const double toMiddle = Share(alone, middle);
+    const double toOther = Share(alone, other);
+    // An edge in the plane would come a second time from the triangle across it.
+    if (toMiddle == 1 && toOther == 1) _isDone[_mesh.GetNeighbourAcross(triangle, middle, other)] = true;
+    return Segment{OnEdge(alone, middle, toMiddle), OnEdge(alone, other, toOther)};
+  }
+
+  double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
+
+  CutPoint OnEdge(int from, int to, double share) const {
+    const VKMMathVector mix =
+        share * Position(to).AsVector() + (1 - share) * Position(from).AsVector();
+    return {VKMMathPointf(VKMMathPoint(mix)), _mesh.GetPointNumberAt(share < 1 ? from : to),
+            _mesh.GetPointNumberAt(share > 0 ? to : from)};
+  }
+
+  const VKMCldPolygon& _mesh;
+  std::vector<double> _heights;  // by vertex
+  std::vector<bool> _isDone;     // by triangle
+};
+
+/// Hands out the polylines of a list of segments.
+///
+/// Each grows as it would by repeated passes over the list, which fixes its start and direction:
+/// the next segment is the first that fits after the last one taken, wrapping round.
+class Chainer {
+public:
+  explicit Chainer(std::vector<Segment> segments)
+      : _segments(std::move(segments)), _isUsed(_segments.size()), _ends(kSearchRadius) {
+    for (const Segment& segment : _segments) {
+      for (const CutPoint& end : segment) _ends.Add(end.point);
+    }
+  }
+
+  /// Empty at the end.
+  Polyline Next() {
+    for (; _seed < std::ssize(_segments); ++_seed) {
+      const auto& [first, second] = _segments[_seed];
+      if (_isUsed[_seed] || first.Matches(second)) continue;
+      _isUsed[_seed] = true;
+      Polyline polyline{first, second};
+      for (auto next = NextFitting(polyline, 0); next; next = NextFitting(polyline, *next + 1)) {
+        _isUsed[*next] = true;
+        Attach(_segments[*next], polyline);
+      }
+      if (HasLength(polyline)) return polyline;
+    }
+    return {};
+  }
+
+private:
+  static constexpr double kSearchRadius = 1.01 * kMatchDistance;  // matches are rounded to float
+
+  std::optional<int> NextFitting(const Polyline& polyline, int from) const {
+    std::optional<int> best;
+    const auto rank = [&](int segment) { return std::pair{segment < from, segment}; };
+    for (const CutPoint* tip : {&polyline.front(), &polyline.back()}) {
+      for (const int end : _ends.Within(tip->point, kSearchRadius)) {
+        const int segment = end / 2;
+        if (_isUsed[segment] || !tip->Matches(_segments[segment][end % 2])) continue;
+        if (!best || rank(segment) < rank(*best)) best = segment;
+      }
+    }
+    return best;
+  }
+
+  static void Attach(const Segment& segment, Polyline& polyline) {
+    const auto touches = [&](const CutPoint& tip, int end) { return tip.Matches(segment[end]); };
+    const bool isAtFront = touches(polyline.front(), 0) || touches(polyline.front(), 1);
+    CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
+    const CutPoint& beyond = segment[touches(tip, 0) ? 1 : 0];
+    if (tip.Matches(beyond)) {
+      tip = beyond;
+    } else {
+      isAtFront ? polyline.push_front(beyond) : polyline.push_back(beyond);
+    }
+  }
+
+  static bool HasLength(const Polyline& polyline) {
+    float sum = 0;
+    for (std::size_t i = 1; i < polyline.size(); ++i) {
+      sum += polyline[i - 1].point.SquareDistanceTo(polyline[i].point);
+    }
+    return sum >= kSquareMatchDistance;
+  }
+
+  std::vector<Segment> _segments;
+  std::vector<bool> _isUsed;
+  vkm::PointGrid _ends;  // two for each segment
+  int _seed = 0;
+};
+
+}  // namespace
+
+struct VKMZqCloudPolygonCutOper::State {
+  std::vector<VKMCldPolygon*> meshes;
+  std::vector<Segment> segments;
+  std::optional<Chainer> chainer;
+  Polyline polyline;
+  std::vector<float> xyz;
+};
+
+VKMZqCloudPolygonCutOper::VKMZqCloudPolygonCutOper(const VKMCldBody* body)
+    : _state(std::make_unique<State>()) {
+  if (body) _state->meshes = body->GetMeshes();
+}
+
+VKMZqCloudPolygonCutOper::VKMZqCloudPolygonCutOper(const VKMZqCloudPolygonCutOper& other)
+    : _state(std::make_unique<State>(*other._state)) {}
+
+VKMZqCloudPolygonCutOper& VKMZqCloudPolygonCutOper::operator=(
+    const VKMZqCloudPolygonCutOper& other) {
+  *_state = *other._state;
+  return *this;
+}
+
+VKMZqCloudPolygonCutOper::~VKMZqCloudPolygonCutOper() = default;
+
+void VKMZqCloudPolygonCutOper::Run(const VKMMathPlane* plane) {
+  if (!plane) return;
+  _state->chainer.reset();
+  _state->segments.clear();
+  vkm::WithMemoryGuard([&] {
+    std::vector<Segment> segments;
+    for (const VKMCldPolygon* mesh : _state->meshes) MeshCut(*mesh, *plane).AppendTo(segments);
+    _state->segments = std::move(segments);
+  });
+}
+
+void VKMZqCloudPolygonCutOper::InitGetResult() { _state->chainer.emplace(_state->segments); }
+
+float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
+  count = 0;
+  if (_state->segments.empty()) return nullptr;
+  if (!_state->chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
+  _state->polyline = _state->chainer->Next();
+  count = static_cast<int>(_state->polyline.size());
+  _state->xyz.resize(3 * _state->polyline.size());
+  for (int i = 0; i < count; ++i) _state->polyline[i].point.CopyTo(&_state->xyz[3 * i]);
+  return count > 0 ? _state->xyz.data() : nullptr;
+}
+
+float* VKMZqCloudPolygonCutOper::GetResult(int& count, int*& oIdxNeighVtx1, int*& oIdxNeighVtx2) {
+  delete[] std::exchange(oIdxNeighVtx1, nullptr);
+  delete[] std::exchange(oIdxNeighVtx2, nullptr);
+  float* xyz = GetResult(count);
+  if (!xyz) return nullptr;
+  oIdxNeighVtx1 = new int[count];
+  oIdxNeighVtx2 = new int[count];
+  std::ranges::transform(_state->polyline, oIdxNeighVtx1, &CutPoint::firstEnd);
+  std::ranges::transform(_state->polyline, oIdxNeighVtx2, &CutPoint::secondEnd);
+  return xyz;
+}

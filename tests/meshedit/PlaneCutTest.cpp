@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "VKMZqCloudPolygonCutOper.h"
+#include "platform/math/VKMMathLine.h"
+#include "platform/math/VKMMathPlane.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+/// The lengths of the polylines, negated for open ones. Every point is checked on the way.
+std::vector<double> CutLengths(const VKMCldBody* body, const VKMMathPlane& plane) {
+  VKMZqCloudPolygonCutOper cutter(body);
+  cutter.Run(&plane);
+  cutter.InitGetResult();
+  std::vector<double> lengths;
+  int *firstEnds = nullptr, *secondEnds = nullptr;
+  for (int count = 0; const float* xyz = cutter.GetResult(count, firstEnds, secondEnds);) {
+    const std::vector<VKMMathPoint> points = PointsOf(xyz, count);
+    double length = 0;
+    for (int i = 0; i < count; ++i) {
+      const VKMMathPoint a = body->GetPointByNumber(firstEnds[i]);
+      const VKMMathPoint b = body->GetPointByNumber(secondEnds[i]);
+      EXPECT_LT(plane.DistanceTo(points[i]), 1e-4);
+      EXPECT_LT(VKMMathLine(a, b).DistanceTo(points[i]), 1e-4);
+      EXPECT_LT(Dot(points[i] - a, points[i] - b), 1e-4);
+      if (i > 0) length += points[i - 1].DistanceTo(points[i]);
+    }
+    lengths.push_back(Near(points.front(), points.back(), 0.0005) ? length : -length);
+  }
+  return lengths;
+}
+
+TEST(PlaneCut, OfATorusThroughItsAxisIsTwoRings) {
+  const ScopedFactory factory;
+  const VKMCldBody* torus = MakeMeshBody(factory, Moved(TorusMesh(10, 3, 60, 48), kSkewMotion));
+  // The second plane runs along mesh edges, up to rounding.
+  for (const VKMMathVector& normal : {VKMMathVector(1, 2, 0), VKMMathVector(0, 1, 0)}) {
+    const auto lengths = CutLengths(torus, kSkewMotion * VKMMathPlane({}, normal));
+    ASSERT_EQ(lengths.size(), 2U);
+    for (const double length : lengths) EXPECT_NEAR(length, 3 * VKM2PI, 0.05);
+  }
+}
+
+TEST(PlaneCut, TakesAnEdgeInThePlaneOnce) {
+  const ScopedFactory factory;
+  const VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({0, 0, 0}, {2, 2, 2}, 2));
+  for (const double height : {0.0, 1.0, 2.0}) {
+    EXPECT_EQ(CutLengths(cube, {{0, 0, height}, VKMMathVector(0, 0, 1)}), std::vector{8.0});
+  }
+  EXPECT_TRUE(CutLengths(cube, {{}, VKMMathVector(1, 1, 1)}).empty());
+  EXPECT_TRUE(CutLengths(nullptr, {}).empty());
+}
+
+TEST(PlaneCut, StopsAtHiddenAndUnsoundVertices) {
+  const ScopedFactory factory;
+  VKMCldBody* strip = MakeMeshBody(factory, GridMesh(10, 1));
+  strip->GetMeshes()[0]->SetActiveAt(4, false);
+  strip->GetMeshes()[0]->SetPointAt(11, {NAN, 0, 0});
+  const auto lengths = CutLengths(strip, {{0, 0.5, 0}, VKMMathVector(0, 1, 0)});
+  ASSERT_EQ(lengths.size(), 2U);
+  EXPECT_EQ(lengths[0] + lengths[1], -8);
+}
+
+TEST(PlaneCutDeathTest, NeedsInitGetResultAfterEachRun) {
+  const ScopedFactory factory;
+  VKMZqCloudPolygonCutOper cutter(MakeMeshBody(factory, SphereMesh(1)));
+  const VKMMathPlane plane;
+  int count = 0;
+  cutter.Run(&plane);
+  cutter.InitGetResult();
+  cutter.Run(&plane);
+  EXPECT_DEATH(cutter.GetResult(count), "AssertionFailed:_FlagSegment != NULL");
+}
+
+}  // namespace
+}  // namespace vkm::test
