@@ -69,7 +69,8 @@ private:
     const double toMiddle = Share(alone, middle);
     const double toOther = Share(alone, other);
     // An edge in the plane would come a second time from the triangle across it.
-    if (toMiddle == 1 && toOther == 1) _isDone[_mesh.GetNeighbourAcross(triangle, middle, other)] = true;
+    if (toMiddle == 1 && toOther == 1)
+      _isDone[_mesh.GetNeighbourAcross(triangle, middle, other)] = true;
     return Segment{OnEdge(alone, middle, toMiddle), OnEdge(alone, other, toOther)};
   }
 
