@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+#include "platform/math/VKMMathPoint.h"
+#include "platform/math/VKMMathVector.h"
+
+class VKMBody;
+class VKMGeoFactory;
+class VKMIPolyMesh;
+class VKMPolyGeometricForm;
+class VKMTopData;
+
+/// Makes bodies of one face on an exact surface, bounded by the parameter range of some points.
+///
+/// `xyz` holds three coordinates for each point. With `boundsAngle` 0 the face is a full turn about
+/// the axis. Otherwise it leaves out the widest angle that holds no point, unless that is just the
+/// spacing of the points. A sphere's axis runs through the middle of its points.
+///
+/// The answer is null for a null factory, for values that describe no surface, and for points that
+/// are not finite or span no area on it. The topological data may be null.
+class VKM_EXPORT VKMPolyBuildCanonicFace {
+public:
+  /// A plane is always bounded: the last two arguments have no effect.
+  static VKMBody* MakePlane(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& point,
+                            const VKMMathVector& normal, int count, const double* xyz,
+                            unsigned char boundsAngle, int mode = 0);
+  static VKMBody* MakeCylinder(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& point,
+                               const VKMMathVector& axis, double radius, int count,
+                               const double* xyz, unsigned char boundsAngle);
+  /// The two circles come in either order.
+  static VKMBody* MakeCone(VKMGeoFactory* factory, VKMTopData* data,
+                           const VKMMathPoint& firstCenter, const VKMMathPoint& secondCenter,
+                           const VKMMathVector& axis, double firstRadius, double secondRadius,
+                           int count, const double* xyz, unsigned char boundsAngle);
+  static VKMBody* MakeSphere(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& center,
+                             double radius, int count, const double* xyz,
+                             unsigned char boundsAngle);
+  static VKMBody* MakeTorus(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& center,
+                            const VKMMathVector& axis, double majorRadius, double minorRadius,
+                            int count, const double* xyz, unsigned char boundsAngle);
+
+  /// Whichever of the five the form is; null for any other kind.
+  static VKMBody* MakeFace(VKMGeoFactory* factory, const VKMPolyGeometricForm& form, int count,
+                           const double* xyz, unsigned char boundsAngle);
+
+  /// A B-spline face near a disc-shaped mesh, trimmed by its border. It aims at a thousandth of the
+  /// mesh's size. Null for a mesh that cannot be flattened.
+  static VKMBody* MakeFreeSurf(VKMGeoFactory* factory, VKMTopData* data, VKMIPolyMesh* mesh);
+};
