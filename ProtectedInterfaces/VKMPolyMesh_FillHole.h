@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/poly/VKMIPolyMesh.h"
+
+/// Builds a patch for one hole of a mesh: a separate mesh that continues the surface around it.
+///
+/// The input mesh is never changed, and **merging is the caller's business**. Vertices 1 to n of
+/// the patch are those of the loop, in its order; the others are new. The patch is wound like the
+/// mesh over a hole in a surface, but may oppose it on a rim such as the end of a tube or the base
+/// of a cone: compare an edge before merging.
+///
+/// A loop that is only a stretch of a longer border is first closed by a bridge between its ends.
+/// The patch then reaches up to the bridge and does not include it. On a curved surface the bridge
+/// bulges about three times as high as the surface would.
+///
+/// Copies share the patch, each with its own reference.
+class VKM_EXPORT VKMPolyMesh_FillHole {
+public:
+  /// The answers of `GetError`, beside 9997004 to 9997010 for a contour that cannot be refined.
+  enum Error {
+    kNoError = 0,
+    kNoNormal = 234567,  ///< A warning: a vertex of the loop has no normal.
+    kPartitionFailed = 1000001,
+    kNoMesh = 1000002,
+    kNoFirstRing = 2000001,  ///< The loop names a vertex that the mesh does not have.
+    kNoFlattening = 2000002,
+    kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
+    kNoLift = 2000005,
+    kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
+  };
+
+  /// Takes no reference on the mesh, which must outlive the fills.
+  explicit VKMPolyMesh_FillHole(VKMIPolyMesh* mesh,
+                                VKMHWBScaleCategory scale = VKMHWBScaleCategory::Standard)
+      : _mesh(mesh), _scale(scale) {}
+  VKMPolyMesh_FillHole(const VKMPolyMesh_FillHole&) = default;
+  VKMPolyMesh_FillHole& operator=(const VKMPolyMesh_FillHole&) = default;
+  virtual ~VKMPolyMesh_FillHole();
+
+  /// 1 keeps the patch on flat triangles between the loop's vertices; 0, as at first, curves it.
+  void SetNonPNT(unsigned char flat) { _settings.curving = flat != 1; }
+  /// 1 leaves the patch without interior points; 0, as at first, inserts them.
+  void SetNoPtsInsertion(int none) { _settings.insertion = none != 1; }
+  /// `step` is the interior edge length: 0 or less for the loop's mean edge length, and never less
+  /// than a quarter of that. An `option` whose low byte is not 0 inserts no point.
+  void SetPtsInsertionParameters(int option, double step);
+  /// Has no effect on the patch.
+  void SetTension_PWF(int tension) {
+    _settings.tension = tension == 2 || tension == 3 ? tension : 1;
+  }
+
+  /// `loop` holds the vertex numbers round the hole, in either direction, and may end by repeating
+  /// the first. Drops the last patch, and answers S_OK or E_FAIL.
+  HRESULT FillHole(VKMRawCollint loop);
+  /// The last failure or warning. It is never reset, so it may be non-zero after S_OK. A partial
+  /// fill that fails leaves it as it is.
+  int GetError() const { return _error; }
+
+  /// The patch, or null. No reference is taken: take one to keep it beyond the next `FillHole`,
+  /// `FinTraitementTrou` or the operator.
+  void GetMesh2D_Refine(VKMIPolyMesh*& patch) const { patch = _patch; }
+
+  /// For each interior point: three coordinates before curving, three after it, and its vertex
+  /// number in the patch. A partial fill leaves them empty.
+  void GetPnt_RT_AvCor(VKMRawColldouble& positions) const { positions = _flatPositions; }
+  void GetPnt_RT_ApCor(VKMRawColldouble& positions) const { positions = _liftedPositions; }
+  void GetPnt_RT_IdVtx(VKMRawCollint& vertices) const { vertices = _liftedVertices; }
+  /// (u, v) for each vertex of the loop, from the last flattening.
+  void GetPtsContour2D(VKMRawColldouble& parameters) const { parameters = _boundaryParameters; }
+  /// Always gives two empty lists.
+  void GetVertices_Hole(VKMRawColldouble& first, VKMRawColldouble& second) const;
+
+  /// Drops the patch and its interior points. The settings, the error and the contour stay.
+  void FinTraitementTrou();
+
+private:
+  struct Settings {
+    bool curving = true;
+    bool insertion = true;
+    int insertionOption = 0;
+    double step = 0.0;
+    int tension = 1;
+  };
+  struct Boundary;
+
+  HRESULT Fail(int error);
+  Boundary PreTraitementProj(const VKMRawCollint& loop);
+  void GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary);
+  HRESULT RunPass(const VKMIPolyMesh& support, const Boundary& boundary, double targetStep);
+  HRESULT PartialFillHole(VKMIPolyMesh& ring, const VKMRawCollint& border,
+                          const VKMRawCollint& chain);
+
+  VKMIPolyMesh* _mesh;
+  VKMHWBScaleCategory _scale;
+  Settings _settings;
+  int _error = kNoError;
+  VKMRef<VKMIPolyMesh> _patch;
+  VKMRawColldouble _flatPositions;
+  VKMRawColldouble _liftedPositions;
+  VKMRawCollint _liftedVertices;
+  VKMRawColldouble _boundaryParameters;
+};

@@ -1,0 +1,136 @@
+#include "meshedit/holes/BoundaryFlattening.h"
+
+#include "VKMCldQuadricOper.h"
+#include "meshedit/holes/VKMPolyMesh_FillHoleBoundary.h"
+#include "platform/base/VKMMap.h"
+#include "platform/math/VKMMathPlane.h"
+#include "platform/math/VKMTolerance.h"
+#include "platform/meshops/flattening/VKMParamOperator.h"
+#include "platform/poly/VKMPolyGeoUtil.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+
+namespace vkm::holes {
+namespace {
+
+using Points = std::span<const VKMMathPoint>;
+using Contour = std::vector<VKMMathPoint2D>;
+
+constexpr double kCrossingTolerance = 1e-4;
+/// A turn round the cylinder unrolls to about its length, whatever its radius.
+constexpr double kUnrolledTurn = 6.28;
+
+bool IsSimple(const Contour& contour) {
+  std::vector<double> coordinates;
+  for (const VKMMathPoint2D& point : contour) {
+    if (!point.IsFinite()) return false;
+    coordinates.insert(coordinates.end(), {point.x, point.y});
+  }
+  const VKMPolyMesh_FillHoleBoundary polygon(static_cast<int>(contour.size()), coordinates.data(),
+                                             2, kCrossingTolerance);
+  VKMRawColldouble firstRatios, secondRatios;
+  VKMRawCollint firstSegments, secondSegments, kinds;
+  return polygon.FindSelfIntersections(0, 1, firstRatios, secondRatios, firstSegments,
+                                       secondSegments, kinds) == 0;
+}
+
+Contour OnMeanPlane(const VKMIPolyMesh& support, Points boundary) {
+  VKMMathVector normalSum;
+  VKMMathVector pointSum;
+  for (int index = 0; index < std::ssize(boundary); ++index) {
+    VKMMathVector normal;
+    VKMPolyGeoUtil(support).GetVertexNormal(index + 1, normal);
+    normalSum += normal;
+    pointSum += boundary[index].AsVector();
+  }
+  const VKMMathPlane plane(VKMMathPoint(pointSum / static_cast<double>(boundary.size())),
+                           normalSum);
+  Contour contour;
+  for (const VKMMathPoint& point : boundary) contour.push_back(plane.Project(point));
+  return contour;
+}
+
+struct CylinderAxis {
+  VKMMathPoint start;
+  VKMMathVector direction;
+  double length = 0.0;
+};
+
+std::optional<CylinderAxis> BestCylinder(Points points) {
+  std::vector<float> xyz(3 * points.size());
+  for (std::size_t index = 0; index < points.size(); ++index) points[index].CopyTo(&xyz[3 * index]);
+  VKMCldQuadricOper fitter(static_cast<int>(points.size()), xyz.data());
+  CylinderAxis axis;
+  double radius = 0.0;
+  if (!fitter.BestCylinder() ||
+      !fitter.GetCylinder(axis.start, axis.direction, axis.length, radius)) {
+    return std::nullopt;
+  }
+  axis.direction.Normalize();
+  return axis;
+}
+
+std::optional<Contour> OnUnrolledCylinder(Points boundary) {
+  const std::optional<CylinderAxis> axis = BestCylinder(boundary);
+  if (!axis || Square(axis->length) <= VKMGetDefaultTolerance().GetSquareSmallestLength()) {
+    return std::nullopt;
+  }
+  const VKMMathLine line(axis->start, axis->start + axis->length * axis->direction);
+  const VKMMathVector seam = VKMMathPlane(axis->start, axis->direction).GetFirstDirection();
+  Contour contour;
+  for (const VKMMathPoint& point : boundary) {
+    const double ratio = line.Project(point);
+    const double angle = seam.GetAngleTo(line.EvalPoint(ratio) - point, axis->direction);
+    contour.emplace_back(ratio * axis->length, angle * axis->length / kUnrolledTurn);
+  }
+  return contour;
+}
+
+}  // namespace
+
+VKMRef<VKMIPolyMesh> ExtractionFR(const VKMIPolyMesh& mesh, const VKMRawCollint& loop) {
+  VKMRef<VKMIPolyMesh> ring = MakePolyMesh();
+  VKMMapOfIntToInt copyOf(3 * loop.Size());
+  const auto copy = [&](int vertex) {
+    copyOf.Insert(vertex, ring->AddVertex(mesh.GetVertexPosition(vertex)));
+  };
+  for (const int vertex : loop) {
+    if (!mesh.IsVertexValid(vertex)) return nullptr;
+    copy(vertex);
+  }
+  OrderedSet<int> triangles;
+  for (const int vertex : loop) {
+    for (const int neighbour : mesh.GetVertexNeighbours(vertex)) {
+      if (!copyOf.Contains(neighbour)) copy(neighbour);
+    }
+    for (const int triangle : mesh.GetVertexTriangles(vertex)) triangles.Insert(triangle);
+  }
+  for (const int triangle : triangles) {
+    // The flattening needs one winding, and the mesh's normals follow this one.
+    const auto [a, b, c] = mesh.Store().OrientedCorners(triangle);
+    if (ring->AddTriangle(copyOf[a], copyOf[b], copyOf[c]) < 0) return nullptr;
+  }
+  return ring;
+}
+
+std::optional<FlatBoundary> ParamFirstRing(const VKMIPolyMesh& support, Points boundary) {
+  using Method = FlatBoundary::Method;
+
+  VKMParamOperator flattening(ToIndexedMesh(support.Store()));
+  flattening.AcceptInternalBoundarie(true);
+  if (flattening.Run() == VKMParamOperator::kDone) {
+    Contour free(boundary.size());
+    for (int index = 0; index < std::ssize(free); ++index) {
+      if (!flattening.GetUVforVertex(index, free[index].x, free[index].y)) return std::nullopt;
+    }
+    if (IsSimple(free)) return FlatBoundary{free, Method::Free};
+  }
+
+  const Contour projected = OnMeanPlane(support, boundary);
+  if (IsSimple(projected)) return FlatBoundary{projected, Method::MeanPlane};
+
+  const std::optional<Contour> unrolled = OnUnrolledCylinder(boundary);
+  if (unrolled && IsSimple(*unrolled)) return FlatBoundary{*unrolled, Method::Cylinder};
+  return std::nullopt;
+}
+
+}  // namespace vkm::holes

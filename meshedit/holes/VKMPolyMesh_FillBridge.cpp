@@ -1,0 +1,153 @@
+#include "VKMPolyMesh_FillBridge.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "platform/geometry/VKMKnotVector.h"
+#include "platform/geometry/VKMNurbsCurve.h"
+#include "platform/modeler/building/VKMTopWire.h"
+#include "platform/modeler/tessellation/VKMBodyTessellator.h"
+#include "platform/poly/VKMPolyGeoUtil.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/topology/Topology.h"
+
+namespace {
+
+constexpr double kSagsPerDiagonal = 100.0;
+constexpr double kDefaultSag = 0.2;
+constexpr int kCubic = 3;
+
+using Polyline = std::vector<VKMMathPoint>;
+
+struct Abutment {
+  VKMMathPoint point;
+  VKMMathVector normal;
+  int vertex = 0;  ///< In the bridge.
+};
+using Edge = std::array<Abutment, 2>;
+
+std::optional<Edge> ReadEdge(const VKMIPolyMesh* mesh, const VKMRawCollint& vertices,
+                             int firstNumber) {
+  if (!mesh || vertices.Size() != 2) return std::nullopt;
+  Edge edge;
+  for (int end = 0; end < 2; ++end) {
+    auto& [point, normal, number] = edge[end];
+    if (FAILED(mesh->GetVertexPosition(vertices[end + 1], point))) return std::nullopt;
+    VKMPolyGeoUtil(*mesh).GetVertexNormal(vertices[end + 1], normal);  // zero leaves it straight
+    if (!point.IsFinite() || !normal.IsFinite()) return std::nullopt;
+    number = firstNumber + end;
+  }
+  return edge;
+}
+
+/// Turns the first edge so that the strip is wound like its mesh, and the second so that the strip
+/// does not twist.
+void Orient(Edge& first, Edge& second) {
+  const auto sideOf = [&](const Edge& edge) {
+    return Cross(second[0].point - first[0].point, edge[1].point - edge[0].point);
+  };
+  if (Dot(sideOf(first), first[0].normal) < 0) std::swap(first[0], first[1]);
+  if (Dot(sideOf(second), sideOf(first)) < 0) std::swap(second[0], second[1]);
+}
+
+std::array<VKMMathPoint, 4> PNToBezierCubic(const Abutment& start, const Abutment& end,
+                                            double ratio) {
+  const VKMMathVector chord = end.point - start.point;
+  const double handle = chord.Norm() * std::clamp(ratio, 0.0, 1.0);
+  const auto handleAt = [&](const Abutment& at) {
+    // Of a chord along the normal only rounding noise is left, which has no direction.
+    const VKMMathVector tangent = chord.Across(at.normal);
+    const bool isNoise = tangent.Norm() <= vkm::kNumericalEpsilon * chord.Norm();
+    return isNoise ? VKMMathVector() : handle * tangent.Normalized();
+  };
+  return {start.point, start.point + handleAt(start), end.point - handleAt(end), end.point};
+}
+
+double EvalASagValue(const VKMBody& body) {
+  const VKMMathBox box = body.GetBoundingBox();
+  return box.IsEmpty() ? kDefaultSag : box.GetDiagonal().Norm() / kSagsPerDiagonal;
+}
+
+/// Empty unless the body has a single edge.
+Polyline Discretization(const VKMBody& wire) {
+  VKMListPtrVKMCell edges;
+  wire.GetAllCells(edges, 1);
+  if (edges.Size() != 1) return {};
+  VKMBodyTessellator tessellator(&wire, EvalASagValue(wire), VKMPIBY4);
+  tessellator.Run();
+  const vkm::EdgePolyline* polyline = tessellator.GetEdge(static_cast<const VKMEdge*>(edges[1]));
+  return polyline ? polyline->points : Polyline();
+}
+
+/// What it makes stays in the factory.
+Polyline PNToCubicPolyline(VKMGeoFactory& factory, const Abutment& start, const Abutment& end,
+                           double ratio) {
+  if (start.point == end.point) return {};
+  try {
+    const VKMKnotVector knots(kCubic, false, 1, {0.0, 1.0});
+    VKMNurbsCurve* curve = factory.CreateNurbsCurve(knots, PNToBezierCubic(start, end, ratio));
+    if (!curve) return {};
+    const std::unique_ptr<VKMTopWire> wire(
+        VKMPGMCreateWireOperator(&factory, curve, curve->GetLimits()));
+    return wire && wire->Run() == 0 ? Discretization(*wire->GetResult()) : Polyline();
+  } catch (const VKMError&) {
+    return {};
+  }
+}
+
+/// Adds the inner points, and answers the vertex numbers of all points.
+std::vector<int> AddRail(VKMIPolyMesh& bridge, const Polyline& points, int start, int end) {
+  std::vector<int> rail{start};
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) rail.push_back(bridge.AddVertex(points[i]));
+  rail.push_back(end);
+  return rail;
+}
+
+/// Steps along both rails in turn; the longer one ends in a fan.
+void AddStrip(VKMIPolyMesh& bridge, const std::vector<int>& first, const std::vector<int>& second) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i + 1 < first.size() || j + 1 < second.size()) {
+    if (i + 1 < first.size()) {
+      bridge.AddTriangle(second[j], first[i], first[i + 1]);
+      ++i;
+    }
+    if (j + 1 < second.size()) {
+      bridge.AddTriangle(second[j], first[i], second[j + 1]);
+      ++j;
+    }
+  }
+}
+
+}  // namespace
+
+VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
+                                                   const VKMRawCollint& firstEdge,
+                                                   VKMIPolyMesh* secondMesh,
+                                                   const VKMRawCollint& secondEdge, double /*step*/,
+                                                   float tangentRatio, VKMHWBScaleCategory scale) {
+  std::optional<Edge> from = ReadEdge(firstMesh, firstEdge, 1);
+  std::optional<Edge> to = ReadEdge(secondMesh, secondEdge, 3);
+  if (!from || !to || std::isnan(tangentRatio)) return nullptr;
+  if (firstMesh == secondMesh && std::ranges::is_permutation(firstEdge, secondEdge)) return nullptr;
+
+  VKMRef<VKMIPolyMesh> bridge = vkm::MakePolyMesh();
+  for (const Edge& edge : {*from, *to}) {
+    for (const Abutment& end : edge) bridge->AddVertex(end.point);
+  }
+  Orient(*from, *to);
+
+  const std::unique_ptr<VKMGeoFactory, decltype(&VKMCloseHWBContainer)> factory(
+      VKMCreateHWBContainer(scale), VKMCloseHWBContainer);
+  std::array<std::vector<int>, 2> rails;
+  for (int side = 0; side < 2; ++side) {
+    const Abutment& start = (*from)[side];
+    const Abutment& end = (*to)[side];
+    const Polyline points = PNToCubicPolyline(*factory, start, end, tangentRatio);
+    if (points.size() < 2) return nullptr;
+    rails[side] = AddRail(*bridge, points, start.vertex, end.vertex);
+  }
+  AddStrip(*bridge, rails[0], rails[1]);
+  return bridge.Detach();
+}
