@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/geometry/plain/NurbsSurfaceData.h"
 #include "platform/modeler/splines/core/PoleSystem.h"
 
 namespace vkm {
@@ -25,5 +26,9 @@ private:
   std::vector<double> _weights;
   std::vector<PoleForm> _forms;
 };
+
+/// The least-squares fit of a surface over the ranges of the knots, with its corners kept.
+NurbsSurfaceData FitSurfaceOnKnots(const ParametricSurface& surface, const VKMKnotVector& knotsU,
+                                   const VKMKnotVector& knotsV);
 
 }  // namespace vkm

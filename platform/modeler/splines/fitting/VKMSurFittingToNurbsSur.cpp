@@ -59,29 +59,6 @@ VKMKnotVector ChooseKnotsAlong(const ParametricSurface& surface, const VKMSurLim
   return ChooseKnots(curves, limits[direction], request);
 }
 
-/// On a grid the least-squares problem separates: the rows are fitted, and then their poles.
-NurbsSurfaceData FitSurfaceOnKnots(const ParametricSurface& surface, const VKMKnotVector& knotsU,
-                                   const VKMKnotVector& knotsV) {
-  const Projector alongU(knotsU, surface.GetBreaks(0, knotsU.GetRange()));
-  const Projector alongV(knotsV, surface.GetBreaks(1, knotsV.GetRange()));
-  const size_t rowLength = knotsV.GetNumberOfControlPoints();
-
-  std::vector<std::vector<VKMMathPoint>> columns(rowLength);
-  for (const double u : alongU.GetPlaces()) {
-    std::vector<VKMMathPoint> row;
-    for (const double v : alongV.GetPlaces()) row.push_back(surface.EvalPoint({u, v}));
-    row = alongV.Project(row);
-    for (size_t j = 0; j < rowLength; ++j) columns[j].push_back(row[j]);
-  }
-
-  std::vector<VKMMathPoint> poles(knotsU.GetNumberOfControlPoints() * rowLength);
-  for (size_t j = 0; j < rowLength; ++j) {
-    const std::vector<VKMMathPoint> column = alongU.Project(columns[j]);
-    for (size_t i = 0; i < column.size(); ++i) poles[i * rowLength + j] = column[i];
-  }
-  return {knotsU, knotsV, std::move(poles)};
-}
-
 /// Places that resolve the error on each arc of the fit, with several on each arc of the source.
 std::vector<double> ProbingPlaces(const ParametricSurface& source, const NurbsSurfaceData& fit,
                                   int direction) {

@@ -1,0 +1,205 @@
+#include "platform/modeler/filling/VKMIPGMTopologicalFill.h"
+
+#include <algorithm>
+
+#include "platform/geometry/measure/CurveLength.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/modeler/filling/internal/Displacement.h"
+#include "platform/modeler/filling/internal/FillFace.h"
+#include "platform/modeler/splines/core/KnotPlacement.h"
+#include "platform/modeler/splines/fitting/CurveFit.h"
+#include "platform/topology/Builders.h"
+#include "platform/topology/Topology.h"
+
+namespace vkm {
+namespace {
+
+/// In resolutions: the widest corner gap, the least deviation reported, and the aim of the sides.
+constexpr double kWidestGap = 5;
+constexpr double kLeastDeviation = 0.5;
+constexpr double kSideTolerance = 0.25;
+
+constexpr int kDegree = 5;
+
+/// Tangency needs some arcs to turn the surface in, and its system grows with their fourth power.
+constexpr int kLeastTangentArcs = 6;
+constexpr int kMostTangentArcs = 40;
+
+/// The weight of tangency along a whole side, against a bending of weight 1.
+constexpr double kTangencyWeight = 1e6;
+
+constexpr VKMCrvLimits kUnitRange(0, 1);
+
+/// The corners of the parameter square, counter-clockwise; side i starts at corner i.
+constexpr VKMSurParam kCorners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+/// A side of the patch by its share of length, in the direction of the patch's parameter, so that
+/// opposite sides correspond whatever their own parameters. It only gives points.
+class PatchSide final : public ParametricCurve {
+public:
+  PatchSide(const GuideCurve& guide, bool runsBackwards)
+      : _guide(guide),
+        _length(guide.curve, guide.GetRange()),
+        _total(_length.Total()),
+        _runsBackwards(runsBackwards) {}
+
+  bool IsTangent() const { return !_guide.normals.empty(); }
+  VKMMathVector NormalAt(double share) const { return _guide.NormalAt(ParameterAt(share)); }
+
+  VKMMathPoint EvalPoint(double share) const override { return _guide.Target(ParameterAt(share)); }
+  CurveJet Eval(double share) const override { return {EvalPoint(share), {}, {}}; }
+  std::vector<double> GetBreaks(const VKMCrvLimits& within) const override {
+    return SharesOf(_guide.curve.GetBreaks(_guide.GetRange()), within);
+  }
+  std::vector<double> GetCorners(const VKMCrvLimits& within) const override {
+    return SharesOf(_guide.curve.GetCorners(_guide.GetRange()), within);
+  }
+
+private:
+  double Directed(double share) const { return _runsBackwards ? 1 - share : share; }
+
+  double ParameterAt(double share) const {
+    return _length.ParameterAt(_guide.GetRange().GetLow(), Directed(share) * _total);
+  }
+
+  std::vector<double> SharesOf(const std::vector<double>& parameters,
+                               const VKMCrvLimits& within) const {
+    std::vector<double> shares;
+    for (const double t : parameters) {
+      const double share = Directed(_length.Between(_guide.GetRange().GetLow(), t) / _total);
+      if (share > within.GetLow() && share < within.GetHigh()) shares.push_back(share);
+    }
+    std::ranges::sort(shares);
+    return shares;
+  }
+
+  const GuideCurve& _guide;
+  CurveLength _length;
+  double _total;
+  bool _runsBackwards;
+};
+
+/// The two sides that run in one direction, the lower first.
+using SidePair = std::array<PatchSide, 2>;
+
+VKMKnotVector KnotsFor(const SidePair& sides, bool hasTangency, double tolerance) {
+  const ParametricCurve* const curves[] = {&sides[0], &sides[1]};
+  const VKMKnotVector knots = ChooseKnots(curves, kUnitRange, {tolerance, kDegree});
+  const int arcs = std::clamp(knots.GetNumberOfArcs(), kLeastTangentArcs, kMostTangentArcs);
+  if (!hasTangency || arcs == knots.GetNumberOfArcs()) return knots;
+  if (arcs == kMostTangentArcs) return ChooseKnots(curves, kUnitRange, {tolerance, kDegree, arcs});
+
+  std::vector<double> finer = EvenKnots(kUnitRange, arcs);
+  std::erase_if(finer, [&](double value) {
+    return std::ranges::any_of(knots.GetKnots(),
+                               [&](double knot) { return std::abs(knot - value) * arcs < 0.5; });
+  });
+  return FitOnKnots(sides[0], knots).WithKnots(finer).GetKnotVector();
+}
+
+/// Linear blending of B-splines is the same blending of their poles, at the knot averages.
+NurbsSurfaceData CoonsPatch(const std::array<SidePair, 2>& sides, const VKMKnotVector& knotsU,
+                            const VKMKnotVector& knotsV) {
+  const auto bottom = FitOnKnots(sides[0][0], knotsU).GetPoles();
+  const auto top = FitOnKnots(sides[0][1], knotsU).GetPoles();
+  const auto left = FitOnKnots(sides[1][0], knotsV).GetPoles();
+  const auto right = FitOnKnots(sides[1][1], knotsV).GetPoles();
+  std::vector<VKMMathPoint> poles;
+  for (int i = 0; i < std::ssize(bottom); ++i) {
+    const double u = knotsU.ParameterAssociatedToVertexRank(i + 1);
+    for (int j = 0; j < std::ssize(left); ++j) {
+      const double v = knotsV.ParameterAssociatedToVertexRank(j + 1);
+      const VKMMathPoint bilinear =
+          Lerp(Lerp(bottom.front(), bottom.back(), u), Lerp(top.front(), top.back(), u), v);
+      poles.push_back(Lerp(bottom[i], top[i], v) + (Lerp(left[j], right[j], u) - bilinear));
+    }
+  }
+  return {knotsU, knotsV, std::move(poles)};
+}
+
+/// Turns the cross derivatives of the tangent sides into their planes, with the border kept.
+std::optional<NurbsSurfaceData> MadeTangent(const NurbsSurfaceData& patch,
+                                            const std::array<SidePair, 2>& sides) {
+  const std::array<double, 2> speeds = MeanSpeeds(patch, patch.GetRange());
+  Displacement displacement(patch, speeds, 1);
+  displacement.HoldBorder();
+  for (const int along : {0, 1}) {
+    const int across = 1 - along;
+    for (const int end : {0, 1}) {
+      const PatchSide& side = sides[along][end];
+      if (!side.IsTangent()) continue;
+      for (const auto& node : GaussNodes(patch.GetKnotVector(along).GetKnots(), kDegree + 1)) {
+        VKMSurParam at(node.at, node.at);
+        at[across] = end;
+        displacement.TurnAcross(at, across, side.NormalAt(node.at), speeds[across],
+                                kTangencyWeight * node.weight);
+      }
+    }
+  }
+  return displacement.Solve();
+}
+
+/// Empty when the loop encloses nothing.
+std::optional<NurbsSurfaceData> PatchInside(const std::vector<GuideCurve>& loop,
+                                            double resolution) {
+  const std::array<SidePair, 2> sides{
+      SidePair{PatchSide(loop[0], false), PatchSide(loop[2], true)},
+      SidePair{PatchSide(loop[3], true), PatchSide(loop[1], false)}};
+  const bool hasTangency =
+      std::ranges::any_of(loop, [](const GuideCurve& guide) { return !guide.normals.empty(); });
+  const double tolerance = kSideTolerance * resolution;
+  const NurbsSurfaceData patch = CoonsPatch(sides, KnotsFor(sides[0], hasTangency, tolerance),
+                                            KnotsFor(sides[1], hasTangency, tolerance));
+  const SurfaceJet middle = patch.Eval({0.5, 0.5});
+  if (Cross(middle.du, middle.dv).Norm() <= resolution * (middle.du.Norm() + middle.dv.Norm()))
+    return std::nullopt;
+  return hasTangency ? MadeTangent(patch, sides) : patch;
+}
+
+}  // namespace
+}  // namespace vkm
+
+VKMIPGMTopologicalFill::VKMIPGMTopologicalFill(VKMGeoFactory& factory, VKMTopData* data,
+                                               const VKMListPtrVKMEdge& edges,
+                                               const VKMListPtrVKMFace& faces)
+    : BodyOperator(&factory, data), _edges(edges), _faces(faces) {}
+
+void VKMIPGMTopologicalFill::SetSideContinuity(int side, int continuity) {
+  if (side >= 1 && side <= kSideCount) _isTangent[side - 1] = continuity >= 1;
+}
+
+VKMBody* VKMIPGMTopologicalFill::Build() {
+  _deviation = _maxAngle = -1;
+  if (_edges.Size() != kSideCount) return nullptr;
+  const double resolution = GetFactory()->GetResolution();
+  const double tolerance = vkm::kWidestGap * resolution / vkm::kCornerGapTolerances;
+  std::vector<vkm::GuideCurve> guides;
+  for (int side = 1; side <= kSideCount; ++side) {
+    auto guide = vkm::GuideCurve::FromEdge(_edges[side], tolerance, resolution);
+    const VKMFace* support = _isTangent[side - 1] && side <= _faces.Size() ? _faces[side] : nullptr;
+    if (!guide || (support && !guide->TakeNormals(*support))) return nullptr;
+    guides.push_back(std::move(*guide));
+  }
+  const std::vector<vkm::GuideCurve> loop = vkm::ChainIntoLoop(guides);
+  if (loop.size() != kSideCount) return nullptr;
+  const auto patch = vkm::PatchInside(loop, resolution);
+  if (!patch) return nullptr;
+
+  std::vector<vkm::PlainCurve> traces;
+  for (int i = 0; i < kSideCount; ++i) {
+    traces.emplace_back(vkm::LinearCurve::Through(
+        vkm::ToTracePoint(vkm::kCorners[i]), vkm::ToTracePoint(vkm::kCorners[(i + 1) % kSideCount]),
+        loop[i].GetRange()));
+  }
+  const vkm::FilledFace filled = vkm::BuildFilledFace(*GetFactory(), *patch, loop, traces);
+  _deviation = std::max(vkm::kLeastDeviation * resolution, filled.error.distance);
+  _maxAngle = filled.error.angle * VKMRadianToDegree;
+  return vkm::BuildShellBody(*GetFactory(), {{filled.face, vkm::kForward}});
+}
+
+VKMIPGMTopologicalFill* VKMPGMCreateTopologicalFill(VKMGeoFactory* factory, VKMTopData* data,
+                                                    const VKMListPtrVKMEdge& edges,
+                                                    const VKMListPtrVKMFace& faces,
+                                                    const VKMBody*) {
+  return factory ? new VKMIPGMTopologicalFill(*factory, data, edges, faces) : nullptr;
+}
