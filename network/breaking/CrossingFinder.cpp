@@ -1,0 +1,129 @@
+#include "network/breaking/CrossingFinder.h"
+
+#include <array>
+
+#include "VKMCldEdgeFaceServices.h"
+
+namespace vkm::breaking {
+namespace {
+
+constexpr double kEndReachInChordalErrors = 3;
+
+/// An end that falls within this share of an edge's parameters from its ends makes a node there.
+constexpr double kEndShare = 0.01;
+
+/// The segment of one edge that takes part in a crossing, and whether its start and its end are
+/// near the other edge's piece too.
+struct CrossingSegment {
+  int segment;
+  std::array<bool, 2> isNear;
+};
+
+struct CrossingRecord {
+  std::array<CrossingSegment, 2> on;
+  CurvePairFoot foot;
+};
+
+/// Whether the boxes meet when each is enlarged by the tolerance.
+bool BoxIntersection(const VKMMathBox& first, const VKMMathBox& second, double tolerance) {
+  return first.IsIntersecting(second, 2 * tolerance);
+}
+
+CrossingSegment ExtremitiesInTolIntersect(const SampledEdge& edge, int segment,
+                                          const CurveDistance& otherPiece, double tolerance) {
+  const auto isNear = [&](int point) {
+    return otherPiece.To(edge.Points()[point].position).distance <= tolerance;
+  };
+  return {segment, {isNear(segment), isNear(segment + 1)}};
+}
+
+/// Removes one record from each of the segments that lie `steps` beyond the near ends of `kept`,
+/// if it is near at its facing end too. Answers whether the contact goes on past one of them. The
+/// first record, which is the nearest, always stays.
+bool RemoveEchoes(std::vector<CrossingRecord>& records, const CrossingRecord& kept, int steps) {
+  bool goesOn = false;
+  for (const int edge : {0, 1}) {
+    for (const int end : {0, 1}) {
+      if (!kept.on[edge].isNear[end]) continue;
+      const int segment = kept.on[edge].segment + (end == 0 ? -steps : steps);
+      const auto echo = std::find_if(records.begin() + 1, records.end(), [&](const auto& record) {
+        return record.on[edge].segment == segment && record.on[edge].isNear[1 - end];
+      });
+      if (echo == records.end()) continue;
+      goesOn = goesOn || echo->on[edge].isNear[end];
+      records.erase(echo);
+    }
+  }
+  return goesOn;
+}
+
+void RemoveDuplicates(std::vector<CrossingRecord>& records) {
+  std::ranges::stable_sort(records, {}, [](const auto& record) { return record.foot.distance; });
+  for (std::size_t cursor = 0; cursor + 1 < records.size(); ++cursor) {
+    const CrossingRecord kept = records[cursor];
+    int steps = 1;
+    while (RemoveEchoes(records, kept, steps)) ++steps;
+  }
+}
+
+}  // namespace
+
+std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,
+                                                          const SampledEdge& second,
+                                                          int onSecond) const {
+  if (!BoxIntersection(first.SegmentBox(onFirst), second.SegmentBox(onSecond), PairTolerance())) {
+    return std::nullopt;
+  }
+  double fraction = 0, otherFraction = 0;
+  const bool cross = _services.IntersectionDansLe2D(
+      first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
+      second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
+      fraction, otherFraction);
+  const CurvePairFoot foot = first.Piece(onFirst).To(second.Piece(onSecond));
+  if (foot.distance < (cross ? _toleranceG0 : _leastTolerance)) return foot;
+  return std::nullopt;
+}
+
+std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdge& first,
+                                                                const SampledEdge& second) const {
+  if (&first.Curve() == &second.Curve()) return {};
+  if (!BoxIntersection(first.Box(), second.Box(), _toleranceG0)) return {};
+
+  std::vector<CrossingRecord> records;
+  for (int s = 0; s < first.SegmentCount(); ++s) {
+    if (!BoxIntersection(first.SegmentBox(s), second.Box(), PairTolerance())) continue;
+    for (int t = 0; t < second.SegmentCount(); ++t) {
+      const auto foot = SegmentsMeet(first, s, second, t);
+      if (!foot) continue;
+      records.push_back({{ExtremitiesInTolIntersect(first, s, second.Piece(t), _toleranceG0),
+                          ExtremitiesInTolIntersect(second, t, first.Piece(s), _toleranceG0)},
+                         *foot});
+    }
+  }
+  RemoveDuplicates(records);
+
+  std::vector<CurvePairFoot> crossings;
+  for (const CrossingRecord& record : records) crossings.push_back(record.foot);
+  return crossings;
+}
+
+std::vector<CurvePairFoot> CrossingFinder::ExtremitiesTest(const SampledEdge& stem,
+                                                           const SampledEdge& bar) const {
+  if (!BoxIntersection(stem.Box(), bar.Box(), PairTolerance())) return {};
+  const double tolerance = _toleranceG0 + std::min({kEndReachInChordalErrors * kChordalError,
+                                                    stem.Length(), bar.Length()});
+  const VKMCrvLimits limits = bar.Limits();
+  std::vector<CurvePairFoot> touches;
+  for (const DiscretPoint& end : {stem.Points().front(), stem.Points().back()}) {
+    if (!bar.Box().IsContaining(end.position, tolerance)) continue;
+    const CurveFoot foot = bar.Whole().To(end.position);
+    const bool isInside =
+        foot.parameter > limits.At(kEndShare) && foot.parameter < limits.At(1 - kEndShare);
+    if (isInside && foot.distance <= tolerance) {
+      touches.push_back({end.parameter, foot.parameter, foot.distance});
+    }
+  }
+  return touches;
+}
+
+}  // namespace vkm::breaking

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "network/breaking/SampledEdge.h"
+
+namespace vkm::breaking {
+
+/// Finds where two edges cross, and where the end of one touches the inside of the other.
+class CrossingFinder {
+public:
+  /// Edges that cross meet within `toleranceG0`; nearly parallel ones within `leastTolerance`.
+  CrossingFinder(const VKMCldEdgeFaceServices& services, double toleranceG0, double leastTolerance)
+      : _services(services), _toleranceG0(toleranceG0), _leastTolerance(leastTolerance) {}
+
+  /// The nearest points at each crossing, nearest first. Edges on one curve have none. A crossing
+  /// at a point of both polylines may come twice.
+  std::vector<CurvePairFoot> IntersectionEdgeEdge(const SampledEdge& first,
+                                                  const SampledEdge& second) const;
+
+  /// The ends of `stem` that lie on `bar`, away from its ends: first on the stem, then on the bar.
+  std::vector<CurvePairFoot> ExtremitiesTest(const SampledEdge& stem, const SampledEdge& bar) const;
+
+private:
+  /// What the polylines may add to the distance between two curves is allowed for.
+  double PairTolerance() const { return _toleranceG0 + 2 * kChordalError; }
+
+  std::optional<CurvePairFoot> SegmentsMeet(const SampledEdge& first, int onFirst,
+                                            const SampledEdge& second, int onSecond) const;
+
+  const VKMCldEdgeFaceServices& _services;
+  double _toleranceG0;
+  double _leastTolerance;
+};
+
+}  // namespace vkm::breaking

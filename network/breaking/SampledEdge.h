@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/geometry/measure/CurveDistance.h"
+#include "platform/math/VKMMathBox.h"
+
+class VKMCldEdgeFaceServices;
+class VKMCurve;
+class VKMEdge;
+
+namespace vkm::breaking {
+
+/// How far the polyline of an edge strays from its curve.
+inline constexpr double kChordalError = 0.05;
+
+struct DiscretPoint {
+  double parameter;
+  VKMMathPoint position;
+};
+
+/// An edge as a polyline that runs with its curve. Segment s, from 0, joins the points s and s + 1.
+class SampledEdge {
+public:
+  /// Nothing for an edge that is null, has no curve or cannot be sampled.
+  static std::optional<SampledEdge> Of(const VKMCldEdgeFaceServices& services, const VKMEdge* edge);
+
+  const VKMCurve& Curve() const { return *_curve; }
+  const std::vector<DiscretPoint>& Points() const { return _points; }
+  int SegmentCount() const { return static_cast<int>(_points.size()) - 1; }
+  VKMCrvLimits Limits() const { return {_points.front().parameter, _points.back().parameter}; }
+  double Length() const { return _length; }
+  const VKMMathBox& Box() const { return _box; }
+  VKMMathBox SegmentBox(int segment) const {
+    return {_points[segment].position, _points[segment + 1].position};
+  }
+
+  /// Distances to the curve, or to its piece along one segment; prepared when first asked for.
+  const CurveDistance& Whole() const;
+  const CurveDistance& Piece(int segment) const;
+
+private:
+  explicit SampledEdge(const VKMCurve& curve) : _curve(&curve) {}
+  bool Sample(const VKMCldEdgeFaceServices& services, const VKMCrvLimits& limits,
+              double chordalError);
+
+  const VKMCurve* _curve;
+  std::vector<DiscretPoint> _points;
+  VKMMathBox _box;
+  double _length = 0;
+  mutable std::optional<CurveDistance> _whole;
+  mutable std::vector<std::optional<CurveDistance>> _pieces;
+};
+
+}  // namespace vkm::breaking

@@ -1,0 +1,279 @@
+#include "VKMBvqBreakEdge.h"
+
+#include "VKMCldEdgeFaceServices.h"
+#include "VKMCldTolerance.h"
+#include "network/breaking/CrossingFinder.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveLength.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
+
+using namespace vkm::breaking;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr double kToleranceInMeanLengths = 0.025;
+constexpr double kMergeInTolerances = 0.2;
+
+struct InputEdge {
+  VKMEdge* given;
+  VKMEdge* working;  ///< The given edge, or the NURBS that stands for a circle.
+  VKMFace* face = nullptr;
+  int constraint = 0;
+  std::vector<double> cuts = {};
+
+  bool IsOnSurface() const {
+    VKMPCurve* pcurve = nullptr;
+    VKMSurface* surface = nullptr;
+    return face || VKMCldEdgeFaceServices::GetPCurveAndSurfaceOnEdge(working, pcurve, surface) ==
+                       VKMCldEdgeFaceServices::kGeneralPCurve;
+  }
+};
+
+struct Contact {
+  VKMMathPoint onFirst;
+  VKMMathPoint onSecond;
+  double distance;
+};
+
+/// The cuts in order, without those next to the one before, kept or not, or to an end of the edge.
+std::vector<double> MergedCuts(std::vector<double> cuts, const SampledEdge& edge,
+                               double tolerance) {
+  std::ranges::sort(cuts);
+  std::vector<double> kept;
+  VKMMathPoint previous = edge.Points().front().position;
+  for (const double cut : cuts) {
+    const VKMMathPoint point = edge.Curve().EvalPoint(cut);
+    if (point.DistanceTo(previous) >= tolerance) kept.push_back(cut);
+    previous = point;
+  }
+  if (!kept.empty() && previous.DistanceTo(edge.Points().back().position) < 2 * kChordalError) {
+    kept.pop_back();
+  }
+  return kept;
+}
+
+/// Joins each short piece to the next, and a short last one to the one before.
+void JoinShortPieces(std::vector<VKMCrvLimits>& pieces, const vkm::CurveLength& lengths,
+                     double leastLength) {
+  const auto isShort = [&](const VKMCrvLimits& piece) {
+    return lengths.Between(piece.GetLow(), piece.GetHigh()) < leastLength;
+  };
+  while (pieces.size() > 1) {
+    auto piece = std::ranges::find_if(pieces, isShort);
+    if (piece == pieces.end()) return;
+    if (piece + 1 == pieces.end()) --piece;
+    *piece = {piece->GetLow(), (piece + 1)->GetHigh()};
+    pieces.erase(piece + 1);
+  }
+}
+
+}  // namespace
+
+struct VKMBvqBreakEdge::State {
+  State(VKMGeoFactory* geoFactory, const VKMTopData* data)
+      : factory(geoFactory),
+        journal(data ? data->GetJournal() : nullptr),
+        services(data ? data->GetSoftwareConfiguration() : nullptr),
+        leastTolerance(VKMCldTolerance::ResolutionG0Half(geoFactory)) {}
+
+  bool InitDataBase();
+  void FindCuts(const CrossingFinder& finder, std::size_t first, std::size_t second);
+  void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
+  bool BuildResultingEdges();
+  bool BuildPieces(int number, VKMBody* body);
+  int EdgeCount() const { return static_cast<int>(edges.size()); }
+
+  VKMGeoFactory* factory;
+  VKMHWBJournalList* journal;
+  VKMCldEdgeFaceServices services;
+  double leastTolerance;
+  std::optional<double> toleranceG0;
+  double filterLength = -1;
+  bool recordsContacts = false;
+
+  std::vector<InputEdge> edges;
+  std::vector<SampledEdge> samples;
+  std::vector<Contact> contacts;
+  std::vector<VKMMathPoint> cutPoints;
+  VKMRawCollint cutCounts;
+  VKMListPtrVKMEdge pieces;
+  VKMRawCollint ancestors;
+};
+
+bool VKMBvqBreakEdge::State::InitDataBase() {
+  samples.clear();
+  contacts.clear();
+  cutPoints.clear();
+  cutCounts.RemoveAll();
+  pieces.RemoveAll();
+  ancestors.RemoveAll();
+
+  double meanLength = 0;
+  for (InputEdge& edge : edges) {
+    edge.cuts.clear();
+    auto sampled = SampledEdge::Of(services, edge.working);
+    if (!sampled) return false;
+    meanLength += sampled->Length() / EdgeCount();
+    samples.push_back(std::move(*sampled));
+  }
+  if (!toleranceG0) toleranceG0 = kToleranceInMeanLengths * meanLength;
+  return true;
+}
+
+void VKMBvqBreakEdge::State::PseudoInterEnCompte(std::size_t first, std::size_t second,
+                                                 const vkm::CurvePairFoot& foot) {
+  if (!recordsContacts) return;
+  contacts.push_back({samples[first].Curve().EvalPoint(foot.firstParameter),
+                      samples[second].Curve().EvalPoint(foot.secondParameter), foot.distance});
+}
+
+void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
+                                      std::size_t second) {
+  const auto crossings = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  for (const vkm::CurvePairFoot& crossing : crossings) {
+    edges[first].cuts.push_back(crossing.firstParameter);
+    edges[second].cuts.push_back(crossing.secondParameter);
+    PseudoInterEnCompte(first, second, crossing);
+  }
+  if (!crossings.empty()) return;
+
+  for (const auto& [stem, bar] : {std::pair(first, second), std::pair(second, first)}) {
+    for (const vkm::CurvePairFoot& touch : finder.ExtremitiesTest(samples[stem], samples[bar])) {
+      edges[bar].cuts.push_back(touch.secondParameter);
+      PseudoInterEnCompte(stem, bar, touch);
+    }
+  }
+}
+
+bool VKMBvqBreakEdge::State::BuildPieces(int number, VKMBody* body) {
+  const InputEdge& edge = edges[number - 1];
+  VKMCurve* curve = edge.working->GetFirstCurve();
+  const bool isOnSurface = edge.IsOnSurface();
+  const bool isConstrained = edge.constraint >= 1;
+  const vkm::CurveLength lengths(*curve, edge.working->GetLimits());
+  std::vector<VKMCrvLimits> ranges = vkm::SplitAt(edge.working->GetLimits(), edge.cuts);
+  if (isOnSurface && isConstrained) JoinShortPieces(ranges, lengths, filterLength);
+
+  VKMListPtrVKMGeometry built;
+  for (const VKMCrvLimits& range : ranges) {
+    if (lengths.Between(range.GetLow(), range.GetHigh()) < filterLength) continue;
+    VKMEdge* piece = isOnSurface || isConstrained
+                         ? nullptr
+                         : services.Edge_ReLimitation(factory, body, curve, &range);
+    if (!piece) piece = services.BuildEdge(factory, body, curve, &range);
+    if (!piece) return false;
+    built.Append(piece);
+    pieces.Append(piece);
+    ancestors.Append(number);
+  }
+  if (journal) journal->Report(VKMHWBJournalList::kSubdivision, {edge.given}, built);
+  return true;
+}
+
+bool VKMBvqBreakEdge::State::BuildResultingEdges() {
+  if (!factory) return false;
+  if (cutPoints.empty()) return true;
+  VKMBody* body = factory->CreateBody();
+  for (int number = 1; number <= EdgeCount(); ++number) {
+    if (edges[number - 1].cuts.empty()) {
+      pieces.Append(edges[number - 1].working);
+      ancestors.Append(number);
+    } else if (!BuildPieces(number, body)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+VKMBvqBreakEdge::VKMBvqBreakEdge(VKMGeoFactory* factory, const VKMListPtrVKMEdge& edges,
+                                 VKMTopData* data)
+    : _state(std::make_unique<State>(factory, data)) {
+  VKMBody* body = nullptr;
+  for (VKMEdge* edge : edges) {
+    VKMEdge* spline = _state->services.ReApproxEdgeCircle(factory, body, edge);
+    _state->edges.push_back({edge, spline ? spline : edge});
+  }
+}
+
+VKMBvqBreakEdge::~VKMBvqBreakEdge() = default;
+
+void VKMBvqBreakEdge::SetFace(const VKMListPtrVKMFace& faces) {
+  if (faces.Size() != _state->EdgeCount()) return;
+  for (int k = 1; k <= faces.Size(); ++k) _state->edges[k - 1].face = faces[k];
+}
+
+void VKMBvqBreakEdge::SetConstraints(const VKMRawCollint& codes) {
+  if (codes.Size() != _state->EdgeCount()) return;
+  for (int k = 1; k <= codes.Size(); ++k) _state->edges[k - 1].constraint = codes[k];
+}
+
+void VKMBvqBreakEdge::SetEdgesToTrack(const VKMRawCollint&) {}
+
+void VKMBvqBreakEdge::SetFilterLength(double length) { _state->filterLength = length; }
+
+void VKMBvqBreakEdge::SetToleranceG0(double tolerance) {
+  _state->toleranceG0 = std::max(_state->leastTolerance, tolerance);
+}
+
+void VKMBvqBreakEdge::SetAllIntersections() { _state->recordsContacts = true; }
+
+int VKMBvqBreakEdge::ComputeBreakEdge() try {
+  State& state = *_state;
+  if (!state.InitDataBase()) return kFailed;
+
+  const CrossingFinder finder(state.services, *state.toleranceG0, state.leastTolerance);
+  for (std::size_t first = 0; first < state.edges.size(); ++first) {
+    for (std::size_t second = first + 1; second < state.edges.size(); ++second) {
+      state.FindCuts(finder, first, second);
+    }
+  }
+
+  bool hasRawCut = false;
+  for (std::size_t k = 0; k < state.edges.size(); ++k) {
+    std::vector<double>& cuts = state.edges[k].cuts;
+    hasRawCut = hasRawCut || !cuts.empty();
+    cuts = MergedCuts(std::move(cuts), state.samples[k], kMergeInTolerances * *state.toleranceG0);
+    state.cutCounts.Append(static_cast<int>(cuts.size()));
+    for (const double cut : cuts) {
+      state.cutPoints.push_back(state.samples[k].Curve().EvalPoint(cut));
+    }
+  }
+  return !hasRawCut || state.BuildResultingEdges() ? kDone : kFailed;
+} catch (const VKMError&) {
+  return kFailed;
+}
+
+void VKMBvqBreakEdge::GetBreakResult(VKMListPtrVKMEdge& pieces) const {
+  pieces.Append(_state->pieces);
+}
+
+void VKMBvqBreakEdge::GetBreakResult(VKMListPtrVKMMathPoint& points) const {
+  for (const VKMMathPoint& point : _state->cutPoints) points.Append(new VKMMathPoint(point));
+}
+
+void VKMBvqBreakEdge::GetBreakResult(unsigned char& hasCuts) const {
+  hasCuts = !_state->cutPoints.empty();
+}
+
+void VKMBvqBreakEdge::GetAncestorList(VKMRawCollint& ancestors) const {
+  ancestors = _state->ancestors;
+}
+
+void VKMBvqBreakEdge::GetNbIntersection(VKMRawCollint& counts) const { counts = _state->cutCounts; }
+
+void VKMBvqBreakEdge::GetAllIntersections(VKMListPtrVKMMathPoint& onFirst,
+                                          VKMListPtrVKMMathPoint& onSecond,
+                                          VKMRawColldouble& distances) const {
+  onFirst.RemoveAll();
+  onSecond.RemoveAll();
+  distances.RemoveAll();
+  for (const Contact& contact : _state->contacts) {
+    onFirst.Append(new VKMMathPoint(contact.onFirst));
+    onSecond.Append(new VKMMathPoint(contact.onSecond));
+    distances.Append(contact.distance);
+  }
+}
