@@ -1,5 +1,6 @@
-// A first inspection of a scanned part: load it, measure it, list its defects, compare it with
-// its nominal shape and register points on it. Results are written to the working directory.
+// A first inspection of a scanned part: load it, measure it, list its defects, fill its holes,
+// compare it with its nominal shape and register points on it. Results are written to the working
+// directory.
 //
 //     inspect_scan [MESH.obj]
 //
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "HoleRepair.h"
 #include "SamplePart.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldMeshCleanerOpr.h"
@@ -51,27 +54,63 @@ VKMCldPolygon* MeshFromArrays(VKMGeoFactory* factory, const vkm::IndexedMesh& ar
   return mesh;
 }
 
-void ReportSize(VKMCldPolygon* mesh) {
-  double area = 0.0, volume = 0.0;
-  int zones = 0, closedZones = 0;
-  VKMCldPolygonServices::ComputePolygonAreaVolume(mesh, area, volume, zones, closedZones,
+struct Size {
+  double area = 0.0;
+  int zones = 0;
+  std::optional<double> volume;
+};
+
+Size SizeOf(VKMCldPolygon* mesh) {
+  Size size;
+  double volume = 0.0;
+  int closedZones = 0;
+  VKMCldPolygonServices::ComputePolygonAreaVolume(mesh, size.area, volume, size.zones, closedZones,
                                                   kOnlyActive);
-  Print("triangles", mesh->GetValidTriangleCount());
-  Print("area", area);
-  Print("zones", zones);
   // Only closed zones have a volume, and its sign tells which way they face.
-  if (closedZones == zones) Print("volume", std::abs(volume));
+  if (closedZones == size.zones) size.volume = std::abs(volume);
+  return size;
+}
+
+void ReportSize(VKMCldPolygon* mesh) {
+  const Size size = SizeOf(mesh);
+  Print("triangles", mesh->GetValidTriangleCount());
+  Print("area", size.area);
+  Print("zones", size.zones);
+  if (size.volume) Print("volume", *size.volume);
+}
+
+struct Borders {
+  int count = 0;
+  int freeEdges = 0;
+};
+
+Borders BordersOf(VKMCldPolygon* mesh) {
+  // The factory owns all geometry. This guard hands the borders back as soon as we are done.
+  const vkm::ScopedGeometry borders(mesh->GetFactory(), mesh->CreateFreeBorders());
+  if (!borders) return {};
+  int freeEdges = 0;
+  for (const VKMCldScan* border : borders->GetScans()) freeEdges += border->GetPointCount() - 1;
+  return {borders->GetCellCount(), freeEdges};
 }
 
 void ReportHoles(VKMCldPolygon* mesh) {
-  // The factory owns all geometry. This guard hands the borders back as soon as we are done.
-  const vkm::ScopedGeometry borders(mesh->GetFactory(), mesh->CreateFreeBorders());
-  int freeEdges = 0;
-  if (borders) {
-    for (const VKMCldScan* border : borders->GetScans()) freeEdges += border->GetPointCount() - 1;
+  const Borders borders = BordersOf(mesh);
+  Print("holes", borders.count);
+  Print("free edges", borders.freeEdges);
+}
+
+/// Repairs a copy: patches are guesses, so the inspection goes on with what was measured.
+bool WriteRepaired(const VKMCldPolygon* scan, const char* path) {
+  VKMCldPolygon* repaired = MeshFromArrays(scan->GetFactory(), scan->GetArrays());
+  FillHoles(*repaired->GetPolyMesh());
+  Print("free edges after filling", BordersOf(repaired).freeEdges);
+  if (const auto volume = SizeOf(repaired).volume) Print("volume after filling", *volume);
+  if (FAILED(VKMPolyFileOBJ::Write(path, *repaired->GetPolyMesh()))) {
+    std::cerr << "inspect_scan: cannot write '" << path << "'\n";
+    return false;
   }
-  Print("holes", borders ? borders->GetCellCount() : 0);
-  Print("free edges", freeEdges);
+  Print("repaired mesh", path);
+  return true;
 }
 
 /// Each detector answers how many defects it found, and lists them in the container that it gets.
@@ -205,6 +244,7 @@ int main(int argc, char** argv) {
   ReportSize(scan);
   ReportHoles(scan);
   ReportDefects(scan);
+  if (!WriteRepaired(scan, "repaired.obj")) return EXIT_FAILURE;
   if (!ReportDeviation(scan, nominal)) return EXIT_FAILURE;
   if (!WriteDeviationMap(scan, nominal, "deviations.obj")) return EXIT_FAILURE;
   if (!ReportRegistration(scan)) return EXIT_FAILURE;

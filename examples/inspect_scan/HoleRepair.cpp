@@ -1,0 +1,53 @@
+#include "HoleRepair.h"
+
+#include <iostream>
+
+#include "VKMPolyMesh_FillHole.h"
+#include "platform/meshops/borders/VKMPolyGetHolesOper.h"
+
+namespace {
+
+/// Whether the triangle on a border edge runs from one vertex to the other.
+bool RunsAlong(const VKMIPolyMesh& mesh, int from, int to) {
+  const vkm::TriangleCorners corners = mesh.GetTriangleVertices(mesh.GetBarTriangles(from, to)[0]);
+  return corners[vkm::NextCorner(vkm::CornerOf(corners, from))] == to;
+}
+
+/// The first vertices of a patch are those of its loop; the others are new.
+void Merge(VKMIPolyMesh& mesh, const VKMRawCollint& loop, const VKMIPolyMesh& patch) {
+  // Neighbours that agree run along their edge in opposite directions.
+  const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(patch, 1, 2);
+  VKMRawCollint inMesh = loop;
+  for (int vertex = loop.Size() + 1; vertex <= patch.GetNbVertices(); ++vertex) {
+    inMesh.Append(mesh.AddVertex(patch.GetVertexPosition(vertex)));
+  }
+  for (const int triangle : patch.GetTriangles()) {
+    const vkm::TriangleCorners corners = patch.GetTriangleVertices(triangle);
+    const auto [a, b, c] = turnOver ? vkm::Reversed(corners) : corners;
+    mesh.AddTriangle(inMesh[a], inMesh[b], inMesh[c]);
+  }
+}
+
+}  // namespace
+
+void FillHoles(VKMIPolyMesh& mesh) {
+  VKMPolyGetHolesOper finder(mesh);
+  if (FAILED(finder.Run())) {
+    std::cout << "holes filled: none, because the mesh has non-manifold edges\n";
+    return;
+  }
+  int filled = 0;
+  for (int hole = 1; hole <= finder.GetNbHoles(); ++hole) {
+    const VKMRawCollint loop = finder.GetHole(hole);
+    VKMPolyMesh_FillHole filler(&mesh);
+    if (FAILED(filler.FillHole(loop))) {
+      std::cout << "hole " << hole << " not filled: code " << filler.GetError() << '\n';
+      continue;
+    }
+    VKMIPolyMesh* patch = nullptr;  // stays the filler's
+    filler.GetMesh2D_Refine(patch);
+    Merge(mesh, loop, *patch);
+    ++filled;
+  }
+  std::cout << "holes filled: " << filled << " of " << finder.GetNbHoles() << '\n';
+}
