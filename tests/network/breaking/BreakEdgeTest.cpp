@@ -1,0 +1,151 @@
+#include "VKMBvqBreakEdge.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
+#include "tests/toolbox/edgeface/EdgeFaceFixture.h"
+
+namespace vkm::test {
+namespace {
+
+std::vector<VKMMathPoint> Taken(const VKMListPtrVKMMathPoint& owned) {
+  std::vector<VKMMathPoint> points;
+  for (const VKMMathPoint* point : owned) {
+    points.push_back(*point);
+    delete point;
+  }
+  return points;
+}
+
+struct Broken {
+  explicit Broken(VKMBvqBreakEdge& breaker) : status(breaker.ComputeBreakEdge()) {
+    breaker.GetBreakResult(pieces);
+    breaker.GetAncestorList(ancestors);
+    breaker.GetNbIntersection(counts);
+    VKMListPtrVKMMathPoint owned;
+    breaker.GetBreakResult(owned);
+    points = Taken(owned);
+  }
+
+  int status;
+  VKMListPtrVKMEdge pieces;
+  VKMRawCollint ancestors, counts;
+  std::vector<VKMMathPoint> points;
+};
+
+using BreakEdge = EdgeFaceFixture;
+
+TEST_F(BreakEdge, CutsAGridOfLines) {
+  const std::array places{20.0, 50.0, 80.0};
+  VKMListPtrVKMEdge edges;
+  for (const double y : places) edges.Append(Line(At(0, y), At(100, y)));
+  for (const double x : places) edges.Append(Line(At(x, 0), At(x, 100)));
+  edges[2] = MakeReversedEdge(edges[2]);
+  VKMHWBJournalList journal;
+  VKMTopData data(nullptr, &journal);
+  VKMBvqBreakEdge breaker(factory, edges, &data);
+  breaker.SetToleranceG0(0.1);
+  const Broken broken(breaker);
+
+  ASSERT_EQ(broken.status, 0);
+  EXPECT_EQ(broken.counts, (VKMRawCollint{3, 3, 3, 3, 3, 3}));
+  ASSERT_EQ(broken.pieces.Size(), 24);
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_NEAR(broken.pieces[i + 1]->CalcLength(), i % 4 % 3 == 0 ? 20 : 30, 1e-6);
+    EXPECT_EQ(broken.ancestors[i + 1], i / 4 + 1);
+  }
+  ASSERT_EQ(broken.points.size(), 18u);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(Near(broken.points[i], At(places[i % 3], places[i / 3]), 1e-6));
+    EXPECT_TRUE(Near(broken.points[9 + i], At(places[i / 3], places[i % 3]), 1e-6));
+  }
+  ASSERT_EQ(journal.Size(), 6);
+  EXPECT_EQ(journal.GetEntry(2).type, 24);
+  EXPECT_EQ(journal.GetEntry(2).inputs[1], edges[2]);
+  EXPECT_EQ(journal.GetEntry(2).outputs[4], broken.pieces[8]);
+}
+
+TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
+  VKMEdge* bar = Line(At(0, 0), At(100, 0));
+  const auto meridian = [&](double x, double y) {
+    return MakeArcEdge(factory, VKMMathPlane(At(0, 0), Along(x, y), Along(0, 0, 1)), 100, 1, 2);
+  };
+  VKMEdge* deepU = tools.BuildEdge(
+      factory, body,
+      Nurbs(VKMKnotVector(2, false, 1, {0, 1}), {At(16.75, 30), At(32.25, -50), At(47.75, 30)}));
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge edges;
+    double tolerance;
+    VKMRawCollint counts;
+    std::vector<VKMMathPoint> onFirst;
+  } cases[] = {
+      {"arcs", {meridian(1, 0), meridian(1, 2)}, 0.1, {1, 1}, {At(0, 0, 100)}},
+      {"stem", {bar, Line(At(30, 0.05), At(30, 20))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem beyond G0", {bar, Line(At(30, 20), At(30, 0.2))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem by the end", {bar, Line(At(99.5, 20), At(99.5, 0.2))}, 0.1, {0, 0}, {}},
+      {"near skew", {bar, Line(At(30, -9, 0.05), At(30, 20, 0.05))}, 0.1, {1, 1}, {At(30, 0)}},
+      {"far skew", {bar, Line(At(30, -9, 0.5), At(30, 20, 0.5))}, 0.1, {0, 0}, {}},
+      {"glancing skew", {bar, Line(At(10, -1, 0.05), At(70, 1, 0.05))}, 0.1, {0, 0}, {}},
+      {"glancing", {bar, Line(At(10, -1), At(70, 1))}, 0.1, {1, 1}, {At(40, 0)}},
+      {"corner", {bar, Line(At(100, 0), At(100, 20))}, 0.1, {0, 0}, {}},
+      {"deep U", {bar, deepU}, 1, {2, 2}, {At(24.5, 0), At(40, 0)}},
+      {"no length", {bar, BuildEdge(*deepU->GetCurve(), {0, 0})}, 0.1, {0, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqBreakEdge breaker(factory, c.edges);
+    breaker.SetToleranceG0(c.tolerance);
+    const Broken broken(breaker);
+    ASSERT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.counts, c.counts);
+    EXPECT_EQ(broken.pieces.Size(), c.onFirst.empty() ? 0 : 2 + c.counts[1] + c.counts[2]);
+    for (size_t i = 0; i < c.onFirst.size(); ++i) {
+      EXPECT_TRUE(Near(broken.points.at(i), c.onFirst[i], 1e-4));
+    }
+  }
+}
+
+TEST_F(BreakEdge, DropsShortPiecesUnlessConstrainedOnASurface) {
+  VKMFace* face =
+      BuildPatchFace(*factory->CreatePlane(frame), {VKMCrvLimits(0, 10), VKMCrvLimits(0, 10)});
+  VKMListPtrVKMEdge edges{Line(At(0, 0), At(10, 0))};
+  for (const double x : {4.0, 4.3, 9.6}) edges.Append(Line(At(x, -5), At(x, 6)));
+  for (const int code : {0, 1}) {
+    VKMBvqBreakEdge breaker(factory, edges);
+    breaker.SetToleranceG0(1);
+    breaker.SetFilterLength(0.5);
+    breaker.SetFace({face, nullptr, nullptr, nullptr});
+    breaker.SetConstraints({code, 0, 0, 0});
+    const Broken broken(breaker);
+    ASSERT_EQ(std::ranges::count(broken.ancestors, 1), 2);
+    EXPECT_NEAR(broken.pieces[1]->CalcLength(), 4, 1e-6);
+    EXPECT_NEAR(broken.pieces[2]->CalcLength(), code ? 6 : 5.3, 1e-6);
+    EXPECT_EQ(broken.pieces[2]->GetFirstCurve(), edges[1]->GetFirstCurve());
+  }
+}
+
+TEST_F(BreakEdge, ReportsContactsAndTheCallersCircle) {
+  VKMEdge* circle = tools.BuildEdge(
+      factory, body, factory->CreatePCircle(factory->CreatePlane(frame), 10, {0, 0}, 0, 1.5));
+  VKMHWBJournalList journal;
+  VKMTopData data(nullptr, &journal);
+  VKMBvqBreakEdge breaker(factory, {circle, Line(At(0, 0, 0.1), At(9, 12, 0.1))}, &data);
+  breaker.SetAllIntersections();
+  ASSERT_EQ(breaker.ComputeBreakEdge(), 0);
+  EXPECT_EQ(journal.GetEntry(1).inputs[1], circle);
+
+  VKMListPtrVKMMathPoint onCircle, onLine;
+  VKMRawColldouble distances;
+  breaker.GetAllIntersections(onCircle, onLine, distances);
+  EXPECT_TRUE(Near(Taken(onCircle).at(0), At(6, 8), 1e-3));
+  EXPECT_TRUE(Near(Taken(onLine).at(0), At(6, 8, 0.1), 1e-3));
+  ASSERT_EQ(distances.Size(), 1);
+  EXPECT_NEAR(distances[1], 0.1, 1e-6);
+}
+
+TEST_F(BreakEdge, FailsOnlyForAMissingEdge) {
+  EXPECT_EQ(VKMBvqBreakEdge(factory, {}).ComputeBreakEdge(), 0);
+  EXPECT_EQ(VKMBvqBreakEdge(factory, {Wave(), nullptr}).ComputeBreakEdge(), 1);
+}
+
+}  // namespace
+}  // namespace vkm::test
