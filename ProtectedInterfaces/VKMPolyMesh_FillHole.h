@@ -8,7 +8,8 @@
 /// The input mesh is never changed, and **merging is the caller's business**. Vertices 1 to n of
 /// the patch are those of the loop, in its order; the others are new. The patch is wound like the
 /// mesh over a hole in a surface, but may oppose it on a rim such as the end of a tube or the base
-/// of a cone: compare an edge before merging.
+/// of a cone: compare an edge before merging. Cap such a rim with curving off: where the surface
+/// stands square to the hole, a curved patch may fold over itself or fail with `kNoLift`.
 ///
 /// A loop that is only a stretch of a longer border is first closed by a bridge between its ends.
 /// The patch then reaches up to the bridge and does not include it. On a curved surface the bridge
