@@ -1,0 +1,3 @@
+#include "VKMCldOctreeStreamAttr.h"
+
+VKM_DEFINE_ATTRIBUTE(VKMCldOctreeStreamAttr, VKMHWBStreamAttribute);

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldCylinder.h"
+#include "VKMCldPlane.h"
+#include "VKMCldTorus.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+const VKMMathPoint kOrigin = kSkewMotion * VKMMathPoint();
+const VKMMathVector kAxis = kSkewMotion * VKMMathVector(0, 0, 1);
+
+class PrimitiveModel : public testing::Test {
+protected:
+  VKMCldBody& Body(const std::vector<VKMMathPoint>& points) const {
+    return *MakeCloudBody(factory, Moved(points), Precision::Float);
+  }
+
+  /// A point of the torus of radii 10 and 2, by its angles round the axis and round the tube.
+  static VKMMathPoint OnTorus(double degrees, double tubeDegrees) {
+    const double tube = tubeDegrees * VKMDegreeToRadian;
+    const VKMMathVector inMeridian(10 + 2 * std::cos(tube), 0, 2 * std::sin(tube));
+    return VKMMathPoint(inMeridian.Rotated({0, 0, 1}, degrees * VKMDegreeToRadian));
+  }
+
+  static VKMCldTorus TorusOn(VKMCldBody& body) {
+    VKMCldTorus torus(body);
+    torus.Init(body);
+    torus.SetCenter(kOrigin);
+    torus.SetAxis(kAxis);
+    torus.SetInnerRadius(10);
+    torus.SetOuterRadius(2);
+    torus.SetDistError(0.01);
+    return torus;
+  }
+
+  const ScopedFactory factory;
+};
+
+TEST_F(PrimitiveModel, SelectionFollowsPointStatesAndConstraints) {
+  VKMCldBody& first = Body({{0, 0, 0}});
+  VKMCldBody& body = Body({{2, 0, -3}, {0, 2, 4}, {-2, 0, 1}, {2, 0, 9}, {3, 0, 0}, {0, -2, 0}});
+  body.GetUniCells()[0]->SetActiveAt(6, false);
+  VKMCldCylinder cylinder(first);
+  cylinder.Init(body);
+  EXPECT_EQ(first.GetPointCount(), 1);
+  cylinder.SetCenter(kOrigin);
+  cylinder.SetAxis(3 * kAxis);
+  cylinder.SetRadius(2);
+  cylinder.SetDistError(0.1);
+
+  VKMRawCollint all{6, 1, 2, 3, 4, 5};
+  EXPECT_EQ(cylinder.SearchFarthestIdx(kAxis, all), 4);
+  EXPECT_FALSE(cylinder.Finalize());
+  EXPECT_FALSE(cylinder.StartNSCstr());
+  cylinder.StartNSCstr({1, 2});
+  int last = 0;
+  EXPECT_TRUE(cylinder.SelectIdx(all, last));
+  EXPECT_EQ(cylinder.Idx(), VKMRawCollint({1, 2, 3}));
+  EXPECT_EQ(last, 3);
+  EXPECT_FALSE(cylinder.SelectIdx(all, last));
+  EXPECT_EQ(last, -1);
+  cylinder.StopNSCstr();
+  EXPECT_TRUE(cylinder.IsValide(4));
+
+  ASSERT_TRUE(cylinder.Finalize());
+  EXPECT_TRUE(Near(cylinder.Center(), kOrigin - 3 * kAxis, 1e-5));
+  EXPECT_NEAR(cylinder.Height(), 7, 1e-5);
+  cylinder.ClearSelection();
+  EXPECT_TRUE(VKMCldPrimitive::IsActiveToMark(1, body));
+  cylinder.ClearNotActive(all);
+  EXPECT_EQ(all, VKMRawCollint({5, 1, 2, 3, 4}));
+}
+
+TEST_F(PrimitiveModel, AFailedFitLeavesTheEquationAndACopyFitsOnItsOwn) {
+  const std::vector<VKMMathPoint> points = TubeMesh(5, 20).points;
+  std::vector<double> xyz = Flattened(Moved(points));
+  const int count = static_cast<int>(points.size());
+  VKMCldCylinder cylinder(Body(points));
+  ASSERT_TRUE(cylinder.InitEquation(count, xyz.data()));
+  VKMCldCylinder copy = cylinder;
+  EXPECT_TRUE(copy.Run(count, xyz.data()));
+
+  xyz[4] = NAN;
+  EXPECT_FALSE(cylinder.InitEquation(count, xyz.data()));
+  EXPECT_FALSE(cylinder.InitEquation(count, nullptr));
+  EXPECT_FALSE(cylinder.InitEquation({1, 2, 3}));
+  EXPECT_NEAR(cylinder.Radius(), 5, 1e-6);
+  EXPECT_NEAR(cylinder.Height(), 20, 1e-6);
+  EXPECT_TRUE(Near(cylinder.Center() + 10 * cylinder.Axis(), kOrigin + 10 * kAxis, 1e-6));
+}
+
+TEST_F(PrimitiveModel, ConsensusKeepsTheHypothesisThatMostPointsSupport) {
+  // Four small facets. The first is off the cylinder of radius 2.
+  std::vector<VKMMathPoint> points;
+  for (const auto& [radius, angle] : {std::pair(3.0, 4.0), {2, 0}, {2, 1.5}, {2, 2.5}}) {
+    for (const VKMMathVector corner : {VKMMathVector(0, -0.05, 0), {0, 0.05, 0}, {0, 0, 3}}) {
+      points.emplace_back((VKMMathVector(radius, 0, angle) + corner).Rotated({0, 0, 1}, angle));
+    }
+  }
+  for (const bool isRandom : {false, true}) {
+    VKMCldCylinder cylinder(Body(points));
+    cylinder.SetDistError(0.01);
+    const auto run = [&] {
+      constexpr auto kMode = VKMCldPrimitive::NormalMode;
+      isRandom ? cylinder.RANSAC(kMode, 1000, 10000) : cylinder.OPTSAC(kMode);
+    };
+    cylinder.AddToEquation({1, 2, 3});
+    run();
+    EXPECT_EQ(cylinder.Radius(), 0);
+    for (const int n : {4, 7, 10}) cylinder.AddToEquation({n, n + 1, n + 2});
+    run();
+    EXPECT_NEAR(cylinder.Radius(), 2, 1e-3);
+    EXPECT_TRUE(NearUpToSign(cylinder.Axis(), kAxis, 1e-3));
+
+    VKMRawCollfloat lines;
+    VKMRawCollint colors;
+    cylinder.DrawNormals(1, 2);
+    cylinder.DrawLines(lines, colors);
+    EXPECT_EQ(lines.Size(), 24);
+    EXPECT_TRUE(isRandom || colors == VKMRawCollint({1, 2, 2, 1}));
+  }
+}
+
+TEST_F(PrimitiveModel, APlaneHasAnOrthonormalFrameForEveryNormal) {
+  VKMCldPlane plane(Body({{0, 0, 0}}));
+  plane.SetAxis(1, 1, 1);
+  EXPECT_TRUE(Near(Cross(plane.ScdAxis(), plane.FrstAxis()), plane.Normal()));
+  plane.SetAxis(0, 0, 1);
+  EXPECT_TRUE(Near(plane.FrstAxis(), VKMMathVector(-1, 1, 0).Normalized()));
+  EXPECT_TRUE(Near(plane.ScdAxis(), VKMMathVector(1, 1, 0).Normalized()));
+}
+
+TEST_F(PrimitiveModel, ATorusSpansTheNarrowestSectorInAnyOrder) {
+  VKMCldBody& body = Body({OnTorus(0, 0), OnTorus(90, 40), OnTorus(170, 200), OnTorus(200, 90)});
+  VKMMathVector start, end;
+  double angle = 0;
+  VKMRawCollint order{1, 2, 3, 4};
+  do {
+    VKMCldTorus torus = TorusOn(body);
+    torus.SelectIdx(order);
+    ASSERT_TRUE(torus.GetFace(0, start, end, angle));
+    EXPECT_NEAR(angle, 200 * VKMDegreeToRadian, 1e-5);
+    EXPECT_TRUE(Near(start, kSkewMotion * VKMMathVector(1, 0, 0), 1e-5));
+    EXPECT_TRUE(Near(end, start.Rotated(kAxis, angle), 1e-5));
+  } while (std::next_permutation(order.begin(), order.end()));
+
+  VKMCldTorus torus = TorusOn(body);
+  EXPECT_FALSE(torus.GetFace(0, start, end, angle));
+  torus.Add(2);
+  EXPECT_TRUE(torus.GetFace(0, start, end, angle));
+  EXPECT_EQ(angle, VKM2PI);
+}
+
+TEST_F(PrimitiveModel, TheSectorOfATorusHoldsAllRoundItsAxis) {
+  VKMCldTorus torus = TorusOn(Body({OnTorus(0, 10), OnTorus(5, -30), OnTorus(10, 100),
+                                    OnTorus(180, 90), OnTorus(95, -20), OnTorus(180, 110),
+                                    OnTorus(5, -40), OnTorus(20, 0)}));
+  torus.StartEWCstr({1, 2, 3});
+  torus.SelectIdx({1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(torus.Idx(), VKMRawCollint({1, 2, 3, 4, 5}));
+  EXPECT_TRUE(torus.IsValide(8));
+  torus.StartNSCstr({1, 2, 3});
+  EXPECT_FALSE(torus.IsValide(8));
+}
+
+}  // namespace
+}  // namespace vkm::test

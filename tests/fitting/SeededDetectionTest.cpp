@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VKMCldOctreeOper.h"
+#include "VKMCldPrimDetectOctreeOper.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/Random.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Detector = VKMCldPrimDetectOctreeOper;
+using Points = std::vector<VKMMathPoint>;
+
+constexpr double kDistanceError = 0.05;
+constexpr double kFloatRounding = 1e-5;
+const VKMMathVector kAxis = kSkewMotion * VKMMathVector(0, 0, 1);
+
+struct Cylinder {
+  VKMMathPoint center;
+  VKMMathVector axis;
+  double height = 0;
+  double radius = 0;
+};
+
+class SeededDetection : public testing::Test {
+protected:
+  /// A noisy, tilted shape, whose points come first, on a plate in z = 0 if asked.
+  void Scan(Points points, bool isOnPlate, double leafSize = 0.5) {
+    shapeCount = static_cast<int>(points.size());
+    if (isOnPlate) {
+      const Points plate = Moved(GridMesh(120, 120, 0.25), VKMMathVector(-15, -15, 0)).points;
+      points.insert(points.end(), plate.begin(), plate.end());
+    }
+    Random random;
+    for (VKMMathPoint& point : points) point += random.Vector(0.01);
+    body = MakeCloudBody(factory, Moved(points), Precision::Float);
+    VKMCldOctreeOper builder;
+    builder.BuildOctree(body, leafSize);
+    builder.AttachOctree(body);
+    ASSERT_TRUE(detector.Init(body));
+    detector.SetDistError(kDistanceError);
+    detector.SetSeed(shapeCount / 2 + 7);
+  }
+
+  Cylinder DetectCylinder(int algorithm) {
+    detector.SetAlgo(Detector::Algorithm(algorithm));
+    Cylinder found;
+    EXPECT_TRUE(detector.BestCylinder());
+    EXPECT_TRUE(detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+    ExpectSelectionOn([&](const VKMMathPoint& point) {
+      return Cross(point - found.center, found.axis).Norm() - found.radius;
+    });
+    return found;
+  }
+
+  template <class Distance>
+  void ExpectSelectionOn(Distance distance) const {
+    double largest = 0;
+    for (const int number : detector.GetPrimitiveIdx()) {
+      largest = std::max(largest, std::abs(distance(body->GetPointByNumber(number))));
+    }
+    EXPECT_LE(largest, kDistanceError + kFloatRounding);
+  }
+
+  double ShareOfShape() const {
+    const auto isOfShape = [this](int number) { return number <= shapeCount; };
+    return 1.0 * std::ranges::count_if(detector.GetPrimitiveIdx(), isOfShape) / shapeCount;
+  }
+
+  static double Tilt(const VKMMathVector& axis) {
+    return std::min(axis.AngleTo(kAxis), axis.AngleTo(-kAxis));
+  }
+
+  const ScopedFactory factory;
+  VKMCldBody* body = nullptr;
+  int shapeCount = 0;
+  Detector detector;
+};
+
+class SeededCylinder : public SeededDetection, public testing::WithParamInterface<int> {};
+
+TEST_P(SeededCylinder, IsFoundOnItsPlate) {
+  const int algorithm = GetParam();
+  if (algorithm == Detector::Optsac) {
+    Scan(TubeMesh(3, 6, 75, 24).points, false);
+  } else {
+    Scan(TubeMesh(10, 40, 251, 160).points, true);
+  }
+  const Cylinder found = DetectCylinder(algorithm);
+  if (algorithm <= Detector::Running) {
+    EXPECT_NEAR(found.radius, 10, 0.01);
+    EXPECT_LT(Tilt(found.axis), 0.1);
+    EXPECT_NEAR(found.height, 40, 0.5);
+    EXPECT_GE(ShareOfShape(), 0.99);
+  } else if (algorithm == Detector::BoundedRefitLoop) {
+    EXPECT_NEAR(found.radius, 10, 0.1);
+  } else {
+    EXPECT_NEAR(found.radius / (algorithm == Detector::Optsac ? 3 : 10), 1, 0.05);
+    EXPECT_LT(Tilt(found.axis), 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, SeededCylinder, testing::Range(0, 6));
+
+TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
+  Scan(TubeMesh(5, 10, 125, 40).points, false);
+  detector.FixeRadius(5.02);
+  for (const int algorithm : {0, 1, 2}) EXPECT_EQ(DetectCylinder(algorithm).radius, 5.02);
+
+  detector.UnfixeAll();
+  const VKMMathPoint onAxis = kSkewMotion * VKMMathPoint(0.01, 0, 3);
+  detector.FixeCenter(onAxis.x, onAxis.y, onAxis.z);
+  detector.FixeDir(kAxis.x, kAxis.y, kAxis.z);
+  const Cylinder found = DetectCylinder(0);
+  EXPECT_NEAR(found.radius, 5, 0.005);
+  EXPECT_TRUE(NearUpToSign(found.axis, kAxis));
+  EXPECT_NEAR(Cross(onAxis - found.center, kAxis).Norm(), 0, 1e-9);
+}
+
+TEST_F(SeededDetection, FindsASphereOnItsPlate) {
+  Scan(Moved(IcosphereMesh(8, 5), VKMMathVector(0, 0, 8)).points, true);
+  for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+    detector.SetAlgo(algorithm);
+    float center[3];
+    double radius = 0;
+    ASSERT_TRUE(detector.BestSphere() && detector.GetSphere(center, radius));
+    EXPECT_NEAR(radius, 8, 0.01);
+    EXPECT_TRUE(Near(VKMMathPoint(center), kSkewMotion * VKMMathPoint(0, 0, 8), 0.01));
+    EXPECT_GE(ShareOfShape(), 0.99);
+    ExpectSelectionOn([&](const VKMMathPoint& p) { return p.DistanceTo(VKMMathPoint(center)) - radius; });
+  }
+}
+
+TEST_F(SeededDetection, FindsAConeAndLeavesItsPlate) {
+  Scan(ConeMesh(10, 5, 20, 251, 80).points, true);
+  for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+    SCOPED_TRACE(algorithm);
+    detector.SetAlgo(algorithm);
+    float apex[3], base[3], axis[3];
+    double height = 0, radius = 0, angle = 0;
+    ASSERT_TRUE(detector.BestCone() && detector.GetCone(apex, base, axis, height, radius, angle));
+    EXPECT_NEAR(angle, std::atan(0.25), 0.2 * VKMDegreeToRadian);
+    EXPECT_LT(VKMMathVector(axis).AngleTo(-kAxis), 0.1);
+    EXPECT_NEAR(radius, 5, 0.01);
+    EXPECT_NEAR(height, 20, 0.5);
+    EXPECT_TRUE(Near(VKMMathPoint(apex), kSkewMotion * VKMMathPoint(0, 0, 40), 0.05));
+    EXPECT_TRUE(Near(VKMMathPoint(base), kSkewMotion * VKMMathPoint(0, 0, 20), 0.05));
+    EXPECT_GE(ShareOfShape(), 0.99);
+    EXPECT_LT(detector.GetPrimitiveIdx().Size(), shapeCount + 200);  // the plate's ring at the foot
+    ExpectSelectionOn([&](const VKMMathPoint& point) {
+      const VKMMathVector offset = point - VKMMathPoint(apex);
+      return offset.Norm() * std::sin(offset.GetAngleTo(VKMMathVector(axis)) - angle);
+    });
+  }
+}
+
+TEST_F(SeededDetection, EnclosesAPlateWithAMargin) {
+  Scan(GridMesh(160, 80, 0.25).points, false);
+  for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+    detector.SetAlgo(algorithm);
+    VKMMathPoint p1, p2, p3, p4;
+    ASSERT_TRUE(detector.BestPlane() && detector.GetPlane(p1, p2, p3, p4));
+    EXPECT_NEAR(Cross(p2 - p1, p3 - p1).Norm() / (44 * 24), 1, 0.03);
+    EXPECT_TRUE(Near(Midpoint(p1, p4), kSkewMotion * VKMMathPoint(20, 10, 0), 0.05));
+  }
+}
+
+TEST_F(SeededDetection, SelectsTheActivePointsOfASingleLeaf) {
+  Scan(GridMesh(5, 5).points, false, 100);
+  body->GetUniCells()[0]->SetActiveAt(3, false);
+  ASSERT_TRUE(detector.BestPlane());
+  EXPECT_EQ(detector.GetPrimitiveIdx().Size(), shapeCount - 1);
+  EXPECT_EQ(detector.GetPrimitiveIdx().Locate(3), 0);
+  EXPECT_TRUE(Detector(detector).GetPrimitiveIdx().IsEmpty());
+}
+
+TEST_F(SeededDetection, FitsTheWholeBodyWhenTheSeedIsAlone) {
+  Scan(TubeMesh(10, 40, 12, 8).points, false);
+  EXPECT_NEAR(DetectCylinder(0).radius, 10, 0.01);
+  EXPECT_EQ(detector.GetEquationIdx().Size(), shapeCount - 1);
+  EXPECT_TRUE(detector.GetPrimitiveIdx().IsEmpty());
+}
+
+TEST_F(SeededDetection, RefusesBadInput) {
+  EXPECT_FALSE(detector.BestPlane());
+  EXPECT_FALSE(detector.Init(nullptr));
+  EXPECT_FALSE(detector.Init(MakeCloudBody(factory)));
+  Scan({{0, 0, 0}, {5, 0, 0}, {0, 5, 0}}, false);
+  for (const int seed : {-1, 0, 1, 4}) {
+    detector.SetSeed(seed);
+    EXPECT_FALSE(detector.BestCylinder());
+  }
+  Cylinder none;
+  EXPECT_FALSE(detector.GetCylinder(none.center, none.axis, none.height, none.radius));
+  EXPECT_FALSE(detector.SetSphere({}, NAN));
+}
+
+TEST_F(SeededDetection, HandsGivenPrimitivesBack) {
+  Scan({{12, 0, 0}, {0, 12, 0}}, false);
+  float center[3], axis[3], radius = 0, error = 0;
+  ASSERT_TRUE(detector.SetCylinder({1, 2, 3}, {0, 2, 0}, 7, 4));
+  ASSERT_TRUE(detector.SetTorus(kSkewMotion * VKMMathPoint(), kAxis, 10, 2));
+  ASSERT_TRUE(detector.GetCylinder(center, axis, radius, error));
+  EXPECT_TRUE(Near(VKMMathVector(axis), {0, 7, 0}));
+  EXPECT_FLOAT_EQ(error, kDistanceError);
+
+  double inner = 0, outer = 0, end[3], angle = 0;
+  EXPECT_FALSE(detector.GetTorus(center, axis, inner, outer, end, angle));
+  detector.SetPrimitiveIdx({2, 1});
+  ASSERT_TRUE(detector.GetTorus(center, axis, inner, outer, end, angle));
+  EXPECT_NEAR(angle, VKMPIBY2, 0.01);
+  EXPECT_TRUE(Near(VKMMathVector(end), kSkewMotion * VKMMathVector(0, 1, 0), 0.01));
+}
+
+}  // namespace
+}  // namespace vkm::test
