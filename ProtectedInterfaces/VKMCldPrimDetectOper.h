@@ -15,10 +15,14 @@ class VKMCldTorus;
 ///
 /// Call `Init`, `SetSeed`, a `Best` operation, then its getter. A derived class supplies the
 /// neighbourhoods. Each detection starts from all active points of the body, and leaves its
-/// selection in state 2 (see `VKMCldPrimitive`). A copy has the settings and the lists, but no model.
+/// selection in state 2 (see `VKMCldPrimitive`). A copy has the settings and the lists, but no
+/// model.
 class VKM_EXPORT VKMCldPrimDetectOper {
 public:
   /// With any other value, the fit of the seed's neighbourhood selects the points.
+  ///
+  /// The search is local. A poor first estimate can select points of an adjoining surface, which
+  /// then hold the refits on a wrong shape: check that the selection covers the feature.
   ///
   /// The three consensus algorithms end on a hypothesis from local normals, with no refit, and
   /// ignore fixed values. For spheres and cones they keep the fit of the seed's neighbourhood.
@@ -118,7 +122,8 @@ public:
   /// The base is the **small** circle, and `angle` the half-angle in radians.
   bool GetCone(float* apex, float* baseCenter, float* axis, double& height, double& radius,
                double& angle) const;
-  /// The selection spans `angle` radians about the axis, and ends at `direction`. False without one.
+  /// The selection spans `angle` radians about the axis, and ends at `direction`. False without
+  /// one.
   bool GetTorus(float* center, float* axis, double& innerRadius, double& outerRadius,
                 double direction[3], double& angle) const;
   VKMCldBody* GetBody() const { return _body; }

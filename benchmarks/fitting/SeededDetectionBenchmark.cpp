@@ -43,7 +43,8 @@ void DetectCylinder(benchmark::State& state) {
   detector.SetDistError(0.05);
   detector.SetSeed(body->GetPointCount() / 2);
   for (auto _ : state) {
-    if (!detector.BestCylinder() || detector.GetPrimitiveIdx().Size() < 0.99 * body->GetPointCount()) {
+    if (!detector.BestCylinder() ||
+        detector.GetPrimitiveIdx().Size() < 0.99 * body->GetPointCount()) {
       state.SkipWithError("the tube is not found");
     }
   }

@@ -15,9 +15,7 @@ constexpr int kFewestPointsFittedWhole = 4;
 constexpr int kMostPointsFittedWhole = 99'999;
 constexpr double kPlaneMargin = 2;
 
-bool IsFinite(double value) {
-  return std::isfinite(value);
-}
+bool IsFinite(double value) { return std::isfinite(value); }
 
 template <class Triple>
 bool IsFinite(const Triple& triple) {
@@ -52,7 +50,8 @@ VKMCldPrimDetectOper::Models& VKMCldPrimDetectOper::Models::operator=(const Mode
   return *this;
 }
 
-VKMCldPrimDetectOper::VKMCldPrimDetectOper(int listCount) : _neighborLists(std::max(listCount, 0)) {}
+VKMCldPrimDetectOper::VKMCldPrimDetectOper(int listCount)
+    : _neighborLists(std::max(listCount, 0)) {}
 
 bool VKMCldPrimDetectOper::Init(VKMCldBody* body) {
   if (!body) return false;
@@ -98,21 +97,13 @@ bool VKMCldPrimDetectOper::Renew(std::unique_ptr<Model>& model) {
   return true;
 }
 
-bool VKMCldPrimDetectOper::BestPlane() {
-  return Renew(_models.plane) && BestPrimitive();
-}
+bool VKMCldPrimDetectOper::BestPlane() { return Renew(_models.plane) && BestPrimitive(); }
 
-bool VKMCldPrimDetectOper::BestCylinder() {
-  return Renew(_models.cylinder) && BestPrimitive();
-}
+bool VKMCldPrimDetectOper::BestCylinder() { return Renew(_models.cylinder) && BestPrimitive(); }
 
-bool VKMCldPrimDetectOper::BestSphere() {
-  return Renew(_models.sphere) && BestPrimitive();
-}
+bool VKMCldPrimDetectOper::BestSphere() { return Renew(_models.sphere) && BestPrimitive(); }
 
-bool VKMCldPrimDetectOper::BestCone() {
-  return Renew(_models.cone) && BestPrimitive();
-}
+bool VKMCldPrimDetectOper::BestCone() { return Renew(_models.cone) && BestPrimitive(); }
 
 bool VKMCldPrimDetectOper::BestPrimitive() {
   if (!_models.current || !_body || !_body->IsListedByNumber(_seed)) return false;
@@ -172,7 +163,8 @@ bool VKMCldPrimDetectOper::SetSphere(const VKMMathPoint& center, double radius) 
 bool VKMCldPrimDetectOper::SetCone(const VKMMathPoint& apex, const VKMMathPoint& baseCenter,
                                    const VKMMathVector& axis, double height, double radius,
                                    double angle) {
-  if (!AreFinite(apex, baseCenter, axis, height, radius, angle) || !Renew(_models.cone)) return false;
+  if (!AreFinite(apex, baseCenter, axis, height, radius, angle) || !Renew(_models.cone))
+    return false;
   VKMCldCone& cone = *_models.cone;
   cone.SetRealCenter(apex);
   cone.SetBaseCenter(baseCenter);
@@ -286,9 +278,7 @@ bool VKMCldPrimDetectOper::GetTorus(float* center, float* axis, double& innerRad
   return hasExtent;
 }
 
-int VKMCldPrimDetectOper::GetNbPnt() const {
-  return _body ? _body->GetPointCount() : 0;
-}
+int VKMCldPrimDetectOper::GetNbPnt() const { return _body ? _body->GetPointCount() : 0; }
 
 void VKMCldPrimDetectOper::GetCoords(int number, float* xyz) const {
   if (_body) _body->GetPointByNumber(number).CopyTo(xyz);

@@ -11,10 +11,10 @@ using Position = VKMCldOctree::Position;
 using Step = std::array<int, 3>;
 
 constexpr std::array<Step, VKMCldOctree::NbDir> kSteps{{
-    {-1, 0, 0}, {1, 0, 0},   {0, -1, 0},  {0, 1, 0},   {0, 0, -1},  {0, 0, 1},   {0, 1, 1},
-    {0, -1, 1}, {0, -1, -1}, {0, 1, -1},  {1, 0, 1},   {-1, 0, 1},  {-1, 0, -1}, {1, 0, -1},
-    {1, 1, 0},  {-1, 1, 0},  {-1, -1, 0}, {1, -1, 0},  {1, 1, 1},   {1, 1, -1},  {1, -1, 1},
-    {1, -1, -1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1},
+    {-1, 0, 0},  {1, 0, 0},   {0, -1, 0},  {0, 1, 0},   {0, 0, -1},   {0, 0, 1},   {0, 1, 1},
+    {0, -1, 1},  {0, -1, -1}, {0, 1, -1},  {1, 0, 1},   {-1, 0, 1},   {-1, 0, -1}, {1, 0, -1},
+    {1, 1, 0},   {-1, 1, 0},  {-1, -1, 0}, {1, -1, 0},  {1, 1, 1},    {1, 1, -1},  {1, -1, 1},
+    {1, -1, -1}, {-1, 1, 1},  {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1},
 }};
 
 /// Where a step from a child leads.
@@ -91,7 +91,8 @@ bool VKMCldOctree::NodeWalker::GoToChild(const float* point) {
 }
 
 bool VKMCldOctree::NodeWalker::GoToLeaf(const float* point) {
-  while (GoToChild(point)) {}
+  while (GoToChild(point)) {
+  }
   return _cell.node && _cell.node->IsLeaf();
 }
 
@@ -158,7 +159,8 @@ bool VKMCldOctree::BranchRunner::GoToFather() {
 }
 
 void VKMCldOctree::BranchRunner::GoToRoot() {
-  while (GoToFather()) {}
+  while (GoToFather()) {
+  }
 }
 
 bool VKMCldOctree::BranchRunner::GetNeightPoints(Direction direction, VKMRawCollint& numbers) {
@@ -199,6 +201,7 @@ bool VKMCldOctree::BranchRunner::GhostToNeighQuick(Direction direction) {
   if (!GhostToNeighAscend(direction, _path)) return false;
   InitGhostDescent();
   // The descent stops early on an empty cell, or on a coarser leaf, which then is the neighbour.
-  while (!_path.IsEmpty() && _ghost.GoToChild(_path.Pop())) {}
+  while (!_path.IsEmpty() && _ghost.GoToChild(_path.Pop())) {
+  }
   return _ghost.GetNode() != nullptr;
 }

@@ -17,9 +17,7 @@ constexpr bool IsOctant(Position position) {
 }
 
 /// The bit of a position that tells the side along an axis.
-constexpr int SideBit(int axis) {
-  return 4 >> axis;
-}
+constexpr int SideBit(int axis) { return 4 >> axis; }
 
 std::unique_ptr<Node> Clone(const Node* node) {
   if (!node) return nullptr;
@@ -65,9 +63,7 @@ void VKMCldOctree::Info::UpdateWithNewLeaf(float size, int depth, int count) {
   _memorySize += kBytesPerNode + kBytesPerPoint * points;
 }
 
-void VKMCldOctree::Info::UpdateWithNewBox() {
-  _memorySize += kBytesPerNode;
-}
+void VKMCldOctree::Info::UpdateWithNewBox() { _memorySize += kBytesPerNode; }
 
 VKMCldOctree::BranchNode::~BranchNode() {
   for (const Node* child : _children) delete child;
@@ -182,11 +178,16 @@ bool VKMCldOctree::IsLeafCell(int count, float size, int depth) const {
   const bool hasFewPoints = count <= _strategy.maxPointCount;
   const bool isSmall = size <= _strategy.minSize;
   switch (_strategy.mode) {
-    case Strategy::CountAndSize: return hasFewPoints && size < _strategy.maxSize;
-    case Strategy::CountOrSize: return hasFewPoints || isSmall;
-    case Strategy::SizeOnly: return isSmall;
-    case Strategy::CountOnly: return hasFewPoints;
-    default: return true;
+    case Strategy::CountAndSize:
+      return hasFewPoints && size < _strategy.maxSize;
+    case Strategy::CountOrSize:
+      return hasFewPoints || isSmall;
+    case Strategy::SizeOnly:
+      return isSmall;
+    case Strategy::CountOnly:
+      return hasFewPoints;
+    default:
+      return true;
   }
 }
 

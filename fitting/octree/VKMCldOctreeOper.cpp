@@ -147,9 +147,7 @@ bool VKMCldOctreeOper::DeleteOctree(VKMCldBody* body) {
   return wasAttached;
 }
 
-int VKMCldOctreeOper::GetOctreeHeight() const {
-  return _octree ? _octree->GetInfo().Height() : 0;
-}
+int VKMCldOctreeOper::GetOctreeHeight() const { return _octree ? _octree->GetInfo().Height() : 0; }
 
 void VKMCldOctreeOper::GetOctreeSpec(unsigned char& height, std::uint64_t& leafCount,
                                      double& minLeafEdge, double& rootEdge,
@@ -175,18 +173,21 @@ void VKMCldOctreeOper::GetPlanarSection(const VKMMathPlane& plane, double tolera
 }
 
 void VKMCldOctreeOper::GetPlanarSection(const VKMMathPlane& plane, VKMCldOctree& octree,
-                                        VKMCldBody* body, double tolerance, VKMRawCollint& numbers) {
+                                        VKMCldBody* body, double tolerance,
+                                        VKMRawCollint& numbers) {
   GetPlanarSection(NodeWalker(octree), body, plane, tolerance, numbers);
 }
 
 void VKMCldOctreeOper::GetPlanarSection(const VKMMathPlane& plane, VKMCldBody* body,
                                         double tolerance, VKMRawCollint& numbers) {
   VKMCldOctree* octree = nullptr;
-  if (GetRefOctree(body, octree) && octree) GetPlanarSection(plane, *octree, body, tolerance, numbers);
+  if (GetRefOctree(body, octree) && octree)
+    GetPlanarSection(plane, *octree, body, tolerance, numbers);
 }
 
-void VKMCldOctreeOper::GetPlanarSection(NodeWalker cell, VKMCldBody* body, const VKMMathPlane& plane,
-                                        double tolerance, VKMRawCollint& numbers) {
+void VKMCldOctreeOper::GetPlanarSection(NodeWalker cell, VKMCldBody* body,
+                                        const VKMMathPlane& plane, double tolerance,
+                                        VKMRawCollint& numbers) {
   if (!body || !(tolerance > 0)) return;
   SectionSearch{*body, plane, tolerance, tolerance + RoundingSlack(cell), numbers}.Visit(cell);
 }

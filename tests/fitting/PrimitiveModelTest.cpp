@@ -158,9 +158,9 @@ TEST_F(PrimitiveModel, ATorusSpansTheNarrowestSectorInAnyOrder) {
 }
 
 TEST_F(PrimitiveModel, TheSectorOfATorusHoldsAllRoundItsAxis) {
-  VKMCldTorus torus = TorusOn(Body({OnTorus(0, 10), OnTorus(5, -30), OnTorus(10, 100),
-                                    OnTorus(180, 90), OnTorus(95, -20), OnTorus(180, 110),
-                                    OnTorus(5, -40), OnTorus(20, 0)}));
+  VKMCldTorus torus =
+      TorusOn(Body({OnTorus(0, 10), OnTorus(5, -30), OnTorus(10, 100), OnTorus(180, 90),
+                    OnTorus(95, -20), OnTorus(180, 110), OnTorus(5, -40), OnTorus(20, 0)}));
   torus.StartEWCstr({1, 2, 3});
   torus.SelectIdx({1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(torus.Idx(), VKMRawCollint({1, 2, 3, 4, 5}));
