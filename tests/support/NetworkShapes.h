@@ -1,0 +1,37 @@
+#pragma once
+
+// Curve networks for tests and benchmarks: arcs that cross on a scanned sphere about the origin.
+
+#include <vector>
+
+#include "platform/math/VKMMathPoint.h"
+#include "platform/poly/IndexedMesh.h"
+#include "platform/topology/TopologyLists.h"
+
+class VKMGeoFactory;
+
+namespace vkm::test {
+
+inline constexpr double kNetworkRadius = 100;
+
+/// The point of the sphere where x = `a` z and y = `b` z, with z positive.
+VKMMathPoint NetworkPoint(double a, double b);
+
+/// A cap with outward normals that holds all the arcs below, with a sag under 0.02.
+IndexedMesh NetworkCapMesh();
+
+/// The shorter arc of the great circle between two points of the sphere, as an exact NURBS.
+VKMEdge* MakeGreatArcEdge(VKMGeoFactory* factory, const VKMMathPoint& start,
+                          const VKMMathPoint& end);
+
+/// For each slope k, the arc of x = k z; then for each, that of y = k z. The other slope runs from
+/// -`reach` to `reach`, so the arcs cross at the `NetworkPoint` of each pair of slopes.
+VKMListPtrVKMEdge MakeArcNetwork(VKMGeoFactory* factory,
+                                 const std::vector<double>& slopes = {-0.4, 0, 0.4},
+                                 double reach = 0.6);
+
+/// A line from each corner to the next, and from the last to the first.
+VKMListPtrVKMEdge MakePolygonEdges(VKMGeoFactory* factory,
+                                   const std::vector<VKMMathPoint>& corners);
+
+}  // namespace vkm::test
