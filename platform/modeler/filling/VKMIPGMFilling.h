@@ -35,6 +35,8 @@ VKM_EXPORT VKMPowerCloudOfPoints* CreatePowerCloudOfPoints(int count, const doub
 /// The surface is a least-squares fit with a bending term, in which each constraint weighs by its
 /// tolerance. Spans are added until the tolerances hold or the limit is reached. The constraints
 /// get their first parameters by projection, so they must lie in one layer over the start surface.
+/// A tolerance is missed, and the miss reported, rather than met by following noise or by a face
+/// that swings or folds between its constraints.
 ///
 /// Constraints are copied when they are added. Each add answers 0 when it is accepted, and 1 for a
 /// null, degenerate or non-finite input or a tolerance that is not positive. Angles are in degrees.

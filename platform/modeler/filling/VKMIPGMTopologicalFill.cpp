@@ -8,6 +8,7 @@
 #include "platform/modeler/filling/internal/FillFace.h"
 #include "platform/modeler/splines/core/KnotPlacement.h"
 #include "platform/modeler/splines/fitting/CurveFit.h"
+#include "platform/modeler/splines/fitting/Projector.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/Topology.h"
 
@@ -21,9 +22,12 @@ constexpr double kSideTolerance = 0.25;
 
 constexpr int kDegree = 5;
 
-/// Tangency needs some arcs to turn the surface in, and its system grows with their fourth power.
-constexpr int kLeastTangentArcs = 6;
-constexpr int kMostTangentArcs = 40;
+/// The poles of the patch grow with the square of its arcs.
+constexpr int kMostArcs = 128;
+
+/// The arcs of the displacement that makes sides tangent, whose cost grows with their fourth power.
+/// They are a power of two, so that their knots are mostly those of the sides.
+constexpr int kTurningArcs = 16;
 
 /// The weight of tangency along a whole side, against a bending of weight 1.
 constexpr double kTangencyWeight = 1e6;
@@ -83,18 +87,20 @@ private:
 using SidePair = std::array<PatchSide, 2>;
 
 VKMKnotVector KnotsFor(const SidePair& sides, bool hasTangency, double tolerance) {
+  constexpr double kLeastShareOfArc = 0.1;
   const ParametricCurve* const curves[] = {&sides[0], &sides[1]};
-  const VKMKnotVector knots = ChooseKnots(curves, kUnitRange, {tolerance, kDegree});
-  const int arcs = std::clamp(knots.GetNumberOfArcs(), kLeastTangentArcs, kMostTangentArcs);
-  if (!hasTangency || arcs == knots.GetNumberOfArcs()) return knots;
-  if (arcs == kMostTangentArcs) return ChooseKnots(curves, kUnitRange, {tolerance, kDegree, arcs});
+  VKMKnotVector knots = ChooseKnots(curves, kUnitRange, {tolerance, kDegree});
+  if (knots.GetNumberOfArcs() > kMostArcs)
+    knots = ChooseKnots(curves, kUnitRange, {tolerance, kDegree, kMostArcs});
+  if (!hasTangency) return knots;
 
-  std::vector<double> finer = EvenKnots(kUnitRange, arcs);
-  std::erase_if(finer, [&](double value) {
-    return std::ranges::any_of(knots.GetKnots(),
-                               [&](double knot) { return std::abs(knot - value) * arcs < 0.5; });
+  std::vector<double> turning = EvenKnots(kUnitRange, kTurningArcs);
+  std::erase_if(turning, [&](double value) {
+    return std::ranges::any_of(knots.GetKnots(), [&](double knot) {
+      return std::abs(knot - value) * kTurningArcs < kLeastShareOfArc;
+    });
   });
-  return FitOnKnots(sides[0], knots).WithKnots(finer).GetKnotVector();
+  return FitOnKnots(sides[0], knots).WithKnots(turning).GetKnotVector();
 }
 
 /// Linear blending of B-splines is the same blending of their poles, at the knot averages.
@@ -121,14 +127,16 @@ NurbsSurfaceData CoonsPatch(const std::array<SidePair, 2>& sides, const VKMKnotV
 std::optional<NurbsSurfaceData> MadeTangent(const NurbsSurfaceData& patch,
                                             const std::array<SidePair, 2>& sides) {
   const std::array<double, 2> speeds = MeanSpeeds(patch, patch.GetRange());
-  Displacement displacement(patch, speeds, 1);
+  const VKMKnotVector knots(kDegree, false, kTurningArcs, kUnitRange);
+  const NurbsSurfaceData coarse = FitSurfaceOnKnots(patch, knots, knots);
+  Displacement displacement(coarse, speeds, 1);
   displacement.HoldBorder();
   for (const int along : {0, 1}) {
     const int across = 1 - along;
     for (const int end : {0, 1}) {
       const PatchSide& side = sides[along][end];
       if (!side.IsTangent()) continue;
-      for (const auto& node : GaussNodes(patch.GetKnotVector(along).GetKnots(), kDegree + 1)) {
+      for (const auto& node : GaussNodes(knots.GetKnots(), kDegree + 1)) {
         VKMSurParam at(node.at, node.at);
         at[across] = end;
         displacement.TurnAcross(at, across, side.NormalAt(node.at), speeds[across],
@@ -136,7 +144,16 @@ std::optional<NurbsSurfaceData> MadeTangent(const NurbsSurfaceData& patch,
       }
     }
   }
-  return displacement.Solve();
+  const std::optional<NurbsSurfaceData> turned = displacement.Solve();
+  if (!turned) return std::nullopt;
+
+  std::vector<VKMMathPoint> moves = turned->GetPoles();
+  for (size_t i = 0; i < moves.size(); ++i) moves[i] -= coarse.GetPoles()[i].AsVector();
+  const VKMKnotVector &knotsU = patch.GetKnotVector(0), &knotsV = patch.GetKnotVector(1);
+  std::vector<VKMMathPoint> poles =
+      FitSurfaceOnKnots(NurbsSurfaceData(knots, knots, moves), knotsU, knotsV).GetPoles();
+  for (size_t i = 0; i < poles.size(); ++i) poles[i] += patch.GetPoles()[i].AsVector();
+  return NurbsSurfaceData(knotsU, knotsV, std::move(poles));
 }
 
 /// Empty when the loop encloses nothing.

@@ -5,6 +5,7 @@
 #include "platform/geometry/VKMNurbsSurface.h"
 #include "platform/geometry/VKMPCurve.h"
 #include "platform/model/ScopedGeometry.h"
+#include "platform/modeler/splines/core/SplineBasis.h"
 #include "platform/modeler/splines/fitting/CurveFit.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/Topology.h"
@@ -46,6 +47,20 @@ private:
   double _accuracy;
 };
 
+/// A smooth trace along the parameters of the samples.
+NurbsCurveData TraceAlong(const std::vector<FillSample>& samples) {
+  constexpr int kDegree = 3, kSamplesPerArc = 4;
+  std::vector<double> knots;
+  std::vector<VKMMathPoint> poles;
+  for (const FillSample& sample : samples) {
+    knots.push_back(sample.t);
+    poles.push_back(ToTracePoint(sample.at));
+  }
+  const NurbsCurveData polyline(ClampedKnots(1, std::move(knots), 0), std::move(poles));
+  const int arcs = static_cast<int>(samples.size()) / kSamplesPerArc;
+  return FitOnKnots(polyline, {kDegree, false, arcs, polyline.GetRange()});
+}
+
 }  // namespace
 
 PlainCurve TraceOfSide(const FillFit& fit, int index, const GuideCurve& guide, double resolution) {
@@ -54,6 +69,7 @@ PlainCurve TraceOfSide(const FillFit& fit, int index, const GuideCurve& guide, d
   const VKMMathPoint end = ToTracePoint(track.samples.back().at);
   if (fit.layout.isBorder || !guide.source)
     return LinearCurve::Through(start, end, guide.GetRange());
+  if (track.isDetached) return TraceAlong(track.samples);
 
   const double tolerance = std::min(resolution, kTraceShare * guide.tolerance);
   const double speed = std::ranges::max(MeanSpeeds(fit.surface, fit.layout.domain));

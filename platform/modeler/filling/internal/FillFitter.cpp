@@ -33,6 +33,12 @@ constexpr double kCornerShare = 0.5;
 constexpr double kTighteningFactor = 10;
 constexpr int kTighteningRounds = 3;
 
+/// A fit swings when it moves the face by more than this many times the errors that it cures. It
+/// is then stiffened, a few times.
+constexpr double kSwingRatio = 8;
+constexpr double kStiffeningFactor = 8;
+constexpr int kStiffeningRounds = 4;
+
 /// The samples of a curve aim a little below its tolerances, which hold between them too.
 constexpr double kSampledShare = 0.9;
 
@@ -42,6 +48,8 @@ struct Excess {
   double angles = 0;
   double points = 0;
   double pointMeanSquare = 0;
+  double distance = 0;  ///< The largest of any kind, as a length.
+  double tilt = 0;      ///< The same in radians.
 
   double Worst() const { return std::max({curves, angles, points}); }
 };
@@ -65,7 +73,8 @@ public:
         _layout(layout),
         _settings(settings),
         _resolution(resolution),
-        _speeds(MeanSpeeds(start, layout.domain)) {}
+        _speeds(MeanSpeeds(start, layout.domain)),
+        _nodes(layout.InnerNodes()) {}
 
   std::optional<FillFit> Run() {
     if (!(_speeds[0] > 0 && _speeds[1] > 0)) return std::nullopt;
@@ -76,14 +85,21 @@ public:
       base = FitSurfaceOnKnots(_start, KnotsOf(0, spans[0]), KnotsOf(1, spans[1]));
       weights.bending = BendingOn(spans);
       last = Fit(*base, _layout, weights);
+      for (int round = 0; round < kStiffeningRounds && last && Swings(*last, *base); ++round) {
+        weights.bending *= kStiffeningFactor;
+        last = Fit(*base, _layout, weights);
+      }
+      if (last && _best && Swings(*last, *base)) last.reset();
       if (last && Offer(*last)) return std::move(last->fit);
     }
     for (int round = 0; round < kTighteningRounds && last; ++round) {
       Tighten(weights, last->excess);
       last = Fit(*base, last->fit.layout, weights);
+      if (last && Swings(*last, *base)) break;
       if (last && Offer(*last)) return std::move(last->fit);
     }
-    return std::move(_best);
+    if (!_best) return std::nullopt;
+    return std::move(_best->fit);
   }
 
 private:
@@ -175,15 +191,18 @@ private:
   }
 
   Excess Measure(const FillFit& fit) const {
+    Excess excess;
     const auto distance = [&](const FillSample& sample) {
-      return fit.surface.EvalPoint(sample.at).DistanceTo(sample.point);
+      const double length = fit.surface.EvalPoint(sample.at).DistanceTo(sample.point);
+      excess.distance = std::max(excess.distance, length);
+      return length;
     };
     const auto tilt = [&](const FillSample& sample) {
       if (sample.normal.IsZero()) return 0.0;
-      return AngleBetweenLines(sample.normal, fit.surface.EvalNormal(sample.at)) /
-             sample.angleTolerance;
+      const double angle = AngleBetweenLines(sample.normal, fit.surface.EvalNormal(sample.at));
+      excess.tilt = std::max(excess.tilt, angle);
+      return angle / sample.angleTolerance;
     };
-    Excess excess;
     int count = 0;
     const auto addInner = [&](const FillSample& sample) {
       const double error = std::max(distance(sample) / sample.tolerance, tilt(sample));
@@ -226,27 +245,37 @@ private:
     return kept;
   }
 
-  /// Ranks fits that miss a tolerance; lower is better. The points count by Akaike's criterion, so
-  /// that poles which only follow their noise make a fit worse.
+  /// Whether the face folds over, or strays from the best fit so far out of all proportion.
+  bool Swings(const Attempt& attempt, const NurbsSurfaceData& base) const {
+    const NurbsSurfaceData& surface = attempt.fit.surface;
+    const double size = std::max(Extent(0), Extent(1));
+    return std::ranges::any_of(_nodes, [&](const VKMSurParam& at) {
+      const VKMMathVector normal = surface.EvalNormal(at);
+      if (Dot(normal, base.EvalNormal(at)) < 0) return true;
+      if (!_best) return false;
+      const VKMMathVector move = surface.EvalPoint(at) - _best->fit.surface.EvalPoint(at);
+      return std::abs(Dot(move, normal)) >
+             kSwingRatio * _best->excess.distance + size * _best->excess.tilt;
+    });
+  }
+
+  /// Ranks fits that miss a tolerance; lower is better. Points that are missed count by Akaike's
+  /// criterion, so that poles which only follow their noise make a fit worse.
   static double Demerit(const Attempt& attempt) {
-    constexpr double kGapEmphasis = 2, kNegligibleMeanSquare = 0.02, kMostPoleShare = 0.5;
+    constexpr double kNegligibleMeanSquare = 0.02, kMostPoleShare = 1.5;
     const Excess& excess = attempt.excess;
     const double poleShare = static_cast<double>(attempt.fit.surface.GetPoles().size()) /
                              std::max<size_t>(1, attempt.fit.layout.points.size());
-    return kGapEmphasis * std::log(std::max(1.0, excess.curves)) +
-           std::log(std::max(1.0, excess.angles)) +
-           std::log(std::max(kNegligibleMeanSquare, excess.pointMeanSquare)) / 2 +
-           std::min(kMostPoleShare, poleShare);
+    return std::log(Square(std::max(1.0, excess.curves))) + std::log(std::max(1.0, excess.angles)) +
+           std::log(std::max(kNegligibleMeanSquare, excess.pointMeanSquare)) +
+           (excess.points > 1 ? 2 * std::min(kMostPoleShare, poleShare) : 0);
   }
 
   /// Answers whether the attempt meets every tolerance, and otherwise keeps it if it is the best.
   bool Offer(const Attempt& attempt) {
     constexpr double kLeastGain = 0.02;
     if (attempt.excess.Worst() <= 1) return true;
-    if (const double demerit = Demerit(attempt); demerit < _leastDemerit - kLeastGain) {
-      _leastDemerit = demerit;
-      _best = attempt.fit;
-    }
+    if (!_best || Demerit(attempt) < Demerit(*_best) - kLeastGain) _best = attempt;
     return false;
   }
 
@@ -255,8 +284,8 @@ private:
   FillSettings _settings;
   double _resolution;
   std::array<double, 2> _speeds;
-  std::optional<FillFit> _best;
-  double _leastDemerit = VKMdoubleMax;
+  std::vector<VKMSurParam> _nodes;
+  std::optional<Attempt> _best;
 };
 
 }  // namespace

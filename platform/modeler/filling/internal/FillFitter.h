@@ -18,6 +18,7 @@ struct FillFit {
 };
 
 /// The fit on the fewest spans that meets the tolerances, else the best one within the limits.
+/// A tolerance is missed rather than met by a surface that swings or folds between its constraints.
 std::optional<FillFit> FitFilling(const ParametricSurface& start, const FillLayout& layout,
                                   const FillSettings& settings, double resolution);
 

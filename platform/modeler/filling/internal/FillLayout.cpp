@@ -28,6 +28,18 @@ constexpr double kUnboundedRatio = 100;
 /// The share of a sample's tolerance to which its foot is found.
 constexpr double kFootShare = 0.02;
 
+/// A correction that stretches the longest step of a track by this much has made it jump.
+constexpr double kJumpRatio = 2;
+
+double LongestStep(const std::vector<FillSample>& samples) {
+  double longest = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    const VKMSurParam &a = samples[i - 1].at, &b = samples[i].at;
+    longest = std::max(longest, std::hypot(b[0] - a[0], b[1] - a[1]));
+  }
+  return longest;
+}
+
 /// The parameters of the point of a polyline of anchors that is nearest to `point`.
 VKMSurParam AlongAnchors(const std::vector<GuideCurve::Anchor>& anchors,
                          const VKMMathPoint& point) {
@@ -229,9 +241,36 @@ void FillLayout::Correct(const ParametricSurface& surface) {
       SlideToFoot(surface, domain, kFootShare * sample.tolerance, sample);
   };
   correct(points);
-  for (FillTrack& track : loop) correct(track.samples);
+  for (FillTrack& track : loop) {
+    std::vector<FillSample> moved = track.samples;
+    correct(moved);
+    track.isDetached = !isBorder && LongestStep(moved) > kJumpRatio * LongestStep(track.samples);
+    if (!track.isDetached) track.samples = std::move(moved);
+  }
   for (FillTrack& track : innerTracks) correct(track.samples);
   ShareCorners(loop);
+}
+
+std::vector<VKMSurParam> FillLayout::InnerNodes() const {
+  constexpr int kCells = 24;
+  std::vector<VKMSurParam> nodes;
+  for (int row = 0; row < kCells; ++row) {
+    const double v = domain[1].At((row + 0.5) / kCells);
+    std::vector<double> crossings;
+    for (const FillTrack& track : loop) {
+      for (size_t i = 1; i < track.samples.size(); ++i) {
+        const VKMSurParam &a = track.samples[i - 1].at, &b = track.samples[i].at;
+        if ((a[1] < v) != (b[1] < v))
+          crossings.push_back(std::lerp(a[0], b[0], (v - a[1]) / (b[1] - a[1])));
+      }
+    }
+    for (int column = 0; column < kCells; ++column) {
+      const double u = domain[0].At((column + 0.5) / kCells);
+      const auto passed = std::ranges::count_if(crossings, [&](double at) { return at < u; });
+      if (loop.empty() || passed % 2 == 1) nodes.emplace_back(u, v);
+    }
+  }
+  return nodes;
 }
 
 std::vector<VKMMathPoint> OutlineOf(const FillConstraints& constraints) {

@@ -22,6 +22,7 @@ struct FillSample {
 struct FillTrack {
   std::vector<FillSample> samples;
   bool isImposed = true;
+  bool isDetached = false;  ///< Its feet jump on the surface, so the samples have stayed put.
 };
 
 /// All that a filling is to meet.
@@ -43,6 +44,9 @@ struct FillLayout {
 
   /// Moves every sample to its foot on the surface.
   void Correct(const ParametricSurface& surface);
+
+  /// The nodes of a grid over the domain that lie on the face.
+  std::vector<VKMSurParam> InnerNodes() const;
 };
 
 /// Points that outline the constraints.

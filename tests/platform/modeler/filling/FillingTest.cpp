@@ -8,6 +8,7 @@
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/measure/CurveDistance.h"
 #include "platform/model/VKMTopData.h"
+#include "platform/modeler/filling/FaceHealing.h"
 #include "platform/modeler/filling/VKMCContactDerivative.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/modeler/filling/VKMIPGMTopologicalFill.h"
@@ -235,6 +236,34 @@ TEST_F(Filling, DoesNotFollowNoiseThatNoSurfaceCanMeet) {
   Add(_filling, Square100());
   Add(_filling, Grid([&](double, double) { return random.Gaussian(kPointTolerance); }));
   EXPECT_LE(Largest(*Run(), Off(Flat)), 0.025);
+}
+
+TEST_F(Filling, DoesNotSwingToFollowARoughBoundary) {
+  Random random;
+  for (const double side : {0, 100}) {
+    Points alongX, alongY;
+    for (double t = 0; t <= 100; t += 5) {
+      const double noise = t > 0 && t < 100 ? 0.03 : 0;
+      alongX.push_back(At(t, side, random.Gaussian(noise)));
+      alongY.push_back(At(side, t, random.Gaussian(noise)));
+    }
+    Add(_filling, Edges{MakeSplineEdge(_factory, alongX), MakeSplineEdge(_factory, alongY)});
+  }
+  _filling.SetInitialSurface(_factory->CreatePlane({At(0, 0), At(1, 1), At(-1, 1)}));
+  EXPECT_LE(Largest(*Run(), Off(Flat)), 1);
+  EXPECT_GT(_filling.GetMaxG0Error(), kCurveTolerance);
+  Add(_filling, Grid(Bump));
+  EXPECT_LE(Largest(*Run(), Off(Bump)), 0.2);
+}
+
+TEST_F(Filling, AnOutlineFarFromAWavyFaceStillGivesASimpleLoop) {
+  Add(_filling, Square100(), true);
+  Add(_filling,
+      Grid([](double x, double y) { return 20 + 8 * std::sin(x / 6) * std::cos(y / 7); }));
+  Run();
+  VKMIPGMFaceBoundaryIntersectionChecker checker(*_factory, nullptr, *_filling.GetResult());
+  checker.Run();
+  EXPECT_FALSE(checker.HasIntersection());
 }
 
 TEST_F(Filling, TrimsACapOfASphere) {
