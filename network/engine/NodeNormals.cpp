@@ -1,0 +1,135 @@
+#include "network/engine/NodeNormals.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "VKMCldEdgeFaceServices.h"
+#include "VKMCldGeoServices.h"
+#include "network/engine/Network.h"
+#include "platform/geometry/VKMCurve.h"
+
+namespace vkm::network {
+namespace {
+
+constexpr int kSamplesPerEnd = 51;
+constexpr double kCollinearRadians = 0.1;
+constexpr double kFlatnessRatio = 0.1;
+constexpr double kSnapDegrees = 15;
+constexpr double kShortestProjectedTangent = 0.05;
+constexpr double kKeysPerDegree = 1000;
+
+/// The normal of a node, and the direction from which the angles of its edges count.
+struct Frame {
+  VKMMathVector normal;
+  VKMMathVector first;
+};
+
+Frame FrameOf(const VKMMathPlane& plane) { return {plane.GetNormal(), plane.GetFirstDirection()}; }
+
+/// The stretches of a node's edges next to it, each shifted to start at the node.
+struct Star {
+  std::vector<double> coordinates;
+  std::vector<VKMMathVector> chords;
+};
+
+void PointsSurEdge(const Edge& edge, int side, double length, const VKMMathPoint& origin,
+                   Star& star) {
+  const End& near = edge.ends[side];
+  const End& far = edge.ends[1 - side];
+  const double step = (far.parameter - near.parameter) * std::min(1.0, length / edge.length) /
+                      (kSamplesPerEnd - 1);
+  VKMMathPoint point;
+  for (int i = 0; i < kSamplesPerEnd; ++i) {
+    point = origin + (edge.curve->EvalPoint(near.parameter + i * step) - near.point);
+    star.coordinates.insert(star.coordinates.end(), {point.x, point.y, point.z});
+  }
+  star.chords.push_back(point - origin);
+}
+
+std::optional<VKMMathVector> NormaleNoeudOnPolygone(VKMCldPolygon* mesh, const Node& node) {
+  if (!mesh) return std::nullopt;
+  VKMMathPoint projected;
+  VKMMathVector normal;
+  const int status =
+      VKMCldEdgeFaceServices().NormalePointOnPolygone(mesh, node.position, projected, normal);
+  if (status != 0 || normal.IsZero()) return std::nullopt;
+  return normal.Normalized();
+}
+
+Frame FrameOfTwoEnds(const Star& star, const std::optional<VKMMathVector>& meshNormal) {
+  const VKMMathVector first = star.chords[0].Normalized();
+  const VKMMathVector second = star.chords[1].Normalized();
+  if (!first.IsParallel(second, kCollinearRadians)) {
+    return {Cross(first, second).Normalized(), first};
+  }
+  return {meshNormal.value_or(VKMMathPlane({}, first).GetFirstDirection()), first};
+}
+
+Frame FrameOfManyEnds(const Star& star) {
+  VKMMathPlane median;
+  double spreads[3] = {};
+  VKMCldGeoServices::GetMedianPlaned(
+      star.coordinates.data(), static_cast<int>(star.coordinates.size() / 3), median, spreads);
+  if (spreads[2] < kFlatnessRatio * (spreads[0] + spreads[1])) return FrameOf(median);
+
+  // The edges leave the node as they would the tip of a cone, unless they balance each other.
+  VKMMathVector axis;
+  for (const VKMMathVector& chord : star.chords) axis += chord;
+  if (axis.IsZero()) return FrameOf(median);
+  return {axis.Normalized(), star.chords[0].Across(axis).Normalized()};
+}
+
+/// The world axis, of either sense, that lies close to a direction.
+std::optional<VKMMathVector> DirectionPrincipale(const VKMMathVector& direction) {
+  const int dominant = direction.DominantAxis();
+  const VKMMathVector axis = VKMMathVector::Axis(dominant) * (direction[dominant] < 0 ? -1 : 1);
+  if (direction.AngleTo(axis) < kSnapDegrees) return axis;
+  return std::nullopt;
+}
+
+Frame FrameAt(const Network& network, const Node& node) {
+  Star star;
+  for (const int end : node.ring) {
+    PointsSurEdge(network.edges[EdgeOfEnd(end)], SideOfEnd(end), network.toleranceG0,
+                  node.position, star);
+  }
+  const auto meshNormal = NormaleNoeudOnPolygone(network.mesh, node);
+  Frame frame = node.ring.size() == 2 ? FrameOfTwoEnds(star, meshNormal) : FrameOfManyEnds(star);
+  if (const auto axis = DirectionPrincipale(frame.normal)) {
+    frame = FrameOf(VKMMathPlane(node.position, *axis));
+  }
+  if (meshNormal && Dot(*meshNormal, frame.normal) < 0) frame.normal = -frame.normal;
+  return frame;
+}
+
+bool OrderRing(Network& network, int node, const Frame& frame) {
+  std::vector<int>& ring = network.nodes[node].ring;
+  std::vector<std::pair<int, int>> keysAndEnds;
+  for (const int end : ring) {
+    const VKMMathVector tangent = network.GetTangenteVertex(end).Across(frame.normal);
+    if (tangent.Norm() < kShortestProjectedTangent) {
+      network.errorNodes.Append(node);
+      network.errorEdges.Append(EdgeOfEnd(end));
+      return false;
+    }
+    const double degrees = frame.first.AngleTo(tangent, frame.normal);
+    keysAndEnds.emplace_back(static_cast<int>(std::lround(degrees * kKeysPerDegree)), end);
+  }
+  std::ranges::stable_sort(keysAndEnds, {}, &std::pair<int, int>::first);
+  std::ranges::transform(keysAndEnds, ring.begin(), &std::pair<int, int>::second);
+  return true;
+}
+
+}  // namespace
+
+bool ComputeNormaleAuxNoeuds(Network& network) {
+  network.areNormalsComputed = true;
+  for (int node = 1; node <= network.nodes.Size(); ++node) {
+    const Frame frame = FrameAt(network, network.nodes[node]);
+    network.nodes[node].normal = frame.normal;
+    if (!OrderRing(network, node, frame)) return false;
+  }
+  return true;
+}
+
+}  // namespace vkm::network

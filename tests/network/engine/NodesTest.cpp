@@ -1,0 +1,163 @@
+#include <cmath>
+#include <limits>
+
+#include "tests/network/engine/EngineTest.h"
+
+namespace vkm::test {
+namespace {
+
+using NetworkNodes = EngineTest;
+
+TEST_F(NetworkNodes, RefusedEdgesTakeNoNumberAndWrongListsChangeNothing) {
+  VKMEdge* line = Line({0, 0, 0}, {10, 0, 0});
+  const VKMListPtrVKMEdge edges{nullptr, MakeReversedEdge(line), line};
+  VKMRawCollint numbers;
+  VKMBvqBaseNetworkAlgo withoutFactory(nullptr, kG0);
+  withoutFactory.AddEdge(edges, {}, numbers);
+  EXPECT_EQ(numbers, (VKMRawCollint{0, 0, 1}));
+
+  VKMBvqBaseNetworkAlgoV2 engine(factory, nullptr, kG0);
+  engine.AddEdge(edges, {}, numbers);
+  EXPECT_EQ(numbers, (VKMRawCollint{0, 1, 2}));
+  EXPECT_EQ(engine.SetCNEdgesToTrack({0, 256}), 0);
+  EXPECT_EQ(engine.SetCNEdgesToTrack({1}), 1);
+  EXPECT_EQ(engine.SetCNConstraints({1}), 1);
+  EXPECT_FALSE(engine.UpdateSNConstraint({1}));
+  EXPECT_EQ(engine.SetPolygon(nullptr), 1);
+  int mark = 0;
+  EXPECT_FALSE(engine.IsEdgeModified(1, mark));
+  EXPECT_TRUE(engine.IsEdgeModified(2, mark));
+  EXPECT_EQ(mark, 256);
+
+  VKMEdge* edge = nullptr;
+  VKMFace* face = nullptr;
+  EXPECT_EQ(engine.GetEdgeEtTypeInfo(2, edge, face), 1);
+  EXPECT_EQ(edge, line);
+  EXPECT_EQ(engine.GetEdgeEtTypeInfo(3, edge, face), 0);
+  double xyz[3];
+  EXPECT_EQ(engine.GetCoordsNoeud(1, xyz), 1);
+  EXPECT_EQ(xyz[2], std::numeric_limits<double>::max());
+  EXPECT_EQ(withoutFactory.GetCoordsNoeud(1, xyz), 1);
+  EXPECT_EQ(xyz[2], 1e30);
+  EXPECT_EQ(VKMBvqBaseNetworkAlgo(factory, std::nan("")).ComputeNoeud(), 2);
+}
+
+TEST_F(NetworkNodes, LieAtTheMeanOfTheirEndsOrOnAConstrainedOne) {
+  VKMBvqBaseNetworkAlgo engine(factory, kG0);
+  Add(engine, {Line({0, 0, 0}, {10, 0, 0}), MakeReversedEdge(Line({10, 0.2, 0}, {0, 10, 0})),
+               Line({0, 0.3, 0}, {0, 10.4, 0})});
+  const auto expectNodes = [&](const Points& expected) {
+    ASSERT_EQ(engine.ComputeNoeud(), 0);
+    ASSERT_EQ(engine.GetNbreNoeud(), 3);
+    for (int node = 1; node <= 3; ++node) {
+      VKMMathPoint position;
+      engine.GetCoordsNoeud(node, position);
+      EXPECT_TRUE(Near(position, kSkewMotion * expected[node - 1]));
+    }
+  };
+  expectNodes({{0, 0.15, 0}, {10, 0.1, 0}, {0, 10.2, 0}});
+  engine.SetCNConstraints({0, 2, 0});
+  expectNodes({{0, 0.15, 0}, {10, 0.2, 0}, {0, 10, 0}});
+
+  // The reversed edge starts at its low parameter all the same.
+  VKMMathVector tangent;
+  ASSERT_EQ(engine.ComputeTangentAtEdgeNode(2, 2, tangent), 0);
+  EXPECT_TRUE(Near(tangent, kSkewMotion * VKMMathVector(-10, 9.8, 0).Normalized()));
+  EXPECT_EQ(engine.ComputeTangentAtEdgeNode(2, 1, tangent), 1);
+
+  double gap = 0;
+  VKMMathPoint place;
+  engine.GetDistanceMin(gap, place);
+  EXPECT_NEAR(gap, 10, 1e-9);
+  EXPECT_TRUE(Near(place, kSkewMotion * VKMMathPoint(0, 0, 0)));
+}
+
+TEST_F(NetworkNodes, HangingAndClosedEdgesAreDroppedAndReported) {
+  VKMListPtrVKMEdge edges = Ring({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+  edges.Append(Line({10, 0, 0}, {20, 0, 0}));
+  edges.Append(Line({20, 0, 0}, {30, 5, 0}));
+  edges.Append(MakeArcEdge(factory, {}, 5, 0, VKM2PI));
+  VKMBvqBaseNetworkAlgoV2 engine(factory, &data, kG0);
+  Add(engine, edges);
+  ASSERT_EQ(engine.ComputeNoeud(), 0);
+  EXPECT_EQ(engine.GetNbreNoeud(), 3);
+
+  std::set<const VKMGeometry*> deleted;
+  for (const auto& entry : journal.GetEntries()) deleted.insert(entry.inputs[1]);
+  EXPECT_EQ(CountReports(VKMHWBJournalList::kDeletion), journal.Size());
+  for (int edge = 1; edge <= edges.Size(); ++edge) {
+    EXPECT_EQ(engine.IsConnectedEdge(edge), edge <= 3) << edge;
+    EXPECT_EQ(deleted.contains(edges[edge]), edge > 3) << edge;
+  }
+}
+
+TEST_F(NetworkNodes, AHubOfManyEdgesIsRingedAboutTheMeshNormal) {
+  constexpr int kSpokes = 13;
+  const auto rim = [](int i) {
+    return VKMMathPoint(30 * std::cos(VKM2PI * i / kSpokes), 30 * std::sin(VKM2PI * i / kSpokes), 0);
+  };
+  // Spoke k lies at the place 5 k of the rim, so numbers and angles disagree.
+  VKMListPtrVKMEdge edges;
+  for (int k = 1; k <= kSpokes; ++k) edges.Append(Line({0, 0, 0}, rim(5 * k)));
+  for (int i = 0; i < kSpokes; ++i) edges.Append(Line(rim(i), rim(i + 1)));
+  VKMBvqBaseNetworkAlgo engine(factory, kG0);
+  Trace(engine, edges);
+
+  VKMMathPoint position;
+  VKMMathVector normal;
+  for (int node = 1; node <= kSpokes + 1; ++node) {
+    ASSERT_EQ(engine.GetInfoNoeud(node, position, normal), 0);
+    EXPECT_TRUE(Near(normal, kSkewMotion * VKMMathVector(0, 0, 1), 1e-6));
+  }
+  VKMRawCollint ring;
+  VKMRawCollint signs;
+  ASSERT_EQ(engine.GetEdgeListePourUnNoeud(1, ring, signs), kSpokes);
+  for (int i = 1; i < kSpokes; ++i) {
+    EXPECT_EQ((5 * ring[i] + 1) % kSpokes, 5 * ring[i + 1] % kSpokes);
+    EXPECT_EQ(signs[i], -1);
+  }
+  EXPECT_EQ(engine.GetEdgeListePourUnNoeud(kSpokes + 2, ring, signs), -1);
+}
+
+TEST_F(NetworkNodes, NormalsSnapToANearAxisAndComeFromTheMeshOnAStraightRun) {
+  const Points outline{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {0, 10, 0}};
+  for (const double degrees : {10.0, 20.0}) {
+    const auto tilted = [&](const VKMMathVector& vector) {
+      return vector.Rotated({1, 2, 0}, degrees * VKMDegreeToRadian);
+    };
+    IndexedMesh mesh = TurnedOver(GridMesh(2, 2, 20));
+    for (VKMMathPoint& point : mesh.points) point = VKMMathPoint(tilted(point.AsVector()));
+    VKMBvqBaseNetworkAlgo engine(factory, kG0);
+    for (int i = 0; i < 4; ++i) {
+      Add(engine, {MakeLineEdge(factory, VKMMathPoint(tilted(outline[i].AsVector())),
+                                VKMMathPoint(tilted(outline[(i + 1) % 4].AsVector())))});
+    }
+    engine.SetPolygon(MakeMesh(factory, mesh));
+    ASSERT_EQ(engine.ComputeNoeud(), 0);
+    const VKMMathVector down(0, 0, -1);
+    for (int node = 1; node <= 4; ++node) {
+      VKMMathPoint position;
+      VKMMathVector normal;
+      engine.GetInfoNoeud(node, position, normal);
+      EXPECT_TRUE(Near(normal, degrees < 15 ? down : tilted(down), 1e-6)) << degrees;
+    }
+  }
+}
+
+TEST_F(NetworkNodes, AnEdgeAlongTheNormalIsAnError) {
+  // The mast of a square pyramid's frame rises along the sum of the five edges at its foot.
+  const Points points{{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {-9, 0, 0}, {0, -9, 0}, {0, 0, 9}};
+  VKMBvqBaseNetworkAlgo engine(factory, kG0);
+  Add(engine, Lines(points, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
+  EXPECT_EQ(engine.ComputeNoeud(), 4);
+  VKMRawCollint nodes, edges, loops;
+  engine.GetErrInfos(nodes, edges, loops);
+  EXPECT_EQ(nodes, VKMRawCollint{1});
+  EXPECT_EQ(edges, VKMRawCollint{5});
+  VKMMathPoint position;
+  VKMMathVector normal;
+  EXPECT_EQ(engine.GetInfoNoeud(2, position, normal), 1);
+}
+
+}  // namespace
+}  // namespace vkm::test
