@@ -34,7 +34,8 @@ CycleGraph::CycleGraph(const Network& network) : _fewestEdges(network.IsFirstVer
       const int neighbour = network.EndAt(OppositeEnd(end)).node;
       if (HasNode(neighbour)) _links[node].push_back({EdgeOfEnd(end), neighbour});
     }
-    for (Link& link : _links[node]) link.firstStep = StepOver(FirstEdge(node, link.neighbour), node);
+    for (Link& link : _links[node])
+      link.firstStep = StepOver(FirstEdge(node, link.neighbour), node);
   }
 }
 
@@ -160,8 +161,8 @@ std::optional<std::pair<int, int>> CycleGraph::EndsOfOpenChain(const EdgePath& s
 
   // What follows the first run comes before it, so that a run may wrap round the end of the path.
   EdgePath chain = steps;
-  std::ranges::rotate(
-      chain, std::find_if_not(std::ranges::find_if(chain, isOpen), chain.end(), isOpen));
+  std::ranges::rotate(chain,
+                      std::find_if_not(std::ranges::find_if(chain, isOpen), chain.end(), isOpen));
   std::erase_if(chain, std::not_fn(isOpen));
   if (chain.empty()) return std::pair(0, 0);
 

@@ -234,7 +234,8 @@ bool CycleSearch::ComputeMinPath(int start, int target, const std::vector<int>& 
     next = 0;
     std::vector<Candidate> candidates;
     for (const int neighbour : target == 0 ? neighbours : std::vector{target}) {
-      if (auto candidate = FindCandidate(start, neighbour, checks)) candidates.push_back(*candidate);
+      if (auto candidate = FindCandidate(start, neighbour, checks))
+        candidates.push_back(*candidate);
     }
     if (candidates.empty()) return true;
 

@@ -111,7 +111,8 @@ std::vector<LoopEntry> Network::ChainOf(int loop) const {
   }
 
   // A side found by a search follows the curve, whereas chaining follows the vertices.
-  const bool runsAgainstCurve = !isLoaded && currentEdges[1] && currentEdges[1]->GetOrientation() < 0;
+  const bool runsAgainstCurve =
+      !isLoaded && currentEdges[1] && currentEdges[1]->GetOrientation() < 0;
   const bool isFirstReversed = (entries.front().side != kStartSide) != runsAgainstCurve;
   VKMRawCollint order;
   VKMCldEdgeFaceServices().ChainageBonOrdre(currentEdges, 1, order, isFirstReversed,

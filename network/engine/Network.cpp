@@ -49,7 +49,8 @@ std::vector<int> Network::EdgesAt(int node) const {
 EdgeInfo Network::InfoOf(int edge) const {
   const Edge& record = edges[edge];
   for (const auto& [replacement, loop] : record.replacements) {
-    if (replacement) return {record.Type(), replacement, HasLoop(loop) ? loops[loop].face : nullptr};
+    if (replacement)
+      return {record.Type(), replacement, HasLoop(loop) ? loops[loop].face : nullptr};
   }
   return {record.Type(), record.Current(), record.support};
 }

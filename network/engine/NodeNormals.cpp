@@ -36,8 +36,8 @@ void PointsSurEdge(const Edge& edge, int side, double length, const VKMMathPoint
                    Star& star) {
   const End& near = edge.ends[side];
   const End& far = edge.ends[1 - side];
-  const double step = (far.parameter - near.parameter) * std::min(1.0, length / edge.length) /
-                      (kSamplesPerEnd - 1);
+  const double step =
+      (far.parameter - near.parameter) * std::min(1.0, length / edge.length) / (kSamplesPerEnd - 1);
   VKMMathPoint point;
   for (int i = 0; i < kSamplesPerEnd; ++i) {
     point = origin + (edge.curve->EvalPoint(near.parameter + i * step) - near.point);
@@ -90,8 +90,8 @@ std::optional<VKMMathVector> DirectionPrincipale(const VKMMathVector& direction)
 Frame FrameAt(const Network& network, const Node& node) {
   Star star;
   for (const int end : node.ring) {
-    PointsSurEdge(network.edges[EdgeOfEnd(end)], SideOfEnd(end), network.toleranceG0,
-                  node.position, star);
+    PointsSurEdge(network.edges[EdgeOfEnd(end)], SideOfEnd(end), network.toleranceG0, node.position,
+                  star);
   }
   const auto meshNormal = NormaleNoeudOnPolygone(network.mesh, node);
   Frame frame = node.ring.size() == 2 ? FrameOfTwoEnds(star, meshNormal) : FrameOfManyEnds(star);

@@ -66,7 +66,8 @@ int VKMBvqNetworkEngine::TopologySimplification() {
   Network& network = *_network;
   if (!network.areNodesComputed || !network.factory || !network.configuration) return 1;
   for (const Node& node : network.nodes) {
-    if (node.ring.size() == 2) MergeEdges(network, EdgeOfEnd(node.ring[0]), EdgeOfEnd(node.ring[1]));
+    if (node.ring.size() == 2)
+      MergeEdges(network, EdgeOfEnd(node.ring[0]), EdgeOfEnd(node.ring[1]));
   }
   return 0;
 }

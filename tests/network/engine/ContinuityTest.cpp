@@ -1,4 +1,4 @@
-#include "platform/topology/VKMBody.h"
+#include "VKMBvqAlgoServices.h"
 #include "VKMCldEdgeFaceServices.h"
 #include "tests/network/engine/EngineTest.h"
 #include "tests/support/BrepShapes.h"
@@ -65,7 +65,7 @@ TEST_F(NetworkContinuity, CannotBeToldWithoutTwoLoops) {
 TEST_F(NetworkContinuity, ChainsAreJudgedAtTheJunctionWhicheverWayTheyWereDrawn) {
   // Edge 1 runs on into an arc. That meets the junction (-10, 10) heading along y, as the border
   // does from there, and leaves edge 1 heading along -x, as no border edge does.
-  const Points points{{0, 0, 0},   {20, 0, 0},   {20, 30, 0},  {-10, 30, 0},
+  const Points points{{0, 0, 0},    {20, 0, 0},    {20, 30, 0}, {-10, 30, 0},
                       {-10, 10, 0}, {-30, -10, 0}, {20, -10, 0}};
   for (const bool isArcTurned : {false, true}) {
     for (const double bend : {0.0, 10.0}) {
@@ -97,8 +97,8 @@ TEST_F(NetworkContinuity, ChainsAreJudgedAtTheJunctionWhicheverWayTheyWereDrawn)
 
 TEST_F(NetworkContinuity, AnEdgeOfAFaceIsSmoothWhenTheNetworkLeavesInThatFacesPlane) {
   const VKMMathPlane frame(kSkewMotion * VKMMathPoint(), kSkewMotion * VKMMathVector(1, 2, 3));
-  VKMListPtrVKMFace faces;
-  VKMCldEdgeFaceServices::GetFacesFromBody(MakeBrepBlock(factory, frame, 10, 10, 10), faces);
+  const VKMListPtrVKMFace faces =
+      VKMBvqAlgoServices::GetFaceListFromBody(MakeBrepBlock(factory, frame, 10, 10, 10));
   VKMListPtrVKMEdge border;
   VKMCldEdgeFaceServices().ExtractEdgeFace(faces[1], border);
   VKMEdge* shared = border[1];

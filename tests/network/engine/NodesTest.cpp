@@ -94,7 +94,8 @@ TEST_F(NetworkNodes, HangingAndClosedEdgesAreDroppedAndReported) {
 TEST_F(NetworkNodes, AHubOfManyEdgesIsRingedAboutTheMeshNormal) {
   constexpr int kSpokes = 13;
   const auto rim = [](int i) {
-    return VKMMathPoint(30 * std::cos(VKM2PI * i / kSpokes), 30 * std::sin(VKM2PI * i / kSpokes), 0);
+    return VKMMathPoint(30 * std::cos(VKM2PI * i / kSpokes), 30 * std::sin(VKM2PI * i / kSpokes),
+                        0);
   };
   // Spoke k lies at the place 5 k of the rim, so numbers and angles disagree.
   VKMListPtrVKMEdge edges;
@@ -148,7 +149,8 @@ TEST_F(NetworkNodes, AnEdgeAlongTheNormalIsAnError) {
   // The mast of a square pyramid's frame rises along the sum of the five edges at its foot.
   const Points points{{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {-9, 0, 0}, {0, -9, 0}, {0, 0, 9}};
   VKMBvqBaseNetworkAlgo engine(factory, kG0);
-  Add(engine, Lines(points, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
+  Add(engine,
+      Lines(points, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
   EXPECT_EQ(engine.ComputeNoeud(), 4);
   VKMRawCollint nodes, edges, loops;
   engine.GetErrInfos(nodes, edges, loops);

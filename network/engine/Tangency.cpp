@@ -1,0 +1,74 @@
+#include "VKMBvqNetworkEngine.h"
+#include "VKMBvqTools_AdjustNode.h"
+#include "network/engine/Network.h"
+
+using namespace vkm::network;
+
+namespace {
+
+constexpr int kTurningCode = 0;
+constexpr int kFixedCode = 2;
+
+int TangencyCode(const Edge& edge) {
+  if (!edge.isActive) return VKMBvqTools_AdjustNode::kInactiveCode;
+  return edge.cnConstraint != 0 || edge.support ? kFixedCode : kTurningCode;
+}
+
+}  // namespace
+
+void Network::Configure(VKMBvqTools_AdjustNode& adjuster) const {
+  adjuster.SetToleranceG0(toleranceG0);
+  adjuster.SetGlobalDistorsionMethod(deformationMethod);
+  if (isDeformationGlobal) {
+    adjuster.SetGlobalDistorsion();
+  } else {
+    adjuster.SetLocalDistorsion();
+  }
+}
+
+void Network::RecordErrorEdges(VKMBvqTools_AdjustNode& adjuster) {
+  VKMListValVKMMathPoint places;
+  VKMListPtrVKMEdge culprits;
+  adjuster.GetErrInfos(places, culprits);
+  for (const VKMEdge* culprit : culprits) {
+    if (!culprit) continue;
+    for (const auto role : {&Edge::input, &Edge::modified}) {
+      const Edge* found = std::ranges::find(edges, culprit, role);
+      if (found != edges.end()) errorEdges.Append(static_cast<int>(found - edges.begin()) + 1);
+    }
+  }
+}
+
+void VKMBvqNetworkEngine::AdaptCurvesTangency(VKMListPtrVKMEdge& edges) {
+  Network& network = *_network;
+  edges.RemoveAll();
+  if (network.angularTolerance < 0 || !network.factory) return;
+  edges.Resize(GetNbreEdge());
+
+  VKMListPtrVKMEdge currentEdges;
+  VKMRawCollint codes;
+  for (const Edge& edge : network.edges) {
+    currentEdges.Append(edge.Current());
+    codes.Append(TangencyCode(edge));
+  }
+
+  VKMBvqTools_AdjustNode adjuster(network.factory);
+  network.Configure(adjuster);
+  VKMListPtrVKMEdge results = edges;
+  if (adjuster.ConstraintTangences(currentEdges, codes, network.angularTolerance, results) != 0) {
+    network.RecordErrorEdges(adjuster);
+    return;
+  }
+
+  for (int edge = 1; edge <= GetNbreEdge(); ++edge) {
+    if (results[edge]) network.ReportModification({currentEdges[edge]}, results[edge]);
+    network.edges[edge].modified = results[edge];
+  }
+  edges = results;
+}
+
+void VKMBvqNetworkEngine::ComputeCurveTangency(VKMListPtrVKMEdge& edges) {
+  AdaptCurvesTangency(edges);
+  _network->tangencyResults = edges;
+  _network->isTangencyAdapted = true;
+}
