@@ -1,0 +1,105 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/VKMMathPlane.h"
+#include "platform/math/VKMMathTransformation.h"
+#include "platform/model/VKMGeometry.h"
+
+class VKMCldBody;
+class VKMCldCriterionTolZone;
+class VKMZqCloudPolygonCutOper;
+
+/// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
+///
+/// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
+/// to origin + length x direction: keep both ends inside the feature. **A section that strays more
+/// than 0.1 model units from its circle is skipped without notice**, so a grossly bad stretch is
+/// not measured at all.
+///
+/// The answer is E_INVALIDARG for a null body, a count below 2 or an axis that is zero or not
+/// finite, and E_FAIL when nothing could be measured, unless an operation says otherwise. Most add
+/// a `VKMCldVectors` cell to the body for display, which no later measure sees.
+class VKM_EXPORT VKMCldGTCServices {
+public:
+  /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
+  /// unit axis and the height. `radialSpread`, unless null, receives the largest less the smallest
+  /// distance to the axis. Prints two lines on the standard output.
+  static HRESULT ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin, VKMMathVector& axis,
+                                     double& height, float* radialSpread);
+
+  /// The largest spread of the radii of a section, about its least-squares centre.
+  ///
+  /// **S_OK comes with -1 when no section gave a circle**, as with a bad axis: test the sign before
+  /// comparing with a tolerance.
+  static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, const double& length,
+                                    const int& sectionCount, float& circularity);
+
+  /// The same for a body whose points are one section, flat within the resolution.
+  static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
+
+  /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
+  /// **S_OK comes with -1 and 1e6 when no point has an opposite wall.**
+  static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
+                                         const VKMMathPoint& origin, const VKMMathVector& direction,
+                                         const double& length, const int& sectionCount,
+                                         float& largest, float& smallest);
+
+  /// Straightness of the generatrices: the widest band about the least-squares line of a polyline,
+  /// over `planeCount` planes through the axis. The meshes must be the open wall alone, without end
+  /// faces, and are cut whole, whatever `length`.
+  ///
+  /// **S_OK comes with -1e6 when no plane cut anything**: test the sign before comparing with a
+  /// tolerance.
+  static HRESULT ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
+                                            const VKMMathVector& direction, const double& length,
+                                            const int& planeCount, float& straightness);
+
+  /// The least-squares line of the sections' centres, and the largest distance of one from it.
+  /// `givenDirection`, unless null, is held, and with it `givenOrigin`. A free line needs two
+  /// centres.
+  static HRESULT ComputeMeanLineFromConic(VKMCldBody* body, const VKMMathPoint& origin,
+                                          const VKMMathVector& direction, const double& length,
+                                          const int& sectionCount, VKMMathPoint& lineOrigin,
+                                          VKMMathVector& lineDirection, float& largestDistance,
+                                          const VKMMathVector* givenDirection,
+                                          const VKMMathPoint* givenOrigin);
+
+  /// Sorts the points by their distance along the axis from `origin`, which should lie at one end,
+  /// into slices of equal counts, and gives the centre of each slice's circle under the criterion.
+  /// Points left over make further slices. The list is empty on failure; `length` is not used.
+  static std::vector<VKMMathPoint> ComputeRealAxeFromConic(VKMCldBody* body,
+                                                           const VKMMathPoint& origin,
+                                                           const VKMMathVector& direction,
+                                                           const double& length,
+                                                           const int& sliceCount,
+                                                           const VKMCldCriterionTolZone* criterion);
+
+  /// The least-squares line of one section. `xyz`, unless null, receives a new array of its points,
+  /// three coordinates each: free it with `delete[]`.
+  static HRESULT GetMeanLineFromPlanarSection(VKMZqCloudPolygonCutOper* cutter,
+                                              const VKMMathPlane& plane, int& count, double** xyz,
+                                              VKMMathPoint& lineOrigin,
+                                              VKMMathVector& lineDirection);
+
+  /// The largest distance of a point, moved by `transformation`, from the nominal geometry. It is a
+  /// deviation to one side, not the width of a zone.
+  static HRESULT ComputeProfileOfASurface(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
+                                          const VKMMathTransformation& transformation,
+                                          double& profile);
+
+  /// Registers the active points on the nominal geometry with `VKMCldBestFitByICP`. A failure
+  /// leaves `transformation` as it is.
+  static HRESULT ComputeTransfoByBestFit(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
+                                         VKMMathTransformation& transformation);
+
+  /// The least-squares plane, through the centroid.
+  static VKMMathPlane InitPlanMedian(std::vector<VKMMathPoint> points);
+  /// The foot of `point` on a line.
+  static VKMMathPoint ProjetedeASurVect(const VKMMathPoint& point, const VKMMathPoint& origin,
+                                        const VKMMathVector& direction);
+  /// Both copy into the caller's array, which must be large enough; null is ignored.
+  static void vector2double(std::vector<VKMMathPoint> points, double*& xyz);
+  static void vector2int(std::vector<int> values, int*& array);
+};

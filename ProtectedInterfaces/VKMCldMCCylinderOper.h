@@ -1,0 +1,28 @@
+#pragma once
+
+#include "VKMCldStructCylinder.h"
+#include "platform/base/VKMStatus.h"
+
+class VKMCldBody;
+
+/// Minimum circumscribed cylinder of all points of a cloud body, read as floats.
+///
+/// From the least-squares axis, it slices the points and tries each chord between the centres of
+/// two slices' circumscribed circles as the axis, for up to ten passes. The result always holds
+/// every point, but is the smallest only among the axes tried.
+class VKM_EXPORT VKMCldMCCylinderOper {
+public:
+  /// **A zero axis in the result means that no cylinder could be fitted.**
+  void InitMCCylinder(VKMCldBody* body);
+  VKMCldStructCylinder GetCylinder() const { return _cylinder; }
+
+  /// The largest distance of the body's points from the present axis; 0 without points or axis.
+  double ComputeRayon(const VKMCldBody* body) const;
+
+  /// A new array of the points, three coordinates each: free it with `delete[]`. E_INVALIDARG for a
+  /// null body and E_FAIL for one without points.
+  static HRESULT InitCoordsAndThickness(const VKMCldBody* body, int& count, float*& xyz);
+
+private:
+  VKMCldStructCylinder _cylinder;
+};

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <limits>
+
+#include "VKMCldGTCServices.h"
+#include "VKMCldProjectionOper.h"
+#include "VKMCldTolerance.h"
+#include "inspection/characteristics/Feature.h"
+#include "platform/math/PrincipalAxes.h"
+
+// The services of VKMCldGTCServices that cut a feature's meshes by planes.
+
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+using vkm::RoundSection;
+
+constexpr int kFewestPlanes = 2;
+
+// What the outputs hold while nothing has been measured.
+constexpr float kUnmeasured = -1e6F;
+constexpr float kNoLargest = -1;
+constexpr float kNoSmallest = 1e6F;
+
+/// From a wall point, this many radii lead past the centre, nearer to the opposite wall.
+constexpr double kPastTheCentre = 1.5;
+/// A chord shorter than this share of the nominal diameter has found its own wall again.
+constexpr double kShortestChord = 0.001;
+
+/// A body whose factory is closed, or that has been freed, can take no cell.
+bool CanCut(const VKMCldBody* body, int planeCount) {
+  return body && body->GetPointSet() && planeCount >= kFewestPlanes;
+}
+
+std::optional<VKMMathPoint> OppositeWall(VKMCldProjectionOper& projector, const VKMMathPoint& point,
+                                         const VKMMathPoint& centre) {
+  VKMMathPoint wall;
+  projector.SetProjectionDirection(centre - point);
+  if (!projector.Run(point + kPastTheCentre * (centre - point)) ||
+      projector.GetResult(wall, VKMCldProjectionOper::kExact) == VKMCldProjectionOper::kNoProjection) {
+    return std::nullopt;
+  }
+  return wall;
+}
+
+/// With the axis, this direction spans the first plane through it.
+VKMMathVector FirstPlaneDirection(const VKMMathVector& axis) {
+  constexpr double kSmallComponent = 0.001;
+  const VKMMathVector x(1, 0, 0), z(0, 0, 1);
+  const bool prefersX = axis.x < kSmallComponent && axis.y < kSmallComponent;
+  return prefersX != axis.IsParallel(prefersX ? x : z) ? x : z;
+}
+
+/// The width of the polyline across its least-squares line, within the plane.
+double BandWidth(const vkm::Polyline& polyline, const VKMMathPlane& plane) {
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(polyline);
+  const VKMMathVector across = Cross(frame.axes[0], plane.GetNormal());
+  const auto offset = [&](const VKMMathPoint& point) { return Dot(point - frame.center, across); };
+  const auto [low, high] = std::ranges::minmax(polyline, {}, offset);
+  return offset(high) - offset(low);
+}
+
+/// The mean of the points, slid along `direction` until it is level with the first.
+VKMMathPoint PositionneAxeDansNuage(const Points& points, const VKMMathVector& direction) {
+  return VKMMathPlane(points.front(), direction).Foot(vkm::FindPrincipalAxes(points).center);
+}
+
+}  // namespace
+
+HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                              const VKMMathVector& direction, const double& length,
+                                              const int& sectionCount, float& circularity) {
+  circularity = kUnmeasured;
+  if (!CanCut(body, sectionCount)) return E_INVALIDARG;
+  const auto sections = vkm::RoundSections(*body, origin, direction, length, sectionCount);
+  VKMCldVectors& display = vkm::AddVectorsCell(*body);
+  circularity = kNoLargest;
+  for (const RoundSection& section : sections) {
+    const double spread = section.Circularity();
+    for (const VKMMathPoint& point : section.points) vkm::ShowValue(display, point, spread);
+    circularity = std::max(circularity, static_cast<float>(spread));
+  }
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::ComputeCircularityFromSimpleCircle(VKMCldBody* body,
+                                                              float& circularity) {
+  Points points = vkm::FloatPointsOf(body);
+  if (points.empty()) return E_INVALIDARG;
+  const auto section =
+      RoundSection::Of(std::move(points), VKMCldTolerance::ResolutionG0(body->GetFactory()));
+  if (!section) return E_FAIL;
+  circularity = static_cast<float>(section->Circularity());
+  VKMCldVectors& display = vkm::AddVectorsCell(*body);
+  for (const VKMMathPoint& point : section->points) vkm::ShowValue(display, point, circularity);
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
+                                                   const VKMMathPoint& origin,
+                                                   const VKMMathVector& direction,
+                                                   const double& length, const int& sectionCount,
+                                                   float& largest, float& smallest) {
+  if (!CanCut(body, sectionCount) || !vkm::IsAxis(origin, direction)) return E_INVALIDARG;
+  const auto sections = vkm::RoundSections(*body, origin, direction, length, sectionCount);
+  VKMCldProjectionOper projector;
+  projector.LoadTargets({body}, true);
+  projector.SetProjectionMode(VKMCldProjectionOper::kAlongLine);
+  VKMCldVectors& display = vkm::AddVectorsCell(*body);
+  if (sections.empty()) return E_FAIL;
+
+  largest = kNoLargest;
+  smallest = kNoSmallest;
+  for (const RoundSection& section : sections) {
+    for (const VKMMathPoint& point : section.points) {
+      const auto wall = OppositeWall(projector, point, section.centre);
+      if (!wall || wall->DistanceTo(point) < kShortestChord * nominalDiameter) continue;
+      const auto diameter = static_cast<float>(wall->DistanceTo(point));
+      largest = std::max(largest, diameter);
+      smallest = std::min(smallest, diameter);
+      vkm::ShowValue(display, point, diameter - nominalDiameter);
+      vkm::ShowValue(display, *wall, diameter - nominalDiameter);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
+                                                      const VKMMathVector& direction, const double&,
+                                                      const int& planeCount, float& straightness) {
+  straightness = kUnmeasured;
+  if (!CanCut(body, planeCount) || !vkm::IsAxis(origin, direction)) return E_INVALIDARG;
+  VKMZqCloudPolygonCutOper cutter(body);
+  VKMCldVectors& display = vkm::AddVectorsCell(*body);
+  const VKMMathVector first = FirstPlaneDirection(direction);
+  for (int i = 0; i < planeCount; ++i) {
+    const VKMMathPlane plane(origin, direction, first.Rotated(direction, i * VKMPI / planeCount));
+    for (const vkm::Polyline& polyline : vkm::CutPolylines(cutter, plane)) {
+      const double width = BandWidth(polyline, plane);
+      for (std::size_t k = 1; k < polyline.size(); ++k) vkm::ShowValue(display, polyline[k], width);
+      straightness = std::max(straightness, static_cast<float>(width));
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::ComputeMeanLineFromConic(
+    VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction,
+    const double& length, const int& sectionCount, VKMMathPoint& lineOrigin,
+    VKMMathVector& lineDirection, float& largestDistance, const VKMMathVector* givenDirection,
+    const VKMMathPoint* givenOrigin) {
+  largestDistance = std::numeric_limits<float>::lowest();
+  if (!CanCut(body, sectionCount) || !vkm::IsAxis(origin, direction) ||
+      (givenDirection && !vkm::IsAxis(givenOrigin ? *givenOrigin : origin, *givenDirection))) {
+    return E_INVALIDARG;
+  }
+  Points centres;
+  for (const auto& section : vkm::RoundSections(*body, origin, direction, length, sectionCount)) {
+    centres.push_back(VKMMathPointf(section.centre));
+  }
+  if (centres.empty()) return E_FAIL;
+
+  if (givenDirection) {
+    lineOrigin = givenOrigin ? *givenOrigin : PositionneAxeDansNuage(centres, *givenDirection);
+    lineDirection = *givenDirection;
+  } else {
+    const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(centres);
+    if (frame.spreads[0] == 0) return E_FAIL;
+    lineOrigin = frame.center;
+    lineDirection = frame.axes[0];
+  }
+
+  VKMCldVectors& display = vkm::AddVectorsCell(*body);
+  for (const VKMMathPoint& centre : centres) {
+    const VKMMathVector offset = Cross(centre - lineOrigin, lineDirection.Normalized());
+    display.AddVector(centre, VKMMathVectorf(offset), true);
+    largestDistance = std::max(largestDistance, static_cast<float>(offset.Norm()));
+  }
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::GetMeanLineFromPlanarSection(VKMZqCloudPolygonCutOper* cutter,
+                                                        const VKMMathPlane& plane, int& count,
+                                                        double** xyz, VKMMathPoint& lineOrigin,
+                                                        VKMMathVector& lineDirection) {
+  if (!cutter) return E_INVALIDARG;
+  const Points points = vkm::CutPoints(*cutter, plane);
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(points);
+  if (!frame.isValid) return E_FAIL;
+  count = static_cast<int>(points.size());
+  if (xyz) {
+    *xyz = new double[3 * points.size()];
+    vector2double(points, *xyz);
+  }
+  lineOrigin = frame.center;
+  lineDirection = frame.axes[0];
+  return S_OK;
+}

@@ -1,0 +1,182 @@
+#include "VKMCldGTCServices.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "VKMCldBestFitByICP.h"
+#include "VKMCldCriterionTolZone.h"
+#include "VKMCldCylinder.h"
+#include "VKMCldMCCircleOper.h"
+#include "VKMCldMICircleOper.h"
+#include "VKMCldPlanMedian.h"
+#include "inspection/characteristics/Feature.h"
+
+// The services that work on a feature's points. SectionServices.cpp has those that cut its meshes.
+
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+
+constexpr int kFewestSlices = 2;
+/// Fewer points than this, left over at the end, join the last slice.
+constexpr std::size_t kSmallestLeftover = 10;
+constexpr double kBestFitTolerance = 0.01;
+
+std::optional<VKMMathPoint> CircleCentre(const Points& slice, const VKMUnicodeString& criterion) {
+  if (criterion == VKMCldCriterionTolZone::kMaximumInscribed) {
+    VKMCldMICircleOper inscribed(&slice);
+    inscribed.InitMICircle();
+    const auto circles = inscribed.GetCircles();
+    if (!circles.empty()) return circles.front().GetCenter();
+  } else if (criterion == VKMCldCriterionTolZone::kMinimumCircumscribed) {
+    VKMCldMCCircleOper circumscribed(&slice);
+    circumscribed.InitMCCircle();
+    const VKMCldStructCircles circle = circumscribed.GetCircle();
+    if (circle.GetRayon() > 0) return circle.GetCenter();
+  }
+  return std::nullopt;
+}
+
+/// Runs of `size` of the sorted points, each flattened on the plane of its last one.
+std::vector<Points> Slices(const Points& sorted, std::size_t size, const VKMMathVector& direction) {
+  std::vector<Points> slices;
+  for (std::size_t first = 0; first < sorted.size();) {
+    const std::size_t closing = std::min(first + size, sorted.size());
+    const std::size_t left = sorted.size() - closing;
+    const std::size_t end = left < std::min(size, kSmallestLeftover) ? sorted.size() : closing;
+    const VKMMathPlane plane(sorted[closing - 1], direction);
+    Points& slice = slices.emplace_back();
+    for (; first < end; ++first) slice.push_back(plane.Foot(sorted[first]));
+  }
+  return slices;
+}
+
+/// From each point of a cell, by position, to the nominal geometry.
+using Deviations = std::vector<std::pair<int, VKMMathVector>>;
+
+Deviations DeviationsOf(const VKMCldUniCell& cell, const VKMMathTransformation& transformation,
+                        VKMCldProjectionOper& projector) {
+  Deviations deviations;
+  for (const int position : cell.GetPositions()) {
+    const VKMMathPoint point = transformation * cell.GetPointAt(position);
+    VKMMathPoint foot;
+    if (projector.Run(point) && projector.GetResult(foot, VKMCldProjectionOper::kExact) !=
+                                    VKMCldProjectionOper::kNoProjection) {
+      deviations.emplace_back(position, VKMMathPointf(foot).ToDouble() - point);
+    }
+  }
+  return deviations;
+}
+
+}  // namespace
+
+HRESULT VKMCldGTCServices::ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin,
+                                               VKMMathVector& axis, double& height,
+                                               float* radialSpread) {
+  if (!body) return E_INVALIDARG;
+  const Points points = body->GetPoints();
+  if (points.empty()) return E_FAIL;
+  std::vector<double> xyz = body->GetCoordinatesByNumber<double>(body->GetPointNumbers());
+  std::cout << "new VKMCldCylinder" << std::endl;
+  VKMCldCylinder cylinder(*body);
+  std::cout << "Run VKMCldCylinder" << std::endl;
+  if (!cylinder.InitEquation(static_cast<int>(points.size()), xyz.data())) return E_FAIL;
+  origin = cylinder.Center();
+  axis = cylinder.Axis().Normalized();
+  height = cylinder.Height();
+  if (!radialSpread) return S_OK;
+
+  const auto spoke = [&](const VKMMathPoint& point) { return Cross(point - origin, axis); };
+  const auto radius = [&](const VKMMathPoint& point) { return spoke(point).Norm(); };
+  const auto [nearest, farthest] = std::ranges::minmax(points, {}, radius);
+  const double smallest = radius(nearest);
+  *radialSpread = static_cast<float>(radius(farthest) - smallest);
+
+  if (const auto meshes = body->GetMeshes(); meshes.size() == 1) {
+    VKMCldVectors& display = vkm::AddVectorsCell(*body, meshes.front());
+    for (const int vertex : meshes.front()->GetPositions()) {
+      const VKMMathVector full = spoke(meshes.front()->GetPointAt(vertex));
+      display.SetVectorOfSource(vertex, VKMMathVectorf(full - smallest * full.Normalized()), true);
+    }
+  }
+  return S_OK;
+}
+
+std::vector<VKMMathPoint> VKMCldGTCServices::ComputeRealAxeFromConic(
+    VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction, const double&,
+    const int& sliceCount, const VKMCldCriterionTolZone* criterion) {
+  Points points = vkm::FloatPointsOf(body);
+  if (!criterion || sliceCount < kFewestSlices || std::ssize(points) / sliceCount < 2 ||
+      !vkm::IsAxis(origin, direction) || !std::ranges::all_of(points, &VKMMathPoint::IsFinite)) {
+    return {};
+  }
+  const VKMMathVector unit = direction.Normalized();
+  std::ranges::stable_sort(points, {}, [&](auto& p) { return std::abs(Dot(p - origin, unit)); });
+
+  Points centres;
+  for (const Points& slice : Slices(points, points.size() / sliceCount, unit)) {
+    const auto centre = CircleCentre(slice, criterion->GetCriterion());
+    if (centre) centres.push_back(VKMMathPointf(*centre));
+  }
+  return centres;
+}
+
+HRESULT VKMCldGTCServices::ComputeProfileOfASurface(VKMCldBody* body,
+                                                    const VKMListPtrVKMGeometry& nominal,
+                                                    const VKMMathTransformation& transformation,
+                                                    double& profile) {
+  if (!body) return E_INVALIDARG;
+  profile = 0;
+  VKMCldProjectionOper projector;
+  projector.LoadTargets(nominal, true);
+
+  std::vector<std::pair<const VKMCldUniCell*, Deviations>> measured;
+  for (const VKMCldUniCell* cell : body->GetUniCells()) {
+    if (dynamic_cast<const VKMCldVectors*>(cell)) continue;  // what an earlier measure displays
+    measured.emplace_back(cell, DeviationsOf(*cell, transformation, projector));
+  }
+  if (std::ranges::all_of(measured, [](auto& entry) { return entry.second.empty(); })) return E_FAIL;
+
+  for (const auto& [cell, deviations] : measured) {
+    VKMCldVectors& display = vkm::AddVectorsCell(*body, cell);
+    for (const auto& [position, deviation] : deviations) {
+      display.SetVectorOfSource(position, VKMMathVectorf(deviation), true);
+      profile = std::max(profile, deviation.Norm());
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VKMCldGTCServices::ComputeTransfoByBestFit(VKMCldBody* body,
+                                                   const VKMListPtrVKMGeometry& nominal,
+                                                   VKMMathTransformation& transformation) {
+  if (!body) return E_INVALIDARG;
+  const std::vector<int> numbers = body->GetActivePointNumbers();
+  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(numbers);
+  VKMCldBestFitByICP icp;
+  icp.LoadTargets(nominal);
+  icp.LoadMovingPoints(static_cast<int>(numbers.size()), xyz.data());
+  icp.SetTolerance(kBestFitTolerance);
+  icp.Run();
+  return icp.GetTransformation(transformation) ? S_OK : E_FAIL;
+}
+
+VKMMathPlane VKMCldGTCServices::InitPlanMedian(std::vector<VKMMathPoint> points) {
+  VKMCldPlanMedian plane(&points);
+  plane.InitPlanMedian();
+  return plane.GetPlanMedian();
+}
+
+VKMMathPoint VKMCldGTCServices::ProjetedeASurVect(const VKMMathPoint& point,
+                                                  const VKMMathPoint& origin,
+                                                  const VKMMathVector& direction) {
+  return origin + (point - origin).Along(direction);
+}
+
+void VKMCldGTCServices::vector2double(std::vector<VKMMathPoint> points, double*& xyz) {
+  for (std::size_t i = 0; xyz && i < points.size(); ++i) points[i].CopyTo(xyz + 3 * i);
+}
+
+void VKMCldGTCServices::vector2int(std::vector<int> values, int*& array) {
+  if (array) std::ranges::copy(values, array);
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "VKMCldCriterionTolZone.h"
+#include "VKMCldGTCServices.h"
+#include "VKMCldMCCylinderOper.h"
+#include "VKMCldMICylinderOper.h"
+#include "VKMZqCloudPolygonCutOper.h"
+#include "platform/math/VKMMathLine.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Services = VKMCldGTCServices;
+
+const VKMMathPoint kFoot = kSkewMotion * VKMMathPoint();
+const VKMMathVector kAxis = kSkewMotion * VKMMathVector(0, 0, 1);
+const VKMMathPoint kFirstStation = kFoot + 5 * kAxis;
+constexpr double kStationsLength = 90;
+constexpr double kAxisTolerance = 0.01 * VKMDegreeToRadian;
+
+/// An open tube of length 100. `radius` takes the angle and the height.
+VKMCldBody* Tube(VKMGeoFactory* factory, int rings, int segments,
+                 const std::function<double(double, double)>& radius) {
+  IndexedMesh mesh = TubeMesh(1, 100, segments, rings - 1);
+  for (VKMMathPoint& p : mesh.points) {
+    const double r = radius(std::atan2(p.y, p.x), p.z);
+    p = {r * p.x, r * p.y, p.z};
+  }
+  return MakeMeshBody(factory, Moved(mesh, kSkewMotion), Precision::Float);
+}
+
+TEST(Characteristics, OfAThreeLobedTube) {
+  const ScopedFactory factory;
+  VKMCldBody* tube =
+      Tube(factory, 100, 360, [](double angle, double) { return 20 + 0.02 * std::cos(3 * angle); });
+
+  VKMMathPoint origin;
+  VKMMathVector axis;
+  float distance = -1;
+  ASSERT_EQ(Services::ComputeMeanLineFromConic(tube, kFirstStation, kAxis, kStationsLength, 10,
+                                               origin, axis, distance, nullptr, nullptr),
+            S_OK);
+  EXPECT_TRUE(NearUpToSign(axis, kAxis, kAxisTolerance));
+  EXPECT_TRUE(Near(origin, kFoot + 50 * kAxis, 0.003));
+  EXPECT_NEAR(distance, 0, 0.003);
+
+  float circularity = 0, largest = 0, smallest = 0, spread = 0;
+  EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, 10, circularity),
+            S_OK);
+  EXPECT_NEAR(circularity, 0.04, 0.003);
+  EXPECT_EQ(Services::ComputeCylinderDiameter(tube, 40, kFirstStation, kAxis, kStationsLength, 10,
+                                              largest, smallest),
+            S_OK);
+  EXPECT_NEAR(largest, 40, 0.003);
+  EXPECT_NEAR(smallest, 40, 0.003);
+
+  double height = 0;
+  ASSERT_EQ(Services::ComputeCylinderAxis(tube, origin, axis, height, &spread), S_OK);
+  EXPECT_TRUE(NearUpToSign(axis, kAxis, kAxisTolerance));
+  EXPECT_TRUE(Near(origin + height / 2 * axis, kFoot + 50 * kAxis, 0.003));
+  EXPECT_NEAR(spread, 0.04, 0.003);
+
+  VKMCldMCCylinderOper outside;
+  VKMCldMICylinderOper inside;
+  outside.InitMCCylinder(tube);
+  inside.InitMICylinder(tube);
+  EXPECT_NEAR(outside.GetCylinder().GetRayon(), 20.02, 0.003);
+  EXPECT_NEAR(inside.GetCylinder().GetRayon(), 19.98, 0.003);
+  EXPECT_EQ(outside.GetCylinder().GetRayon(), outside.ComputeRayon(tube));
+  EXPECT_EQ(inside.GetCylinder().GetRayon(), inside.ComputeRayon(tube));
+  EXPECT_TRUE(NearUpToSign(inside.GetCylinder().GetAxis(), kAxis, kAxisTolerance));
+
+  EXPECT_EQ(tube->GetCellsOf<VKMCldVectors>().size(), 4U);
+  EXPECT_EQ(tube->GetPointCount(), 36000);
+}
+
+TEST(Characteristics, OfABarrel) {
+  const ScopedFactory factory;
+  VKMCldBody* barrel = Tube(factory, 51, 360, [](double, double z) {
+    return 20 + 0.03 * (1 - Square(z / 50 - 1));
+  });
+  float straightness = 0;
+  EXPECT_EQ(Services::ComputeGeneratrixFromConic(barrel, kFoot, kAxis, 100, 4, straightness), S_OK);
+  EXPECT_NEAR(straightness, 0.03, 0.002);
+
+  // A line held 0.5 beside the axis, given by a direction that is not unit.
+  const VKMMathVector along = 7 * kAxis;
+  const VKMMathPoint beside = kSkewMotion * VKMMathPoint(0.3, 0.4, 0);
+  VKMMathPoint origin;
+  VKMMathVector axis;
+  float distance = 0;
+  EXPECT_EQ(Services::ComputeMeanLineFromConic(barrel, kFirstStation, kAxis, kStationsLength, 3,
+                                               origin, axis, distance, &along, &beside),
+            S_OK);
+  EXPECT_NEAR(distance, 0.5, 0.001);
+
+  VKMZqCloudPolygonCutOper cutter(barrel);
+  int count = 0;
+  EXPECT_EQ(Services::GetMeanLineFromPlanarSection(
+                &cutter, kSkewMotion * VKMMathPlane({19.5, 0, 0}, VKMMathVector(1, 0, 0)), count,
+                nullptr, origin, axis),
+            S_OK);
+  EXPECT_TRUE(NearUpToSign(axis, kAxis, 0.01));
+}
+
+TEST(Characteristics, GeneratricesAlongMinusXAreCutThroughTheAxis) {
+  const ScopedFactory factory;
+  const VKMMathTransformation ontoX(-VKMPIBY2, VKMMathLine({}, VKMMathVector(0, 1, 0)));
+  VKMCldBody* tube = MakeMeshBody(factory, Moved(TubeMesh(5, 30), ontoX));
+  float straightness = -1;
+  EXPECT_EQ(Services::ComputeGeneratrixFromConic(tube, {}, {-1, 0, 0}, 30, 3, straightness), S_OK);
+  EXPECT_NEAR(straightness, 0, 1e-5);
+}
+
+TEST(Characteristics, TheSpreadOfAHugeCylinderIsNotBoundedFromBelow) {
+  const ScopedFactory factory;
+  VKMMathPoint origin;
+  VKMMathVector axis;
+  double height = 0;
+  float spread = -1;
+  VKMCldBody* tube = MakeMeshBody(factory, Moved(TubeMesh(12000, 30000, 60), kSkewMotion));
+  ASSERT_EQ(Services::ComputeCylinderAxis(tube, origin, axis, height, &spread), S_OK);
+  EXPECT_NEAR(spread, 0, 0.003);
+}
+
+TEST(Characteristics, LeftOverPointsMakeFurtherSlices) {
+  const ScopedFactory factory;
+  std::vector<VKMMathPoint> helix;
+  for (int i = 0; i < 1099; ++i) {
+    helix.emplace_back(20 * std::cos(i * VKMPI / 5), 20 * std::sin(i * VKMPI / 5), i / 11.0);
+  }
+  VKMCldBody* body = MakeCloudBody(factory, Moved(helix));
+  for (const char* word : {"Inscrit", "Circonscrit"}) {
+    const VKMCldCriterionTolZone criterion(word);
+    const auto centres = Services::ComputeRealAxeFromConic(body, kFoot, kAxis, 100, 100, &criterion);
+    ASSERT_EQ(centres.size(), 109U);
+    EXPECT_TRUE(Near(centres[4], kFoot + 49 / 11.0 * kAxis, 1e-4));
+  }
+  const VKMCldCriterionTolZone unknown("inscrit");
+  EXPECT_TRUE(Services::ComputeRealAxeFromConic(body, kFoot, kAxis, 100, 100, &unknown).empty());
+  EXPECT_TRUE(Services::ComputeRealAxeFromConic(body, kFoot, kAxis, 100, 100, nullptr).empty());
+}
+
+TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
+  const ScopedFactory factory;
+  VKMCldBody* oval =
+      Tube(factory, 5, 60, [](double angle, double) { return 20 + 0.5 * std::cos(2 * angle); });
+  VKMCldBody* round = Tube(factory, 5, 360, [](double, double) { return 20; });
+  VKMCldBody* empty = MakeCloudBody(factory);
+  VKMMathPoint origin;
+  VKMMathVector axis;
+  float value = 0;
+  EXPECT_EQ(Services::ComputeCircularity(oval, kFirstStation, kAxis, 90, 3, value), S_OK);
+  EXPECT_EQ(value, -1);
+  EXPECT_EQ(Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, value, value),
+            E_FAIL);
+  EXPECT_EQ(Services::ComputeCircularityFromSimpleCircle(round, value), E_FAIL);
+  EXPECT_EQ(Services::ComputeGeneratrixFromConic(empty, kFoot, kAxis, 90, 3, value), S_OK);
+  EXPECT_EQ(value, -1e6);
+  EXPECT_EQ(Services::ComputeGeneratrixFromConic(round, kFoot, {}, 90, 3, value), E_INVALIDARG);
+  // Only the first of the two sections meets the tube.
+  EXPECT_EQ(Services::ComputeMeanLineFromConic(round, kFirstStation, kAxis, 500, 2, origin, axis,
+                                               value, nullptr, nullptr),
+            E_FAIL);
+
+  for (VKMCldBody* body : {empty, static_cast<VKMCldBody*>(nullptr)}) {
+    VKMCldMCCylinderOper outside;
+    outside.InitMCCylinder(body);
+    EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
+  }
+}
+
+TEST(Characteristics, CircularityOfOneSection) {
+  const ScopedFactory factory;
+  std::vector<VKMMathPoint> ring;
+  for (double angle = 0; angle < VKM2PI; angle += VKMPI / 60) {
+    const double radius = 300 + 0.02 * std::cos(3 * angle);
+    ring.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0);
+  }
+  float circularity = 0;
+  EXPECT_EQ(Services::ComputeCircularityFromSimpleCircle(MakeCloudBody(factory, Moved(ring)),
+                                                         circularity),
+            S_OK);
+  EXPECT_NEAR(circularity, 0.04, 0.001);
+}
+
+TEST(Characteristics, ProfileOfAMovedCubeScan) {
+  const ScopedFactory factory;
+  const VKMListPtrVKMGeometry nominal{
+      MakeMesh(factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion))};
+  const VKMMathTransformation motion =
+      VKMMathTransformation(VKMMathVector(1, -0.5, 0.8)) *
+      VKMMathTransformation(2 * VKMDegreeToRadian, VKMMathLine(kSkewMotion * VKMMathPoint(50, 50, 50),
+                                                              VKMMathVector(1, 2, 3)));
+  std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points;
+  VKMCldBody* scan = MakeCloudBody(factory, Moved(points, motion * kSkewMotion));
+
+  VKMMathTransformation found;
+  double profile = 0;
+  EXPECT_EQ(Services::ComputeTransfoByBestFit(scan, {}, found), E_FAIL);
+  EXPECT_EQ(Services::ComputeProfileOfASurface(scan, {}, found, profile), E_FAIL);
+  ASSERT_EQ(Services::ComputeTransfoByBestFit(scan, nominal, found), S_OK);
+  EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);
+  EXPECT_LT(profile, 0.05);
+
+  points.emplace_back(33, 44, 100.3);
+  scan = MakeCloudBody(factory, Moved(points, motion * kSkewMotion));
+  EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, *motion.Inverse(), profile), S_OK);
+  EXPECT_NEAR(profile, 0.3, 1e-3);
+}
+
+}  // namespace
+}  // namespace vkm::test
