@@ -69,12 +69,9 @@ public:
   /// Sorts the points by their distance along the axis from `origin`, which should lie at one end,
   /// into slices of equal counts, and gives the centre of each slice's circle under the criterion.
   /// Points left over make further slices. The list is empty on failure; `length` is not used.
-  static std::vector<VKMMathPoint> ComputeRealAxeFromConic(VKMCldBody* body,
-                                                           const VKMMathPoint& origin,
-                                                           const VKMMathVector& direction,
-                                                           const double& length,
-                                                           const int& sliceCount,
-                                                           const VKMCldCriterionTolZone* criterion);
+  static std::vector<VKMMathPoint> ComputeRealAxeFromConic(
+      VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction,
+      const double& length, const int& sliceCount, const VKMCldCriterionTolZone* criterion);
 
   /// The least-squares line of one section. `xyz`, unless null, receives a new array of its points,
   /// three coordinates each: free it with `delete[]`.

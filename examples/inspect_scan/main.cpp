@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -17,9 +18,12 @@
 #include "HoleRepair.h"
 #include "SamplePart.h"
 #include "VKMCldFastAlignment.h"
+#include "VKMCldGTCServices.h"
 #include "VKMCldMeshCleanerOpr.h"
 #include "VKMCldPolygonServices.h"
+#include "VKMCldQuadricOper.h"
 #include "VKMCldTopDistAnalysisOper.h"
+#include "VKMCldZPMOper.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/VKMMathLine.h"
@@ -33,6 +37,7 @@ constexpr bool kOnlyActive = true;
 
 constexpr double kSliverDegrees = 1.0;
 constexpr int kSampleSize = 2000;
+constexpr int kBoreSections = 5;
 constexpr int kStepsPerDot = 3;
 constexpr double kFullColour = 0.03;  // the deviation that is drawn in pure red or blue
 
@@ -219,6 +224,56 @@ bool ReportRegistration(VKMCldPolygon* scan) {
   return true;
 }
 
+void PrintMeasure(const char* name, double measured, double truth) {
+  std::cout << name << ": " << measured << " (true " << truth << ")\n";
+}
+
+/// Flatness is the width of the thinnest slab that holds a face's points. Like every form measure
+/// it takes in the scanner's noise too.
+bool ReportFlatness(const VKMCldPolygon* scan) {
+  std::vector<VKMMathPoint> points = scan->GetPoints();
+  std::erase_if(points, std::not_fn(sample::IsOnBase));
+  VKMCldConvexHull3DOper hull(&points);
+  if (!hull.ComputeConvexHull3D()) {
+    std::cerr << "inspect_scan: the base face has no hull\n";
+    return false;
+  }
+  VKMCldZPMOper zone(&points, hull.GetNbPointConvexHull3D(), &hull.GetIndexConvexHull3D(),
+                     &hull.GetFacetsConvexHull(), &hull.GetFacetGestion());
+  zone.Run();
+  PrintMeasure("base flatness", zone.GetPlanarTolZone().GetWidth(), sample::kBaseFlatness);
+  return true;
+}
+
+/// Takes the bore out as a feature of its own, fits its axis and cuts it across that.
+bool ReportBore(const VKMCldPolygon* scan) {
+  std::vector<int> triangles = scan->GetValidTriangles();
+  std::erase_if(triangles, [&](int triangle) {
+    return !std::ranges::all_of(scan->GetCornerPoints(triangle), sample::IsOnBore);
+  });
+  VKMCldBody* bore = BodyOf(scan->CreateSubMesh(triangles));
+
+  const std::vector<float> xyz = bore->GetCoordinatesByNumber<float>(bore->GetPointNumbers());
+  VKMCldQuadricOper fitter(bore->GetPointCount(), xyz.data());
+  VKMMathPoint foot;
+  VKMMathVector axis;
+  double length = 0.0, radius = 0.0;
+  float circularity = -1.0F;
+  if (fitter.BestCylinder() && fitter.GetCylinder(foot, axis, length, radius)) {
+    // The first and the last section stay clear of the rims.
+    VKMCldGTCServices::ComputeCircularity(bore, foot + 0.1 * length * axis, axis, 0.8 * length,
+                                          kBoreSections, circularity);
+  }
+  // A negative value means that nothing was measured. It must never pass for a good part.
+  if (circularity < 0) {
+    std::cerr << "inspect_scan: the bore could not be measured\n";
+    return false;
+  }
+  PrintMeasure("bore diameter", 2 * radius, sample::kBoreDiameter);
+  PrintMeasure("bore circularity", circularity, sample::kBoreCircularity);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,5 +303,7 @@ int main(int argc, char** argv) {
   if (!ReportDeviation(scan, nominal)) return EXIT_FAILURE;
   if (!WriteDeviationMap(scan, nominal, "deviations.obj")) return EXIT_FAILURE;
   if (!ReportRegistration(scan)) return EXIT_FAILURE;
+  // Only on the sample part do we know which points make a face or a bore.
+  if (!path && !(ReportFlatness(scan) && ReportBore(scan))) return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

@@ -36,7 +36,8 @@ std::optional<VKMMathPoint> OppositeWall(VKMCldProjectionOper& projector, const 
   VKMMathPoint wall;
   projector.SetProjectionDirection(centre - point);
   if (!projector.Run(point + kPastTheCentre * (centre - point)) ||
-      projector.GetResult(wall, VKMCldProjectionOper::kExact) == VKMCldProjectionOper::kNoProjection) {
+      projector.GetResult(wall, VKMCldProjectionOper::kExact) ==
+          VKMCldProjectionOper::kNoProjection) {
     return std::nullopt;
   }
   return wall;

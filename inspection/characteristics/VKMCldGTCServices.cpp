@@ -135,7 +135,8 @@ HRESULT VKMCldGTCServices::ComputeProfileOfASurface(VKMCldBody* body,
     if (dynamic_cast<const VKMCldVectors*>(cell)) continue;  // what an earlier measure displays
     measured.emplace_back(cell, DeviationsOf(*cell, transformation, projector));
   }
-  if (std::ranges::all_of(measured, [](auto& entry) { return entry.second.empty(); })) return E_FAIL;
+  if (std::ranges::all_of(measured, [](auto& entry) { return entry.second.empty(); }))
+    return E_FAIL;
 
   for (const auto& [cell, deviations] : measured) {
     VKMCldVectors& display = vkm::AddVectorsCell(*body, cell);

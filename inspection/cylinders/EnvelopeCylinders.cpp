@@ -58,7 +58,8 @@ public:
     VKMMathPoint origin;
     VKMMathVector axis;
     double height = 0;
-    const HRESULT status = VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr);
+    const HRESULT status =
+        VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr);
     const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
     if (FAILED(status)) return fitted;
 
@@ -67,9 +68,9 @@ public:
         std::min(static_cast<int>(_points.size()) / kFewestSlicePoints, kMostSlices);
     std::optional<VKMCldStructCylinder> best;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-      const auto chord = BestChord(
-          VKMCldGTCServices::ComputeRealAxeFromConic(body, origin, axis, height, sliceCount, &criterion),
-          fitted, axis);
+      const auto chord = BestChord(VKMCldGTCServices::ComputeRealAxeFromConic(
+                                       body, origin, axis, height, sliceCount, &criterion),
+                                   fitted, axis);
       if (!chord) break;
       if (!best || _envelope.IsTighter(best->GetRayon(), chord->GetRayon())) best = chord;
       if (chord->GetAxis().AngleTo(axis) <= kSteadyAxisDegrees) break;
@@ -92,10 +93,10 @@ private:
         if (unit.IsZero()) continue;
         const VKMMathPoint origin =
             VKMCldGTCServices::ProjetedeASurVect(fitted.GetOrigine(), centres[i], unit);
-        const double radius =
-            best ? Radius(origin, unit, best->GetRayon()) : Radius(origin, unit);
+        const double radius = best ? Radius(origin, unit, best->GetRayon()) : Radius(origin, unit);
         if (best && !_envelope.IsTighter(best->GetRayon(), radius)) continue;
-        best.emplace(radius, origin, Dot(unit, previousAxis) < 0 ? -unit : unit, fitted.GetHeight());
+        best.emplace(radius, origin, Dot(unit, previousAxis) < 0 ? -unit : unit,
+                     fitted.GetHeight());
       }
     }
     return best;

@@ -50,8 +50,9 @@ TEST(Characteristics, OfAThreeLobedTube) {
   EXPECT_NEAR(distance, 0, 0.003);
 
   float circularity = 0, largest = 0, smallest = 0, spread = 0;
-  EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, 10, circularity),
-            S_OK);
+  EXPECT_EQ(
+      Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, 10, circularity),
+      S_OK);
   EXPECT_NEAR(circularity, 0.04, 0.003);
   EXPECT_EQ(Services::ComputeCylinderDiameter(tube, 40, kFirstStation, kAxis, kStationsLength, 10,
                                               largest, smallest),
@@ -81,9 +82,8 @@ TEST(Characteristics, OfAThreeLobedTube) {
 
 TEST(Characteristics, OfABarrel) {
   const ScopedFactory factory;
-  VKMCldBody* barrel = Tube(factory, 51, 360, [](double, double z) {
-    return 20 + 0.03 * (1 - Square(z / 50 - 1));
-  });
+  VKMCldBody* barrel =
+      Tube(factory, 51, 360, [](double, double z) { return 20 + 0.03 * (1 - Square(z / 50 - 1)); });
   float straightness = 0;
   EXPECT_EQ(Services::ComputeGeneratrixFromConic(barrel, kFoot, kAxis, 100, 4, straightness), S_OK);
   EXPECT_NEAR(straightness, 0.03, 0.002);
@@ -137,7 +137,8 @@ TEST(Characteristics, LeftOverPointsMakeFurtherSlices) {
   VKMCldBody* body = MakeCloudBody(factory, Moved(helix));
   for (const char* word : {"Inscrit", "Circonscrit"}) {
     const VKMCldCriterionTolZone criterion(word);
-    const auto centres = Services::ComputeRealAxeFromConic(body, kFoot, kAxis, 100, 100, &criterion);
+    const auto centres =
+        Services::ComputeRealAxeFromConic(body, kFoot, kAxis, 100, 100, &criterion);
     ASSERT_EQ(centres.size(), 109U);
     EXPECT_TRUE(Near(centres[4], kFoot + 49 / 11.0 * kAxis, 1e-4));
   }
@@ -195,8 +196,9 @@ TEST(Characteristics, ProfileOfAMovedCubeScan) {
       MakeMesh(factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion))};
   const VKMMathTransformation motion =
       VKMMathTransformation(VKMMathVector(1, -0.5, 0.8)) *
-      VKMMathTransformation(2 * VKMDegreeToRadian, VKMMathLine(kSkewMotion * VKMMathPoint(50, 50, 50),
-                                                              VKMMathVector(1, 2, 3)));
+      VKMMathTransformation(
+          2 * VKMDegreeToRadian,
+          VKMMathLine(kSkewMotion * VKMMathPoint(50, 50, 50), VKMMathVector(1, 2, 3)));
   std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points;
   VKMCldBody* scan = MakeCloudBody(factory, Moved(points, motion * kSkewMotion));
 
