@@ -1,0 +1,138 @@
+// The arcs of a curve on a mesh: a cubic between each two points, draped on the mesh.
+
+#include <array>
+
+#include "curves/onmesh/Curve.h"
+
+namespace vkm::onmesh {
+namespace {
+
+/// An inner control point lies the chord over this from its end.
+constexpr double kChordPerHandle = 2.5;
+constexpr int kCubicIntervals = 20;
+/// In tolerances, how far an arc's end is set back along the view to be projected.
+constexpr double kEndSetBack = 10;
+
+/// Evenly in parameter, without the ends.
+Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
+  Polyline samples;
+  for (int step = 1; step < kCubicIntervals; ++step) {
+    const double parameter = static_cast<double>(step) / kCubicIntervals;
+    auto points = controls;
+    for (int degree = 3; degree > 0; --degree) {
+      for (int i = 0; i < degree; ++i) points[i] = Lerp(points[i], points[i + 1], parameter);
+    }
+    samples.push_back(points[0]);
+  }
+  return samples;
+}
+
+}  // namespace
+
+void Curve::Run() {
+  if (_support.Mesh()) {
+    for (int arc = 2; arc <= Count(); ++arc) SampleArc(arc);
+  }
+  _isReady = true;
+}
+
+Polyline Curve::Samples(int first, int last) {
+  if (!Has(first) || !Has(last) || first >= last || !_support.Mesh()) return {};
+  Polyline points;
+  for (int index = first; index <= last; ++index) {
+    const Polyline& samples = At(index).samples;
+    if (index > first) points.insert(points.end(), samples.begin(), samples.end());
+    const auto onMesh = OnMesh(StandIn(index));
+    points.push_back(onMesh.value_or(At(StandIn(index)).place.point));
+  }
+  return points;
+}
+
+void Curve::SampleArc(int arc) {
+  const auto store = [&](Polyline samples) {
+    // The wire of the range was fitted to the former samples.
+    if (samples != At(arc).samples) At(RangeEnd(arc)).range = {};
+    At(arc).samples = std::move(samples);
+  };
+  if (settings.samplingMode == Settings::kNoSamples) return store({});
+  if (!At(arc).samples.empty()) return;
+
+  const int endIndex = StandIn(arc);
+  const auto start = OnMesh(arc - 1);
+  const auto end = start ? OnMesh(endIndex) : std::nullopt;
+  if (!end || *start == *end) return;
+  const VKMMathVector arriving = TangentBefore(endIndex);
+  if (IsMissing(arriving)) return;
+  const VKMMathVector leaving = TangentAfter(arc - 1);
+  if (IsMissing(leaving)) return;
+
+  const double handle = start->DistanceTo(*end) / kChordPerHandle;
+  const Polyline cubic =
+      SampleBezier({*start, *start + leaving * (At(arc - 1).after.EffectiveRatio() * handle),
+                    *end - arriving * (At(endIndex).before.EffectiveRatio() * handle), *end});
+  Place from = Locate(arc - 1);
+  from.point = *start;
+  store(WithoutRepeats(Drape(cubic, from, endIndex, *end), *start, *end));
+}
+
+Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end) {
+  const VKMMathVector view = At(endIndex).view;
+  // From outside the mesh's box, the nearest hit is the one that the user sees.
+  const VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
+  const int last = static_cast<int>(cubic.size()) - 1;
+  int rank = 0;
+  const auto nextHit = [&]() -> std::optional<Hit> {
+    while (rank <= last) {
+      if (const auto hit = _support.Project(cubic[rank++] - fromAfar, view)) return hit;
+    }
+    return std::nullopt;
+  };
+
+  Polyline draped;
+  const auto walkTo = [&](Place& target) {
+    if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
+    const Polyline between = Walk(start, target, view).points;
+    draped.insert(draped.end(), between.begin(), between.end());
+  };
+
+  bool isEndInReach = false;  // the sample before the last has been reached
+  if (!start.IsLocated()) {
+    const auto hit = nextHit();
+    if (!hit || rank > last) return {};
+    start = hit->OnVertexIfAny();
+  }
+  // The end point takes the place of the last sample.
+  while (rank < last) {
+    const auto hit = nextHit();
+    if (!hit) return draped;
+    if (rank > last) break;
+    Place target = hit->InTriangle();
+    walkTo(target);
+    draped.push_back(target.point);
+    start = target;
+    isEndInReach = rank == last;
+  }
+
+  Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromAfar)};
+  const auto hit = _support.Project(target.point, view);
+  if (hit) target = hit->InTriangle();
+  walkTo(target);
+  if (hit) Move(endIndex, hit->point);
+  return draped;
+}
+
+Polyline Curve::WithoutRepeats(const Polyline& points, const VKMMathPoint& start,
+                               const VKMMathPoint& end) const {
+  Polyline kept;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const bool isFirst = kept.empty();
+    const bool isLast = i + 1 == points.size();
+    if (isFirst && Coincide(points[i], start)) continue;
+    if (isLast && Coincide(points[i], end)) continue;
+    if (!isFirst && !isLast && Coincide(points[i], points[i + 1])) continue;
+    kept.push_back(points[i]);
+  }
+  return kept;
+}
+
+}  // namespace vkm::onmesh

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "VKMCldCurveOnMesh.h"
+#include "curves/onmesh/Support.h"
+#include "platform/model/ScopedGeometry.h"
+#include "platform/topology/VKMBody.h"
+
+class VKMIPGMBtoSmoothingOper;
+
+namespace vkm::onmesh {
+
+using Continuity = VKMCldCurveOnMesh::VKMCldCurvePointContinuity;
+using Polyline = std::vector<VKMMathPoint>;
+
+/// A body that is removed from its factory when it is dropped. A copy is empty.
+struct CachedBody {
+  CachedBody() = default;
+  CachedBody(const CachedBody&) {}
+  CachedBody(CachedBody&&) = default;
+  CachedBody& operator=(CachedBody&&) = default;
+
+  ScopedGeometry<VKMBody> body;
+};
+
+/// One side of a point of the curve.
+struct Side {
+  VKMMathVector tangent;  ///< Serves at a corner.
+  bool isImposed = false;
+  double ratio = 1;
+  bool isRatioSet = false;
+
+  double EffectiveRatio() const { return isRatioSet ? ratio : 1; }
+  void DropEstimate() {
+    if (!isImposed) tangent = {};
+  }
+};
+
+/// A point of the user's, with what is derived for the arc that ends there. A tangent is zero, and
+/// a polyline empty, until it is computed.
+struct CurvePoint {
+  Place place;
+  VKMMathVector view;
+  Continuity continuity = Continuity::kCorner;
+  bool isExternal = false;
+  VKMMathVector tangent;  ///< Serves unless the point is a corner.
+  Side before;
+  Side after;
+
+  Polyline stroke;   ///< Straight from the previous point, over the mesh, without both ends.
+  Polyline samples;  ///< The draped cubic, without both ends.
+  CachedBody range;  ///< The wire from the previous break.
+
+  void ForgetLocation() { place = {place.point}; }
+};
+
+/// The side of a point, as a member of its record.
+using SideMember = Side CurvePoint::*;
+
+struct Settings {
+  static constexpr int kProjectedSamplesOnly = 1;
+  static constexpr int kNoSamples = 2;
+
+  double tolerance = 0.1;
+  int maxDegree = 9;
+  int maxArcs = 20;
+  VKMCldCurveOnMesh::ComputationMode computationMode = VKMCldCurveOnMesh::kDefaultMode;
+  bool isAsPowerSmooth = false;
+  int samplingMode = -1;
+  int constraintsType = -1;
+  bool hasMaxContinuity = false;
+};
+
+/// The nearest point of a curve, on the arc that starts at point `arc`.
+struct CurveFoot {
+  VKMMathPoint point;
+  VKMMathVector tangent;
+  double distance = 0;
+  int arc = 0;
+};
+
+/// The working state of `VKMCldCurveOnMesh`, whose header holds the contracts. Arc k ends at point
+/// k. Unless a call says otherwise its indices must be valid.
+class Curve {
+public:
+  Settings settings;
+
+  int Count() const { return static_cast<int>(_points.size()); }
+  bool Has(int index) const { return index >= 1 && index <= Count(); }
+  CurvePoint& At(int index) { return _points[index - 1]; }
+  /// Out of range it answers a corner.
+  Continuity ContinuityAt(int index) const {
+    return Has(index) ? _points[index - 1].continuity : Continuity::kCorner;
+  }
+  /// Point 1 for the last point of a closed curve of three or more.
+  int StandIn(int index) const { return _isClosed && Count() > 2 && index == Count() ? 1 : index; }
+  Support& GetSupport() { return _support; }
+  bool IsReady() const { return _isReady; }
+
+  // Editing.cpp
+
+  void SetMesh(VKMCldPolygon& mesh);
+  int AddPoint(const VKMMathPoint& position, const VKMMathVector& view);
+  void Move(int index, const VKMMathPoint& position);
+  void SetTriangle(int index, int triangle);
+  void SetContinuity(int index, Continuity continuity);
+  void SetClosure(bool isClosed);
+  void AppendBlank();
+  void InsertBlank(int index);
+  void Remove(int index);
+  void PointChanged(int index);
+  /// Ignores an index out of range.
+  void ShapeChanged(int index);
+  void DropBodies();
+  void Reset();
+  void Restart() { _revisited = 0; }
+
+  // Queries.cpp
+
+  bool CanProject() { return _support.EnsureProjector(settings.tolerance); }
+  /// Puts the point on the mesh, unless it is located already.
+  Place Locate(int index);
+  /// Its position, or for a point beyond the border the place where its arc leaves the mesh.
+  std::optional<VKMMathPoint> OnMesh(int index);
+  std::optional<CurveFoot> Nearest(const VKMMathPoint& point);
+  /// First projects either end that lacks a place on the mesh.
+  Crossings Walk(Place start, Place& target, const VKMMathVector& view,
+                 WalkExtent extent = WalkExtent::Whole);
+
+  // TriangleBand.cpp
+
+  /// The points are the walk's; the triangles include those of both ends.
+  Crossings Band(const VKMMathPoint& first, const VKMMathPoint& second);
+
+  // Strokes.cpp. These two take any indices.
+
+  bool ComputeStrokes(int first, int last);
+  Polyline Strokes(int first, int last);
+
+  // Tangents.cpp
+
+  VKMMathVector TangentAfter(int index);
+  VKMMathVector TangentBefore(int index);
+  void ImposeTangent(int index, SideMember side, const VKMMathVector& direction);
+  void FreeTangent(int index, SideMember side);
+
+  // Cubics.cpp
+
+  void Run();
+  /// Empty for a bad range, or without a mesh.
+  Polyline Samples(int first, int last);
+
+  // Wires.cpp
+
+  VKMBody* MakeWire(int first, int last);
+
+private:
+  struct ArcDirections {
+    VKMMathVector start;
+    VKMMathVector end;
+  };
+
+  bool IsSmooth(int index) const { return ContinuityAt(index) == Continuity::kSmooth; }
+  bool Coincide(const VKMMathPoint& a, const VKMMathPoint& b) const {
+    return a.SquareDistanceTo(b) < _resolution * _resolution;
+  }
+  void Append(CurvePoint point);
+  /// The first point from `index` on that is a break, or the last point.
+  int RangeEnd(int index) const;
+  void DiscardAtPoint(int index);
+
+  std::optional<VKMMathPoint> WhereArcLeavesMesh(int index);
+  void ComputeStroke(int arc);
+
+  VKMMathVector InTangentPlane(int index, const VKMMathVector& vector);
+  VKMMathVector SingleTangent(int index);
+  void EstimateTangent(int index);
+  ArcDirections IncomingDirections(int previous, int index);
+  void EstimateLastTangent(const ArcDirections& incoming);
+  void EstimateInnerTangent(int previous, int index, const ArcDirections& incoming);
+
+  void SampleArc(int arc);
+  Polyline Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end);
+  Polyline WithoutRepeats(const Polyline& points, const VKMMathPoint& start,
+                          const VKMMathPoint& end) const;
+
+  bool IsOffMesh(int index) { return At(index).isExternal && !Locate(index).IsLocated(); }
+  bool IsWholeRange(int first, int last) const;
+  VKMBody* Smooth(int first, int last);
+  void Constrain(VKMIPGMBtoSmoothingOper& smoother, int first, int last, int pointCount);
+  void ConstrainTangent(VKMIPGMBtoSmoothingOper& smoother, int rank, int index, SideMember side);
+
+  // The bodies of the points go before the factory does.
+  VKMGeoFactory_var _factory;
+  Support _support;
+  std::vector<CurvePoint> _points;
+  double _resolution = 0.001;
+  bool _isClosed = false;
+  bool _isReady = false;
+  std::optional<int> _revisited;  // how far `AddPoint` has come since a restart
+};
+
+}  // namespace vkm::onmesh

@@ -1,0 +1,155 @@
+// The points of a curve on a mesh, and what each edit makes stale.
+
+#include "VKMCldTolerance.h"
+#include "curves/onmesh/Curve.h"
+
+namespace vkm::onmesh {
+namespace {
+
+void DropArc(CurvePoint& point) {
+  point.stroke.clear();
+  point.samples.clear();
+  point.range = {};
+}
+
+}  // namespace
+
+void Curve::SetMesh(VKMCldPolygon& mesh) {
+  const bool isReplacing = _support.Mesh() && _support.Mesh() != &mesh;
+  if (!_support.Bind(mesh, settings.tolerance)) return;
+
+  if (!_factory) {
+    _factory = mesh.GetFactory();
+    _resolution = VKMCldTolerance::ResolutionG0(_factory.Get());
+    settings.tolerance *= VKMCldTolerance::Scale(_factory.Get());
+  }
+  if (!isReplacing) return;
+  for (CurvePoint& point : _points) {
+    point.ForgetLocation();
+    DropArc(point);
+    if (!point.before.isImposed) point.tangent = {};
+    point.before.DropEstimate();
+    point.after.DropEstimate();
+  }
+}
+
+int Curve::AddPoint(const VKMMathPoint& position, const VKMMathVector& view) {
+  if (_revisited && *_revisited < Count()) {
+    CurvePoint& point = At(++*_revisited);
+    if (!point.place.IsLocated()) {
+      point.place.point = position;
+      point.view = view;
+    }
+    return *_revisited;
+  }
+  _revisited.reset();
+  CurvePoint point;
+  point.place.point = position;
+  point.view = view;
+  point.continuity = Continuity::kTangent;
+  Append(std::move(point));
+  return Count();
+}
+
+void Curve::Move(int index, const VKMMathPoint& position) {
+  if (!Coincide(position, At(index).place.point)) At(index).place = {position};
+}
+
+void Curve::SetTriangle(int index, int triangle) {
+  CurvePoint& point = At(index);
+  if (!point.isExternal) point.place = {point.place.point, triangle, 0};
+}
+
+void Curve::SetContinuity(int index, Continuity continuity) {
+  CurvePoint& point = At(index);
+  if (point.continuity == continuity) return;
+  point.continuity = continuity;
+  point.before.isImposed = point.after.isImposed = false;
+  for (const int touched : {index, index - 1, index + 1}) ShapeChanged(touched);
+}
+
+void Curve::SetClosure(bool isClosed) {
+  if (isClosed == _isClosed) return;
+  for (const int touched : {2, 1, Count(), Count() - 1}) ShapeChanged(touched);
+  _isClosed = isClosed;
+}
+
+void Curve::AppendBlank() {
+  CurvePoint point;
+  point.continuity = ContinuityAt(Count() - 1);
+  Append(std::move(point));
+}
+
+void Curve::InsertBlank(int index) {
+  _points.emplace(_points.begin() + (index - 1));
+  PointChanged(index);
+}
+
+void Curve::Remove(int index) {
+  _points.erase(_points.begin() + (index - 1));
+  if (Has(index)) PointChanged(index);
+}
+
+void Curve::PointChanged(int index) {
+  // The change runs on through smooth points, and dies out at two breaks in a row.
+  while (Has(index)) {
+    DiscardAtPoint(index++);
+    if (IsSmooth(index)) continue;
+    ShapeChanged(index++);
+    if (IsSmooth(index)) continue;
+    ShapeChanged(index);
+    return;
+  }
+}
+
+void Curve::ShapeChanged(int index) {
+  if (!Has(index)) return;
+  if (index < Count()) {
+    At(index + 1).samples.clear();
+    At(RangeEnd(index + 1)).range = {};
+  }
+  CurvePoint& point = At(index);
+  DropArc(point);
+
+  const bool isTangentPoint = point.continuity == Continuity::kTangent;
+  if (index == 1 && isTangentPoint && _isClosed) {
+    _points.back().samples.clear();
+    _points.back().range = {};
+  }
+  if (!(isTangentPoint && point.before.isImposed)) point.tangent = {};
+}
+
+void Curve::DropBodies() {
+  for (CurvePoint& point : _points) point.range = {};
+}
+
+void Curve::Reset() {
+  _points.clear();
+  _isReady = false;
+}
+
+void Curve::Append(CurvePoint point) {
+  // A smooth last point stops ending a range, and later events would overlook its body.
+  if (IsSmooth(Count())) _points.back().range = {};
+  _points.push_back(std::move(point));
+}
+
+int Curve::RangeEnd(int index) const {
+  while (index < Count() && IsSmooth(index)) ++index;
+  return index;
+}
+
+void Curve::DiscardAtPoint(int index) {
+  CurvePoint& point = At(index);
+  point.ForgetLocation();
+  point.view = point.tangent = {};
+  point.before.DropEstimate();
+  point.after.DropEstimate();
+  DropArc(point);
+
+  if (index > 1) At(index - 1).after.DropEstimate();
+  if (index < Count()) At(index + 1).before.DropEstimate();
+  ShapeChanged(index - 1);
+}
+
+}  // namespace vkm::onmesh

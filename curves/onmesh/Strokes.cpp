@@ -1,0 +1,82 @@
+// The straight strokes over the mesh between consecutive points, which orient the tangents.
+
+#include <algorithm>
+#include <ranges>
+
+#include "curves/onmesh/Curve.h"
+
+namespace vkm::onmesh {
+namespace {
+
+bool Differ(const VKMMathPoint& a, const VKMMathPoint& b) {
+  return a.SquareDistanceTo(b) > kNullThreshold * kNullThreshold;
+}
+
+/// The unit vector from `origin` to the first of the points that differs from it.
+std::optional<VKMMathVector> Departure(const VKMMathPoint& origin, const auto& points) {
+  for (const VKMMathPoint& point : points) {
+    if (Differ(point, origin)) return (point - origin).Normalized();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Curve::ComputeStrokes(int first, int last) {
+  if (!Has(first) || !Has(last) || !_support.Mesh()) return false;
+  if (last == first + 1 && !At(last).stroke.empty()) return true;
+  for (int arc = first + 1; arc <= last; ++arc) ComputeStroke(arc);
+  return true;
+}
+
+Polyline Curve::Strokes(int first, int last) {
+  if (!Has(first) || !Has(last)) return {};
+  if (_isClosed) last = first + 1;
+  if (last <= first || !Has(last)) return {};
+
+  for (int arc = first + 1; arc <= last; ++arc) ComputeStrokes(arc - 1, arc);
+  Polyline points;
+  for (int index = first; index <= last; ++index) {
+    const Polyline& stroke = At(index).stroke;
+    if (index > first) points.insert(points.end(), stroke.begin(), stroke.end());
+    if (const auto point = OnMesh(index)) points.push_back(*point);
+  }
+  return points;
+}
+
+void Curve::ComputeStroke(int arc) {
+  const auto placeOf = [this](int index) -> std::optional<Place> {
+    const auto point = OnMesh(index);
+    if (!point) return std::nullopt;
+    return Place{*point, At(index).place.triangle, At(index).place.vertex};
+  };
+  const auto start = placeOf(arc - 1);
+  const auto end = start ? placeOf(arc) : std::nullopt;
+  if (!end) return;
+
+  CurvePoint& from = At(arc - 1);
+  CurvePoint& to = At(arc);
+  const auto walk = [&](const Place& origin, Place target, WalkExtent extent) {
+    return Walk(origin, target, to.view, extent).points;
+  };
+  Polyline stroke;
+  if (from.continuity == Continuity::kCorner || to.continuity == Continuity::kCorner ||
+      Count() == 2) {
+    stroke = walk(*start, *end, WalkExtent::Whole);
+  } else if (start->triangle != end->triangle) {
+    // Only the tangents need this stroke: the cubic gives the arc its shape.
+    stroke = walk(*start, *end, WalkExtent::FirstCrossing);
+    const Polyline back = walk(*end, *start, WalkExtent::FirstCrossing);
+    if (stroke.empty() || back.empty()) return;
+    if (Differ(stroke.front(), back.front())) stroke.push_back(back.front());
+  }
+  if (stroke.empty()) stroke = {Midpoint(start->point, end->point)};
+
+  const auto backwards = Departure(end->point, stroke | std::views::reverse);
+  if (backwards && !to.before.isImposed) to.before.tangent = -*backwards;
+  const auto forwards = Departure(start->point, stroke);
+  if (forwards && !from.after.isImposed) from.after.tangent = *forwards;
+  to.stroke = std::move(stroke);
+}
+
+}  // namespace vkm::onmesh
