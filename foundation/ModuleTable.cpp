@@ -8,6 +8,7 @@
 #include "VKMCldResTrace.h"
 #include "VKMCldSegmentAttr.h"
 #include "VKMCldSurveyPntAttr.h"
+#include "curves/onmesh/CurveMeshBinder.h"
 #include "foundation/Module.h"
 #include "toolbox/attributes/CellBinders.h"
 #include "toolbox/projection/ProjectionBinders.h"
@@ -32,6 +33,7 @@ VKMOMModule* Register() {
 constexpr VKMOMRegistration kRegistrations[] = {
     nullptr,
     // Curve on a mesh
+    VKM_BINDER(VKMCldCurveMeshAttrIdExt),
     // Projection holder of a mesh
     VKM_BINDER(VKMCldD2SAttrIdExt),
     // Segment

@@ -17,7 +17,7 @@ bool Support::Bind(VKMCldPolygon& mesh, double sag) {
     if (std::exchange(_isFromAttribute, false)) _foreign = nullptr;
   }
   if (!Projector()) {
-    const auto* holder = static_cast<VKMCldD2SAttr*>(mesh.GetAttribute(VKMCldD2SAttr::GetId()));
+    const auto* holder = mesh.GetAttribute<VKMCldD2SAttr>();
     _foreign = holder ? holder->GetProjector() : nullptr;
     _isFromAttribute = _foreign != nullptr;
   }

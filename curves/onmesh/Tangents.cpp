@@ -122,7 +122,8 @@ void Curve::EstimateLastTangent(const ArcDirections& incoming) {
     return;
   }
   const VKMMathVector chord = (point.place.point - previous.place.point).Normalized();
-  const VKMMathVector mirrored = InTangentPlane(last, chord - kMirrorWeight * leaving.Across(chord));
+  const VKMMathVector mirrored =
+      InTangentPlane(last, chord - kMirrorWeight * leaving.Across(chord));
   if (!mirrored.IsZero()) point.tangent = mirrored.Normalized();
 }
 

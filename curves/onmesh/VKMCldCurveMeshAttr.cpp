@@ -5,6 +5,9 @@
 VKM_DEFINE_ATTRIBUTE(VKMCldCurveMeshAttr, VKMHWBAttribute);
 VKM_DEFINE_BINDER(VKMCldCurveMeshAttrId);
 
+// The type is known from the moment that the library is loaded.
+[[maybe_unused]] static const HRESULT kType = VKMCldCurveMeshAttr::VKMHWBAttrIdSecureInit();
+
 HRESULT VKMCldCurveMeshAttr::AddCurveAlgo(VKMCldCurveOnMesh* curve, VKMBaseUnknown* key) {
   if (!curve || !key) return E_FAIL;
   _curves.Append(curve);
