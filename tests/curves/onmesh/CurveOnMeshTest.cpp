@@ -1,0 +1,258 @@
+#include <algorithm>
+
+#include "VKMCldCurveMeshAttr.h"
+#include "VKMCldD2SAttr.h"
+#include "VKMCldProjectionOper.h"
+#include "tests/curves/onmesh/DrawnCurve.h"
+#include "tests/support/ScopedEnvironment.h"
+
+namespace vkm::test {
+namespace {
+
+using Curve = VKMCldCurveOnMesh;
+
+void ExpectSamePoints(const Points& found, const Points& expected, double tolerance) {
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_TRUE(Near(found[i], expected[i], tolerance));
+}
+
+TEST_F(SphereScene, SamplesLieOnTheSphereAndFollowAnotherMesh) {
+  VKMCldProjectionOper projector;
+  ASSERT_TRUE(projector.LoadTargets({mesh}, true));
+  auto* holder = new VKMCldD2SAttr;
+  holder->SetProjector(&projector);
+  mesh->PutAttribute(holder);
+
+  DrawnCurve curve(mesh, FivePoints(), view, Curve::kSmooth);
+  EXPECT_EQ(curve.GetProjectionOperator(), &projector);
+  const Points samples = curve.RunAndSample();
+  EXPECT_GT(samples.size(), 200U);
+  for (const VKMMathPoint& p : samples) EXPECT_NEAR(p.AsVector().Norm(), kRadius, 0.01);
+
+  const IndexedMesh coarse = IcosphereMesh(kRadius, 2);
+  curve.SetMesh(MakeMesh(factory, coarse));
+  EXPECT_NE(curve.GetProjectionOperator(), &projector);
+  const Points moved = curve.RunAndSample();
+  EXPECT_GT(moved.size(), 70U);
+  for (const VKMMathPoint& p : moved) EXPECT_LT(DistanceToMesh(coarse, p), 1e-6);
+}
+
+TEST_F(SphereScene, AnEditedCurveEqualsAFreshOne) {
+  for (const auto continuity : {Curve::kSmooth, Curve::kTangent, Curve::kCorner}) {
+    for (int index = 1; index <= 5; ++index) {
+      SCOPED_TRACE(testing::Message() << "continuity " << continuity << ", point " << index);
+      Points points = FivePoints();
+      DrawnCurve edited(mesh, points, view, continuity);
+      edited.Run();
+      points[index - 1] = OnCircle(30 * index - 85, 7);
+      edited.SetCoords(index, points[index - 1].ToArray().data());
+      edited.SetEvent(Curve::kPointChanged, index);
+      edited.RestoreViews();
+
+      DrawnCurve fresh(nullptr, points, view, continuity);
+      fresh.SetProjectionOperator(edited.GetProjectionOperator());
+      fresh.SetMesh(mesh);
+      ExpectSamePoints(edited.RunAndSample(), fresh.RunAndSample(), 0.01);
+    }
+  }
+}
+
+TEST_F(GridScene, InsertingAndRemovingAPointGiveTheFreshCurves) {
+  Points fewer = zigzag;
+  fewer.erase(fewer.begin() + 2);
+  DrawnCurve curve(mesh, fewer, down, Curve::kCorner);
+  const Points before = curve.RunAndSample();
+
+  curve.SetEvent(Curve::kInsert, 3);
+  curve.SetCoords(3, zigzag[2].ToArray().data());
+  curve.RestoreViews();
+  ExpectSamePoints(curve.RunAndSample(),
+                   DrawnCurve(mesh, zigzag, down, Curve::kCorner).RunAndSample(), 1e-6);
+  curve.SetEvent(Curve::kRemove, 3);
+  curve.RestoreViews();
+  ExpectSamePoints(curve.RunAndSample(), before, 1e-6);
+}
+
+TEST(CurveOnMesh, AChangeRunsThroughSmoothPointsUntilTwoBreaks) {
+  DrawnCurve curve(nullptr, Points(70), {0, 0, 1}, Curve::kSmooth);
+  for (const int index : {30, 62, 63}) curve.SetContinuity(index, Curve::kTangent);
+  curve.SetEvent(Curve::kPointChanged, 2);
+  for (int i = 1; i <= 70; ++i) EXPECT_EQ(curve.View(i).IsZero(), i > 1 && i < 62 && i != 30) << i;
+}
+
+TEST_F(GridScene, RestartRevisitsOnlyPointsThatAreNotLocated) {
+  DrawnCurve curve(mesh, {zigzag[0], zigzag[1]}, down);
+  EXPECT_NE(curve.GetNumTriangle(1), 0);
+  curve.Restart();
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(curve.AddPoint(zigzag[i + 1].ToArray().data(), nullptr), i);
+  ExpectSamePoints(curve.Samples(1, 3), {zigzag[0], zigzag[3], zigzag[4]}, 1e-9);
+
+  curve.SetContinuity(2, Curve::kSmooth);
+  curve.SetEvent(Curve::kAppend, 0);
+  EXPECT_EQ(curve.GetContinuity(4), Curve::kSmooth);
+  curve.Run();
+  curve.Reset();
+  EXPECT_EQ(curve.GetNbPoints(), 0);
+  EXPECT_FALSE(curve.IsReady());
+}
+
+TEST_F(GridScene, LocatesPointsInTrianglesOnVerticesAndBeyondTheBorder) {
+  DrawnCurve curve(mesh, {{3.0004, 2, 5}, {10.3, 6.6, 5}, {26.3, 14.6, 5}, {4.2, 4.7, 5}}, down);
+  curve.SetPointOnExternalSupport(4, true);
+  EXPECT_EQ(curve.GetNumTriangle(1), 0);
+  EXPECT_EQ(curve.GetNumVertex(1), 2 * 21 + 3 + 1);
+  EXPECT_TRUE(Near(curve.Point(2), {10.3, 6.6, 0}));
+  EXPECT_TRUE(Near(curve.Point(3, false), {26.3, 14.6, 5}));
+  EXPECT_TRUE(Near(curve.Point(3), {20, 11.45, 0}));
+  EXPECT_TRUE(Near(curve.Before(3), VKMMathVector(2, 1, 0).Normalized()));
+  EXPECT_TRUE(Near(curve.Point(4), {4.2, 4.7, 5}));
+
+  const double outside[] = {25, 3.5, 2};
+  double found[3];
+  int triangle = -1;
+  EXPECT_FALSE(curve.GetCoordsOnMesh(outside, down.ToArray().data(), found, &triangle));
+  EXPECT_EQ(triangle, 0);
+  ASSERT_TRUE(curve.GetCoordsOnMesh(outside, found, &triangle));
+  EXPECT_TRUE(Near(VKMMathPoint(found), {20, 3.5, 0}));
+}
+
+TEST_F(GridScene, SamplesThatMissTheMeshAreSkipped) {
+  const IndexedMesh holed = Without(GridMesh(20, 20), [](const VKMMathPoint& p) {
+    return p.x > 2 && p.x < 8 && p.y > 2 && p.y < 8;
+  });
+  DrawnCurve curve(MakeMesh(factory, holed), {{1.9, 4.3, 0}, {18.2, 6.7, 0}}, down);
+  const Points samples = curve.RunAndSample();
+  EXPECT_GT(samples.size(), 30U);
+  for (const VKMMathPoint& p : samples) EXPECT_LT(DistanceToMesh(holed, p), 1e-9);
+
+  // An end beside the mesh, on another support, stays where it is.
+  DrawnCurve loose(mesh, {{3.3, 4.4, 0}, {20.3, 6.1, 0}}, down);
+  loose.SetPointOnExternalSupport(2, true);
+  EXPECT_TRUE(Near(loose.RunAndSample().back(), {20.3, 6.1, 0}));
+}
+
+TEST_F(GridScene, EstimatesTangentsFromTheStrokes) {
+  const auto leg = [&](int i) { return zigzag[i] - zigzag[i - 1]; };
+  const auto unit = [&](int i) { return leg(i).Normalized(); };
+  DrawnCurve curve(mesh, zigzag, down);
+  EXPECT_TRUE(Near(curve.Before(1), unit(1)));
+  const VKMMathVector fourth = (unit(3) + unit(4)).Normalized();
+  EXPECT_TRUE(Near(curve.After(4), fourth));
+  EXPECT_TRUE(Near(curve.Before(5), (unit(4) - 0.75 * fourth.Across(leg(4))).Normalized()));
+  EXPECT_EQ(curve.Stroke(2, 3).size(), 4U);
+
+  const ScopedEnvironment weighted("REV_TGT_WITH_WEIGHT", "1");
+  EXPECT_TRUE(Near(curve.After(2), (leg(1) + leg(2)).Normalized()));
+  curve.SetContinuity(3, Curve::kCorner);
+  EXPECT_TRUE(Near(curve.Before(3), unit(2)));
+  EXPECT_TRUE(Near(curve.After(3), unit(3)));
+  EXPECT_TRUE(Near(curve.After(2), unit(2)));
+}
+
+TEST_F(GridScene, AnImposedTangentAndItsRatioShapeTheCubic) {
+  const ScopedEnvironment projectedOnly("CLD_COM_COMPUTATION_MODE", "1");
+  DrawnCurve curve(mesh, {{2.5, 5.2, 0}, {12.5, 5.2, 0}}, down);
+  const double tilted[] = {0, 3, 4};
+  curve.ImposeTangenteAfter(1, tilted);
+  curve.ImposeTangenteAfter(1, down.ToArray().data());
+  curve.SetTgRatioAfter(1, 2);
+  curve.SetTgRatioAfter(1, 0);
+  curve.SetEvent(Curve::kShapeChanged, 1);
+  const Points samples = curve.RunAndSample();
+  ASSERT_EQ(samples.size(), 20U);
+  // The control points are (0, 0), (0, 8), (6, 0) and (10, 0) from the start.
+  EXPECT_TRUE(Near(samples[10], {2.5 + 3.5, 5.2 + 3, 0}));
+
+  curve.FreeTangenteBefore(1);
+  EXPECT_NEAR(curve.RunAndSample().at(10).y, 5.2, 1e-9);
+  curve.SetPointOnMeshComputationMode(2);
+  EXPECT_EQ(curve.RunAndSample().size(), 2U);
+}
+
+TEST_F(GridScene, FreeingOneTangentOfACornerKeepsTheOther) {
+  DrawnCurve curve(mesh, zigzag, down, Curve::kCorner);
+  const double north[] = {0, 1, 0};
+  curve.ImposeTangenteBefore(3, north, true);
+  curve.ImposeTangenteAfter(3, north);
+  curve.FreeTangenteAfter(3);
+  curve.Run();
+  EXPECT_TRUE(Near(curve.Before(3), {0, -1, 0}));
+  EXPECT_TRUE(Near(curve.After(3), (zigzag[3] - zigzag[2]).Normalized()));
+  EXPECT_GT(curve.Samples(2, 3).size(), 19U);
+}
+
+TEST_F(GridScene, FindsTheNearestPointOfTheCurve) {
+  DrawnCurve curve(mesh, {{2.5, 2.2, 0}, {10.5, 2.2, 0}, {10.5, 9.2, 0}}, down, Curve::kCorner);
+  curve.Run();
+  double nearest[3], tangent[3], distance = 0;
+  int arc = 0;
+  const auto ask = [&](const VKMMathPoint& point) {
+    return curve.IsOnCurve(point.ToArray().data(), nearest, tangent, distance, arc);
+  };
+  ASSERT_TRUE(ask({13.5, 6.1, 4}));
+  EXPECT_TRUE(Near(VKMMathPoint(nearest), {10.5, 6.1, 0}));
+  EXPECT_TRUE(Near(VKMMathVector(tangent).Normalized(), {0, 1, 0}));
+  EXPECT_NEAR(distance, 5, 1e-9);
+  EXPECT_EQ(arc, 2);
+  ASSERT_TRUE(ask({12, 1, 0}));
+  EXPECT_EQ(arc, 1);
+  EXPECT_FALSE(ask({0, 0, 1001}));
+  EXPECT_EQ(arc, -1);
+}
+
+TEST_F(GridScene, ACopyOutlivesItsSource) {
+  auto source = std::make_unique<DrawnCurve>(mesh, zigzag, down);
+  const Points samples = source->RunAndSample();
+  ASSERT_NE(source->GetCurve(1, 2), nullptr);
+  DrawnCurve copy(nullptr, {}, down);
+  copy = *source;
+  source.reset();
+  copy.SetEvent(Curve::kShapeChanged, 4);
+  ExpectSamePoints(copy.RunAndSample(), samples, 1e-9);
+  EXPECT_NE(copy.GetCurve(1, 2), nullptr);
+}
+
+TEST_F(GridScene, BadInputChangesNothing) {
+  DrawnCurve curve(mesh, zigzag, down);
+  const Points samples = DrawnCurve(curve).RunAndSample();
+  const double bad[] = {1, NAN, INFINITY};
+  EXPECT_EQ(curve.AddPoint(bad, nullptr), 0);
+  EXPECT_EQ(curve.AddPoint(nullptr, nullptr), 0);
+  curve.SetCoords(2, bad);
+  curve.SetViewDir(2, bad);
+  curve.ImposeTangenteAfter(2, bad);
+  curve.SetTgRatioBefore(2, INFINITY);
+  curve.SetEvent(Curve::kRemove, 6);
+  curve.SetMesh(MakeMesh(factory, {}));
+  ExpectSamePoints(curve.RunAndSample(), samples, 1e-9);
+  EXPECT_TRUE(curve.Samples(2, 2).empty());
+  EXPECT_EQ(curve.GetCurve(0, 3), nullptr);
+
+  curve.SetNumTriangle(2, 1'000'000);
+  curve.SetEvent(Curve::kShapeChanged, 2);
+  for (const VKMMathPoint& p : curve.RunAndSample()) EXPECT_EQ(p.z, 0);
+  DrawnCurve unbound(nullptr, zigzag, down);
+  EXPECT_TRUE(unbound.RunAndSample().empty());
+  EXPECT_TRUE(unbound.Stroke(1, 2).empty());
+}
+
+TEST(CurveMeshAttr, FilesCurvesUnderKeys) {
+  Curve first, second;
+  VKMBaseUnknown key, otherKey;
+  VKMCldCurveMeshAttr attribute;
+  EXPECT_EQ(attribute.AddCurveAlgo(&first, nullptr), E_FAIL);
+  attribute.AddCurveAlgo(&first, &key);
+  attribute.AddCurveAlgo(&second, &key);
+  attribute.AddCurveAlgo(&first, &otherKey);
+  EXPECT_EQ(attribute.GetCurveAlgo(&key), &first);
+  EXPECT_EQ(attribute.RemoveCurveAlgo(&first, &otherKey), S_OK);
+  EXPECT_EQ(attribute.GetCurveAlgo(&key), &second);
+  VKMRawCollPV curves{&key};
+  attribute.GetCurveAlgos(curves);
+  EXPECT_EQ(curves, (VKMRawCollPV{&second, &first}));
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,162 @@
+#include <memory>
+
+#include "VKMCldTopCurve.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/VKMVertex.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
+#include "tests/curves/onmesh/DrawnCurve.h"
+
+namespace vkm::test {
+namespace {
+
+using Curve = VKMCldCurveOnMesh;
+
+struct Built {
+  Built(Curve& curve, VKMGeoFactory* factory, bool isOneCurve) {
+    VKMTopData data(MakeRef<VKMSoftwareConfiguration>(), &journal);
+    const std::unique_ptr<VKMCldTopCurve> oper(VKMCldTopCreateCurve(&curve, factory, &data));
+    status = oper->BuildCurve(isOneCurve);
+    body = oper->GetResult();
+    EXPECT_EQ(oper->GetResult(), nullptr);
+  }
+
+  VKMCell* Reported(int information) const {
+    EXPECT_EQ(journal.GetEntry(information).information, information);
+    return static_cast<VKMCell*>(journal.GetEntry(information).outputs[1]);
+  }
+  VKMMathPoint End(int information) const {
+    return static_cast<VKMVertex*>(Reported(information))->GetPosition();
+  }
+
+  VKMHWBJournalList journal;
+  int status = 0;
+  VKMBody* body = nullptr;
+};
+
+double Length(const VKMBody* wire) {
+  double length = 0;
+  for (const VKMEdge* edge : wire->GetAllEdges()) length += edge->CalcLength();
+  return length;
+}
+
+TEST_F(SphereScene, TheWireFollowsTheGreatCircleAndIsJournaled) {
+  const double arcLength = kRadius * VKM2PI / 3;
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 1, 0);
+  DrawnCurve curve(mesh, FivePoints(), view, Curve::kSmooth);
+  for (const int edgeCount : {1, 2}) {
+    if (edgeCount == 2) curve.SetContinuity(3, Curve::kTangent);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), edgeCount);
+    EXPECT_EQ(std::ssize(wire.body->GetAllVertices()), edgeCount + 1);
+    EXPECT_TRUE(wire.body->IsFrozen());
+    EXPECT_NEAR(Length(wire.body), arcLength, 0.01 * arcLength);
+    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+      for (int i = 0; i <= 50; ++i) {
+        const double param = std::lerp(edge->GetStartParam(), edge->GetEndParam(), i / 50.0);
+        const VKMMathVector radial = edge->EvalPoint(param).AsVector();
+        EXPECT_LT(std::hypot(radial.Across(axis).Norm() - kRadius, Dot(radial, axis)), 0.15);
+      }
+    }
+
+    ASSERT_EQ(wire.journal.Size(), edgeCount + 2);
+    for (int i = 1; i <= edgeCount + 2; ++i) EXPECT_TRUE(wire.body->Reaches(wire.Reported(i)));
+    EXPECT_TRUE(Near(wire.End(1), curve.Point(1), 1e-3));
+    EXPECT_TRUE(Near(wire.End(2), curve.Point(5), 1e-3));
+  }
+  EXPECT_NEAR(Length(Built(curve, factory, true).body), arcLength, 0.01 * arcLength);
+}
+
+TEST_F(GridScene, NoWireComesFromAStaleCache) {
+  DrawnCurve curve(mesh, zigzag, down, Curve::kCorner);
+  curve.Run();
+  const double second = zigzag[1].DistanceTo(zigzag[2]);
+  EXPECT_NE(curve.GetCurve(2, 3), curve.GetCurve(2, 3));
+  EXPECT_NEAR(Length(curve.GetCurve(2, 3)), second, 1e-3);
+  EXPECT_NEAR(Length(curve.GetCurve(1, 3)), zigzag[0].DistanceTo(zigzag[1]) + second, 0.2);
+
+  DrawnCurve early(mesh, zigzag, down, Curve::kSmooth);
+  DrawnCurve late = early;
+  ASSERT_NE(early.GetCurve(1, 5), nullptr);
+  early.Run();
+  late.Run();
+  EXPECT_NEAR(Length(early.GetCurve(1, 5)), Length(late.GetCurve(1, 5)), 1e-6);
+}
+
+TEST_F(GridScene, FreeEndsAreReportedInOrderAndBreaksCanBeMetExactly) {
+  DrawnCurve curve(mesh, zigzag, down);
+  curve.SetTolerance3D(1);
+  curve.Run();
+  curve.SetConstraintsType(0);
+  const Built loose(curve, factory, true);
+  EXPECT_TRUE(Near(loose.End(1), zigzag.front(), 1.01));
+  EXPECT_TRUE(Near(loose.End(2), zigzag.back(), 1.01));
+
+  curve.SetConstraintsType(1);
+  const VKMEdge* edge = curve.GetCurve(1, 5)->GetAllEdges().front();
+  double gap = 1;
+  for (double t = edge->GetStartParam(); t < edge->GetEndParam(); t += 1e-3) {
+    gap = std::min(gap, edge->EvalPoint(t).DistanceTo(zigzag[2]));
+  }
+  EXPECT_LT(gap, 1e-3);
+}
+
+TEST_F(GridScene, AClosedCurveEndsAtItsFirstPoint) {
+  const Points diamond{
+      {4.2, 10.1, 0}, {10.2, 4.1, 0}, {16.2, 10.1, 0}, {10.2, 16.1, 0}, {4.3, 10.4, 0}};
+  DrawnCurve curve(mesh, diamond, down, Curve::kSmooth);
+  curve.SetClosure(true);
+  EXPECT_TRUE(Near(curve.RunAndSample().back(), diamond[0]));
+  EXPECT_TRUE(Near(curve.After(1), {0, -1, 0}, 0.05));
+  EXPECT_TRUE(Near(curve.Stroke(4, 1).back(), diamond[4]));
+  const Built wire(curve, factory, false);
+  ASSERT_EQ(wire.status, 0);
+  EXPECT_TRUE(Near(wire.End(2), diamond[0], 1e-6));
+  EXPECT_NEAR(Length(wire.body), 6 * VKM2PI, 0.5);
+}
+
+TEST_F(GridScene, AnEndOffTheMeshOnAnotherSupportIsJoinedDirectly) {
+  DrawnCurve curve(mesh, {{-5, 3.3, 2}, {7.2, 3.3, 0}}, down);
+  curve.SetPointOnExternalSupport(1, true);
+  curve.SetContinuity(1, Curve::kCorner);
+  const VKMEdge* edge = curve.GetCurve(1, 2)->GetAllEdges().front();
+  EXPECT_TRUE(Near(edge->GetStartVertex()->GetPosition(), {-5, 3.3, 2}, 1e-6));
+  EXPECT_TRUE(Near(curve.After(1), edge->EvalTangent(edge->GetStartParam())));
+}
+
+TEST_F(GridScene, OnlyARangeOfCoincidentPointsMayGiveNoEdge) {
+  DrawnCurve single(mesh, {zigzag[0]}, down);
+  const Built empty(single, factory, false);
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_TRUE(empty.body->GetAllEdges().empty());
+  EXPECT_EQ(empty.journal.Size(), 0);
+
+  DrawnCurve stutter(mesh, {zigzag[0], zigzag[1], zigzag[1], zigzag[2]}, down, Curve::kCorner);
+  stutter.Run();
+  EXPECT_EQ(Built(stutter, factory, false).body->GetAllVertices().size(), 3U);
+
+  DrawnCurve unbound(nullptr, zigzag, down);
+  const Built failed(unbound, factory, false);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.body, nullptr);
+}
+
+TEST_F(GridScene, AResultThatIsNotTakenGoesWithTheOperator) {
+  DrawnCurve curve(mesh, zigzag, down, Curve::kCorner);
+  curve.Run();
+  VKMTopData data(MakeRef<VKMSoftwareConfiguration>());
+  const auto build = [&] {
+    return std::unique_ptr<VKMCldTopCurve>(VKMCldTopCreateCurve(&curve, factory, &data))
+        ->BuildCurve(false);
+  };
+  ASSERT_EQ(build(), 0);
+  const int withCaches = CountObjects(factory);
+  build();
+  EXPECT_EQ(CountObjects(factory), withCaches);
+}
+
+}  // namespace
+}  // namespace vkm::test
