@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "VKMBvqTopCurveNetworkAlgoOper.h"
 #include "VKMCldConfigurations.h"
 #include "VKMCldResTrace.h"
 #include "VKMCldSegmentAttr.h"
@@ -44,6 +45,7 @@ constexpr VKMOMRegistration kRegistrations[] = {
     // Shared projection operator
     VKM_BINDER(VKMCldProjectionAttrIdExt),
     // Curve-network operator
+    VKM_INSTANCE(VKMBvqTopCurveNetworkAlgoOperInstance),
 };
 // clang-format on
 

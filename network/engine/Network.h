@@ -158,6 +158,12 @@ struct Network {
   /// the mean of its ends; with fewer than two it has the no-value.
   void AddNode(std::vector<int> ring);
 
+  /// Sets the modified edge, which may be null. The one before is removed from the factory, unless
+  /// it is the input edge or the result of tangency.
+  void ReplaceModifiedEdge(int edge, VKMEdge* replacement);
+
+  void RemoveRibbon(int edge);
+
   /// Empties the loops and clears their flag.
   void ClearLoops();
 

@@ -48,6 +48,8 @@ protected:
 
   virtual HRESULT RunOperator() = 0;
 
+  void SetTopData(VKMTopData* data) { _data = data; }
+
 private:
   VKMTopData* _data;
   VKMGeoFactory* _factory;

@@ -1,0 +1,209 @@
+#include "network/drivers/Pipeline.h"
+
+#include <utility>
+
+#include "platform/topology/VKMFace.h"
+
+namespace vkm::network {
+
+VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells) {
+  VKMListPtrVKMFace faces;
+  for (VKMCell* cell : cells) faces.Append(dynamic_cast<VKMFace*>(cell));
+  return faces;
+}
+
+VKMBvqBreakEdge& Pipeline::NewBreaker(VKMTopData* data) {
+  pieces.RemoveAll();
+  SetErrInfos({}, {}, {});
+  breaker.emplace(factory, inputEdges, data);
+  breaker->SetFace(inputFaces);
+  breaker->SetConstraints(constraints);
+  if (toleranceG0 > 0) breaker->SetToleranceG0(toleranceG0);
+  return *breaker;
+}
+
+int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
+  const int status = breaker->ComputeBreakEdge();
+  VKMListPtrVKMMathPoint points;
+  breaker->GetBreakResult(points);
+  for (VKMMathPoint* point : points) {
+    crossings.Append(*point);
+    delete point;
+  }
+  if (status == 0) TakePieces();
+  return status;
+}
+
+void Pipeline::TakePieces() {
+  VKMListPtrVKMEdge edges;
+  VKMRawCollint ancestors;
+  VKMRawCollint cutCounts;
+  breaker->GetBreakResult(edges);
+  breaker->GetAncestorList(ancestors);
+  breaker->GetNbIntersection(cutCounts);
+
+  for (int piece = 1; piece <= edges.Size(); ++piece) {
+    // The breaker's edge for one that it has not cut may be an approximation.
+    const int ancestor = ancestors[piece];
+    const bool isCut = cutCounts[ancestor] != 0;
+    pieces.Append(PieceOf(isCut ? edges[piece] : inputEdges[ancestor], ancestor));
+  }
+  if (!edges.IsEmpty()) return;
+  for (int input = 1; input <= inputEdges.Size(); ++input) {
+    pieces.Append(PieceOf(inputEdges[input], input));
+  }
+}
+
+Piece Pipeline::PieceOf(VKMEdge* edge, int ancestor) const {
+  return {edge, EntryOr(inputFaces, ancestor), ancestor};
+}
+
+void Pipeline::Load(std::unique_ptr<VKMBvqNetworkEngine> newEngine) {
+  engine = std::move(newEngine);
+  _networkEdges.RemoveAll();
+  VKMListPtrVKMFace faces;
+  for (const Piece& piece : pieces) faces.Append(piece.face);
+  VKMRawCollint numbers;
+  engine->AddEdge(PieceEdges(), faces, numbers);
+  engine->SetPolygon(mesh);
+}
+
+int Pipeline::PassConstraints() {
+  if (!engine) return kNoNetwork;
+  VKMRawCollint codes;
+  for (const Piece& piece : pieces) {
+    if (piece.ancestor < 1) return kNoAncestor;
+    if (piece.ancestor > constraints.Size()) return kNoConstraint;
+    codes.Append(constraints[piece.ancestor]);
+  }
+  return engine->SetCNConstraints(codes);
+}
+
+int Pipeline::NumberNetworkEdges() {
+  int count = 0;
+  for (int piece = 1; piece <= pieces.Size(); ++piece) {
+    _networkEdges.Append(engine->IsConnectedEdge(piece) ? ++count : kNotConnected);
+  }
+  return engine->GetNbreNoeud() > 0 ? 0 : kNoNetwork;
+}
+
+int Pipeline::Checked(int status) {
+  if (status != 0) engine->GetErrInfos(_errorNodes, _errorEdges, _errorLoops);
+  return status;
+}
+
+int Pipeline::AdjustNodes() {
+  if (const int status = PassConstraints()) return status;
+  engine->SetTolAngulaire(kNoAngle);
+  return Checked(engine->AjustementAuxNoeudsNouvelleVersion());
+}
+
+int Pipeline::AdjustPieces() {
+  if (const int status = AdjustNodes()) return status;
+  for (int piece = 1; piece <= pieces.Size(); ++piece) engine->GetEdge(piece, pieces[piece].edge);
+  return 0;
+}
+
+int Pipeline::MakePiecesTangent() {
+  if (const int status = PassConstraints(); status < 0) return status;
+  engine->SetTolAngulaire(angleG1Max);
+  VKMListPtrVKMEdge edges;
+  engine->ComputeCurveTangency(edges);
+  // There is no result at all while the angle is unset.
+  for (int piece = 1; piece <= pieces.Size(); ++piece) {
+    if (VKMEdge* edge = EntryOr(edges, piece)) pieces[piece].edge = edge;
+  }
+  return 0;
+}
+
+int Pipeline::MergePieces(std::vector<std::vector<int>>& groups) {
+  groups.clear();
+  if (const int status = PassConstraints()) return status;
+  if (const int status = engine->TopologySimplification()) return status;
+
+  VKMListPtrVKMEdge edges;
+  VKMListPtrVKMFace faces;
+  VKMRawCollint representatives;
+  std::vector<std::vector<int>> members;
+  engine->GetTopologySimplificationResult(edges, faces, representatives, members);
+
+  const VKMList<Piece> unmerged = std::exchange(pieces, {});
+  for (int entry = 1; entry <= edges.Size(); ++entry) {
+    if (!edges[entry]) continue;
+    std::vector<int>& group = groups.emplace_back();
+    for (const int member : members[entry - 1]) group.push_back(unmerged[member].ancestor);
+    pieces.Append(Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor, group});
+  }
+  return 0;
+}
+
+std::vector<int> Pipeline::PieceNumbers(Scope scope) const {
+  std::vector<int> numbers;
+  for (int piece = 1; engine && piece <= pieces.Size(); ++piece) {
+    if (scope == Scope::All || engine->IsConnectedEdge(piece)) numbers.push_back(piece);
+  }
+  return numbers;
+}
+
+VKMListPtrVKMEdge Pipeline::PieceEdges() const {
+  VKMListPtrVKMEdge edges;
+  for (const Piece& piece : pieces) edges.Append(piece.edge);
+  return edges;
+}
+
+VKMListPtrVKMEdge Pipeline::CurrentEdges(Scope scope) const {
+  VKMListPtrVKMEdge edges;
+  for (const int piece : PieceNumbers(scope)) {
+    VKMEdge* edge = nullptr;
+    engine->GetEdge(piece, edge);
+    edges.Append(edge);
+  }
+  return edges;
+}
+
+int Pipeline::NetworkEdgeOf(int piece) const {
+  return EntryOr(_networkEdges, piece, kNotConnected);
+}
+
+int Pipeline::GetInfoNoeud(int node, VKMMathPoint& point, VKMMathVector& normal) const {
+  return engine ? engine->GetInfoNoeud(node, point, normal) : 1;
+}
+
+int Pipeline::GetEdgesOfNode(int node, VKMRawCollint& edges, VKMRawCollint& signs) const {
+  edges.RemoveAll();
+  signs.RemoveAll();
+  if (!engine) return 0;
+  const int count = engine->GetEdgeListePourUnNoeud(node, edges, signs);
+  for (int& edge : edges) edge = NetworkEdgeOf(edge);
+  return count;
+}
+
+int Pipeline::GetCreases(VKMListPtrVKMEdge& edges, VKMRawCollint& codes) {
+  edges.RemoveAll();
+  codes.RemoveAll();
+  if (!engine) return 1;
+  engine->UpdateCNConstraint();
+  VKMListPtrVKMEdge allEdges;
+  VKMRawCollint allCodes;
+  const int status = engine->GetConstraintsEdges(allEdges, allCodes);
+  for (const int piece : PieceNumbers(Scope::Connected)) {
+    edges.Append(allEdges[piece]);
+    codes.Append(allCodes[piece]);
+  }
+  return status;
+}
+
+void Pipeline::GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges, VKMRawCollint& loops) const {
+  nodes = _errorNodes;
+  edges = _errorEdges;
+  loops = _errorLoops;
+}
+
+void Pipeline::SetErrInfos(const VKMRawCollint& nodes, const VKMRawCollint& edges,
+                           const VKMRawCollint& loops) {
+  _errorNodes = nodes;
+  _errorEdges = edges;
+  _errorLoops = loops;
+}
+
+}  // namespace vkm::network

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "VKMBvqBreakEdge.h"
+#include "VKMBvqNetworkEngine.h"
+#include "platform/math/VKMMathLists.h"
+
+namespace vkm::network {
+
+/// The statuses that the drivers add to those of the breaker and the engine.
+inline constexpr int kNoNetwork = -1;
+inline constexpr int kNoConstraint = -2;
+inline constexpr int kNoAncestor = -3;
+
+/// In place of the network edge number of a piece with a free end.
+inline constexpr int kNotConnected = -1;
+
+/// The angular tolerance under which the engine makes nothing tangent.
+inline constexpr double kNoAngle = -1;
+
+/// One current edge of a driver. Its position is its edge number in the engine.
+struct Piece {
+  VKMEdge* edge = nullptr;
+  VKMFace* face = nullptr;
+  int ancestor = 0;          ///< The number of its input edge.
+  std::vector<int> group{};  ///< After simplification, the ancestors of all that it merges.
+};
+
+/// Takes the cells that are faces; any other gives a null entry.
+VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
+
+/// The state of a network driver, and the work that its two versions share. Each version makes its
+/// own breaker and engines, and sets them up between these steps.
+struct Pipeline {
+  /// Starts a run afresh, with a breaker that knows the inputs and the tolerance.
+  VKMBvqBreakEdge& NewBreaker(VKMTopData* data);
+
+  /// Runs that breaker and takes its pieces. The crossing points are appended, also on failure.
+  int Break(VKMListValVKMMathPoint& crossings);
+
+  /// Replaces the engine by one that holds the pieces and the mesh.
+  void Load(std::unique_ptr<VKMBvqNetworkEngine> newEngine);
+
+  /// Gives the engine the code of each piece's ancestor. Answers `kNoNetwork` without engine,
+  /// `kNoAncestor`, `kNoConstraint`, or the engine's refusal, which alone is positive.
+  int PassConstraints();
+
+  /// Numbers the pieces that lie on nodes. `kNoNetwork` when there is no node.
+  int NumberNetworkEdges();
+
+  /// Answers `status`, and keeps the engine's error lists if it is not 0.
+  int Checked(int status);
+
+  /// Rebuilds the engine's edges through their nodes, making nothing tangent.
+  int AdjustNodes();
+
+  /// These three replace the pieces. The engine has the new edges, but its nodes are the old ones.
+  int AdjustPieces();
+  int MakePiecesTangent();
+  int MergePieces(std::vector<std::vector<int>>& groups);
+
+  enum class Scope { All, Connected };
+
+  /// The numbers of the pieces, or of the network edges among them; none without engine.
+  std::vector<int> PieceNumbers(Scope scope) const;
+  VKMListPtrVKMEdge PieceEdges() const;
+  VKMListPtrVKMEdge CurrentEdges(Scope scope) const;
+
+  /// One member of each of those pieces.
+  template <class Value>
+  std::vector<Value> Column(Scope scope, Value Piece::*member) const {
+    std::vector<Value> values;
+    for (const int piece : PieceNumbers(scope)) values.push_back(pieces[piece].*member);
+    return values;
+  }
+
+  int NetworkEdgeOf(int piece) const;
+
+  // The queries that both versions offer, in network edge numbers.
+  int GetInfoNoeud(int node, VKMMathPoint& point, VKMMathVector& normal) const;
+  int GetEdgesOfNode(int node, VKMRawCollint& edges, VKMRawCollint& signs) const;
+  int GetCreases(VKMListPtrVKMEdge& edges, VKMRawCollint& codes);
+  void GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges, VKMRawCollint& loops) const;
+  void SetErrInfos(const VKMRawCollint& nodes, const VKMRawCollint& edges,
+                   const VKMRawCollint& loops);
+
+  VKMGeoFactory* factory = nullptr;
+  VKMCldPolygon* mesh = nullptr;
+  VKMListPtrVKMEdge inputEdges;
+  VKMListPtrVKMFace inputFaces;
+  VKMRawCollint constraints;
+
+  double toleranceG0 = 0;  ///< Unset unless positive.
+  double filterLength = -1;
+  double angleG1Max = kNoAngle;
+
+  std::optional<VKMBvqBreakEdge> breaker;
+  std::unique_ptr<VKMBvqNetworkEngine> engine;
+  VKMList<Piece> pieces;
+
+private:
+  void TakePieces();
+  Piece PieceOf(VKMEdge* edge, int ancestor) const;
+
+  VKMRawCollint _networkEdges;
+  VKMRawCollint _errorNodes;
+  VKMRawCollint _errorEdges;
+  VKMRawCollint _errorLoops;
+};
+
+/// The entry of a list, or `missing` where the list is too short.
+template <class Value>
+Value EntryOr(const VKMList<Value>& list, int position, Value missing = Value()) {
+  return position >= 1 && position <= list.Size() ? list[position] : missing;
+}
+
+}  // namespace vkm::network

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "VKMBvqCurveNetworkAlgo.h"
+#include "VKMBvqCurveNetworkAlgoV2.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMEdge.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/NetworkShapes.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Groups = std::vector<std::vector<int>>;
+
+class NetworkDriver : public testing::Test {
+protected:
+  VKMListPtrVKMEdge Tetrahedron() {
+    const double half = 100 / std::sqrt(8.0);
+    const auto corners = Moved<VKMMathPoint>(
+        {{half, half, half}, {half, -half, -half}, {-half, half, -half}, {-half, -half, half}});
+    VKMListPtrVKMEdge edges;
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 4; ++b) edges.Append(MakeLineEdge(factory, corners[a], corners[b]));
+    }
+    return edges;
+  }
+
+  /// Its third and fourth edges meet at 3 degrees.
+  VKMListPtrVKMEdge KinkedSquare() {
+    return MakePolygonEdges(factory, Moved<VKMMathPoint>({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {50, 101.3, 0}, {0, 100, 0}}));
+  }
+
+  static VKMListPtrVKMCell NoSupports(int count) {
+    return VKMListPtrVKMCell(std::vector<VKMCell*>(count));
+  }
+
+  ScopedFactory factory;
+  VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+};
+
+TEST_F(NetworkDriver, BothVersionsFindTheFacesOfATetrahedronWithoutAMesh) {
+  const VKMListPtrVKMEdge edges = Tetrahedron();
+  VKMBvqCurveNetworkAlgo first(factory, edges);
+  first.SetToleranceG0(1);
+  first.Set_Rayon_Vertex(1);
+  VKMBvqCurveNetworkAlgoV2 second(factory, &data, edges, NoSupports(6), {0, 0, 0, 0, 0, 0});
+  second.SetToleranceG0(1);
+  ASSERT_EQ(first.ComputeCurveNetwork(), 0);
+  ASSERT_EQ(second.ComputeCurveNetwork(), 0);
+  EXPECT_EQ(first.GetNbNodes(), 4);
+  EXPECT_EQ(second.GetNbNodes(), 4);
+  ASSERT_EQ(first.GetNbWires(), 4);
+  ASSERT_EQ(second.GetNbLoops(), 4);
+
+  const std::set<std::set<int>> faces = {{1, 2, 4}, {1, 3, 5}, {2, 3, 6}, {4, 5, 6}};
+  std::set<std::set<int>> firstLoops, secondLoops;
+  for (int loop = 1; loop <= 4; ++loop) {
+    VKMRawCollint numbers, others;
+    first.GetEdgeListForAWire(loop, numbers, others);
+    firstLoops.emplace(numbers.begin(), numbers.end());
+    second.GetEdgesForALoop(loop, numbers, others);
+    for (int& number : numbers) number = std::abs(number);
+    secondLoops.emplace(numbers.begin(), numbers.end());
+  }
+  EXPECT_EQ(firstLoops, faces);
+  EXPECT_EQ(secondLoops, faces);
+}
+
+TEST_F(NetworkDriver, NumbersOnlyConnectedPiecesAsNetworkEdges) {
+  VKMListPtrVKMEdge edges = Tetrahedron();
+  edges.InsertAt(2, MakeLineEdge(factory, {500, 0, 0}, {600, 0, 0}));
+  VKMBvqCurveNetworkAlgoV2 driver(factory, &data, edges, NoSupports(7), {0, 0, 0, 0, 0, 0, 0});
+  driver.SetToleranceG0(1);
+  EXPECT_EQ(driver.ComputeG0AdjustEdges(), -1);
+  ASSERT_EQ(driver.ComputeBreakEdge(), 0);
+  ASSERT_EQ(driver.ComputeLookForNode(), 0);
+  EXPECT_EQ(driver.GetIDFeatFromAlgo(2), -1);
+  EXPECT_EQ(driver.GetIDFeatFromAlgo(3), 2);
+
+  VKMListPtrVKMEdge found;
+  VKMListPtrVKMFace faces;
+  VKMRawCollint ancestors;
+  driver.GetEdges(found, faces, ancestors);
+  EXPECT_EQ(ancestors, (VKMRawCollint{1, 3, 4, 5, 6, 7}));
+  driver.GetAllEdgeOutList(found, faces, ancestors);
+  EXPECT_EQ(found, edges);
+}
+
+TEST_F(NetworkDriver, ListsOfUnequalLengthEndInAStatus) {
+  const VKMListPtrVKMEdge arcs = MakeArcNetwork(factory);
+  VKMBvqCurveNetworkAlgoV2 fewSupports(factory, &data, arcs, NoSupports(2), {0, 0, 0, 0, 0, 0});
+  VKMBvqCurveNetworkAlgoV2 fewCodes(factory, &data, arcs, NoSupports(6), {0, 0});
+  fewSupports.SetToleranceG0(0.5);
+  fewCodes.SetToleranceG0(0.5);
+  EXPECT_EQ(fewSupports.ComputeCurveNetwork(), 1);
+  EXPECT_EQ(fewCodes.ComputeCurveNetwork(), -2);
+}
+
+TEST_F(NetworkDriver, ProjectsChordsOnTheMesh) {
+  VKMListPtrVKMEdge chords;
+  for (const double k : {-0.4, 0.0, 0.4}) {
+    for (const double from : {-0.4, 0.0}) {
+      chords.Append(MakeLineEdge(factory, NetworkPoint(k, from), NetworkPoint(k, from + 0.4)));
+      chords.Append(MakeLineEdge(factory, NetworkPoint(from, k), NetworkPoint(from + 0.4, k)));
+    }
+  }
+  VKMBvqCurveNetworkAlgo driver(factory, chords);
+  driver.SetToleranceG0(0.5);
+  driver.Set_Rayon_Vertex(0.5);
+  driver.SetPolygonProjection(1);
+  driver.SetSmoothingTolerance(0.05);
+  EXPECT_EQ(driver.ComputeCurveNetwork(), 1) << "there is no mesh yet";
+
+  driver.SetPolygon(MakeMesh(factory, NetworkCapMesh()));
+  EXPECT_EQ(driver.SetPolygon(nullptr), 1);
+  ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+  EXPECT_EQ(driver.GetNbWires(), 5);
+  VKMListPtrVKMEdge edges;
+  driver.GetEdgeOutList(edges);
+  EXPECT_EQ(edges.Size(), 12);
+  for (const VKMEdge* edge : edges) {
+    for (double at = 0; at <= 1; at += 0.0625) {
+      EXPECT_NEAR(edge->EvalPoint(edge->GetLimits().At(at)).AsVector().Norm(), kNetworkRadius, 0.2);
+    }
+  }
+}
+
+TEST_F(NetworkDriver, FirstVersionMergesUnlessTheEnvironmentForbidsIt) {
+  VKMBvqCurveNetworkAlgo driver(factory, KinkedSquare());
+  driver.SetToleranceG0(1);
+  VKMListPtrVKMEdge edges;
+  Groups groups;
+  ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+  driver.GetEdgeOutList(edges, groups);
+  EXPECT_EQ(groups, (Groups{{1}, {2}, {3, 4}, {5}}));
+  EXPECT_EQ(driver.GetNbEdgeOut(), 5);
+
+  const ScopedEnvironment forbidden("CLD_CN_DISABLE_TOPO_SIMPL", "");
+  ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+  driver.GetEdgeOutList(edges, groups);
+  EXPECT_EQ(groups, Groups(5));
+}
+
+TEST_F(NetworkDriver, FirstVersionRemovesAKinkByEachOfItsMethods) {
+  enum Method { Tangency, NodeByNode, RebuildOnce };
+  for (const Method method : {Tangency, NodeByNode, RebuildOnce}) {
+    SCOPED_TRACE(method);
+    VKMBvqCurveNetworkAlgo driver(factory, KinkedSquare());
+    driver.SetToleranceG0(1);
+    driver.Set_Rayon_Vertex(1);
+    driver.SetAngleG1Max(10);
+    driver.SetAutomaticTangency(1);
+    driver.SetTopologySimplification(0);
+    driver.SetComputeAdaptTangency(method == Tangency);
+    driver.SetNewAdjustNodeMethod(method == RebuildOnce);
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+    if (method != Tangency) {
+      ASSERT_EQ(driver.ComputeAdjustNode(), 0);
+      const int objectCount = CountObjects(factory);
+      ASSERT_EQ(driver.ComputeAdjustNode(), 0);
+      EXPECT_EQ(CountObjects(factory), objectCount);
+    }
+
+    VKMListPtrVKMEdge edges;
+    driver.GetEdgeOutList(edges);
+    ASSERT_EQ(edges.Size(), 5);
+    const VKMCrvParam exit = edges[3]->GetEndParam();
+    const VKMCrvParam entry = edges[4]->GetStartParam();
+    EXPECT_TRUE(Near(edges[3]->EvalPoint(exit), edges[4]->EvalPoint(entry), 1e-6));
+    EXPECT_TRUE(Near(edges[3]->EvalTangent(exit), edges[4]->EvalTangent(entry), 1e-6));
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "VKMBvqTopCurveNetworkAlgoOper.h"
+#include "platform/geometry/VKMPoint.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/Topology.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/NetworkShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Operator = VKMBvqTopCurveNetworkAlgoOper;
+
+/// An operator with a journal of its own, and what it hands out.
+struct NetworkRun {
+  NetworkRun(VKMGeoFactory* factory, const VKMListPtrVKMEdge& inputs, VKMCldPolygon* mesh,
+             double tolerance, double angle, VKMRawCollint codes = {}) {
+    VKMListPtrVKMCell supports;
+    supports.Resize(inputs.Size());
+    codes.Resize(inputs.Size());
+    oper.reset(VKMCreateBvqTopCurveNetworkAlgoOper(factory, &data, inputs, supports, codes));
+    oper->SetPolygon(mesh);
+    oper->SetToleranceG0(tolerance);
+    oper->SetAngleG1Max(angle);
+  }
+
+  VKMBody* Build() { return body = oper->GetBody(edges, faces, wires); }
+
+  VKMListPtrVKMGeometry FirstsOf(VKMEdge* edge) const {
+    VKMListPtrVKMGeometry firsts;
+    journal.FindFirsts(edge, firsts);
+    return firsts;
+  }
+
+  /// The node within `tolerance` of a point, or 0.
+  int NodeAt(const VKMMathPoint& point, double tolerance) const {
+    for (int node = 1; node <= oper->GetNbNodes(); ++node) {
+      VKMMathPoint position;
+      VKMMathVector normal;
+      oper->GetInfoNoeud(node, position, normal);
+      if (position.DistanceTo(point) <= tolerance) return node;
+    }
+    return 0;
+  }
+
+  /// Each wire goes round, and each vertex gathers only ends that lie on it.
+  void ExpectClosedWires(std::size_t vertexCount) const {
+    std::set<VKMVertex*> vertices;
+    for (const VKMWire* wire : wires) {
+      ASSERT_NE(wire, nullptr);
+      const std::vector<OrientedEdge> uses = wire->GetEdges();
+      for (std::size_t i = 0; i < uses.size(); ++i) {
+        VKMVertex* vertex = ExitOf(uses[i]);
+        EXPECT_EQ(vertex, EntryOf(uses[(i + 1) % uses.size()]));
+        for (const VKMPoint* point : vertex->GetPoint()->GetPoints()) {
+          EXPECT_TRUE(Near(point->GetMathPoint(), vertex->GetPosition(), 1e-6));
+        }
+        vertices.insert(vertex);
+      }
+    }
+    EXPECT_EQ(vertices.size(), vertexCount);
+  }
+
+  VKMHWBJournalList journal;
+  VKMTopData data{MakeRef<VKMSoftwareConfiguration>(), &journal};
+  std::unique_ptr<Operator> oper;
+  VKMBody* body = nullptr;
+  VKMListPtrVKMEdge edges;
+  VKMListPtrVKMFace faces;
+  VKMListPtrVKMWire wires;
+};
+
+class ArcNetwork : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    ASSERT_NE(run.Build(), nullptr);
+  }
+
+  ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, NetworkCapMesh());
+  VKMListPtrVKMEdge arcs = MakeArcNetwork(factory);
+  NetworkRun run{factory, arcs, mesh, 0.5, 5};
+};
+
+TEST_F(ArcNetwork, HasItsCrossingsAsNodesAndItsCellsAsLoops) {
+  EXPECT_EQ(run.oper->GetNbNodes(), 9);
+  for (const double a : {-0.4, 0.0, 0.4}) {
+    for (const double b : {-0.4, 0.0, 0.4}) {
+      VKMMathPoint point;
+      VKMMathVector normal;
+      ASSERT_EQ(run.oper->GetInfoNoeud(run.NodeAt(NetworkPoint(a, b), 0.005), point, normal), 0);
+      EXPECT_LT(normal.AngleTo(point.AsVector()), 1.0);
+    }
+  }
+
+  std::multiset<int> loopSizes;
+  std::set<int> sides;
+  for (int loop = 1; loop <= run.oper->GetNbLoops(); ++loop) {
+    VKMRawCollint edges, nodes;
+    loopSizes.insert(run.oper->GetEdgesForALoop(loop, edges, nodes));
+    EXPECT_EQ(nodes.Size(), edges.Size() + 1);
+    sides.insert(edges.begin(), edges.end());
+  }
+  EXPECT_EQ(loopSizes, (std::multiset{4, 4, 4, 4, 8}));
+  EXPECT_EQ(sides.size(), 24u);
+
+  VKMListPtrVKMEdge edges;
+  VKMRawCollint creases, inner, signs;
+  EXPECT_EQ(run.oper->GetEdgesConstraint(edges, creases), 0);
+  ASSERT_EQ(creases.Size(), 12);
+  ASSERT_EQ(run.oper->GetEdgesForANode(run.NodeAt(NetworkPoint(0, 0), 0.005), inner, signs), 4);
+  for (int edge = 1; edge <= 12; ++edge) EXPECT_EQ(creases[edge], inner.Locate(edge) ? 0 : 1);
+}
+
+TEST_F(ArcNetwork, GivesClosedWiresOnTheSphereThatLeadBackToTheirArcs) {
+  ASSERT_EQ(run.wires.Size(), 5);
+  run.ExpectClosedWires(9);
+  std::map<VKMGeometry*, std::set<VKMEdge*>> edgesOfArcs;
+  int border = 0;
+  for (VKMWire* wire : run.wires) {
+    if (wire->GetNbEdges() == 8) border = run.wires.Locate(wire);
+    for (const auto& [edge, orientation] : wire->GetEdges()) {
+      for (double at = 0; at <= 1; at += 0.125) {
+        const VKMMathPoint point = edge->EvalPoint(edge->GetLimits().At(at));
+        EXPECT_NEAR(point.AsVector().Norm(), kNetworkRadius, 0.02);
+      }
+      ASSERT_EQ(run.FirstsOf(edge).Size(), 1);
+      edgesOfArcs[run.FirstsOf(edge)[1]].insert(edge);
+    }
+  }
+  for (VKMEdge* arc : arcs) EXPECT_EQ(edgesOfArcs[arc].size(), 4u);
+
+  run.oper->SetDeleteLoop({border});
+  EXPECT_EQ(run.Build()->GetNbDomains(), 4);
+  EXPECT_EQ(run.wires[border], nullptr);
+
+  // Another run starts from the arcs again.
+  ASSERT_EQ(run.oper->Run(), S_OK);
+  EXPECT_EQ(run.Build()->GetNbDomains(), 4);
+  EXPECT_EQ(run.edges.Size(), 12);
+}
+
+TEST_F(ArcNetwork, KeepsTheWiresAwayFromAReplacedArc) {
+  VKMRawCollint ids;
+  EXPECT_TRUE(run.oper->isLoopModified(1, ids));
+
+  arcs[3] = MakeGreatArcEdge(factory, NetworkPoint(0.45, -0.6), NetworkPoint(0.45, 0.6));
+  NetworkRun replay(factory, arcs, mesh, 0.5, 5);
+  replay.oper->SetEdgesToTrack({0, 0, 7});
+  replay.oper->GetContextForFastRun(1)->SetOldResult(1, run.body);
+  replay.oper->GetCurveNetworkContextForFastRun(0)->SetOldJournal(1, &run.journal);
+  ASSERT_EQ(replay.oper->Run(), S_OK);
+  ASSERT_EQ(replay.oper->GetNbLoops(), 5);
+  std::set<int> unchanged;
+  for (int loop = 1; loop <= 5; ++loop) {
+    if (!replay.oper->isLoopModified(loop, ids)) unchanged.insert(loop);
+    EXPECT_EQ(ids.Locate(7) == 0, unchanged.contains(loop));
+  }
+  EXPECT_EQ(unchanged.size(), 2u);
+
+  ASSERT_NE(replay.Build(), nullptr);
+  replay.ExpectClosedWires(9);
+  std::set<int> takenOver;
+  replay.oper->GetUnchangedLoop(takenOver);
+  EXPECT_EQ(takenOver, unchanged);
+  for (int loop = 1; loop <= 5; ++loop) {
+    EXPECT_EQ(run.wires.Locate(replay.wires[loop]) != 0, unchanged.contains(loop));
+    EXPECT_EQ(replay.oper->isLoopModified(loop, ids) == 0, unchanged.contains(loop));
+  }
+}
+
+TEST_F(ArcNetwork, KeepsNoWireAlongAnArcThatWasReplacedWithoutAMark) {
+  arcs[2] = MakeGreatArcEdge(factory, NetworkPoint(0, -0.6), NetworkPoint(0, 0.6));
+  NetworkRun replay(factory, arcs, mesh, 0.5, 5);
+  replay.oper->GetContextForFastRun(1)->SetOldResult(1, run.body);
+  replay.oper->GetContextForFastRun(1)->SetOldJournal(1, &run.journal);
+  ASSERT_EQ(replay.oper->Run(), S_OK);
+  ASSERT_NE(replay.Build(), nullptr);
+  replay.ExpectClosedWires(9);
+  for (VKMWire* wire : replay.wires) {
+    EXPECT_EQ(run.wires.Locate(wire) != 0, wire->GetNbEdges() == 8);
+  }
+}
+
+/// A square whose third side is two lines with a kink, and whose ends all miss each other a little.
+class DrawnSquare : public testing::Test {
+protected:
+  void Draw(double kinkDegrees) {
+    const double rise = 50 * std::tan(kinkDegrees / 2 * VKMDegreeToRadian);
+    const VKMMathPoint corners[] = {
+        {0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {50, 100 + rise, 0}, {0, 100, 0}};
+    const auto missed = [&](int corner, double phase) {
+      return kSkewMotion *
+             (corners[corner % 5] + 0.03 * VKMMathVector(std::cos(phase), std::sin(phase), 0));
+    };
+    for (int side = 0; side < 5; ++side) {
+      starts.push_back(missed(side, 1.3 * side));
+      ends.push_back(missed(side + 1, 2 + 2.9 * side));
+      lines.Append(MakeLineEdge(factory, starts.back(), ends.back()));
+    }
+  }
+
+  ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(
+      factory, Moved(Moved(GridMesh(14, 14, 10), VKMMathVector(-20, -20, 0)), kSkewMotion));
+  std::vector<VKMMathPoint> starts, ends;
+  VKMListPtrVKMEdge lines;
+};
+
+TEST_F(DrawnSquare, ClosesItsGapsAndMergesTheSlightKink) {
+  Draw(3);
+  for (const double angle : {10.0, -1.0}) {
+    SCOPED_TRACE(angle);
+    NetworkRun run(factory, lines, mesh, 1, angle);
+    run.oper->SetEdgesToTrack({0, 0, 0, 9, 0});
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), 4);
+    for (const int corner : {0, 1, 2, 4}) {
+      EXPECT_NE(run.NodeAt(Midpoint(starts[corner], ends[(corner + 4) % 5]), 1e-6), 0);
+    }
+    ASSERT_NE(run.Build(), nullptr);
+    ASSERT_EQ(run.edges.Size(), 4);
+    EXPECT_EQ(run.wires.Size(), 1);
+    run.ExpectClosedWires(4);
+
+    VKMEdge* merged = run.edges[3];
+    const VKMListPtrVKMGeometry firsts = run.FirstsOf(merged);
+    EXPECT_TRUE(firsts.Size() == 2 && firsts.Locate(lines[3]) && firsts.Locate(lines[4]));
+    const IndexedMesh drawn{{starts[2], ends[2], starts[3], ends[3]}, {{0, 1, 1}, {2, 3, 3}}};
+    for (double at = 0; at <= 1; at += 1.0 / 32) {
+      EXPECT_LT(DistanceToMesh(drawn, merged->EvalPoint(merged->GetLimits().At(at))), 0.5);
+    }
+    int id = 0;
+    EXPECT_TRUE(run.oper->isEdgeModified(3, id));
+    EXPECT_EQ(id, 9);
+  }
+}
+
+TEST_F(DrawnSquare, KeepsASharpKinkAsANode) {
+  Draw(20);
+  NetworkRun run(factory, lines, mesh, 1, 10);
+  ASSERT_EQ(run.oper->Run(), S_OK);
+  ASSERT_NE(run.Build(), nullptr);
+  run.ExpectClosedWires(5);
+}
+
+TEST_F(DrawnSquare, MeetsAFixedSideThatRunsAgainstItsCurve) {
+  Draw(3);
+  lines[1] = MakeReversedEdge(lines[1]);
+  NetworkRun run(factory, lines, mesh, 1, 10, {3});
+  ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+  ASSERT_NE(run.Build(), nullptr);
+  EXPECT_EQ(run.edges[1]->GetCurve(), lines[1]->GetCurve());
+  EXPECT_NE(run.NodeAt(starts[0], 1e-6), 0);
+  EXPECT_NE(run.NodeAt(ends[0], 1e-6), 0);
+  run.ExpectClosedWires(4);
+}
+
+TEST(CurveNetworkOperator, FailsWithoutANetwork) {
+  const ScopedFactory factory;
+  VKMEdge* line = MakeLineEdge(factory, {0, 0, 0}, {10, 0, 0});
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge edges;
+    int status;
+  } cases[] = {
+      {"no edge", {}, -1},
+      {"free ends", {line, MakeLineEdge(factory, {0, 5, 0}, {10, 5, 0})}, -1},
+      {"null edge", {line, nullptr}, 1},
+      {"no curve", {line, factory->CreateBody()->CreateEdge()}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkRun run(factory, c.edges, nullptr, 0.5, 5);
+    EXPECT_EQ(run.oper->Run(), E_FAIL);
+    EXPECT_EQ(run.oper->GetErrType(), c.status);
+    run.edges = {line};
+    EXPECT_EQ(run.Build(), nullptr);
+    EXPECT_TRUE(run.edges.IsEmpty());
+  }
+}
+
+TEST(CurveNetworkOperator, CreatedByNameComputesNothing) {
+  void* instance = nullptr;
+  ASSERT_EQ(VKMCreateInstanceByName("VKMBvqTopCurveNetworkAlgoOper", &instance), S_OK);
+  const std::unique_ptr<Operator> oper(static_cast<Operator*>(instance));
+  EXPECT_TRUE(oper->IsAKindOf("VKMOprTopologicalOperator"));
+  oper->SetToleranceG0(1);
+  EXPECT_EQ(oper->Run(), E_FAIL);
+  EXPECT_EQ(oper->GetErrType(), 1);
+  VKMListPtrVKMEdge edges;
+  VKMListPtrVKMFace faces;
+  VKMListPtrVKMWire wires;
+  EXPECT_EQ(oper->GetBody(edges, faces, wires), nullptr);
+  VKMRawCollint ids;
+  EXPECT_TRUE(oper->isLoopModified(1, ids));
+}
+
+}  // namespace
+}  // namespace vkm::test
