@@ -45,6 +45,9 @@ public:
   /// Adjusts the nodes of a loop. Answers 1 for a bad loop, and 2 for one without edges.
   int AjustementPourUneMaille(int loop);
 
+  /// The largest gap between the nearest ends of two edges of a node; -1e30 without such a pair.
+  double VerifAjustementNoeud(int node) const;
+
   /// The result of the last `ComputeCurveTangency`.
   void GetDebugEdgesContinuity(VKMListPtrVKMEdge& edges) const;
   /// The tangents that adjustment node by node has aimed at.
@@ -77,8 +80,8 @@ public:
                         VKMRawCollint& edgeNumbers);
 
   /// Records the face that fills a loop, and replaces the given edges by its boundary edges.
-  /// Answers 1 for a bad loop, 2 for a null face, 100 when the loop is filled already, and 110 for
-  /// an edge that has two replacements already.
+  /// Answers 1 for a bad loop or edge, 2 for a null face, 100 when the loop is filled already, and
+  /// 110 for an edge that has two replacements already.
   int SetLoopFilled(int loop, const VKMRawCollint& edgeNumbers, VKMFace* face);
 
   /// Undoes that, and the adjustment of the loop's edges. Answers 1 for a bad loop, 2 for one

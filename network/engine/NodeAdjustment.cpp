@@ -1,9 +1,11 @@
 // Deforming the edges so that they meet at the nodes: all at once, or node by node.
 
+#include <algorithm>
 #include <cmath>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "VKMBvqTools_AdjustNode.h"
+#include "VKMCldEdgeFaceServices.h"
 #include "network/engine/Network.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/math/VKMTolerance.h"
@@ -341,4 +343,22 @@ int VKMBvqBaseNetworkAlgo::AjustementPourUneMaille(int loop) {
   _network->medianPlanes.clear();
   for (const int node : nodes) AjustementPourUnNoeud(node);
   return 0;
+}
+
+double VKMBvqBaseNetworkAlgo::VerifAjustementNoeud(int node) const {
+  double largestGap = -Network::kFirstNoValue;
+  if (!_network->HasNode(node)) return largestGap;
+  const VKMCldEdgeFaceServices services;
+  const VKMListPtrVKMEdge edges = NodeLists(*_network, _network->nodes[node].ring).edges;
+  for (int first = 1; first < edges.Size(); ++first) {
+    for (int second = first + 1; second <= edges.Size(); ++second) {
+      double gap = 0, unused = 0;
+      int side = 0;
+      VKMMathPoint point;
+      services.GetDistanceAngleBout2Edges(edges[first], edges[second], gap, unused, unused, unused,
+                                          side, side, point, point);
+      largestGap = std::max(largestGap, gap);
+    }
+  }
+  return largestGap;
 }

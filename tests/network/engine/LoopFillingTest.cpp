@@ -131,6 +131,11 @@ TEST_F(LoopFilling, ReplacesTheSharedEdgeByThoseOfTheFilledLoops) {
 TEST_F(LoopFilling, ClosesAnOpenCorner) {
   inputs[4] = MakeLineEdge(factory, At(0, 10) + VKMMathVector(0, -0.04, 0.03), At(0, 30));
   ASSERT_EQ(Load(engine), 0);
+  {
+    const ScopedEnvironment disabled("CLD_Gjw_NO_ADJUST_NODE", "1");
+    ASSERT_EQ(Read(1), 0);
+    EXPECT_NEAR(engine.VerifAjustementNoeud(1), 0.05, 1e-9);
+  }
   ASSERT_EQ(Read(1), 0);
   for (int i = 1; i <= 4; ++i) {
     const VKMEdge& next = *edges[i % 4 + 1];
