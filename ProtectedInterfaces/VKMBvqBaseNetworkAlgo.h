@@ -93,5 +93,9 @@ public:
   int GetAllVertices(VKMListValVKMMathPoint& points, VKMListValVKMUnicodeString& labels) const;
 
   /// The **nodes** on the free border of the network; none when they do not form chains. Answers 0.
+  ///
+  /// The border is that of a triangulation of the edges, so **it can miss nodes** where the outline
+  /// is concave or a coarse network is strongly curved. With CURVE_NETWORK_FILTER_MODE 2 in the
+  /// environment, the free nodes are those of at most three edges instead.
   int GetFreeEdges(VKMRawCollint& nodes) const;
 };

@@ -89,7 +89,8 @@ public:
 
   /// The operator's one context, under either name. The argument is not used.
   VKMOprTopologicalOperatorContextForFastRun* GetContextForFastRun(unsigned char) override;
-  VKMOprTopologicalOperatorContextForFastRun* GetCurveNetworkContextForFastRun(unsigned char create);
+  VKMOprTopologicalOperatorContextForFastRun* GetCurveNetworkContextForFastRun(
+      unsigned char create);
 
   /// The loops whose wires the last `GetBody` took over.
   void GetUnchangedLoop(std::set<int>& loops) const { loops = _unchangedLoops; }

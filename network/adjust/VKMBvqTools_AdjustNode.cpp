@@ -65,7 +65,9 @@ int VKMBvqTools_AdjustNode::RunAdjustNode() {
     VKMListPtrVKMEdge turned = _results;
     if (const int status = SetTangence(_results, _deformable, _angleG1, turned)) return status;
     for (int k = 1; k <= _edges.Size(); ++k) {
-      if (_results[k] != _edges[k] && _results[k] != turned[k]) _factory->Remove(_results[k]);
+      if (_results[k] != _edges[k] && _results[k] != turned[k]) {
+        _factory->Remove(_results[k], VKMRemoval::WithDependencies);
+      }
     }
     _results = turned;
     _distortion = GetMaxDistortion(_edges, _results, _distortionIndex);

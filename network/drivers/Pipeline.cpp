@@ -132,7 +132,8 @@ int Pipeline::MergePieces(std::vector<std::vector<int>>& groups) {
     if (!edges[entry]) continue;
     std::vector<int>& group = groups.emplace_back();
     for (const int member : members[entry - 1]) group.push_back(unmerged[member].ancestor);
-    pieces.Append(Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor, group});
+    pieces.Append(
+        Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor, group});
   }
   return 0;
 }

@@ -192,10 +192,10 @@ private:
   bool Rebuild(int number) {
     Edge& edge = _network.edges[number];
     const auto& [start, end] = _targets[number].ends;
-    const bool isRebuilt = _adjuster.ModifyTangente(
-        edge.input, !_targets[number].isDeformable, start.imposesTangent, 0, start.point,
-        start.tangent, start.curvature, end.imposesTangent, 0, end.point, end.tangent,
-        end.curvature, edge.modified);
+    const bool isRebuilt =
+        _adjuster.ModifyTangente(edge.input, !_targets[number].isDeformable, start.imposesTangent,
+                                 0, start.point, start.tangent, start.curvature, end.imposesTangent,
+                                 0, end.point, end.tangent, end.curvature, edge.modified);
     _network.ReportModification({edge.input}, edge.modified);
     return isRebuilt;
   }

@@ -72,7 +72,8 @@ std::set<std::pair<int, int>> FreeSidesOf(const Triangles& triangles) {
   std::set<std::pair<int, int>> sides;
   for (const auto& triangle : triangles) {
     for (int corner = 0; corner < 3; ++corner) {
-      const auto [side, isNew] = sides.insert(std::minmax(triangle[corner], triangle[(corner + 1) % 3]));
+      const auto [side, isNew] =
+          sides.insert(std::minmax(triangle[corner], triangle[(corner + 1) % 3]));
       if (!isNew) sides.erase(side);
     }
   }
@@ -92,7 +93,8 @@ VKMRawCollint NodesOnTriangulatedBorder(const Network& network) {
       const VKMMathPoint to(&xyz[3 * side.second]);
       // Rounding alone decides which points of a straight border are corners of its hull.
       return std::min(position.DistanceTo(from), position.DistanceTo(to)) < kBorderDistance ||
-             SquareDistance(vkm::Simplex(from, to), position) < vkm::Square(network.factory->GetResolution());
+             SquareDistance(vkm::Simplex(from, to), position) <
+                 vkm::Square(network.factory->GetResolution());
     };
     if (std::ranges::any_of(freeSides, isNear)) nodes.Append(node);
   }

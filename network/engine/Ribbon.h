@@ -18,8 +18,8 @@ struct Ribbon {
   static constexpr double kNoAngle = 1e30;
 
   int status = 0;
-  VKMCurve* curve = nullptr;    ///< New, and the caller's to remove.
-  double maxAngle = kNoAngle;   ///< Degrees, between the curve and the normals sampled.
+  VKMCurve* curve = nullptr;   ///< New, and the caller's to remove.
+  double maxAngle = kNoAngle;  ///< Degrees, between the curve and the normals sampled.
   double meanAngle = kNoAngle;
 };
 

@@ -10,7 +10,8 @@ class VKMHWBJournalList;
 
 namespace vkm::network {
 
-/// Makes the wires of a driver's loops, on one vertex for each node. Edges are network edge numbers.
+/// Makes the wires of a driver's loops, on one vertex for each node. Edges are network edge
+/// numbers.
 class WireBuilder {
 public:
   /// The cells are made by `body`, but not added to it.

@@ -35,7 +35,9 @@ protected:
 
   /// Its third and fourth edges meet at 3 degrees.
   VKMListPtrVKMEdge KinkedSquare() {
-    return MakePolygonEdges(factory, Moved<VKMMathPoint>({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {50, 101.3, 0}, {0, 100, 0}}));
+    return MakePolygonEdges(
+        factory,
+        Moved<VKMMathPoint>({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {50, 101.3, 0}, {0, 100, 0}}));
   }
 
   static VKMListPtrVKMCell NoSupports(int count) {

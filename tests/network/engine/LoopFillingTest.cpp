@@ -34,10 +34,12 @@ protected:
 
   LoopFilling() {
     for (const double z : {10, 30, 50}) {
-      inputs.Append(MakeArcEdge(factory, {{0, 0, z}, {1, 0, 0}, VKMMathVector(0, 1, 0)}, kRadius, 0, kSweep));
+      inputs.Append(
+          MakeArcEdge(factory, {{0, 0, z}, {1, 0, 0}, VKMMathVector(0, 1, 0)}, kRadius, 0, kSweep));
     }
     for (const double angle : {0.0, kSweep}) {
-      for (const double z : {10, 30}) inputs.Append(MakeLineEdge(factory, At(angle, z), At(angle, z + 20)));
+      for (const double z : {10, 30})
+        inputs.Append(MakeLineEdge(factory, At(angle, z), At(angle, z + 20)));
       for (int node = 0; node < 3; ++node) normals.Append({std::cos(angle), std::sin(angle), 0});
     }
   }
@@ -48,10 +50,13 @@ protected:
                                   sides, links.data(), nodeCount, firstEnds, normals);
   }
 
-  int Read(int loop) { return engine.GetInfoLoopToFill(loop, edges, faces, ribbons, flags, numbers); }
+  int Read(int loop) {
+    return engine.GetInfoLoopToFill(loop, edges, faces, ribbons, flags, numbers);
+  }
 
   VKMFace* Patch(double low, double high) const {
-    return BuildPatchFace(*factory->CreateCylinder(VKMMathPlane(), kRadius), {VKMCrvLimits(0, kSweep), VKMCrvLimits(low, high)});
+    return BuildPatchFace(*factory->CreateCylinder(VKMMathPlane(), kRadius),
+                          {VKMCrvLimits(0, kSweep), VKMCrvLimits(low, high)});
   }
 
   int SharedType() const {
@@ -99,10 +104,12 @@ TEST_F(LoopFilling, ARibbonOnAFlatMeshIsItsNormal) {
   VKMCldPolygon* mesh = MakeMesh(factory, Moved(GridMesh(4, 4, 10), kSkewMotion));
   const auto ends = Moved<VKMMathPoint>({{3, 4, 0}, {35, 22, 0}});
   VKMEdge* edge = MakeReversedEdge(MakeLineEdge(factory, ends[0], ends[1]));
-  const network::Ribbon ribbon = network::ComputeRubanOnEdge(factory, mesh, edge, nullptr, 0.0035, 6, 1);
+  const network::Ribbon ribbon =
+      network::ComputeRubanOnEdge(factory, mesh, edge, nullptr, 0.0035, 6, 1);
   ASSERT_EQ(ribbon.status, 0);
   EXPECT_LT(ribbon.maxAngle, 1e-4);
-  EXPECT_TRUE(Near(ribbon.curve->EvalPoint(11).AsVector(), kSkewMotion * VKMMathVector(0, 0, 1), 1e-6));
+  EXPECT_TRUE(
+      Near(ribbon.curve->EvalPoint(11).AsVector(), kSkewMotion * VKMMathVector(0, 0, 1), 1e-6));
 }
 
 TEST_F(LoopFilling, ReplacesTheSharedEdgeByThoseOfTheFilledLoops) {
@@ -198,7 +205,8 @@ void AddGrid(VKMBvqBaseNetworkAlgo& engine, VKMGeoFactory* factory, int count, P
 TEST(FreeEdges, AreTheNodesAroundAFlatGrid) {
   const ScopedFactory factory;
   VKMBvqBaseNetworkAlgo engine(factory, 0.2);
-  AddGrid(engine, factory, 4, [](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0); });
+  AddGrid(engine, factory, 4,
+          [](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0); });
   for (const char* mode : {"0", "2"}) {
     const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", mode);
     VKMRawCollint nodes, edges, signs;
