@@ -91,7 +91,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   Polyline draped;
   const auto walkTo = [&](Place& target) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
-    const Polyline between = Walk(start, target, view).points;
+    const Polyline between = Walk(start, target, WalkAlong(view)).points;
     draped.insert(draped.end(), between.begin(), between.end());
   };
 

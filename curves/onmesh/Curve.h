@@ -125,9 +125,9 @@ public:
   /// Its position, or for a point beyond the border the place where its arc leaves the mesh.
   std::optional<VKMMathPoint> OnMesh(int index);
   std::optional<CurveFoot> Nearest(const VKMMathPoint& point);
+  WalkSettings WalkAlong(const VKMMathVector& view, WalkExtent extent = WalkExtent::Whole) const;
   /// First projects either end that lacks a place on the mesh.
-  Crossings Walk(Place start, Place& target, const VKMMathVector& view,
-                 WalkExtent extent = WalkExtent::Whole);
+  Crossings Walk(Place start, Place& target, const WalkSettings& walk);
 
   // TriangleBand.cpp
 

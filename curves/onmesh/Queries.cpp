@@ -72,7 +72,7 @@ std::optional<VKMMathPoint> Curve::WhereArcLeavesMesh(int index) {
   if (!inside) return std::nullopt;
 
   Place target{outside + (inside->point - outside).Along(view)};
-  const Polyline way = Walk(inside->InTriangle(), target, view).points;
+  const Polyline way = Walk(inside->InTriangle(), target, WalkAlong(view)).points;
   if (way.empty()) return std::nullopt;
 
   const VKMMathVector outwards = way.back() - (way.size() > 1 ? way.end()[-2] : inside->point);
@@ -95,17 +95,21 @@ std::optional<CurveFoot> Curve::Nearest(const VKMMathPoint& point) {
   return best;
 }
 
-Crossings Curve::Walk(Place start, Place& target, const VKMMathVector& view, WalkExtent extent) {
+WalkSettings Curve::WalkAlong(const VKMMathVector& view, WalkExtent extent) const {
+  const bool staysAhead = _points.empty() || IsMissing(_points.front().view);
+  return {view, _resolution, extent, staysAhead};
+}
+
+Crossings Curve::Walk(Place start, Place& target, const WalkSettings& walk) {
   if (!start.IsLocated()) {
-    if (const auto hit = _support.Project(start.point, view)) start = hit->InTriangle();
+    if (const auto hit = _support.Project(start.point, walk.view)) start = hit->InTriangle();
   }
   if (target.triangle == 0) {
-    if (const auto hit = _support.Project(target.point, view)) {
+    if (const auto hit = _support.Project(target.point, walk.view)) {
       target = {hit->point, hit->triangle, target.vertex};
     }
   }
-  const bool staysAhead = _points.empty() || IsMissing(_points.front().view);
-  return WalkOnMesh(*_support.Mesh(), start, target, {view, _resolution, extent, staysAhead});
+  return WalkOnMesh(*_support.Mesh(), start, target, walk);
 }
 
 }  // namespace vkm::onmesh

@@ -57,7 +57,7 @@ void Curve::ComputeStroke(int arc) {
   CurvePoint& from = At(arc - 1);
   CurvePoint& to = At(arc);
   const auto walk = [&](const Place& origin, Place target, WalkExtent extent) {
-    return Walk(origin, target, to.view, extent).points;
+    return Walk(origin, target, WalkAlong(to.view, extent)).points;
   };
   Polyline stroke;
   if (from.continuity == Continuity::kCorner || to.continuity == Continuity::kCorner ||

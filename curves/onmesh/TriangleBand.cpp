@@ -7,7 +7,10 @@
 namespace vkm::onmesh {
 namespace {
 
-/// In the order of their dimension.
+/// A crossing that is merged with a near one loses its triangle, and a flood would leak through the
+/// band there. So only those are merged that the ends' own triangles make up for.
+constexpr double kBandResolution = 1e-9;
+
 enum class Element { Vertex, Edge, Face };
 
 struct BandEnd {
@@ -83,11 +86,12 @@ Crossings Curve::Band(const VKMMathPoint& first, const VKMMathPoint& second) {
   const BandEnd end = Classify(mesh, *secondHit);
   if (auto band = BandOfTouching(start, end); !band.empty()) return {{}, std::move(band)};
 
-  const VKMMathVector view = SmoothNormal(mesh, start.place);
+  WalkSettings walk = WalkAlong(SmoothNormal(mesh, start.place));
+  walk.resolution = kBandResolution;
   Crossings band;
   for (const Place& from : start.Places()) {
     for (Place to : end.Places()) {
-      if (band.points.empty()) band = Walk(from, to, view);
+      if (band.points.empty()) band = Walk(from, to, walk);
     }
   }
   band.triangles = Joined(Joined(start.triangles, band.triangles), end.triangles);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <random>
-#include <set>
 
 #include "tests/curves/onmesh/DrawnCurve.h"
 
@@ -141,6 +140,18 @@ TEST_F(GridScene, EndsThatTouchNeedNoWalk) {
   }
   EXPECT_EQ(BandOf(engine, {3.5, -1, 0}, face).triangles.at(1), 0);
   EXPECT_TRUE(BandOf(engine, {NAN, 0, 0}, face).triangles.empty());
+}
+
+TEST_F(GridScene, TheBandHasNoGapWhereCrossingsNearlyCoincide) {
+  VKMCldCurveOnMesh engine;
+  engine.SetMesh(mesh);
+  // The stroke passes just beside two vertices, and ends just beyond an edge.
+  const std::vector<int> band = BandOf(engine, {1.5, 2.7502, 0}, {5.0001, 4.5002, 0}).triangles;
+  ASSERT_GT(band.size(), 5U);
+  for (std::size_t i = 1; i < band.size(); ++i) {
+    const auto neighbours = mesh->GetNeighbours(band[i]);
+    EXPECT_TRUE(band[i] == band[i - 1] || std::ranges::count(neighbours, band[i - 1]) == 1) << i;
+  }
 }
 
 TEST_F(GridScene, SamplesAlongAGridLineNeverTurnBack) {
