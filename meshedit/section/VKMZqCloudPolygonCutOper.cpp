@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "foundation/MemoryGuard.h"
+#include "meshedit/LooseEnds.h"
 #include "platform/cloud/CloudModel.h"
-#include "platform/math/PointGrid.h"
 #include "platform/math/VKMMathPlane.h"
 
 namespace {
@@ -15,11 +15,13 @@ namespace {
 constexpr float kMatchDistance = 0.0005F;
 constexpr float kSquareMatchDistance = kMatchDistance * kMatchDistance;
 
+bool AreNear(const VKMMathPoint& a, const VKMMathPoint& b) {
+  return VKMMathPointf(a).SquareDistanceTo(VKMMathPointf(b)) < kSquareMatchDistance;
+}
+
 /// Where the plane crosses a mesh edge, with the point numbers of that edge's ends.
 struct CutPoint {
-  bool Matches(const CutPoint& other) const {
-    return point.SquareDistanceTo(other.point) < kSquareMatchDistance;
-  }
+  bool Matches(const CutPoint& other) const { return AreNear(point, other.point); }
 
   VKMMathPointf point;
   int firstEnd;
@@ -89,27 +91,24 @@ private:
 };
 
 /// Hands out the polylines of a list of segments.
-///
-/// Each grows as it would by repeated passes over the list, which fixes its start and direction:
-/// the next segment is the first that fits after the last one taken, wrapping round.
 class Chainer {
 public:
   explicit Chainer(std::vector<Segment> segments)
-      : _segments(std::move(segments)), _isUsed(_segments.size()), _ends(kSearchRadius) {
-    for (const Segment& segment : _segments) {
-      for (const CutPoint& end : segment) _ends.Add(end.point);
-    }
+      : _segments(std::move(segments)), _ends(kSearchRadius) {
+    for (const auto& [first, second] : _segments) _ends.Add(first.point, second.point);
   }
 
   /// Empty at the end.
   Polyline Next() {
     for (; _seed < std::ssize(_segments); ++_seed) {
       const auto& [first, second] = _segments[_seed];
-      if (_isUsed[_seed] || first.Matches(second)) continue;
-      _isUsed[_seed] = true;
+      if (_ends.IsTaken(_seed) || first.Matches(second)) continue;
+      _ends.Take(_seed);
       Polyline polyline{first, second};
-      for (auto next = NextFitting(polyline, 0); next; next = NextFitting(polyline, *next + 1)) {
-        _isUsed[*next] = true;
+      const auto takeNext = [&](int from) {
+        return _ends.TakeNext(polyline.front().point, polyline.back().point, from, AreNear);
+      };
+      for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
         Attach(_segments[*next], polyline);
       }
       if (HasLength(polyline)) return polyline;
@@ -119,19 +118,6 @@ public:
 
 private:
   static constexpr double kSearchRadius = 1.01 * kMatchDistance;  // matches are rounded to float
-
-  std::optional<int> NextFitting(const Polyline& polyline, int from) const {
-    std::optional<int> best;
-    const auto rank = [&](int segment) { return std::pair{segment < from, segment}; };
-    for (const CutPoint* tip : {&polyline.front(), &polyline.back()}) {
-      for (const int end : _ends.Within(tip->point, kSearchRadius)) {
-        const int segment = end / 2;
-        if (_isUsed[segment] || !tip->Matches(_segments[segment][end % 2])) continue;
-        if (!best || rank(segment) < rank(*best)) best = segment;
-      }
-    }
-    return best;
-  }
 
   static void Attach(const Segment& segment, Polyline& polyline) {
     const auto touches = [&](const CutPoint& tip, int end) { return tip.Matches(segment[end]); };
@@ -154,8 +140,7 @@ private:
   }
 
   std::vector<Segment> _segments;
-  std::vector<bool> _isUsed;
-  vkm::PointGrid _ends;  // two for each segment
+  vkm::LooseEnds _ends;
   int _seed = 0;
 };
 

@@ -54,7 +54,8 @@ bool Close(const Loop& hole, VKMCldMeshArrays& arrays) {
   }
   const auto point = [&](std::size_t k) { return arrays.points[corners[k]]; };
   VKMMathVector area;
-  for (std::size_t k = 2; k < corners.size(); ++k) area += TriangleCross(point(0), point(k - 1), point(k));
+  for (std::size_t k = 2; k < corners.size(); ++k)
+    area += TriangleCross(point(0), point(k - 1), point(k));
 
   const VKMMathPlane plane(point(0), area);
   const int count = static_cast<int>(corners.size());
@@ -75,7 +76,8 @@ bool Close(const Loop& hole, VKMCldMeshArrays& arrays) {
   return true;
 }
 
-void Grow(const VKMCldPolygon& mesh, const Loop& border, double distance, VKMCldMeshArrays& arrays) {
+void Grow(const VKMCldPolygon& mesh, const Loop& border, double distance,
+          VKMCldMeshArrays& arrays) {
   std::vector<vkm::FrontNode> nodes;
   for (const int vertex : border) {
     nodes.push_back({arrays.indexOfPosition[vertex], mesh.GetVertexNormal(vertex)});
@@ -93,7 +95,8 @@ double vkm::LargestDistance(std::span<const VKMMathPoint> points,
   const NearestPoints search(targets);
   double largest = 0;
   for (const VKMMathPoint& point : points) {
-    for (const auto& nearest : search.Nearest(point, 1)) largest = std::max(largest, nearest.distance);
+    for (const auto& nearest : search.Nearest(point, 1))
+      largest = std::max(largest, nearest.distance);
   }
   return largest;
 }

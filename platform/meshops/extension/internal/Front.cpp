@@ -29,7 +29,8 @@ public:
   Row(const Front& front, const std::vector<VKMMathVector>& steps)
       : _front(front), _steps(steps), _leaders(steps.size()), _counts(steps.size(), 1) {
     std::iota(_leaders.begin(), _leaders.end(), 0);
-    for (int node = 0; node < front.Count(); ++node) _targets.push_back(front.Point(node) + steps[node]);
+    for (int node = 0; node < front.Count(); ++node)
+      _targets.push_back(front.Point(node) + steps[node]);
     for (int groups = front.Count(), before = 0; groups != before;) {
       before = groups;
       for (int node = 0; node < front.Count() && groups > 3; ++node) groups -= MergeWithNext(node);
@@ -61,10 +62,12 @@ private:
     const int first = Leader(node), second = Leader(next);
     if (first == second || !Moves(node) || !Moves(next)) return false;
     const VKMMathVector along = (_front.Point(next) - _front.Point(node)).Normalized();
-    if (Dot(_targets[second] - _targets[first], along) >= kShortestEdge * _front._width) return false;
+    if (Dot(_targets[second] - _targets[first], along) >= kShortestEdge * _front._width)
+      return false;
     _leaders[second] = first;
     _counts[first] += _counts[second];
-    _targets[first] = Lerp(_targets[first], _targets[second], 1.0 * _counts[second] / _counts[first]);
+    _targets[first] =
+        Lerp(_targets[first], _targets[second], 1.0 * _counts[second] / _counts[first]);
     return true;
   }
 
@@ -146,7 +149,8 @@ void Front::Lay(Row& row) {
     return FrontNode{static_cast<int>(_mesh.points.size()) - 1, normal.Normalized()};
   };
   const auto addTriangle = [&](const FrontNode& a, const FrontNode& b, const FrontNode& c) {
-    if (a.index != c.index && b.index != c.index) _mesh.triangles.push_back({a.index, b.index, c.index});
+    if (a.index != c.index && b.index != c.index)
+      _mesh.triangles.push_back({a.index, b.index, c.index});
   };
   std::vector<FrontNode> moved = _nodes;
   for (int node = 0; node < Count(); ++node) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+
+class VKMCldPolygon;
+class VKMCldScan;
+
+/// Makes a copy of a mesh that is grown beyond its outer borders, as `VKMSmgExtrapoleMesh` does.
+///
+/// The distance is given as a ratio: of twice the largest distance of a vertex from those borders.
+class VKM_EXPORT VKMCldSmartMeshExtendOper {
+public:
+  enum Status {
+    kDone = 0,
+    kNothingMade = 1,  ///< An input is missing, or the ratio is below 0.02.
+    kFailed = 2,       ///< The mesh could not be grown, as when it has no border.
+  };
+
+  /// Borrows the mesh, which does not change.
+  explicit VKMCldSmartMeshExtendOper(VKMCldPolygon* mesh) : _mesh(mesh) {}
+  VKMCldSmartMeshExtendOper(const VKMCldSmartMeshExtendOper&) = default;
+  VKMCldSmartMeshExtendOper& operator=(const VKMCldSmartMeshExtendOper&) = default;
+  virtual ~VKMCldSmartMeshExtendOper();
+
+  void SetAutoCloseHole(bool closesHoles) { _closesHoles = closesHoles; }
+  void SetExtendRatio(double ratio) { _ratio = ratio; }
+  void SetParameter(float distance) { _parameter = distance; }
+
+  /// Grows by the ratio. The argument is not used.
+  bool Extend(int& unused);
+
+  /// Grows by the distance of `SetParameter` when `border` is the outer border, as a scan on the
+  /// mesh's point set. Prints the ratio that this makes on the standard error.
+  bool Extend(const VKMCldScan* border);
+
+  /// The new mesh, in the factory and the caller's, or null.
+  VKMCldPolygon* GetResultPolygon(int& status) const;
+
+private:
+  double ComputePercent(const VKMCldScan& border) const;
+  bool ExtendBy(double ratio);
+
+  VKMCldPolygon* _mesh;
+  float _parameter = 0;
+  double _ratio = 0;
+  bool _closesHoles = false;
+  VKMCldPolygon* _result = nullptr;
+  Status _status = kDone;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+
+class VKMBody;
+class VKMCldBody;
+class VKMGeoFactory;
+
+/// Builds the sloped wall of an excavation round a closed contour. Heights are z.
+///
+/// The wall is a band of triangles. Its lip lies 1 % of the wall behind the contour, so that it
+/// starts across it, and its far edge |height| / slope outside. Where the contour is concave the
+/// far edge follows its convex hull instead, except on a stretch that holds the contour's first
+/// point.
+class VKM_EXPORT VKMCldTopExcavationOper {
+public:
+  explicit VKMCldTopExcavationOper(VKMGeoFactory* factory) : _factory(factory) {}
+
+  /// The far edge lies `height` above the contour. Contour points within `spacing` of the last one,
+  /// in plan, are dropped. With a non-zero `solidMode` the wall leans away from the solid given to
+  /// `Run`, and leaves out the points within `spacing` of its outline. The defaults are 1, 1, 0.1
+  /// and 0.
+  void SetParam(double height, double slope, double spacing, int solidMode);
+
+  /// A new body in the factory, with one mesh of floats. The contour is the active points of all
+  /// scans of `contour`, in order. Null when the slope is not positive or no wall can be built.
+  VKMCldBody* Run(const VKMCldBody* contour, VKMBody* solid) const;
+
+private:
+  VKMGeoFactory* _factory;
+  double _height = 1;
+  double _slope = 1;
+  double _spacing = 0.1;
+  bool _isSolidMode = false;
+};

@@ -1,0 +1,151 @@
+#include "VKMCldTopExcavationOper.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "VKMCldPolygonServices.h"
+#include "VKMCldProjectionOper.h"
+#include "platform/cloud/CloudModel.h"
+#include "platform/meshops/planar/VKMM2DDelaunayMesher.h"
+#include "platform/model/ScopedGeometry.h"
+#include "platform/modeler/tessellation/VKMTessSettings.h"
+
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+/// Horizontal and unit, or zero where a contour point gets no wall.
+using Directions = std::vector<VKMMathVector>;
+
+constexpr double kSolidSag = 0.1;
+constexpr double kLipShare = 0.01;
+
+VKMMathVector InPlan(const VKMMathVector& vector) { return {vector.x, vector.y, 0}; }
+
+bool IsLonger(const VKMMathVector& vector, double spacing) {
+  return InPlan(vector).SquareNorm() > vkm::Square(spacing);
+}
+
+/// Without a repeated end. Empty when a point is not finite.
+Points ThinnedContour(const VKMCldBody& body, double spacing) {
+  Points contour;
+  for (const VKMCldScan* scan : body.GetScans()) {
+    for (const VKMMathPoint& point : scan->GetActivePoints()) {
+      if (!point.IsFinite()) return {};
+      if (contour.empty() || IsLonger(point - contour.back(), spacing)) contour.push_back(point);
+    }
+  }
+  if (!contour.empty() && !IsLonger(contour.back() - contour.front(), spacing)) contour.pop_back();
+  return contour;
+}
+
+Directions Outwards(const Points& contour, double spacing) {
+  const std::size_t count = contour.size();
+  double twiceArea = 0;
+  for (std::size_t k = 2; k < count; ++k) {
+    twiceArea += TriangleCross(contour[0], contour[k - 1], contour[k]).z;
+  }
+  const VKMMathVector up(0, 0, twiceArea > 0 ? 1 : -1);
+
+  Directions directions(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const VKMMathVector before = InPlan(contour[k] - contour[(k + count - 1) % count]);
+    const VKMMathVector after = InPlan(contour[(k + 1) % count] - contour[k]);
+    if (!IsLonger(before, spacing) || !IsLonger(after, spacing)) continue;
+    directions[k] = Cross(before.Normalized() + after.Normalized(), up).Normalized();
+  }
+  return directions;
+}
+
+/// Away from the nearest point of the solid's shadow.
+Directions AwayFrom(VKMBody& solid, const Points& contour, double spacing) {
+  Directions directions(contour.size());
+  const VKMTessSettings settings(kSolidSag, VKMMathInfinite, VKMPIBY4);
+  VKMCldUniCell* cell =
+      VKMCldPolygonServices::Tessellate(&solid, nullptr, settings, false, false, false);
+  if (!cell) return directions;
+  const vkm::ScopedGeometry shadow(cell->GetFactory(), cell);
+  if (!dynamic_cast<VKMCldPolygon*>(cell)) return directions;
+
+  const std::vector<int> vertices = shadow->GetPositions();
+  double meanHeight = 0;
+  for (const int vertex : vertices) {
+    meanHeight += shadow->GetPointAt(vertex).z / static_cast<double>(vertices.size());
+  }
+  for (const int vertex : vertices) {
+    const VKMMathPoint point = shadow->GetPointAt(vertex);
+    shadow->SetPointAt(vertex, {point.x, point.y, meanHeight});
+  }
+
+  VKMCldProjectionOper projector;
+  projector.LoadTargets({cell}, false);
+  for (std::size_t k = 0; k < contour.size(); ++k) {
+    VKMMathPoint foot;
+    if (!projector.Run(contour[k])) continue;
+    projector.GetResult(foot, VKMCldProjectionOper::kExact);
+    if (IsLonger(contour[k] - foot, spacing))
+      directions[k] = InPlan(contour[k] - foot).Normalized();
+  }
+  return directions;
+}
+
+/// Lays the points between two neighbours on the convex hull evenly on their chord, in plan.
+void Straighten(Points& outline) {
+  std::vector<double> xy;
+  for (const VKMMathPoint& point : outline) xy.insert(xy.end(), {point.x, point.y});
+  const std::unique_ptr<VKMM2DDelaunayMesher> mesher(
+      VKMM2DDelaunayMesher::CreateOperator(static_cast<int>(outline.size()), xy.data()));
+  if (mesher->Run() != 0) return;
+  const std::vector<int>& hull = mesher->GetBoundary();
+  for (std::size_t i = 1; i < hull.size(); ++i) {
+    const int from = hull[i - 1], to = hull[i];
+    for (int k = from + 1; k < to; ++k) {
+      const VKMMathPoint onChord = Lerp(outline[from], outline[to], 1.0 * (k - from) / (to - from));
+      outline[k] = {onChord.x, onChord.y, outline[k].z};
+    }
+  }
+}
+
+vkm::IndexedMesh Band(const Points& lip, const Points& outline) {
+  vkm::IndexedMesh band;
+  const int count = static_cast<int>(lip.size());
+  for (int k = 0; k < count; ++k) {
+    const int here = 2 * k, next = 2 * ((k + 1) % count);
+    band.points.insert(band.points.end(), {lip[k], outline[k]});
+    band.triangles.insert(band.triangles.end(),
+                          {{here, here + 1, next}, {next, here + 1, next + 1}});
+  }
+  return band;
+}
+
+}  // namespace
+
+void VKMCldTopExcavationOper::SetParam(double height, double slope, double spacing, int solidMode) {
+  _height = height;
+  _slope = slope;
+  _spacing = spacing;
+  _isSolidMode = solidMode != 0;
+}
+
+VKMCldBody* VKMCldTopExcavationOper::Run(const VKMCldBody* contour, VKMBody* solid) const {
+  if (!contour || !_factory || !(_slope > 0)) return nullptr;
+  const Points points = ThinnedContour(*contour, _spacing);
+  const Directions directions =
+      _isSolidMode && solid ? AwayFrom(*solid, points, _spacing) : Outwards(points, _spacing);
+
+  Points lip, outline;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (directions[k].IsZero()) continue;
+    const VKMMathVector wall =
+        std::abs(_height) / _slope * directions[k] + VKMMathVector(0, 0, _height);
+    if (!VKMMathPointf(points[k] + wall).IsFinite()) return nullptr;
+    lip.push_back(points[k] - kLipShare * wall);
+    outline.push_back(points[k] + wall);
+  }
+  VKMCldBody* body = lip.empty() ? nullptr : _factory->CreateCldBody();
+  if (!body) return nullptr;
+  Straighten(outline);
+  VKMCldPolygon* mesh = _factory->CreateCldPolygon(body);
+  mesh->AddArrays(Band(lip, outline));
+  body->AddCell(mesh);
+  return body;
+}

@@ -1,0 +1,238 @@
+#include "VKMCldZLevelMeshOper.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "VKMCldTolerance.h"
+#include "platform/cloud/CloudModel.h"
+#include "platform/math/PointGrid.h"
+#include "platform/math/Predicates.h"
+#include "platform/meshops/planar/VKMPolyOperators2D.h"
+#include "platform/model/VKMGeoFactory.h"
+
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+using vkm::MeshEdge;
+
+constexpr int kFrameCorners = 4;
+constexpr double kFrameMargin = 0.01;  // of the extent along x
+constexpr int kBoundingBar = 1;
+constexpr int kConstrainingBar = 0;
+
+MeshEdge Sorted(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+/// The vertices to triangulate, counted from 1: a frame round the contours, then their points.
+class Plan {
+public:
+  explicit Plan(const VKMMathBox& box) : _centre(box.GetCenter()) {
+    VKMMathPoint low, high;
+    box.GetExtremities(low, high);
+    const double margin = kFrameMargin * (high.x - low.x);
+    _points = {{low.x - margin, low.y - margin, 0},
+               {high.x + margin, low.y - margin, 0},
+               {high.x + margin, high.y + margin, 0},
+               {low.x - margin, high.y + margin, 0}};
+  }
+
+  void AddContour(const Points& points, bool isClosed) {
+    if (points.size() < 2) return;
+    const int first = Count() + 1;
+    for (const VKMMathPoint& point : points) {
+      if (!_places.insert(PlaceOf(point)).second) continue;
+      _points.push_back(point);
+      if (Count() > first) _segments.insert({Count() - 1, Count()});
+    }
+    if (Count() == first) _points.pop_back();
+    const bool comesBack = Count() > first && PlaceOf(points.back()) == PlaceOf(Point(first));
+    if (Count() > first + 1 && (isClosed || comesBack)) {
+      _segments.insert({first, Count()});
+      _loops.emplace(Count(), first);
+    }
+  }
+
+  int Count() const { return static_cast<int>(_points.size()); }
+  const Points& AllPoints() const { return _points; }
+  const VKMMathPoint& Point(int vertex) const { return _points[vertex - 1]; }
+  VKMMathPoint2D Flat(int vertex) const {
+    return {Point(vertex).x - _centre.x, Point(vertex).y - _centre.y};
+  }
+  const std::set<MeshEdge>& Segments() const { return _segments; }
+
+  /// How far apart two vertices are in number; on one closed contour, the short way round.
+  int Span(int a, int b) const {
+    const auto [low, high] = Sorted(a, b);
+    const auto loop = _loops.lower_bound(high);
+    if (loop == _loops.end() || low < loop->second) return high - low;
+    return std::min(high - low, loop->first - loop->second + 1 - (high - low));
+  }
+
+private:
+  /// Points that floats cannot tell apart in plan are one.
+  using Place = std::pair<float, float>;
+  Place PlaceOf(const VKMMathPoint& point) const {
+    const VKMMathVectorf offset(VKMMathPointf(point).ToDouble() - _centre);
+    return {offset.x, offset.y};
+  }
+
+  VKMMathPoint _centre;
+  Points _points;
+  std::set<Place> _places;
+  std::set<MeshEdge> _segments;
+  std::map<int, int> _loops;  // from the last vertex of each closed contour to its first
+};
+
+bool ComputeOverlayNDO(const Plan& plan, VKMPolyPolygon2D& polygon) {
+  VKMPolyBooleanOper2D overlay(polygon);
+  for (int vertex = 1; vertex <= plan.Count(); ++vertex) {
+    if (overlay.CreateVertex(plan.Flat(vertex)) != vertex) return false;
+  }
+  for (int corner = 1; corner <= kFrameCorners; ++corner) {
+    overlay.AddBar(corner, corner % kFrameCorners + 1, kBoundingBar);
+  }
+  for (const auto& [from, to] : plan.Segments()) overlay.AddBar(from, to, kConstrainingBar);
+  if (FAILED(overlay.Run())) return false;
+
+  // Where contours cross, a vertex would have two heights.
+  for (int crossing = plan.Count() + 1; crossing <= polygon.GetMaxVertexIndex(); ++crossing) {
+    polygon.RemoveVertex(crossing);
+  }
+  return SUCCEEDED(VKMPolyTriangulateOper2D().Run(polygon));
+}
+
+/// Turns flat triangles towards the next level, so that a spur or a valley gets a slope.
+class TerraceFlipper {
+public:
+  TerraceFlipper(VKMCldPolygon& mesh, const Plan& plan, double resolution)
+      : _mesh(mesh), _plan(plan), _resolution(resolution) {}
+
+  void Run() {
+    std::vector<int> waiting = _mesh.GetValidTriangles();
+    const auto isSettled = [&](int triangle) { return !IsFlat(triangle) || Resolve(triangle); };
+    while (std::erase_if(waiting, isSettled) > 0) {
+    }
+  }
+
+private:
+  double Height(int vertex) const { return _plan.Point(vertex).z; }
+
+  bool IsFlat(int triangle) const {
+    const auto [a, b, c] = _mesh.GetCorners(triangle);
+    return std::abs(Height(b) - Height(a)) <= _resolution &&
+           std::abs(Height(c) - Height(a)) <= _resolution;
+  }
+
+  /// The height of the first corner that leaves `level`.
+  double ApexHeight(int triangle, double level) const {
+    const vkm::TriangleCorners corners = _mesh.GetCorners(triangle);
+    return Height(*std::find_if(corners.begin(), corners.end() - 1, [&](int corner) {
+      return std::abs(Height(corner) - level) >= _resolution;
+    }));
+  }
+
+  /// The corners in winding order, the chord first: the side that cuts off most of the contour.
+  /// A segment of a contour is no chord.
+  std::optional<vkm::TriangleCorners> FromChord(int triangle) const {
+    const vkm::TriangleCorners corners = _mesh.GetCorners(triangle);
+    std::optional<vkm::TriangleCorners> best;
+    for (int k = 0; k < 3; ++k) {
+      const int from = corners[k], to = corners[(k + 1) % 3];
+      if (_plan.Segments().contains(Sorted(from, to))) continue;
+      if (!best || _plan.Span(from, to) > _plan.Span((*best)[0], (*best)[1])) {
+        best = {from, to, corners[(k + 2) % 3]};
+      }
+    }
+    return best;
+  }
+
+  /// False when the triangle stays as it is for now.
+  bool Resolve(int triangle) {
+    const auto corners = FromChord(triangle);
+    if (!corners) return false;
+    const auto [from, to, top] = *corners;
+    const int across = _mesh.GetNeighbourAcross(triangle, from, to);
+    if (across == 0) return _mesh.RemoveTriangle(triangle);
+    if (IsFlat(across)) return false;
+
+    const double level = Height(_mesh.GetCorners(triangle)[0]);
+    const auto facesOtherLevel = [&](int end) {
+      const int beside = _mesh.GetNeighbourAcross(triangle, top, end);
+      return beside != 0 &&
+             std::abs(ApexHeight(beside, level) - ApexHeight(across, level)) >= _resolution;
+    };
+    const auto [a, b, c] = _mesh.GetCorners(across);
+    const VKMMathPoint2D apex = _plan.Flat(a + b + c - from - to);
+    const bool isConvex = vkm::Orientation(_plan.Flat(top), _plan.Flat(from), apex) > 0 &&
+                          vkm::Orientation(apex, _plan.Flat(to), _plan.Flat(top)) > 0;
+    return isConvex && facesOtherLevel(from) && facesOtherLevel(to) && _mesh.FlipEdge(from, to);
+  }
+
+  VKMCldPolygon& _mesh;
+  const Plan& _plan;
+  double _resolution;
+};
+
+/// Removes each triangle that lies wholly on the first contour of its height that it touches.
+void DoCrust(VKMCldPolygon& mesh, const Plan& plan, const std::vector<Points>& contours,
+             double resolution) {
+  vkm::PointGrid grid(resolution);
+  std::vector<int> contourOfPoint;
+  for (int contour = 0; contour < std::ssize(contours); ++contour) {
+    for (const VKMMathPoint& point : contours[contour]) grid.Add(point);
+    contourOfPoint.resize(grid.Size(), contour);
+  }
+  std::vector<std::vector<int>> contoursAt(plan.Count() + 1);  // rising
+  for (int vertex = kFrameCorners + 1; vertex <= plan.Count(); ++vertex) {
+    for (const int point : grid.Within(plan.Point(vertex), resolution)) {
+      contoursAt[vertex].push_back(contourOfPoint[point]);
+    }
+  }
+
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto [a, b, c] = mesh.GetCorners(triangle);
+    const auto [low, high] = std::minmax({plan.Point(a).z, plan.Point(b).z, plan.Point(c).z});
+    int first = static_cast<int>(contours.size());
+    for (const int vertex : {a, b, c}) {
+      for (const int contour : contoursAt[vertex]) {
+        const double level = contours[contour].front().z;
+        if (level >= low - resolution && level <= high + resolution)
+          first = std::min(first, contour);
+      }
+    }
+    const auto isOnIt = [&](int vertex) {
+      return std::ranges::binary_search(contoursAt[vertex], first);
+    };
+    if (isOnIt(a) && isOnIt(b) && isOnIt(c)) mesh.RemoveTriangle(triangle);
+  }
+}
+
+}  // namespace
+
+HRESULT VKMCldZLevelMeshOper::Run(VKMCldPolygon*& mesh) const {
+  if (!_factory || !_contours || _contours->GetPointCount() < 1) return E_FAIL;
+  Plan plan(_contours->GetBoundingBox());
+  std::vector<Points> contours;
+  for (const VKMCldScan* scan : _contours->GetScans()) {
+    const Points& points = contours.emplace_back(scan->GetPoints());
+    if (!std::ranges::all_of(points, &VKMMathPoint::IsFinite)) return E_FAIL;
+    plan.AddContour(points, scan->IsClosed());
+  }
+  VKMPolyPolygon2D polygon;
+  if (contours.empty() || !ComputeOverlayNDO(plan, polygon)) return E_FAIL;
+  VKMCldPolygon* terrain = _factory->CreateCldPolygon();
+  if (!terrain) return E_FAIL;
+
+  terrain->AddPoints(plan.AllPoints());
+  for (VKMPolyFaceIter2D faces(polygon); const VKMPolyFace2D* face = faces.Next();) {
+    terrain->AddTriangle(face->vertices);
+  }
+  const double resolution = VKMCldTolerance::ResolutionG0(_factory);
+  TerraceFlipper(*terrain, plan, resolution).Run();
+  for (int corner = 1; corner <= kFrameCorners; ++corner) terrain->RemovePointAt(corner);
+  DoCrust(*terrain, plan, contours, resolution);
+  terrain->Compact();
+  mesh = terrain;
+  return S_OK;
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "VKMZqCloudPlanarSectionOper.h"
+#include "platform/math/VKMMathPlane.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+
+/// The section by z = `height`, computed in a skew position and moved back.
+Points SectionOf(const Points& cloud, double height) {
+  const std::vector<float> xyz = Flattened<float>(Moved(cloud));
+  const VKMMathPlane plane = kSkewMotion * VKMMathPlane({3, 4, height}, VKMMathVector(0, 0, 1));
+  VKMZqCloudPlanarSectionOper oper(1, xyz.data(), static_cast<int>(cloud.size()));
+  oper.SetPlane(&plane);
+  oper.Run();
+  int count = 0;
+  const float* result = oper.GetResult(count);
+  return Moved(PointsOf(result, count), *kSkewMotion.Inverse());
+}
+
+double LengthOf(const Points& polyline) {
+  double length = 0;
+  for (std::size_t i = 1; i < polyline.size(); ++i)
+    length += polyline[i - 1].DistanceTo(polyline[i]);
+  return length;
+}
+
+TEST(CloudSection, ClosesOnACylinderAndStaysOpenOnHalfOfIt) {
+  Points cloud = TubeMesh(20, 10, 252, 20).points;
+  for (const bool isWhole : {true, false}) {
+    const Points section = SectionOf(cloud, 5.2);
+    ASSERT_GT(section.size(), 100U);
+    EXPECT_EQ(section.front() == section.back(), isWhole);
+    const double length = isWhole ? 20 * VKM2PI : 20 * VKMPI;
+    EXPECT_NEAR(LengthOf(section), length, 0.01 * length);
+    for (const VKMMathPoint& point : section) {
+      EXPECT_NEAR(std::hypot(point.x, point.y), 20, 0.01);
+      EXPECT_NEAR(point.z, 5.2, 1e-4);
+    }
+    std::erase_if(cloud, [](const VKMMathPoint& point) { return point.y < -1e-9; });
+  }
+}
+
+TEST(CloudSection, PutsAStragglerBackInItsPlace) {
+  // Growth runs along the row and leaves the point beside it for last.
+  Points cloud;
+  for (const double z : {-0.1, 0.1}) {
+    for (int i = 0; i <= 20; ++i) cloud.emplace_back(i + 0.001 * i * i, 0, z);
+    cloud.emplace_back(8.5, 1.5, z);
+  }
+  EXPECT_LT(LengthOf(SectionOf(cloud, 0)), 23);
+}
+
+TEST(CloudSection, IsEmptyWithoutPairsAcrossThePlane) {
+  EXPECT_TRUE(SectionOf({}, 0).empty());
+  EXPECT_TRUE(SectionOf(GridMesh(5, 5).points, 0.5).empty());
+  EXPECT_TRUE(SectionOf({{0, 0, -0.1}, {0, 0, 0.1}, {NAN, 0, 0}}, 0).empty());
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VKMCldBasicMeshExtendOper.h"
+#include "VKMCldSmartMeshExtendOper.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+const VKMMathTransformation kBack = *kSkewMotion.Inverse();
+
+/// The mesh lay in z = 0 before the skew motion, and must still do so, without a fold.
+IndexedMesh FlatArraysOf(const VKMCldGenEntity& mesh) {
+  const IndexedMesh flat = Moved(ArraysOf(mesh), kBack);
+  for (const VKMMathPoint& point : flat.points) EXPECT_NEAR(point.z, 0, 1e-6);
+  for (const auto& [a, b, c] : flat.triangles) {
+    EXPECT_GT(TriangleCross(flat.points[a], flat.points[b], flat.points[c]).z, 0);
+  }
+  EXPECT_TRUE(IsConsistentlyWound(flat));
+  return flat;
+}
+
+void ExpectDisc(const VKMCldPolygon& mesh, double radius, double tolerance) {
+  EXPECT_EQ(EulerNumber(FlatArraysOf(mesh)), 1);
+  for (const VKMMathPoint& point : mesh.CreateFreeBorders()->GetPoints()) {
+    EXPECT_NEAR((kBack * point).AsVector().Norm(), radius, tolerance);
+  }
+}
+
+TEST(BasicExtension, AddsUpItsDistancesOnTheSelectedBorders) {
+  const ScopedFactory factory;
+  VKMCldBody* body = MakeMeshBody(factory, Moved(DiscMesh(10), kSkewMotion));
+  const VKMCldPolygon* other = AddMesh(body, GridMesh(2, 2));
+  VKMCldBasicMeshExtendOper oper;
+  VKMRawCollint selection{1};
+  oper.LoadMesh(body, selection);
+  EXPECT_EQ(oper.Extend(1), 1);
+
+  selection.Append(0);
+  oper.LoadMesh(body, selection);
+  EXPECT_EQ(oper.Extend(0.5) + oper.Extend(1.5), 0);
+  EXPECT_EQ(oper.Extend(NAN), 1);
+  ExpectDisc(*body->GetMeshes()[0], 12, 1e-3);
+  EXPECT_EQ(other->GetTriangleCount(), 8);
+}
+
+VKMCldPolygon* Grown(VKMCldPolygon* mesh, float distance, bool closesHoles = false) {
+  VKMCldSmartMeshExtendOper oper(mesh);
+  oper.SetParameter(distance);
+  oper.SetAutoCloseHole(closesHoles);
+  const auto borders = mesh->CreateFreeBorders()->GetScans();
+  const auto length = [](const VKMCldScan* scan) { return ScanLength(*scan); };
+  const bool isDone = oper.Extend(std::ranges::max(borders, {}, length));
+  int status = -1;
+  VKMCldPolygon* result = oper.GetResultPolygon(status);
+  EXPECT_EQ(isDone, status == 0);
+  return result;
+}
+
+TEST(SmartExtension, GrowsADiscByTheParameter) {
+  const ScopedFactory factory;
+  VKMCldPolygon* disc = MakeMesh(factory, Moved(DiscMesh(10, 64), kSkewMotion));
+  const int triangles = disc->GetTriangleCount();
+  ExpectDisc(*Grown(disc, 2), 12, 0.1);
+  ExpectDisc(*Grown(disc, 20), 30, 0.3);
+  EXPECT_EQ(Grown(disc, 0.3F), nullptr);
+  EXPECT_EQ(disc->GetTriangleCount(), triangles);
+
+  VKMCldPolygon* ring = MakeMesh(factory, Moved(AnnulusMesh(4, 10, 64), kSkewMotion));
+  EXPECT_EQ(EulerNumber(FlatArraysOf(*Grown(ring, 2))), 0);
+  ExpectDisc(*Grown(ring, 2, true), 12, 0.1);
+}
+
+TEST(SmartExtension, NeitherFoldsInACornerNorOverlapsInASlot) {
+  const ScopedFactory factory;
+  const auto grownArea = [&](const std::function<bool(const VKMMathPoint&)>& isCutOut) {
+    VKMCldPolygon* sheet =
+        MakeMesh(factory, Moved(Without(GridMesh(20, 20), isCutOut), kSkewMotion));
+    return Area(FlatArraysOf(*Grown(sheet, 4)));
+  };
+  EXPECT_NEAR(grownArea([](auto& p) { return p.x > 10 && p.y > 10; }), 28 * 28 - 10 * 10, 8);
+  const double slotted = grownArea([](auto& p) { return std::abs(p.x - 10) < 2 && p.y > 5; });
+  EXPECT_LE(slotted, 28 * 28);
+  EXPECT_GT(slotted, 28 * 28 - 50);
+}
+
+TEST(SmartExtension, FailsOnAClosedMesh) {
+  const ScopedFactory factory;
+  VKMCldSmartMeshExtendOper oper(MakeMesh(factory, SphereMesh(1)));
+  oper.SetExtendRatio(0.5);
+  int status = 0;
+  EXPECT_FALSE(oper.Extend(status));
+  EXPECT_EQ(oper.GetResultPolygon(status), nullptr);
+  EXPECT_EQ(status, 2);
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VKMCldBreakLinesOper.h"
+#include "VKMCldTopExcavationOper.h"
+#include "VKMCldZLevelMeshOper.h"
+#include "platform/math/VKMMathPlane.h"
+#include "tests/support/BrepShapes.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/TerrainShapes.h"
+
+namespace vkm::test {
+namespace {
+
+using Points = std::vector<VKMMathPoint>;
+
+/// Also checks that every triangle faces up.
+double PlanArea(const VKMCldPolygon& mesh) {
+  double area = 0;
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+    EXPECT_GT(TriangleCross(a, b, c).z, 1e-9);
+    area += TriangleCross(a, b, c).z / 2;
+  }
+  return area;
+}
+
+/// Whether edges whose vertices all lie on the segment join its two ends.
+bool HasChain(const VKMCldPolygon& mesh, const VKMMathPoint& start, const VKMMathPoint& end) {
+  const auto isOn = [&](int vertex) {
+    return Cross(mesh.GetPointAt(vertex) - start, (end - start).Normalized()).Norm() < 1e-4;
+  };
+  std::vector<int> reached = mesh.GetPositions();
+  std::erase_if(reached, [&](int vertex) { return !Near(mesh.GetPointAt(vertex), start, 1e-4); });
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    if (Near(mesh.GetPointAt(reached[i]), end, 1e-4)) return true;
+    for (const int next : mesh.GetNeighbourVertices(reached[i])) {
+      if (isOn(next) && std::ranges::count(reached, next) == 0) reached.push_back(next);
+    }
+  }
+  return false;
+}
+
+VKMCldBody* ScansBody(VKMGeoFactory* factory, const std::vector<Points>& scans) {
+  VKMCldBody* body = MakeCloudBody(factory);
+  for (const Points& scan : scans) AddScan(body, scan);
+  return body;
+}
+
+TEST(BreakLines, BecomeChainsOfEdges) {
+  const ScopedFactory factory;
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(20, 20));
+  const std::vector<Points> lines{
+      {{1.3, 1.6, 1}, {12.7, 6.2, 1}, {15.5, 2, 1}},  // oblique, ending on an edge
+      {{2, 10, 1}, {17, 10, 1.3}},                    // along a row, through vertices
+      {{2.5, 12.5, 1}, {8.5, 18.5, 1.1}},             // along diagonals
+      {{20, 13.4, 0.5}, {20, 18.6, 0.5}},             // along the border
+  };
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(grid);
+  oper.Run(ScansBody(factory, lines));
+  for (const Points& line : lines) {
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      EXPECT_TRUE(HasChain(*grid, line[i - 1], line[i])) << line[i];
+    }
+  }
+  EXPECT_NEAR(PlanArea(*grid), 400, 1e-9);
+  EXPECT_EQ(EulerNumber(ArraysOf(*grid)), 1);
+
+  // A second run sees the ridge of the first, on which this line already lies.
+  const int count = grid->GetPointCount();
+  oper.Run(ScansBody(factory, {{{4, 10, 1.04}, {9, 10, 1.14}}}));
+  EXPECT_LE(grid->GetPointCount(), count + 2);
+  EXPECT_TRUE(HasChain(*grid, {2, 10, 1}, {17, 10, 1.3}));
+}
+
+TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
+  const ScopedFactory factory;
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(10, 10));
+  const Points corners{{1.2, 1.3, 1}, {8.4, 1.7, 1}, {8.1, 8.6, 1}, {1.5, 8.2, 1}};
+  VKMCldBody* lines =
+      ScansBody(factory, {{{5, 5, 1}, {50, 5, 1}}, {{5, 4, NAN}, {4, 4, 1}}, corners});
+  VKMCldScan* closing = factory->CreateCldScan(lines);
+  closing->AddPointByNumber(5);
+  closing->AddPointByNumber(8);
+  lines->AddCell(closing);
+
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(grid);
+  VKMCldBreakLinesOper(oper).Run(lines);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasChain(*grid, corners[i], corners[(i + 1) % 4]));
+  EXPECT_NEAR(PlanArea(*grid), 100, 1e-9);
+}
+
+VKMCldPolygon* TerrainOf(const ScopedFactory& factory, const std::vector<Points>& contours) {
+  VKMCldZLevelMeshOper oper(factory.GetProtected());
+  oper.SetScan(ScansBody(factory, contours));
+  VKMCldPolygon* mesh = nullptr;
+  const HRESULT status = oper.Run(mesh);
+  EXPECT_EQ(status, mesh ? S_OK : E_FAIL);
+  return mesh;
+}
+
+TEST(ZLevels, OfAConeKeepEveryContourSegment) {
+  const ScopedFactory factory;
+  const VKMCldPolygon* cone = TerrainOf(factory, HillContours(5, 40, 0));
+  ASSERT_NE(cone, nullptr);
+  ASSERT_EQ(cone->GetPointCount(), 200);
+  for (int vertex = 1; vertex <= 200; ++vertex) {
+    const VKMMathVector p = cone->GetPointAt(vertex) - kHillFoot;
+    EXPECT_NEAR(std::hypot(p.x, p.y), 50 - 8 * p.z, 1e-4);
+    EXPECT_FALSE(cone->GetTrianglesOfEdge(vertex, vertex % 40 ? vertex + 1 : vertex - 39).empty());
+  }
+  const double area = 20 * std::sin(VKM2PI / 40) * (50 * 50 - 18 * 18);
+  EXPECT_NEAR(PlanArea(*cone), area, 1e-4 * area);
+}
+
+TEST(ZLevels, OfStarsSlopeIntoTheirArmsWithoutFolding) {
+  const ScopedFactory factory;
+  const VKMCldPolygon* hill = TerrainOf(factory, HillContours(3, 120, 0.3));
+  ASSERT_NE(hill, nullptr);
+  PlanArea(*hill);
+  // The band between the two upper contours is whole.
+  for (int vertex = 121; vertex < 240; ++vertex) {
+    EXPECT_EQ(hill->GetTrianglesOfEdge(vertex, vertex + 1).size(), 2U) << vertex;
+  }
+}
+
+TEST(ZLevels, FailWithoutSoundContoursButTakeCrossingOnes) {
+  const ScopedFactory factory;
+  EXPECT_EQ(TerrainOf(factory, {}), nullptr);
+  EXPECT_EQ(TerrainOf(factory, {{{0, 0, 1}, {0, 5, 1}}}), nullptr);
+  EXPECT_EQ(TerrainOf(factory, {{{0, 0, 1}, {NAN, 5, 1}, {3, 3, 1}}}), nullptr);
+  const VKMCldPolygon* cross = TerrainOf(factory, {{{0, 0, 1}, {4, 4, 1}}, {{0, 4, 2}, {4, 0, 2}}});
+  ASSERT_NE(cross, nullptr);
+  EXPECT_NEAR(PlanArea(*cross), 16, 1e-6);
+}
+
+/// Lip and far points alternate.
+Points WallOf(VKMGeoFactory* factory, const Points& contour, VKMBody* solid = nullptr) {
+  VKMCldTopExcavationOper oper(factory);
+  oper.SetParam(2, 0.5, 0.1, solid != nullptr);
+  const VKMCldBody* wall = oper.Run(ScansBody(factory, {contour}), solid);
+  if (!wall) return {};
+  EXPECT_EQ(wall->GetMeshes()[0]->GetTriangleCount(), wall->GetPointCount());
+  return wall->GetPoints();
+}
+
+TEST(Excavation, LeansOutwardsWhicheverWayTheContourRuns) {
+  const ScopedFactory factory;
+  Points circle = ContourPoints({}, 10, 60, 0);
+  // A thin L, whose centroid lies outside it.
+  Points ell{{0, 0, 0}, {30, 0, 0}, {30, 1, 0}, {1, 1, 0}, {1, 30, 0}, {0, 30, 0}};
+  for (int sense = 0; sense < 2; ++sense) {
+    const Points wall = WallOf(factory, circle);
+    ASSERT_EQ(wall.size(), 120U);
+    for (std::size_t i = 0; i < wall.size(); ++i) {
+      EXPECT_NEAR(std::hypot(wall[i].x, wall[i].y), i % 2 ? 14 : 9.96, 1e-3);
+      EXPECT_NEAR(wall[i].z, i % 2 ? 2 : -0.02, 1e-3);
+    }
+    const Points ellWall = WallOf(factory, ell);
+    ASSERT_EQ(ellWall.size(), 12U);
+    const int heel = sense == 0 ? 0 : 5;
+    EXPECT_TRUE(Near(ellWall[2 * heel + 1], {-std::sqrt(8), -std::sqrt(8), 2}, 1e-3));
+    for (std::size_t i = 1; i < ellWall.size(); i += 2) {
+      const double nearSide = std::min(ellWall[i].x, ellWall[i].y);
+      EXPECT_TRUE(nearSide < 0 || nearSide > 1) << ellWall[i];
+    }
+    std::ranges::reverse(circle);
+    std::ranges::reverse(ell);
+  }
+  EXPECT_TRUE(WallOf(factory, {{1, 2, 3}}).empty());
+  EXPECT_TRUE(WallOf(factory, {{0, 0, 0}, {5, 0, 0}, {0, 5, NAN}}).empty());
+}
+
+TEST(Excavation, LeansAwayFromASolid) {
+  const ScopedFactory factory;
+  VKMBody* block = MakeBrepBlock(factory, VKMMathPlane(), 10, 10, 3);
+  const Points wall = WallOf(factory, {{12, 3, 0}, {5, 5, 0}, {4, 11, 0}, {-3, -4, 0}}, block);
+  ASSERT_EQ(wall.size(), 6U);
+  EXPECT_TRUE(Near(wall[1], {16, 3, 2}, 1e-4));
+  EXPECT_TRUE(Near(wall[3], {4, 15, 2}, 1e-4));
+  EXPECT_TRUE(Near(wall[5], {-5.4, -7.2, 2}, 1e-4));
+}
+
+}  // namespace
+}  // namespace vkm::test
