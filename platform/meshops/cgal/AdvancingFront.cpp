@@ -1,19 +1,74 @@
 #include "platform/meshops/cgal/AdvancingFront.h"
 
-#include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/utility.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
+
+namespace {
+
+template <class Cell>
+using Facet = std::pair<CGAL::Triple<Cell, int, int>, int>;
+
+/// A candidate's priority, and its place in a pool that only grows during a run.
+template <class Cell>
+using Candidate = std::pair<double, std::pair<Facet<Cell>, Facet<Cell>>*>;
+
+thread_local std::unordered_map<const void*, std::size_t> tieRanks;
+
+std::size_t TieRankOf(const void* place) {
+  return tieRanks.try_emplace(place, tieRanks.size()).first->second;
+}
+
+}  // namespace
+
+/// The front keeps its candidates in a `std::set`, which would order those of equal priority by
+/// address, and so give another surface in each run. They rank as they first meet in a tie instead.
+template <class Cell>
+struct std::less<Candidate<Cell>> {
+  bool operator()(const Candidate<Cell>& a, const Candidate<Cell>& b) const {
+    if (a.first != b.first) return a.first < b.first;
+    const std::size_t rank = TieRankOf(a.second);
+    return rank < TieRankOf(b.second);
+  }
+};
+
+// This header instantiates that set, so it must come after the order.
+#include <CGAL/Advancing_front_surface_reconstruction.h>
 
 namespace vkm {
 namespace {
 
-using Reconstruction = CGAL::Advancing_front_surface_reconstruction<>;
-using Tetrahedra = Reconstruction::Triangulation_3;
+/// Makes the handles of vertices or cells compare by age instead of address.
+template <class Base>
+struct Stamped : Base {
+  using Base::Base;
+  using Has_timestamp = CGAL::Tag_true;
+
+  template <class Structure>
+  struct Rebind_TDS {
+    using Other = Stamped<typename Base::template Rebind_TDS<Structure>::Other>;
+  };
+
+  std::size_t time_stamp() const { return _stamp; }
+  void set_time_stamp(std::size_t stamp) { _stamp = stamp; }
+
+private:
+  std::size_t _stamp = static_cast<std::size_t>(-1);
+};
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vertex = Stamped<CGAL::Advancing_front_surface_reconstruction_vertex_base_3<Kernel>>;
+using Cell = Stamped<CGAL::Advancing_front_surface_reconstruction_cell_base_3<Kernel>>;
+using Tetrahedra =
+    CGAL::Delaunay_triangulation_3<Kernel, CGAL::Triangulation_data_structure_3<Vertex, Cell>>;
+using Reconstruction = CGAL::Advancing_front_surface_reconstruction<Tetrahedra>;
 
 std::vector<std::array<int, 3>> GrowSurface(Tetrahedra& tetrahedra) {
+  tieRanks.clear();
   Reconstruction reconstruction(tetrahedra);
   reconstruction.run();
 

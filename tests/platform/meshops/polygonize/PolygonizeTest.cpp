@@ -53,6 +53,17 @@ TEST(Polygonize, ClosesASphere) {
   EXPECT_NEAR(Area(mesh), 4 * VKMPI, 0.1);
 }
 
+TEST(Polygonize, SettlesTheTiesOfARegularSamplingAlikeInEveryRun) {
+  for (const IndexedMesh& shape : {SphereMesh(10, 16, 8), TorusMesh(10, 4, 32, 12),
+                                   BoxMesh({0, 0, 0}, {8, 8, 8}, 8), TubeMesh(5, 10, 24, 8)}) {
+    const IndexedMesh mesh = Polygonized(shape.points, true);
+    EXPECT_NEAR(Area(mesh), Area(shape), 0.01 * Area(shape));
+    for (int run = 0; run < 3; ++run) {
+      EXPECT_TRUE(Polygonized(shape.points, true).triangles == mesh.triangles);
+    }
+  }
+}
+
 TEST(Polygonize, GivesNoTriangleForDegeneratePoints) {
   const struct {
     std::vector<VKMMathPoint> points;
