@@ -25,19 +25,6 @@ std::vector<int> IndicesAlong(const VKMIPolyCurve& curve) {
   return indices;
 }
 
-/// +1 when the line has the mesh on its left.
-short OrientationOn(const VKMIPolyMesh& mesh, const VKMIPolyCurve& line) {
-  const int from = line.GetMeshVertex(1);
-  const int to = line.GetMeshVertex(2);
-  for (const int triangle : mesh.GetBarTriangles(from, to)) {
-    const TriangleCorners corners = mesh.GetTriangleVertices(triangle);
-    for (int corner = 0; corner < 3; ++corner) {
-      if (corners[corner] == from && corners[(corner + 1) % 3] == to) return kForward;
-    }
-  }
-  return kReversed;
-}
-
 class BrepBuilder {
 public:
   BrepBuilder(VKMGeoFactory& factory, const VKMPolyBody& source)
@@ -231,6 +218,18 @@ private:
 };
 
 }  // namespace
+
+short OrientationOn(const VKMIPolyMesh& mesh, const VKMIPolyCurve& line) {
+  const int from = line.GetMeshVertex(1);
+  const int to = line.GetMeshVertex(2);
+  for (const int triangle : mesh.GetBarTriangles(from, to)) {
+    const TriangleCorners corners = mesh.GetTriangleVertices(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      if (corners[corner] == from && corners[(corner + 1) % 3] == to) return kForward;
+    }
+  }
+  return kReversed;
+}
 
 VKMBody* BuildPolyhedralBody(VKMGeoFactory& factory, const VKMPolyBody& source) {
   return BrepBuilder(factory, source).Build();

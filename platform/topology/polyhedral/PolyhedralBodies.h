@@ -7,6 +7,8 @@
 
 class VKMBody;
 class VKMGeoFactory;
+class VKMIPolyCurve;
+class VKMIPolyMesh;
 class VKMPolyBody;
 class VKMSoftwareConfiguration;
 class VKMTopology;
@@ -19,6 +21,9 @@ namespace vkm {
 /// dimension is 3, or is not set and the faces are closed, and otherwise a shell. Edges that bound
 /// no face form wires. Nothing is checked.
 VKM_EXPORT VKMBody* BuildPolyhedralBody(VKMGeoFactory& factory, const VKMPolyBody& source);
+
+/// +1 when a line along edges of the mesh has the mesh on its left, else -1.
+short OrientationOn(const VKMIPolyMesh& mesh, const VKMIPolyCurve& line);
 
 /// Whether some face reached is a mesh or some edge a polyline.
 VKM_EXPORT bool IsPolyhedral(const VKMTopology& topology);
