@@ -66,7 +66,8 @@ Patches BuildPatches(VKMGeoFactory& factory, VKMTopData& data, const Segments& s
     VKMPolyBody* body = nullptr;
     VKMMapOfPtrToPtr* faceMap = nullptr;
     builder.GetResult(body, faceMap);
-    Patches patches{VKMRef<VKMPolyBody>::Adopt(body), std::unique_ptr<VKMMapOfPtrToPtr>(faceMap), {}};
+    Patches patches{
+        VKMRef<VKMPolyBody>::Adopt(body), std::unique_ptr<VKMMapOfPtrToPtr>(faceMap), {}};
     int subsetCount = 0;
     builder.GetMapOldToNewPatches(subsetCount, patches.numbersBySegment);
     return patches;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Exact bodies for tests and benchmarks. Each stands on a frame, whose normal is its axis.
 
 #include "platform/math/VKMMathPlane.h"
@@ -37,5 +39,11 @@ VKMBody* MakeBrepFaceWithHole(VKMGeoFactory* factory, const VKMMathPlane& frame,
 /// The same on a NURBS surface: the saddle z = `twist` x y in the frame, whose (u, v) are (x, y).
 VKMBody* MakeBrepNurbsFaceWithHole(VKMGeoFactory* factory, const VKMMathPlane& frame, double side,
                                    double holeRadius, double twist);
+
+/// 0 for null and for a body that is no solid.
+double SolidVolume(const VKMBody* body);
+
+/// The largest distance from the points to the body's boundary.
+double FarthestFrom(const VKMBody& body, const std::vector<VKMMathPoint>& points);
 
 }  // namespace vkm::test

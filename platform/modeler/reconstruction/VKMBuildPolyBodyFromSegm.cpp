@@ -43,7 +43,8 @@ public:
     }
     VKMRawCollint faces;
     for (const int seed : triangles) {
-      if (_patchOf[seed] == kNoPatch) faces.Append(AddFace(splitsPieces ? PieceAt(seed) : triangles));
+      if (_patchOf[seed] == kNoPatch)
+        faces.Append(AddFace(splitsPieces ? PieceAt(seed) : triangles));
     }
     return faces;
   }
@@ -136,9 +137,9 @@ private:
     VKMPolyVertex*& corner = _corners[vertex];
     if (!corner) {
       VKMPolyFace* face = _body.GetFace(patch + 1);
-      corner = _body.MakeFaceVertex(
-          face, VKMRef<VKMPolySurfaceVertex>::Adopt(
-                    VKMPolySurfaceVertex::New(face->GetMesh(), VertexIn(patch, vertex))));
+      corner =
+          _body.MakeFaceVertex(face, VKMRef<VKMPolySurfaceVertex>::Adopt(VKMPolySurfaceVertex::New(
+                                         face->GetMesh(), VertexIn(patch, vertex))));
     }
     return corner;
   }

@@ -62,7 +62,8 @@ VKMBody* VKMPGMCloseOperator::Build() {
     });
     const bool isCavity = around != pieces.rend();
     VKMShell* shell = solid->CreateShell();
-    for (const auto& [face, sense] : Turned(skin.faces, isCavity ? -skin.outwards : skin.outwards)) {
+    for (const auto& [face, sense] :
+         Turned(skin.faces, isCavity ? -skin.outwards : skin.outwards)) {
       shell->AddFace(face, sense);
     }
     if (isCavity) {

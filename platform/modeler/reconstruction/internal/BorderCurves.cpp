@@ -157,10 +157,14 @@ private:
   }
 
   /// A join between tangent patches zigzags along the mesh edges, so there a corner must also show
-  /// from afar.
+  /// from afar. Surfaces that cross have no corner but the apex of a cone.
   bool IsCorner(int index) const {
     constexpr int kFarSpan = 3;
-    if (_crosses || TurnAt(index, 1) <= kCornerTurn) return false;
+    const auto hasApexThere = [&](const Support* support) {
+      return support->ApexNear(Snap(_points[index]), _resolution).has_value();
+    };
+    if (TurnAt(index, 1) <= kCornerTurn) return false;
+    if (_crosses) return std::ranges::any_of(_chain.supports, hasApexThere);
     return _chain.supports.size() < 2 || TurnAt(index, kFarSpan) > 2 * kCornerTurn;
   }
 

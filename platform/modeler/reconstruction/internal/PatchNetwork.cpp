@@ -84,8 +84,10 @@ VKMMathVector SphereAxisFor(const IndexedMesh& mesh, const VKMMathPoint& center,
   };
   std::vector<VKMMathVector> axes{opening};
   for (int tilt = 1; tilt <= kTilts; ++tilt) {
-    const VKMMathVector tilted = opening.Rotated(opening.AnyPerpendicular(), tilt * kAmpleClearance);
-    for (int i = 0; i < kHeadings; ++i) axes.push_back(tilted.Rotated(opening, i * VKM2PI / kHeadings));
+    const VKMMathVector tilted =
+        opening.Rotated(opening.AnyPerpendicular(), tilt * kAmpleClearance);
+    for (int i = 0; i < kHeadings; ++i)
+      axes.push_back(tilted.Rotated(opening, i * VKM2PI / kHeadings));
   }
   return std::ranges::max(axes, {}, clearanceOf);
 }
@@ -159,7 +161,8 @@ PatchNetwork::PatchNetwork(VKMGeoFactory& factory, const VKMPolyBody& body,
     for (const VKMPolyEdge* edge : face->GetEdges()) {
       const auto& orbits = edge->GetOrbits();
       if (std::ranges::count(orbits, face, &VKMPolyEdge::Orbit::face) != 1) continue;
-      const VKMIPolyCurve& line = *std::ranges::find(orbits, face, &VKMPolyEdge::Orbit::face)->curve;
+      const VKMIPolyCurve& line =
+          *std::ranges::find(orbits, face, &VKMPolyEdge::Orbit::face)->curve;
       patch.uses.push_back({edge, OrientationOn(*face->GetMesh(), line) == kForward});
       borders.push_back(PointsAlong(*edge));
     }
@@ -233,7 +236,6 @@ const VKMMathPoint& PatchNetwork::CornerAt(const VKMPolyVertex& vertex) {
   if (const auto known = _corners.find(&vertex); known != _corners.end()) return known->second;
   // A corner that moved farther than this could pass the other end of one of its edges.
   constexpr double kReachOfEdge = 0.4;
-  constexpr double kApexInReaches = 0.01;
   const VKMMathPoint position = vertex.GetPosition();
   std::vector<const Support*> supports;
   double reach = VKMMathInfinite;
@@ -244,13 +246,6 @@ const VKMMathPoint& PatchNetwork::CornerAt(const VKMPolyVertex& vertex) {
       extent = std::max(extent, point.DistanceTo(position));
     }
     reach = std::min(reach, kReachOfEdge * extent);
-  }
-  // A cone has no tangent plane at its apex to lead the corner there.
-  for (const Support* support : supports) {
-    const AnalyticSurface* cone = support->As(AnalyticSurface::Kind::Cone);
-    if (!cone) continue;
-    const VKMMathPoint apex = cone->EvalPoint({0, ApexOf(*cone)});
-    if (apex.DistanceTo(position) <= kApexInReaches * reach) return _corners[&vertex] = apex;
   }
   return _corners[&vertex] = Snapped(position, supports, reach);
 }

@@ -60,6 +60,13 @@ const AnalyticSurface* Support::As(AnalyticSurface::Kind kind) const {
   return analytic && analytic->GetKind() == kind ? analytic : nullptr;
 }
 
+std::optional<VKMMathPoint> Support::ApexNear(const VKMMathPoint& point, double distance) const {
+  const AnalyticSurface* cone = As(AnalyticSurface::Kind::Cone);
+  if (!cone) return std::nullopt;
+  const VKMMathPoint apex = cone->EvalPoint({0, ApexOf(*cone)});
+  return apex.DistanceTo(point) <= distance ? std::optional(apex) : std::nullopt;
+}
+
 Support::Foot Support::FootOf(const VKMMathPoint& point,
                               const std::optional<VKMSurParam>& near) const {
   VKMSurParam param = near.value_or(VKMSurParam());
@@ -95,6 +102,12 @@ VKMMathPoint Snapped(const VKMMathPoint& point, std::span<const Support* const> 
   // degrees, and nothing from 30 degrees on.
   constexpr int kSteps = 10;
   constexpr double kDamping = 0.01;
+  constexpr double kApexInReaches = 0.01;
+
+  // A cone has no tangent plane at its apex to lead the point there.
+  for (const Support* support : supports) {
+    if (const auto apex = support->ApexNear(point, kApexInReaches * reach)) return *apex;
+  }
 
   VKMMathPoint moved = point;
   std::vector<std::optional<VKMSurParam>> params(supports.size());

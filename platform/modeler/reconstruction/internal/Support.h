@@ -40,6 +40,9 @@ public:
   /// Null unless the surface is analytic and of that kind.
   const AnalyticSurface* As(AnalyticSurface::Kind kind) const;
 
+  /// The apex of a cone, if it lies within that distance of the point.
+  std::optional<VKMMathPoint> ApexNear(const VKMMathPoint& point, double distance) const;
+
   /// The nearest point; on a NURBS, the one reached from `near` when that is given.
   Foot FootOf(const VKMMathPoint& point, const std::optional<VKMSurParam>& near = {}) const;
 

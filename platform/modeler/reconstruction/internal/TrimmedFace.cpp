@@ -147,15 +147,11 @@ private:
     return side;
   }
 
-  bool StartsAtApex(const BorderArc& arc) const {
-    const AnalyticSurface* cone = _support.As(Kind::Cone);
-    return cone && cone->EvalPoint({0, ApexOf(*cone)}).DistanceTo(arc.PointAt(0)) <=
-                       _factory.GetResolution();
-  }
-
   std::optional<Outline> Unroll(BorderPath loop) const {
     // The angle jumps at an apex. A loop through it starts there, and never runs round the cone.
-    const auto apex = std::ranges::find_if(loop, [&](const auto& a) { return StartsAtApex(a); });
+    const auto apex = std::ranges::find_if(loop, [&](const auto& a) {
+      return _support.ApexNear(a.PointAt(0), _factory.GetResolution()).has_value();
+    });
     const bool meetsApex = apex != loop.end();
     std::ranges::rotate(loop, apex);
 
@@ -168,7 +164,8 @@ private:
       }
       outline.sides.push_back(std::move(*side));
     }
-    if (!meetsApex) outline.winding = PeriodsTo(outline.Start(), outline.sides.back().points.back());
+    if (!meetsApex)
+      outline.winding = PeriodsTo(outline.Start(), outline.sides.back().points.back());
     return outline;
   }
 

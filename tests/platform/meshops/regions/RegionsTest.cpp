@@ -11,6 +11,7 @@
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/PartShapes.h"
 #include "tests/support/Random.h"
 #include "tests/support/SkewMotion.h"
 
@@ -73,16 +74,6 @@ double CylinderRadius(const Form& form) {
   return radius;
 }
 
-/// A cylinder of radius 10 and height 20 under a frustum, closed by two fans.
-IndexedMesh Bottle(int bands) {
-  std::vector<VKMMathPoint2D> profile{{0, 0}};
-  for (int i = 0; i < bands; ++i) profile.emplace_back(10, 20.0 * i / bands);
-  for (int i = 0; i <= bands; ++i)
-    profile.emplace_back(10 - 5.0 * i / bands, 20 + 10.0 * i / bands);
-  profile.emplace_back(0, 30);
-  return RevolvedMesh(profile, 64);
-}
-
 /// Plane, quarter cylinder of radius 5 and plane, in 16 columns for the arc and `flat` for each
 /// plane.
 IndexedMesh FilletedSheet(int flat, int rows) {
@@ -95,15 +86,6 @@ IndexedMesh FilletedSheet(int flat, int rows) {
     return VKMMathPoint(5 * std::sin(angle) + beyond * std::cos(angle), 15 * v,
                         5 * std::cos(angle) - beyond * std::sin(angle));
   });
-}
-
-IndexedMesh Noisy(IndexedMesh mesh, double deviation) {
-  Random random;
-  for (VKMMathPoint& point : mesh.points) {
-    point += VKMMathVector{random.Gaussian(deviation), random.Gaussian(deviation),
-                           random.Gaussian(deviation)};
-  }
-  return mesh;
 }
 
 TEST(MeshPartition, FindsTheFacesOfATurnedPart) {
@@ -150,12 +132,7 @@ TEST(MeshPartition, SeparatesTangentFacesWithAndWithoutNoise) {
 }
 
 TEST(MeshPartition, FindsTheFilletOfANoisyBlock) {
-  IndexedMesh block = BoxMesh({-10, 0, -10}, {5, 15, 5}, 30);
-  for (VKMMathPoint& point : block.points) {
-    if (point.x <= 0 || point.z <= 0) continue;
-    const double shrink = std::max(point.x, point.z) / std::hypot(point.x, point.z);
-    point = {shrink * point.x, point.y, shrink * point.z};
-  }
+  const IndexedMesh block = FilletedBlock();
   const Segmentation exact = Partition(block);
   const Segmentation noisy = Partition(Noisy(block, 0.01));
   ASSERT_EQ(exact.Kinds(), (std::vector{2, 2, 2, 2, 2, 2, 4}));
@@ -174,16 +151,7 @@ TEST(MeshPartition, FindsTheFilletOfANoisyBlock) {
 }
 
 TEST(MeshPartition, NamesEachFaceOfSimpleSolids) {
-  // A pin: flat end, round fillet, shaft and ball end, all tangent.
-  std::vector<VKMMathPoint2D> profile;
-  for (int i = 0; i < 6; ++i) profile.emplace_back(i, 0);
-  for (int i = 0; i < 10; ++i)
-    profile.emplace_back(6 + 4 * std::sin(VKMPIBY2 * i / 10), 4 - 4 * std::cos(VKMPIBY2 * i / 10));
-  for (int i = 0; i < 16; ++i) profile.emplace_back(10, 4 + i);
-  for (int i = 0; i < 16; ++i)
-    profile.emplace_back(10 * std::cos(VKMPIBY2 * i / 16), 20 + 10 * std::sin(VKMPIBY2 * i / 16));
-  profile.emplace_back(0, 30);
-  const IndexedMesh pin = RevolvedMesh(profile, 64);
+  const IndexedMesh pin = Pin();
   const IndexedMesh box = BoxMesh({0, 0, 0}, {10, 12, 14}, 15);
   const auto roof = [](double x, double) { return 0.4 * std::abs(x - 5) / 2; };
 
