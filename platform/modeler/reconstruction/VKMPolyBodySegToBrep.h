@@ -20,8 +20,8 @@ class VKMTopData;
 /// than a few mesh edges, so forms that do not meet there leave an open edge.
 ///
 /// Patches count from 1. One fails when it is in several pieces, when its border encloses no region
-/// of about its area, when it is free-form and cannot be flattened, or when it is a torus with
-/// nothing but holes. Faces are not checked for cutting each other.
+/// of about its area, when it is free-form and cannot be flattened, or when its holes leave no
+/// way for a seam. Faces are not checked for cutting each other.
 class VKM_EXPORT VKMPolyBodySegToBrep {
 public:
   /// Body and map are as `VKMBuildPolyBodyFromSegm` gives them; the map must last until the run.

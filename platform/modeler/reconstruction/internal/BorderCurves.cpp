@@ -126,8 +126,14 @@ public:
 
 private:
   VKMMathPoint Snap(const VKMMathPoint& point) const {
-    constexpr double kReachInSteps = 2;
-    return Snapped(point, _chain.supports, kReachInSteps * _step);
+    // Surfaces that are nearly tangent may cross far from the chain, in the midst of a patch.
+    constexpr double kStepsToCrossing = 2;
+    constexpr double kStepsAlongJoin = 0.25;
+    // More than the sag of a facet, and less than the width of a patch that a short chain bounds.
+    constexpr double kPartOfLength = 0.1;
+    const double steps = std::min(_crosses ? kStepsToCrossing : kStepsAlongJoin,
+                                  kPartOfLength * (_points.size() - 1));
+    return Snapped(point, _chain.supports, steps * _step);
   }
 
   void DropRepeatedPoints() {
@@ -200,7 +206,13 @@ private:
   /// the border, whereas those between two patches are only the nearest that the mesh has.
   NurbsCurveData GuideOf(const Points& points, const std::vector<double>& lengths) const {
     constexpr int kFirstStride = 4;
-    const double tolerance = (_chain.supports.size() < 2 ? 0.05 : 0.75) * _step;
+    constexpr double kBorderSteps = 0.05;
+    constexpr double kJoinSteps = 0.75;
+    // A short chain that was smoothed as much as a long one would take a small patch away.
+    constexpr double kPartOfLength = 0.02;
+    const double tolerance =
+        std::min((_chain.supports.size() < 2 ? kBorderSteps : kJoinSteps) * _step,
+                 kPartOfLength * lengths.back());
     for (int stride = kFirstStride;; stride /= 2) {
       const SplineFit fit = FitSpline(points, lengths, stride);
       if (fit.deviation <= tolerance || stride == 1) return fit.curve;

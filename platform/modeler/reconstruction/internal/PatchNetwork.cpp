@@ -235,7 +235,7 @@ void PatchNetwork::AddSupportsOf(const VKMPolyEdge& edge,
 const VKMMathPoint& PatchNetwork::CornerAt(const VKMPolyVertex& vertex) {
   if (const auto known = _corners.find(&vertex); known != _corners.end()) return known->second;
   // A corner that moved farther than this could pass the other end of one of its edges.
-  constexpr double kReachOfEdge = 0.4;
+  constexpr double kReachOfEdge = 0.2;
   const VKMMathPoint position = vertex.GetPosition();
   std::vector<const Support*> supports;
   double reach = VKMMathInfinite;

@@ -88,13 +88,10 @@ public:
       : _factory(factory),
         _support(support),
         _scratch(&factory),
+        _template(&factory),
         _surface(*_scratch.Add(support.Create(factory))) {}
 
   VKMFace* Build(const std::vector<BorderPath>& loops, std::span<const VKMMathPoint> innerPoints) {
-    if (loops.empty()) {
-      const bool isClosed = _support.As(Kind::Sphere) || _support.As(Kind::Torus);
-      return isClosed ? Keep(BuildPatchFace(_surface, _surface.GetMaxLimits())) : nullptr;
-    }
     for (const BorderPath& loop : loops) {
       std::optional<Outline> outline = Unroll(loop);
       if (!outline) return nullptr;
@@ -108,17 +105,13 @@ public:
       if (!MoveInside(hole)) return nullptr;
       _loops.push_back(BuildEdges(hole));
     }
-    VKMFace* face = Keep(BuildFace(_surface, _loops));
+    VKMFace* face = BuildFace(_surface, _loops);
+    _scratch.KeepAll();
     FitSurfaceLimits(*face);
     return face;
   }
 
 private:
-  VKMFace* Keep(VKMFace* face) {
-    if (face) _scratch.KeepAll();
-    return face;
-  }
-
   /// The whole periods that bring `point` next to `other`.
   VKMMathVector2D PeriodsTo(const VKMMathPoint2D& point, const VKMMathPoint2D& other) const {
     VKMMathVector2D shift;
@@ -130,7 +123,7 @@ private:
   }
 
   std::optional<Side> Trace(const BorderArc& arc) const {
-    constexpr double kAccuracyInResolutions = 0.02;
+    constexpr double kAccuracyInResolutions = 0.1;
     constexpr int kFewestChords = 16;
     const AnalyticSurface* plane = _support.As(Kind::Plane);
     const std::optional<PlainCurve> trace =
@@ -169,7 +162,53 @@ private:
     return outline;
   }
 
+  /// A value of a periodic parameter, of a few tried, whose line is farthest from the holes.
+  std::optional<double> ClearOfHoles(int direction) const {
+    constexpr int kTries = 72;
+    std::optional<double> best;
+    double bestClearance = 0;
+    for (int i = 0; i < kTries; ++i) {
+      const double value = i * VKM2PI / kTries;
+      double clearance = VKMPI;
+      for (const Outline& hole : _holes) {
+        const auto [low, high] = std::ranges::minmax(
+            hole.Points(), {}, [&](const VKMMathPoint2D& point) { return point[direction]; });
+        const VKMCrvLimits range(low[direction], high[direction]);
+        const double offset = std::abs(std::remainder(value - range.At(0.5), VKM2PI));
+        clearance = std::min(clearance, offset - range.GetSpan() / 2);
+      }
+      if (clearance <= bestClearance) continue;
+      best = value;
+      bestClearance = clearance;
+    }
+    return best;
+  }
+
+  /// The seams of a whole sphere or torus, between its holes.
+  bool AddSeamsAllRound() {
+    if (!_support.As(Kind::Sphere) && !_support.As(Kind::Torus)) return false;
+    VKMSurLimits limits = _surface.GetMaxLimits();
+    for (const int direction : {0, 1}) {
+      if (_surface.GetPeriod(direction) <= 0) continue;
+      const std::optional<double> start = ClearOfHoles(direction);
+      if (!start) return false;
+      limits[direction] = {*start, *start + VKM2PI};
+    }
+    const VKMFace* whole = _template.Add(BuildPatchFace(_surface, limits));
+    if (!whole) return false;
+    std::vector<LoopEdge>& loop = _loops.emplace_back();
+    for (const auto& [edge, orientation] : whole->GetLoop(1)->GetEdges()) {
+      loop.push_back({edge, orientation, edge->GetGeometryOnFace(whole, orientation)});
+    }
+    for (const VKMSurParam& corner :
+         {limits.At(0, 0), limits.At(1, 0), limits.At(1, 1), limits.At(0, 1)}) {
+      _border.push_back(ToPlanePoint(corner));
+    }
+    return true;
+  }
+
   bool AddOuterLoop() {
+    if (_outers.empty()) return AddSeamsAllRound();
     if (_outers.size() != 1) return false;
     _border = _outers.front().Points();
     _loops.push_back(BuildEdges(_outers.front()));
@@ -325,7 +364,8 @@ private:
 
   VKMGeoFactory& _factory;
   const Support& _support;
-  ScopedGeometries _scratch;
+  ScopedGeometries _scratch;   // goes unless there is a face
+  ScopedGeometries _template;  // a face that only lends its edges
   VKMSurface& _surface;
   std::vector<Outline> _outers, _holes;
   std::vector<Outline> _rims;  // those that run round the surface

@@ -16,7 +16,7 @@ namespace vkm {
 /// is split and neighbours stay in step. `innerPoints` lead that seam past holes. Without loops the
 /// face is a whole sphere or torus.
 ///
-/// Null when the loops bound no one region, and for a closed surface with nothing but holes.
+/// Null when the loops bound no one region, and when holes leave no way for a seam.
 VKMFace* BuildTrimmedFace(VKMGeoFactory& factory, const Support& support,
                           const std::vector<BorderPath>& loops,
                           std::span<const VKMMathPoint> innerPoints);

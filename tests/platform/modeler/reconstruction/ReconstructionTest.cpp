@@ -210,6 +210,19 @@ TEST(PatchesToBrep, LeadsTheSeamRoundStaggeredSlots) {
   EXPECT_NEAR(face->CalcArea(), 20 * VKMPI * 17, 1e-3);
 }
 
+TEST(PatchesToBrep, CutsAWindowInAWholeTorus) {
+  // A quarter turn of the outer half of the tube is missing.
+  const IndexedMesh ring = Without(TorusMesh(10, 3), [](const Point& p) {
+    return p.x > std::abs(p.y) && std::hypot(p.x, p.y) > 10;
+  });
+  const ScopedFactory factory;
+  const Patches patches(ring, {Torus(0, 10, 3)});
+  VKMPolyBodySegToBrep converter(factory, nullptr, nullptr, patches.body, patches.formsByFace);
+  ASSERT_EQ(converter.Run(), 0);
+  EXPECT_NEAR(converter.GetResult()->GetAllFaces().front()->CalcArea(),
+              120 * VKMPI * VKMPI - VKMPIBY2 * (30 * VKMPI + 18), 1e-2);
+}
+
 TEST(PatchesToBrep, SewsAFreeFormToThePlanesRoundIt) {
   IndexedMesh block = BoxMesh({0, 0, 0}, {20, 20, 10}, 20);
   for (Point& p : block.points) p.z *= 1 + 0.1 * std::sin(VKM2PI * p.x / 20) * std::cos(p.y / 5);
