@@ -113,7 +113,8 @@ private:
   /// Appends the triangles met between two samples.
   void Bisect(const VKMEdge& edge, const Sample& from, const Sample& to, int depth,
               std::vector<int>& hits) const {
-    if (depth == 0 || from.triangle == to.triangle || SideTowards(from.triangle, to.triangle) >= 0) {
+    if (depth == 0 || from.triangle == to.triangle ||
+        SideTowards(from.triangle, to.triangle) >= 0) {
       return;
     }
     const Sample middle = SampleAt(edge, std::midpoint(from.parameter, to.parameter));

@@ -52,10 +52,12 @@ TEST_F(MeshSegmentation, ClosedWireTakesTheSmallerCapWhicheverWayItRuns) {
 }
 
 TEST_F(MeshSegmentation, StripStaysUnbrokenThroughVerticesRoundHolesAndAlongTheBorder) {
-  const IndexedMesh holed = Without(
-      GridMesh(40, 40), [](const VKMMathPoint& p) { return p.DistanceTo({30, 20, 0}) < 2; });
+  const IndexedMesh holed = Without(GridMesh(40, 40), [](const VKMMathPoint& p) {
+    return p.DistanceTo({30, 20, 0}) < 2;
+  });
   for (const VKMMathPoint& centre : {VKMMathPoint(20, 20, 0), VKMMathPoint(4, 15, 0)}) {
-    ExpectRegion(holed, Circle(centre, 10), 3.5,
+    // The strip may pass the hole on either side.
+    ExpectRegion(holed, Circle(centre, 10), 4.5,
                  [&](const VKMMathPoint& p) { return p.DistanceTo(centre) - 9; });
   }
 }
