@@ -1,0 +1,228 @@
+#include "platform/meshops/curvature/VKMCloudCSMCurvatures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "platform/math/VKMMathConstants.h"
+#include "platform/math/internal/DenseAlgebra.h"
+
+namespace {
+
+constexpr double kAnyRadius = std::numeric_limits<double>::infinity();
+constexpr int kTermCount = 6;
+constexpr int kQuadraticTermCount = 3;
+/// A strip of two rows never determines a quadric, however far it is followed.
+constexpr int kMostExtraRings = 3;
+/// Bounds the variance of a coefficient, in units of that of the heights.
+constexpr double kMostAmplification = 100;
+/// Settles a curvature that the points leave open at zero.
+constexpr double kDamping = 1e-9;
+/// Heights and breadths below this share of the neighbourhood's length are rounding.
+constexpr double kFlatness = 1e-10;
+
+struct PrincipalCurvatures {
+  double first = 0;
+  double second = 0;
+  VKMMathVector firstDirection;
+  VKMMathVector secondDirection;
+  bool isDetermined = true;
+};
+
+/// A tangent frame along the principal axes of the offsets, with their spread along each. Dividing
+/// by the spreads keeps the fit well conditioned on elongated triangles.
+struct TangentFrame {
+  VKMMathVector along;
+  VKMMathVector across;
+  double length = 0;
+  double breadth = 0;
+  double height = 0;
+
+  TangentFrame(std::span<const VKMMathVector> offsets, const VKMMathVector& normal) {
+    const VKMMathVector first = normal.AnyPerpendicular();
+    const VKMMathVector second = Cross(normal, first);
+    double mixed = 0;
+    double excess = 0;
+    for (const VKMMathVector& offset : offsets) {
+      mixed += 2 * Dot(offset, first) * Dot(offset, second);
+      excess += vkm::Square(Dot(offset, first)) - vkm::Square(Dot(offset, second));
+    }
+    const double angle = std::atan2(mixed, excess) / 2;
+    along = std::cos(angle) * first + std::sin(angle) * second;
+    across = Cross(normal, along);
+    for (const VKMMathVector& offset : offsets) {
+      length = std::max(length, std::abs(Dot(offset, along)));
+      breadth = std::max(breadth, std::abs(Dot(offset, across)));
+      height = std::max(height, std::abs(Dot(offset, normal)));
+    }
+  }
+};
+
+/// Of the graph of a height over the frame, from its slopes and its second derivatives.
+PrincipalCurvatures CurvaturesOfGraph(const TangentFrame& frame, const VKMMathVector& normal,
+                                      std::array<double, 2> slope, std::array<double, 3> bend) {
+  const VKMMathVector tilted = normal - slope[0] * frame.along - slope[1] * frame.across;
+  const VKMMathVector first = (frame.along + slope[0] * normal).Normalized();
+  const VKMMathVector second = Cross(tilted.Normalized(), first);
+  const auto secondForm = [&](const VKMMathVector& a, const VKMMathVector& b) {
+    const double alongA = Dot(a, frame.along), acrossA = Dot(a, frame.across);
+    const double alongB = Dot(b, frame.along), acrossB = Dot(b, frame.across);
+    return -(bend[0] * alongA * alongB + bend[1] * (alongA * acrossB + acrossA * alongB) +
+             bend[2] * acrossA * acrossB) /
+           tilted.Norm();
+  };
+  const double mean = (secondForm(first, first) + secondForm(second, second)) / 2;
+  const double excess = secondForm(first, first) - mean;
+  const double mixed = secondForm(first, second);
+  const double spread = std::hypot(excess, mixed);
+  const double angle = std::atan2(mixed, excess) / 2;
+  return {mean + spread, mean - spread, std::cos(angle) * first + std::sin(angle) * second,
+          std::cos(angle) * second - std::sin(angle) * first};
+}
+
+std::optional<PrincipalCurvatures> FitQuadric(std::span<const VKMMathVector> offsets,
+                                              const VKMMathVector& normal) {
+  const TangentFrame frame(offsets, normal);
+  if (!(frame.breadth > kFlatness * frame.length)) return std::nullopt;
+  const bool isFlat = frame.height <= kFlatness * frame.length;
+  const bool isEnough = offsets.size() >= kTermCount;
+  if (!isEnough && !isFlat) return std::nullopt;
+
+  std::array<double, kTermCount * kTermCount> matrix{};
+  std::array<double, kTermCount> right{};
+  for (const VKMMathVector& offset : offsets) {
+    const double u = Dot(offset, frame.along) / frame.length;
+    const double v = Dot(offset, frame.across) / frame.breadth;
+    const double height = isFlat ? 0 : Dot(offset, normal);
+    const std::array<double, kTermCount> terms{u * u, u * v, v * v, u, v, 1};
+    for (int i = 0; i < kTermCount; ++i) {
+      for (int j = 0; j < kTermCount; ++j) matrix[i * kTermCount + j] += terms[i] * terms[j];
+      right[i] += terms[i] * height;
+    }
+  }
+  for (int i = 0; i < kQuadraticTermCount; ++i) matrix[i * kTermCount + i] += kDamping;
+  std::array<double, kTermCount * kTermCount> inverse;
+  if (!vkm::dense::InvertPositiveDefinite(kTermCount, matrix.data(), inverse.data())) {
+    return std::nullopt;
+  }
+
+  std::array<double, kTermCount> factors{};
+  double amplification = 0;
+  for (int i = 0; i < kTermCount; ++i) {
+    for (int j = 0; j < kTermCount; ++j) factors[i] += inverse[i * kTermCount + j] * right[j];
+    amplification = std::max(amplification, inverse[i * kTermCount + i]);
+  }
+  PrincipalCurvatures found = CurvaturesOfGraph(
+      frame, normal, {factors[3] / frame.length, factors[4] / frame.breadth},
+      {2 * factors[0] / vkm::Square(frame.length), factors[1] / (frame.length * frame.breadth),
+       2 * factors[2] / vkm::Square(frame.breadth)});
+  if (!std::isfinite(found.first - found.second)) return std::nullopt;
+  found.isDetermined = amplification <= kMostAmplification;
+  return found;
+}
+
+}  // namespace
+
+int VKMCloudCSMCurvatures::GetCurvatures(int vertex, double radius, double& first, double& second,
+                                         double* firstDirection, double* secondDirection) {
+  if (!(radius > 0) || !Start(vertex)) return BadArgument;
+  while (AddRing(radius)) {
+  }
+  return Fit(first, second, firstDirection, secondDirection);
+}
+
+int VKMCloudCSMCurvatures::GetCurvaturesOverRings(int vertex, int rings, double& first,
+                                                  double& second, double* firstDirection,
+                                                  double* secondDirection) {
+  if (rings < 1 || !Start(vertex)) return BadArgument;
+  while (rings-- > 0 && AddRing(kAnyRadius)) {
+  }
+  return Fit(first, second, firstDirection, secondDirection);
+}
+
+VKMMathPoint VKMCloudCSMCurvatures::PointOf(int vertex) const {
+  double xyz[3] = {};
+  _mesh->GetPoint(vertex, xyz);
+  return VKMMathPoint(xyz);
+}
+
+bool VKMCloudCSMCurvatures::Start(int vertex) {
+  if (!_mesh || vertex < 1) return false;
+  _mesh->GetTrianglesAround(vertex, _around);
+  _center = PointOf(vertex);
+  if (_around.Size() == 0 || !_center.IsFinite()) return false;
+
+  _normal = {};
+  for (const int triangle : _around) {
+    int corners[3] = {};
+    bool isOriented = true;
+    _mesh->GetTriangle(triangle, corners, isOriented);
+    const VKMMathVector area =
+        TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
+    if (area.IsFinite()) _normal += isOriented ? area : -area;
+  }
+  _normal.Normalize();
+
+  ++_stamp;
+  Mark(vertex);
+  _vertices.assign(1, vertex);
+  _offsets.assign(1, {});
+  _expandedCount = 0;
+  _beyondRadius.clear();
+  return true;
+}
+
+/// Answers whether the vertex is new to this query.
+bool VKMCloudCSMCurvatures::Mark(int vertex) {
+  if (vertex < 1) return false;
+  if (vertex >= std::ssize(_stamps)) _stamps.resize(std::max(vertex, _mesh->GetNbPoints()) + 1);
+  return std::exchange(_stamps[vertex], _stamp) != _stamp;
+}
+
+/// Answers whether the neighbourhood grew.
+bool VKMCloudCSMCurvatures::AddRing(double radius) {
+  const std::size_t count = _vertices.size();
+  const auto offer = [&](int vertex) {
+    const VKMMathVector offset = PointOf(vertex) - _center;
+    if (!offset.IsFinite()) return;
+    if (offset.SquareNorm() > radius * radius) {
+      _beyondRadius.push_back(vertex);
+    } else {
+      _vertices.push_back(vertex);
+      _offsets.push_back(offset);
+    }
+  };
+  if (radius == kAnyRadius) std::ranges::for_each(std::exchange(_beyondRadius, {}), offer);
+  for (; _expandedCount < count; ++_expandedCount) {
+    _mesh->GetTrianglesAround(_vertices[_expandedCount], _around);
+    for (const int triangle : _around) {
+      int corners[3] = {};
+      bool isOriented = true;
+      _mesh->GetTriangle(triangle, corners, isOriented);
+      for (const int corner : corners) {
+        if (Mark(corner)) offer(corner);
+      }
+    }
+  }
+  return _vertices.size() > count;
+}
+
+int VKMCloudCSMCurvatures::Fit(double& first, double& second, double* firstDirection,
+                               double* secondDirection) {
+  if (_normal.IsZero()) return Undetermined;
+  auto found = FitQuadric(_offsets, _normal);
+  for (int ring = 0; ring < kMostExtraRings && !(found && found->isDetermined); ++ring) {
+    if (!AddRing(kAnyRadius)) break;
+    found = FitQuadric(_offsets, _normal);
+  }
+  if (!found) return Undetermined;
+  first = found->first;
+  second = found->second;
+  if (firstDirection) found->firstDirection.CopyTo(firstDirection);
+  if (secondDirection) found->secondDirection.CopyTo(secondDirection);
+  return Done;
+}
