@@ -10,6 +10,7 @@
 #include "VKMCldSegmentAttr.h"
 #include "VKMCldSurveyPntAttr.h"
 #include "curves/onmesh/CurveMeshBinder.h"
+#include "curves/onsupport/CurveOnSupportBinder.h"
 #include "foundation/Module.h"
 #include "toolbox/attributes/CellBinders.h"
 #include "toolbox/projection/ProjectionBinders.h"
@@ -42,6 +43,7 @@ constexpr VKMOMRegistration kRegistrations[] = {
     // Survey points
     VKM_BINDER(VKMCldSurveyPntAttrIdExt),
     // Curve on a support
+    VKM_BINDER(VKMCldGeoCurveOnSupportAttrIdExt),
     // Shared projection operator
     VKM_BINDER(VKMCldProjectionAttrIdExt),
     // Curve-network operator

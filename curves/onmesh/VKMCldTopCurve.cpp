@@ -6,6 +6,7 @@
 
 #include "VKMCldCurveOnMesh.h"
 #include "VKMCldTolerance.h"
+#include "curves/WireJournal.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/modeler/building/VKMTopAssemble.h"
@@ -19,20 +20,11 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 
-constexpr int kStartVertexInformation = 1;
-constexpr int kEndVertexInformation = 2;
-
 /// The points `first` to `last` of a curve.
 struct Range {
   int first = 0;
   int last = 0;
 };
-
-/// `preferred` wins a tie.
-VKMVertex* Nearer(VKMVertex* preferred, VKMVertex* other, const VKMMathPoint& point) {
-  const double distance = preferred->GetPosition().DistanceTo(point);
-  return other->GetPosition().DistanceTo(point) < distance ? other : preferred;
-}
 
 class VKMCldTopCurveImpl final : public VKMCldTopCurve {
 public:
@@ -122,19 +114,13 @@ private:
       for (VKMEdge* edge : piece->GetAllEdges()) edges.push_back(edge);
     }
 
-    if (!edges.empty()) {
-      const std::vector<VKMMathPoint> points = PointsOf({1, _curve.GetNbPoints()});
-      const VKMEdge& first = *edges.front();
-      const VKMEdge& last = *edges.back();
-      journal->ReportCreation({},
-                              Nearer(first.GetStartVertex(), first.GetEndVertex(), points.front()),
-                              kStartVertexInformation);
-      journal->ReportCreation({}, Nearer(last.GetEndVertex(), last.GetStartVertex(), points.back()),
-                              kEndVertexInformation);
-    }
-    int information = kEndVertexInformation;
-    for (VKMEdge* edge : edges) journal->ReportCreation({}, edge, ++information);
-    journal->Tass();
+    if (edges.empty()) return;
+    const std::vector<VKMMathPoint> points = PointsOf({1, _curve.GetNbPoints()});
+    const VKMEdge& first = *edges.front();
+    const VKMEdge& last = *edges.back();
+    vkm::ReportWire(*journal,
+        vkm::NearerVertex(first.GetStartVertex(), first.GetEndVertex(), points.front()),
+        vkm::NearerVertex(last.GetEndVertex(), last.GetStartVertex(), points.back()), edges);
   }
 
   VKMCldCurveOnMesh& _curve;

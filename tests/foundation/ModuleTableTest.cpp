@@ -2,7 +2,9 @@
 
 #include <span>
 
+#include "VKMBvqTopCurveNetworkAlgoOper.h"
 #include "foundation/Module.h"
+#include "platform/model/VKMHWBAttribute.h"
 
 namespace {
 
@@ -15,6 +17,24 @@ TEST(ModuleTable, OpensWithANullEntryAndEachOtherAnswersTheModule) {
     ASSERT_NE(registration, nullptr);
     EXPECT_EQ(registration(), &vkm::libraryModule);
   }
+}
+
+TEST(ModuleTable, LetsTheObjectModelCreateEveryEntry) {
+  const char* const attributes[] = {"VKMCldCurveMeshAttrId",         "VKMCldD2SAttrId",
+                                    "VKMCldSegmentAttrId",           "VKMCldSurveyPntAttrId",
+                                    "VKMCldGeoCurveOnSupportAttrId", "VKMCldProjectionAttrId"};
+  for (const char* name : attributes) {
+    SCOPED_TRACE(name);
+    const auto binder = VKMFillDictionary::CreateExtension<VKMIHWBDomainBinder>(name);
+    ASSERT_TRUE(binder);
+    EXPECT_STREQ(binder->GetAttrIdName(), name);
+    EXPECT_NE(VKMHWBAttrId::Find(name), nullptr);
+  }
+
+  void* instance = nullptr;
+  ASSERT_EQ(VKMCreateInstanceByName("VKMBvqTopCurveNetworkAlgoOperInstance", &instance), S_OK);
+  const auto created = VKMBaseUnknown_var::Adopt(static_cast<VKMBvqTopCurveNetworkAlgoOper*>(instance));
+  EXPECT_STREQ(created->IsA(), "VKMBvqTopCurveNetworkAlgoOper");
 }
 
 }  // namespace

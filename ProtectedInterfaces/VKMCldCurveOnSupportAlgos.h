@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+#include "platform/base/VKMStatus.h"
+#include "platform/math/VKMMathLists.h"
+
+class VKMCldBody;
+class VKMCldPolygon;
+class VKMMathSetOfPointsND;
+
+/// Finds fillets on a mesh, and prepares scans for their conversion into curves.
+///
+/// Sections are taken in floats, by the plane through `point` with the normal `normal`. A zero
+/// normal, or one that is not finite, cuts nothing.
+class VKM_EXPORT VKMCldCurveOnSupportAlgos {
+public:
+  // The median line of a fillet
+
+  /// Replaces `line` by points along the middle of the fillet at `point`, 10 units apart: at most
+  /// 51 one way and 76 the other. `point` moves to the median point where the trace starts, which
+  /// is not in the line; each of up to three failed starts shifts it by (0.15, 0.1, 0.05). Pick it
+  /// a little off the middle. Answers whether the line has a point. `direction` has no effect.
+  static bool ComputeFilletMedianLine(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
+                                      VKMMathVector& direction, const double& halfWidth,
+                                      VKMListValVKMMathPoint& line);
+
+  /// The point of the body's section that lies farthest from its chord, within `halfWidth` of
+  /// `point`. The polylines of the section count as one, so near a border or a hole the window can
+  /// run into another. After a failure `result` is no median point.
+  static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
+                                     VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
+
+  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives that of 52 samples
+  /// of the curve which lies farthest from their chord, with its number from 1. Fails with the
+  /// number 0 when they are straight, which it notes on the error stream unless they are exactly so.
+  static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,
+                                   VKMMathPoint& location, int& number);
+
+  // The flanks of a fillet. Both walk each way along the nearest polyline of the section, and
+  // interpolate on the segment that reaches a distance, which is exact where it points at `point`.
+  // What is not found is `point`; a radius below the resolution finds `point` itself.
+
+  /// The points at `radius` from `point`, backwards (1) and forwards (2).
+  static void ComputeFilletPoints(VKMCldPolygon* mesh, const VKMMathPoint& point,
+                                  VKMMathVector& normal, double radius, unsigned char& found1,
+                                  VKMMathPoint& point1, unsigned char& found2,
+                                  VKMMathPoint& point2);
+
+  /// Backwards the points at `radius1` (1) and `factor` times as far (3); forwards the same for
+  /// `radius2` (2 and 4). Each list is replaced by its two points and the section between them.
+  /// Only a `radius2` below the resolution ends the search; `radius1` then counts as found if it is
+  /// as small.
+  static void ComputeFictivePoints(VKMCldPolygon* mesh, const VKMMathPoint& point,
+                                   VKMMathVector& normal, double radius1, double radius2,
+                                   unsigned char& found1, VKMMathPoint& point1,
+                                   unsigned char& found2, VKMMathPoint& point2, double factor,
+                                   unsigned char& found3, VKMMathPoint& point3,
+                                   unsigned char& found4, VKMMathPoint& point4,
+                                   VKMListValVKMMathPoint& backward,
+                                   VKMListValVKMMathPoint& forward);
+
+  // Scans. Indices count from 1, and the mesh only lends its factory.
+
+  /// Replaces `corners` by the two ends of the polyline and the corners between them.
+  static void PrepareScanToCurveConversion(VKMCldPolygon* mesh, VKMListValVKMMathPoint& points,
+                                           VKMListValVKMMathPoint& corners);
+
+  /// Adds break points to the three lists that hold them in step, then calls `calculTangente`.
+  /// - Mode 2 starts a curve: it appends both ends, and the position of the first to `curveStarts`.
+  /// - Mode 6 or more inserts the point `index`, unless no break lies beyond it. The first and last
+  ///   break vectors then take the values of their neighbours.
+  /// - Any other mode, or the index -1, inserts the point that `SearchMaxAngle` finds farthest from
+  ///   the chord between two breaks; E_FAIL when there is none.
+  ///
+  /// E_FAIL too, with nothing changed, for fewer than two points, without one vector for each, and
+  /// for indices that name no point or no break. The arguments without a name have no effect.
+  static HRESULT PrepareScanToCurvesConversion(
+      VKMCldPolygon* mesh, VKMListValVKMMathPoint& points, VKMListValVKMMathVector& vectors,
+      VKMListValVKMMathPoint& breakPoints, VKMRawCollint& breakIndices,
+      VKMListValVKMMathVector& breakVectors, VKMListValVKMMathVector& tangents,
+      VKMRawCollint& curveStarts, unsigned char, double, int mode, int& index);
+
+  /// The index of the point farthest from the line through the ends, leaving out a fifth of the
+  /// points, and five at least, at each end. -1 when there is none off the line; for fewer than six
+  /// points `distance` is untouched.
+  static int SearchMaxAngle(VKMListValVKMMathPoint& points, double& distance);
+
+  /// **Appends** a tangent for each break: zero at the inner ones, and at each end the sum of the
+  /// unit chords over a third of its span. While CLD_TANGENTE_SMOOTH is defined, a span of more
+  /// than 10 points takes `TangenteFromSmoothing` instead.
+  static void calculTangente(VKMCldPolygon* mesh, VKMRawCollint breakIndices,
+                             VKMListValVKMMathVector& tangents, VKMListValVKMMathPoint& points);
+
+  /// The unit direction from the first point to the next that a smoothing in three arcs retains;
+  /// reversed when `sense` is 1. Zero for null or for fewer than two points.
+  static VKMMathVector TangenteFromSmoothing(VKMCldPolygon* mesh, VKMMathSetOfPointsND* points,
+                                             int sense);
+};

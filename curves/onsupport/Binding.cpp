@@ -1,0 +1,47 @@
+#include "curves/onsupport/Binding.h"
+
+#include "VKMCldProjectionOper.h"
+#include "platform/cloud/VKMCldUniCell.h"
+
+namespace vkm::onsupport {
+
+Binding::Binding(VKMCldGenEntity& support, double radius)
+    : _support(support),
+      _factory(support.GetFactory()),
+      _projector(VKMCldProjectionOper::GetOperator(&support)) {
+  for (VKMCldUniCell* cell : support.GetUniCells()) {
+    if (cell->IsLoaded(VKMCldData::Projection)) continue;
+    cell->Load(VKMCldData::Projection);
+    _loadedCells.push_back(cell);
+  }
+  if (!_projector) return;
+  _projector->SetParameters(false, true, radius, 0.0);
+  _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
+}
+
+Binding::~Binding() {
+  // A factory that closes takes the support and its projector with it.
+  if (_factory->IsClosed()) return;
+  if (_projector) VKMCldProjectionOper::ReleaseOperator(&_support);
+  for (VKMCldUniCell* cell : _loadedCells) cell->Unload(VKMCldData::Projection);
+}
+
+bool Binding::IsUsable() const {
+  return _projector && !_factory->IsClosed() && !_support.IsGone();
+}
+
+std::optional<Binding::Hit> Binding::Project(const VKMMathPoint& point,
+                                             const VKMMathVector& direction) const {
+  // The projector's other users leave it in their own mode.
+  _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
+  _projector->SetProjectionDirection(direction);
+  Hit hit;
+  if (!_projector->Run(point) || _projector->GetResult(hit.point, VKMCldProjectionOper::kOnMesh) ==
+                                     VKMCldProjectionOper::kNoProjection) {
+    return std::nullopt;
+  }
+  _projector->GetNormal(hit.normal);
+  return hit;
+}
+
+}  // namespace vkm::onsupport

@@ -1,0 +1,136 @@
+#include "curves/onsupport/Construction.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "curves/onsupport/DriftedCurve.h"
+#include "curves/onsupport/PointsToSmooth.h"
+#include "platform/base/VKMEnvironment.h"
+#include "platform/geometry/VKMEdgeCurve.h"
+#include "platform/geometry/measure/CurveDistance.h"
+#include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+
+namespace vkm::onsupport {
+namespace {
+
+using Smoother = VKMIPGMBtoSmoothingOper;
+
+/// A curve of two points may be straight, and would get no sample from the sag.
+constexpr double kStepsBetweenTwoPoints = 20;
+
+bool IsYes(const char* variable) {
+  const char* const value = VKMGetEnv(variable);
+  return value && std::string_view(value) == "yes";
+}
+
+bool IsOnlyDriftedCurveForced() {
+  static const bool isForced = IsYes("CLD_ONLY_DRIFTED_CURVE");
+  return isForced;
+}
+
+bool AreFreeEndTangentsKept() {
+  static const bool areKept = IsYes("CLD_COS_TGT_EXT_SMOOTHING");
+  return areKept;
+}
+
+bool IsFinite(const UserPoint& point) {
+  return point.userPoint.IsFinite() && point.viewDirection.IsFinite() &&
+         (!point.isTangentImposed || (point.tangentNorm * point.tangent).IsFinite()) &&
+         (point.curvatureValue * point.curvatureVector).IsFinite();
+}
+
+void ProjectUserPoints(const Binding& binding, Sketch& sketch) {
+  for (UserPoint& point : sketch.points) {
+    const auto hit = binding.Project(point.userPoint, point.viewDirection);
+    point.isOnSupport = hit && hit->point.DistanceTo(point.userPoint) <= sketch.tolerance3D;
+    point.normal = point.isOnSupport ? hit->normal : VKMMathVector();
+    point.supportPoint = point.isOnSupport && !point.isPassingThru ? hit->point : point.userPoint;
+    point.position = point.supportPoint;
+    point.curveTangent = point.tangent;
+    point.smoothingIndex = 0;
+    point.parameter = 0;
+  }
+}
+
+std::optional<EdgePolyline> Discretize(const VKMBody& drifted, const Sketch& sketch) {
+  double step = sketch.step;
+  if (sketch.points.size() == 2) {
+    step = std::min(drifted.GetBoundingBox().GetDiagonal().Norm() / kStepsBetweenTwoPoints, step);
+  }
+  VKMBodyTessellator tessellator(&drifted, sketch.sag, VKMPIBY4);
+  if (step > 0) tessellator.SetStep(step);
+  tessellator.Run();
+  const EdgePolyline* const polyline = tessellator.GetEdge(drifted.GetAllEdges().front());
+  return polyline ? std::optional(*polyline) : std::nullopt;
+}
+
+void ConstrainDerivatives(Smoother& smoother, const UserPoint& end) {
+  if (end.isTangentImposed || (AreFreeEndTangentsKept() && end.isOnSupport)) {
+    const VKMMathVector tangent = end.tangent.Normalized();
+    smoother.SetConstraint(end.smoothingIndex, Smoother::kTangent, &tangent);
+  }
+  if (end.isCurvatureImposed) {
+    smoother.SetConstraint(end.smoothingIndex, Smoother::kCurvature, nullptr, 0.0,
+                           &end.curvatureVector, end.curvatureValue);
+  }
+}
+
+/// Also gives each of the user's points the parameter that the smoothing chose for it.
+ScopedGeometry<VKMBody> Smooth(VKMGeoFactory& factory, const VKMMathSetOfPointsND& set,
+                               Sketch& sketch) {
+  Smoother smoother(factory, set.GetPoints());
+  smoother.SetTolerance(sketch.tolerance3D);
+  smoother.SetMaxDegree(sketch.maxDegree);
+  smoother.SetMaxArcs(sketch.maxArcs, sketch.maxDegree - 1);
+  // A position replaces what its point had, and an inner point may coincide with an end.
+  for (const UserPoint& point : sketch.points) {
+    if (point.isPassingThru) smoother.SetConstraint(point.smoothingIndex, Smoother::kPosition);
+  }
+  ConstrainDerivatives(smoother, sketch.points.front());
+  ConstrainDerivatives(smoother, sketch.points.back());
+  if (smoother.Run() != 0) return {};
+
+  for (UserPoint& point : sketch.points) {
+    point.parameter = smoother.GetParameters()[point.smoothingIndex - 1];
+  }
+  return {&factory, smoother.GetResult()};
+}
+
+void MapUserPoints(const VKMEdge& edge, std::vector<UserPoint>& points) {
+  const VKMCurve& curve = *edge.GetCurve();
+  const CurveDistance distance(curve, edge.GetLimits());
+  for (UserPoint& point : points) {
+    MapOnCurve(point, curve, distance.To(point.supportPoint, point.parameter).parameter);
+  }
+}
+
+ScopedGeometry<VKMBody> BuildWire(const Binding& binding, Sketch& sketch) {
+  VKMGeoFactory& factory = binding.GetFactory();
+  AdjustMarkedTangents(sketch);
+  ScopedGeometry<VKMBody> drifted = BuildDriftedCurve(factory, sketch);
+  if (!drifted || sketch.isOnlyDriftedCurve || IsOnlyDriftedCurveForced()) return drifted;
+
+  const auto polyline = Discretize(*drifted, sketch);
+  if (!polyline) return {};
+  const VKMMathSetOfPointsND set = SetOfPointsToSmooth(binding, *polyline, sketch.points);
+  ScopedGeometry<VKMBody> smoothed = Smooth(factory, set, sketch);
+  if (smoothed) MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
+  return smoothed;
+}
+
+}  // namespace
+
+ScopedGeometry<VKMBody> BuildCurve(const Binding& binding, Sketch& sketch) {
+  if (!std::ranges::all_of(sketch.points, IsFinite)) return {};
+  ProjectUserPoints(binding, sketch);
+  if (sketch.points.size() < 2) return {&binding.GetFactory(), binding.GetFactory().CreateBody()};
+  try {
+    return BuildWire(binding, sketch);
+  } catch (const VKMError&) {
+    return {};
+  }
+}
+
+}  // namespace vkm::onsupport

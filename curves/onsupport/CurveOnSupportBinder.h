@@ -1,0 +1,5 @@
+#pragma once
+
+#include "foundation/AttributeBinder.h"
+
+VKM_DECLARE_BINDER(VKMCldGeoCurveOnSupportAttrId);

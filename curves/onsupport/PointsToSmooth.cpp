@@ -1,0 +1,119 @@
+#include "curves/onsupport/PointsToSmooth.h"
+
+#include <algorithm>
+
+namespace vkm::onsupport {
+namespace {
+
+/// A point of the drifted polyline between two of the user's points.
+struct S_LocalTessPoint {
+  VKMMathPoint onDriftedCurve;
+  VKMMathVector direction;
+  bool isKept = false;
+  VKMMathPoint point;
+  VKMMathVector normal;
+};
+
+using Span = std::vector<S_LocalTessPoint>;
+
+/// Where the straight run to an end of a span leaves the support.
+struct TakeOff {
+  int rank = 0;  ///< Counted from that end, from 0; where the search stopped.
+  bool isFound = false;
+};
+
+Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const UserPoint& start,
+                 const UserPoint& end) {
+  const VKMMathVector startView =
+      Dot(start.viewDirection, end.viewDirection) < 0 ? -start.viewDirection : start.viewDirection;
+  const std::vector<double>& parameters = drifted.params;
+  Span span;
+  for (auto k = std::ranges::upper_bound(parameters, start.parameter) - parameters.begin();
+       k < std::ssize(parameters) && parameters[k] < end.parameter; ++k) {
+    const double ratio = (parameters[k] - start.parameter) / (end.parameter - start.parameter);
+    S_LocalTessPoint& sample = span.emplace_back();
+    sample.onDriftedCurve = sample.point = drifted.points[k];
+    sample.direction = Lerp(startView, end.viewDirection, ratio);
+    if (const auto hit = binding.Project(sample.onDriftedCurve, sample.direction)) {
+      sample.isKept = true;
+      sample.point = hit->point;
+      sample.normal = hit->normal;
+    }
+  }
+  return span;
+}
+
+/// The first sample whose tangent plane has swept over the user's point. A gap ends the search.
+template <class Iterator>
+TakeOff FindTakeOff(const UserPoint& from, Iterator first, Iterator last) {
+  if (from.isOnSupport) return {};
+  std::optional<double> previousHeight;
+  int rank = 0;
+  for (; first != last; ++first, ++rank) {
+    if (!first->isKept) {
+      if (previousHeight) break;
+      continue;
+    }
+    const double height = Dot(first->point - from.userPoint, first->normal);
+    if (height == 0 || (previousHeight && height * *previousHeight <= 0)) return {rank, true};
+    previousHeight = height;
+  }
+  return {rank, false};
+}
+
+/// Moves the samples before the take-off, along their views, level with the straight run from the
+/// user's point to it. A sample that does not move is dropped.
+template <class Iterator>
+void LevelWithRun(const UserPoint& from, Iterator first, const TakeOff& takeOff) {
+  if (!takeOff.isFound) return;
+  const VKMMathVector run = first[takeOff.rank].point - from.userPoint;
+  std::for_each(first, first + takeOff.rank, [&](S_LocalTessPoint& sample) {
+    sample.normal = sample.direction.Across(run).Normalized();
+    const double slope = Dot(sample.normal, sample.direction);
+    const double shift =
+        slope != 0 ? Dot(sample.onDriftedCurve - from.userPoint, sample.normal) / slope : 0;
+    sample.point = sample.onDriftedCurve - shift * sample.direction;
+    sample.isKept = shift != 0;
+  });
+}
+
+/// Joins the ends that lie off the support to it. Where one cannot be, the whole span keeps the
+/// drifted curve.
+void AddTakeOffs(Span& span, const UserPoint& start, const UserPoint& end) {
+  TakeOff atStart = FindTakeOff(start, span.begin(), span.end());
+  TakeOff atEnd = FindTakeOff(end, span.rbegin(), span.rend());
+  const bool doOverlap = atStart.rank + atEnd.rank >= std::ssize(span) - 1;
+  if (doOverlap) atStart.isFound = atEnd.isFound = false;
+
+  if ((start.isOnSupport || atStart.isFound) && (end.isOnSupport || atEnd.isFound)) {
+    LevelWithRun(start, span.begin(), atStart);
+    LevelWithRun(end, span.rbegin(), atEnd);
+    return;
+  }
+  for (S_LocalTessPoint& sample : span) {
+    sample.point = sample.onDriftedCurve;
+    sample.isKept = true;
+  }
+}
+
+}  // namespace
+
+VKMMathSetOfPointsND SetOfPointsToSmooth(const Binding& binding, const EdgePolyline& drifted,
+                                         std::vector<UserPoint>& points) {
+  const double resolution = binding.GetFactory().GetResolution();
+  VKMMathSetOfPointsND set(3, static_cast<int>(points.size() + drifted.points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      Span span = ProjectSpan(binding, drifted, points[i - 1], points[i]);
+      AddTakeOffs(span, points[i - 1], points[i]);
+      for (const S_LocalTessPoint& sample : span) {
+        if (sample.isKept) set.AddNewPoint(sample.point, resolution);
+      }
+    }
+    set.AddNewPoint(points[i].supportPoint, resolution);
+    points[i].smoothingIndex = set.GetNumberOfPoints();
+  }
+  return set;
+}
+
+}  // namespace vkm::onsupport

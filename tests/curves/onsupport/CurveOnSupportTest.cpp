@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VKMCldGeoCurveOnSupportOper.h"
+#include "VKMCldTopCurveOnSupportOper.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/Topology.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/FreshProcess.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Oper = VKMCldGeoCurveOnSupportOper;
+using Codes = VKMCldResErrorEnums;
+
+constexpr double kRadius = 20;
+constexpr double kHeight = 5.2;
+constexpr VKMMathVector kDown(0, 0, -1);
+
+VKMMathVector Radial(double degrees) {
+  return {std::cos(degrees * VKMDegreeToRadian), std::sin(degrees * VKMDegreeToRadian), 0};
+}
+
+VKMMathPoint OnCircle(double degrees, double radius = kRadius) {
+  return VKMMathPoint(0, 0, kHeight) + radius * Radial(degrees);
+}
+
+double DistanceToCircle(const VKMMathPoint& point) {
+  return std::hypot(std::hypot(point.x, point.y) - kRadius, point.z - kHeight);
+}
+
+/// Points and vectors are given and read in the frame of the shapes, which lie skew.
+class CurveOnSupport : public testing::Test {
+protected:
+  void Use(const IndexedMesh& shape) {
+    _support = MakeMeshBody(_factory, Moved(shape, kSkewMotion));
+    _curve = Oper::GetOperator(_support);
+    ASSERT_NE(_curve, nullptr);
+  }
+  void UseTube() { Use(TubeMesh(kRadius, 10, 250, 20)); }
+  void UsePlane() { Use(GridMesh(40, 40)); }
+
+  void Add(const VKMMathPoint& point, const VKMMathVector& view) {
+    int index = 0;
+    _curve->AddPoint((kSkewMotion * point).ToArray().data(), (kSkewMotion * view).ToArray().data(),
+                     index);
+    EXPECT_EQ(index, _curve->GetNbPoints());
+  }
+  void AddQuarter() {
+    for (const double degrees : {0, 30, 60, 90}) Add(OnCircle(degrees), -Radial(45));
+  }
+  void ImposeTangent(int index, const VKMMathVector& tangent, double norm) {
+    _curve->SetTangentConstraint(index, (kSkewMotion * tangent).ToArray().data(), norm);
+  }
+
+  VKMMathPoint Position(int index) const {
+    double xyz[3];
+    _curve->GetPointPosition(index, xyz);
+    return _back * VKMMathPoint(xyz);
+  }
+  VKMMathVector Tangent(int index) const {
+    double xyz[3];
+    _curve->GetPointTangent(index, xyz);
+    return _back * VKMMathVector(xyz);
+  }
+  template <class Measure>
+  double Largest(Measure measure) const {
+    const std::vector<VKMEdge*> edges = _curve->GetCurve()->GetAllEdges();
+    EXPECT_EQ(edges.size(), 1U);
+    double largest = -VKMMathInfinite;
+    for (int i = 0; i <= 200; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 200.0, edges[0]->GetStartParam(), edges[0]->GetEndParam());
+      largest = std::max(largest, measure(_back * edges[0]->EvalPoint(at)));
+    }
+    return largest;
+  }
+
+  std::unique_ptr<VKMCldTopCurveOnSupportOper> MakeTopOperator() {
+    return std::unique_ptr<VKMCldTopCurveOnSupportOper>(
+        VKMCldTopCurveOnSupportOper::CreateOperator(_curve, _factory, &_data));
+  }
+
+  ScopedFactory _factory;
+  VKMHWBJournalList _journal;
+  VKMTopData _data{MakeRef<VKMSoftwareConfiguration>(), &_journal};
+  const VKMMathTransformation _back = *kSkewMotion.Inverse();
+  VKMCldBody* _support = nullptr;
+  Oper* _curve = nullptr;
+};
+
+TEST_F(CurveOnSupport, FollowsASectionOfATubeAndMeetsItsConstraints) {
+  UseTube();
+  AddQuarter();
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_EQ(_curve->GetStatus(), Codes::NoError);
+  EXPECT_LT(Largest(DistanceToCircle), 0.12);
+  double previous = -1;
+  for (int i = 1; i <= 4; ++i) {
+    double parameter = 0;
+    _curve->GetPointParameter(i, parameter);
+    EXPECT_GT(parameter, std::exchange(previous, parameter));
+    EXPECT_TRUE(Near(Position(i), OnCircle(30 * (i - 1)), 0.12));
+  }
+
+  const VKMMathPoint raised = OnCircle(30, kRadius + 0.08);
+  _curve->SetPoint(2, (kSkewMotion * raised).ToArray().data());
+  _curve->SetPassingThruConstraint(2);
+  const VKMMathVector rising(0, 1, 0.2);
+  ImposeTangent(1, rising + VKMMathVector(0.3, 0.3, 0), 3);
+  _curve->SetTangentToAdjust(1);
+  ImposeTangent(4, {-1, 0, -0.1}, 3);
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_TRUE(Near(Position(2), raised, 1e-3));
+  EXPECT_LT(Tangent(1).AngleTo(rising), 1.0);  // the normal is that of a mesh
+  EXPECT_LT(Tangent(4).AngleTo({-1, 0, -0.1}), 0.5);
+}
+
+TEST_F(CurveOnSupport, PullsTheDriftedCurveOfTwoPointsOntoTheSupport) {
+  UseTube();
+  Add(OnCircle(0), -Radial(45));
+  Add(OnCircle(90), Radial(45));
+  _curve->SetOnlyDriftedCurve(true);
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_NEAR(Largest(DistanceToCircle), 1.2, 0.2);
+  _curve->SetOnlyDriftedCurve(false);
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_LT(Largest(DistanceToCircle), 0.12);
+}
+
+TEST_F(CurveOnSupport, TakesOffAlongTheTangentToAPointOffTheSupport) {
+  UseTube();
+  // The tangent from this point touches the circle at 90 degrees.
+  const VKMMathPoint away(-12, kRadius, kHeight);
+  for (const bool isAwayFirst : {false, true}) {
+    _curve->RemoveAllPoints();
+    Add(isAwayFirst ? away : OnCircle(45), -Radial(90));
+    Add(isAwayFirst ? OnCircle(45) : away, -Radial(90));
+    ASSERT_TRUE(_curve->Run());
+    EXPECT_LT(Largest([](const VKMMathPoint& p) {
+                return p.x < 0 ? std::abs(p.y - kRadius) : DistanceToCircle(p);
+              }),
+              0.15);
+    EXPECT_TRUE(Near(Position(isAwayFirst ? 1 : 2), away, 0.12));
+  }
+}
+
+TEST_F(CurveOnSupport, KeepsTheDriftedCurveWhereNoTakeOffExists) {
+  UsePlane();
+  Add({5, 5, 0}, kDown);
+  Add({25, 5, 6}, kDown);
+  _curve->SetTangentsAdjustmentOnTangentPlane(false);
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_LT(Largest([](const VKMMathPoint& p) { return std::abs(p.z - 0.3 * (p.x - 5)); }), 1e-6);
+}
+
+TEST_F(CurveOnSupport, InnerPointsDriftTowardsTheChord) {
+  UsePlane();
+  _curve->SetOnlyDriftedCurve(true);
+  const struct {
+    double offset, tolerance2D;
+    bool isPassingThru;
+    double expected;
+  } cases[] = {{3, 0.1, false, 3}, {0.8, 1, false, 0}, {3, 1, false, 2}, {3, 1, true, 3}};
+  for (const auto& c : cases) {
+    _curve->RemoveAllPoints();
+    Add({5, 10, 0}, kDown);
+    Add({17, 10 + c.offset, 0}, kDown);
+    Add({29, 10, 0}, kDown);
+    _curve->SetTolerance2D(c.tolerance2D);
+    if (c.isPassingThru) _curve->SetPassingThruConstraint(2);
+    ASSERT_TRUE(_curve->Run());
+    EXPECT_TRUE(Near(Position(2), {17, 10 + c.expected, 0}, 1e-6));
+    EXPECT_TRUE(Near(Tangent(2), {12, 0, 0}, 1e-6));
+    EXPECT_TRUE(Near(Tangent(1), {12, 1.5 * c.expected, 0}, 1e-6));
+  }
+}
+
+TEST_F(CurveOnSupport, IsSharedThroughTheSupportAndLeavesOnlyItsResult) {
+  UseTube();
+  const int objects = CountObjects(_factory);
+  EXPECT_EQ(Oper::GetOperator(_support), _curve);
+  Oper::ReleaseOperator(_support);
+  AddQuarter();
+  ASSERT_TRUE(_curve->Run() && _curve->Run());
+  VKMBody* const result = _curve->GetCurve();
+  Oper::ReleaseOperator(_support);
+  EXPECT_TRUE(_support->GetAttributes().empty());
+  EXPECT_FALSE(result->IsGone());
+
+  EXPECT_EQ(Oper::GetOperator(result), nullptr);
+  _factory->Remove(result, VKMRemoval::WithDependencies);
+  EXPECT_EQ(CountObjects(_factory), objects);
+  VKMCldBody* const empty = MakeCloudBody(_factory);
+  EXPECT_EQ(Oper::GetOperator(empty), nullptr);
+  EXPECT_TRUE(empty->GetAttributes().empty());
+}
+
+TEST_F(CurveOnSupport, ACopyRunsOnItsOwnUntilTheSupportGoes) {
+  UseTube();
+  AddQuarter();
+  ASSERT_TRUE(_curve->Run());
+  Oper copy;
+  copy = *_curve;
+  EXPECT_EQ(copy.GetCurve(), nullptr);
+  Oper::ReleaseOperator(_support);
+  _curve = &copy;
+  ASSERT_TRUE(copy.Run());
+  EXPECT_LT(Largest(DistanceToCircle), 0.12);
+
+  _factory->Remove(_support, VKMRemoval::WithDependencies);
+  EXPECT_FALSE(copy.Run());
+  VKMCloseHWBContainer(_factory);
+}
+
+TEST_F(CurveOnSupport, RefusesBadInput) {
+  Oper unbound;
+  EXPECT_FALSE(unbound.SetSupport(nullptr));
+  EXPECT_EQ(unbound.GetStatus(), Codes::NullInput);
+  EXPECT_FALSE(unbound.Run());
+  EXPECT_THROW(unbound.SetPassingThruConstraint(1), VKMHWBIndexOutOfRangeError);
+  EXPECT_TRUE(unbound.SetTolerance2D(0));
+  EXPECT_FALSE(unbound.SetTolerance3D(0) || unbound.SetSag(NAN) || unbound.SetMaxNbArcs(0));
+
+  UsePlane();
+  const int objects = CountObjects(_factory);
+  for (const double x : {5.0, double(NAN), double(INFINITY)}) {
+    _curve->RemoveAllPoints();
+    Add({5, 5, 0}, kDown);
+    Add({x, 5, 0}, kDown);
+    EXPECT_FALSE(_curve->Run());
+    EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+    EXPECT_EQ(CountObjects(_factory), objects);
+  }
+}
+
+TEST_F(CurveOnSupport, TheEnvironmentCanStopAtTheDriftedCurve) {
+  InFreshProcess([&] {
+    const ScopedEnvironment variable("CLD_ONLY_DRIFTED_CURVE", "yes");
+    UseTube();
+    AddQuarter();
+    ASSERT_TRUE(_curve->Run());
+    double parameter = 0;
+    _curve->GetPointParameter(4, parameter);
+    EXPECT_EQ(parameter, 3);
+  });
+}
+
+TEST_F(CurveOnSupport, TheTopologicalOperatorJournalsBothEndsAndTheEdge) {
+  UseTube();
+  EXPECT_EQ(VKMCldTopCurveOnSupportOper::CreateOperator(_curve, _factory, nullptr), nullptr);
+  auto top = MakeTopOperator();
+  EXPECT_EQ(top->Run(), 0);
+  EXPECT_EQ(top->GetStatus(), Codes::NoCurve);
+
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_EQ(MakeTopOperator()->Run(), 1);
+  EXPECT_EQ(_journal.Size(), 0);
+  EXPECT_TRUE(_curve->GetCurve()->IsGone());
+
+  AddQuarter();
+  ASSERT_TRUE(_curve->Run());
+  top = MakeTopOperator();
+  ASSERT_EQ(top->Run(), 1);
+  VKMBody* const body = top->GetResult();
+  ASSERT_EQ(body, _curve->GetCurve());
+  EXPECT_EQ(top->GetResult(), nullptr);
+  VKMEdge* const edge = body->GetAllEdges().front();
+  const VKMListPtrVKMGeometry cells{edge->GetStartVertex(), edge->GetEndVertex(), edge};
+  ASSERT_EQ(_journal.Size(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(_journal.GetEntry(i).information, i);
+    EXPECT_EQ(_journal.GetEntry(i).outputs[1], cells[i]);
+  }
+}
+
+TEST_F(CurveOnSupport, AClosedCurveKeepsItsEndsApartInParameterAndCannotBeJournaled) {
+  UseTube();
+  for (int i = 0; i <= 8; ++i) Add(OnCircle(45 * (i % 8)), -Radial(45 * (i % 8)));
+  _curve->SetPassingThruConstraint(1);
+  _curve->SetPassingThruConstraint(9);
+  ASSERT_TRUE(_curve->Run());
+  EXPECT_LT(Largest(DistanceToCircle), 0.12);
+  double last = 0;
+  _curve->GetPointParameter(9, last);
+  EXPECT_NEAR(last, VKM2PI * kRadius, 1);
+  const auto top = MakeTopOperator();
+  EXPECT_EQ(top->Run(), 0);
+  EXPECT_EQ(top->GetStatus(), Codes::JournalFailed);
+}
+
+}  // namespace
+}  // namespace vkm::test
