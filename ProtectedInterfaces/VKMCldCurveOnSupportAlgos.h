@@ -32,7 +32,8 @@ public:
 
   /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives that of 52 samples
   /// of the curve which lies farthest from their chord, with its number from 1. Fails with the
-  /// number 0 when they are straight, which it notes on the error stream unless they are exactly so.
+  /// number 0 when they are straight, which it notes on the error stream unless they are exactly
+  /// so.
   static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,
                                    VKMMathPoint& location, int& number);
 

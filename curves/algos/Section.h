@@ -31,7 +31,8 @@ inline std::vector<FloatPolyline> SectionOf(VKMCldPolygonPlanarSectionOper& cutt
 inline int NearestIndex(const FloatPolyline& polyline, const VKMMathPointf& point) {
   int nearest = 0;
   for (int i = 1; i < std::ssize(polyline); ++i) {
-    if (polyline[i].SquareDistanceTo(point) < polyline[nearest].SquareDistanceTo(point)) nearest = i;
+    if (polyline[i].SquareDistanceTo(point) < polyline[nearest].SquareDistanceTo(point))
+      nearest = i;
   }
   return nearest;
 }

@@ -118,8 +118,8 @@ private:
     const std::vector<VKMMathPoint> points = PointsOf({1, _curve.GetNbPoints()});
     const VKMEdge& first = *edges.front();
     const VKMEdge& last = *edges.back();
-    vkm::ReportWire(*journal,
-        vkm::NearerVertex(first.GetStartVertex(), first.GetEndVertex(), points.front()),
+    vkm::ReportWire(
+        *journal, vkm::NearerVertex(first.GetStartVertex(), first.GetEndVertex(), points.front()),
         vkm::NearerVertex(last.GetEndVertex(), last.GetStartVertex(), points.back()), edges);
   }
 

@@ -26,9 +26,7 @@ Binding::~Binding() {
   for (VKMCldUniCell* cell : _loadedCells) cell->Unload(VKMCldData::Projection);
 }
 
-bool Binding::IsUsable() const {
-  return _projector && !_factory->IsClosed() && !_support.IsGone();
-}
+bool Binding::IsUsable() const { return _projector && !_factory->IsClosed() && !_support.IsGone(); }
 
 std::optional<Binding::Hit> Binding::Project(const VKMMathPoint& point,
                                              const VKMMathVector& direction) const {

@@ -21,7 +21,8 @@ VKMMathPoint OutgoingControl(const UserPoint& point) {
   return point.supportPoint + point.tangentNorm * point.tangent;
 }
 
-/// What a point's successor, or predecessor, aims at: an imposed tangent shows in the control point.
+/// What a point's successor, or predecessor, aims at: an imposed tangent shows in the control
+/// point.
 VKMMathPoint SeenFromNext(const UserPoint& point) {
   return point.isTangentImposed ? OutgoingControl(point) : point.supportPoint;
 }

@@ -55,6 +55,11 @@ HRESULT VKMFillDictionary::Register(const VKMMetaObject* implementation,
   const std::lock_guard lock(dictionary.mutex);
   dictionary.entries.try_emplace({className, interface->GetClassId()},
                                  Dictionary::Entry{factory, dictionary.running});
+  // A host asks for a late type by its own name.
+  if (implementation->GetKind() == VKMMetaObject::Kind::LateType) {
+    dictionary.entries.try_emplace({implementation->IsA(), interface->GetClassId()},
+                                   Dictionary::Entry{factory, dictionary.running});
+  }
   return S_OK;
 }
 

@@ -33,7 +33,8 @@ TEST(ModuleTable, LetsTheObjectModelCreateEveryEntry) {
 
   void* instance = nullptr;
   ASSERT_EQ(VKMCreateInstanceByName("VKMBvqTopCurveNetworkAlgoOperInstance", &instance), S_OK);
-  const auto created = VKMBaseUnknown_var::Adopt(static_cast<VKMBvqTopCurveNetworkAlgoOper*>(instance));
+  const auto created =
+      VKMBaseUnknown_var::Adopt(static_cast<VKMBvqTopCurveNetworkAlgoOper*>(instance));
   EXPECT_STREQ(created->IsA(), "VKMBvqTopCurveNetworkAlgoOper");
 }
 
