@@ -251,6 +251,7 @@ TEST_F(CurveOnSupport, TheEnvironmentCanStopAtTheDriftedCurve) {
     double parameter = 0;
     _curve->GetPointParameter(4, parameter);
     EXPECT_EQ(parameter, 3);
+    VKMCloseHWBContainer(_factory);  // the process ends without destroying the fixture
   });
 }
 
