@@ -3,7 +3,7 @@
 #include "platform/base/VKMExport.h"
 #include "platform/base/VKMList.h"
 #include "platform/base/VKMStatus.h"
-#include "platform/cloud/VKMCldMeshEnrichment.h"
+#include "platform/meshops/enrichment/VKMCldMeshEnrichment.h"
 #include "platform/cloud/VKMZqTrianglesRemovalOper.h"
 #include "platform/topology/TopologyLists.h"
 

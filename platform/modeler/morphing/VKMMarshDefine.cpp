@@ -1,0 +1,132 @@
+#include "platform/modeler/morphing/VKMMarshDefine.h"
+
+#include <algorithm>
+
+#include "platform/modeler/morphing/internal/DisplacementField.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMVertex.h"
+#include "platform/topology/VKMWire.h"
+
+namespace {
+
+constexpr int kCurveSamples = 500;
+
+struct Segment {
+  VKMMathPoint start;
+  VKMMathPoint end;
+  double Length() const { return start.DistanceTo(end); }
+};
+
+/// Empty unless the body has only wires.
+std::vector<Segment> SegmentsOf(const VKMBody& body) {
+  std::vector<Segment> segments;
+  for (const VKMDomain* domain : body.GetDomains()) {
+    const auto* wire = dynamic_cast<const VKMWire*>(domain);
+    if (!wire) return {};
+    for (int rank = 1; rank <= wire->GetNbEdges(); ++rank) {
+      const VKMVertex* start = wire->GetVertex(rank - 1);
+      const VKMVertex* end = wire->GetVertex(rank);
+      if (!start || !end) return {};
+      segments.push_back({start->GetPosition(), end->GetPosition()});
+    }
+  }
+  return segments;
+}
+
+/// Both ends are among the samples. Empty for a length that is zero or not finite.
+std::vector<VKMMathPoint> SampleEvenly(const std::vector<Segment>& segments) {
+  double length = 0.0;
+  for (const Segment& segment : segments) length += segment.Length();
+  if (!std::isfinite(length) || length == 0) return {};
+
+  std::vector<VKMMathPoint> samples;
+  const double step = length / (kCurveSamples - 1);
+  double passed = 0.0;
+  int next = 0;
+  for (const Segment& segment : segments) {
+    for (; next < kCurveSamples - 1 && next * step < passed + segment.Length(); ++next) {
+      const double fraction = (next * step - passed) / segment.Length();
+      samples.push_back(segment.start + fraction * (segment.end - segment.start));
+    }
+    passed += segment.Length();
+  }
+  samples.push_back(segments.back().end);
+  return samples;
+}
+
+std::optional<VKMMathPoint> PositionOf(const VKMBody* body) {
+  if (!body || body->GetDimension() != 0) return std::nullopt;
+  const std::vector<VKMVertex*> vertices = body->GetAllVertices();
+  if (vertices.size() != 1 || !vertices.front()->GetPosition().IsFinite()) return std::nullopt;
+  return vertices.front()->GetPosition();
+}
+
+}  // namespace
+
+VKMMarshDefine::VKMMarshDefine(VKMGeoFactory& factory)
+    : _resolution(factory.GetResolution()), _origins(_resolution), _pointBodies(&factory) {}
+
+VKMMarshDefine::~VKMMarshDefine() = default;
+
+bool VKMMarshDefine::CanAdd(const VKMMathPoint& origin, const VKMMathPoint& target) const {
+  const std::optional<int> twin = _origins.Nearest(origin, _resolution);
+  return !twin || _targets[*twin].DistanceTo(target) <= _resolution;
+}
+
+void VKMMarshDefine::Add(const VKMMathPoint& origin, const VKMMathPoint& target) {
+  if (_origins.Nearest(origin, _resolution)) return;
+  _origins.Add(origin);
+  _targets.push_back(target);
+  _field.reset();
+}
+
+int VKMMarshDefine::AddFixedCurve(const VKMBody* polyline, int, int) {
+  if (!polyline) return 0;
+  const std::vector<VKMMathPoint> samples = SampleEvenly(SegmentsOf(*polyline));
+  const auto canStay = [&](const VKMMathPoint& sample) { return CanAdd(sample, sample); };
+  if (samples.empty() || !std::ranges::all_of(samples, canStay)) return 0;
+  for (const VKMMathPoint& sample : samples) Add(sample, sample);
+  return 1;
+}
+
+int VKMMarshDefine::AddPointDisplacement(VKMBody* origin, VKMBody* target, int, int, int) {
+  const std::optional<VKMMathPoint> from = PositionOf(origin);
+  const std::optional<VKMMathPoint> to = PositionOf(target);
+  if (!from || !to || !CanAdd(*from, *to)) return 0;
+  Add(*from, *to);
+  _pointBodies.Add(origin);
+  _pointBodies.Add(target);
+  return 1;
+}
+
+void VKMMarshDefine::SetPropagationType(VKMFDFPropagationType type) {
+  _type = type;
+  _field.reset();
+}
+
+int VKMMarshDefine::Evaluate() {
+  _field.reset();
+  if (_targets.empty()) return 1;
+  std::vector<VKMMathPoint> nodes;
+  std::vector<VKMMathVector> displacements;
+  for (int i = 0; i < _origins.Size(); ++i) {
+    nodes.push_back(_origins.Point(i));
+    displacements.push_back(_targets[i] - nodes.back());
+  }
+  auto field = std::make_unique<vkm::DisplacementField>(nodes, displacements, _type);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!((field->At(nodes[i]) - displacements[i]).Norm() <= _resolution)) return 1;
+  }
+  _field = std::move(field);
+  return 0;
+}
+
+std::optional<VKMMathPoint> VKMMarshDefine::GetImage(const VKMMathPoint& point) const {
+  if (!_field) return std::nullopt;
+  return point + _field->At(point);
+}
+
+VKMMarshDefine* VKMCreateMarshDefine(VKMGeoFactory* factory, VKMTopData*, const VKMGeometry* body,
+                                     bool) {
+  return factory && body ? new VKMMarshDefine(*factory) : nullptr;
+}
