@@ -41,7 +41,8 @@ public:
   unsigned char Run();
 
   /// A new body, the caller's, with one mesh of the kept triangles on the source's point set. A
-  /// positive distance also drops those with a corner nearer than that to a loop. Null before `Run`.
+  /// positive distance also drops those with a corner nearer than that to a loop. Null before
+  /// `Run`.
   VKMCldBody* GetInteriorMesh(double distance) const;
   /// How far the loops stray from the mesh.
   double GetMaximumDistance() const { return _maximumDistance; }

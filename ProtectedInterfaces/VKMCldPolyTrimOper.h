@@ -17,8 +17,8 @@ class VKMPolyAttributeDomains;
 class VKMPolyTrimOper;
 class VKMTolerance;
 
-/// Cuts a mesh along polylines, **in place**, and hands back the pieces. `VKMPolyTrimOper` describes
-/// the cut, the options and the order of the pieces.
+/// Cuts a mesh along polylines, **in place**, and hands back the pieces. `VKMPolyTrimOper`
+/// describes the cut, the options and the order of the pieces.
 ///
 /// Add the polylines and `Run`. Then call `GetNbComponents` before reading components, and
 /// `GetAllDomains` before reading domains.

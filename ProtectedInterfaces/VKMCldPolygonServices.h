@@ -3,8 +3,8 @@
 #include "platform/base/VKMExport.h"
 #include "platform/base/VKMList.h"
 #include "platform/base/VKMStatus.h"
-#include "platform/meshops/enrichment/VKMCldMeshEnrichment.h"
 #include "platform/cloud/VKMZqTrianglesRemovalOper.h"
+#include "platform/meshops/enrichment/VKMCldMeshEnrichment.h"
 #include "platform/topology/TopologyLists.h"
 
 class VKMBody;

@@ -66,7 +66,8 @@ public:
   /// point however far it is**. An empty cell ends the joining.
   static VKMCldScan* ConcatenateAllScans(VKMCldBody* body);
   /// Tells whether the nearest pair of ends has the last point of `first`, and the first point of
-  /// `second`. Ties prefer first points, that of `first` above all. E_FAIL for a null or empty scan.
+  /// `second`. Ties prefer first points, that of `first` above all. E_FAIL for a null or empty
+  /// scan.
   static HRESULT GetJoinPointOfTwoScans(VKMCldScan* first, VKMCldScan* second, unsigned char& atEnd,
                                         unsigned char& forward);
   static double SquareDistance(const double* first, const double* second);

@@ -32,8 +32,8 @@ Joint NearestEnds(const Ends& first, const Ends& second) {
   const auto gap = [&](const Joint& joint) {
     return first[joint.atEnd ? 1 : 0].SquareDistanceTo(second[joint.forward ? 0 : 1]);
   };
-  return std::ranges::min<Joint>({{false, true}, {false, false}, {true, true}, {true, false}}, {},
-                                 gap);
+  constexpr Joint kByPreference[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  return *std::ranges::min_element(kByPreference, {}, gap);
 }
 
 /// False when either has no point.
@@ -150,9 +150,10 @@ std::vector<int> VKMCldVertexTrimmer::ProjectTargetPoints() {
     const double* const target = &_targets[first];
     double projection[3];
     int triangle = 0;
-    const bool isProjected = _mode == kAlongDirection
-                                 ? _curve->GetCoordsOnMesh(target, _direction, projection, &triangle)
-                                 : _curve->GetCoordsOnMesh(target, projection, &triangle);
+    const bool isProjected =
+        _mode == kAlongDirection
+            ? _curve->GetCoordsOnMesh(target, _direction, projection, &triangle)
+            : _curve->GetCoordsOnMesh(target, projection, &triangle);
     if (!isProjected || triangle == 0) continue;
     triangles.push_back(triangle);
     Append(kept, VKMMathPoint(target));

@@ -44,7 +44,8 @@ std::optional<VKMCldMeshEnrichment::Result> VKMCldMeshEnrichment::GetResult() co
   const vkm::IndexedMesh arrays = vkm::ToIndexedMesh(mesh->Store());
   Result result;
   result.xyz.resize(3 * arrays.points.size());
-  for (std::size_t i = 0; i < arrays.points.size(); ++i) arrays.points[i].CopyTo(&result.xyz[3 * i]);
+  for (std::size_t i = 0; i < arrays.points.size(); ++i)
+    arrays.points[i].CopyTo(&result.xyz[3 * i]);
   for (const auto& corners : arrays.triangles) {
     result.triangles.insert(result.triangles.end(), corners.begin(), corners.end());
   }

@@ -81,7 +81,8 @@ int VKMTopSimulation::Run() {
   for (const int number : movable) {
     const int copy = copies.Get(number);
     if (copy == 0) continue;
-    const std::optional<VKMMathPoint> image = _definition->GetImage(_body->GetPointByNumber(number));
+    const std::optional<VKMMathPoint> image =
+        _definition->GetImage(_body->GetPointByNumber(number));
     if (!image) return 1;
     result->SetPointByNumber(copy, *image);
     // Read back, since a set of floats may overflow.
@@ -94,5 +95,6 @@ int VKMTopSimulation::Run() {
 VKMTopSimulation* VKMCreateTopSimulation(VKMGeoFactory* factory, VKMTopData*,
                                          const VKMSpaceDeformationMapDefine* definition,
                                          VKMCldBody* body) {
-  return factory && definition && body ? new VKMTopSimulation(*factory, *definition, body) : nullptr;
+  return factory && definition && body ? new VKMTopSimulation(*factory, *definition, body)
+                                       : nullptr;
 }
