@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/base/VKMExport.h"
 #include "platform/base/VKMList.h"
 #include "platform/base/VKMMap.h"
@@ -11,7 +13,9 @@ class VKMCldSubPolygon;
 class VKMCldUniCell;
 class VKMGeoFactory;
 class VKMPolyBody;
+class VKMPolyDetectPrimitivesInCloud;
 class VKMPolyGeometricForm;
+class VKMSoftwareConfiguration;
 class VKMTopData;
 
 /// Cuts meshes into segments that one primitive fits, and turns the segments into bodies.
@@ -99,4 +103,54 @@ public:
   /// A new polyhedral body, which the caller releases, in which faces of several pieces are split
   /// and empty ones dropped.
   static VKMPolyBody* ComputeModifiedPolyBody(VKMGeoFactory* factory, VKMPolyBody* polyBody);
+
+  // Primitives in a cloud. The caller makes the detector on the cloud's points. Entry k of a
+  // correspondence, from 0, is the cloud's number for the detector's point k + 1; a point whose
+  // entry is missing or names no point of the cloud is left out.
+
+  /// Sets the detector up and runs it; nothing for a negative tolerance. A length outside the
+  /// factory's resolution and model size, or a count below 1, leaves the detector's own value.
+  /// A null detector is fatal.
+  static void AutoDetectPrimitiveInCloud(VKMCldBody* cloud, VKMGeoFactory* factory,
+                                         VKMSoftwareConfiguration* configuration,
+                                         VKMPolyDetectPrimitivesInCloud*& detector,
+                                         double tolerance, int searchMode, double minRadius,
+                                         double maxRadius, int minPoints);
+
+  /// A cloud in a colour from `std::rand` for each primitive that has `minPoints` and whose kind
+  /// is in the mask (1 plane, 2 cylinder, 8 torus, 16 sphere, 32 cone), and a black one of all
+  /// other points. It empties `clouds` and `forms`, but **appends to the two lists of distances**.
+  ///
+  /// With `CLD_AutoPrimitive_Debug` in the environment, each point's text is its number.
+  static void GetAutoPrimitiveSegmentation(
+      VKMGeoFactory* factory, VKMSoftwareConfiguration* configuration, VKMCldBody* cloud,
+      std::vector<int> correspondence, VKMPolyDetectPrimitivesInCloud*& detector, int kindMask,
+      int minPoints, std::vector<VKMCldBody*>& clouds, std::vector<VKMPolyGeometricForm>& forms,
+      std::vector<double>& largestDistances, std::vector<double>& meanDistances,
+      VKMCldBody*& remainder);
+
+  /// Appends a bounded face, or null where there is none, for each primitive that has `minPoints`.
+  /// The data need a configuration. The cloud is not read.
+  static void GetDatums(VKMGeoFactory* factory, VKMTopData* data,
+                        VKMPolyDetectPrimitivesInCloud* detector, int minPoints, VKMCldBody* cloud,
+                        std::vector<VKMBody*>& datums);
+
+  /// Appends a body of one mesh, on the cloud's point set, for each such primitive. The
+  /// correspondence reaches the reconstructor with **keys from 0**, as it reads them.
+  static void GetMeshes(VKMGeoFactory* factory, VKMTopData* data,
+                        VKMPolyDetectPrimitivesInCloud* detector, int minPoints,
+                        std::vector<int> correspondence, VKMCldBody* cloud,
+                        std::vector<VKMCldBody*>& meshes);
+
+  // Patches of a mesh. The list of triangles is emptied first.
+
+  /// The patch of that kind of form that grows from the triangle, into which the point must
+  /// project. Answers the number of its triangles; with 0, the form stays as it is.
+  static int GetNeighbours(VKMCldPolygon* mesh, float point[3], int triangle, int kind,
+                           VKMRawCollint& triangles, VKMPolyGeometricForm& form);
+
+  /// The triangles on the left of the shortest path along edges between two vertices, if that cuts
+  /// the mesh into exactly two pieces. The mesh does not change.
+  static void GetSplitZone(VKMGeoFactory* factory, VKMCldPolygon* mesh, int start, int end,
+                           VKMRawCollint& triangles);
 };

@@ -1,0 +1,323 @@
+#include "platform/meshops/detection/VKMPolyDetectPrimitivesInCloud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "platform/math/NearestPoints.h"
+#include "platform/math/PrincipalAxes.h"
+#include "platform/math/VKMMathBox.h"
+#include "platform/meshops/cgal/ShapeConsensus.h"
+#include "platform/meshops/recognition/LocalEstimates.h"
+#include "platform/meshops/recognition/internal/Sampling.h"
+
+namespace {
+
+using Form = VKMPolyGeometricForm;
+using Points = std::vector<VKMMathPoint>;
+
+constexpr int kNeighbourCount = 16;
+constexpr int kFewestPoints = 10;
+constexpr int kPointsPerLeastPoint = 100;
+constexpr double kLargestRadiusInDiagonals = 10;
+/// Between a point's normal and its form's: about 25 degrees.
+constexpr double kLeastCosine = 0.9;
+/// Candidates are built on estimated normals, so they miss even exact points by some share of the
+/// reach of a neighbourhood.
+constexpr double kCandidateErrorInReaches = 0.1;
+constexpr std::size_t kFitSampleSize = 400;
+constexpr int kTrimmingPasses = 4;
+constexpr double kOutlierInMedians = 3;
+/// A richer kind of form must divide the error by this, and gain this share of the tolerance.
+constexpr double kRicherKindGain = 1.1;
+constexpr double kNegligibleError = 0.02;
+constexpr int kMostGrowthPasses = 6;
+constexpr int kBorderPasses = 4;
+constexpr int kNoOwner = -1;
+
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + std::ssize(values) / 2;
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
+double Distance(const Form& form, const VKMMathPoint& point) {
+  return std::abs(form.SignedDistance(point));
+}
+
+/// The fit of one kind to the points that are not far off it.
+std::optional<vkm::FormFit> FitTrimmed(Form::Kind kind, const Points& points,
+                                       std::span<const vkm::NormalSample> normals,
+                                       double tolerance) {
+  auto fit = vkm::FitForm(kind, points, {.normals = normals});
+  for (int pass = 0; fit && pass < kTrimmingPasses; ++pass) {
+    std::vector<double> distances;
+    for (const VKMMathPoint& point : points) distances.push_back(Distance(fit->form, point));
+    const double bound = std::max(tolerance, kOutlierInMedians * Median(distances));
+    Points kept = points;
+    const auto isFar = [&](const VKMMathPoint& point) {
+      return Distance(fit->form, point) > bound;
+    };
+    if (std::erase_if(kept, isFar) == 0) break;
+    fit = vkm::RefitForm(fit->form, kept);
+  }
+  return fit;
+}
+
+/// The root-mean-square distance, in which no point counts for more than the tolerance.
+double CappedError(const Form& form, const Points& points, double tolerance) {
+  double sum = 0;
+  for (const VKMMathPoint& point : points) {
+    sum += vkm::Square(std::min(Distance(form, point), tolerance));
+  }
+  return std::sqrt(sum / static_cast<double>(points.size()));
+}
+
+/// Nothing for a plane.
+std::optional<double> RadiusOf(const Form& form) {
+  VKMMathPoint center, otherCenter;
+  VKMMathVector axis;
+  double radius = 0, otherRadius = 0;
+  if (form.IsPlane()) return std::nullopt;
+  if (form.IsCylinder()) form.GetCylinderParameters(center, axis, radius);
+  if (form.IsSphere()) form.GetSphereParameters(center, radius);
+  if (form.IsCone()) form.GetConeParameters(center, otherCenter, axis, radius, otherRadius);
+  if (form.IsTorus()) form.GetTorusParameters(center, axis, otherRadius, radius);
+  return radius;
+}
+
+/// Shares finite, distinct points out among forms.
+class Detection {
+public:
+  Detection(const Points& points, double tolerance, int leastPointCount)
+      : _points(points),
+        _tolerance(tolerance),
+        _leastPointCount(leastPointCount),
+        _owners(points.size(), kNoOwner) {}
+
+  void Run() {
+    FindNeighbours();
+    for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
+    for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
+    Refit();
+  }
+
+  const std::vector<Form>& Forms() const { return _forms; }
+  /// The index of the point's form, or `kNoOwner`.
+  int OwnerOf(int point) const { return _owners[point]; }
+
+private:
+  std::span<const int> NeighboursOf(std::size_t point) const {
+    return std::span(_neighbours).subspan(point * _degree, _degree);
+  }
+
+  Points PointsAt(std::span<const int> indices) const {
+    Points points;
+    for (const int index : indices) points.push_back(_points[index]);
+    return points;
+  }
+
+  void FindNeighbours() {
+    const vkm::NearestPoints search{std::span<const VKMMathPoint>(_points)};
+    _degree = std::min<std::size_t>(kNeighbourCount, _points.size());
+    std::vector<double> reaches;
+    for (std::size_t i = 0; i < _points.size(); ++i) {
+      const auto nearest = search.Nearest(_points[i], kNeighbourCount);
+      for (const auto& neighbour : nearest) _neighbours.push_back(neighbour.index);
+      _neighbours.resize((i + 1) * _degree, static_cast<int>(i));
+      reaches.push_back(nearest.back().distance);
+      _normals.push_back(vkm::FindPrincipalAxes(PointsAt(NeighboursOf(i))).axes[2]);
+    }
+    _reach = Median(std::move(reaches));
+  }
+
+  std::vector<std::vector<int>> Propose() const {
+    std::vector<std::array<double, 3>> points, normals;
+    for (const VKMMathPoint& point : _points) points.push_back(point.ToArray());
+    for (const VKMMathVector& normal : _normals) normals.push_back(normal.ToArray());
+    auto proposals = vkm::FindShapesByConsensus(
+        points, normals,
+        {.tolerance = std::max(_tolerance, kCandidateErrorInReaches * _reach),
+         .leastCosine = kLeastCosine,
+         .gap = _reach,
+         .leastPointCount = _leastPointCount});
+    std::ranges::stable_sort(proposals, std::greater(), &std::vector<int>::size);
+    return proposals;
+  }
+
+  /// The consensus cannot tell a cylinder from a slender cone, so the kind is chosen here.
+  std::optional<Form> SimplestForm(const std::vector<int>& members) const {
+    const std::vector<int> sample = vkm::EvenSubset(members, kFitSampleSize);
+    const Points points = PointsAt(sample);
+    std::vector<vkm::NormalSample> normals;
+    for (const int index : sample) normals.push_back({_points[index], _normals[index]});
+
+    std::optional<Form> best;
+    double errorToBeat = VKMMathInfinite;
+    for (const auto kind : {Form::Plane, Form::Sphere, Form::Cylinder, Form::Cone, Form::Torus}) {
+      if (errorToBeat <= 0) break;
+      const auto fit = FitTrimmed(kind, points, normals, _tolerance);
+      if (!fit) continue;
+      const double error = CappedError(fit->form, points, _tolerance);
+      if (error >= errorToBeat) continue;
+      best = fit->form;
+      errorToBeat = error / kRicherKindGain - kNegligibleError * _tolerance;
+    }
+    return best;
+  }
+
+  /// Gives the next form the free points that agree with it and are connected to the seeds.
+  std::vector<int> Flood(const Form& form, std::span<const int> seeds) {
+    std::vector<int> members;
+    const auto offer = [&](int index) {
+      if (_owners[index] != kNoOwner || Distance(form, _points[index]) > _tolerance) return;
+      if (std::abs(Dot(form.NormalAt(_points[index]), _normals[index])) < kLeastCosine) return;
+      _owners[index] = static_cast<int>(_forms.size());
+      members.push_back(index);
+    };
+    std::ranges::for_each(seeds, offer);
+    for (std::size_t next = 0; next < members.size(); ++next) {
+      std::ranges::for_each(NeighboursOf(members[next]), offer);
+    }
+    return members;
+  }
+
+  void Release(std::span<const int> members) {
+    for (const int index : members) _owners[index] = kNoOwner;
+  }
+
+  /// The growth takes in the other proposals on the same surface, which then come to nothing.
+  void Claim(std::vector<int> members) {
+    std::erase_if(members, [&](int index) { return _owners[index] != kNoOwner; });
+    for (int pass = 0; std::ssize(members) >= kFewestPoints; ++pass) {
+      const std::optional<Form> form = SimplestForm(members);
+      if (!form) return;
+      const std::size_t count = members.size();
+      members = Flood(*form, members);
+      if (members.size() <= count || pass + 1 == kMostGrowthPasses) {
+        if (std::ssize(members) < _leastPointCount) return Release(members);
+        _forms.push_back(*form);
+        return;
+      }
+      Release(members);
+    }
+  }
+
+  /// Normals are unreliable along an edge, and the first form overruns a tangent join: each point
+  /// goes to the nearest form among those of its neighbours.
+  void SettleBorders() {
+    std::vector<int> owners(_points.size(), kNoOwner);
+    for (std::size_t i = 0; i < _points.size(); ++i) {
+      double least = _tolerance;
+      for (const int neighbour : NeighboursOf(i)) {
+        const int owner = _owners[neighbour];
+        if (owner == kNoOwner || owner == owners[i]) continue;
+        const double distance = Distance(_forms[owner], _points[i]);
+        if (distance > least) continue;
+        least = distance;
+        owners[i] = owner;
+      }
+    }
+    _owners = std::move(owners);
+  }
+
+  void Refit() {
+    std::vector<Points> members(_forms.size());
+    for (std::size_t i = 0; i < _points.size(); ++i) {
+      if (_owners[i] != kNoOwner) members[_owners[i]].push_back(_points[i]);
+    }
+    for (std::size_t owner = 0; owner < _forms.size(); ++owner) {
+      if (const auto fit = vkm::RefitForm(_forms[owner], members[owner])) _forms[owner] = fit->form;
+    }
+    SettleBorders();
+  }
+
+  const Points& _points;
+  double _tolerance;
+  int _leastPointCount;
+  std::size_t _degree = 0;
+  std::vector<int> _neighbours;  // `_degree` for each point, itself among them
+  std::vector<VKMMathVector> _normals;
+  double _reach = 0;  // of a typical neighbourhood
+  std::vector<int> _owners;
+  std::vector<Form> _forms;
+};
+
+Points SortedDistinctFinite(Points points) {
+  std::erase_if(points, [](const VKMMathPoint& point) { return !point.IsFinite(); });
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+}  // namespace
+
+VKMPolyDetectPrimitivesInCloud::VKMPolyDetectPrimitivesInCloud(int count, const double* xyz) {
+  for (std::ptrdiff_t i = 0; xyz && i < count; ++i) _points.emplace_back(xyz + 3 * i);
+}
+
+int VKMPolyDetectPrimitivesInCloud::Run() {
+  _primitives.clear();
+  _unaffected.clear();
+  if (_points.empty()) return 1;
+
+  const Points distinct = SortedDistinctFinite(_points);
+  const double tolerance =
+      _tolerance > 0 ? _tolerance : vkm::ToleranceForNoise(vkm::EstimateNoise(distinct));
+  const int leastPointCount = std::max(
+      kFewestPoints, _leastPointCount > 0
+                         ? _leastPointCount
+                         : static_cast<int>(distinct.size()) / kPointsPerLeastPoint);
+  Detection detection(distinct, tolerance, leastPointCount);
+  if (std::ssize(distinct) >= leastPointCount) detection.Run();
+
+  std::vector<std::vector<int>> contents(detection.Forms().size());
+  VKMMathBox box;
+  for (int number = 1; number <= std::ssize(_points); ++number) {
+    const VKMMathPoint& point = _points[number - 1];
+    int owner = kNoOwner;
+    if (point.IsFinite()) {
+      box.AddInside(point);
+      const auto place = std::lower_bound(distinct.begin(), distinct.end(), point);
+      owner = detection.OwnerOf(static_cast<int>(place - distinct.begin()));
+    }
+    (owner == kNoOwner ? _unaffected : contents[owner]).push_back(number);
+  }
+
+  const double minRadius = _minRadius > 0 ? _minRadius : tolerance;
+  const double maxRadius =
+      _maxRadius > 0 ? _maxRadius : kLargestRadiusInDiagonals * box.GetDiagonal().Norm();
+  for (std::size_t owner = 0; owner < contents.size(); ++owner) {
+    const Form& form = detection.Forms()[owner];
+    std::vector<int>& content = contents[owner];
+    const auto radius = RadiusOf(form);
+    if (std::ssize(content) < leastPointCount ||
+        (radius && (*radius < minRadius || *radius > maxRadius))) {
+      _unaffected.insert(_unaffected.end(), content.begin(), content.end());
+      continue;
+    }
+    Points points;
+    for (const int number : content) points.push_back(_points[number - 1]);
+    _primitives.push_back({vkm::MeasureForm(form, points), std::move(content)});
+  }
+  std::ranges::sort(_unaffected);
+  std::ranges::stable_sort(_primitives, std::greater(),
+                           [](const Primitive& primitive) { return primitive.content.size(); });
+  return 0;
+}
+
+void VKMPolyDetectPrimitivesInCloud::GetMaxMeanDistance(int primitive, double& largest,
+                                                        double& mean, double& rms) const {
+  const vkm::FormFit& fit = At(primitive).fit;
+  largest = fit.largestDistance;
+  mean = fit.meanDistance;
+  rms = fit.rmsDistance;
+}
+
+const VKMPolyDetectPrimitivesInCloud::Primitive& VKMPolyDetectPrimitivesInCloud::At(
+    int primitive) const {
+  static const Primitive kUnknown;
+  return primitive >= 1 && primitive <= GetNbPrimitives() ? _primitives[primitive - 1] : kUnknown;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/meshops/recognition/FormFit.h"
+
+/// Finds planes, cylinders, spheres, cones and tori in an unordered cloud.
+///
+/// Sampling consensus proposes connected sets of points. Each takes the simplest form that fits it,
+/// grows over its neighbours and is fitted again by least squares. The same input gives the same
+/// result. Primitives and points count from 1, and an unknown primitive gives nothing or zeros.
+class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
+public:
+  /// Copies the points; `xyz` holds three coordinates for each.
+  VKMPolyDetectPrimitivesInCloud(int count, const double* xyz);
+
+  // A value that is not positive stands for the default.
+
+  /// How far a point may lie from its primitive. By default it follows the noise.
+  void SetToleranceOnVertices(double tolerance) { _tolerance = tolerance; }
+  /// By default 1% of the cloud. Never fewer than 10.
+  void SetMinPrimitiveNbrPoints(int count) { _leastPointCount = count; }
+  /// A form outside the range is not reported. It bounds the radius of a cylinder or a sphere, a
+  /// cone's larger one and a torus's minor one. By default it runs from the tolerance to ten times
+  /// the cloud's diagonal.
+  void SetMinRadius(double radius) { _minRadius = radius; }
+  void SetMaxRadius(double radius) { _maxRadius = radius; }
+  /// Has no effect: all five kinds are searched.
+  void SetSearchMode(int /*mode*/) {}
+
+  /// Answers 0 when done, even if nothing is found, and 1 for a cloud without points.
+  int Run();
+
+  /// They come by falling number of points.
+  int GetNbPrimitives() const { return static_cast<int>(_primitives.size()); }
+  /// In increasing order. The contents are disjoint, and with the unaffected points, among which
+  /// are those that are not finite, they cover the cloud.
+  std::span<const int> GetPrimitiveContent(int primitive) const { return At(primitive).content; }
+  std::span<const int> GetUnaffectedPoints() const { return _unaffected; }
+  VKMPolyGeometricForm GetGeometricForm(int primitive) const { return At(primitive).fit.form; }
+  void GetMaxMeanDistance(int primitive, double& largest, double& mean, double& rms) const;
+
+  /// Point number n is at index n - 1.
+  std::span<const VKMMathPoint> GetPoints() const { return _points; }
+
+private:
+  struct Primitive {
+    vkm::FormFit fit;
+    std::vector<int> content;
+  };
+
+  const Primitive& At(int primitive) const;
+
+  std::vector<VKMMathPoint> _points;
+  double _tolerance = 0;
+  int _leastPointCount = 0;
+  double _minRadius = 0;
+  double _maxRadius = 0;
+  std::vector<Primitive> _primitives;
+  std::vector<int> _unaffected;
+};
