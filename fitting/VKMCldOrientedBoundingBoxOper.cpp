@@ -60,11 +60,16 @@ VKMCldOrientedBoundingBoxOper::Kind VKMCldOrientedBoundingBoxOper::KindOf(
 
 bool VKMCldOrientedBoundingBoxOper::Run() {
   switch (_kind) {
-    case Kind::Points: return _RunPoint();
-    case Kind::Clouds: return _RunCloud();
-    case Kind::ExactBodies: return _RunBodyExact();
-    case Kind::PolyhedralBodies: return _RunBodyPolyhedral();
-    case Kind::None: break;
+    case Kind::Points:
+      return _RunPoint();
+    case Kind::Clouds:
+      return _RunCloud();
+    case Kind::ExactBodies:
+      return _RunBodyExact();
+    case Kind::PolyhedralBodies:
+      return _RunBodyPolyhedral();
+    case Kind::None:
+      break;
   }
   return false;
 }
@@ -129,7 +134,8 @@ bool VKMCldOrientedBoundingBoxOper::_ComposedInertiaComputation(int count, const
   inertia = VKMMath3x3Matrix(0);
   for (int i = 0; i < count; ++i) {
     const VKMMathVector arm = barycenter - centers[i];
-    const auto shift = VKMMath3x3Matrix(arm.SquareNorm()) - VKMMath3x3Matrix::OuterProduct(arm, arm);
+    const auto shift =
+        VKMMath3x3Matrix(arm.SquareNorm()) - VKMMath3x3Matrix::OuterProduct(arm, arm);
     inertia += masses[i] * shift + inertias[i];
   }
   return barycenter.IsFinite() && inertia.IsFinite();

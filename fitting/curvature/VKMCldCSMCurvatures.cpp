@@ -57,13 +57,17 @@ VKMCldCSMCurvatures* VKMCldCSMCurvatures::NewOper() { return new VKMCldCSMCurvat
 
 double VKMCldCSMCurvatures::EvalCurvature(CurvatureType type, double first, double second) {
   switch (type) {
-    case Maximum: return std::max(first, second);
-    case Minimum: return std::min(first, second);
+    case Maximum:
+      return std::max(first, second);
+    case Minimum:
+      return std::min(first, second);
     case Absolute:
       return VKMGetEnv("CLD_Curvature_NewAbsolute") ? std::abs(first) + std::abs(second)
                                                     : std::max(std::abs(first), std::abs(second));
-    case Mean: return (first + second) / 2;
-    case Gaussian: return first * second;
+    case Mean:
+      return (first + second) / 2;
+    case Gaussian:
+      return first * second;
   }
   return 0;
 }

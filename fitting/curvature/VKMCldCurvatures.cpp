@@ -57,9 +57,9 @@ unsigned char VKMCldCurvatures::Run(const VKMMathVector& normal, double& first, 
 
   const Terms& quadric = *fit;
   const VKMMathVector gradient(quadric[kX], quadric[kY], -1);
-  const auto hessian = VKMMath3x3Matrix::FromRows({2 * quadric[kXX], quadric[kXY], 0},
-                                                  {quadric[kXY], 2 * quadric[kYY], 0},
-                                                  {0, 0, 2 * quadric[kZZ]});
+  const auto hessian =
+      VKMMath3x3Matrix::FromRows({2 * quadric[kXX], quadric[kXY], 0},
+                                 {quadric[kXY], 2 * quadric[kYY], 0}, {0, 0, 2 * quadric[kZZ]});
   const VKMMathPlane tangent({}, gradient);
   const auto bend = [&](const VKMMathVector& a, const VKMMathVector& b) {
     return -Dot(a, hessian * b) / gradient.Norm();

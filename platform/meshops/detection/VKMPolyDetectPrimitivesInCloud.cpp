@@ -34,6 +34,7 @@ constexpr double kOutlierInMedians = 3;
 constexpr double kRicherKindGain = 1.1;
 constexpr double kNegligibleError = 0.02;
 constexpr int kMostGrowthPasses = 6;
+constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
 
@@ -184,6 +185,20 @@ private:
     return members;
   }
 
+  /// Normals are unreliable along an edge. Left free, the points there would make forms of their
+  /// own.
+  void ClaimRim(const Form& form, std::vector<int> front) {
+    for (int ring = 0; ring < kRimRings; ++ring) {
+      for (const int member : std::exchange(front, {})) {
+        for (const int index : NeighboursOf(member)) {
+          if (_owners[index] != kNoOwner || Distance(form, _points[index]) > _tolerance) continue;
+          _owners[index] = _owners[member];
+          front.push_back(index);
+        }
+      }
+    }
+  }
+
   void Release(std::span<const int> members) {
     for (const int index : members) _owners[index] = kNoOwner;
   }
@@ -198,6 +213,7 @@ private:
       members = Flood(*form, members);
       if (members.size() <= count || pass + 1 == kMostGrowthPasses) {
         if (std::ssize(members) < _leastPointCount) return Release(members);
+        ClaimRim(*form, std::move(members));
         _forms.push_back(*form);
         return;
       }
@@ -205,8 +221,8 @@ private:
     }
   }
 
-  /// Normals are unreliable along an edge, and the first form overruns a tangent join: each point
-  /// goes to the nearest form among those of its neighbours.
+  /// The first form to reach a join overruns it: each point goes to the nearest form among those of
+  /// its neighbours.
   void SettleBorders() {
     std::vector<int> owners(_points.size(), kNoOwner);
     for (std::size_t i = 0; i < _points.size(); ++i) {
@@ -266,10 +282,10 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
   const Points distinct = SortedDistinctFinite(_points);
   const double tolerance =
       _tolerance > 0 ? _tolerance : vkm::ToleranceForNoise(vkm::EstimateNoise(distinct));
-  const int leastPointCount = std::max(
-      kFewestPoints, _leastPointCount > 0
-                         ? _leastPointCount
-                         : static_cast<int>(distinct.size()) / kPointsPerLeastPoint);
+  const int leastPointCount =
+      std::max(kFewestPoints, _leastPointCount > 0
+                                  ? _leastPointCount
+                                  : static_cast<int>(distinct.size()) / kPointsPerLeastPoint);
   Detection detection(distinct, tolerance, leastPointCount);
   if (std::ssize(distinct) >= leastPointCount) detection.Run();
 

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "VKMCldMeshSegmentOper.h"
+#include "platform/cloud/CloudModel.h"
+#include "platform/meshops/detection/VKMPolyDetectPrimitivesInCloud.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+#include "tests/support/CapturedOutput.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Random.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Form = VKMPolyGeometricForm;
+using Oper = VKMCldMeshSegmentOper;
+
+constexpr int kAllKinds = 1 | 2 | 8 | 16 | 32;
+constexpr int kShapeSize = 3000;
+
+/// A plane, a cylinder and a sphere of `kShapeSize` noisy points each, then stray points.
+std::vector<VKMMathPoint> ThreeShapes() {
+  Random random;
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 3 * kShapeSize; ++i) {
+    const double noise = random.Uniform(-0.01, 0.01);
+    const double u = random.Uniform(), v = random.Uniform();
+    const VKMMathPoint onShape[] = {
+        {20 * u, 20 * v, noise},
+        {35 + (4 + noise) * std::cos(VKM2PI * u), (4 + noise) * std::sin(VKM2PI * u), 15 * v},
+        VKMMathPoint(0, 35, 10) + (5 + noise) * random.Direction()};
+    points.push_back(onShape[i / kShapeSize]);
+  }
+  for (int i = 0; i < 180; ++i) points.push_back(VKMMathPoint(15, 15, 5) + random.Vector(25));
+  return Moved(points);
+}
+
+std::array<Form, 3> ThreeForms() {
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  std::array<Form, 3> forms;
+  forms[0].SetPlane(kSkewMotion * VKMMathPoint(), up);
+  forms[1].SetCylinder(kSkewMotion * VKMMathPoint(35, 0, 0), up, 4);
+  forms[2].SetSphere(kSkewMotion * VKMMathPoint(0, 35, 10), 5);
+  return forms;
+}
+
+class CloudPrimitives : public testing::Test {
+protected:
+  void Detect(const std::vector<VKMMathPoint>& points, double tolerance, double maxRadius = 0) {
+    cloud = MakeCloudBody(factory, points);
+    correspondence = cloud->GetPointNumbers();
+    owner = std::make_unique<VKMPolyDetectPrimitivesInCloud>(static_cast<int>(points.size()),
+                                                             Flattened(points).data());
+    detector = owner.get();
+    Oper::AutoDetectPrimitiveInCloud(cloud, factory, configuration, detector, tolerance, 0, 0,
+                                     maxRadius, 0);
+  }
+
+  void Segment(int mask, int minPoints = 0) {
+    Oper::GetAutoPrimitiveSegmentation(factory, configuration, cloud, correspondence, detector,
+                                       mask, minPoints, clouds, forms, largest, mean, remainder);
+  }
+
+  std::vector<VKMCldBody*> Meshes() {
+    std::vector<VKMCldBody*> meshes;
+    Oper::GetMeshes(factory, &data, detector, 0, correspondence, cloud, meshes);
+    return meshes;
+  }
+
+  ScopedFactory factory;
+  CapturedOutput output;
+  VKMRef<VKMSoftwareConfiguration> configuration = MakeRef<VKMSoftwareConfiguration>();
+  VKMTopData data{configuration};
+  std::unique_ptr<VKMPolyDetectPrimitivesInCloud> owner;
+  VKMPolyDetectPrimitivesInCloud* detector = nullptr;
+  VKMCldBody* cloud = nullptr;
+  std::vector<int> correspondence;
+  std::vector<VKMCldBody*> clouds;
+  std::vector<Form> forms;
+  std::vector<double> largest, mean;
+  VKMCldBody* remainder = nullptr;
+};
+
+TEST_F(CloudPrimitives, SeparatesThreeShapesFromStrayPointsAndRebuildsThem) {
+  Detect(ThreeShapes(), 0.05);
+  EXPECT_TRUE(output.Text().starts_with("   ------------------------ NbPatchesResult = 3\n"));
+  Segment(kAllKinds);
+  std::vector<VKMBody*> datums;
+  Oper::GetDatums(factory, &data, detector, 100, nullptr, datums);
+  const std::vector<VKMCldBody*> meshes = Meshes();
+  ASSERT_EQ(clouds.size(), 3U);
+  ASSERT_EQ(datums.size(), 3U);
+  ASSERT_EQ(meshes.size(), 3U);
+
+  std::vector<int> seen = remainder->GetPointNumbers();
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<int> numbers = clouds[i]->GetPointNumbers();
+    seen.insert(seen.end(), numbers.begin(), numbers.end());
+    const int shape = numbers[numbers.size() / 2] / kShapeSize;
+    SCOPED_TRACE(shape);
+    const Form truth = ThreeForms()[shape];
+    EXPECT_EQ(forms[i].GetType(), truth.GetType());
+    EXPECT_GT(std::ranges::count(numbers, shape, [](int n) { return (n - 1) / kShapeSize; }),
+              0.95 * kShapeSize);
+    EXPECT_LE(largest[i], 0.05);
+    EXPECT_NEAR(mean[i], 0.005, 0.001);
+    EXPECT_EQ(clouds[i]->GetUniCells()[0]->GetByteAt(1), 9);
+
+    ASSERT_TRUE(datums[i]);
+    for (const VKMEdge* edge : datums[i]->GetAllEdges()) {
+      EXPECT_NEAR(truth.SignedDistance(edge->EvalMiddle()), 0, 0.005);
+    }
+    const IndexedMesh mesh = ArraysOf(*meshes[i]);
+    EXPECT_EQ(meshes[i]->GetPointSet(), cloud->GetPointSet());
+    EXPECT_LT(MeasureForm(truth, mesh.points).largestDistance, 0.05);
+    EXPECT_TRUE(IsConsistentlyWound(mesh));
+    EXPECT_NEAR(Area(mesh) / (std::array{400.0, 120 * VKMPI, 100 * VKMPI}[shape]), 1, 0.04);
+  }
+  std::ranges::sort(seen);
+  EXPECT_EQ(seen, correspondence);
+  EXPECT_EQ(remainder->GetUniCells()[0]->GetColorAt(1), (VKMCldColor{0, 0, 0, 255}));
+}
+
+TEST_F(CloudPrimitives, FiltersByRadiusMaskSizeAndCorrespondence) {
+  Detect(ThreeShapes(), 0, 4.5);
+  ASSERT_EQ(detector->GetNbPrimitives(), 2);
+  Segment(2);
+  ASSERT_EQ(forms.size(), 1U);
+  EXPECT_TRUE(forms[0].IsCylinder());
+  const int size = clouds[0]->GetPointCount();
+  EXPECT_EQ(remainder->GetPointCount(), cloud->GetPointCount() - size);
+  Segment(2, size + 1);
+  EXPECT_TRUE(clouds.empty());
+
+  correspondence.resize(kShapeSize + 10);
+  correspondence[kShapeSize] = -1;
+  correspondence[kShapeSize + 1] = 1'000'000;
+  Segment(2, size);
+  ASSERT_EQ(clouds.size(), 1U);
+  EXPECT_EQ(clouds[0]->GetPointCount(), 8);
+  EXPECT_EQ(remainder->GetPointCount(), kShapeSize);
+  EXPECT_EQ(largest.size(), 2U);
+}
+
+TEST_F(CloudPrimitives, MeshesEachRoundKindAcrossItsSeams) {
+  const struct {
+    Form::Kind kind;
+    int mask;
+    IndexedMesh shape;
+  } cases[] = {
+      {Form::Cylinder, 2, TubeMesh(5, 10, 48, 16)},
+      {Form::Cone, 32, ConeMesh(8, 4, 10, 48, 16)},
+      {Form::Sphere, 16, IcosphereMesh(5, 3)},
+      {Form::Torus, 8, TorusMesh(10, 3, 72, 24)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Detect(Moved(c.shape.points), 0);
+    Segment(c.mask);
+    ASSERT_EQ(forms.size(), 1U);
+    EXPECT_EQ(forms[0].GetType(), c.kind);
+    EXPECT_EQ(remainder->GetPointCount(), 0);
+    const IndexedMesh mesh = ArraysOf(*Meshes().at(0));
+    EXPECT_EQ(EulerNumber(mesh), EulerNumber(c.shape));
+    EXPECT_EQ(FreeEdgeCount(mesh), FreeEdgeCount(c.shape));
+    EXPECT_TRUE(IsConsistentlyWound(mesh));
+    if (FreeEdgeCount(mesh) == 0) {
+      EXPECT_NEAR(Volume(mesh) / Volume(c.shape), 1, 0.01);
+    }
+  }
+}
+
+TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {
+  const std::vector<VKMMathPoint> points = Moved(BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points);
+  Detect(points, 0.05);
+  Segment(1);
+  EXPECT_EQ(clouds.size(), 6U);
+  EXPECT_EQ(remainder->GetPointCount(), 0);
+  const std::vector<int> first = clouds.at(0)->GetPointNumbers();
+  Detect(points, 0.05);
+  EXPECT_TRUE(std::ranges::equal(detector->GetPrimitiveContent(1), first));
+}
+
+TEST_F(CloudPrimitives, FindsNothingInDegenerateClouds) {
+  Random random;
+  std::vector<VKMMathPoint> line, dust;
+  for (int i = 0; i < 60; ++i) {
+    line.emplace_back(i, 0, 0);
+    dust.push_back(random.Point(10));
+  }
+  dust[3].x = NAN;
+  for (const auto& points : {{}, std::vector<VKMMathPoint>(50), line, dust}) {
+    Detect(points, 0.01);
+    EXPECT_EQ(detector->GetNbPrimitives(), 0);
+    EXPECT_EQ(detector->GetUnaffectedPoints().size(), points.size());
+  }
+}
+
+TEST(MeshPatches, GrowExactlyTheCylinderOfAClosedPart) {
+  ScopedFactory factory;
+  const IndexedMesh part = RevolvedMesh(
+      {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {10, 15}, {10, 20}, {7.5, 25}, {5, 30}, {0, 30}},
+      64);
+  std::vector<int> expected;
+  for (int i = 0; i < std::ssize(part.triangles); ++i) {
+    const auto [a, b, c] = part.triangles[i];
+    const double height = Centroid(part.points[a], part.points[b], part.points[c]).z;
+    if (height > 0 && height < 20) expected.push_back(i + 1);
+  }
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(part, kSkewMotion));
+  const int seed = expected[200];
+  const auto [a, b, c] = mesh->GetCornerPoints(seed);
+  auto point = Centroid(a, b, c).ToArray<float>();
+  VKMRawCollint triangles;
+  Form form;
+  EXPECT_EQ(Oper::GetNeighbours(mesh, point.data(), seed, Form::Cylinder, triangles, form), 512);
+  EXPECT_TRUE(std::ranges::equal(triangles, expected));
+  EXPECT_TRUE(form.IsCylinder());
+  EXPECT_EQ(Oper::GetNeighbours(mesh, point.data(), seed + 8, Form::Cylinder, triangles, form), 0);
+  EXPECT_EQ(triangles.Size(), 0);
+}
+
+TEST(MeshPatches, SplitAGridOnlyFromBorderToBorder) {
+  ScopedFactory factory;
+  const CapturedOutput output;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(GridMesh(6, 5), kSkewMotion));
+  VKMRawCollint triangles;
+  Oper::GetSplitZone(factory, mesh, 15, 21, triangles);
+  std::vector<int> left(36);
+  std::iota(left.begin(), left.end(), 25);
+  EXPECT_TRUE(std::ranges::equal(triangles, left));
+  EXPECT_TRUE(output.Text().ends_with("Check du nombre de triangles (60) OK \n"));
+  EXPECT_EQ(mesh->GetTriangleCount(), 60);
+  EXPECT_EQ(mesh->GetPointCount(), 42);
+  for (const int end : {15, 18, 99}) {
+    Oper::GetSplitZone(factory, mesh, 15, end, triangles);
+    EXPECT_EQ(triangles.Size(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test
