@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vkm {
+
+/// What a remeshing keeps, as indices of points.
+struct RemeshingFeatures {
+  std::vector<std::array<int, 2>> edges;  ///< Their lines stay lines of edges.
+  std::vector<int> corners;               ///< They stay where they are.
+};
+
+struct RemeshedSurface {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<int, 3>> triangles;
+  /// For each point. Such a point may lie on a chord of its feature line.
+  std::vector<bool> isOnFeature;
+};
+
+/// Remeshes a consistently wound surface towards one edge length (Botsch and Kobbelt, 2004). The
+/// points are finite and all used. Nothing is answered when the surface is not a manifold.
+std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<double, 3>> points,
+                                                   std::span<const std::array<int, 3>> triangles,
+                                                   const RemeshingFeatures& features,
+                                                   double edgeLength);
+
+}  // namespace vkm

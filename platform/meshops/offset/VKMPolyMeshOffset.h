@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/meshops/offset/VKMFuzError.h"
+#include "platform/poly/VKMIPolyMesh.h"
+
+class VKMHWBProgressBar;
+class VKMSoftwareConfiguration;
+class VKMTolerance;
+
+/// The surface at a distance from a mesh, contoured in a narrow band of voxels. The mesh may be
+/// open or non-manifold; its triangles without area are ignored.
+///
+/// With D the longest side of the input's box, grown by the offset on every side, level L has the
+/// voxel size D / 2^(L - 4). Level 15 is the finest that runs.
+///
+/// Both sides of an open mesh meet round its border, unless the offset is under one voxel.
+class VKM_EXPORT VKMPolyMeshOffset {
+public:
+  static constexpr int kFinestLevel = 15;
+
+  /// The meshes must outlive the operator, and may be one.
+  VKMPolyMeshOffset(const VKMIPolyMesh& input, VKMIPolyMesh& output, double offset,
+                    double voxelSize);
+
+  /// The lowest level whose voxels are no larger than these; 16 for anything finer than level 15,
+  /// and for a size that is not positive.
+  HRESULT GetLevel(int& level) const;
+  /// Fails, and leaves `size` as it is, when the size is not positive and finite.
+  HRESULT GetVoxelSize(double& size) const;
+
+  /// Which side a one-sided offset takes: that of the normals, or the other. A negative offset
+  /// swaps them. The second flag has no effect.
+  void SetSide(bool isAlongNormals, bool /*flag*/ = false) { _isAlongNormals = isAlongNormals; }
+  /// One side alone is wound like the input; both together, the default, away from it.
+  void SetOneSided(bool isOneSided) { _isOneSided = isOneSided; }
+  /// Not owned; may be null.
+  void SetProgressBar(VKMHWBProgressBar* bar) { _progressBar = bar; }
+
+  /// Replaces the contents of the output mesh, by nothing if there is no such surface. A failure is
+  /// negative and leaves an error.
+  HRESULT Run();
+  VKMFuzError::ErrorCode GetError() const { return _error; }
+
+private:
+  VKMFuzError::ErrorCode Compute();
+
+  const VKMIPolyMesh& _input;
+  VKMIPolyMesh& _output;
+  double _offset;
+  double _voxelSize;
+  bool _isAlongNormals = true;
+  bool _isOneSided = false;
+  VKMHWBProgressBar* _progressBar = nullptr;
+  VKMFuzError::ErrorCode _error = VKMFuzError::NoError;
+};
+
+/// With a voxel size, or with a level. Configuration and tolerance have no effect.
+VKM_EXPORT std::unique_ptr<VKMPolyMeshOffset> VKMCreateVKMPolyMeshOffset(
+    VKMSoftwareConfiguration* configuration, const VKMTolerance& tolerance,
+    const VKMIPolyMesh& input, VKMIPolyMesh& output, double offset, double voxelSize);
+VKM_EXPORT std::unique_ptr<VKMPolyMeshOffset> VKMCreateVKMPolyMeshOffset(
+    VKMSoftwareConfiguration* configuration, const VKMTolerance& tolerance,
+    const VKMIPolyMesh& input, VKMIPolyMesh& output, double offset, int level);

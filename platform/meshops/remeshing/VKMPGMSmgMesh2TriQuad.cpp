@@ -1,0 +1,114 @@
+#include "platform/meshops/remeshing/VKMPGMSmgMesh2TriQuad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "platform/math/BoxTree.h"
+#include "platform/meshops/cgal/IsotropicRemeshing.h"
+#include "platform/meshops/internal/MeshExchange.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+
+namespace vkm {
+namespace {
+
+/// The triangles in their oriented order, less those that repeat a vertex.
+IndexedMesh OrientedSurface(const TriangleStore& store) {
+  std::vector<VKMMathPoint> points;
+  for (int vertex = 0; vertex <= store.Vertices().MaxVertexNumber(); ++vertex) {
+    points.push_back(store.Vertices().VertexPosition(vertex));
+  }
+  std::vector<TriangleCorners> triangles;
+  for (const int triangle : store.Triangles()) {
+    const TriangleCorners corners = store.OrientedCorners(triangle);
+    if (!RepeatsVertex(corners)) triangles.push_back(corners);
+  }
+  return OnUsedPoints(points, std::move(triangles));
+}
+
+RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees) {
+  const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(surface);
+  const TriangleStore& store = mesh->Store();
+  RemeshingFeatures features;
+  std::map<int, std::vector<VKMMathVector>> branches;
+  for (const int triangle : store.Triangles()) {
+    const std::array<int, 3> neighbours = store.Neighbours(triangle);
+    for (int side = 0; side < 3; ++side) {
+      const int other = neighbours[side];
+      const bool isFeature =
+          other == 0 ||
+          (other > triangle &&
+           store.TriangleNormal(triangle).AngleTo(store.TriangleNormal(other)) > sharpDegrees);
+      if (!isFeature) continue;
+      const int from = surface.triangles[triangle - 1][side];
+      const int to = surface.triangles[triangle - 1][NextCorner(side)];
+      features.edges.push_back({from, to});
+      branches[from].push_back(surface.points[to] - surface.points[from]);
+      branches[to].push_back(surface.points[from] - surface.points[to]);
+    }
+  }
+  for (const auto& [point, ways] : branches) {
+    if (ways.size() != 2 || ways[0].AngleTo(-ways[1]) > sharpDegrees) {
+      features.corners.push_back(point);
+    }
+  }
+  return features;
+}
+
+/// Splitting a chord of a curved feature line leaves the new point beside that line.
+IndexedMesh WithFeaturesRestored(RemeshedSurface remeshed, const IndexedMesh& surface,
+                                 const RemeshingFeatures& features) {
+  std::vector<BoxTree::Element> segments;
+  for (const auto& [from, to] : features.edges) {
+    segments.push_back({static_cast<int>(segments.size()), {from, to, to}, 2});
+  }
+  const BoxTree lines(surface.points, segments);
+  std::vector<VKMMathPoint> points = ToPoints(remeshed.points);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!remeshed.isOnFeature[i]) continue;
+    if (const auto hit = lines.Nearest(points[i])) points[i] = hit->point;
+  }
+  return OnUsedPoints(points, std::move(remeshed.triangles));
+}
+
+}  // namespace
+}  // namespace vkm
+
+void VKMPGMSmgMesh2TriQuad::SetSizes(double longest, double shortest, double, bool) {
+  _edgeLength = shortest > 0 ? std::sqrt(longest * shortest) : 0.0;
+  _density = 0;
+}
+
+void VKMPGMSmgMesh2TriQuad::SetDensity(int density, int) {
+  _edgeLength = 0.0;
+  _density = density;
+}
+
+HRESULT VKMPGMSmgMesh2TriQuad::Run() {
+  using namespace vkm;
+  _result = nullptr;
+  if (!_input) return E_INVALIDARG;
+  const IndexedMesh surface = OrientedSurface(_input->Store());
+  const double edgeLength =
+      _density > 0 ? VKMMathBox(surface.points).GetDiagonal().Norm() / _density : _edgeLength;
+  // A corner that is not finite makes every length infeasible.
+  if (surface.triangles.empty() || !IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
+
+  const RemeshingFeatures features = FindFeatures(surface, _sharpAngle);
+  auto remeshed =
+      RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
+  if (!remeshed) return E_FAIL;
+  const IndexedMesh result = WithFeaturesRestored(std::move(*remeshed), surface, features);
+  if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
+    return E_FAIL;
+  }
+  _result = MakePolyMesh(result);
+  return S_OK;
+}
+
+VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(VKMSoftwareConfiguration*,
+                                                          const VKMTolerance&,
+                                                          const VKMIPolyMesh* input, int) {
+  return vkm::MakeRef<VKMPGMSmgMesh2TriQuad>(input);
+}

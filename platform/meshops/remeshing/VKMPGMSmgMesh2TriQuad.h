@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/poly/VKMIPolyMesh.h"
+
+class VKMSoftwareConfiguration;
+class VKMTolerance;
+
+/// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
+/// edges stay lines of edges, and the corners of those lines stay vertices.
+class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
+public:
+  /// The input, which may be null, must outlive the run and is not changed.
+  explicit VKMPGMSmgMesh2TriQuad(const VKMIPolyMesh* input) : _input(input) {}
+
+  /// The last of these two calls sets the edge length: the geometric mean of the two sizes, or the
+  /// diagonal of the input's box divided by the density. Their other values have no effect.
+  void SetSizes(double longest, double shortest, double size = 0.0, bool flag = false);
+  void SetDensity(int density, int mode = 0);
+  /// No effect.
+  void SetOptions(bool, int, bool, int) {}
+  void Prepare() {}
+  /// An edge is sharp when its normals differ by more, and a line has a corner where it turns more.
+  void SetAngle(double degrees) { _sharpAngle = degrees; }
+
+  /// Negative for a mesh that is null, empty, not finite, non-manifold or one-sided, and for an
+  /// edge length that is not positive or would give over a hundred million triangles.
+  HRESULT Run();
+  /// Null unless the last run succeeded.
+  VKMRef<VKMIPolyMesh> GetResult() const { return _result; }
+
+private:
+  const VKMIPolyMesh* _input;
+  double _edgeLength = 0.0;
+  int _density = 0;
+  double _sharpAngle = 180.0;
+  VKMRef<VKMIPolyMesh> _result;
+};
+
+/// Never null. Only the mesh has an effect.
+VKM_EXPORT VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(
+    VKMSoftwareConfiguration* configuration, const VKMTolerance& tolerance,
+    const VKMIPolyMesh* input, int version = -1);
