@@ -96,7 +96,7 @@ TEST_F(RoughOffset, TakesOpenSheetsAndSoups) {
     const IndexedMesh top = Moved(Offset(Skewed(sheet), size, 0.2, 1), *kSkewMotion.Inverse());
     EXPECT_GT(Area(top), 16);
     for (const VKMMathPoint& point : top.points) {
-      ASSERT_GT(point.z, -0.2);
+      ASSERT_GT(point.z, -0.35) << "the rim ends within the diagonal of a voxel";
       ASSERT_NEAR(DistanceToMesh(sheet, point), size, 0.2);
     }
   }
