@@ -27,10 +27,20 @@ int VKMCldQuickLightCompare::GetDiferentiateFaces(VKMRawCollint& referenceTriang
   return _comparison->Queries().GetDiferentiateFaces(referenceTriangles, sourceTriangles);
 }
 
-int VKMCldQuickLightCompare::GetDistance_Src_Ref(double threshold, int& pointCount, float*& distances, float*& vectors, int& farPointCount, int*& farPoints, int& farTriangleCount, int*& farTriangles) {
-  return _comparison->Queries().GetDistance_Src_Ref(threshold, pointCount, distances, vectors, farPointCount, farPoints, farTriangleCount, farTriangles);
+int VKMCldQuickLightCompare::GetDistance_Src_Ref(double threshold, int& pointCount,
+                                                 float*& distances, float*& vectors,
+                                                 int& farPointCount, int*& farPoints,
+                                                 int& farTriangleCount, int*& farTriangles) {
+  return _comparison->Queries().GetDistance_Src_Ref(threshold, pointCount, distances, vectors,
+                                                    farPointCount, farPoints, farTriangleCount,
+                                                    farTriangles);
 }
 
-int VKMCldQuickLightCompare::GetDistance_Ref_Src(double threshold, int& pointCount, float*& distances, float*& vectors, int& farPointCount, int*& farPoints, int& farTriangleCount, int*& farTriangles) {
-  return _comparison->Queries().GetDistance_Ref_Src(threshold, pointCount, distances, vectors, farPointCount, farPoints, farTriangleCount, farTriangles);
+int VKMCldQuickLightCompare::GetDistance_Ref_Src(double threshold, int& pointCount,
+                                                 float*& distances, float*& vectors,
+                                                 int& farPointCount, int*& farPoints,
+                                                 int& farTriangleCount, int*& farTriangles) {
+  return _comparison->Queries().GetDistance_Ref_Src(threshold, pointCount, distances, vectors,
+                                                    farPointCount, farPoints, farTriangleCount,
+                                                    farTriangles);
 }

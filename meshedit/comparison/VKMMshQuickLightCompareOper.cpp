@@ -15,12 +15,20 @@ public:
                            VKMRawCollint& sourceTriangles) override {
     return _comparison.Queries().GetDiferentiateFaces(referenceTriangles, sourceTriangles);
   }
-  int GetDistance_Src_Ref(double threshold, int& pointCount, float*& distances, float*& vectors, int& farPointCount, int*& farPoints, int& farTriangleCount, int*& farTriangles) override {
-  return _comparison.Queries().GetDistance_Src_Ref(threshold, pointCount, distances, vectors, farPointCount, farPoints, farTriangleCount, farTriangles);
-}
-  int GetDistance_Ref_Src(double threshold, int& pointCount, float*& distances, float*& vectors, int& farPointCount, int*& farPoints, int& farTriangleCount, int*& farTriangles) override {
-  return _comparison.Queries().GetDistance_Ref_Src(threshold, pointCount, distances, vectors, farPointCount, farPoints, farTriangleCount, farTriangles);
-}
+  int GetDistance_Src_Ref(double threshold, int& pointCount, float*& distances, float*& vectors,
+                          int& farPointCount, int*& farPoints, int& farTriangleCount,
+                          int*& farTriangles) override {
+    return _comparison.Queries().GetDistance_Src_Ref(threshold, pointCount, distances, vectors,
+                                                     farPointCount, farPoints, farTriangleCount,
+                                                     farTriangles);
+  }
+  int GetDistance_Ref_Src(double threshold, int& pointCount, float*& distances, float*& vectors,
+                          int& farPointCount, int*& farPoints, int& farTriangleCount,
+                          int*& farTriangles) override {
+    return _comparison.Queries().GetDistance_Ref_Src(threshold, pointCount, distances, vectors,
+                                                     farPointCount, farPoints, farTriangleCount,
+                                                     farTriangles);
+  }
 
 private:
   vkm::MeshComparison<VKMMshProjectionMeshAdapter> _comparison;

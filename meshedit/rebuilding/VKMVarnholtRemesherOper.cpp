@@ -15,7 +15,8 @@ constexpr double kSharpDegrees = 20.0;
 VKMVarnholtRemesherOper::~VKMVarnholtRemesherOper() = default;
 
 bool VKMVarnholtRemesherOper::CanRun() const {
-  return _tolerance && _configuration && (_meshSize >= _tolerance->GetResolution() || _density >= 1);
+  return _tolerance && _configuration &&
+         (_meshSize >= _tolerance->GetResolution() || _density >= 1);
 }
 
 int VKMVarnholtRemesherOper::Run() {

@@ -31,7 +31,8 @@ double Stray(const IndexedMesh& mesh, const std::vector<double>& radii) {
   double largest = 0;
   for (const VKMMathPoint& point : mesh.points) {
     double least = INFINITY;
-    for (double radius : radii) least = std::min(least, std::abs(point.DistanceTo(kCentre) - radius));
+    for (double radius : radii)
+      least = std::min(least, std::abs(point.DistanceTo(kCentre) - radius));
     largest = std::max(largest, least);
   }
   return largest;
@@ -77,7 +78,7 @@ TEST_F(RoughOffset, GivesTheSidesOfASphere) {
     double size, voxel;
     int mode;
     std::vector<double> radii;  // the outer first
-  } cases[] = {{2, 0.25, 1, {12}}, {2, 0.25, 2, {8}},     {2, 0.5, 0, {12, 8}},
+  } cases[] = {{2, 0.25, 1, {12}}, {2, 0.25, 2, {8}},    {2, 0.5, 0, {12, 8}},
                {-2, 0.5, 1, {8}},  {0.1, 0.5, 2, {9.9}}, {0.3, 0.5, 0, {10.3, 9.7}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " in mode " << c.mode);
@@ -94,7 +95,7 @@ TEST_F(RoughOffset, TakesOpenSheetsAndSoups) {
   ExpectClosed(Offset(Skewed(sheet), 0.5, 0.2, 0));
   for (const double size : {0.5, 0.05}) {
     const IndexedMesh top = Moved(Offset(Skewed(sheet), size, 0.2, 1), *kSkewMotion.Inverse());
-    EXPECT_GT(Area(top), 16);
+    EXPECT_GT(Area(top), Square(4 - 2 * 0.2));
     for (const VKMMathPoint& point : top.points) {
       ASSERT_GT(point.z, -0.35) << "the rim ends within the diagonal of a voxel";
       ASSERT_NEAR(DistanceToMesh(sheet, point), size, 0.2);
@@ -154,7 +155,8 @@ TEST_F(Remesher, EvensOutTheEdgesOfASphere) {
   int even = 0;
   for (const auto& corners : result.triangles) {
     for (int k = 0; k < 3; ++k) {
-      const double length = result.points[corners[k]].DistanceTo(result.points[corners[(k + 1) % 3]]);
+      const double length =
+          result.points[corners[k]].DistanceTo(result.points[corners[(k + 1) % 3]]);
       even += length >= 0.67 && length <= 1.5;
     }
   }
@@ -191,6 +193,8 @@ TEST_F(Remesher, RefusesBadInput) {
   const IndexedMesh grid = GridMesh(20, 20);
   IndexedMesh broken = grid;
   broken.points[3].x = NAN;
+  IndexedMesh line = grid;
+  for (VKMMathPoint& point : line.points) point.y = 0;
   for (const Run run : {&VKMVarnholtRemesherOper::Run, &VKMVarnholtRemesherOper::RunWrapper}) {
     for (const double size : {0.0, -1.0, 1e-4, double{NAN}, double{INFINITY}}) {
       EXPECT_TRUE(Rebuilt(grid, size, 0, run).points.empty()) << size;
@@ -198,6 +202,7 @@ TEST_F(Remesher, RefusesBadInput) {
     EXPECT_TRUE(Rebuilt(grid, 1e-4, 1, run).points.empty());
     EXPECT_TRUE(Rebuilt({}, 1, 0, run).points.empty());
     EXPECT_TRUE(Rebuilt(broken, 1, 0, run).points.empty());
+    EXPECT_TRUE(Rebuilt(line, 1, 0, run).points.empty());
   }
   IndexedMesh fin = TetrahedronMesh();
   fin.points.emplace_back(1, 1, 1);

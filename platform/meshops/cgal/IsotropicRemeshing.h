@@ -21,7 +21,8 @@ struct RemeshedSurface {
 };
 
 /// Remeshes a consistently wound surface towards one edge length (Botsch and Kobbelt, 2004). The
-/// points are finite and all used. Nothing is answered when the surface is not a manifold.
+/// points are finite and all used, and every patch between features has an area. Nothing is
+/// answered when the surface is not a manifold.
 std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<double, 3>> points,
                                                    std::span<const std::array<int, 3>> triangles,
                                                    const RemeshingFeatures& features,

@@ -165,7 +165,8 @@ VKMFuzError::ErrorCode VKMPolyMeshOffset::Compute() {
 
   Side side = kBothSides;
   if (_isOneSided) side = _isAlongNormals == (_offset >= 0) ? kInFront : kBehind;
-  IndexedMesh result = Offsetter(*surface, std::abs(_offset), _voxelSize, _progressBar).Offset(side);
+  IndexedMesh result =
+      Offsetter(*surface, std::abs(_offset), _voxelSize, _progressBar).Offset(side);
   if (side == kBehind) {
     for (TriangleCorners& corners : result.triangles) corners = Reversed(corners);
   }

@@ -10,12 +10,14 @@ class VKMSoftwareConfiguration;
 class VKMTolerance;
 
 /// The surface at a distance from a mesh, contoured in a narrow band of voxels. The mesh may be
-/// open or non-manifold; its triangles without area are ignored.
+/// open or non-manifold; its triangles without area are ignored. The side of a point is that of
+/// the nearest triangle, so one side alone is open where the mesh crosses itself.
 ///
 /// With D the longest side of the input's box, grown by the offset on every side, level L has the
 /// voxel size D / 2^(L - 4). Level 15 is the finest that runs.
 ///
-/// Both sides of an open mesh meet round its border, unless the offset is under one voxel.
+/// Both sides of an open mesh meet round its border, unless the offset is under one voxel: they
+/// then end apart, within a voxel of the border.
 class VKM_EXPORT VKMPolyMeshOffset {
 public:
   static constexpr int kFinestLevel = 15;

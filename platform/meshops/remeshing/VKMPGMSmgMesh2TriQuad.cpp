@@ -13,16 +13,20 @@
 namespace vkm {
 namespace {
 
-/// The triangles in their oriented order, less those that repeat a vertex.
+/// The triangles in their oriented order, less the pieces that have no area to project on.
 IndexedMesh OrientedSurface(const TriangleStore& store) {
   std::vector<VKMMathPoint> points;
   for (int vertex = 0; vertex <= store.Vertices().MaxVertexNumber(); ++vertex) {
     points.push_back(store.Vertices().VertexPosition(vertex));
   }
   std::vector<TriangleCorners> triangles;
-  for (const int triangle : store.Triangles()) {
-    const TriangleCorners corners = store.OrientedCorners(triangle);
-    if (!RepeatsVertex(corners)) triangles.push_back(corners);
+  const auto isFlat = [&](int triangle) {
+    const auto [a, b, c] = store.CornerPositions(triangle);
+    return Simplex(a, b, c).IsFinite() && store.TriangleNormal(triangle).IsZero();
+  };
+  for (const std::vector<int>& piece : store.ConnectedPieces()) {
+    if (std::ranges::all_of(piece, isFlat)) continue;
+    for (const int triangle : piece) triangles.push_back(store.OrientedCorners(triangle));
   }
   return OnUsedPoints(points, std::move(triangles));
 }
@@ -37,9 +41,8 @@ RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees) 
     for (int side = 0; side < 3; ++side) {
       const int other = neighbours[side];
       const bool isFeature =
-          other == 0 ||
-          (other > triangle &&
-           store.TriangleNormal(triangle).AngleTo(store.TriangleNormal(other)) > sharpDegrees);
+          other == 0 || (other > triangle && store.TriangleNormal(triangle).AngleTo(
+                                                 store.TriangleNormal(other)) > sharpDegrees);
       if (!isFeature) continue;
       const int from = surface.triangles[triangle - 1][side];
       const int to = surface.triangles[triangle - 1][NextCorner(side)];

@@ -6,7 +6,8 @@ class VKMSoftwareConfiguration;
 class VKMTolerance;
 
 /// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
-/// edges stay lines of edges, and the corners of those lines stay vertices.
+/// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
+/// without area is never sharp.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.

@@ -21,7 +21,8 @@ constexpr int kCubeCases = 1 << kCubeCorners;
 /// Counter-clockwise, seen from outside.
 constexpr int kCubeFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                   {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-/// A longer loop may cross a face twice, and its fan could then share a diagonal with the next cube.
+/// A longer loop may cross a face twice, and its fan could then share a diagonal with the next
+/// cube.
 constexpr std::size_t kLongestFan = 5;
 constexpr int kBrickSize = 32;
 /// Keeps vertices off the nodes, where several would coincide.

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VKMCldMeshSegmentOper.h"
+#include "VKMCldNetworkOperServices.h"
+#include "VKMCldPolyBodyBuilder.h"
+#include "platform/math/VKMMathPlane.h"
+#include "platform/topology/Builders.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+class PolyBodyBuilder : public testing::Test {
+protected:
+  /// The builder under test is a copy of one that is gone.
+  void Build(const IndexedMesh& shape) {
+    VKMCldBody* body = VKMCldMeshSegmentOper::RunPartitionOper(
+        factory, &data, MakeMesh(factory, Moved(shape, kSkewMotion)));
+    segments = body->GetCellsOf<VKMCldSubPolygon>();
+    VKMCldPolyBodyBuilder original;
+    original.BuildPolyBody(body);
+    builder = original;
+
+    VKMRawCollfloat steps;
+    float* xyz = nullptr;
+    int count = 0;
+    builder.AnalysePolyBody(steps, count, xyz);
+    vertices = PointsOf(xyz, count);
+    delete[] xyz;
+    const std::vector<VKMMathPoint> ends = PointsOf(steps.begin(), steps.Size() / 3);
+    for (std::size_t i = 0; i < ends.size(); i += 2) edgeLength += ends[i].DistanceTo(ends[i + 1]);
+  }
+
+  const ScopedFactory factory;
+  VKMTopData data;
+  VKMCldPolyBodyBuilder builder;
+  std::vector<VKMCldSubPolygon*> segments;
+  std::vector<VKMMathPoint> vertices;
+  double edgeLength = 0;
+};
+
+TEST_F(PolyBodyBuilder, FindsTheTopologyOfACube) {
+  Build(BoxMesh({-2, -2, -2}, {2, 2, 2}, 6));
+  EXPECT_NEAR(edgeLength, 48, 1e-4);
+  ASSERT_EQ(vertices.size(), 8U);
+  for (const VKMMathPoint& vertex : vertices) {
+    EXPECT_NEAR(vertex.DistanceTo(kSkewMotion * VKMMathPoint()), std::sqrt(12), 1e-5);
+  }
+  ASSERT_EQ(segments.size(), 6U);
+  VKMListPtrVKMCldCell neighbours;
+  for (int face = 1; face <= 6; ++face) {
+    VKMCldSubPolygon* segment = segments[face - 1];
+    EXPECT_EQ(builder.GetNumFace(segment), face);
+    builder.GetNeighbours(segment, neighbours);
+    EXPECT_EQ(neighbours.Size(), 4);
+    for (VKMCldCell* neighbour : neighbours) {
+      const VKMMathVector normal = static_cast<VKMCldPolygon*>(neighbour)->GetTriangleNormal(1);
+      EXPECT_NEAR(Dot(normal, segment->GetTriangleNormal(1)), 0, 1e-9);
+    }
+  }
+
+  builder.BuildPolyBody(nullptr);
+  builder.GetNeighbours(segments[0], neighbours);
+  EXPECT_TRUE(neighbours.IsEmpty());
+  EXPECT_EQ(builder.GetNumFace(segments[0]), -1);
+}
+
+TEST_F(PolyBodyBuilder, DrawsClosedEdgesAllTheWayRound) {
+  Build(CylinderMesh(5, 10, 48, 10, 4));
+  EXPECT_NEAR(edgeLength, 2 * 48 * 10 * std::sin(VKMPI / 48), 1e-4);
+}
+
+TEST(SegmentationByCurves, GivesTheInsideOfEachCircle) {
+  constexpr double kRadius = 6;
+  constexpr double kBand = 2;
+  const VKMMathPoint centres[] = {{10.3, 10.1, 0}, {28.2, 9.6, 0}};
+  const ScopedFactory factory;
+  VKMTopData data;
+  VKMCldPolygon* mesh = MakeMesh(factory, GridMesh(40, 20));
+  VKMListPtrVKMBody curves;
+  VKMRawCollint* vertices = nullptr;
+  VKMRawCollint* triangles = nullptr;
+  const auto run = [&] {
+    return VKMCldNetworkOperServices::MeshSegmentation(factory, &data, mesh, curves, 1, vertices,
+                                                       triangles);
+  };
+  EXPECT_FALSE(run());
+  for (const VKMMathPoint& centre : centres) {
+    const VKMMathPlane frame(centre, VKMMathVector(1, 0, 0), VKMMathVector(0, 1, 0));
+    curves.Append(
+        BuildWireBody(*factory, {{MakeArcEdge(factory, frame, kRadius, 0, VKMPI), 1},
+                                 {MakeArcEdge(factory, frame, kRadius, VKMPI, VKM2PI), 1}}));
+  }
+  ASSERT_TRUE(run());
+  const std::unique_ptr<VKMRawCollint[]> owners[] = {std::unique_ptr<VKMRawCollint[]>(vertices),
+                                                     std::unique_ptr<VKMRawCollint[]>(triangles)};
+  EXPECT_TRUE(vertices[0].IsEmpty() && triangles[0].IsEmpty());
+  EXPECT_FALSE(mesh->IsLoaded(VKMCldData::Neighbours));
+
+  for (const int curve : {1, 2}) {
+    const auto expectListed = [&](const VKMRawCollint& list, int number, const VKMMathPoint& at) {
+      const double outside = at.DistanceTo(centres[curve - 1]) - kRadius;
+      if (outside > 0 && outside < kBand) return;
+      EXPECT_EQ(list.Locate(number) != 0, outside <= 0);
+    };
+    for (const int vertex : mesh->GetPositions()) {
+      expectListed(vertices[curve], vertex, mesh->GetPointAt(vertex));
+    }
+    for (const int triangle : mesh->GetValidTriangles()) {
+      const auto [a, b, c] = mesh->GetCornerPoints(triangle);
+      expectListed(triangles[curve], triangle, Centroid(a, b, c));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vkm::test
