@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/base/VKMExport.h"
+#include "platform/cloud/VKMCldGenEntity.h"
+#include "platform/math/VKMMathVector.h"
+#include "platform/topology/TopologyLists.h"
+
+class VKMCldBody;
+class VKMGeoFactory;
+
+/// Projects curves on the meshes, or on the bare points, of a cloud body.
+///
+/// A run answers a new body of scans, which is the caller's, or null for invalid input and when no
+/// polyline comes out. A direction has any length but 0, and serves both ways.
+///
+/// With `onMeshes`, `byIntersection` and the mode 1, the curves are swept along the direction and
+/// intersected with the meshes. That gives their lines on **every** sheet that the direction
+/// crosses, cut where they cross each other. The other methods take the nearest sheet. They answer
+/// one scan, or a set of scans in which **the last polyline comes first**.
+///
+/// Without `onMeshes` the points of each curve go along the direction to the surface that the
+/// target's points sample, within the limits of `VKMCloudProjectPtOnCloud`. Those that find none
+/// are left out, and **the scan joins the others across the gap**.
+class VKM_EXPORT VKMCldTopProjectionOper {
+public:
+  /// Results are created in `factory`.
+  explicit VKMCldTopProjectionOper(VKMGeoFactory* factory) : _factory(factory) {}
+
+  /// Projects the points of cloud cells: along the direction in the mode 1, and otherwise, with
+  /// `onMeshes` only, to the nearest point. `tolerance` is the half-width of the tube in which bare
+  /// points are searched. It must be positive, and the direction not zero, whatever the method.
+  ///
+  /// With `onMeshes` and no intersection each curve gives one scan, joined across its gaps, which
+  /// is empty when no point projects.
+  VKMCldBody* Run(int mode, double tolerance, unsigned char onMeshes, unsigned char byIntersection,
+                  VKMCldBody* target, const VKMMathVector& direction,
+                  const VKMListPtrVKMCldCell& curves);
+
+  /// Projects edges; other cells are skipped. `chordalError` must be positive, and so must the
+  /// half-width of the tube except for an intersection.
+  ///
+  /// With `onMeshes` and no intersection, `VKMCloudProjDirCrvOnPolygon` gives a scan for each
+  /// stretch of each edge on each mesh: orthogonally in the mode 0, otherwise along the direction.
+  /// Except in an intersection, an error of the platform ends the run with the scans made so far.
+  VKMCldBody* Run(int mode, double chordalError, double halfWidth, unsigned char onMeshes,
+                  unsigned char byIntersection, VKMCldBody* target, const VKMMathVector& direction,
+                  const VKMListPtrVKMCell& edges);
+
+private:
+  VKMGeoFactory* _factory;
+};

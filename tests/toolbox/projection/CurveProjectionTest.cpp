@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "VKMCldTopProjectionOper.h"
+#include "VKMCloudProjDirCrvOnPolygon.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/topology/Topology.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Polyline = std::vector<VKMMathPoint>;
+
+constexpr VKMMathVector kUp(0, 0, 1);
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+IndexedMesh Square10() { return GridMesh(10, 10); }
+
+/// Slats 0.75 wide along x, one every 2 from x = 1.
+IndexedMesh Slats(int count) {
+  IndexedMesh slats;
+  for (int i = 0; i < count; ++i) {
+    slats = Joined(slats, Moved(GridMesh(1, 1, 0.75), VKMMathVector(1 + 2 * i, 0, 0)));
+  }
+  return slats;
+}
+
+class CurveProjection : public testing::Test {
+protected:
+  VKMEdge* Line(const VKMMathPoint& start, const VKMMathPoint& end) {
+    return MakeLineEdge(_factory, start, end);
+  }
+  std::vector<Polyline> OnMesh(const IndexedMesh& mesh, const VKMListPtrVKMCell& edges,
+                               double tolerance = 0.01, int mode = 1) {
+    const VKMCldBody* result =
+        _oper.Run(mode, tolerance, 1, true, false, MakeMeshBody(_factory, mesh), kUp, edges);
+    return result ? PolylinesOf(*result) : std::vector<Polyline>();
+  }
+
+  ScopedFactory _factory;
+  VKMCldTopProjectionOper _oper{_factory};
+};
+
+TEST_F(CurveProjection, EveryMethodPutsACircleOnASlope) {
+  constexpr double kRadius = 5;
+  constexpr double kSag = 0.01;
+  const VKMMathPoint center(10.137, 9.871, 20);
+  VKMCldBody* target = MakeMeshBody(
+      _factory, HeightFieldMesh(20, 20, 20, 20, [](double x, double) { return 0.1 * x; }));
+  const VKMMathPlane frame(center, kUp);
+  VKMEdge* edge = MakeArcEdge(_factory, frame, kRadius, 0, VKM2PI);
+  Polyline circle;
+  for (int i = 0; i <= 100; ++i) circle.push_back(edge->EvalPoint(i * VKM2PI / 100));
+  VKMCldScan* scan = MakeScan(_factory, circle);
+  const VKMMathVector along = 3 * kUp;
+
+  const std::pair<const char*, VKMCldBody*> results[] = {
+      {"edge, intersection", _oper.Run(1, kSag, 0, true, true, target, along, {edge})},
+      {"edge, mesh", _oper.Run(2, kSag, 1.5, true, true, target, along, {edge})},
+      {"edge, cloud", _oper.Run(0, kSag, 1.5, false, false, target, along, {edge})},
+      {"scan, intersection", _oper.Run(1, 1.5, true, true, target, along, {scan})},
+      {"scan, operator", _oper.Run(1, 1.5, true, false, target, along, {nullptr, scan})},
+      {"scan, cloud", _oper.Run(1, 1.5, false, false, target, along, {scan})}};
+  for (const auto& [name, result] : results) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetScans().size(), 1U);
+    EXPECT_EQ(result->GetCell(1), result->GetScans().front());
+    for (const VKMMathPoint& point : result->GetPoints()) {
+      EXPECT_NEAR(point.z, 0.1 * point.x, 1e-4);
+      EXPECT_NEAR(std::hypot(point.x - center.x, point.y - center.y), kRadius, kSag);
+    }
+    // The ellipse has half-axes of 5 and 5.025.
+    EXPECT_NEAR(ScanLength(*result), VKM2PI * 5.0125, 0.1);
+  }
+}
+
+TEST_F(CurveProjection, EachStretchRunsFromRimToRimAndTheLastComesFirst) {
+  // The second line enters its last slat within the last sampling step.
+  for (const double end : {9.5, 9.005}) {
+    SCOPED_TRACE(end);
+    const auto scans = OnMesh(Slats(5), {Line({end - 10, 0.3, 2}, {end, 0.3, 2})});
+    ASSERT_EQ(scans.size(), 5U);
+    for (int slat = 0; slat < 5; ++slat) {
+      const double rim = 1 + 2 * slat;
+      EXPECT_TRUE(Near(scans[4 - slat].front(), {rim, 0.3, 0}, 1e-3));
+      EXPECT_TRUE(Near(scans[4 - slat].back(), {std::min(rim + 0.75, end), 0.3, 0}, 1e-3));
+    }
+  }
+}
+
+TEST_F(CurveProjection, StretchesAfterTheTwentiethJoinIt) {
+  const auto scans = OnMesh(Slats(23), {Line({0, 0.3, 2}, {47, 0.3, 2})});
+  ASSERT_EQ(scans.size(), 20U);
+  EXPECT_NEAR(scans.front().front().x, 39, 1e-3);
+  EXPECT_NEAR(scans.front().back().x, 45.75, 1e-3);
+}
+
+TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
+  constexpr double kTolerance = 0.002;
+  const auto height = [](double x, double) { return 500 - std::abs(x - 500); };
+  // A step is 2 long, and the ridge falls between two samples.
+  const auto scans = OnMesh(HeightFieldMesh(2, 1, 1000, 10, height),
+                            {Line({0.7, 3.3, 600}, {998.7, 3.3, 600})}, kTolerance);
+  ASSERT_EQ(scans.size(), 1U);
+  EXPECT_NEAR(VKMMathBox(scans[0]).GetHigh().z, 500, 10 * kTolerance);
+
+  const Polyline thinned = OnMesh(Square10(), {Line({1, 3.3, 1}, {9, 3.3, 1})}, 0.1).at(0);
+  for (std::size_t i = 1; i + 1 < thinned.size(); ++i) {
+    EXPECT_NEAR(thinned[i].x - thinned[i - 1].x, 0.21, 0.01);
+  }
+  EXPECT_NEAR(thinned.back().x, 9, 1e-6);
+}
+
+TEST_F(CurveProjection, ModeZeroGoesToTheNearestPoints) {
+  VKMCldBody* target = MakeMeshBody(_factory, Square10());
+  const Polyline ends{{-3, 2.5, 4}, {7, 2.5, 1}};
+  for (const VKMCldBody* result :
+       {_oper.Run(0, 0.01, 1, true, true, target, {}, {Line(ends[0], ends[1])}),
+        _oper.Run(0, 1, true, true, target, {1, 0, 0}, {MakeScan(_factory, ends)})}) {
+    ASSERT_TRUE(result);
+    const auto scans = PolylinesOf(*result);
+    ASSERT_EQ(scans.size(), 1U);
+    EXPECT_TRUE(Near(scans[0].front(), {0, 2.5, 0}, 1e-5));
+    EXPECT_TRUE(Near(scans[0].back(), {7, 2.5, 0}, 1e-5));
+  }
+}
+
+TEST_F(CurveProjection, RibbonKeepsCrossingCurvesOnEveryMeshAndLeavesNothingBehind) {
+  VKMCldBody* target = MakeMeshBody(_factory, Moved(Square10(), kSkewMotion));
+  AddMesh(target, Moved(Moved(Square10(), -2 * kUp), kSkewMotion));
+  const VKMListPtrVKMCldCell curves{
+      MakeScan(_factory, Moved(Polyline{{1.1, 1.2, 900}, {7.1, 9.2, 900}})),
+      MakeScan(_factory, Moved(Polyline{{1.3, 8.1, -1}, {5.3, 5.1, 3}, {9.3, 2.1, 1}}))};
+  const int before = CountObjects(_factory);
+  VKMCldBody* result = _oper.Run(1, 1, true, true, target, kSkewMotion * kUp, curves);
+  ASSERT_TRUE(result);
+  EXPECT_NEAR(ScanLength(*result), 2 * (10 + 10), 1e-6);
+  _factory->Remove(result, VKMRemoval::WithDependencies);
+  EXPECT_EQ(CountObjects(_factory), before);
+}
+
+TEST_F(CurveProjection, BadInputAndMissesGiveNull) {
+  VKMCldBody* target = MakeMeshBody(_factory, Square10());
+  VKMEdge* edge = Line({1.2, 1.3, 1}, {5.2, 2.3, 1});
+  VKMEdge* edgeAside = Line({21, 1, 1}, {25, 2, 1});
+  VKMCldScan* scan = MakeScan(_factory, {{1.2, 1.3, 1}, {5.2, 2.3, 1}});
+  VKMCldScan* scanAside = MakeScan(_factory, {{21, 1, 1}, {25, 2, 1}});
+  VKMCldBody* empty = MakeCloudBody(_factory);
+  const int before = CountObjects(_factory);
+  for (const auto& [onMeshes, cut] : {std::pair(0, 0), std::pair(1, 0), std::pair(1, 1)}) {
+    for (const VKMMathVector& direction : {VKMMathVector(), VKMMathVector(kNaN, 0, 1)}) {
+      EXPECT_FALSE(_oper.Run(1, 1.5, onMeshes, cut, target, direction, {scan}));
+      EXPECT_FALSE(_oper.Run(1, 0.1, 1.5, onMeshes, cut, target, direction, {edge}));
+    }
+    for (const double tolerance : {0.0, kNaN}) {
+      EXPECT_FALSE(_oper.Run(1, tolerance, onMeshes, cut, target, kUp, {scan}));
+      EXPECT_FALSE(_oper.Run(1, tolerance, 1.5, onMeshes, cut, target, kUp, {edge}));
+    }
+    for (VKMCldBody* nothing : {empty, static_cast<VKMCldBody*>(nullptr)}) {
+      EXPECT_FALSE(_oper.Run(1, 1.5, onMeshes, cut, nothing, kUp, {scan}));
+      EXPECT_FALSE(_oper.Run(1, 0.1, 1.5, onMeshes, cut, nothing, kUp, {edge}));
+    }
+    EXPECT_FALSE(_oper.Run(1, 1.5, onMeshes, cut, target, kUp, {}));
+    EXPECT_FALSE(_oper.Run(1, 0.1, 1.5, onMeshes, cut, target, kUp,
+                           {nullptr, edge->GetStartVertex(), edgeAside}));
+  }
+  EXPECT_FALSE(_oper.Run(0, 1.5, false, false, target, kUp, {scan}));
+  EXPECT_FALSE(_oper.Run(1, 1.5, false, false, target, kUp, {scanAside}));
+  EXPECT_EQ(CountObjects(_factory), before);
+
+  const VKMCldBody* result = _oper.Run(1, 1.5, true, false, target, kUp, {scan, scanAside});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->GetCellCount(), 1);
+  EXPECT_EQ(PolylinesOf(*result).at(0).size(), 0U);
+  EXPECT_EQ(PolylinesOf(*result).at(1).size(), 2U);
+}
+
+TEST_F(CurveProjection, APointTakesTheNearestSheetOnEitherSide) {
+  VKMCldPolygon* mesh =
+      MakeMesh(_factory, Moved(Joined(Square10(), Moved(Square10(), 4 * kUp)), kSkewMotion));
+  VKMMathVector direction = kSkewMotion * VKMMathVector(0.2, 0, 2);
+  VKMCloudProjDirCrvOnPolygon projector(mesh, &direction, 0.1);
+  const struct {
+    VKMMathPoint point;
+    std::optional<VKMMathPoint> image;
+  } cases[] = {{{3.25, 6.6, 1}, VKMMathPoint(3.15, 6.6, 0)},
+               {{3.25, 6.6, 3}, VKMMathPoint(3.35, 6.6, 4)},
+               {{0.05, 9.9, 3}, VKMMathPoint(0.15, 9.9, 4)},
+               {{12, 5, 1}, std::nullopt},
+               {{1e30, -1e30, 0}, std::nullopt},
+               {{kNaN, 0, 0}, std::nullopt}};
+  for (const auto& [point, image] : cases) {
+    float found[3];
+    int status = -1;
+    int triangle = -1;
+    projector.Proj_Pnt_Polygon((kSkewMotion * point).ToArray<float>().data(), found, status,
+                               triangle);
+    EXPECT_EQ(status, image ? 1 : 0);
+    EXPECT_EQ(mesh->IsTriangleValid(triangle), image.has_value());
+    EXPECT_TRUE(Near(VKMMathPoint(found), image ? kSkewMotion * *image : VKMMathPoint(), 1e-4));
+  }
+}
+
+TEST_F(CurveProjection, APointNamesItsTriangleVertexAndSide) {
+  const IndexedMesh square{{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}, {{0, 1, 2}, {1, 3, 2}}};
+  VKMMathVector direction = kUp;
+  VKMCloudProjDirCrvOnPolygon projector(MakeMesh(_factory, square), &direction, 0.1);
+  using Answer = std::array<int, 5>;  // status, triangle, vertex and the ends of the side
+  std::pair<std::array<float, 3>, Answer> cases[] = {{{3, 0.25, 1}, {1, 1, 2, 1, 2}},
+                                                     {{2, 0, 1}, {1, 1, 0, 1, 2}},
+                                                     {{0.5, 0.5, 1}, {1, 1, 1, 0, 0}},
+                                                     {{1, 3, -1}, {1, 1, 3, 2, 3}},
+                                                     {{3.75, 3, 1}, {1, 2, 4, 2, 4}},
+                                                     {{5, 1, 1}, {}}};
+  for (auto& [point, expected] : cases) {
+    float image[3];
+    Answer got{};
+    projector.Proj_Pnt_Polygon(point.data(), image, got[0], got[1], got[2], got[3], got[4]);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST_F(CurveProjection, LineTriangleTestTellsInsideOutsideAndNoCrossing) {
+  float a[] = {0, 0, 1}, b[] = {4, 0, 1}, c[] = {0, 2, 1};
+  float inside[] = {1, 1, 5}, outside[] = {3, 1, 5}, crossing[3];
+  double weights[3];
+  VKMMathVector up = kUp;
+  VKMMathVector level(1, 0, 0);
+  using Projector = VKMCloudProjDirCrvOnPolygon;
+  EXPECT_EQ(Projector::Proj_Dire_Point_Tri(inside, &up, a, b, c, crossing, weights), 0);
+  EXPECT_TRUE(Near(VKMMathPoint(crossing), {1, 1, 1}));
+  EXPECT_TRUE(Near(VKMMathPoint(weights), {0.25, 0.5, 0.25}));
+  EXPECT_EQ(Projector::Proj_Dire_Point_Tri(outside, &up, a, b, c, crossing, weights), -1);
+  EXPECT_EQ(Projector::Proj_Dire_Point_Tri(inside, &level, a, b, c, crossing, weights), 1);
+  EXPECT_EQ(Projector::Proj_Dire_Point_Tri(inside, &up, a, b, b, crossing, weights), 1);
+  EXPECT_EQ(Projector::Proj_Dire_Point_Tri(inside, nullptr, a, b, c, crossing, weights), 1);
+}
+
+TEST_F(CurveProjection, ProjectorGivesNoPolylineWithoutTheMeansAndEndsOnTinyRanges) {
+  VKMCurve* line = Line({1.2, 3.3, 1}, {9.2, 3.3, 1})->GetFirstCurve();
+  const auto pointCount = [&](VKMCloudProjDirCrvOnPolygon projector, VKMCrvLimits limits) {
+    int count = -1;
+    EXPECT_FALSE(projector.GetResult(count));
+    projector.Run(line, &limits);
+    projector.GetResult(count);
+    return count;
+  };
+  VKMCldPolygon* mesh = MakeMesh(_factory, Square10());
+  VKMMathVector up = kUp;
+  VKMMathVector edgeOn(1, 0, 0);
+  VKMCloudProjDirCrvOnPolygon unprepared(mesh, nullptr, 0.1);
+  unprepared.SetTypeProj(false);
+  EXPECT_EQ(pointCount(unprepared, {0, 8}), 0);
+  EXPECT_EQ(pointCount({MakeMesh(_factory, {}), nullptr, 0.1}, {0, 8}), 0);
+  EXPECT_EQ(pointCount({nullptr, &up, 0.1}, {0, 8}), 0);
+  EXPECT_EQ(pointCount({mesh, &edgeOn, 0.1}, {0, 8}), 0);
+  EXPECT_EQ(pointCount({mesh, &up, 0.1}, {0, kNaN}), 0);
+  EXPECT_EQ(pointCount({mesh, &up, 0.1}, {4, 4}), 0);
+  EXPECT_EQ(pointCount({mesh, &up, 0.0}, {4, std::nextafter(4.0, 5.0)}), 2);
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,288 @@
+#include "VKMCloudProjDirCrvOnPolygon.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
+#include <span>
+
+#include "foundation/MemoryGuard.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/math/VKMMathPlane.h"
+#include "platform/math/VKMTolerance.h"
+#include "toolbox/projection/curves/CurveTracer.h"
+
+namespace {
+
+constexpr int kHit = 0;
+constexpr int kOutside = -1;
+constexpr int kNoCrossing = 1;
+
+using Triangle = std::array<VKMMathPoint, 3>;
+
+Triangle CornersInFloats(const VKMCldPolygon& mesh, int triangle) {
+  Triangle corners = mesh.GetCornerPoints(triangle);
+  for (VKMMathPoint& corner : corners) corner = VKMMathPointf(corner);
+  return corners;
+}
+
+int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
+                  const Triangle& triangle, VKMMathPoint& crossing, double* weights) {
+  const auto& [a, b, c] = triangle;
+  VKMMathPlane plane;
+  if (direction.IsZero() || FAILED(plane.Set(a, b, c))) return kNoCrossing;
+  const VKMMathLine line(point, direction);
+  const auto parameter = plane.Intersect(line, VKMGetDefaultTolerance().GetNumericalEpsilon());
+  if (!parameter) return kNoCrossing;
+  crossing = line.EvalPoint(*parameter);
+
+  const VKMMathVector toB = b - a;
+  const VKMMathVector toC = c - a;
+  const double alongB = Dot(crossing - a, toB);
+  const double alongC = Dot(crossing - a, toC);
+  const double skew = Dot(toB, toC);
+  const double determinant = toB.SquareNorm() * toC.SquareNorm() - skew * skew;
+  weights[0] = (alongB * toC.SquareNorm() - alongC * skew) / determinant;
+  weights[1] = (alongC * toB.SquareNorm() - alongB * skew) / determinant;
+  weights[2] = 1 - weights[0] - weights[1];
+  return weights[0] >= 0 && weights[1] >= 0 && weights[0] + weights[1] <= 1 ? kHit : kOutside;
+}
+
+std::optional<int> StrictlySmallest(const std::array<double, 3>& values) {
+  const auto smallest = std::ranges::min_element(values);
+  if (std::ranges::count(values, *smallest) != 1) return std::nullopt;
+  return static_cast<int>(smallest - values.begin());
+}
+
+}  // namespace
+
+/// The triangles of a mesh as seen along a direction, each listed in the pixels that it spans.
+class VKMCloudProjDirCrvOnPolygon::PixelGrid {
+public:
+  PixelGrid(const VKMCldPolygon& mesh, const VKMMathVector& direction) {
+    const VKMMathPoint origin(mesh.GetBoundingBox().GetDiagonal() / 2);
+    const VKMMathPlane view(origin, direction);
+    _side = std::clamp(static_cast<int>(std::sqrt(mesh.GetTriangleCount())), kMinSide, kMaxSide);
+    _columns = Axis(mesh, origin, view.GetFirstDirection(), _side);
+    _rows = Axis(mesh, origin, view.GetSecondDirection(), _side);
+
+    // Counted first and filled from the back, so that each pixel lists its triangles rising.
+    const std::vector<int> triangles = mesh.GetValidTriangles();
+    _starts.resize(_side * _side + 1);
+    for (const int triangle : triangles) {
+      ForEachPixel(mesh, triangle, [&](int pixel) { ++_starts[pixel]; });
+    }
+    std::partial_sum(_starts.begin(), _starts.end(), _starts.begin());
+    _triangles.resize(_starts.back());
+    for (auto triangle = triangles.rbegin(); triangle != triangles.rend(); ++triangle) {
+      ForEachPixel(mesh, *triangle, [&](int pixel) { _triangles[--_starts[pixel]] = *triangle; });
+    }
+  }
+
+  /// Those of the point's pixel, or of the nearest one.
+  std::span<const int> TrianglesAt(const VKMMathPointf& point) const {
+    const int pixel = _rows.IndexOf(point) * _side + _columns.IndexOf(point);
+    return {_triangles.data() + _starts[pixel], _triangles.data() + _starts[pixel + 1]};
+  }
+
+private:
+  static constexpr int kMinSide = 5;
+  static constexpr int kMaxSide = 150;
+  static constexpr float kMargin = 0.005F;
+
+  class Axis {
+  public:
+    Axis() = default;
+    Axis(const VKMCldPolygon& mesh, const VKMMathPoint& origin, const VKMMathVector& direction,
+         int count)
+        : _origin(origin), _direction(direction), _count(count) {
+      float high = -_low;
+      for (const int vertex : mesh.GetPositions()) {
+        const float abscissa = AbscissaOf(VKMMathPointf(mesh.GetPointAt(vertex)));
+        _low = std::min(_low, abscissa);
+        high = std::max(high, abscissa);
+      }
+      const float margin = (high - _low) * kMargin;
+      _low -= margin;
+      _width = (high + margin - _low) / static_cast<float>(count);
+    }
+
+    int IndexOf(const VKMMathPointf& point) const {
+      const float index = _width != 0 ? (AbscissaOf(point) - _low) / _width : 0;
+      return index > 0 ? static_cast<int>(std::min(index, static_cast<float>(_count - 1))) : 0;
+    }
+
+    /// The lowest and the highest index of the corners.
+    std::pair<int, int> SpanOf(const Triangle& triangle) const {
+      const auto index = [&](int corner) { return IndexOf(VKMMathPointf(triangle[corner])); };
+      return std::minmax({index(0), index(1), index(2)});
+    }
+
+  private:
+    float AbscissaOf(const VKMMathPointf& point) const { return Dot(point - _origin, _direction); }
+
+    VKMMathPointf _origin;
+    VKMMathVectorf _direction;
+    int _count = 0;
+    float _low = std::numeric_limits<float>::max();
+    float _width = 0;
+  };
+
+  template <class Visitor>
+  void ForEachPixel(const VKMCldPolygon& mesh, int triangle, const Visitor& visit) const {
+    const Triangle corners = mesh.GetCornerPoints(triangle);
+    const auto [firstColumn, lastColumn] = _columns.SpanOf(corners);
+    const auto [firstRow, lastRow] = _rows.SpanOf(corners);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      for (int column = firstColumn; column <= lastColumn; ++column) visit(row * _side + column);
+    }
+  }
+
+  int _side = 0;
+  Axis _columns;
+  Axis _rows;
+  std::vector<std::size_t> _starts;
+  std::vector<int> _triangles;
+};
+
+VKMCloudProjDirCrvOnPolygon::VKMCloudProjDirCrvOnPolygon(VKMCldCell* mesh, VKMMathVector* direction,
+                                                         double tolerance)
+    : _mesh(dynamic_cast<VKMCldPolygon*>(mesh)), _tolerance(tolerance), _isOrthogonal(!direction) {
+  if (!_mesh) return;
+  _mesh->Load(VKMCldData::Neighbours);
+  if (!direction) {
+    _mesh->Load(VKMCldData::Projection);
+  } else if (direction->IsFinite() && !direction->IsZero() && !_mesh->GetBoundingBox().IsEmpty()) {
+    _direction = direction->Normalized();
+    _grid = vkm::WithMemoryGuard([&] { return std::make_shared<PixelGrid>(*_mesh, _direction); });
+  }
+}
+
+VKMCloudProjDirCrvOnPolygon::~VKMCloudProjDirCrvOnPolygon() {
+  if (!_isOrthogonal || !_mesh) return;
+  _mesh->Unload(VKMCldData::Neighbours);
+  _mesh->Unload(VKMCldData::Projection);
+}
+
+void VKMCloudProjDirCrvOnPolygon::Run(VKMCurve* curve, VKMCrvLimits* limits) {
+  _polylines.clear();
+  _nextPolyline = 0;
+  if (!curve) return;
+  const auto image = [&](double parameter) {
+    const auto hit = Project(curve->EvalPoint(parameter).ToArray<float>().data(), _isOrthogonal);
+    return hit ? std::optional(hit->point) : std::nullopt;
+  };
+  const VKMCrvLimits range = limits ? *limits : curve->GetLimits();
+  vkm::WithMemoryGuard([&] {
+    for (const auto& polyline : vkm::TraceImage(image, range, _tolerance, _isOrthogonal)) {
+      std::vector<float>& xyz = _polylines.emplace_back(3 * polyline.size());
+      for (std::size_t i = 0; i < polyline.size(); ++i) polyline[i].CopyTo(&xyz[3 * i]);
+    }
+  });
+}
+
+float* VKMCloudProjDirCrvOnPolygon::GetResult(int& count) {
+  count = 0;
+  if (_nextPolyline == _polylines.size()) return nullptr;
+  std::vector<float>& xyz = _polylines[_nextPolyline++];
+  count = static_cast<int>(xyz.size() / 3);
+  return xyz.data();
+}
+
+auto VKMCloudProjDirCrvOnPolygon::Project(const float* point, bool isOrthogonal) const
+    -> std::optional<Hit> {
+  if (!_mesh || !point || !VKMMathPointf(point).IsFinite()) return std::nullopt;
+  if (!isOrthogonal) return ProjectAlongDirection(VKMMathPointf(point));
+  const auto location = _mesh->GetNearestLocation(VKMMathPoint(point));
+  if (!location) return std::nullopt;
+  return Hit{VKMMathPointf(location->point), location->triangle};
+}
+
+auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPointf& point) const
+    -> std::optional<Hit> {
+  std::optional<Hit> nearest;
+  if (!_grid) return nearest;
+  const VKMMathPoint origin = point;
+  for (const int triangle : _grid->TrianglesAt(point)) {
+    VKMMathPoint crossing;
+    double weights[3];
+    const Triangle corners = CornersInFloats(*_mesh, triangle);
+    if (CrossTriangle(origin, _direction, corners, crossing, weights) != kHit) continue;
+    const Hit hit{VKMMathPointf(crossing), triangle};
+    if (!nearest || origin.SquareDistanceTo(hit.point) < origin.SquareDistanceTo(nearest->point)) {
+      nearest = hit;
+    }
+  }
+  return nearest;
+}
+
+void VKMCloudProjDirCrvOnPolygon::Write(const std::optional<Hit>& hit, float* projection,
+                                        int& status, int& triangle) {
+  const Hit written = hit.value_or(Hit());
+  if (projection) written.point.CopyTo(projection);
+  status = hit ? 1 : 0;
+  triangle = written.triangle;
+}
+
+void VKMCloudProjDirCrvOnPolygon::Proj_Dire_Proj_Pnt(float* point, float* projection, int& status,
+                                                     int& triangle) {
+  Write(Project(point, false), projection, status, triangle);
+}
+
+void VKMCloudProjDirCrvOnPolygon::Proj_Orth_Proj_Pnt(float* point, float* projection, int& status,
+                                                     int& triangle) {
+  Write(Project(point, true), projection, status, triangle);
+}
+
+void VKMCloudProjDirCrvOnPolygon::Proj_Pnt_Polygon(float* point, float* projection, int& status,
+                                                   int& triangle) {
+  Write(Project(point, _isOrthogonal), projection, status, triangle);
+}
+
+void VKMCloudProjDirCrvOnPolygon::Proj_Pnt_Polygon(float* point, float* projection, int& status,
+                                                   int& triangle, int& vertex, int& edgeStart,
+                                                   int& edgeEnd) {
+  const std::optional<Hit> hit = Project(point, _isOrthogonal);
+  Write(hit, projection, status, triangle);
+  vertex = edgeStart = edgeEnd = 0;
+  if (!hit) return;
+
+  const vkm::TriangleCorners vertices = _mesh->GetCorners(triangle);
+  const Triangle corners = CornersInFloats(*_mesh, triangle);
+  std::array<double, 3> toCorner{};
+  std::array<double, 3> toSide{};
+  for (int corner = 0; corner < 3; ++corner) {
+    const VKMMathVector offset = hit->point.ToDouble() - corners[corner];
+    toCorner[corner] = offset.SquareNorm();
+    toSide[corner] = offset.Across(corners[vkm::NextCorner(corner)] - corners[corner]).SquareNorm();
+  }
+  if (const auto corner = StrictlySmallest(toCorner)) {
+    vertex = vertices[*corner];
+  } else if (toCorner[2] < toCorner[0]) {
+    vertex = vertices[2];
+  }
+  if (const auto side = StrictlySmallest(toSide)) {
+    edgeStart = vertices[*side];
+    edgeEnd = vertices[vkm::NextCorner(*side)];
+  }
+}
+
+int VKMCloudProjDirCrvOnPolygon::Proj_Dire_Point_Tri(float* point, VKMMathVector* direction,
+                                                     float* a, float* b, float* c, float* crossing,
+                                                     double* weights) {
+  if (!point || !direction || !a || !b || !c || !crossing || !weights) return kNoCrossing;
+  VKMMathPoint exact;
+  const Triangle triangle{VKMMathPoint(a), VKMMathPoint(b), VKMMathPoint(c)};
+  const int answer = CrossTriangle(VKMMathPoint(point), *direction, triangle, exact, weights);
+  if (answer != kNoCrossing) exact.CopyTo(crossing);
+  return answer;
+}
+
+int VKMCloudProjDirCrvOnPolygon::Proj_Dire_Point_Tri(VKMMathPoint* point, VKMMathVector* direction,
+                                                     VKMMathPoint* a, VKMMathPoint* b,
+                                                     VKMMathPoint* c, VKMMathPoint& crossing,
+                                                     double* weights) {
+  if (!point || !direction || !a || !b || !c || !weights) return kNoCrossing;
+  return CrossTriangle(*point, *direction, {*a, *b, *c}, crossing, weights);
+}
