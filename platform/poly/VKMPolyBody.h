@@ -7,6 +7,7 @@
 #include "platform/poly/VKMIPolyCurve.h"
 #include "platform/poly/VKMIPolyMesh.h"
 #include "platform/poly/VKMIPolyPoint.h"
+#include "platform/poly/VKMPolyBodyDiagnosis.h"
 
 class VKMPolyBody;
 class VKMPolyEdge;
@@ -158,7 +159,13 @@ public:
   /// Replaces the attribute object.
   void AbsorbAttributes(std::unique_ptr<VKMPolyBodyBaseAttributes> attributes);
 
+  /// What the last check found; empty before the first.
+  const VKMPolyBodyGeoDiagnosis& GetGeoDiagnosis() const { return _geoDiagnosis; }
+  const VKMPolyBodyDiagnosis& GetDiagnosis() const { return _diagnosis; }
+
 private:
+  friend class VKMPolyBodyToVKMBodyChecker;
+
   bool Owns(const VKMPolyCell* cell) const { return cell && &cell->GetBody() == this; }
   bool CanBound(const VKMPolyFace* face, const VKMPolySurfaceVertexLine* line) const;
 
@@ -166,6 +173,8 @@ private:
   std::vector<std::unique_ptr<VKMPolyEdge>> _edges;
   std::vector<std::unique_ptr<VKMPolyVertex>> _vertices;
   std::unique_ptr<VKMPolyBodyBaseAttributes> _attributes;
+  VKMPolyBodyGeoDiagnosis _geoDiagnosis;
+  VKMPolyBodyDiagnosis _diagnosis;
 };
 
 using VKMListPtrVKMPolyBody = VKMListPtr<VKMPolyBody>;
