@@ -1,5 +1,7 @@
 // The detectors that flood a mesh across its edges.
 
+#include "toolbox/defects/Zones.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -63,6 +65,15 @@ VKMCldMeshCleanerOpr::Zone ZoneOf(const std::vector<int>& region, int component,
 
 }  // namespace
 
+std::vector<std::vector<int>> vkm::TrianglesOfZones(const VKMCldPolygon& mesh, bool onlyActive) {
+  Flood flood(mesh, onlyActive);
+  std::vector<std::vector<int>> zones;
+  for (int seed = 1; seed <= mesh.GetTriangleCount(); ++seed) {
+    if (flood.IsFree(seed)) zones.push_back(flood.Grow(seed, kAnyTriangle));
+  }
+  return zones;
+}
+
 int VKMCldMeshCleanerOpr::GetConnectedTriangles(VKMCldPolygon* mesh, int seed,
                                                 VKMHWBBucketsOfInt& out, unsigned char onlyActive) {
   return mesh ? AppendRegion(*mesh, seed, onlyActive, kAnyTriangle, out) : 0;
@@ -90,10 +101,9 @@ int VKMCldMeshCleanerOpr::GetOrientedTriangles(VKMCldPolygon* mesh, int seed,
 int VKMCldMeshCleanerOpr::GetConnectedZones(VKMCldPolygon* mesh, VKMHWBBucketsOfZones& out,
                                             unsigned char onlyActive) {
   if (!mesh) return 0;
-  Flood flood(*mesh, onlyActive);
   int component = 0;
-  for (int seed = 1; seed <= mesh->GetTriangleCount(); ++seed) {
-    if (flood.IsFree(seed)) out.Add(ZoneOf(flood.Grow(seed, kAnyTriangle), ++component, false));
+  for (const std::vector<int>& region : vkm::TrianglesOfZones(*mesh, onlyActive)) {
+    out.Add(ZoneOf(region, ++component, false));
   }
   return component;
 }

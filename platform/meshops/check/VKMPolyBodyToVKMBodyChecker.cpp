@@ -20,7 +20,8 @@ void Record(Diagnosis& diagnosis, typename Diagnosis::Error code, std::size_t co
 std::size_t CountDegenerateBars(const std::vector<VKMMathPoint>& points) {
   if (points.size() < 2) return 1;
   std::size_t count = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) count += !vkm::HasLength(points[i - 1], points[i]);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    count += !vkm::HasLength(points[i - 1], points[i]);
   return count;
 }
 

@@ -56,7 +56,8 @@ public:
 
   /// Whether a corner of `other` lies strictly outside a side.
   bool Excludes(int side, const TriangleShadow& other, int corner) const {
-    return Orientation(_corners[side], _corners[NextCorner(side)], other._corners[corner]) == -_turn;
+    return Orientation(_corners[side], _corners[NextCorner(side)], other._corners[corner]) ==
+           -_turn;
   }
 
   bool HasSideThatExcludes(const TriangleShadow& other) const {
@@ -161,8 +162,8 @@ std::size_t CountSelfIntersections(const std::vector<VKMMathPoint>& polyline) {
     const VKMMathBox box(segment);
     for (const int number : tree.InBox(box.GetLow(), box.GetHigh())) {
       const Segment other{polyline[number], polyline[number + 1]};
-      count += number > element.number && box.IsIntersecting(VKMMathBox(other)) &&
-               Cross(segment, other);
+      count +=
+          number > element.number && box.IsIntersecting(VKMMathBox(other)) && Cross(segment, other);
     }
   }
   return count;

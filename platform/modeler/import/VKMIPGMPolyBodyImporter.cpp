@@ -44,7 +44,8 @@ bool IsWatertight(const VKMPolyEdge& edge, bool isInSolid, double resolution) {
   return std::ranges::all_of(edge.GetOrbits(), [&](const Orbit& orbit) {
     const VKMIPolyCurve& curve = *orbit.curve;
     return coincide(curve.GetVertexPosition(1), edge.GetStartVertex()->GetPosition()) &&
-           coincide(curve.GetVertexPosition(LastIndex(curve)), edge.GetEndVertex()->GetPosition()) &&
+           coincide(curve.GetVertexPosition(LastIndex(curve)),
+                    edge.GetEndVertex()->GetPosition()) &&
            std::ranges::equal(curve.GetPositions(), points, coincide);
   });
 }

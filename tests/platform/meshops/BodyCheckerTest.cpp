@@ -20,7 +20,8 @@ using TopCodes = std::vector<Top::Error>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void ExpectFindings(VKMPolyBody& body, const GeoCodes& geometric, const TopCodes& topological) {
-  EXPECT_EQ(VKMPolyBodyToVKMBodyChecker::Check(body) == 0, geometric.empty() && topological.empty());
+  EXPECT_EQ(VKMPolyBodyToVKMBodyChecker::Check(body) == 0,
+            geometric.empty() && topological.empty());
   EXPECT_EQ(body.GetGeoDiagnosis().errors, geometric);
   EXPECT_EQ(body.GetDiagnosis().errors, topological);
 }

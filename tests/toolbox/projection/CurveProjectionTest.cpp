@@ -215,12 +215,10 @@ TEST_F(CurveProjection, APointNamesItsTriangleVertexAndSide) {
   VKMMathVector direction = kUp;
   VKMCloudProjDirCrvOnPolygon projector(MakeMesh(_factory, square), &direction, 0.1);
   using Answer = std::array<int, 5>;  // status, triangle, vertex and the ends of the side
-  std::pair<std::array<float, 3>, Answer> cases[] = {{{3, 0.25, 1}, {1, 1, 2, 1, 2}},
-                                                     {{2, 0, 1}, {1, 1, 0, 1, 2}},
-                                                     {{0.5, 0.5, 1}, {1, 1, 1, 0, 0}},
-                                                     {{1, 3, -1}, {1, 1, 3, 2, 3}},
-                                                     {{3.75, 3, 1}, {1, 2, 4, 2, 4}},
-                                                     {{5, 1, 1}, {}}};
+  std::pair<std::array<float, 3>, Answer> cases[] = {
+      {{3, 0.25, 1}, {1, 1, 2, 1, 2}},  {{2, 0, 1}, {1, 1, 0, 1, 2}},
+      {{0.5, 0.5, 1}, {1, 1, 1, 0, 0}}, {{1, 3, -1}, {1, 1, 3, 2, 3}},
+      {{3.75, 3, 1}, {1, 2, 4, 2, 4}},  {{5, 1, 1}, {}}};
   for (auto& [point, expected] : cases) {
     float image[3];
     Answer got{};

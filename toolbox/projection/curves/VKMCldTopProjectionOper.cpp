@@ -52,8 +52,9 @@ Polyline Discretised(const VKMEdge& edge, double chordalError, int minPoints) {
   VKMCrvParam* parameters = nullptr;
   VKMMathBox box;
   double length = 0.0;
-  VKMCldEdgeFaceServices().DiscretiseCurveChordalError(
-      edge.GetFirstCurve(), &limits, chordalError, count, points, parameters, box, length, minPoints);
+  VKMCldEdgeFaceServices().DiscretiseCurveChordalError(edge.GetFirstCurve(), &limits, chordalError,
+                                                       count, points, parameters, box, length,
+                                                       minPoints);
   const std::unique_ptr<VKMMathPoint[]> ownedPoints(points);
   delete[] parameters;
   return {points, points + count};
