@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
+#include "platform/math/PointGrid.h"
 #include "platform/math/Predicates.h"
 
 namespace vkm {
@@ -164,6 +166,51 @@ void RemoveFlatTriangles(TriangleStore& store) {
   }
 }
 
+/// Sets of vertices, each known by its lowest member.
+class VertexSets {
+public:
+  explicit VertexSets(const TriangleStore& store) : _parents(store.Vertices().MaxVertexNumber() + 1) {
+    std::iota(_parents.begin(), _parents.end(), 0);
+  }
+
+  int Lowest(int vertex) {
+    while (_parents[vertex] != vertex) vertex = _parents[vertex] = _parents[_parents[vertex]];
+    return vertex;
+  }
+  void Join(int first, int second) {
+    const auto [low, high] = std::minmax({Lowest(first), Lowest(second)});
+    _parents[high] = low;
+  }
+
+private:
+  std::vector<int> _parents;
+};
+
+std::vector<MeshEdge> ClosePairsOnBorders(const TriangleStore& store, double threshold) {
+  VertexSets borders(store);
+  std::vector<int> vertices;
+  for (const MeshBorder& border : store.FreeBorders()) {
+    for (const int vertex : border.vertices) {
+      borders.Join(border.vertices.front(), vertex);
+      vertices.push_back(vertex);
+    }
+  }
+
+  std::vector<MeshEdge> pairs;
+  PointGrid grid(threshold);
+  for (const int vertex : vertices) {
+    const VKMMathPoint position = store.Vertices().VertexPosition(vertex);
+    for (const int index : grid.Within(position, threshold)) {
+      if (position.DistanceTo(grid.Point(index)) < threshold &&
+          borders.Lowest(vertices[index]) == borders.Lowest(vertex)) {
+        pairs.push_back({vertices[index], vertex});
+      }
+    }
+    grid.Add(position);
+  }
+  return pairs;
+}
+
 }  // namespace
 }  // namespace vkm
 
@@ -177,4 +224,24 @@ HRESULT VKMPolyMeshCleaner::Run(VKMIPolyMesh& mesh) const {
   vkm::RemoveFlatTriangles(store);
   const auto hasNoArea = [&](int triangle) { return vkm::HasNoArea(store, triangle); };
   return std::ranges::none_of(store.Triangles(), hasNoArea) ? S_OK : E_FAIL;
+}
+
+HRESULT VKMPolyMeshCleaner::RepairButtonHoles(VKMIPolyMesh& mesh, double threshold) const {
+  if (!(threshold > 0)) return E_INVALIDARG;
+  vkm::TriangleStore& store = mesh.Store();
+  vkm::VertexSets welded(store);
+  const auto weld = [&](const vkm::MeshEdge& pair) {
+    const int first = welded.Lowest(pair[0]);
+    const int second = welded.Lowest(pair[1]);
+    if (first != second && !vkm::Collapse(store, first, second)) return false;
+    welded.Join(first, second);
+    return true;
+  };
+
+  // One weld may make room for another that was refused.
+  std::vector<vkm::MeshEdge> pairs = vkm::ClosePairsOnBorders(store, threshold);
+  while (!pairs.empty()) {
+    if (std::erase_if(pairs, weld) == 0) return E_FAIL;
+  }
+  return S_OK;
 }

@@ -16,4 +16,9 @@ public:
   /// triangle without area cannot go without making an edge non-manifold.
   HRESULT Run(VKMIPolyMesh& mesh) const;
   HRESULT Run(const VKMPolyGriddedMeshAndBars& operand) const { return Run(operand.GetMesh()); }
+
+  /// Closes slits: welds the vertices of one border that are closer than `threshold` into the
+  /// lowest of them, and drops the triangles that this makes degenerate. Borders that touch count
+  /// as one. Fails, having done the rest, when a weld would make an edge non-manifold.
+  HRESULT RepairButtonHoles(VKMIPolyMesh& mesh, double threshold) const;
 };
