@@ -169,7 +169,8 @@ void RemoveFlatTriangles(TriangleStore& store) {
 /// Sets of vertices, each known by its lowest member.
 class VertexSets {
 public:
-  explicit VertexSets(const TriangleStore& store) : _parents(store.Vertices().MaxVertexNumber() + 1) {
+  explicit VertexSets(const TriangleStore& store)
+      : _parents(store.Vertices().MaxVertexNumber() + 1) {
     std::iota(_parents.begin(), _parents.end(), 0);
   }
 

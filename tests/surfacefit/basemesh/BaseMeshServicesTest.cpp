@@ -94,9 +94,9 @@ TEST_F(BaseMeshServices, MarksOnlyFoldsAboveSixtyDegreesBetweenSoundFaces) {
   }
   EXPECT_EQ(_output.Text(), "");
 
-  const auto sliver = BaseMeshOf(
-      {{{0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {10, 0, 10 * std::tan(VKMDegreeToRadian)}},
-       {{0, 1, 2}, {1, 0, 3}}});
+  const auto sliver =
+      BaseMeshOf({{{0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {10, 0, 10 * std::tan(VKMDegreeToRadian)}},
+                  {{0, 1, 2}, {1, 0, 3}}});
   Services::DetectSharpness(sliver.get());
   EXPECT_EQ(SharpEdgeCount(*sliver), 0);
   EXPECT_EQ(_output.Text(), " oSmallAngle = 1\n");
