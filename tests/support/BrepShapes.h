@@ -40,10 +40,4 @@ VKMBody* MakeBrepFaceWithHole(VKMGeoFactory* factory, const VKMMathPlane& frame,
 VKMBody* MakeBrepNurbsFaceWithHole(VKMGeoFactory* factory, const VKMMathPlane& frame, double side,
                                    double holeRadius, double twist);
 
-/// 0 for null and for a body that is no solid.
-double SolidVolume(const VKMBody* body);
-
-/// The largest distance from the points to the body's boundary.
-double FarthestFrom(const VKMBody& body, const std::vector<VKMMathPoint>& points);
-
 }  // namespace vkm::test

@@ -9,6 +9,7 @@
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Topology.h"
+#include "tests/support/BrepMeasures.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"

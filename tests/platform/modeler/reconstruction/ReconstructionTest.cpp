@@ -13,6 +13,7 @@
 #include "platform/modeler/reconstruction/VKMPolyBuildCanonicFace.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Topology.h"
+#include "tests/support/BrepMeasures.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
