@@ -81,6 +81,18 @@ Benchmark TimedWith(int (*detect)(VKMCldPolygon*, Value, VKMHWBBuckets<int>&, un
   };
 }
 
+/// On an orientable grid the detector has nothing to do, so it is timed on a one-sided band.
+void NonOrientable(benchmark::State& state) {
+  const ScopedFactory factory;
+  const int segments = static_cast<int>(state.range(0) / 2);
+  VKMCldPolygon* const mesh = test::MakeMesh(factory, test::MoebiusMesh(100.0, 10.0, segments));
+  mesh->GetNeighbours(1);
+  for (auto _ : state) {
+    Detect::VKMHWBBucketsOfEdges out;
+    benchmark::DoNotOptimize(Detect::GetNonOrientableTriangles(mesh, out, true));
+  }
+}
+
 void CgalZones(benchmark::State& state) {
   const IndexedMesh grid = GridOf(kLarge);
   const auto count = CgalComponentCounter(static_cast<int>(grid.points.size()), grid.triangles);
@@ -102,7 +114,7 @@ const GrowthTarget kGrowth[] = {
     Linear("duplicated triangles", Timed(Detect::GetDuplicatedTriangles)),
     Linear("non-manifold edges", Timed(Detect::GetNonManifoldEdges)),
     Linear("non-manifold vertices", Timed(Detect::GetNonManifoldVertices)),
-    Linear("non-orientable triangles", Timed(Detect::GetNonOrientableTriangles)),
+    Linear("non-orientable triangles", NonOrientable),
     Linear("long edges", TimedWith(Detect::GetLongEdgesTriangles, 1.0)),
     Linear("small angles", TimedWith(Detect::GetSmallAnglesTriangles, 5.0)),
 };
