@@ -202,9 +202,11 @@ TEST(Characteristics, ProfileOfAMovedCubeScan) {
   std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points;
   VKMCldBody* scan = MakeCloudBody(factory, Moved(points, motion * kSkewMotion));
 
-  VKMMathTransformation found;
+  const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+  VKMMathTransformation found = untouched;
   double profile = 0;
   EXPECT_EQ(Services::ComputeTransfoByBestFit(scan, {}, found), E_FAIL);
+  EXPECT_EQ(found, untouched);
   EXPECT_EQ(Services::ComputeProfileOfASurface(scan, {}, found, profile), E_FAIL);
   ASSERT_EQ(Services::ComputeTransfoByBestFit(scan, nominal, found), S_OK);
   EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);
