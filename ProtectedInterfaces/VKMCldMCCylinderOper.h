@@ -9,7 +9,7 @@ class VKMCldBody;
 ///
 /// From the least-squares axis, it slices the points and tries each chord between the centres of
 /// two slices' circumscribed circles as the axis, for up to ten passes. The result always holds
-/// every point, but is the smallest only among the axes tried.
+/// every point, but is the smallest only among the axes tried, the least-squares one included.
 class VKM_EXPORT VKMCldMCCylinderOper {
 public:
   /// **A zero axis in the result means that no cylinder could be fitted.**

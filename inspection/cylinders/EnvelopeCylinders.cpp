@@ -66,18 +66,20 @@ public:
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
         std::min(static_cast<int>(_points.size()) / kFewestSlicePoints, kMostSlices);
-    std::optional<VKMCldStructCylinder> best;
+    // The fitted axis is a candidate too: the centres of slices that are arcs stray from the axis,
+    // and every chord between them can be worse.
+    VKMCldStructCylinder best = fitted;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       const auto chord = BestChord(VKMCldGTCServices::ComputeRealAxeFromConic(
                                        body, origin, axis, height, sliceCount, &criterion),
                                    fitted, axis);
       if (!chord) break;
-      if (!best || _envelope.IsTighter(best->GetRayon(), chord->GetRayon())) best = chord;
+      if (_envelope.IsTighter(best.GetRayon(), chord->GetRayon())) best = *chord;
       if (chord->GetAxis().AngleTo(axis) <= kSteadyAxisDegrees) break;
       origin = chord->GetOrigine();
       axis = chord->GetAxis();
     }
-    return best.value_or(fitted);
+    return best;
   }
 
 private:

@@ -190,6 +190,29 @@ TEST(Characteristics, CircularityOfOneSection) {
   EXPECT_NEAR(circularity, 0.04, 0.001);
 }
 
+TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
+  const ScopedFactory factory;
+  // 50 exact rings of 360 points make 100 slices of half a ring each. Level rings fall into their
+  // slices in point order, so the circumscribed circles of the arcs stray 0.17 from the axis. On
+  // the tilted tube both halves of a ring have one inscribed centre, in floats.
+  const IndexedMesh rings = TubeMesh(20, 100, 360, 49);
+  const VKMMathTransformation places[] = {VKMMathTransformation(VKMMathVector(30, -40, 50)),
+                                          kSkewMotion};
+  for (const VKMMathTransformation& place : places) {
+    VKMCldBody* tube = MakeMeshBody(factory, Moved(rings, place));
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(tube);
+    inside.InitMICylinder(tube);
+    EXPECT_NEAR(outside.GetCylinder().GetRayon(), 20, 1e-5);
+    EXPECT_NEAR(inside.GetCylinder().GetRayon(), 20, 1e-5);
+    for (const VKMMathVector& axis :
+         {outside.GetCylinder().GetAxis(), inside.GetCylinder().GetAxis()}) {
+      EXPECT_TRUE(NearUpToSign(axis, place * VKMMathVector(0, 0, 1), kAxisTolerance));
+    }
+  }
+}
+
 TEST(Characteristics, ProfileOfAMovedCubeScan) {
   const ScopedFactory factory;
   const VKMListPtrVKMGeometry nominal{
@@ -202,9 +225,11 @@ TEST(Characteristics, ProfileOfAMovedCubeScan) {
   std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points;
   VKMCldBody* scan = MakeCloudBody(factory, Moved(points, motion * kSkewMotion));
 
-  VKMMathTransformation found;
+  const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+  VKMMathTransformation found = untouched;
   double profile = 0;
   EXPECT_EQ(Services::ComputeTransfoByBestFit(scan, {}, found), E_FAIL);
+  EXPECT_EQ(found, untouched);
   EXPECT_EQ(Services::ComputeProfileOfASurface(scan, {}, found, profile), E_FAIL);
   ASSERT_EQ(Services::ComputeTransfoByBestFit(scan, nominal, found), S_OK);
   EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);

@@ -128,10 +128,12 @@ TEST_F(ArcNetwork, GivesClosedWiresOnTheSphereThatLeadBackToTheirArcs) {
   ASSERT_EQ(run.wires.Size(), 5);
   run.ExpectClosedWires(9);
   std::map<VKMGeometry*, std::set<VKMEdge*>> edgesOfArcs;
+  std::set<VKMEdge*> bodyEdges;
   int border = 0;
   for (VKMWire* wire : run.wires) {
     if (wire->GetNbEdges() == 8) border = run.wires.Locate(wire);
     for (const auto& [edge, orientation] : wire->GetEdges()) {
+      bodyEdges.insert(edge);
       for (double at = 0; at <= 1; at += 0.125) {
         const VKMMathPoint point = edge->EvalPoint(edge->GetLimits().At(at));
         EXPECT_NEAR(point.AsVector().Norm(), kNetworkRadius, 0.02);
@@ -140,6 +142,8 @@ TEST_F(ArcNetwork, GivesClosedWiresOnTheSphereThatLeadBackToTheirArcs) {
       edgesOfArcs[run.FirstsOf(edge)[1]].insert(edge);
     }
   }
+  // Each loop has an edge of its own where two loops share a network edge.
+  EXPECT_EQ(bodyEdges.size(), 24u);
   for (VKMEdge* arc : arcs) EXPECT_EQ(edgesOfArcs[arc].size(), 4u);
 
   run.oper->SetDeleteLoop({border});
@@ -252,6 +256,7 @@ TEST_F(DrawnSquare, KeepsASharpKinkAsANode) {
   Draw(20);
   NetworkRun run(factory, lines, mesh, 1, 10);
   ASSERT_EQ(run.oper->Run(), S_OK);
+  EXPECT_EQ(run.oper->GetNbNodes(), 5);
   ASSERT_NE(run.Build(), nullptr);
   run.ExpectClosedWires(5);
 }
