@@ -40,7 +40,8 @@ public:
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
 
   /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
-  /// **S_OK comes with -1 and 1e6 when no point has an opposite wall.**
+  /// **S_OK comes with -1 and 1e6 when no point has an opposite wall**: test `largest < 0` before
+  /// any comparison with a tolerance.
   static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,
