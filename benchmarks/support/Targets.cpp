@@ -122,7 +122,10 @@ FigureTarget::FigureTarget(const std::string& name, std::function<double()> meas
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkm::bench::FigureCollector figures;
-  if (benchmark::RunSpecifiedBenchmarks(&figures, argc > 1 ? argv[1] : ".") == 0) return 1;
+  // Without a FILTER argument, `--benchmark_filter` decides, and by default everything runs.
+  const std::size_t ran = argc > 1 ? benchmark::RunSpecifiedBenchmarks(&figures, argv[1])
+                                   : benchmark::RunSpecifiedBenchmarks(&figures);
+  if (ran == 0) return 1;
   vkm::bench::PrintSummary(figures);
   benchmark::Shutdown();
 }

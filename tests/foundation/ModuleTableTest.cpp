@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <string>
 
 #include "VKMBvqTopCurveNetworkAlgoOper.h"
 #include "foundation/Module.h"
@@ -11,7 +12,7 @@ namespace {
 TEST(ModuleTable, OpensWithANullEntryAndEachOtherAnswersTheModule) {
   const auto [begin, end] = vkm::libraryModule.GetInfo();
   const std::span table(begin, end);
-  ASSERT_FALSE(table.empty());
+  ASSERT_EQ(table.size(), 8U);
   EXPECT_EQ(table.front(), nullptr);
   for (const VKMOMRegistration registration : table.subspan(1)) {
     ASSERT_NE(registration, nullptr);
@@ -28,6 +29,7 @@ TEST(ModuleTable, LetsTheObjectModelCreateEveryEntry) {
     const auto binder = VKMFillDictionary::CreateExtension<VKMIHWBDomainBinder>(name);
     ASSERT_TRUE(binder);
     EXPECT_STREQ(binder->GetAttrIdName(), name);
+    EXPECT_EQ(binder->IsA(), std::string(name) + "Ext");
     EXPECT_NE(VKMHWBAttrId::Find(name), nullptr);
   }
 
@@ -36,6 +38,9 @@ TEST(ModuleTable, LetsTheObjectModelCreateEveryEntry) {
   const auto created =
       VKMBaseUnknown_var::Adopt(static_cast<VKMBvqTopCurveNetworkAlgoOper*>(instance));
   EXPECT_STREQ(created->IsA(), "VKMBvqTopCurveNetworkAlgoOper");
+  auto* const oper = static_cast<VKMBvqTopCurveNetworkAlgoOper*>(instance);
+  EXPECT_EQ(oper->Run(), E_FAIL);
+  EXPECT_EQ(oper->GetErrType(), 1);
 }
 
 }  // namespace

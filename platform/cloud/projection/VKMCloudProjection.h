@@ -99,7 +99,9 @@ public:
   bool AddTriangle(const T_Mesh* target, int triangle);
   bool RemoveTriangle(const T_Mesh* target, int triangle);
 
-  /// Answers whether the point has a projection. A line that misses has none: it never snaps.
+  /// Answers whether the point has a projection. A line that misses has none: it never snaps. Nor
+  /// has a point so far from the targets that its squared distance to them overflows a double
+  /// (about 1e150 away), nor one that is not finite.
   bool Run(const VKMMathPoint& point);
 
   const Hit& GetHit() const { return _hit; }
