@@ -118,11 +118,14 @@ FigureTarget::FigureTarget(const std::string& name, std::function<double()> meas
 
 }  // namespace vkm::bench
 
-/// Usage: varnholt_benchmarks [Google Benchmark options] [FILTER], a regular expression.
+/// Usage: varnholt_benchmarks [Google Benchmark options] [FILTER], a regular expression. Without
+/// FILTER, `--benchmark_filter` chooses.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkm::bench::FigureCollector figures;
-  if (benchmark::RunSpecifiedBenchmarks(&figures, argc > 1 ? argv[1] : ".") == 0) return 1;
+  if (benchmark::RunSpecifiedBenchmarks(&figures,
+                                        argc > 1 ? argv[1] : benchmark::GetBenchmarkFilter()) == 0)
+    return 1;
   vkm::bench::PrintSummary(figures);
   benchmark::Shutdown();
 }
