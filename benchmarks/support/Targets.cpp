@@ -118,7 +118,8 @@ FigureTarget::FigureTarget(const std::string& name, std::function<double()> meas
 
 }  // namespace vkm::bench
 
-/// Usage: varnholt_benchmarks [Google Benchmark options] [FILTER], a regular expression.
+/// Usage: varnholt_benchmarks [Google Benchmark options] [FILTER], a regular expression. Without
+/// FILTER, `--benchmark_filter` chooses.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vkm::bench::FigureCollector figures;

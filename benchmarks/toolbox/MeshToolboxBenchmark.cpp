@@ -93,6 +93,13 @@ void NonOrientable(benchmark::State& state) {
   }
 }
 
+void MaxEdgeLength(benchmark::State& state) {
+  const ScopedFactory factory;
+  VKMCldPolygon* const mesh = test::MakeMesh(factory, GridOf(state.range(0)));
+  mesh->GetNeighbours(1);
+  for (auto _ : state) benchmark::DoNotOptimize(Detect::GetMaxEdgeLength(mesh, true));
+}
+
 void CgalZones(benchmark::State& state) {
   const IndexedMesh grid = GridOf(kLarge);
   const auto count = CgalComponentCounter(static_cast<int>(grid.points.size()), grid.triangles);
@@ -117,6 +124,7 @@ const GrowthTarget kGrowth[] = {
     Linear("non-orientable triangles", NonOrientable),
     Linear("long edges", TimedWith(Detect::GetLongEdgesTriangles, 1.0)),
     Linear("small angles", TimedWith(Detect::GetSmallAnglesTriangles, 5.0)),
+    Linear("longest edge", MaxEdgeLength),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VKMCldColorServices.h"
 #include "VKMCldProjectCloudOnPlane.h"
 #include "VKMCldSegmentAttr.h"
 #include "VKMCldSurveyPntAttr.h"
@@ -91,6 +92,17 @@ TEST_F(CloudCopies, FilteredDuplicateKeepsDataWithItsPointsAndOutlivesTheSource)
   int type = 0;
   VKMCldSegmentAttr::GetSegmentAttr(copy, 0)->GetType(type);
   EXPECT_EQ(type, 2);
+
+  // A point inside a kept triangle takes the colour of the linear law, truncated.
+  for (const int triangle : copy->GetValidTriangles()) {
+    const auto [a, b, c] = copy->GetCornerPoints(triangle);
+    const VKMMathPoint inside = a + 0.2 * (b - a) + 0.3 * (c - a);
+    const auto corners = copy->GetCorners(triangle);
+    const int position = copy->AddPoint(inside);
+    VKMCldColorServices::SetPointColorFromTriangle(copy, position, corners[0], corners[1],
+                                                   corners[2]);
+    EXPECT_NEAR(copy->GetColorAt(position).value()[0], 30 * inside.x, 1);
+  }
   EXPECT_FALSE(VKMCloudSmartDuplicateOper(nullptr, 0).Run());
 }
 
