@@ -6,6 +6,8 @@
 #include "VKMCldQuickLightCompare.h"
 #include "VKMCldSmartMeshExtendOper.h"
 #include "VKMCldTopExcavationOper.h"
+#include "VKMCldTopMeshMorphingOper.h"
+#include "VKMCldTopPortage.h"
 #include "VKMCldVertexTrimmer.h"
 #include "VKMCldZLevelMeshOper.h"
 #include "VKMPolyMesh_FillHole.h"
@@ -15,6 +17,7 @@
 #include "platform/math/VKMMathSetOfPoints.h"
 #include "platform/meshops/borders/VKMPolyGetHolesOper.h"
 #include "platform/model/VKMGeoFactory.h"
+#include "platform/topology/VKMBody.h"
 #include "tests/hostile/HostileInputs.h"
 
 namespace vkm::test {
@@ -22,6 +25,18 @@ namespace {
 
 VKMMathPlane CrossPlane(const HostileInput& in) {
   return {{0.3 * in.size, 0.2 * in.size, 0.1 * in.size}, VKMMathVector(1, 2, 3)};
+}
+
+/// The mean of the finite points, above which operators find the mesh.
+VKMMathPoint CentreOf(const HostileInput& in) {
+  VKMMathVector sum;
+  int finite = 0;
+  for (const VKMMathPoint& point : in.points) {
+    if (!point.IsFinite()) continue;
+    sum += point.AsVector();
+    ++finite;
+  }
+  return VKMMathPoint(sum / std::max(finite, 1));
 }
 
 TEST(Hostile, HoleFilling) {
@@ -99,12 +114,34 @@ TEST(Hostile, Terrain) {
       Inputs::MayBeEdited);
 }
 
+TEST(Hostile, Morphing) {
+  ForEachHostileInput([](HostileInput& in) {
+    const VKMMathPoint centre = CentreOf(in);
+    const double summit[] = {centre.x, centre.y, centre.z + 0.2 * in.size};
+    const double down[] = {0, 0, -1};
+    VKMListPtrVKMGeometry targets;
+    targets.Append(VKMCldTopPortage::CreateTopPoint(in.factory, nullptr, summit));
+    VKMListPtrVKMGeometry limits;
+    // The second round adds the points of the scan as a limit.
+    for (const unsigned char isWanted : {0, 1}) {
+      VKMCldTopMeshMorphingOper morphing(in.factory, nullptr, in.meshBody, VKMFDFSmoothPropagation,
+                                         limits, targets, true, down);
+      morphing.InsertTargetPoints(isWanted);
+      morphing.InsertLimitPoints(isWanted);
+      morphing.Run();
+      EXPECT_TRUE(HasFinitePoints(morphing.GetResult()));
+      if (in.scanBody) limits.Append(in.scanBody);
+    }
+  });
+}
+
 TEST(Hostile, Trimming) {
   ForEachHostileInput([](HostileInput& in) {
     VKMCldVertexTrimmer trimmer(in.factory);
     trimmer.LoadMesh(in.mesh);
     trimmer.LoadLimitLine(in.scanBody);
-    const double target[] = {0.3 * in.size, 0.2 * in.size, 0.1 * in.size};
+    double target[3];
+    CentreOf(in).CopyTo(target);
     trimmer.LoadTargetPoints(1, target);
     if (trimmer.Run()) {
       int* vertices = nullptr;
