@@ -50,6 +50,13 @@ TEST(MeshBoolean, LeavesItsResultInTheFirstMesh) {
     EXPECT_NEAR(Volume(ArraysOf(*cube)), volume, 1e-5);
   }
   EXPECT_EQ(VKMCldBooleanOper(tool, nullptr).Run(), E_FAIL);
+
+  // An open operand makes the boolean fail, and that failure is the answer.
+  const IndexedMesh before = ArraysOf(*tool);
+  VKMCldBooleanOper withSheet(tool, MakeMesh(factory, Skewed(GridMesh(3, 3))));
+  withSheet.SetBooleanOperation(1);
+  EXPECT_EQ(withSheet.Run(), E_FAIL);
+  EXPECT_EQ(ArraysOf(*tool).points, before.points);
 }
 
 class RoughOffset : public testing::Test, public VKMHWBProgressBar {
