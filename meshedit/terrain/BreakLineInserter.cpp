@@ -87,6 +87,7 @@ public:
       : _owner(owner),
         _mesh(owner._mesh),
         _across(Cross(end - start, view).Normalized()),
+        _view(view.Normalized()),
         _point(start),
         _end(end),
         _vertex(startVertex),
@@ -98,9 +99,10 @@ public:
     for (long stepsLeft = 2L * _mesh.GetTriangleCount(); stepsLeft > 0; --stepsLeft) {
       const bool hasArrived =
           _vertex == _endVertex || !_mesh.GetTrianglesOfEdge(_vertex, _endVertex).empty();
-      if (hasArrived || _point == _end || !visited.insert(_vertex).second) break;
+      if (hasArrived || !(Remaining() > 0) || !visited.insert(_vertex).second) break;
       const std::optional<int> next = NextVertex();
-      if (!next) break;
+      // Standing on a vertex again would move it off the place where it was recorded.
+      if (!next || visited.contains(*next)) break;
       _point =
           Lerp(_point, _end, std::clamp(Advance(_mesh.GetPointAt(*next)) / Remaining(), 0.0, 1.0));
       _vertex = *next;
@@ -117,9 +119,16 @@ private:
     double share;  // along the edge
   };
 
+  /// The walk goes as seen along the view: a line that runs above the mesh is still followed where
+  /// it lies over it.
+  VKMMathVector Seen(const VKMMathVector& vector) const {
+    return vector - Dot(vector, _view) * _view;
+  }
   /// Both are scaled by the length that remains.
-  double Advance(const VKMMathPoint& to) const { return Dot(to - _point, _end - _point); }
-  double Remaining() const { return _point.SquareDistanceTo(_end); }
+  double Advance(const VKMMathPoint& to) const {
+    return Dot(Seen(to - _point), Seen(_end - _point));
+  }
+  double Remaining() const { return Seen(_end - _point).SquareNorm(); }
 
   /// None when the segment is done, or when the walk is stuck.
   std::optional<int> NextVertex() {
@@ -190,7 +199,7 @@ private:
   /// The last resort, which takes a crossing behind the present point too.
   std::optional<int> AtNearestCrossing(const std::vector<MeshEdge>& sides) const {
     std::optional<Crossing> nearest;
-    const auto distance = [&](const Crossing& c) { return c.point.SquareDistanceTo(_point); };
+    const auto distance = [&](const Crossing& c) { return Seen(c.point - _point).SquareNorm(); };
     for (const MeshEdge& side : sides) {
       const auto crossing = Intersect(side);
       if (crossing && (!nearest || distance(*crossing) < distance(*nearest))) nearest = crossing;
@@ -209,6 +218,7 @@ private:
   BreakLineInserter& _owner;
   const VKMCldPolygon& _mesh;
   VKMMathVector _across;
+  VKMMathVector _view;  // unit
   VKMMathPoint _point;  // on the segment, level with the present vertex
   VKMMathPoint _end;
   int _vertex;

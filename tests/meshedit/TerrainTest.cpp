@@ -78,6 +78,25 @@ TEST(BreakLines, BecomeChainsOfEdges) {
   EXPECT_TRUE(HasChain(*grid, {2, 10, 1}, {17, 10, 1.3}));
 }
 
+TEST(BreakLines, FollowLinesThatClimbAboveTheMesh) {
+  // Each climbs away from the mesh below it, so that in space the edges just ahead of a point on
+  // the line lie behind that point.
+  const std::vector<Points> lines{{{5.9, 4.6, 1.15}, {4.5, 4.8, 1.5}},
+                                  {{4.4, 1.3, 1.1}, {4.6, 4.2, 1.4}},
+                                  {{2.8, 5.95, 1.1}, {5.3, 4.1, 1.45}}};
+  for (const Points& line : lines) {
+    SCOPED_TRACE(line[0]);
+    const ScopedFactory factory;
+    VKMCldPolygon* grid = MakeMesh(factory, GridMesh(8, 8));
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(grid);
+    oper.Run(ScansBody(factory, {line}));
+    EXPECT_TRUE(HasChain(*grid, line[0], line[1]));
+    EXPECT_NEAR(PlanArea(*grid), 64, 1e-9);
+    EXPECT_EQ(EulerNumber(ArraysOf(*grid)), 1);
+  }
+}
+
 TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
   const ScopedFactory factory;
   VKMCldPolygon* grid = MakeMesh(factory, GridMesh(10, 10));
