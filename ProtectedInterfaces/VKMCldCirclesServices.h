@@ -76,8 +76,8 @@ public:
   /// A mesher that fails is **deleted**: both pointers are then null and the answer is 0.
   static int GetMesh(VKMM2DDelaunayMesher*& mesher, int*& triangles);
 
-  /// The centroid of the region that `count` such ints cover; the origin when it has no area. Free
-  /// it with `delete`.
+  /// The centroid of the region that `count` such ints cover. **Both coordinates are not a number
+  /// when the region has no area**, as for no triangles. Free it with `delete`.
   static VKMMathPoint2D* GetCentreGravite(int count, const int* triangles, const double* xy);
 
   // Lines y = slope x + intercept

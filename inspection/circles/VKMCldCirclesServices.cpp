@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "inspection/CheckedAccess.h"
 #include "inspection/circles/PlaneCircle.h"
@@ -207,7 +208,9 @@ VKMMathPoint2D* VKMCldCirclesServices::GetCentreGravite(int count, const int* tr
     moment += area * (a + b + c) / 3;
     totalArea += area;
   }
-  return totalArea == 0 ? new VKMMathPoint2D() : new VKMMathPoint2D(moment / totalArea);
+  // The origin would pass for a centre; a region without area has none.
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  return totalArea > 0 ? new VKMMathPoint2D(moment / totalArea) : new VKMMathPoint2D(kNone, kNone);
 }
 
 bool VKMCldCirclesServices::GetInstersectingPoints(double slope, double intercept, double centreX,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "VKMCldCalliperOper.h"
 #include "VKMCldCirclesServices.h"
@@ -220,6 +221,14 @@ TEST(CircleKernels, HandOutTheMeshOrDeleteAFailedMesher) {
   mesher = VKMM2DDelaunayMesher::CreateOperator(2, xy);
   EXPECT_EQ(Services::GetMesh(mesher, triangles), 0);
   EXPECT_TRUE(!mesher && !triangles);
+
+  // No area has no centroid, rather than one at the origin of the plane.
+  const int flat[] = {0, 3, 3};
+  for (const auto& [intCount, corners] : {std::pair(0, static_cast<const int*>(nullptr)),
+                                          std::pair(3, static_cast<const int*>(flat))}) {
+    const std::unique_ptr<VKMMathPoint2D> none(Services::GetCentreGravite(intCount, corners, xy));
+    EXPECT_FALSE(none->IsFinite()) << intCount;
+  }
 }
 
 TEST(CircleKernels, CrossALineWithACircle) {
