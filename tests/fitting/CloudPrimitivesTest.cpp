@@ -52,6 +52,16 @@ std::array<Form, 3> ThreeForms() {
   return forms;
 }
 
+/// Of a cylinder or a sphere; else 0.
+double RadiusOf(const Form& form) {
+  VKMMathPoint point;
+  VKMMathVector axis;
+  double radius = 0;
+  if (form.IsCylinder()) form.GetCylinderParameters(point, axis, radius);
+  if (form.IsSphere()) form.GetSphereParameters(point, radius);
+  return radius;
+}
+
 class CloudPrimitives : public testing::Test {
 protected:
   void Detect(const std::vector<VKMMathPoint>& points, double tolerance, double maxRadius = 0) {
@@ -108,6 +118,7 @@ TEST_F(CloudPrimitives, SeparatesThreeShapesFromStrayPointsAndRebuildsThem) {
     SCOPED_TRACE(shape);
     const Form truth = ThreeForms()[shape];
     EXPECT_EQ(forms[i].GetType(), truth.GetType());
+    EXPECT_NEAR(RadiusOf(forms[i]) / std::max(RadiusOf(truth), 1.0), RadiusOf(truth) > 0, 0.01);
     EXPECT_GT(std::ranges::count(numbers, shape, [](int n) { return (n - 1) / kShapeSize; }),
               0.95 * kShapeSize);
     EXPECT_LE(largest[i], 0.05);
