@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "VKMCldCurveOnMesh.h"
+#include "VKMCldGeoCurveOnSupportOper.h"
 #include "VKMCldTopCurve.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/VKMBody.h"
@@ -40,6 +41,28 @@ TEST(Hostile, CurveOnMesh) {
       for (const VKMEdge* edge : wire ? wire->GetAllEdges() : std::vector<VKMEdge*>()) {
         EXPECT_TRUE(std::isfinite(edge->CalcLength()) && edge->EvalMiddle().IsFinite());
       }
+    }
+  });
+}
+
+TEST(Hostile, CurveOnSupport) {
+  ForEachHostileInput([](HostileInput& input) {
+    for (VKMCldBody* support : {input.meshBody, input.cloudBody}) {
+      VKMCldGeoCurveOnSupportOper* curve = VKMCldGeoCurveOnSupportOper::GetOperator(support);
+      if (!curve) continue;
+      const double view[3] = {0.3, -0.2, -1};
+      const int step = std::max(1, input.Count() / 3);
+      for (int i = 0; i < input.Count(); i += step) {
+        int index = 0;
+        curve->AddPoint(input.points[i].ToArray().data(), view, index);
+      }
+      const bool ran = curve->Run();
+      if (ran) {
+        for (const VKMEdge* edge : curve->GetCurve()->GetAllEdges()) {
+          EXPECT_TRUE(std::isfinite(edge->CalcLength()) && edge->EvalMiddle().IsFinite());
+        }
+      }
+      VKMCldGeoCurveOnSupportOper::ReleaseOperator(support);
     }
   });
 }
