@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/base/VKMError.h"
+#include "platform/math/VKMTolerance.h"
+#include "platform/meshops/curvature/VKMPolyScalarColorizer.h"
+#include "platform/meshops/curvature/VKMPolyVertexCurvatureAttributeOpe.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+namespace {
+
+using Rgb = std::array<double, 3>;
+constexpr Rgb kBlue{0, 0, 1};
+constexpr Rgb kGreen{0, 1, 0};
+constexpr Rgb kRed{1, 0, 0};
+
+TEST(ScalarColorizer, ClipsTheExtremesUnlessThatLeavesNoRange) {
+  std::map<int, double> ramp;
+  for (int key = 0; key < 100; ++key) ramp[key] = key;
+  ramp[100] = 1e6;  // the highest 2% are clipped, so it does not squeeze the ramp
+  ramp[101] = NAN;
+  VKMPolyScalarColorizer colorizer(ramp);
+  colorizer.Run();
+  EXPECT_EQ(colorizer.GetColor(0), kBlue);
+  EXPECT_EQ(colorizer.GetColor(50), kGreen);
+  EXPECT_EQ(colorizer.GetColor(100), kRed);
+  EXPECT_EQ(colorizer.GetColor(101), kGreen);
+  EXPECT_EQ(colorizer.GetColor(999), kGreen);
+  const Rgb quarter = colorizer.GetColor(26);
+  EXPECT_NEAR(quarter[2], 0.5, 1e-12);
+  EXPECT_NEAR(quarter[1], 0.5, 1e-12);
+
+  std::map<int, double> spikes;
+  for (int key = 0; key < 100; ++key) spikes[key] = 5;
+  spikes[7] = -1;
+  spikes[8] = 3;
+  VKMPolyScalarColorizer unclipped(spikes);
+  unclipped.Run();
+  EXPECT_EQ(unclipped.GetColor(7), kBlue);
+  EXPECT_EQ(unclipped.GetColor(0), kRed);
+
+  VKMPolyScalarColorizer constant({{1, 2.5}, {2, 2.5}});
+  constant.Run();
+  EXPECT_EQ(constant.GetColor(1), kGreen);
+}
+
+TEST(VertexCurvatureAttribute, GivesTheSphereEverywhereAndRaisesWhereNothingIsKnown) {
+  IndexedMesh sphere = Moved(IcosphereMesh(10, 4), kSkewMotion);
+  sphere.points.push_back(VKMMathPoint(1, 2, 3));  // on no triangle
+  const VKMTolerance tolerance;
+  VKMPolyVertexCurvatureAttributeOpe oper(MakePolyMesh(sphere), tolerance, 0);
+  ASSERT_EQ(oper.Run(), S_OK);
+  const int isolated = static_cast<int>(sphere.points.size());
+  for (int vertex = 1; vertex < isolated; ++vertex) {
+    double first = 0, second = 0;
+    oper.GetCurvatures(vertex, first, second);
+    ASSERT_NEAR(first, 0.1, 0.003) << vertex;
+    ASSERT_NEAR(second, 0.1, 0.003) << vertex;
+    ASSERT_GE(first, second);
+  }
+  double first = 0, second = 0;
+  EXPECT_THROW(oper.GetCurvatures(isolated, first, second), VKMHWBIndexOutOfRangeError);
+  EXPECT_THROW(oper.GetCurvatures(0, first, second), VKMHWBIndexOutOfRangeError);
+
+  VKMPolyVertexCurvatureAttributeOpe empty(MakePolyMesh(), tolerance, 0);
+  EXPECT_EQ(empty.Run(), E_FAIL);
+  EXPECT_THROW(empty.GetCurvatures(1, first, second), VKMHWBIndexOutOfRangeError);
+}
+
+}  // namespace
+}  // namespace vkm::test
