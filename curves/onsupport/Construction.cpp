@@ -55,6 +55,7 @@ void ProjectUserPoints(const Binding& binding, Sketch& sketch) {
 }
 
 std::optional<EdgePolyline> Discretize(const VKMBody& drifted, const Sketch& sketch) {
+  if (drifted.GetAllEdges().size() != 1) return std::nullopt;
   double step = sketch.step;
   if (sketch.points.size() == 2) {
     step = std::min(drifted.GetBoundingBox().GetDiagonal().Norm() / kStepsBetweenTwoPoints, step);
@@ -116,7 +117,8 @@ ScopedGeometry<VKMBody> BuildWire(const Binding& binding, Sketch& sketch) {
   if (!polyline) return {};
   const VKMMathSetOfPointsND set = SetOfPointsToSmooth(binding, *polyline, sketch.points);
   ScopedGeometry<VKMBody> smoothed = Smooth(factory, set, sketch);
-  if (smoothed) MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
+  if (!smoothed || smoothed->GetAllEdges().size() != 1) return {};
+  MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
   return smoothed;
 }
 
