@@ -48,6 +48,12 @@ IndexedMesh WavySheetMesh() {
                          [](double x, double y) { return std::sin(x / 2) * std::cos(y / 3); });
 }
 
+std::vector<int> ParentTriangles(const VKMCldSubPolygon& segment) {
+  std::vector<int> triangles;
+  for (const int t : segment.GetValidTriangles()) triangles.push_back(segment.GetParentTriangle(t));
+  return triangles;
+}
+
 /// About a hundred of the points.
 std::vector<VKMMathPoint> SomePoints(const VKMCldPolygon& mesh) {
   std::vector<VKMMathPoint> points;
@@ -181,6 +187,16 @@ TEST_F(MeshSegments, CloseAcrossTheTangentJoinsOfANoisyBlock) {
   }
   EXPECT_GE(right, 0.95 * block.triangles.size());
   EXPECT_NEAR(SolidVolume(Build()), 15 * (200 + 6.25 * VKMPI), 1.5);
+
+  // The same mesh, in a body of its own, is partitioned the same way.
+  const std::vector<VKMCldSubPolygon*> first = segments;
+  Partition(Noisy(block, 0.01));
+  ASSERT_EQ(segments.size(), first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    EXPECT_EQ(TypeOf(segments[k]), TypeOf(first[k]));
+    EXPECT_EQ(ParentTriangles(*segments[k]), ParentTriangles(*first[k]));
+    EXPECT_EQ(FirstRadius(segments[k]), FirstRadius(first[k]));
+  }
 }
 
 TEST_F(MeshSegments, OfAWavySheetAreFreeFormAndGetAFittedFace) {
