@@ -20,32 +20,41 @@ IndexedMesh Wall(double x) {
 }
 
 TEST(MeshBoolean, FlagsChooseTheOperation) {
-  const ScopedFactory factory;
-  const IndexedMesh cube = BoxMesh({0, 0, 0}, {2, 2, 2});
-  VKMCldBody* first = MakeMeshBody(factory, cube);
-  VKMCldBody* corner = MakeMeshBody(factory, BoxMesh({1, 1, 1}, {4, 4, 4}));
-  VKMCldBody* shifted = MakeMeshBody(factory, BoxMesh({1, 0, 0}, {3, 2, 2}));
-  VKMCldBody* inner = MakeMeshBody(factory, BoxMesh({0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}));
-  const struct {
-    VKMCldBody* second;
-    unsigned char keepFirst, keepSecond;
-    double volume;
-  } cases[] = {{corner, 1, 1, 34}, {corner, 0, 0, 1},   {corner, 0, 1, 7},
-               {corner, 1, 0, 26}, {shifted, 1, 1, 12}, {inner, 0, 1, 7}};
-  const int objects = CountObjects(factory);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.volume);
-    VKMCldTopBooleanOper oper;
-    for (VKMCldBody* result : {oper.Run(first, c.second, c.keepFirst, c.keepSecond),
-                               oper.RunNew(first, c.second, c.keepFirst, c.keepSecond)}) {
-      ASSERT_TRUE(result);
-      EXPECT_EQ(FreeEdgeCount(ArraysOf(*result)), 0);
-      EXPECT_NEAR(Volume(ArraysOf(*result)), c.volume, 1e-4);
-      factory->Remove(result, VKMRemoval::WithDependencies);
+  for (const auto& motion : {VKMMathTransformation(), kSkewMotion}) {
+    const ScopedFactory factory;
+    const auto box = [&](const VKMMathPoint& low, const VKMMathPoint& high) {
+      return Moved(BoxMesh(low, high), motion);
+    };
+    const IndexedMesh cube = box({0, 0, 0}, {2, 2, 2});
+    const IndexedMesh cornerCube = box({1, 1, 1}, {4, 4, 4});
+    VKMCldBody* first = MakeMeshBody(factory, cube);
+    VKMCldBody* corner = MakeMeshBody(factory, cornerCube);
+    VKMCldBody* shifted = MakeMeshBody(factory, box({1, 0, 0}, {3, 2, 2}));
+    VKMCldBody* inner = MakeMeshBody(factory, box({0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}));
+    const struct {
+      VKMCldBody* second;
+      unsigned char keepFirst, keepSecond;
+      double volume;
+    } cases[] = {{corner, 1, 1, 34}, {corner, 0, 0, 1},   {corner, 0, 1, 7},
+                 {corner, 1, 0, 26}, {shifted, 1, 1, 12}, {inner, 0, 1, 7}};
+    const int objects = CountObjects(factory);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.volume);
+      VKMCldTopBooleanOper oper;
+      for (VKMCldBody* result : {oper.Run(first, c.second, c.keepFirst, c.keepSecond),
+                                 oper.RunNew(first, c.second, c.keepFirst, c.keepSecond)}) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(FreeEdgeCount(ArraysOf(*result)), 0);
+        EXPECT_NEAR(Volume(ArraysOf(*result)), c.volume, 1e-4);
+        factory->Remove(result, VKMRemoval::WithDependencies);
+      }
     }
+    EXPECT_EQ(ArraysOf(*first).triangles, cube.triangles);
+    EXPECT_EQ(ArraysOf(*first).points, cube.points);
+    EXPECT_EQ(ArraysOf(*corner).triangles, cornerCube.triangles);
+    EXPECT_EQ(ArraysOf(*corner).points, cornerCube.points);
+    EXPECT_EQ(CountObjects(factory), objects);
   }
-  EXPECT_EQ(ArraysOf(*first).triangles, cube.triangles);
-  EXPECT_EQ(CountObjects(factory), objects);
 }
 
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
