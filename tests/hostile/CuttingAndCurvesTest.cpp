@@ -9,6 +9,8 @@
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
+#include "platform/meshops/trim/VKMPolyTrimOper.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/VKMEdge.h"
 #include "tests/hostile/HostileInputs.h"
 #include "tests/support/CloudShapes.h"
@@ -70,6 +72,30 @@ TEST(Hostile, MeshBooleanSplitAndIntersection) {
       if (SUCCEEDED(segments.Run(mesh, tool))) {
         EXPECT_TRUE(HasFinitePoints(segments.GetResult()));
       }
+    }
+  });
+}
+
+TEST(Hostile, MeshTrim) {
+  ForEachHostileInput([](HostileInput& in) {
+    if (!in.mesh) return;
+    const VKMMathPlane plane = MiddlePlane(in);
+    const double size = in.size;
+    const auto at = [&](double u, double v) { return plane.EvalPoint(u * size, v * size); };
+    const VKMMathSetOfPoints polylines[] = {
+        VKMMathSetOfPoints({at(-1, 0.1), at(0, 0), at(1, -0.1)}),
+        VKMMathSetOfPoints({at(-0.2, -0.2), at(0.2, -0.2), at(0.2, 0.2), at(-0.2, -0.2)}),
+        VKMMathSetOfPoints(in.points)};
+    for (const VKMMathSetOfPoints& polyline : polylines) {
+      const auto mesh = MakePolyMesh(in.mesh->GetArrays());
+      VKMPolyTrimOper trim(mesh.Get(), nullptr);
+      if (trim.AddTrimPoints(polyline) != 0 || trim.Run() != 0) continue;
+      int count = 0;
+      VKMIPolyMesh** pieces = nullptr;
+      trim.GetComponents(count, pieces);
+      int triangles = 0;
+      for (int piece = 0; piece < count; ++piece) triangles += pieces[piece]->GetNbTriangles();
+      EXPECT_EQ(triangles, mesh->GetNbTriangles());
     }
   });
 }
