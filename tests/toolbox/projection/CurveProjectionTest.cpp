@@ -243,6 +243,22 @@ TEST_F(CurveProjection, LineTriangleTestTellsInsideOutsideAndNoCrossing) {
   EXPECT_EQ(Projector::Proj_Dire_Point_Tri(inside, nullptr, a, b, c, crossing, weights), 1);
 }
 
+TEST_F(CurveProjection, TheNearestPointOfAMeshWithoutTrianglesIsNone) {
+  VKMCldPolygon* emptied = MakeMesh(_factory, GridMesh(1, 1));
+  for (const int triangle : emptied->GetValidTriangles()) emptied->RemoveTriangle(triangle);
+  for (VKMCldPolygon* mesh : {MakeMesh(_factory, {}), emptied}) {
+    VKMCloudProjDirCrvOnPolygon projector(mesh, nullptr, 0.1);
+    float point[3] = {0.5F, 0.5F, 1};
+    float found[3] = {7, 7, 7};
+    int status = -1;
+    int triangle = -1;
+    projector.Proj_Orth_Proj_Pnt(point, found, status, triangle);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(triangle, 0);
+    EXPECT_EQ(VKMMathPoint(found), VKMMathPoint());
+  }
+}
+
 TEST_F(CurveProjection, ProjectorGivesNoPolylineWithoutTheMeansAndEndsOnTinyRanges) {
   VKMCurve* line = Line({1.2, 3.3, 1}, {9.2, 3.3, 1})->GetFirstCurve();
   const auto pointCount = [&](VKMCloudProjDirCrvOnPolygon projector, VKMCrvLimits limits) {
