@@ -62,31 +62,37 @@ TEST(PlanarSection, HandlesPlanesThroughVerticesEdgesAndFaces) {
     std::size_t wires;
     bool isClosed;
     double length;
+    bool isTouching = false;  // tilted, rounding decides whether it cuts
   } cases[] = {
       {"face", cube, {{0, 0, 2}, VKMMathVector(0, 0, 1)}, 1, true, 8},
       {"opposite edges", cube, {{0, 0, 0}, VKMMathVector(1, -1, 0)}, 1, true, 4 + 4 * std::sqrt(2)},
-      {"one edge", cube, {{0, 0, 0}, VKMMathVector(1, 1, 0)}, 1, false, 2},
+      {"one edge", cube, {{0, 0, 0}, VKMMathVector(1, 1, 0)}, 1, false, 2, true},
       {"corner", cube, {{0, 0, 0}, VKMMathVector(1, 1, 1)}, 0, false, 0},
-      {"flat sheet", GridMesh(2, 2), {}, 0, false, 0},
+      {"flat sheet", GridMesh(2, 2), {}, 0, false, 0, true},
       {"open sheet", GridMesh(3, 3), {{1.5, 0, 0}, VKMMathVector(1, 0, 0)}, 1, false, 3},
       {"non-manifold", fins, {}, 3, false, 3},
       {"not finite", cube, {{NAN, 0, 0}, VKMMathVector(1, 0, 0)}, 0, false, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ScopedFactory factory;
-    VKMCldPolygonPlanarSectionOper oper(MakeMesh(factory, c.mesh));
-    const Polylines wires = Section(oper, c.plane);
-    EXPECT_EQ(wires.size(), c.wires);
-    double length = 0;
-    for (const auto& wire : wires) {
-      EXPECT_EQ(wire.front() == wire.back(), c.isClosed);
-      for (std::size_t i = 1; i < wire.size(); ++i) {
-        EXPECT_NE(wire[i], wire[i - 1]);
-        length += (wire[i] - wire[i - 1]).Norm();
+  for (const bool isTilted : {false, true}) {
+    const VKMMathTransformation motion = isTilted ? kSkewMotion : VKMMathTransformation();
+    for (const auto& c : cases) {
+      if (isTilted && c.isTouching) continue;
+      SCOPED_TRACE(c.name);
+      const ScopedFactory factory;
+      VKMCldPolygonPlanarSectionOper oper(MakeMesh(factory, Moved(c.mesh, motion)));
+      const Polylines wires =
+          Section(oper, {motion * c.plane.GetOrigin(), motion * c.plane.GetNormal()});
+      EXPECT_EQ(wires.size(), c.wires);
+      double length = 0;
+      for (const auto& wire : wires) {
+        EXPECT_EQ(wire.front() == wire.back(), c.isClosed);
+        for (std::size_t i = 1; i < wire.size(); ++i) {
+          EXPECT_NE(wire[i], wire[i - 1]);
+          length += (wire[i] - wire[i - 1]).Norm();
+        }
       }
+      EXPECT_NEAR(length, c.length, 1e-12);
     }
-    EXPECT_NEAR(length, c.length, 1e-12);
   }
 }
 
