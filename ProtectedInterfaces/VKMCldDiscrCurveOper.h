@@ -23,11 +23,11 @@ public:
 
   /// Chords within `sag`, or the resolution if that is larger, and no longer than a positive step.
   void SetModeSagStep(double sag, double step);
-  /// At least 2 points, equally spaced in length.
+  /// From 2 to ten million points, equally spaced in length.
   void SetModeLengthNbPoints(int count);
   /// A point at every multiple of a positive length, then the end. Rounding can give the end twice.
   void SetModeLengthIncrement(double increment);
-  /// At least 2 points, equally spaced in parameter.
+  /// From 2 to ten million points, equally spaced in parameter.
   void SetModeParam(int count);
   /// The ends, and the crossings with the planes across axis 0, 1 or 2 at the multiples of a
   /// positive spacing.

@@ -121,7 +121,7 @@ void VKMCldDiscrCurveOper::SetModeSagStep(double sag, double step) {
 
 void VKMCldDiscrCurveOper::SetModeLengthNbPoints(int count) {
   _countByLength = count;
-  _mode = count >= 2 ? Mode::CountByLength : Mode::None;
+  _mode = count >= 2 && count <= kMaxSteps ? Mode::CountByLength : Mode::None;
 }
 
 void VKMCldDiscrCurveOper::SetModeLengthIncrement(double increment) {
@@ -131,7 +131,7 @@ void VKMCldDiscrCurveOper::SetModeLengthIncrement(double increment) {
 
 void VKMCldDiscrCurveOper::SetModeParam(int count) {
   _countByParameter = count;
-  _mode = count >= 2 ? Mode::CountByParameter : Mode::None;
+  _mode = count >= 2 && count <= kMaxSteps ? Mode::CountByParameter : Mode::None;
 }
 
 void VKMCldDiscrCurveOper::SetModeDirection(double spacing, int axis) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/geometry/VKMCircle.h"
 #include "platform/geometry/VKMLine.h"
 #include "platform/geometry/VKMNurbsCurve.h"
@@ -102,8 +104,10 @@ TEST_F(CurveDiscretisation, LeavesNothingBehindWithoutPoints) {
     (oper.*setter)(values...);
     EXPECT_EQ(oper.ComputeScan(wire), nullptr);
   };
-  expectNothing(&VKMCldDiscrCurveOper::SetModeLengthNbPoints, 1);
-  expectNothing(&VKMCldDiscrCurveOper::SetModeParam, 0);
+  for (const int count : {0, 1, 10'000'001, std::numeric_limits<int>::max()}) {
+    expectNothing(&VKMCldDiscrCurveOper::SetModeLengthNbPoints, count);
+    expectNothing(&VKMCldDiscrCurveOper::SetModeParam, count);
+  }
   for (const double length : {0.0, -2.0, 1e-300, std::nan("")}) {
     expectNothing(&VKMCldDiscrCurveOper::SetModeLengthIncrement, length);
     expectNothing(&VKMCldDiscrCurveOper::SetModeDirection, length, 0);
