@@ -51,6 +51,20 @@ TEST(PlanarSection, GivesTheCircleOfTheLastMeshBeforeTheFirstNull) {
   EXPECT_EQ(oper.GetResult(count), nullptr);
 }
 
+TEST(PlanarSection, CutsHiddenTrianglesToo) {
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(IcosphereMesh(10, 3), kSkewMotion));
+  const VKMMathPlane plane(kSkewMotion * VKMMathPoint(0, 0, 3),
+                           kSkewMotion * VKMMathVector(0, 0, 1));
+  VKMCldPolygonPlanarSectionOper before(mesh);
+  const Polylines shown = Section(before, plane);
+  ASSERT_EQ(shown.size(), 1U);
+  for (const int position : mesh->GetPositions()) mesh->SetActiveAt(position, false);
+  ASSERT_EQ(mesh->GetActiveTriangleCount(), 0);
+  VKMCldPolygonPlanarSectionOper after(mesh);
+  EXPECT_EQ(Section(after, plane), shown);
+}
+
 TEST(PlanarSection, HandlesPlanesThroughVerticesEdgesAndFaces) {
   const IndexedMesh cube = BoxMesh({0, 0, 0}, {2, 2, 2}, 2);
   const IndexedMesh fins = {{{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
