@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "VKMCldCurveOnMesh.h"
+#include "VKMCldCurveOnSupportAlgos.h"
 #include "VKMCldGeoCurveOnSupportOper.h"
 #include "VKMCldTopCurve.h"
 #include "platform/model/VKMTopData.h"
@@ -64,6 +66,85 @@ TEST(Hostile, CurveOnSupport) {
       }
       VKMCldGeoCurveOnSupportOper::ReleaseOperator(support);
     }
+  });
+}
+
+bool AreFinite(const VKMListValVKMMathPoint& points) {
+  return std::ranges::all_of(points, &VKMMathPoint::IsFinite);
+}
+
+TEST(Hostile, CurveOnSupportAlgorithms) {
+  using Algos = VKMCldCurveOnSupportAlgos;
+  ForEachHostileInput([](HostileInput& input) {
+    VKMMathPoint centre = input.Count() > 0 ? input.points[input.Count() / 2] : VKMMathPoint();
+    VKMMathVector normal(0.3, -0.2, 1);
+    const double width = input.size / 10;
+
+    VKMListValVKMMathPoint line;
+    const VKMMathPoint picked = centre;
+    if (Algos::ComputeFilletMedianLine(input.meshBody, input.mesh, centre, normal, width, line)) {
+      EXPECT_TRUE(AreFinite(line) && centre.IsFinite());
+    }
+    centre = picked;
+    VKMMathPoint median;
+    if (Algos::ComputeMedianLinePoint(input.meshBody, input.mesh, centre, normal, width, median)) {
+      EXPECT_TRUE(median.IsFinite());
+    }
+    std::vector<float> floats = input.floats;
+    VKMMathPoint bulge;
+    int number = -1;
+    if (input.Count() > 1 && Algos::FindMaxCurveLocation(input.mesh, floats.data(), 0,
+                                                         input.Count() - 1, bulge, number)) {
+      EXPECT_TRUE(bulge.IsFinite());
+      EXPECT_GT(number, 0);
+    }
+
+    unsigned char found[4] = {};
+    VKMMathPoint flanks[4];
+    Algos::ComputeFilletPoints(input.mesh, centre, normal, width, found[0], flanks[0], found[1],
+                               flanks[1]);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(!found[i] || flanks[i].IsFinite());
+    VKMListValVKMMathPoint backward, forward;
+    Algos::ComputeFictivePoints(input.mesh, centre, normal, width, width, found[0], flanks[0],
+                                found[1], flanks[1], 2, found[2], flanks[2], found[3], flanks[3],
+                                backward, forward);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(!found[i] || flanks[i].IsFinite());
+    EXPECT_TRUE(AreFinite(backward) && AreFinite(forward));
+
+    VKMListValVKMMathPoint points, corners;
+    VKMListValVKMMathVector vectors;
+    for (const VKMMathPoint& point : input.points) {
+      points.Append(point);
+      vectors.Append(normal);
+    }
+    Algos::PrepareScanToCurveConversion(input.mesh, points, corners);
+    EXPECT_TRUE(AreFinite(corners));
+    VKMListValVKMMathPoint breakPoints;
+    VKMListValVKMMathVector breakVectors, tangents;
+    VKMRawCollint breakIndices, curveStarts;
+    for (const int mode : {2, 0, 6}) {
+      int index = mode == 6 ? input.Count() / 3 : -1;
+      Algos::PrepareScanToCurvesConversion(input.mesh, points, vectors, breakPoints, breakIndices,
+                                           breakVectors, tangents, curveStarts, 0, 0, mode, index);
+    }
+    EXPECT_EQ(breakPoints.Size(), breakIndices.Size());
+    EXPECT_TRUE(std::ranges::all_of(tangents, &VKMMathVector::IsFinite));
+  });
+}
+
+TEST(Hostile, TrianglesBetweenTwoPoints) {
+  ForEachHostileInput([](HostileInput& input) {
+    if (input.Count() < 2) return;
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(input.mesh);
+    double* points = nullptr;
+    int* triangles = nullptr;
+    const int count =
+        curve.GetPointsAndTriangles(input.points.front().ToArray().data(),
+                                    input.points.back().ToArray().data(), &points, &triangles);
+    for (int i = 0; i < count; ++i) EXPECT_GE(triangles[i], 0);
+    std::free(points);
+    std::free(triangles);
   });
 }
 
