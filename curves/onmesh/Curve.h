@@ -95,7 +95,7 @@ public:
     return Has(index) ? _points[index - 1].continuity : Continuity::kCorner;
   }
   /// Point 1 for the last point of a closed curve of three or more.
-  int StandIn(int index) const { return _isClosed && Count() > 2 && index == Count() ? 1 : index; }
+  int StandIn(int index) const { return IsClosing() && index == Count() ? 1 : index; }
   Support& GetSupport() { return _support; }
   bool IsReady() const { return _isReady; }
 
@@ -163,6 +163,8 @@ private:
   };
 
   bool IsSmooth(int index) const { return ContinuityAt(index) == Continuity::kSmooth; }
+  /// Whether the last point stands for the first.
+  bool IsClosing() const { return _isClosed && Count() > 2; }
   bool Coincide(const VKMMathPoint& a, const VKMMathPoint& b) const {
     return a.SquareDistanceTo(b) < _resolution * _resolution;
   }

@@ -112,11 +112,14 @@ void Curve::ShapeChanged(int index) {
   DropArc(point);
 
   const bool isTangentPoint = point.continuity == Continuity::kTangent;
-  if (index == 1 && isTangentPoint && _isClosed) {
+  if (!(isTangentPoint && point.before.isImposed)) point.tangent = {};
+  if (!IsClosing()) return;
+  // The last point stands for the first, whose tangent the closing arc ends with.
+  if (index == 1 && point.continuity != Continuity::kCorner) {
     _points.back().samples.clear();
     _points.back().range = {};
   }
-  if (!(isTangentPoint && point.before.isImposed)) point.tangent = {};
+  if (index == Count()) ShapeChanged(1);
 }
 
 void Curve::DropBodies() {
@@ -150,6 +153,8 @@ void Curve::DiscardAtPoint(int index) {
   if (index > 1) At(index - 1).after.DropEstimate();
   if (index < Count()) At(index + 1).before.DropEstimate();
   ShapeChanged(index - 1);
+  // The closing arc ends at the first point, and the first point's tangent comes from the last.
+  if (IsClosing() && (index == 1 || index == Count())) ShapeChanged(index == 1 ? Count() : 1);
 }
 
 }  // namespace vkm::onmesh

@@ -238,6 +238,36 @@ TEST_F(GridScene, BadInputChangesNothing) {
   EXPECT_TRUE(unbound.Stroke(1, 2).empty());
 }
 
+TEST_F(GridScene, AnEditedClosedCurveEqualsAFreshOne) {
+  // The last point stands for the first: edits at either end reach round to the other.
+  const Points diamond{
+      {4.2, 10.1, 0}, {10.2, 4.1, 0}, {16.2, 10.1, 0}, {10.2, 16.1, 0}, {4.3, 10.4, 0}};
+  const auto draw = [&](const Points& points, Curve::VKMCldCurvePointContinuity inner,
+                        Curve::VKMCldCurvePointContinuity first) {
+    auto curve = std::make_unique<DrawnCurve>(mesh, points, down, inner);
+    curve->SetContinuity(1, first);
+    curve->SetClosure(true);
+    return curve;
+  };
+  for (const auto inner : {Curve::kSmooth, Curve::kTangent, Curve::kCorner}) {
+    for (const auto first :
+         {Curve::kCorner, Curve::kTangent, Curve::kSmooth, Curve::kTangentBreak}) {
+      for (int index = 1; index <= 5; ++index) {
+        SCOPED_TRACE(testing::Message()
+                     << "continuity " << first << " then " << inner << ", point " << index);
+        Points points = diamond;
+        const auto edited = draw(points, inner, first);
+        edited->Run();
+        points[index - 1] += VKMMathVector(-1.1, -0.9, 0);
+        edited->SetCoords(index, points[index - 1].ToArray().data());
+        edited->SetEvent(Curve::kPointChanged, index);
+        edited->RestoreViews();
+        ExpectSamePoints(edited->RunAndSample(), draw(points, inner, first)->RunAndSample(), 1e-6);
+      }
+    }
+  }
+}
+
 TEST(CurveMeshAttr, FilesCurvesUnderKeys) {
   Curve first, second;
   VKMBaseUnknown key, otherKey;
