@@ -87,7 +87,12 @@ void Curve::InsertBlank(int index) {
 
 void Curve::Remove(int index) {
   _points.erase(_points.begin() + (index - 1));
-  if (Has(index)) PointChanged(index);
+  if (Has(index)) {
+    PointChanged(index);
+  } else if (_isClosed) {
+    // The new last point closes the curve.
+    for (const int touched : {Count(), 1}) ShapeChanged(touched);
+  }
 }
 
 void Curve::PointChanged(int index) {

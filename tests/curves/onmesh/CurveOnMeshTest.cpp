@@ -239,7 +239,8 @@ TEST_F(GridScene, BadInputChangesNothing) {
 }
 
 TEST_F(GridScene, AnEditedClosedCurveEqualsAFreshOne) {
-  // The last point stands for the first: edits at either end reach round to the other.
+  // The last point stands for the first: edits at either end reach round to the other, and a cut
+  // makes the point before it close the curve.
   const Points diamond{
       {4.2, 10.1, 0}, {10.2, 4.1, 0}, {16.2, 10.1, 0}, {10.2, 16.1, 0}, {4.3, 10.4, 0}};
   const auto draw = [&](const Points& points, Curve::VKMCldCurvePointContinuity inner,
@@ -264,6 +265,16 @@ TEST_F(GridScene, AnEditedClosedCurveEqualsAFreshOne) {
         edited->RestoreViews();
         ExpectSamePoints(edited->RunAndSample(), draw(points, inner, first)->RunAndSample(), 1e-6);
       }
+      // A break of tangency also sets the tangent of the point before it when it is estimated, so
+      // that the order of the estimates shows where a cut brings the two together.
+      if (first == Curve::kTangentBreak) continue;
+      SCOPED_TRACE(testing::Message() << "continuity " << first << " then " << inner << ", cut");
+      const auto cut = draw(diamond, inner, first);
+      cut->Run();
+      cut->SetEvent(Curve::kRemove, 5);
+      const auto fresh = draw({diamond.begin(), diamond.end() - 1}, inner, first);
+      fresh->SetContinuity(4, inner);
+      ExpectSamePoints(cut->RunAndSample(), fresh->RunAndSample(), 1e-6);
     }
   }
 }
