@@ -72,6 +72,18 @@ TEST_P(TopTessellate, FailsWithoutALeftover) {
   EXPECT_EQ(CountObjects(_factory), objects);
 }
 
+TEST(TopTessellateLevel, IsTheFirstWhenTheConfigurationHasNone) {
+  ScopedFactory factory;
+  VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+  VKMCldTopTessellateOper tessellator(factory, &data);
+  tessellator.SetParameters(0.05, -1, false);
+  const VKMCldBody* body = tessellator.Tessellate(
+      {MakeBrepSphere(factory, VKMMathPlane(VKMMathPoint(-4, 6, 1), VKMMathVector(2, -1, 3)), 10)});
+  ASSERT_NE(body, nullptr);
+  // Only the first level winds the mesh inwards.
+  EXPECT_NEAR(Volume(ArraysOf(*body)) / (4000 * VKMPI / 3), -1, 0.02);
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, TopTessellate, testing::Values(0, 1));
 
 }  // namespace
