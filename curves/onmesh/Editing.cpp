@@ -65,7 +65,9 @@ void Curve::SetContinuity(int index, Continuity continuity) {
   if (point.continuity == continuity) return;
   point.continuity = continuity;
   point.before.isImposed = point.after.isImposed = false;
-  for (const int touched : {index, index - 1, index + 1}) ShapeChanged(touched);
+  // The estimates of the neighbours, which the continuity steers, may also set their tangents.
+  const int previous = IsClosing() && index == 1 ? Count() - 1 : index - 1;
+  for (const int touched : {index, previous, index + 1}) ShapeChanged(touched);
 }
 
 void Curve::SetClosure(bool isClosed) {
@@ -90,8 +92,8 @@ void Curve::Remove(int index) {
   if (Has(index)) {
     PointChanged(index);
   } else if (_isClosed) {
-    // The new last point closes the curve.
-    for (const int touched : {Count(), 1}) ShapeChanged(touched);
+    // The new last point closes the curve, and the one before it comes before the first.
+    for (const int touched : {Count() - 1, Count(), 1}) ShapeChanged(touched);
   }
 }
 
@@ -119,8 +121,8 @@ void Curve::ShapeChanged(int index) {
   const bool isTangentPoint = point.continuity == Continuity::kTangent;
   if (!(isTangentPoint && point.before.isImposed)) point.tangent = {};
   if (!IsClosing()) return;
-  // The last point stands for the first, whose tangent the closing arc ends with.
-  if (index == 1 && point.continuity != Continuity::kCorner) {
+  // The last point stands for the first, at which the closing arc ends.
+  if (index == 1) {
     _points.back().samples.clear();
     _points.back().range = {};
   }

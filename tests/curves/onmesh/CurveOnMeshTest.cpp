@@ -241,40 +241,54 @@ TEST_F(GridScene, BadInputChangesNothing) {
 TEST_F(GridScene, AnEditedClosedCurveEqualsAFreshOne) {
   // The last point stands for the first: edits at either end reach round to the other, and a cut
   // makes the point before it close the curve.
+  using Continuity = Curve::VKMCldCurvePointContinuity;
   const Points diamond{
       {4.2, 10.1, 0}, {10.2, 4.1, 0}, {16.2, 10.1, 0}, {10.2, 16.1, 0}, {4.3, 10.4, 0}};
-  const auto draw = [&](const Points& points, Curve::VKMCldCurvePointContinuity inner,
-                        Curve::VKMCldCurvePointContinuity first) {
+  const Continuity all[] = {Curve::kCorner, Curve::kTangent, Curve::kSmooth, Curve::kTangentBreak};
+  const auto draw = [&](const Points& points, Continuity inner, int index, Continuity at) {
     auto curve = std::make_unique<DrawnCurve>(mesh, points, down, inner);
-    curve->SetContinuity(1, first);
+    curve->SetContinuity(index, at);
     curve->SetClosure(true);
     return curve;
   };
   for (const auto inner : {Curve::kSmooth, Curve::kTangent, Curve::kCorner}) {
-    for (const auto first :
-         {Curve::kCorner, Curve::kTangent, Curve::kSmooth, Curve::kTangentBreak}) {
+    for (const auto first : all) {
       for (int index = 1; index <= 5; ++index) {
         SCOPED_TRACE(testing::Message()
                      << "continuity " << first << " then " << inner << ", point " << index);
         Points points = diamond;
-        const auto edited = draw(points, inner, first);
+        const auto edited = draw(points, inner, 1, first);
         edited->Run();
         points[index - 1] += VKMMathVector(-1.1, -0.9, 0);
         edited->SetCoords(index, points[index - 1].ToArray().data());
         edited->SetEvent(Curve::kPointChanged, index);
         edited->RestoreViews();
-        ExpectSamePoints(edited->RunAndSample(), draw(points, inner, first)->RunAndSample(), 1e-6);
+        ExpectSamePoints(edited->RunAndSample(), draw(points, inner, 1, first)->RunAndSample(),
+                         1e-6);
       }
-      // A break of tangency also sets the tangent of the point before it when it is estimated, so
-      // that the order of the estimates shows where a cut brings the two together.
-      if (first == Curve::kTangentBreak) continue;
       SCOPED_TRACE(testing::Message() << "continuity " << first << " then " << inner << ", cut");
-      const auto cut = draw(diamond, inner, first);
+      const auto cut = draw(diamond, inner, 1, first);
       cut->Run();
       cut->SetEvent(Curve::kRemove, 5);
-      const auto fresh = draw({diamond.begin(), diamond.end() - 1}, inner, first);
+      const auto fresh = draw({diamond.begin(), diamond.end() - 1}, inner, 1, first);
       fresh->SetContinuity(4, inner);
       ExpectSamePoints(cut->RunAndSample(), fresh->RunAndSample(), 1e-6);
+    }
+  }
+
+  for (const auto inner : {Curve::kSmooth, Curve::kTangent}) {
+    for (const int index : {1, 5}) {
+      for (const auto before : all) {
+        for (const auto after : all) {
+          SCOPED_TRACE(testing::Message() << "continuity " << before << " becomes " << after
+                                          << " at point " << index << " among " << inner);
+          const auto edited = draw(diamond, inner, index, before);
+          edited->Run();
+          edited->SetContinuity(index, after);
+          ExpectSamePoints(edited->RunAndSample(),
+                           draw(diamond, inner, index, after)->RunAndSample(), 1e-6);
+        }
+      }
     }
   }
 }
