@@ -14,7 +14,7 @@ namespace {
 constexpr double kSagPerDiagonal = 0.001;
 
 /// The place that an index error names.
-constexpr const char* kIndexErrorFile = "ProtectedInterfaces/VKMCldGeoCurveOnSupportOper.h";
+constexpr const char* kIndexErrorFile = "ProtectedInterfaces/VKMCldGeoCurveOnSupportOper";
 constexpr int kIndexErrorLine = 195;
 
 /// The step is the mean spacing of the points over the two main extents of the support.

@@ -226,7 +226,13 @@ TEST_F(CurveOnSupport, RefusesBadInput) {
   EXPECT_FALSE(unbound.SetSupport(nullptr));
   EXPECT_EQ(unbound.GetStatus(), Codes::NullInput);
   EXPECT_FALSE(unbound.Run());
-  EXPECT_THROW(unbound.SetPassingThruConstraint(1), VKMHWBIndexOutOfRangeError);
+  try {
+    unbound.SetPassingThruConstraint(1);
+    ADD_FAILURE() << "no index error";
+  } catch (const VKMHWBIndexOutOfRangeError& error) {
+    EXPECT_EQ(error.GetSourceFileName(), "VKMCldGeoCurveOnSupportOper");
+    EXPECT_EQ(error.GetSourceLineNumber(), 195);
+  }
   EXPECT_TRUE(unbound.SetTolerance2D(0));
   EXPECT_FALSE(unbound.SetTolerance3D(0) || unbound.SetSag(NAN) || unbound.SetMaxNbArcs(0));
 
