@@ -1,0 +1,292 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/base/VKMExport.h"
+#include "platform/base/VKMList.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/VKMPCurve.h"
+#include "platform/math/VKMMathPlane.h"
+#include "platform/math/VKMMathPoint.h"
+#include "platform/topology/TopologyLists.h"
+
+class VKMCldPolygon;
+class VKMGeoFactory;
+class VKMIPGMFilling;
+class VKMPowerCloudOfPoints;
+class VKMSoftwareConfiguration;
+class VKMSurface;
+class VKMTopData;
+struct VKMBvqPowerFitInspector;
+
+/// The triangulation handed to the filling with a power cloud: `count` points of three floats
+/// each. Writes a new array of 3 × `triangleCount` vertex numbers, from 0, that the caller frees
+/// with `delete[]`. Answers 0, or 1 for null points, a null output or fewer than 3 points.
+VKM_EXPORT int VKMBvqPowerFitTriangulate(int count, float* points, int& triangleCount,
+                                         int*& triangles);
+
+/// Fits one NURBS face in one loop of boundary edges, pulled towards scan points and meeting the
+/// edges in position and, where asked, in tangent plane.
+///
+/// Configure it, give it its boundary and points, and call `MakeFace` once. Lengths are in model
+/// units and angles in degrees. Points are counted from 0. The face, its body and its surface are
+/// made in the factory and belong to the caller; the fit keeps nothing of the caller's beyond the
+/// pointers it was given, which must outlive it.
+///
+/// Boundary *continuity codes*: -1 position along an edge that has a support face, 0 position,
+/// 1 and above tangency towards the support face, or towards the ribbon when the edge has none.
+class VKM_EXPORT VKMBvqPowerFit {
+public:
+  /// Statuses of `GetStatus`.
+  static constexpr int kStatusDone = 0;
+  static constexpr int kStatusWarning = 1789;
+  static constexpr int kStatusRejected = 15;
+
+  /// Answers of `MakeFace`.
+  static constexpr int kDone = 0;
+  static constexpr int kNothingToFit = 1;
+  static constexpr int kBadDegree = 3;
+  static constexpr int kBadSpans = 4;
+  static constexpr int kBadPointTolerance = 5;
+  static constexpr int kBadCurveTolerance = 6;
+  static constexpr int kOpenSingleEdge = 7;
+  static constexpr int kNoPointPlane = 10;
+  static constexpr int kPointRefused = 11;
+  static constexpr int kBoundaryRefused = 12;
+  static constexpr int kNoPCurve = 13;
+  static constexpr int kRejected = 15;
+  static constexpr int kFillFailed = 21;
+  static constexpr int kNoResult = 30;
+
+  /// With topological data the fit uses it and its configuration; without, it makes its own.
+  VKMBvqPowerFit(VKMGeoFactory* factory, VKMTopData* topData);
+  VKMBvqPowerFit(const VKMBvqPowerFit&) = delete;
+  VKMBvqPowerFit& operator=(const VKMBvqPowerFit&) = delete;
+  /// Releases what the fit made for itself. The face made survives: removing its surface is a
+  /// request that the factory refuses while the face uses it.
+  virtual ~VKMBvqPowerFit();
+
+  // Settings, in any order, except that `SetG0Points` resets the two curve tolerances.
+
+  /// The degree in both directions, 5 at first; `MakeFace` accepts 3 to 15.
+  void SetDgSpans(int degree);
+  /// A degree for each direction; the larger is the one checked.
+  void SetMaxDegreUV(int degreeU, int degreeV);
+  /// A total of spans, 64 at first; `MakeFace` accepts 1 to 1024.
+  void SetNbSpans(int spans);
+  /// Spans in each direction, which the fill then never exceeds.
+  void SetMaxSpanUV(int spansU, int spansV);
+  /// Stored as `tension` + 2; a stored value outside 2..6 is given to the fill as 3.
+  void SetTension(int tension);
+  /// The tolerance of each point, 0.5 at first. Also resets the curve tolerances to 0.1 and 0.5.
+  void SetG0Points(double tolerance);
+  /// The distance tolerance of boundary and internal curves, 0.1 at first.
+  void SetG0GlobalCourbes(double tolerance);
+  /// The angular tolerance of tangency along the curves, 0.5 at first.
+  void SetG1GlobalCourbes(double degrees);
+  /// The correction method of the contour cleaner, 1 at first.
+  void SetFusionMethod(int method);
+  /// 1 lets a coarse fit of the points start the fill; 0 at first.
+  void SetAlgoQualite(int quality);
+  /// 0 at first. 1 and 3 give boundary edges of code 0 as outlines only; 1 and 2 pin the ends of
+  /// edges without support by point constraints; 2 imposes no curve at all; 3 orients the start
+  /// plane by the points and keeps every point. 1 to 3 allow five times as many points, and fall
+  /// back to 0 without points.
+  void SetGestionCourbe(int mode);
+  /// The angular tolerance of the points with normals, 10 at first.
+  void SetG1Normals(double degrees);
+  /// The surface the fill starts from; not owned. The integer is not read.
+  void SetSurfaceInit(int, VKMSurface* surface);
+  /// Never fill a loop of four edges by a patch on its sides.
+  void SetNoFill4Sides();
+  /// Points nearer the boundary than this are dropped. 0 or less, -1 at first, derives it from the
+  /// boundary.
+  void SetRadiusProximite(double radius);
+  /// Reports each face edge in the journal as coming from its boundary edge.
+  void SetModifJournal();
+
+  // Inputs.
+
+  /// The loop: positions 1 to the size of `edges` are read in the three lists. Edges that are null
+  /// or shorter than 20 half resolutions are dropped with their face and code. A code 0 with a
+  /// support face becomes -1. With `order` 1 the edges are chained and their junctions repaired.
+  void SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
+                 const VKMRawCollint& continuity, unsigned char order);
+  /// The same, kept in the given order, with a curve of normals for each edge, parametrised like
+  /// it; it disables the four-sided patch. A dropped edge drops its ribbon.
+  void SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
+                 const VKMRawCollint& continuity, const VKMListPtrVKMCurve& ribbons);
+  /// Adds one group of curves that constrain the face without trimming it. Ignored unless the three
+  /// lists have one size.
+  void SetInternalCurves(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
+                         const VKMRawCollint& continuity);
+  /// Copies `count` points of three floats. Null or a count below 1 leaves no cloud. Forgets the
+  /// vertex numbers of a mesh given before.
+  void SetCloudOfPoints(float* xyz, int count);
+  /// Takes the mesh's vertices as the cloud, and keeps the mesh for the undercut test. Null
+  /// forgets the mesh. A mesh without vertices is forgotten and the cloud kept.
+  void SetPolygon(VKMCldPolygon* mesh);
+  /// Copies `count` points and their normals, three doubles each; otherwise none.
+  void SetPointsAndNormals(double* points, int count, double* normals);
+  /// The mesh vertex numbers, from 1, of the loop's zone.
+  void SetMailleListVertices(VKMRawCollint vertices);
+
+  // Run.
+
+  /// Makes the face, and answers one of the codes above; 0 sets `body` and `face`. **The answer is
+  /// 0 also when the face misses the tolerances**: read the errors and the status. Otherwise both
+  /// are null, and the objects made stay in the factory.
+  int MakeFace(VKMBody*& body, VKMFace*& face);
+
+  // Results.
+
+  /// 0, 1789 for a face kept with a warning (far from the points, or much larger than them), or
+  /// 15 for a face rejected after points of a hidden layer were dropped.
+  int GetStatus() const { return _status; }
+  /// The largest distance of the imposed boundary from the face, and the largest angle in degrees
+  /// on the tangent edges. -1 before a run.
+  float GetErr_Max_G0() const;
+  float GetErr_Max_G1() const;
+  /// The largest, mean and standard deviation of the point distances. **A point farther than 5
+  /// times the fill's deviation, or more than 10 degrees off the normal, counts as 0.**
+  void GetErreurStatistique(double& largest, double& mean, double& deviation);
+  /// Frees `indices` (a `malloc` array, or null), then gives a new `malloc` array of the points
+  /// farther than `threshold`, rising, with their count and share in percent; null when none.
+  void GetErreurSupValue(double threshold, int*& indices, int& count, double& percent);
+  /// The distance of point `index` from the face; `point` and `projection` receive three floats
+  /// each, and `side` 1 for a point behind the surface normal. 0 for a bad index or without a face;
+  /// -1 when the face cannot be measured. The first call projects every point once.
+  float GetDistanceFace(int index, float* point, float* projection, unsigned char& side);
+
+private:
+  friend struct VKMBvqPowerFitInspector;
+
+  void SetTypeOfMethod(int method) { _methodType = method; }
+  bool GetMedianPlaned(double* points, int count, VKMMathPlane& plane);
+  bool GetMedianPlanef(float* points, int count, VKMMathPlane& plane);
+  void ReplaceCloud(const float* xyz, int count);
+  void ForgetMesh();
+
+  // Making the face.
+  int RunMakeFace(VKMBody*& body, VKMFace*& face);
+  int AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves);
+  void AddInternalConstraints();
+  int GiveInitialSurface();
+  void ReApproximateFourSided(VKMSurface*& surface, VKMFace*& face, VKMBody*& body);
+
+  // Start surfaces.
+  VKMSurface* PlaneAsInitSurface(float* points, int count, double margin, VKMMathPlane& plane);
+  VKMSurface* PlaneAsInitSurfaceOriented(float* points, int count, double margin);
+  void MakeInitSurfacePlate(VKMSurface* start, VKMSurface*& plate);
+
+  // Points.
+  void Discretise(const VKMListPtrVKMCell& edges, int k, int& count, double*& points,
+                  double& length);
+  void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
+  double Dist_Point_Polyline(double* point, int count, double* polyline);
+  void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
+  void FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldPolygon* mesh,
+                           VKMRawCollint vertices, int& count, float*& points);
+  unsigned char Filtrage_Homogene(float*& points, int& count, float spacing, int& removed);
+  double EffectiveRadius(double length, int pointCount) const;
+
+  // Hidden layers.
+  int CounterDraftDetection(VKMMathVector* direction, VKMMathPoint* origin, double angle, int count,
+                            double* polyline);
+  int PseudoContreDepouille(int count, float* points, int*& flags, VKMMathVector* direction,
+                            VKMMathPoint* origin, double radius, double angle);
+
+  // Four sides, distances and healing.
+  void Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
+                  const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
+  void ComputeDistances();
+  void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
+
+  VKMGeoFactory* _factory;
+  VKMTopData* _topData = nullptr;
+  VKMBody* _resultBody = nullptr;
+  VKMSoftwareConfiguration* _configuration = nullptr;
+  bool _ownsContext = true;
+  int _methodType = 0;
+  bool _degreeAuto = true;
+  int _maxDegree = 5;
+  int _degreeU = 5;
+  int _degreeV = 5;
+  bool _spansAuto = true;
+  int _totalSpans = 64;
+  int _spansU = 8;
+  int _spansV = 8;
+  int _tension = 3;
+  int _largestContinuity = 0;
+  double _toleranceG0Points = 0.5;
+  double _toleranceG0Curves = 0.1;
+  double _toleranceG1Curves = 0.5;
+  double _secondBoundaryTolerance = 0.5;
+  double _cleanerThresholdG1 = 7.5;
+  int _fusionMethod = 1;
+  int _curveHandling = 0;
+  int _quality = 0;
+
+  std::vector<float> _cloud;
+  std::vector<unsigned char> _selected;
+  int _pointBudget = 1000;
+  VKMCldPolygon* _mesh = nullptr;
+  std::vector<int> _meshVertices;
+  bool _meshAccessFoundOpen = false;
+  std::vector<float> _normalPoints;
+  std::vector<float> _normals;
+  double _toleranceG1Normals = 10.0;
+
+  VKMListPtrVKMCell _supportFaces;
+  VKMListPtrVKMCell _edges;
+  VKMListPtrVKMEdge _ribbonEdges;
+  VKMRawCollint _chainOrder;
+  VKMRawColldouble _edgeLengths;
+  VKMRawCollint _continuity;
+  VKMRawCollint _zoneVertices;
+  VKMListPtrVKMCell _internalEdges;
+  VKMListPtrVKMCell _internalFaces;
+  VKMRawCollint _internalGroupSizes;
+  VKMRawCollint _internalContinuity;
+  double _contourGap = 0;
+
+  bool _usePowerCloud = true;
+  VKMPowerCloudOfPoints* _powerCloud = nullptr;
+  int _fillMethod = 0;
+  double _planeMargin = 0;
+  VKMSurface* _initialSurface = nullptr;
+  VKMMathPlane _medianPlane;
+  VKMSurface* _pointPlane = nullptr;
+  VKMSurface* _fourSidedSurface = nullptr;
+  VKMFace* _fourSidedFace = nullptr;
+  VKMBody* _fourSidedBody = nullptr;
+  VKMSurface* _resultSurface = nullptr;
+  VKMFace* _resultFace = nullptr;
+  VKMIPGMFilling* _filling = nullptr;
+
+  bool _distancesComputed = false;
+  std::vector<float> _distancePoints;
+  std::vector<float> _projections;
+  std::vector<float> _projectionParameters;
+  std::vector<unsigned char> _sides;
+  double _largestDistance = 0;
+  double _meanDistance = 0;
+  double _standardDeviation = 0;
+  double _fillErrorG0 = 0;
+  double _fillErrorG1 = 0;
+
+  bool _detectsUndercut = true;
+  bool _undercutRemoved = false;
+  bool _faceMade = false;
+  unsigned char _ordersContour = 0;
+  bool _fourSidedAllowed = true;
+  bool _hasRibbons = false;
+  VKMRawCollPV _contacts;
+  double _proximityRadius = -1.0;
+  double _effectiveRadius = -1.0;
+  VKMMathVector _viewDirection;
+  VKMMathPoint _viewOrigin;
+  int _radiusDivisor = 20;
+  int _status = 0;
+  bool _journalMode = false;
+};
