@@ -171,7 +171,7 @@ private:
   int RunMakeFace(VKMBody*& body, VKMFace*& face);
   int AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves);
   void AddInternalConstraints();
-  int GiveInitialSurface();
+  int GiveInitialSurface(int pointConstraints);
   void ReApproximateFourSided(VKMSurface*& surface, VKMFace*& face, VKMBody*& body);
 
   // Start surfaces.

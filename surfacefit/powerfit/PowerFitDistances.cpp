@@ -1,0 +1,211 @@
+// The distances of the points from the face made, and the healing of a face whose boundary
+// crosses itself.
+
+#include <cmath>
+#include <optional>
+
+#include "VKMBvqPowerFit.h"
+#include "platform/base/VKMError.h"
+#include "platform/geometry/VKMSurface.h"
+#include "platform/math/PointGrid.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/modeler/filling/FaceHealing.h"
+#include "platform/modeler/filling/VKMIPGMFilling.h"
+#include "platform/modeler/measure/VKMIPGMDistanceMin.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMDomain.h"
+#include "platform/topology/VKMFace.h"
+
+namespace {
+
+/// A point farther than this many fill deviations, or this many degrees off the normal, counts as
+/// distance 0.
+constexpr double kFarDeviations = 5;
+constexpr double kMostOffNormal = 10;
+constexpr double kLeastDeviation = 1e-4;
+constexpr double kNoParameter = 1e30;
+
+/// The surface samples from which a projection may start, in each direction.
+constexpr int kStartNodes = 24;
+
+constexpr double kHealedAreaShare = 0.01;
+
+/// Samples of a surface, to start each projection near its foot.
+class StartGrid {
+public:
+  explicit StartGrid(const VKMSurface& surface) {
+    const VKMSurLimits& limits = surface.GetLimits();
+    std::vector<VKMMathPoint> points;
+    for (int i = 0; i <= kStartNodes; ++i)
+      for (int j = 0; j <= kStartNodes; ++j) {
+        _params.push_back(limits.At(double(i) / kStartNodes, double(j) / kStartNodes));
+        points.push_back(surface.EvalPoint(_params.back()));
+      }
+    double spacing = 0;
+    for (size_t k = 1; k < points.size(); ++k)
+      spacing = std::max(spacing, points[k].DistanceTo(points[k - 1]));
+    _reach = 2 * spacing;
+    _grid.emplace(std::max(spacing, 1e-9));
+    for (const VKMMathPoint& point : points) _grid->Add(point);
+    _points = std::move(points);
+  }
+
+  /// The parameters of the sample nearest to `point`.
+  VKMSurParam Near(const VKMMathPoint& point) const {
+    if (const std::optional<int> nearest = _grid->Nearest(point, _reach)) return _params[*nearest];
+    size_t best = 0;
+    for (size_t k = 1; k < _points.size(); ++k)
+      if (point.SquareDistanceTo(_points[k]) < point.SquareDistanceTo(_points[best])) best = k;
+    return _params[best];
+  }
+
+private:
+  std::optional<vkm::PointGrid> _grid;
+  std::vector<VKMSurParam> _params;
+  std::vector<VKMMathPoint> _points;
+  double _reach = 0;
+};
+
+}  // namespace
+
+void VKMBvqPowerFit::ComputeDistances() {
+  const size_t count = _distancePoints.size() / 3;
+  _projections.assign(3 * count, 0.0f);
+  _projectionParameters.assign(2 * count, 0.0f);
+  _sides.assign(count, 0);
+  double tolerance = _filling->GetFittingDeviation();
+  if (tolerance <= kLeastDeviation) tolerance = _toleranceG0Points;
+
+  VKMIPGMDistanceMinPtSur* distance = VKMPGMCreateDistanceMin(
+      _factory, _configuration, VKMMathPoint(), _resultSurface, false, 1);
+  if (!distance) return;
+  distance->SetLimits(_resultSurface->GetLimits());
+  distance->SetLocalSearch(true);
+  const StartGrid starts(*_resultSurface);
+
+  std::optional<VKMSurParam> previous;
+  for (size_t k = 0; k < count; ++k) {
+    const VKMMathPoint p(_distancePoints[3 * k], _distancePoints[3 * k + 1],
+                         _distancePoints[3 * k + 2]);
+    // Newton steps from the previous foot, unless a sample of the surface lies nearer.
+    VKMSurParam start = starts.Near(p);
+    if (previous &&
+        p.SquareDistanceTo(_resultSurface->EvalPoint(*previous)) <
+            p.SquareDistanceTo(_resultSurface->EvalPoint(start)))
+      start = *previous;
+    distance->SetPoint(p, start);
+    distance->Run();
+    float* projection = &_projections[3 * k];
+    float* parameter = &_projectionParameters[2 * k];
+    const auto keepPoint = [&] {
+      for (int c = 0; c < 3; ++c) projection[c] = _distancePoints[3 * k + c];
+    };
+    if (!distance->HasResult()) {
+      keepPoint();
+      parameter[0] = parameter[1] = static_cast<float>(kNoParameter);
+      previous.reset();
+      continue;
+    }
+    const VKMSurParam at = distance->GetParam();
+    const VKMMathPoint q = _resultSurface->EvalPoint(at);
+    VKMMathVector normal = _resultSurface->EvalNormal(at);
+    if (normal.IsZero()) normal = VKMMathVector(1, 0, 0);
+    const VKMMathVector d = q - p;
+    const double along = Dot(d, normal);
+    _sides[k] = along > 0 ? 1 : 0;
+    double angle = d.IsZero() ? 0.0 : std::acos(std::clamp(along / (d.Norm() * normal.Norm()), -1.0, 1.0)) * 180.0 / 3.14159265;
+    if (along <= 0) angle = 180.0 - angle;
+    if (distance->GetDistance() > kFarDeviations * tolerance || angle > kMostOffNormal) {
+      keepPoint();
+      previous.reset();
+    } else {
+      projection[0] = static_cast<float>(q.x);
+      projection[1] = static_cast<float>(q.y);
+      projection[2] = static_cast<float>(q.z);
+      previous = at;
+    }
+    parameter[0] = static_cast<float>(at[0]);
+    parameter[1] = static_cast<float>(at[1]);
+  }
+  distance->Release();
+
+  double largest = -1e30, sum = 0, squares = 0;
+  for (size_t k = 0; k < count; ++k) {
+    float dx = _distancePoints[3 * k] - _projections[3 * k];
+    float dy = _distancePoints[3 * k + 1] - _projections[3 * k + 1];
+    float dz = _distancePoints[3 * k + 2] - _projections[3 * k + 2];
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    largest = std::max(largest, static_cast<double>(d));
+    sum += d;
+    squares += static_cast<double>(d) * d;
+  }
+  const double n = static_cast<double>(count);
+  _largestDistance = largest;
+  _meanDistance = sum / n;
+  // Equal distances can round the variance below 0.
+  _standardDeviation = std::sqrt(std::max(0.0, (squares - sum * sum / n) / n));
+  _distancesComputed = true;
+}
+
+float VKMBvqPowerFit::GetDistanceFace(int index, float* point, float* projection,
+                                      unsigned char& side) {
+  if (!_filling) return 0.0f;
+  try {
+    for (float* output : {point, projection})
+      if (output) std::fill_n(output, 3, 0.0f);
+    const int count = static_cast<int>(_distancePoints.size() / 3);
+    if (!_faceMade || count == 0 || index < 0 || index >= count) return 0.0f;
+    if (!_distancesComputed) {
+      if (!_resultSurface) return -1.0f;
+      ComputeDistances();
+      if (!_distancesComputed) return -1.0f;
+    }
+    const float* from = &_distancePoints[3 * static_cast<size_t>(index)];
+    const float* to = &_projections[3 * static_cast<size_t>(index)];
+    if (point) std::copy_n(from, 3, point);
+    if (projection) std::copy_n(to, 3, projection);
+    side = _sides[index];
+    const float dx = from[0] - to[0], dy = from[1] - to[1], dz = from[2] - to[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  } catch (const VKMError&) {
+    return 0.0f;
+  }
+}
+
+void VKMBvqPowerFit::Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody) {
+  newFace = nullptr;
+  newBody = nullptr;
+  if (!face || !_factory) return;
+  const double area = face->CalcArea();
+  VKMIPGMFaceBoundaryIntersectionChecker* checker = nullptr;
+  VKMIPGMFaceHealerOperator* healer = nullptr;
+  try {
+    checker = VKMPGMCreateFaceBoundaryIntersectionChecker(_factory, _topData, body);
+    if (checker) {
+      checker->SetCheckMode(1);
+      checker->SetReportMode(1);
+      checker->Run();
+      if (checker->HasIntersection())
+        healer = VKMPGMCreateFaceHealerOperator(_factory, _topData, body);
+    }
+    if (healer && healer->Run() == 0) {
+      VKMBody* healed = healer->GetResult();
+      for (int rank = 1; healed && rank <= healed->GetNbDomains() && !newFace; ++rank) {
+        VKMDomain* domain = healed->GetDomain(rank);
+        if (!domain || domain->GetNbCells() != 1) continue;
+        auto* candidate = dynamic_cast<VKMFace*>(domain->GetCell(1));
+        if (!candidate || std::abs(candidate->CalcArea() - area) >= area * kHealedAreaShare)
+          continue;
+        newFace = candidate;
+        newBody = _factory->CreateBody(1, "Unknown", 0, 0);
+        newBody->AddDomain(domain);
+      }
+      if (!newFace && healed) _factory->Remove(healed);
+    }
+  } catch (const VKMError&) {
+    newFace = nullptr;
+    newBody = nullptr;
+  }
+  if (healer) healer->Release();
+  if (checker) checker->Release();
+}

@@ -1,0 +1,508 @@
+// The run of the power fit: points, constraints, start surface, fill, healing and acceptance.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "VKMBvqPowerFit.h"
+#include "VKMCContactNetwork.h"
+#include "VKMCldEdgeFaceServices.h"
+#include "VKMCldTolerance.h"
+#include "VKMCldTopServices.h"
+#include "platform/base/VKMEnvironment.h"
+#include "platform/base/VKMError.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMPoint.h"
+#include "platform/geometry/VKMSurface.h"
+#include "platform/math/VKMMathBox.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/modeler/filling/VKMIPGMFilling.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/VKMFace.h"
+#include "platform/topology/VKMPGMTopologicalBasic.h"
+
+namespace {
+
+enum FillMethod {
+  kGeneralAfterFourSides = 0,
+  kGivenSurface = 1,
+  kPointPlane = 2,
+  kGeneral = 3,
+  kFourSidesWithoutPoints = 41,
+  kFourSidesWithPoints = 42,
+};
+
+constexpr int kLeastDegree = 3, kMostDegree = 15;
+constexpr int kMostSpans = 1024;
+constexpr double kLeastTolerance = 1e-6;
+constexpr double kPointPlaneMargin = 10.0, kDefaultPlaneMargin = 15.0, kOrientedMargin = 20.0;
+constexpr int kLargerBudget = 5;
+constexpr int kHomogenisingPasses = 10;
+constexpr double kBudgetSlack = 1.5, kSpacingGrowth = 1.4;
+constexpr double kChainTolerance = 0.0005;
+constexpr double kEdgeG0Share = 0.25, kEdgeG1Factor = 2, kMostG1Factor = 20;
+constexpr double kHealingFactor = 50;
+constexpr double kSizeRatio = 10, kLeastDiagonal = 0.001;
+constexpr double kRejectFactor = 25;
+
+bool IsFourSided(int method) {
+  return method == kFourSidesWithoutPoints || method == kFourSidesWithPoints;
+}
+
+VKMEdge* AsEdge(VKMCell* cell) { return dynamic_cast<VKMEdge*>(cell); }
+VKMFace* AsFace(VKMCell* cell) { return dynamic_cast<VKMFace*>(cell); }
+
+double DiagonalOf(const std::vector<float>& xyz) {
+  VKMMathBox box;
+  for (size_t i = 0; i + 2 < xyz.size(); i += 3) box.AddInside(VKMMathPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
+  return box.IsEmpty() ? 0.0 : box.GetDiagonal().Norm();
+}
+
+}  // namespace
+
+int VKMBvqPowerFit::MakeFace(VKMBody*& body, VKMFace*& face) {
+  body = nullptr;
+  face = nullptr;
+  const int answer = RunMakeFace(body, face);
+  if (answer != kDone) {
+    body = nullptr;
+    face = nullptr;
+  }
+  return answer;
+}
+
+int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
+  if (!_factory) return kNoResult;
+  _methodType = 1;
+  _largestContinuity = 0;
+  for (const int code : _continuity) _largestContinuity = std::max(_largestContinuity, code);
+  if (_tension < _largestContinuity + 2) _tension = _largestContinuity + 2;
+
+  const int edgeCount = _edges.Size();
+  if (_initialSurface)
+    _fillMethod = kGivenSurface;
+  else if (edgeCount == 0) {
+    _fillMethod = kPointPlane;
+    _planeMargin = kPointPlaneMargin;
+  } else if (edgeCount == 4)
+    _fillMethod = _cloud.empty() ? kFourSidesWithoutPoints : kFourSidesWithPoints;
+  else
+    _fillMethod = kGeneral;
+
+  _distancesComputed = false;
+  std::fill(_selected.begin(), _selected.end(), 1);
+  if (_cloud.empty() && _normalPoints.empty() && edgeCount == 0) return kNothingToFit;
+
+  const int budget =
+      _pointBudget * (_fillMethod == kPointPlane || _curveHandling != 0 ? kLargerBudget : 1);
+  if (_maxDegree < kLeastDegree || _maxDegree > kMostDegree) return kBadDegree;
+  if (_totalSpans < 1 || _totalSpans > kMostSpans) return kBadSpans;
+  if (_toleranceG0Points < kLeastTolerance) return kBadPointTolerance;
+  if (_toleranceG0Curves < kLeastTolerance) return kBadCurveTolerance;
+  if (edgeCount == 1 && _contourGap > VKMCldTolerance::ResolutionG0Half(_factory))
+    return kOpenSingleEdge;
+  if (_cloud.empty() && _normalPoints.empty() && _curveHandling >= 1 && _curveHandling <= 3)
+    _curveHandling = 0;
+
+  _distancePoints = _cloud;
+
+  _filling = VKMPGMCreateFilling(_factory, _topData);
+  if (!_filling) VKMFatalError("AssertionFailed:_Filling != NULL");
+  if (_journalMode) _filling->SetJournalMode();
+  _filling->SetEffort(9);
+  _filling->SetTension(static_cast<short>(_tension >= 2 && _tension <= 6 ? _tension : 3), 3, true,
+                       false);
+  if (_spansAuto)
+    _filling->SetSpansAndDegree(_totalSpans, static_cast<short>(_maxDegree));
+  else
+    _filling->SetSpansAndDegrees(_spansU, _spansV, static_cast<short>(_degreeU),
+                                 static_cast<short>(_degreeV));
+
+  // Point plane and point selection.
+  if (_curveHandling == 3) {
+    if (!_normalPoints.empty())
+      _pointPlane = PlaneAsInitSurfaceOriented(_normalPoints.data(),
+                                               static_cast<int>(_normalPoints.size() / 3),
+                                               kOrientedMargin);
+    else
+      _pointPlane = PlaneAsInitSurfaceOriented(_cloud.data(), static_cast<int>(_cloud.size() / 3),
+                                               kOrientedMargin);
+  } else if (VKMGetEnv("CLD_Bcx_SEGMENTATION") && !_zoneVertices.IsEmpty() && _mesh) {
+    _distancePoints.clear();
+    for (const int vertex : _zoneVertices) {
+      VKMMathPoint point;
+      if (vertex >= 1 && vertex <= _mesh->GetPointCount() && _mesh->IsValidAt(vertex))
+        point = _mesh->GetPointAt(vertex);
+      for (const double c : {point.x, point.y, point.z})
+        _distancePoints.push_back(static_cast<float>(c));
+    }
+    int count = 0;
+    float* points = nullptr;
+    FilterPointByRadius(_edges, _mesh, _zoneVertices, count, points);
+    ReplaceCloud(points, count);
+    std::free(points);
+    _pointPlane = PlaneAsInitSurfaceOriented(
+        _distancePoints.data(), static_cast<int>(_distancePoints.size() / 3), kOrientedMargin);
+  } else {
+    Select_Points_Inner_Contour(_edges, _pointPlane);
+  }
+
+  // Point spacing, from the extent of the points on their median plane.
+  int cloudCount = static_cast<int>(_cloud.size() / 3);
+  double spacing = 0;
+  VKMMathPlane median;
+  if (cloudCount > 3 && GetMedianPlanef(_cloud.data(), cloudCount, median)) {
+    float uLow = 1e30f, uHigh = -1e30f, vLow = 1e30f, vHigh = -1e30f;
+    for (int i = 0; i < cloudCount; ++i) {
+      double u = 0, v = 0;
+      median.Project(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]), u, v);
+      uLow = std::min(uLow, static_cast<float>(u));
+      uHigh = std::max(uHigh, static_cast<float>(u));
+      vLow = std::min(vLow, static_cast<float>(v));
+      vHigh = std::max(vHigh, static_cast<float>(v));
+    }
+    spacing = std::sqrt(static_cast<double>(uHigh - uLow) * (vHigh - vLow) / cloudCount);
+  }
+  if (_undercutRemoved && _cloud.empty()) return kRejected;
+
+  // Homogenising, then decimation, down to the budget.
+  if (cloudCount >= budget) {
+    for (int pass = 0; pass < kHomogenisingPasses; ++pass) {
+      float* points = _cloud.data();
+      int removed = 0;
+      Filtrage_Homogene(points, cloudCount, static_cast<float>(spacing), removed);
+      _cloud.resize(3 * static_cast<size_t>(cloudCount));
+      if (cloudCount < kBudgetSlack * budget) break;
+      spacing *= kSpacingGrowth;
+    }
+    _selected.assign(cloudCount, 1);
+  }
+  if (cloudCount > budget) {
+    const int step = cloudCount / budget;
+    for (int i = 0; i < cloudCount; ++i)
+      if (i % step != 0) _selected[i] = 0;
+  }
+
+  // Point constraints.
+  int pointConstraints = 0;
+  VKMCartesianPoint* point = _factory->CreateCartesianPoint(VKMMathPoint());
+  const auto refusePoints = [&] {
+    _factory->Remove(point);
+    return kPointRefused;
+  };
+  if (_usePowerCloud) {
+    std::vector<double> selected;
+    for (int i = 0; i < cloudCount; ++i)
+      if (_selected[i]) selected.insert(selected.end(), &_cloud[3 * i], &_cloud[3 * i] + 3);
+    if (_powerCloud) _powerCloud->Release();
+    const int count = static_cast<int>(selected.size() / 3);
+    _powerCloud = CreatePowerCloudOfPoints(count, selected.data(), _toleranceG0Points);
+    if (_powerCloud) {
+      if (_filling->AddPowerCloud(_powerCloud, _toleranceG0Points, 1.0) != 0) return refusePoints();
+      pointConstraints += count;
+    }
+  } else {
+    for (int i = 0; i < cloudCount; ++i) {
+      if (!_selected[i]) continue;
+      point->SetMathPoint(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]));
+      if (_filling->AddPoint(point, _toleranceG0Points) != 0) return refusePoints();
+      ++pointConstraints;
+    }
+  }
+  for (size_t i = 0; i < _normalPoints.size() / 3; ++i) {
+    point->SetMathPoint(
+        VKMMathPoint(_normalPoints[3 * i], _normalPoints[3 * i + 1], _normalPoints[3 * i + 2]));
+    const double normal[3] = {_normals[3 * i], _normals[3 * i + 1], _normals[3 * i + 2]};
+    if (_filling->AddPointWithNormal(point, normal, _toleranceG0Points, true,
+                                     _toleranceG1Normals) != 0)
+      return refusePoints();
+    ++pointConstraints;
+  }
+  if (_curveHandling == 1 || _curveHandling == 2) {
+    for (int i = 1; i <= edgeCount; ++i) {
+      const VKMEdge* edge = AsEdge(_edges[i]);
+      if (!edge || _supportFaces[i] || !edge->GetFirstCurve()) continue;
+      for (const double t : {double(edge->GetStartParam()), double(edge->GetEndParam())}) {
+        point->SetMathPoint(edge->EvalPoint(t));
+        if (_filling->AddPoint(point, _toleranceG0Points) != 0) return refusePoints();
+        ++pointConstraints;
+      }
+    }
+  }
+  _factory->Remove(point);
+  if (_fillMethod == kPointPlane && pointConstraints < 4) return kNothingToFit;
+
+  // Four sides.
+  VKMListPtrVKMPCurve pcurves;
+  if (IsFourSided(_fillMethod)) {
+    _fourSidedSurface = nullptr;
+    _fourSidedFace = nullptr;
+    if (_curveHandling == 0) Fill4Sides(_edges, _supportFaces, _continuity, pcurves);
+    if (_fillMethod == kFourSidesWithoutPoints && _fourSidedFace && _internalEdges.IsEmpty()) {
+      ReApproximateFourSided(_fourSidedSurface, _fourSidedFace, _fourSidedBody);
+      _resultFace = _fourSidedFace;
+      _resultSurface = _fourSidedSurface;
+      _resultBody = _fourSidedBody;
+      face = _resultFace;
+      body = _resultBody;
+      _faceMade = true;
+      return kDone;
+    }
+    if (!_fourSidedSurface) _fillMethod = kGeneralAfterFourSides;
+  }
+
+  if (_curveHandling != 2) {
+    if (const int answer = AddBoundaryConstraints(pcurves); answer != kDone) return answer;
+    AddInternalConstraints();
+  }
+
+  _filling->SetMode(2);
+  if (const int answer = GiveInitialSurface(pointConstraints); answer != kDone) return answer;
+  _filling->SetMode(4);
+  int ran = 0;
+  try {
+    ran = _filling->Run();
+  } catch (const VKMError&) {
+    ran = 0;
+  }
+  if (ran != 0) return kFillFailed;
+
+  _fillErrorG0 = _filling->GetMaxG0Error();
+  _fillErrorG1 = _filling->GetMaxG1Error();
+  _resultFace = _filling->GetResultFace();
+  _resultSurface = _resultFace ? _resultFace->GetSurface() : nullptr;
+  _resultBody = _filling->GetResult();
+  if (!_resultFace || !_resultSurface || !_resultBody) return kNoResult;
+
+  if (static_cast<float>(_fillErrorG0) <= kHealingFactor * _toleranceG0Curves &&
+      _fillErrorG1 <= kHealingFactor * _toleranceG1Curves) {
+    VKMFace* healedFace = nullptr;
+    VKMBody* healedBody = nullptr;
+    Healer(_resultFace, _resultBody, healedFace, healedBody);
+    if (healedFace && healedBody) {
+      _factory->Remove(_resultSurface);
+      _factory->Remove(_resultFace);
+      _factory->Remove(_resultBody);
+      _resultFace = healedFace;
+      _resultSurface = healedFace->GetSurface();
+      _resultBody = healedBody;
+      if (!_resultSurface) return kNoResult;
+    }
+  }
+
+  if (IsFourSided(_fillMethod) && _curveHandling == 0)
+    ReApproximateFourSided(_resultSurface, _resultFace, _resultBody);
+
+  _faceMade = true;
+  if (!_distancesComputed) {
+    float p[3], q[3];
+    unsigned char side = 0;
+    GetDistanceFace(0, p, q, side);
+  }
+  const double largest = _largestDistance;
+
+  const double cloudDiagonal = static_cast<float>(DiagonalOf(_cloud));
+  const double faceDiagonal = static_cast<float>(_resultFace->GetBoundingBox().GetDiagonal().Norm());
+  if (cloudDiagonal > kLeastDiagonal && std::trunc(faceDiagonal / cloudDiagonal) > kSizeRatio)
+    _status = kStatusWarning;
+
+  if (_status == kStatusDone && largest > kRejectFactor * _toleranceG0Points) {
+    if (_undercutRemoved) {
+      _status = kStatusRejected;
+      _resultFace = nullptr;
+      _resultSurface = nullptr;
+      _resultBody = nullptr;
+      _faceMade = false;
+      return kRejected;
+    }
+    _status = kStatusWarning;
+  }
+  face = _resultFace;
+  body = _resultBody;
+  return kDone;
+}
+
+void VKMBvqPowerFit::ReApproximateFourSided(VKMSurface*& surface, VKMFace*& face, VKMBody*& body) {
+  const VKMCldEdgeFaceServices services(_configuration);
+  VKMSurface* approximated = nullptr;
+  double error = 0;
+  const int answer =
+      _spansAuto ? services.ReApproxSurfaceOptim(_factory, _toleranceG0Curves, _maxDegree,
+                                                 _totalSpans, surface, approximated, error)
+                 : services.ReApproxSurfaceUnit(_factory, _toleranceG0Curves, _degreeU, _degreeV,
+                                                _spansU, _spansV, surface, approximated, error);
+  if (answer != 0 || !approximated) return;
+  VKMFace* made = face;
+  VKMBody* madeBody =
+      VKMCldTopServices::CreateFaceFromSurface(_factory, _topData, approximated, made, 1);
+  if (!madeBody || !made) {
+    _factory->Remove(approximated);
+    return;
+  }
+  _factory->Remove(surface);
+  surface = approximated;
+  face = made;
+  body = madeBody;
+}
+
+int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
+  const int edgeCount = _edges.Size();
+  const VKMCldEdgeFaceServices services(_configuration);
+  std::vector<double> edgeG1(edgeCount + 1, _toleranceG1Curves);
+  double largestG1 = _toleranceG1Curves;
+
+  VKMListPtrVKMEdge chain;
+  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  VKMRawCollint order;
+  const double gap = services.ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+  const bool closed = gap < _toleranceG0Curves;
+  const int junctions = closed ? order.Size() : order.Size() - 1;
+  for (int j = 1; j <= junctions && order.Size() >= 2; ++j) {
+    const int a = std::abs(order[j]), b = std::abs(order[j % order.Size() + 1]);
+    if (_continuity[a] < 1 && _continuity[b] < 1) continue;
+    const VKMEdge* ribbonA = _hasRibbons && a <= _ribbonEdges.Size() ? _ribbonEdges[a] : nullptr;
+    const VKMEdge* ribbonB = _hasRibbons && b <= _ribbonEdges.Size() ? _ribbonEdges[b] : nullptr;
+    double distance = 0, angle = 0;
+    int kind = 0;
+    const int found =
+        services.GetDiscontinuiteExtremite(AsEdge(_edges[a]), AsFace(_supportFaces[a]), ribbonA,
+                                           AsEdge(_edges[b]), AsFace(_supportFaces[b]), ribbonB,
+                                           distance, angle, kind);
+    if (found > 0 || kind == 3) continue;
+    const double value = closed ? angle : _toleranceG1Curves;
+    if (value > _toleranceG1Curves) {
+      edgeG1[a] = std::max(edgeG1[a], value);
+      edgeG1[b] = std::max(edgeG1[b], value);
+    }
+    largestG1 = std::max(largestG1, value);
+  }
+  _filling->SetGlobalBoundaryTolerances(2 * largestG1, _secondBoundaryTolerance);
+
+  const bool noG0Factor = VKMGetEnv("CLD_Gjw_NO_G0_FACTOR") != nullptr;
+  const bool noG1Factor = VKMGetEnv("CLD_Gjw_NO_G1_FACTOR") != nullptr;
+  for (int i = 1; i <= edgeCount; ++i) {
+    VKMEdge* edge = AsEdge(_edges[i]);
+    if (!edge) continue;
+    VKMFace* support = AsFace(_supportFaces[i]);
+    const auto code = static_cast<short>(_continuity[i]);
+    int added = 0;
+    if (code < 0) {
+      added = _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+    } else if (code == 0) {
+      added = _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves,
+                                              _curveHandling == 1 || _curveHandling == 3);
+    } else if (support) {
+      if (!edge->IsBounding(support) && !edge->HasGeometryOnFace(support)) {
+        short orientation = 0;
+        VKMPCurve* pcurve =
+            VKMPGMTopologicalBasic::GetGeometryOn(_configuration, edge, support, &orientation);
+        if (!pcurve) return kNoPCurve;
+        edge->SetGeometryOnFace(support, pcurve);
+      }
+      const double toleranceG0 = noG0Factor ? _toleranceG0Curves : kEdgeG0Share * _toleranceG0Curves;
+      const double toleranceG1 = noG1Factor ? _toleranceG1Curves : kEdgeG1Factor * edgeG1[i];
+      added = toleranceG1 < kMostG1Factor * _toleranceG1Curves
+                  ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true,
+                                                    toleranceG1)
+                  : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+    } else {
+      VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
+      const double toleranceG1 = kEdgeG1Factor * edgeG1[i];
+      if (ribbon && ribbon->GetCurve() && edge->GetCurve() &&
+          toleranceG1 < kMostG1Factor * _toleranceG1Curves) {
+        const VKMCrvLimits limits(edge->GetStartParam(), edge->GetEndParam());
+        auto* contact = new VKMCContactNetwork(edge->GetCurve(), &limits, ribbon->GetCurve(), 1, 1,
+                                               _toleranceG0Curves, toleranceG1);
+        _contacts.Append(contact);
+        added = _filling->AddContactConstraint(edge, contact, true, _toleranceG0Curves, false);
+      } else {
+        added = _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+      }
+    }
+    if (added != 0) return kBoundaryRefused;
+    if (!pcurves.IsEmpty() && i <= pcurves.Size()) {
+      const VKMPCurve* pcurve = pcurves[i];
+      if (!pcurve) {
+        VKMHWBnull();
+        return kBoundaryRefused;
+      }
+      _filling->SetBoundaryPCurve(edge, pcurve, pcurve->GetLimits());
+    }
+  }
+  return kDone;
+}
+
+void VKMBvqPowerFit::AddInternalConstraints() {
+  int first = 1;
+  for (const int size : _internalGroupSizes) {
+    std::vector<VKMEdge*> edges;
+    std::vector<VKMFace*> faces;
+    std::vector<int> codes, flags;
+    std::vector<double> tolerances;
+    bool allOnFaces = true;
+    for (int i = first; i < first + size; ++i) {
+      VKMEdge* edge = AsEdge(_internalEdges[i]);
+      if (!edge) continue;
+      VKMFace* support = AsFace(_internalFaces[i]);
+      const bool onFace =
+          support && (edge->IsBounding(support) || edge->HasGeometryOnFace(support));
+      if (support && !onFace) {
+        allOnFaces = false;
+        continue;
+      }
+      if (!onFace) allOnFaces = false;
+      edges.push_back(edge);
+      faces.push_back(support);
+      codes.push_back(_internalContinuity[i]);
+      flags.push_back(_curveHandling != 0 ? 1 : 0);
+      tolerances.push_back(_toleranceG0Curves);
+    }
+    first += size;
+    if (edges.empty()) continue;
+    if (allOnFaces)
+      _filling->AddInternalCurvesInTangency(edges, faces, codes, tolerances);
+    else
+      _filling->AddInternalCurvesInPosition(edges, flags, tolerances);
+  }
+}
+
+int VKMBvqPowerFit::GiveInitialSurface(int pointConstraints) {
+  VKMSurface* start = nullptr;
+  switch (_fillMethod) {
+    case kGivenSurface:
+      start = _initialSurface;
+      break;
+    case kPointPlane: {
+      const int count = static_cast<int>(_cloud.size() / 3);
+      if (count > 3 && GetMedianPlanef(_cloud.data(), count, _medianPlane)) {
+        _initialSurface =
+            _pointPlane ? _pointPlane
+                        : PlaneAsInitSurface(_cloud.data(), count,
+                                             _planeMargin > 0 ? _planeMargin : kDefaultPlaneMargin,
+                                             _medianPlane);
+      }
+      if (!_initialSurface) return kNoPointPlane;
+      start = _initialSurface;
+      break;
+    }
+    default:
+      if (IsFourSided(_fillMethod) && _curveHandling == 0) {
+        start = _fourSidedSurface;
+      } else if (_curveHandling != 2 && pointConstraints > 0 && !_edges.IsEmpty() && _pointPlane) {
+        VKMSurface* plate = nullptr;
+        if (_normalPoints.empty()) MakeInitSurfacePlate(_pointPlane, plate);
+        start = plate;
+      } else {
+        if (_pointPlane) _initialSurface = _pointPlane;
+        start = _pointPlane;
+      }
+  }
+  if (!start) return kDone;
+  if (!_usePowerCloud) {
+    _filling->SetInitialSurface(start, true);
+    return kDone;
+  }
+  _filling->SetTriangulationFunction(VKMBvqPowerFitTriangulate);
+  if (_filling->UsesOwnInitialSurface() != 1) _filling->SetInitialSurface(start, true);
+  return kDone;
+}
