@@ -12,8 +12,7 @@ constexpr int kDone = 0, kMissing = 1;
 
 VKMCContactNetwork::VKMCContactNetwork(VKMCurve* curve, const VKMCrvLimits* limits,
                                        VKMCurve* normalCurve, unsigned char isGeometrical,
-                                       short contactOrder, double toleranceG0,
-                                       double toleranceG1)
+                                       short contactOrder, double toleranceG0, double toleranceG1)
     : _curve(curve),
       _normalCurve(normalCurve),
       _toleranceG0(toleranceG0),

@@ -76,8 +76,8 @@ void VKMBvqPowerFit::ComputeDistances() {
   double tolerance = _filling->GetFittingDeviation();
   if (tolerance <= kLeastDeviation) tolerance = _toleranceG0Points;
 
-  VKMIPGMDistanceMinPtSur* distance = VKMPGMCreateDistanceMin(
-      _factory, _configuration, VKMMathPoint(), _resultSurface, false, 1);
+  VKMIPGMDistanceMinPtSur* distance =
+      VKMPGMCreateDistanceMin(_factory, _configuration, VKMMathPoint(), _resultSurface, false, 1);
   if (!distance) return;
   distance->SetLimits(_resultSurface->GetLimits());
   distance->SetLocalSearch(true);
@@ -89,9 +89,8 @@ void VKMBvqPowerFit::ComputeDistances() {
                          _distancePoints[3 * k + 2]);
     // Newton steps from the previous foot, unless a sample of the surface lies nearer.
     VKMSurParam start = starts.Near(p);
-    if (previous &&
-        p.SquareDistanceTo(_resultSurface->EvalPoint(*previous)) <
-            p.SquareDistanceTo(_resultSurface->EvalPoint(start)))
+    if (previous && p.SquareDistanceTo(_resultSurface->EvalPoint(*previous)) <
+                        p.SquareDistanceTo(_resultSurface->EvalPoint(start)))
       start = *previous;
     distance->SetPoint(p, start);
     distance->Run();
@@ -113,7 +112,10 @@ void VKMBvqPowerFit::ComputeDistances() {
     const VKMMathVector d = q - p;
     const double along = Dot(d, normal);
     _sides[k] = along > 0 ? 1 : 0;
-    double angle = d.IsZero() ? 0.0 : std::acos(std::clamp(along / (d.Norm() * normal.Norm()), -1.0, 1.0)) * 180.0 / 3.14159265;
+    double angle = d.IsZero()
+                       ? 0.0
+                       : std::acos(std::clamp(along / (d.Norm() * normal.Norm()), -1.0, 1.0)) *
+                             180.0 / 3.14159265;
     if (along <= 0) angle = 180.0 - angle;
     if (distance->GetDistance() > kFarDeviations * tolerance || angle > kMostOffNormal) {
       keepPoint();

@@ -67,7 +67,8 @@ void VKMBvqPowerFit::Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtr
     VKMListPtrVKMEdge madeEdges;
     for (int i = 1; i <= kSides; ++i) {
       if (!sideFaces[i] || continuity[i] >= 1) continue;
-      if (VKMEdge* onSurface = services.ReApproxEdgeOnSurface(_factory, _resultBody, sideEdges[i])) {
+      if (VKMEdge* onSurface =
+              services.ReApproxEdgeOnSurface(_factory, _resultBody, sideEdges[i])) {
         sideEdges[i] = onSurface;
         sideFaces[i] = nullptr;
         madeEdges.Append(onSurface);
@@ -108,7 +109,8 @@ void VKMBvqPowerFit::Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtr
         const auto* made = dynamic_cast<VKMEdge*>(loop->GetCell(k));
         if (!made || !Matches(EndsOf(*made), wanted, tolerance)) continue;
         short orientation = 0;
-        found.Append(VKMPGMTopologicalBasic::GetGeometryOn(_configuration, made, face, &orientation));
+        found.Append(
+            VKMPGMTopologicalBasic::GetGeometryOn(_configuration, made, face, &orientation));
         break;
       }
     }

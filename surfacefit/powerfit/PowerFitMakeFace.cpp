@@ -54,7 +54,8 @@ VKMFace* AsFace(VKMCell* cell) { return dynamic_cast<VKMFace*>(cell); }
 
 double DiagonalOf(const std::vector<float>& xyz) {
   VKMMathBox box;
-  for (size_t i = 0; i + 2 < xyz.size(); i += 3) box.AddInside(VKMMathPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
+  for (size_t i = 0; i + 2 < xyz.size(); i += 3)
+    box.AddInside(VKMMathPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
   return box.IsEmpty() ? 0.0 : box.GetDiagonal().Norm();
 }
 
@@ -121,9 +122,8 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   // Point plane and point selection.
   if (_curveHandling == 3) {
     if (!_normalPoints.empty())
-      _pointPlane = PlaneAsInitSurfaceOriented(_normalPoints.data(),
-                                               static_cast<int>(_normalPoints.size() / 3),
-                                               kOrientedMargin);
+      _pointPlane = PlaneAsInitSurfaceOriented(
+          _normalPoints.data(), static_cast<int>(_normalPoints.size() / 3), kOrientedMargin);
     else
       _pointPlane = PlaneAsInitSurfaceOriented(_cloud.data(), static_cast<int>(_cloud.size() / 3),
                                                kOrientedMargin);
@@ -302,7 +302,8 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   const double largest = _largestDistance;
 
   const double cloudDiagonal = static_cast<float>(DiagonalOf(_cloud));
-  const double faceDiagonal = static_cast<float>(_resultFace->GetBoundingBox().GetDiagonal().Norm());
+  const double faceDiagonal =
+      static_cast<float>(_resultFace->GetBoundingBox().GetDiagonal().Norm());
   if (cloudDiagonal > kLeastDiagonal && std::trunc(faceDiagonal / cloudDiagonal) > kSizeRatio)
     _status = kStatusWarning;
 
@@ -364,10 +365,9 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
     const VKMEdge* ribbonB = _hasRibbons && b <= _ribbonEdges.Size() ? _ribbonEdges[b] : nullptr;
     double distance = 0, angle = 0;
     int kind = 0;
-    const int found =
-        services.GetDiscontinuiteExtremite(AsEdge(_edges[a]), AsFace(_supportFaces[a]), ribbonA,
-                                           AsEdge(_edges[b]), AsFace(_supportFaces[b]), ribbonB,
-                                           distance, angle, kind);
+    const int found = services.GetDiscontinuiteExtremite(
+        AsEdge(_edges[a]), AsFace(_supportFaces[a]), ribbonA, AsEdge(_edges[b]),
+        AsFace(_supportFaces[b]), ribbonB, distance, angle, kind);
     if (found > 0 || kind == 3) continue;
     const double value = closed ? angle : _toleranceG1Curves;
     if (value > _toleranceG1Curves) {
@@ -399,12 +399,13 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
         if (!pcurve) return kNoPCurve;
         edge->SetGeometryOnFace(support, pcurve);
       }
-      const double toleranceG0 = noG0Factor ? _toleranceG0Curves : kEdgeG0Share * _toleranceG0Curves;
+      const double toleranceG0 =
+          noG0Factor ? _toleranceG0Curves : kEdgeG0Share * _toleranceG0Curves;
       const double toleranceG1 = noG1Factor ? _toleranceG1Curves : kEdgeG1Factor * edgeG1[i];
-      added = toleranceG1 < kMostG1Factor * _toleranceG1Curves
-                  ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true,
-                                                    toleranceG1)
-                  : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+      added =
+          toleranceG1 < kMostG1Factor * _toleranceG1Curves
+              ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true, toleranceG1)
+              : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
     } else {
       VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
       const double toleranceG1 = kEdgeG1Factor * edgeG1[i];

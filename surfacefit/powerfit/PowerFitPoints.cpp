@@ -105,8 +105,8 @@ double VKMBvqPowerFit::Dist_Point_Polyline(double* point, int count, double* pol
   const VKMCldEdgeFaceServices services;
   double least = 1e60;
   for (int i = 0; i + 1 < count; ++i)
-    least = std::min(least,
-                     services.Dist2_Point_Segment(point, polyline + 3 * i, polyline + 3 * i + 3, true));
+    least = std::min(
+        least, services.Dist2_Point_Segment(point, polyline + 3 * i, polyline + 3 * i + 3, true));
   return std::sqrt(least);
 }
 
@@ -162,7 +162,8 @@ void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
   if (indices && selectedCount != cloudCount && selectedCount > 0) {
     const bool hasVertices = _mesh && !_meshVertices.empty();
     for (int i = 0; i < selectedCount; ++i) {
-      std::copy_n(&_cloud[3 * static_cast<size_t>(indices[i])], 3, &_cloud[3 * static_cast<size_t>(i)]);
+      std::copy_n(&_cloud[3 * static_cast<size_t>(indices[i])], 3,
+                  &_cloud[3 * static_cast<size_t>(i)]);
       if (hasVertices) _meshVertices[i] = _meshVertices[indices[i]];
     }
     if (hasVertices) _meshVertices.resize(selectedCount);

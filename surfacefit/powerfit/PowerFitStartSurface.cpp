@@ -63,8 +63,8 @@ VKMSurface* VKMBvqPowerFit::PlaneAsInitSurfaceOriented(float* points, int count,
     const double start = edge->GetStartParam(), end = edge->GetEndParam();
     for (int k = 0; k < kEdgeSamples; ++k) {
       const VKMMathPoint p = edge->EvalPoint(start + k * (end - start) / (kEdgeSamples - 1));
-      all.insert(all.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
-                             static_cast<float>(p.z)});
+      all.insert(all.end(),
+                 {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
     }
   }
   // Without boundary there is nothing to orient by.

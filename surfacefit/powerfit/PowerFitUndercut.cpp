@@ -73,7 +73,8 @@ int VKMBvqPowerFit::PseudoContreDepouille(int count, float* points, int*& flags,
   const VKMMathVector view = direction->Normalized();
 
   VKMMathVector sum;
-  for (int i = 0; i < count; ++i) sum += VKMMathVector(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+  for (int i = 0; i < count; ++i)
+    sum += VKMMathVector(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
   const VKMMathPoint centre(sum.x / count, sum.y / count, sum.z / count);
   VKMMathVector e1, e2;
   VKMMathPlane(centre, view).GetDirections(e1, e2);
@@ -82,7 +83,8 @@ int VKMBvqPowerFit::PseudoContreDepouille(int count, float* points, int*& flags,
   std::vector<float> u(count + 1), v(count + 1), w(count + 1);
   float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
   for (int i = 0; i < count; ++i) {
-    const VKMMathVector d = VKMMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2]) - centre;
+    const VKMMathVector d =
+        VKMMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2]) - centre;
     u[i] = static_cast<float>(Dot(e1, d));
     v[i] = static_cast<float>(Dot(e2, d));
     w[i] = static_cast<float>(Dot(view, d));
@@ -92,8 +94,10 @@ int VKMBvqPowerFit::PseudoContreDepouille(int count, float* points, int*& flags,
     vMax = std::max(vMax, v[i]);
   }
 
-  const double mu = std::max(0.01, 0.005 * (uMax - uMin)), mv = std::max(0.01, 0.005 * (vMax - vMin));
-  const int grid = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count))), kLeastGrid, kMostGrid);
+  const double mu = std::max(0.01, 0.005 * (uMax - uMin)),
+               mv = std::max(0.01, 0.005 * (vMax - vMin));
+  const int grid =
+      std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count))), kLeastGrid, kMostGrid);
   const double low[2] = {uMin - mu, vMin - mv};
   const double width[2] = {(uMax + mu - low[0]) / grid, (vMax + mv - low[1]) / grid};
   const auto column = [&](double value, int axis) {
@@ -138,7 +142,8 @@ int VKMBvqPowerFit::PseudoContreDepouille(int count, float* points, int*& flags,
       if (cell < 1 || cell > cellCount || first[cell] == first[cell + 1]) continue;
       // A pair can only be steep when it is closer across than its height difference allows.
       const double span = std::max(std::abs(w[p] - wLow[cell]), std::abs(w[p] - wHigh[cell]));
-      const double reach = std::min(radius, std::max(span / slope, kSamePoint)) * (1 + 1e-6) + 1e-12;
+      const double reach =
+          std::min(radius, std::max(span / slope, kSamePoint)) * (1 + 1e-6) + 1e-12;
       const auto begin = sorted.begin() + first[cell], end = sorted.begin() + first[cell + 1];
       auto from = std::lower_bound(begin, end, u[p] - reach,
                                    [&](int i, double value) { return u[i] < value; });

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "VKMBvqPowerFit.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMKnotVector.h"
+#include "platform/geometry/VKMSurface.h"
+#include "platform/math/VKMMathPlane.h"
+#include "platform/topology/FaceRegion.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/VKMFace.h"
+#include "platform/topology/VKMLoop.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/MeshShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+/// Reaches the private steps of the fit that no run isolates.
+struct VKMBvqPowerFitInspector {
+  static std::vector<int> Undercut(VKMBvqPowerFit& fit, const std::vector<VKMMathPoint>& points,
+                                   const VKMMathVector& view, double radius) {
+    std::vector<float> xyz;
+    for (const VKMMathPoint& p : points)
+      xyz.insert(xyz.end(), {float(p.x), float(p.y), float(p.z)});
+    std::vector<int> flags(points.size(), 0);
+    int* data = flags.data();
+    VKMMathVector direction = view;
+    VKMMathPoint origin;
+    fit.PseudoContreDepouille(static_cast<int>(points.size()), xyz.data(), data, &direction,
+                              &origin, radius, 80.0);
+    return flags;
+  }
+
+  static bool Homogenise(VKMBvqPowerFit& fit, std::vector<float>& xyz, float spacing) {
+    float* points = xyz.data();
+    int count = static_cast<int>(xyz.size() / 3), removed = 0;
+    const bool done = fit.Filtrage_Homogene(points, count, spacing, removed) != 0;
+    xyz.resize(3 * count);
+    return done;
+  }
+};
+
+namespace vkm::test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPointTolerance = 0.05, kCurveTolerance = 0.01, kRadius = 2;
+
+VKMMathPoint At(double x, double y, double z) { return kSkewMotion * VKMMathPoint(x, y, z); }
+VKMMathPoint Back(const VKMMathPoint& point) { return *kSkewMotion.Inverse() * point; }
+
+/// Configured as the surface network configures each loop.
+void Configure(VKMBvqPowerFit& fit) {
+  fit.SetNbSpans(64);
+  fit.SetDgSpans(5);
+  fit.SetRadiusProximite(kRadius);
+  fit.SetG0Points(kPointTolerance);
+  fit.SetTension(1);
+  fit.SetG0GlobalCourbes(kCurveTolerance);
+  fit.SetG1GlobalCourbes(0.5);
+  fit.SetGestionCourbe(0);
+  fit.SetAlgoQualite(1);
+}
+
+/// Points of the face, on a grid of its parameters, that lie inside its loop.
+std::vector<VKMMathPoint> SampleFace(const VKMFace& face, int steps = 60) {
+  const FaceRegion region(face);
+  const VKMSurLimits box = region.GetParamBox();
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i <= steps; ++i)
+    for (int j = 0; j <= steps; ++j) {
+      const VKMSurParam at = box.At(double(i) / steps, double(j) / steps);
+      if (region.Contains(at)) points.push_back(face.GetSurface()->EvalPoint(at));
+    }
+  return points;
+}
+
+std::vector<VKMEdge*> EdgesOf(const VKMFace& face) {
+  std::vector<VKMEdge*> edges;
+  const VKMLoop* loop = face.GetLoop(1);
+  for (int k = 1; loop && k <= loop->GetNbCells(); ++k)
+    edges.push_back(dynamic_cast<VKMEdge*>(loop->GetCell(k)));
+  return edges;
+}
+
+std::vector<VKMMathPoint> SampleEdges(const VKMFace& face, int steps = 40) {
+  std::vector<VKMMathPoint> points;
+  for (const VKMEdge* edge : EdgesOf(face))
+    for (int k = 0; k <= steps; ++k)
+      points.push_back(edge->EvalPoint(edge->GetLimits().At(double(k) / steps)));
+  return points;
+}
+
+// A square of side 100 over a bump that vanishes on its sides.
+
+constexpr double kSide = 100;
+
+double Bump(double x, double y) {
+  return 8 * std::pow(std::sin(kPi * x / kSide), 2) * std::pow(std::sin(kPi * y / kSide), 2);
+}
+
+IndexedMesh BumpMesh() {
+  constexpr double kReach = 10;
+  const int cells = static_cast<int>(kSide + 2 * kReach);
+  IndexedMesh mesh = HeightFieldMesh(
+      cells, cells, cells, cells, [&](double x, double y) { return Bump(x - kReach, y - kReach); });
+  return Moved(Moved(mesh, VKMMathVector(-kReach, -kReach, 0)), kSkewMotion);
+}
+
+struct Square {
+  VKMListPtrVKMCell edges, faces;
+  VKMRawCollint codes;
+};
+
+Square SquareLoop(VKMGeoFactory* factory) {
+  Square square;
+  const VKMMathPoint corners[] = {At(0, 0, 0), At(kSide, 0, 0), At(kSide, kSide, 0),
+                                  At(0, kSide, 0)};
+  for (const int i : {2, 0, 3, 1}) {  // shuffled, and two of them reversed
+    const VKMMathPoint &a = corners[i], &b = corners[(i + 1) % 4];
+    square.edges.Append(i % 2 ? MakeLineEdge(factory, b, a) : MakeLineEdge(factory, a, b));
+    square.faces.Append(nullptr);
+    square.codes.Append(0);
+  }
+  return square;
+}
+
+double LargestBumpError(const std::vector<VKMMathPoint>& points) {
+  double largest = 0;
+  for (const VKMMathPoint& point : points) {
+    const VKMMathPoint local = Back(point);
+    largest = std::max(largest, std::abs(local.z - Bump(local.x, local.y)));
+  }
+  return largest;
+}
+
+/// The distance from the sides of the square, in its plane or off it.
+double LargestSideError(const std::vector<VKMMathPoint>& points) {
+  double largest = 0;
+  for (const VKMMathPoint& point : points) {
+    const VKMMathPoint p = Back(point);
+    const double x = std::clamp(p.x, 0.0, kSide), y = std::clamp(p.y, 0.0, kSide);
+    const double across = std::min({x, kSide - x, y, kSide - y});
+    largest = std::max(largest, std::sqrt(across * across + p.z * p.z + (p.x - x) * (p.x - x) +
+                                          (p.y - y) * (p.y - y)));
+  }
+  return largest;
+}
+
+std::vector<float> Floats(const IndexedMesh& mesh, int copies) {
+  std::vector<float> xyz;
+  for (const VKMMathPoint& point : mesh.points)
+    for (int copy = 0; copy < copies; ++copy)
+      xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  return xyz;
+}
+
+TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
+  const ScopedFactory factory;
+  const IndexedMesh arrays = BumpMesh();
+  VKMCldPolygon* mesh = MakeMesh(factory, arrays);
+  const Square square = SquareLoop(factory);
+
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(mesh);
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face && body);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+
+  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+  EXPECT_EQ(EdgesOf(*face).size(), 4u);
+  const VKMSurface& surface = *face->GetSurface();
+  for (const int direction : {0, 1}) {
+    ASSERT_TRUE(surface.GetKnotVector(direction));
+    EXPECT_LE(surface.GetKnotVector(direction)->GetDegree(), 5);
+  }
+  EXPECT_LE(
+      surface.GetKnotVector(0)->GetNumberOfArcs() * surface.GetKnotVector(1)->GetNumberOfArcs(),
+      64);
+
+  double largest = 0, mean = 0, deviation = 0;
+  fit.GetErreurStatistique(largest, mean, deviation);
+  EXPECT_TRUE(std::isfinite(deviation));
+  EXPECT_LT(largest, 0.1);
+}
+
+TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
+  const ScopedFactory factory;
+  const IndexedMesh arrays = BumpMesh();
+  const Square square = SquareLoop(factory);
+  // A smaller mesh first: its vertex numbers must not follow the larger cloud.
+  VKMCldPolygon* small = MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion));
+  std::vector<float> doubled = Floats(arrays, 2);
+
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(small);
+  fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+}
+
+TEST(PowerFit, FillsASquareFlatWithoutPoints) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  double largest = 0;
+  for (const VKMMathPoint& point : SampleFace(*face))
+    largest = std::max(largest, std::abs(Back(point).z));
+  EXPECT_LT(largest, 1e-6);
+  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+}
+
+// The near cap of a sphere, inside a parallel drawn as five arcs.
+
+constexpr double kSphereRadius = 100, kParallelRadius = 50;
+
+struct Parallel {
+  double height = std::sqrt(kSphereRadius * kSphereRadius - kParallelRadius * kParallelRadius);
+  VKMListPtrVKMCell edges, faces;
+  VKMRawCollint codes;
+};
+
+VKMMathPlane FrameAt(double height) {
+  return {At(0, 0, height), At(1, 0, height) - At(0, 0, height),
+          At(0, 1, height) - At(0, 0, height)};
+}
+
+Parallel FiveArcs(VKMGeoFactory* factory, int code) {
+  Parallel parallel;
+  for (const int i : {3, 0, 4, 2, 1}) {
+    const double from = 2 * kPi * i / 5, to = 2 * kPi * (i + 1) / 5;
+    parallel.edges.Append(
+        MakeArcEdge(factory, FrameAt(parallel.height), kParallelRadius, from, to));
+    parallel.faces.Append(nullptr);
+    parallel.codes.Append(code);
+  }
+  return parallel;
+}
+
+/// The unit normals of the sphere along each arc, in the arc's parameter, as points.
+VKMListPtrVKMCurve Ribbons(VKMGeoFactory* factory) {
+  const Parallel parallel;
+  VKMListPtrVKMCurve ribbons;
+  const VKMMathVector shift = At(0, 0, 0) - VKMMathPoint();
+  for (const int i : {3, 0, 4, 2, 1}) {
+    const double from = 2 * kPi * i / 5, to = 2 * kPi * (i + 1) / 5;
+    VKMMathPlane frame = FrameAt(parallel.height / kSphereRadius);
+    frame.SetOrigin(frame.GetOrigin() - shift);
+    ribbons.Append(
+        MakeArcEdge(factory, frame, kParallelRadius / kSphereRadius, from, to)->GetFirstCurve());
+  }
+  return ribbons;
+}
+
+double LargestSphereError(const std::vector<VKMMathPoint>& points) {
+  double largest = 0;
+  for (const VKMMathPoint& point : points)
+    largest = std::max(largest, std::abs(Back(point).DistanceTo(VKMMathPoint()) - kSphereRadius));
+  return largest;
+}
+
+TEST(PowerFit, FitsTheNearCapOfAClosedSphereInsideFiveArcs) {
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(IcosphereMesh(kSphereRadius, 5), kSkewMotion));
+  const Parallel parallel = FiveArcs(factory, 0);
+
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(mesh);
+  fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+  EXPECT_EQ(EdgesOf(*face).size(), 5u);
+  const std::vector<VKMMathPoint> samples = SampleFace(*face);
+  EXPECT_LT(LargestSphereError(samples), 0.1);
+  for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
+  const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
+  EXPECT_NEAR(face->CalcArea(), cap, 0.01 * cap);
+}
+
+TEST(PowerFit, MeetsTheRibbonNormalsAlongTheArcs) {
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(IcosphereMesh(kSphereRadius, 5), kSkewMotion));
+  Parallel parallel = FiveArcs(factory, 1);
+  VKMListPtrVKMCurve ribbons = Ribbons(factory);
+  // A missing edge and a short one come first, with ribbons of their own: they go with them.
+  VKMListPtrVKMCell edges{nullptr, MakeLineEdge(factory, At(0, 0, 0), At(0.005, 0, 0))};
+  VKMListPtrVKMCell faces{nullptr, nullptr};
+  VKMRawCollint codes{1, 1};
+  VKMListPtrVKMCurve allRibbons{ribbons[3], ribbons[4]};
+  edges.Append(parallel.edges);
+  faces.Append(parallel.faces);
+  codes.Append(parallel.codes);
+  allRibbons.Append(ribbons);
+
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(mesh);
+  fit.SetCurves(edges, faces, codes, allRibbons);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_LT(LargestSphereError(SampleFace(*face)), 0.1);
+  const VKMMathPoint centre = At(0, 0, 0);
+  double worst = 0;
+  for (const VKMEdge* edge : EdgesOf(*face)) {
+    const VKMPCurve* pcurve = edge->GetGeometryOnFace(face);
+    ASSERT_TRUE(pcurve);
+    for (int k = 0; k <= 20; ++k) {
+      const double t = pcurve->GetLimits().At(k / 20.0);
+      const VKMMathPoint point = pcurve->EvalPoint(t);
+      const VKMMathVector normal = face->GetSurface()->EvalNormal(pcurve->EvalSurParam(t));
+      const double angle = std::acos(
+          std::min(1.0, std::abs(Dot(normal.Normalized(), (point - centre).Normalized()))));
+      worst = std::max(worst, angle * 180 / kPi);
+    }
+  }
+  EXPECT_LT(worst, 1.5);
+  EXPECT_GE(fit.GetErr_Max_G1(), 0.0f);
+}
+
+TEST(PowerFit, AnswersItsCodesForBadSettings) {
+  struct Case {
+    const char* name;
+    void (*set)(VKMBvqPowerFit&);
+    int answer;
+  };
+  const Case cases[] = {
+      {"degree 16", [](VKMBvqPowerFit& f) { f.SetDgSpans(16); }, VKMBvqPowerFit::kBadDegree},
+      {"degree 2", [](VKMBvqPowerFit& f) { f.SetMaxDegreUV(2, 2); }, VKMBvqPowerFit::kBadDegree},
+      {"1025 spans", [](VKMBvqPowerFit& f) { f.SetNbSpans(1025); }, VKMBvqPowerFit::kBadSpans},
+      {"no span", [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(0, 4); }, VKMBvqPowerFit::kBadSpans},
+      {"point tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(1e-7); },
+       VKMBvqPowerFit::kBadPointTolerance},
+      {"NaN tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(std::nan("")); },
+       VKMBvqPowerFit::kDone},
+      {"curve tolerance", [](VKMBvqPowerFit& f) { f.SetG0GlobalCourbes(0); },
+       VKMBvqPowerFit::kBadCurveTolerance},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    VKMBvqPowerFit fit(factory, nullptr);
+    c.set(fit);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kNothingToFit);
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    const int answer = fit.MakeFace(body, face);
+    if (c.answer == VKMBvqPowerFit::kDone) {
+      EXPECT_NE(answer, VKMBvqPowerFit::kBadPointTolerance);
+    } else {
+      EXPECT_EQ(answer, c.answer);
+      EXPECT_FALSE(face || body);
+    }
+  }
+  VKMBvqPowerFit fresh(nullptr, nullptr);
+  EXPECT_EQ(fresh.GetErr_Max_G0(), -1.0f);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  EXPECT_EQ(fresh.MakeFace(body, face), VKMBvqPowerFit::kNoResult);
+  int* indices = nullptr;
+  int count = -1;
+  double percent = -1;
+  fresh.GetErreurSupValue(0.0, indices, count, percent);
+  EXPECT_EQ(indices, nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(PowerFit, FlagsOnlyPairsThatOverlapAtDifferentHeights) {
+  const VKMMathVector view = kSkewMotion * VKMMathVector(0, 0, 1);
+  const auto pair = [&](double across, double along) {
+    return std::vector<VKMMathPoint>{At(5, 5, 0), At(5 + across, 5, along)};
+  };
+  struct Case {
+    double across, along;
+    int flag;
+  };
+  const Case cases[] = {{0.1, 5, 1}, {1, 1, 0}, {0, 3, 1}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.across << ", " << c.along);
+    VKMBvqPowerFit fit(nullptr, nullptr);
+    // A third point far away keeps the grid wide.
+    std::vector<VKMMathPoint> points = pair(c.across, c.along);
+    points.push_back(At(60, 60, 0));
+    const std::vector<int> flags = VKMBvqPowerFitInspector::Undercut(fit, points, view, 1);
+    EXPECT_EQ(flags[0], c.flag);
+    EXPECT_EQ(flags[1], c.flag);
+    EXPECT_EQ(flags[2], 0);
+  }
+}
+
+TEST(PowerFit, RefusesToHomogeniseOverTooManyCells) {
+  VKMBvqPowerFit fit(nullptr, nullptr);
+  // 3162 x 3162 x 1581 cells would overflow an int into a small count.
+  std::vector<float> far{0, 0, 0, 3162.5f, 3162.5f, 1581.5f};
+  EXPECT_FALSE(VKMBvqPowerFitInspector::Homogenise(fit, far, 1.0f));
+  EXPECT_EQ(far.size(), 6u);
+  std::vector<float> near{0, 0, 0, 0.5f, 0, 0, 2, 0, 0};
+  EXPECT_TRUE(VKMBvqPowerFitInspector::Homogenise(fit, near, 1.0f));
+  EXPECT_EQ(near.size(), 6u);
+  EXPECT_FALSE(VKMBvqPowerFitInspector::Homogenise(fit, near, 0.0f));
+}
+
+}  // namespace
+}  // namespace vkm::test
