@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/geometry/measure/CurveLength.h"
+#include "platform/geometry/internal/GaussRule.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/modeler/filling/internal/Displacement.h"
 #include "platform/modeler/filling/internal/FillFace.h"
@@ -39,13 +39,36 @@ constexpr VKMSurParam kCorners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 /// A side of the patch by its share of length, in the direction of the patch's parameter, so that
 /// opposite sides correspond whatever their own parameters. It only gives points.
+///
+/// The length is tabulated once, and read between the nodes as a cubic in the parameter: that is
+/// smooth, and costs one evaluation of the curve for each point, where solving for the exact length
+/// costs dozens. Only the correspondence of the sides depends on it, never their points.
 class PatchSide final : public ParametricCurve {
 public:
   PatchSide(const GuideCurve& guide, bool runsBackwards)
-      : _guide(guide),
-        _length(guide.curve, guide.GetRange()),
-        _total(_length.Total()),
-        _runsBackwards(runsBackwards) {}
+      : _guide(guide), _runsBackwards(runsBackwards) {
+    const VKMCrvLimits range = guide.GetRange();
+    std::vector<double> bounds = guide.curve.GetBreaks(range);
+    bounds.insert(bounds.begin(), range.GetLow());
+    bounds.push_back(range.GetHigh());
+    const int steps = std::max(kStepsPerArc, kLeastSteps / static_cast<int>(bounds.size() - 1));
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      const VKMCrvLimits arc(bounds[i], bounds[i + 1]);
+      for (int k = i == 0 ? 0 : 1; k <= steps; ++k)
+        _parameters.push_back(arc.At(double(k) / steps));
+    }
+    _lengths.push_back(0);
+    for (size_t j = 0; j < _parameters.size(); ++j) {
+      _speeds.push_back(guide.curve.EvalFirstDeriv(_parameters[j]).Norm());
+      if (j == 0) continue;
+      const VKMCrvLimits piece(_parameters[j - 1], _parameters[j]);
+      double length = 0;
+      for (const auto& [fraction, weight] : kGaussRule)
+        length += weight * guide.curve.EvalFirstDeriv(piece.At(fraction)).Norm();
+      _lengths.push_back(_lengths.back() + length * piece.GetSpan());
+    }
+    _total = _lengths.back();
+  }
 
   bool IsTangent() const { return !_guide.normals.empty(); }
   VKMMathVector NormalAt(double share) const { return _guide.NormalAt(ParameterAt(share)); }
@@ -60,27 +83,72 @@ public:
   }
 
 private:
+  static constexpr int kStepsPerArc = 8;
+  static constexpr int kLeastSteps = 256;
+
   double Directed(double share) const { return _runsBackwards ? 1 - share : share; }
 
+  /// The cubic of node j with the lengths and speeds at its ends, at `fraction` of its span.
+  struct Piece {
+    double length, slope;
+  };
+  Piece PieceAt(size_t j, double fraction) const {
+    const double span = _parameters[j + 1] - _parameters[j];
+    const double a = _lengths[j], b = _lengths[j + 1];
+    const double da = _speeds[j] * span, db = _speeds[j + 1] * span;
+    const double f = fraction, g = 1 - fraction;
+    const double length =
+        a * g * g * (1 + 2 * f) + b * f * f * (1 + 2 * g) + da * f * g * g - db * f * f * g;
+    const double slope = 6 * f * g * (b - a) + da * g * (1 - 3 * f) + db * f * (3 * f - 2);
+    return {length, slope};
+  }
+
+  double LengthAt(double t) const {
+    if (t <= _parameters.front()) return 0;
+    if (t >= _parameters.back()) return _total;
+    const size_t j = std::ranges::upper_bound(_parameters, t) - _parameters.begin() - 1;
+    return PieceAt(j, (t - _parameters[j]) / (_parameters[j + 1] - _parameters[j])).length;
+  }
+
   double ParameterAt(double share) const {
-    return _length.ParameterAt(_guide.GetRange().GetLow(), Directed(share) * _total);
+    const double target = std::clamp(Directed(share), 0.0, 1.0) * _total;
+    if (target <= 0) return _parameters.front();
+    if (target >= _total) return _parameters.back();
+    const size_t j = std::min<size_t>(
+        std::ranges::upper_bound(_lengths, target) - _lengths.begin() - 1, _lengths.size() - 2);
+    const double chord = _lengths[j + 1] - _lengths[j];
+    if (!(chord > 0)) return _parameters[j];
+    double low = 0, high = 1, fraction = (target - _lengths[j]) / chord;
+    for (int iteration = 0; iteration < kNewtonSteps; ++iteration) {
+      const Piece piece = PieceAt(j, fraction);
+      (piece.length < target ? low : high) = fraction;
+      double next = piece.slope > 0 ? fraction - (piece.length - target) / piece.slope : -1;
+      if (!(next > low && next < high)) next = 0.5 * (low + high);
+      const bool settled = std::abs(next - fraction) <= kSettled;
+      fraction = next;
+      if (settled) break;
+    }
+    return std::lerp(_parameters[j], _parameters[j + 1], fraction);
   }
 
   std::vector<double> SharesOf(const std::vector<double>& parameters,
                                const VKMCrvLimits& within) const {
     std::vector<double> shares;
     for (const double t : parameters) {
-      const double share = Directed(_length.Between(_guide.GetRange().GetLow(), t) / _total);
+      const double share = Directed(LengthAt(t) / _total);
       if (share > within.GetLow() && share < within.GetHigh()) shares.push_back(share);
     }
     std::ranges::sort(shares);
     return shares;
   }
 
+  static constexpr int kNewtonSteps = 60;
+  static constexpr double kSettled = 1e-15;
+
   const GuideCurve& _guide;
-  CurveLength _length;
-  double _total;
   bool _runsBackwards;
+  std::vector<double> _parameters, _lengths, _speeds;
+  double _total = 0;
 };
 
 /// The two sides that run in one direction, the lower first.

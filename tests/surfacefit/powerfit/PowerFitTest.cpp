@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "VKMBvqPowerFit.h"
+#include "VKMCContactNetwork.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMSurface.h"
@@ -16,6 +18,7 @@
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -191,6 +194,44 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
   fit.GetErreurStatistique(largest, mean, deviation);
   EXPECT_TRUE(std::isfinite(deviation));
   EXPECT_LT(largest, 0.1);
+
+  float point[3] = {1, 1, 1}, projection[3] = {1, 1, 1};
+  unsigned char side = 7;
+  EXPECT_EQ(fit.GetDistanceFace(-1, point, projection, side), 0.0f);
+  EXPECT_EQ(point[0], 0.0f);
+  int* indices = nullptr;
+  int count = 0;
+  double percent = 0;
+  fit.GetErreurSupValue(0.0, indices, count, percent);
+  ASSERT_GT(count, 0);
+  EXPECT_TRUE(std::is_sorted(indices, indices + count));
+  const float distance = fit.GetDistanceFace(indices[count - 1], point, projection, side);
+  EXPECT_GT(distance, 0.0f);
+  EXPECT_NEAR(
+      std::hypot(point[0] - projection[0], point[1] - projection[1], point[2] - projection[2]),
+      distance, 1e-5);
+  std::free(indices);
+}
+
+TEST(PowerFit, FitsPointsWithoutBoundaryOverTheirWholeSpread) {
+  const ScopedFactory factory;
+  const IndexedMesh arrays = BumpMesh();
+  std::vector<float> xyz = Floats(arrays, 1);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  std::vector<VKMMathPoint> inside;
+  for (const VKMMathPoint& point : SampleFace(*face)) {
+    const VKMMathPoint local = Back(point);
+    if (std::min(local.x, local.y) >= 0 && std::max(local.x, local.y) <= kSide)
+      inside.push_back(point);
+  }
+  ASSERT_GT(inside.size(), 100u);
+  EXPECT_LT(LargestBumpError(inside), 0.1);
 }
 
 TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
@@ -205,7 +246,7 @@ TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
   Configure(fit);
   fit.SetPolygon(small);
   fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
-  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  fit.SetCurves(square.edges, square.faces, square.codes, 1);
   VKMBody* body = nullptr;
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
@@ -343,6 +384,54 @@ TEST(PowerFit, MeetsTheRibbonNormalsAlongTheArcs) {
   }
   EXPECT_LT(worst, 1.5);
   EXPECT_GE(fit.GetErr_Max_G1(), 0.0f);
+}
+
+TEST(ContactNetwork, GivesTheTangentPlaneNormalToTheRibbon) {
+  const ScopedFactory factory;
+  VKMEdge* arc = MakeArcEdge(factory, FrameAt(0), kParallelRadius, 0, kPi);
+  // Normals that lean along the arc, and out of its plane, whose points are the vectors: the
+  // plane is normal to their part across the tangent.
+  VKMMathPlane leanFrame = FrameAt(0);
+  leanFrame.SetOrigin(VKMMathPoint() + 0.5 * leanFrame.GetNormal());
+  VKMEdge* lean = MakeArcEdge(factory, leanFrame, 1, 0.3, kPi + 0.3);
+  const VKMCrvLimits limits(0, kPi);
+  auto* contact =
+      new VKMCContactNetwork(arc->GetFirstCurve(), &limits, lean->GetFirstCurve(), 1, 1, 0.01, 0.5);
+  unsigned char answer = 9;
+  EXPECT_EQ(contact->HasContact(1, &answer), 0);
+  EXPECT_EQ(answer, 1);
+  contact->HasContact(2, &answer);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(contact->HasContact(0, nullptr), 1);
+  VKMMathVector untouched(1, 2, 3);
+  EXPECT_EQ(contact->D0Derivative(3, 1.0, &untouched), 0);
+  EXPECT_EQ(untouched, VKMMathVector(1, 2, 3));
+  double tolerance = 0;
+  EXPECT_EQ(contact->ToleranceG2(1.0, &tolerance), VKMCContactNetwork::kNotProvided);
+  EXPECT_EQ(contact->D2(1.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            VKMCContactNetwork::kNotProvided);
+  EXPECT_EQ(contact->ToleranceG1(2.0, &tolerance), 0);
+  EXPECT_EQ(tolerance, 0.5);
+  double low = 0, high = 0;
+  EXPECT_EQ(contact->Bounds(&low, &high), 0);
+  EXPECT_EQ(high, kPi);
+
+  for (const double t : {0.0, 1.0, 2.5}) {
+    VKMMathPoint point;
+    VKMMathVector u, v;
+    ASSERT_EQ(contact->D1(t, &point, &u, &v), 0);
+    EXPECT_TRUE(Near(point, arc->EvalPoint(t), 1e-9));
+    const VKMMathVector tangent = arc->EvalTangent(t).Normalized();
+    VKMMathVector ribbon = lean->EvalPoint(t) - VKMMathPoint();
+    ribbon = (ribbon - Dot(ribbon, tangent) * tangent).Normalized();
+    EXPECT_TRUE(NearUpToSign(Cross(u, v), ribbon, 1e-9));
+    EXPECT_NEAR(u.Norm(), 1, 1e-12);
+  }
+  double length = 0;
+  EXPECT_EQ(contact->GetLength(&length), 0);
+  EXPECT_NEAR(length, kPi * kParallelRadius, 1e-3);
+  EXPECT_EQ(contact->D1(0, nullptr, nullptr, nullptr), VKMCContactNetwork::kNotProvided);
+  contact->Release();
 }
 
 TEST(PowerFit, AnswersItsCodesForBadSettings) {
