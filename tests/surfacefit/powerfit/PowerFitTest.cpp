@@ -483,6 +483,26 @@ TEST(PowerFit, AnswersItsCodesForBadSettings) {
   EXPECT_EQ(count, 0);
 }
 
+TEST(PowerFit, WarnsOfAFaceMuchLargerThanItsPoints) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  std::vector<float> xyz;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) {
+      const VKMMathPoint point = At(50 + 0.25 * i, 50 + 0.25 * j, 0);
+      xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+    }
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  EXPECT_TRUE(face && body);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+}
+
 TEST(PowerFit, FlagsOnlyPairsThatOverlapAtDifferentHeights) {
   const VKMMathVector view = kSkewMotion * VKMMathVector(0, 0, 1);
   const auto pair = [&](double across, double along) {
