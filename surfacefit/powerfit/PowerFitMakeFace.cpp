@@ -86,7 +86,9 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
     _fillMethod = kPointPlane;
     _planeMargin = kPointPlaneMargin;
   } else if (edgeCount == 4)
-    _fillMethod = _cloud.empty() ? kFourSidesWithoutPoints : kFourSidesWithPoints;
+    // Points with normals count as points: the patch alone would drop them.
+    _fillMethod =
+        _cloud.empty() && _normalPoints.empty() ? kFourSidesWithoutPoints : kFourSidesWithPoints;
   else
     _fillMethod = kGeneral;
 
@@ -98,8 +100,8 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
       _pointBudget * (_fillMethod == kPointPlane || _curveHandling != 0 ? kLargerBudget : 1);
   if (_maxDegree < kLeastDegree || _maxDegree > kMostDegree) return kBadDegree;
   if (_totalSpans < 1 || _totalSpans > kMostSpans) return kBadSpans;
-  if (_toleranceG0Points < kLeastTolerance) return kBadPointTolerance;
-  if (_toleranceG0Curves < kLeastTolerance) return kBadCurveTolerance;
+  if (!(_toleranceG0Points >= kLeastTolerance)) return kBadPointTolerance;
+  if (!(_toleranceG0Curves >= kLeastTolerance)) return kBadCurveTolerance;
   if (edgeCount == 1 && _contourGap > VKMCldTolerance::ResolutionG0Half(_factory))
     return kOpenSingleEdge;
   if (_cloud.empty() && _normalPoints.empty() && _curveHandling >= 1 && _curveHandling <= 3)

@@ -256,6 +256,57 @@ TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
   EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
 }
 
+TEST(PowerFit, FollowsThePointsUnderEveryCurveHandling) {
+  for (const int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    std::vector<float> xyz = Floats(BumpMesh(), 1);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetGestionCourbe(mode);
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    std::vector<VKMMathPoint> inside;
+    for (const VKMMathPoint& point : SampleFace(*face)) {
+      const VKMMathPoint local = Back(point);
+      if (std::min(local.x, local.y) >= 0 && std::max(local.x, local.y) <= kSide)
+        inside.push_back(point);
+    }
+    ASSERT_GT(inside.size(), 100u);
+    EXPECT_LT(LargestBumpError(inside), 0.1);
+  }
+}
+
+TEST(PowerFit, FollowsPointsWithTheirNormals) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  std::vector<double> points, normals;
+  for (int i = 1; i < 20; ++i)
+    for (int j = 1; j < 20; ++j) {
+      const double x = 5.0 * i, y = 5.0 * j, h = 1e-4;
+      const VKMMathVector gradient((Bump(x + h, y) - Bump(x - h, y)) / (2 * h),
+                                   (Bump(x, y + h) - Bump(x, y - h)) / (2 * h), 0);
+      const VKMMathPoint point = At(x, y, Bump(x, y));
+      const VKMMathVector normal = kSkewMotion * VKMMathVector(-gradient.x, -gradient.y, 1);
+      points.insert(points.end(), {point.x, point.y, point.z});
+      normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+    }
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+}
+
 TEST(PowerFit, FillsASquareFlatWithoutPoints) {
   const ScopedFactory factory;
   const Square square = SquareLoop(factory);
@@ -448,7 +499,7 @@ TEST(PowerFit, AnswersItsCodesForBadSettings) {
       {"point tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(1e-7); },
        VKMBvqPowerFit::kBadPointTolerance},
       {"NaN tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(std::nan("")); },
-       VKMBvqPowerFit::kDone},
+       VKMBvqPowerFit::kBadPointTolerance},
       {"curve tolerance", [](VKMBvqPowerFit& f) { f.SetG0GlobalCourbes(0); },
        VKMBvqPowerFit::kBadCurveTolerance},
   };
@@ -462,13 +513,8 @@ TEST(PowerFit, AnswersItsCodesForBadSettings) {
     VKMFace* face = nullptr;
     EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kNothingToFit);
     fit.SetCurves(square.edges, square.faces, square.codes, 0);
-    const int answer = fit.MakeFace(body, face);
-    if (c.answer == VKMBvqPowerFit::kDone) {
-      EXPECT_NE(answer, VKMBvqPowerFit::kBadPointTolerance);
-    } else {
-      EXPECT_EQ(answer, c.answer);
-      EXPECT_FALSE(face || body);
-    }
+    EXPECT_EQ(fit.MakeFace(body, face), c.answer);
+    EXPECT_FALSE(face || body);
   }
   VKMBvqPowerFit fresh(nullptr, nullptr);
   EXPECT_EQ(fresh.GetErr_Max_G0(), -1.0f);
