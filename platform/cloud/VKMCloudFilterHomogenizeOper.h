@@ -20,8 +20,8 @@ public:
   /// The square of the cell size, which is only stored.
   void SetSquareCellSize(double square) { _squareCellSize = square; }
 
-  /// Answers 0 when done, and 1 without points or without a positive finite cell size, when every
-  /// point counts as kept. A point that is not finite is never kept.
+  /// Answers 0 when done, and then a point that is not finite is never kept. Answers 1 without
+  /// points or without a positive finite cell size, and then every point counts as kept.
   int Run();
 
   /// One bit for each point, from 0: set when it is kept. Empty before a run.

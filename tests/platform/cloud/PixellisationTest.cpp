@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cloud/VKMCldPixellisation.h"
+#include "platform/cloud/VKMCloudFilterHomogenizeOper.h"
 
 namespace {
 
@@ -24,6 +25,22 @@ TEST(Pixellisation, ThinsInOrderAgainstTheKeptPointsOnly) {
                                  {2.5, 0, 0}, {NAN, 0, 0},  {0, 0, 0}};
   EXPECT_EQ(partition.Filtrage(points, 1.0), (std::vector{1, 0, 1, 1, 0, 0}));
   EXPECT_EQ(partition.Filtrage(points, 0.0), (std::vector{1, 1, 1, 1, 0, 1}));
+}
+
+TEST(HomogenizeFilter, KeepsAPointWhenNoKeptOneIsCloserThanTheCell) {
+  // A point 0.75 from a dropped one but 1.5 from the kept one stays.
+  const float xyz[] = {0, 0, 0, 0.75f, 0, 0, 1.5f, 0, 0, 2.4f, 0, 0, NAN, 0, 0, 0, 0, 1};
+  VKMCloudFilterHomogenizeOper filter(6, xyz, nullptr, nullptr);
+  EXPECT_TRUE(filter.GetResult().empty());
+  filter.SetCellSize(1.0);
+  EXPECT_EQ(filter.Run(), 0);
+  EXPECT_EQ(filter.GetResult(), (std::vector<bool>{true, false, true, false, false, true}));
+  filter.SetCellSize(0.0);
+  EXPECT_EQ(filter.Run(), 1);
+  EXPECT_EQ(filter.GetResult(), std::vector<bool>(6, true));
+  VKMCloudFilterHomogenizeOper empty(3, nullptr, nullptr, nullptr);
+  EXPECT_EQ(empty.Run(), 1);
+  EXPECT_TRUE(empty.GetResult().empty());
 }
 
 }  // namespace
