@@ -11,6 +11,7 @@
 #include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/VKMMathPlane.h"
+#include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
@@ -305,6 +306,33 @@ TEST(PowerFit, FollowsPointsWithTheirNormals) {
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
   ASSERT_TRUE(face);
   EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+}
+
+TEST(PowerFit, PassesThroughAnInternalCurveWithoutBeingTrimmedByIt) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  std::vector<VKMMathPoint> arch;
+  for (int k = 0; k <= 20; ++k) arch.push_back(At(5 * k, 50, 3 * std::sin(kPi * k / 20)));
+  VKMEdge* internal = MakeSplineEdge(factory, arch);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  fit.SetInternalCurves({internal}, {nullptr}, {0});
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(EdgesOf(*face).size(), 4u);
+  VKMIPGMDistanceMinPtSur distance(VKMMathPoint(), *face->GetSurface());
+  double largest = 0;
+  for (int k = 0; k <= 40; ++k) {
+    distance.SetPoint(internal->EvalPoint(internal->GetLimits().At(k / 40.0)));
+    distance.Run();
+    ASSERT_TRUE(distance.HasResult());
+    largest = std::max(largest, distance.GetDistance());
+  }
+  EXPECT_LT(largest, 2 * kCurveTolerance);
+  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
 }
 
 TEST(PowerFit, FillsASquareFlatWithoutPoints) {
