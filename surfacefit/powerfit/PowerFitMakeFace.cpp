@@ -109,6 +109,7 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
 
   _distancePoints = _cloud;
 
+  if (_filling) _filling->Release();
   _filling = VKMPGMCreateFilling(_factory, _topData);
   if (!_filling) VKMFatalError("AssertionFailed:_Filling != NULL");
   if (_journalMode) _filling->SetJournalMode();
