@@ -101,6 +101,7 @@ void VKMBvqPowerFit::MakeInitSurfacePlate(VKMSurface* start, VKMSurface*& plate)
     if (!_selected[i]) continue;
     point->SetMathPoint(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]));
     if (filling->AddPoint(point, _toleranceG0Points) != 0) {
+      _factory->Remove(point);
       filling->Release();
       return;
     }
@@ -117,8 +118,8 @@ void VKMBvqPowerFit::MakeInitSurfacePlate(VKMSurface* start, VKMSurface*& plate)
       VKMFace* face = filling->GetResultFace();
       if (!face) VKMFatalError("AssertionFailed:FaceResult != NULL");
       plate = face->GetSurface();
-      _factory->Remove(point);
     }
   }
+  _factory->Remove(point);
   filling->Release();
 }
