@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/math/VKMCldBscServices.h"
 #include "platform/math/VKMMathSetOfPoints.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
-#include "platform/math/VKMMathSortedArray.h"
 #include "platform/math/VKMPolyFitPlaneToPointsOper.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -70,7 +72,9 @@ TEST(BasicServices, ClosestPointEqualsBruteForceWithTies) {
   Random random;
   std::vector<float> xyz(3 * kCount);
   for (float& coordinate : xyz) coordinate = static_cast<float>(random.Integer(0, 5));
-  const std::vector<int> sorted = VKMMathSortedArray(3, {1}).Order(xyz);
+  std::vector<int> sorted(kCount);
+  std::iota(sorted.begin(), sorted.end(), 0);
+  std::ranges::stable_sort(sorted, {}, [&](int i) { return xyz[3 * i + 1]; });
   const auto at = [&](int position) { return VKMMathPoint(&xyz[3 * sorted[position]]); };
 
   std::vector<bool> taken(kCount);
@@ -86,15 +90,6 @@ TEST(BasicServices, ClosestPointEqualsBruteForceWithTies) {
     from = found->position;
   }
   EXPECT_FALSE(VKMCldBscServices::FindClosestPoint(xyz.data(), sorted, 1, from, taken));
-}
-
-TEST(SortedArray, IsStableAndFollowsItsKeys) {
-  std::vector<int> records = {2, 7, 90, 1, 7, 80, 5, 3, 70, 1, 7, 60};
-  VKMMathSortedArray(3, {1, 0}).VKMMathMultIntDirSort(records);
-  EXPECT_EQ(records, (std::vector{5, 3, 70, 1, 7, 80, 1, 7, 60, 2, 7, 90}));
-  const double keys[] = {NAN, 0.0, -0.0, -1};
-  EXPECT_EQ(VKMMathSortedArray(1, {0}).Order(keys), (std::vector{3, 1, 2, 0}));
-  EXPECT_THROW(VKMMathSortedArray(2, {2}), VKMMathInputError);
 }
 
 TEST(SetOfPoints, CleansAgainstTheLastPointKept) {
