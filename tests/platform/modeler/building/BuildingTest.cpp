@@ -14,7 +14,6 @@
 #include "platform/modeler/building/VKMTopTools.h"
 #include "platform/modeler/building/VKMTopVertex.h"
 #include "platform/modeler/building/VKMTopWire.h"
-#include "platform/modeler/building/VKMTopologicalOperator.h"
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Builders.h"
@@ -214,9 +213,7 @@ TEST_F(Building, AssemblesTheVeryEdgesOfWiresThatAreThenRemoved) {
   const std::vector expected{inputs[4]->GetAllEdges()[0], inputs[1]->GetAllEdges()[0], second[1],
                              second[0]};
   VKMBody* body = ResultOf(VKMPGMCreateTopAssemble(factory, nullptr, inputs));
-  const auto remover =
-      VKMRef<VKMTopologicalOperator>::Adopt(VKMPGMCreateTopologicalOperator(factory, nullptr));
-  for (VKMBody* input : inputs) remover->RemoveBody(input);
+  for (VKMBody* input : inputs) factory->Remove(input, VKMRemoval::WithDependencies);
 
   ASSERT_EQ(body->GetNbDomains(), 1);
   EXPECT_EQ(body->GetAllEdges(), expected);
@@ -226,7 +223,7 @@ TEST_F(Building, AssemblesTheVeryEdgesOfWiresThatAreThenRemoved) {
   for (const VKMEdge* edge : expected) {
     EXPECT_FALSE(edge->IsGone() || edge->GetCurve()->IsGone() || edge->GetEndVertex()->IsGone());
   }
-  remover->RemoveBody(body);
+  factory->Remove(body, VKMRemoval::WithDependencies);
   EXPECT_EQ(CountObjects(factory), 0);
 }
 
