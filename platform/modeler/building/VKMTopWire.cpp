@@ -24,12 +24,6 @@ VKMBody* VKMTopWire::Build() {
   return vkm::BuildWireBody(factory, edges);
 }
 
-VKMTopWire* VKMHWBCreateTopWire(VKMGeoFactory* factory, VKMTopData* data, VKMCurve* curve,
-                                const VKMCrvLimits& limits, short orientation) {
-  if (!factory || !curve) return nullptr;
-  return new VKMTopWire(*factory, data, *curve, limits, orientation, VKMTopOperator::kFreezeOn);
-}
-
 VKMTopWire* VKMPGMCreateWireOperator(VKMGeoFactory* factory, VKMCurve* curve,
                                      const VKMCrvLimits& limits, short orientation,
                                      int freezeMode) {

@@ -29,9 +29,6 @@ private:
   bool _closed = false;
 };
 
-VKM_EXPORT VKMTopWire* VKMHWBCreateTopWire(VKMGeoFactory* factory, VKMTopData* data,
-                                           VKMCurve* curve, const VKMCrvLimits& limits,
-                                           short orientation = 1);
 VKM_EXPORT VKMTopWire* VKMPGMCreateWireOperator(VKMGeoFactory* factory, VKMCurve* curve,
                                                 const VKMCrvLimits& limits, short orientation = 1,
                                                 int freezeMode = VKMTopOperator::kFreezeOn);

@@ -80,14 +80,6 @@ int VKMLengthFromBodyOnWire::Run() {
   return 0;
 }
 
-VKMLengthFromBodyOnWire* VKMHWBCreateLengthFromBodyOnWire(VKMGeoFactory* factory, VKMTopData* data,
-                                                          const VKMVertex* origin,
-                                                          const VKMVertex* target,
-                                                          const VKMWire* wire, int) {
-  if (!factory || !origin || !target || !wire) return nullptr;
-  return new VKMLengthFromBodyOnWire(*factory, data, *origin, *target, *wire);
-}
-
 VKMTopMathEvalToolKit::End VKMTopMathEvalToolKit::EvalStart(const VKMEdge& edge) const {
   return EvalSide(edge, VKMEdge::kStart);
 }

@@ -35,11 +35,6 @@ private:
   double _length = 0;
 };
 
-/// A new operator, which the caller releases or deletes. Null when an input other than `data` is.
-VKM_EXPORT VKMLengthFromBodyOnWire* VKMHWBCreateLengthFromBodyOnWire(
-    VKMGeoFactory* factory, VKMTopData* data, const VKMVertex* origin, const VKMVertex* target,
-    const VKMWire* wire, int skill = 1);
-
 /// Evaluates the ends of edges. An edge without a curve raises a `VKMError`.
 class VKM_EXPORT VKMTopMathEvalToolKit final {
 public:

@@ -83,10 +83,3 @@ int VKMDistanceMinBodyBody::Run() {
   }
   return _onBody ? 0 : 1;
 }
-
-VKMDistanceMinBodyBody* VKMHWBCreateDistanceMinTopo(VKMGeoFactory* factory, VKMTopData* data,
-                                                    const VKMBody* body, const VKMBody* pointBody,
-                                                    int) {
-  if (!factory || !body || !pointBody) return nullptr;
-  return new VKMDistanceMinBodyBody(*factory, data, *body, *pointBody);
-}

@@ -33,10 +33,3 @@ private:
   VKMCell* _onBody = nullptr;
   VKMCell* _onPointBody = nullptr;
 };
-
-/// A new operator, which the caller releases or deletes. Null when an input other than `data` is.
-VKM_EXPORT VKMDistanceMinBodyBody* VKMHWBCreateDistanceMinTopo(VKMGeoFactory* factory,
-                                                               VKMTopData* data,
-                                                               const VKMBody* body,
-                                                               const VKMBody* pointBody,
-                                                               int skill = 1);
