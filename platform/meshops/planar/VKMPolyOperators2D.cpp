@@ -65,7 +65,6 @@ int VKMPolyBooleanOper2D::CreateVertex(const VKMMathPoint2D& position) {
 HRESULT VKMPolyBooleanOper2D::AddBar(int from, int to, int flag) {
   if (from == to || !_polygon.HasVertex(from) || !_polygon.HasVertex(to)) return E_FAIL;
   _polygon._bars.push_back({from, to, flag != 0});
-  _polygon._isTriangular = false;
   return S_OK;
 }
 
@@ -91,6 +90,5 @@ HRESULT VKMPolyTriangulateOper2D::Run(VKMPolyPolygon2D& polygon) const {
     const auto [a, b, c] = delaunay.triangles[face];
     polygon._faces.push_back({{vertexOf[a], vertexOf[b], vertexOf[c]}, !delaunay.inside[face]});
   }
-  polygon._isTriangular = true;
   return S_OK;
 }

@@ -31,26 +31,13 @@ private:
   VKMMap<std::array<double, 2>, int> _vertexAt;
 };
 
-/// A Delaunay triangulation is as regular as its vertices allow, so this has no effect.
-class VKMPolyRegularizeOper2D {};
-
 /// The constrained Delaunay triangulation of a polygon.
 class VKM_EXPORT VKMPolyTriangulateOper2D {
 public:
-  /// These two have no effect: every vertex is always used.
-  void SetRegularizeOperator(const VKMPolyRegularizeOper2D* /*regularizer*/) {}
-  void SetIgnoreFreeVertices(bool /*ignore*/) {}
-
   /// Replaces the faces by triangles over the convex hull, adding no vertex. The region lies behind
   /// an odd number of bounding bars, or is the whole hull when there is none; the other faces are
   /// hole faces. Ties do not depend on the order or direction of the bars.
   ///
   /// Collinear vertices give no face. Fails, changing nothing, on bars that cross: overlay them.
   HRESULT Run(VKMPolyPolygon2D& polygon) const;
-};
-
-class VKMPolyPolygonTools2D {
-public:
-  /// The polygon was triangulated, and has since lost no vertex and gained no bar.
-  static bool IsTriangular(const VKMPolyPolygon2D& polygon) { return polygon._isTriangular; }
 };

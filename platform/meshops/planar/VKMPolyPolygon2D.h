@@ -53,7 +53,6 @@ public:
     if (!HasVertex(vertex)) return false;
     _isRemoved[vertex - 1] = true;
     ++_removedCount;
-    _isTriangular = false;
     return true;
   }
 
@@ -70,7 +69,6 @@ public:
 private:
   friend class VKMPolyBooleanOper2D;
   friend class VKMPolyFaceIter2D;
-  friend class VKMPolyPolygonTools2D;
   friend class VKMPolyTriangulateOper2D;
 
   std::vector<VKMMathPoint2D> _positions;
@@ -80,7 +78,6 @@ private:
   // Those on a removed vertex stay listed and are skipped, so that a removal takes constant time.
   std::vector<VKMPolyBar2D> _bars;
   std::vector<VKMPolyFace2D> _faces;
-  bool _isTriangular = false;
 };
 
 /// Walks the faces of a polygon, which must outlive it, in a repeatable order.

@@ -56,10 +56,8 @@ TEST(Polygon2D, FillsTheGapThatARemovedCrossingLeaves) {
   EXPECT_EQ(polygon.GetVertexPosition(9), VKMMathPoint2D(2, 2));
   EXPECT_EQ(overlay.CreateVertex({0.5, 3}), 10);
   ASSERT_EQ(triangulator.Run(polygon), S_OK);
-  EXPECT_TRUE(VKMPolyPolygonTools2D::IsTriangular(polygon));
 
   ASSERT_TRUE(polygon.RemoveVertex(9));
-  EXPECT_FALSE(VKMPolyPolygonTools2D::IsTriangular(polygon));
   EXPECT_EQ(polygon.GetBars().size(), 4U);
   ASSERT_EQ(triangulator.Run(polygon), S_OK);
   ExpectFaces(polygon, false, 16, {1, 2, 3, 4, 5, 6, 7, 8, 10});
