@@ -116,52 +116,6 @@ VKMBody* VKMPolyBuildCanonicFace::MakeFace(VKMGeoFactory* factory, const VKMPoly
   return vkm::BuildShellBody(*factory, {{face, vkm::kForward}});
 }
 
-VKMBody* VKMPolyBuildCanonicFace::MakePlane(VKMGeoFactory* factory, VKMTopData*,
-                                            const VKMMathPoint& point, const VKMMathVector& normal,
-                                            int count, const double* xyz, unsigned char boundsAngle,
-                                            int) {
-  VKMPolyGeometricForm form;
-  form.SetPlane(point, normal);
-  return MakeFace(factory, form, count, xyz, boundsAngle);
-}
-
-VKMBody* VKMPolyBuildCanonicFace::MakeCylinder(VKMGeoFactory* factory, VKMTopData*,
-                                               const VKMMathPoint& point, const VKMMathVector& axis,
-                                               double radius, int count, const double* xyz,
-                                               unsigned char boundsAngle) {
-  VKMPolyGeometricForm form;
-  form.SetCylinder(point, axis, radius);
-  return MakeFace(factory, form, count, xyz, boundsAngle);
-}
-
-VKMBody* VKMPolyBuildCanonicFace::MakeCone(VKMGeoFactory* factory, VKMTopData*,
-                                           const VKMMathPoint& firstCenter,
-                                           const VKMMathPoint& secondCenter,
-                                           const VKMMathVector& axis, double firstRadius,
-                                           double secondRadius, int count, const double* xyz,
-                                           unsigned char boundsAngle) {
-  VKMPolyGeometricForm form;
-  form.SetCone(firstCenter, secondCenter, axis, firstRadius, secondRadius);
-  return MakeFace(factory, form, count, xyz, boundsAngle);
-}
-
-VKMBody* VKMPolyBuildCanonicFace::MakeSphere(VKMGeoFactory* factory, VKMTopData*,
-                                             const VKMMathPoint& center, double radius, int count,
-                                             const double* xyz, unsigned char boundsAngle) {
-  VKMPolyGeometricForm form;
-  form.SetSphere(center, radius);
-  return MakeFace(factory, form, count, xyz, boundsAngle);
-}
-
-VKMBody* VKMPolyBuildCanonicFace::MakeTorus(VKMGeoFactory* factory, VKMTopData*,
-                                            const VKMMathPoint& center, const VKMMathVector& axis,
-                                            double majorRadius, double minorRadius, int count,
-                                            const double* xyz, unsigned char boundsAngle) {
-  VKMPolyGeometricForm form;
-  form.SetTorus(center, axis, majorRadius, minorRadius);
-  return MakeFace(factory, form, count, xyz, boundsAngle);
-}
-
 VKMBody* VKMPolyBuildCanonicFace::MakeFreeSurf(VKMGeoFactory* factory, VKMTopData* data,
                                                VKMIPolyMesh* mesh) {
   if (!factory || !mesh) return nullptr;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "platform/base/VKMExport.h"
-#include "platform/math/VKMMathPoint.h"
-#include "platform/math/VKMMathVector.h"
 
 class VKMBody;
 class VKMGeoFactory;
@@ -20,26 +18,7 @@ class VKMTopData;
 /// are not finite or span no area on it. The topological data may be null.
 class VKM_EXPORT VKMPolyBuildCanonicFace {
 public:
-  /// A plane is always bounded: the last two arguments have no effect.
-  static VKMBody* MakePlane(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& point,
-                            const VKMMathVector& normal, int count, const double* xyz,
-                            unsigned char boundsAngle, int mode = 0);
-  static VKMBody* MakeCylinder(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& point,
-                               const VKMMathVector& axis, double radius, int count,
-                               const double* xyz, unsigned char boundsAngle);
-  /// The two circles come in either order.
-  static VKMBody* MakeCone(VKMGeoFactory* factory, VKMTopData* data,
-                           const VKMMathPoint& firstCenter, const VKMMathPoint& secondCenter,
-                           const VKMMathVector& axis, double firstRadius, double secondRadius,
-                           int count, const double* xyz, unsigned char boundsAngle);
-  static VKMBody* MakeSphere(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& center,
-                             double radius, int count, const double* xyz,
-                             unsigned char boundsAngle);
-  static VKMBody* MakeTorus(VKMGeoFactory* factory, VKMTopData* data, const VKMMathPoint& center,
-                            const VKMMathVector& axis, double majorRadius, double minorRadius,
-                            int count, const double* xyz, unsigned char boundsAngle);
-
-  /// Whichever of the five the form is; null for any other kind.
+  /// A face on the plane, cylinder, cone, sphere or torus of the form; null for any other kind.
   static VKMBody* MakeFace(VKMGeoFactory* factory, const VKMPolyGeometricForm& form, int count,
                            const double* xyz, unsigned char boundsAngle);
 
