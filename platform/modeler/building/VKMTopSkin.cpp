@@ -7,8 +7,3 @@ VKMBody* VKMTopSkin::Build() {
   _face = _surface->GetFactory() ? vkm::BuildPatchFace(*_surface, _limits) : nullptr;
   return _face ? vkm::BuildShellBody(*GetFactory(), {{_face, vkm::kForward}}) : nullptr;
 }
-
-VKMTopSkin* VKMPGMCreateTopSkin(VKMGeoFactory* factory, VKMTopData* data, VKMSurface* surface,
-                                const VKMSurLimits& limits) {
-  return factory && surface ? new VKMTopSkin(*factory, data, *surface, limits) : nullptr;
-}

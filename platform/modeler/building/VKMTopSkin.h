@@ -26,6 +26,3 @@ private:
   VKMSurLimits _limits;
   VKMFace* _face = nullptr;
 };
-
-VKM_EXPORT VKMTopSkin* VKMPGMCreateTopSkin(VKMGeoFactory* factory, VKMTopData* data,
-                                           VKMSurface* surface, const VKMSurLimits& limits);

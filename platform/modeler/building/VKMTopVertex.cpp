@@ -11,11 +11,3 @@ VKMBody* VKMTopVertex::Build() {
       _position ? vkm::BuildVertex(factory, *_position) : vkm::BuildVertex(factory, _point);
   return vkm::BuildVertexBody(factory, *vertex);
 }
-
-VKMTopVertex* VKMHWBCreateTopVertex(VKMGeoFactory* factory, VKMTopData* data, VKMPoint* point) {
-  return factory && point ? new VKMTopVertex(*factory, data, point) : nullptr;
-}
-
-VKMTopVertex* VKMPGMCreateTopPointOperator(VKMGeoFactory* factory, VKMTopData* data) {
-  return factory ? new VKMTopVertex(*factory, data, nullptr) : nullptr;
-}

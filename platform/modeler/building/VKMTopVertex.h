@@ -22,10 +22,3 @@ private:
   VKMPoint* _point;
   std::optional<VKMMathPoint> _position;
 };
-
-/// The vertex uses the very point given.
-VKM_EXPORT VKMTopVertex* VKMHWBCreateTopVertex(VKMGeoFactory* factory, VKMTopData* data,
-                                               VKMPoint* point);
-
-/// The position comes with `SetPoint`.
-VKM_EXPORT VKMTopVertex* VKMPGMCreateTopPointOperator(VKMGeoFactory* factory, VKMTopData* data);

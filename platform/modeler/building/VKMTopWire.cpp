@@ -54,8 +54,3 @@ VKMBody* VKMWirePolyline::Build() {
   }
   return vkm::BuildWireBody(factory, edges);
 }
-
-VKMWirePolyline* VKMPGMCreateWirePolyline(VKMGeoFactory* factory,
-                                          std::span<const VKMMathPoint> points) {
-  return factory ? new VKMWirePolyline(*factory, points) : nullptr;
-}

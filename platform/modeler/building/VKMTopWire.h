@@ -47,7 +47,3 @@ private:
 
   std::vector<VKMMathPoint> _points;
 };
-
-/// Copies the points.
-VKM_EXPORT VKMWirePolyline* VKMPGMCreateWirePolyline(VKMGeoFactory* factory,
-                                                     std::span<const VKMMathPoint> points);

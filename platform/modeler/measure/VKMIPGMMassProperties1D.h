@@ -26,14 +26,3 @@ private:
   VKMCurve_var _curve;
   vkm::CurveLength _length;
 };
-
-/// Both answer a new operator over the curve's limits, which the caller releases, or null for a
-/// null curve. The configuration has no effect.
-inline VKMIPGMMassProperties1D* VKMPGMCreateMassProperties1D(VKMSoftwareConfiguration*,
-                                                             VKMCurve* curve) {
-  return curve ? new VKMIPGMMassProperties1D(*curve, curve->GetLimits()) : nullptr;
-}
-inline VKMIPGMMassProperties1D* VKMPGMDynCreateMassProperties1D(
-    VKMCurve* curve, VKMSoftwareConfiguration* configuration) {
-  return VKMPGMCreateMassProperties1D(configuration, curve);
-}

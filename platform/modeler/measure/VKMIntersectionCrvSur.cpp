@@ -62,7 +62,7 @@ void VKMIntersectionCrvSur::Run() {
   _points = _preparedCurve->Intersect(plane->GetPlane(), _surfaceLimits);
 }
 
-VKMIntersectionCrvSur* VKMHWBCreateIntersection(VKMGeoFactory* factory, VKMSoftwareConfiguration*,
+VKMIntersectionCrvSur* VKMPGMCreateIntersection(VKMGeoFactory* factory, VKMSoftwareConfiguration*,
                                                 VKMCurve* curve, VKMSurface* surface, int) {
   if (!factory || !curve || !surface) return nullptr;
   if (!surface->IsATypeOf(VKMPlane::kType) && !AsLine(*curve)) return nullptr;

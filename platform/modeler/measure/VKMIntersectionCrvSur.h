@@ -44,13 +44,7 @@ private:
 /// Both answer a new operator, which the caller releases. They answer null for a null factory or
 /// geometry, and when there is neither a line nor a plane. The tolerance is the factory's smallest
 /// length; the configuration and the skill have no effect.
-VKM_EXPORT VKMIntersectionCrvSur* VKMHWBCreateIntersection(VKMGeoFactory* factory,
+VKM_EXPORT VKMIntersectionCrvSur* VKMPGMCreateIntersection(VKMGeoFactory* factory,
                                                            VKMSoftwareConfiguration* configuration,
                                                            VKMCurve* curve, VKMSurface* surface,
                                                            int skill = 1);
-inline VKMIntersectionCrvSur* VKMPGMCreateIntersection(VKMGeoFactory* factory,
-                                                       VKMSoftwareConfiguration* configuration,
-                                                       VKMCurve* curve, VKMSurface* surface,
-                                                       int skill = 1) {
-  return VKMHWBCreateIntersection(factory, configuration, curve, surface, skill);
-}

@@ -47,11 +47,11 @@ protected:
   VKMBody* Polyline(const std::vector<VKMMathPoint2D>& corners) const {
     std::vector<VKMMathPoint> points;
     for (const VKMMathPoint2D& corner : corners) points.push_back(frame.EvalPoint(corner));
-    return ResultOf(VKMPGMCreateWirePolyline(factory, points));
+    return ResultOf(new VKMWirePolyline(*factory, points));
   }
 
   VKMBody* Skin(VKMSurface* surface, const VKMSurParam& low, const VKMSurParam& high) const {
-    return ResultOf(VKMPGMCreateTopSkin(factory, nullptr, surface, VKMSurLimits(low, high)));
+    return ResultOf(new VKMTopSkin(*factory, nullptr, *surface, VKMSurLimits(low, high)));
   }
 
   VKMBody* Sewn(const VKMListPtrVKMBody& skins, double tolerance = 0) const {
@@ -88,15 +88,14 @@ protected:
 };
 
 TEST_F(Building, MakesAPointBody) {
-  VKMTopVertex* oper = VKMPGMCreateTopPointOperator(factory, nullptr);
+  auto* oper = new VKMTopVertex(*factory, nullptr, nullptr);
   EXPECT_NE(oper->Run(), 0);
   oper->SetPoint({1, 2, 3});
   const VKMBody* body = ResultOf(oper);
   EXPECT_EQ(body->GetDimension(), 0);
   VKMPoint* point = body->GetAllVertices()[0]->GetPoint();
-  body = ResultOf(VKMHWBCreateTopVertex(factory, nullptr, point));
+  body = ResultOf(new VKMTopVertex(*factory, nullptr, point));
   EXPECT_TRUE(Near(body->GetAllVertices()[0]->GetPosition(), {1, 2, 3}));
-  EXPECT_EQ(VKMHWBCreateTopVertex(factory, nullptr, nullptr), nullptr);
 }
 
 TEST_F(Building, MakesAWireOfOneEdgeOnTheCurveAndClosesIt) {

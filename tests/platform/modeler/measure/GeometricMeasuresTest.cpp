@@ -66,7 +66,7 @@ protected:
   }
 
   std::vector<CurveSurfaceHit> Hits(VKMCurve* curve, VKMSurface* surface) {
-    const auto intersection = Owned(VKMHWBCreateIntersection(factory, nullptr, curve, surface));
+    const auto intersection = Owned(VKMPGMCreateIntersection(factory, nullptr, curve, surface));
     intersection->Run();
     for (const CurveSurfaceHit& hit : intersection->GetPoints())
       EXPECT_TRUE(Near(surface->EvalPoint(hit.surfaceParameter),
@@ -280,13 +280,13 @@ TEST_F(GeometricMeasures, LineWithSurface) {
     for (size_t i = 0; i < std::min(hits.size(), c.lengths.size()); ++i)
       EXPECT_NEAR(hits[i].curveParameter, c.lengths[i], 1e-6);
   }
-  EXPECT_FALSE(VKMHWBCreateIntersection(factory, nullptr, factory->CreateCircle(1, frame), ball));
+  EXPECT_FALSE(VKMPGMCreateIntersection(factory, nullptr, factory->CreateCircle(1, frame), ball));
 }
 
 TEST_F(GeometricMeasures, NewLinesMeetANurbsSphereLikeTheExactOne) {
   VKMSurface* exact = factory->CreateSphere(frame, 5);
   const auto intersection =
-      Owned(VKMHWBCreateIntersection(factory, nullptr, factory->CreateLine({}, frame.GetNormal()),
+      Owned(VKMPGMCreateIntersection(factory, nullptr, factory->CreateLine({}, frame.GetNormal()),
                                      factory->CreateNurbsSurface(NurbsSphere(frame, 5))));
   for (int i = 0; i < 300; ++i) {
     const VKMMathPoint origin = At(0, 0) + random.Vector(5);
@@ -337,7 +337,7 @@ TEST_F(GeometricMeasures, LengthsEqualClosedForms) {
                {Spline(2, {At(0, 0), At(4, 0), At(-4, 0)}), 20.0 / 3, 1e-9},
                {Spline(1, {At(1, 1), At(1, 1)}), 0, 1e-12}};
   for (const auto& c : cases) {
-    const auto measure = Owned(VKMPGMDynCreateMassProperties1D(c.curve, nullptr));
+    const auto measure = Owned(new VKMIPGMMassProperties1D(*c.curve, c.curve->GetLimits()));
     const VKMCrvLimits& limits = c.curve->GetLimits();
     EXPECT_NEAR(measure->GetLength(limits.GetHigh(), limits.GetLow()), c.length, c.tolerance);
     for (const double length : {0.4 * c.length, -0.01 * c.length})
@@ -347,7 +347,7 @@ TEST_F(GeometricMeasures, LengthsEqualClosedForms) {
     EXPECT_EQ(measure->GetParamAtLength(limits.GetLow(), c.length + 1).GetParam(),
               limits.GetHigh());
   }
-  EXPECT_NEAR(Owned(VKMPGMCreateMassProperties1D(nullptr, helix))->GetLength(-1, 2), 60 * VKM2PI,
+  EXPECT_NEAR(VKMIPGMMassProperties1D(*helix, helix->GetLimits()).GetLength(-1, 2), 60 * VKM2PI,
               1e-9);
 }
 
