@@ -250,8 +250,3 @@ bool IsPolyhedral(const VKMTopology& topology) {
 VKMRef<VKMPolyBody> VKMPGMPolyBodyAdapter::GetPolyBody() const {
   return vkm::PolyBodyReader().Read(*_body);
 }
-
-VKMPGMPolyBodyAdapter* VKMPGMCreatePolyBodyAdapter(const VKMBody* body,
-                                                   const VKMSoftwareConfiguration*) {
-  return body && vkm::IsPolyhedral(*body) ? new VKMPGMPolyBodyAdapter(*body) : nullptr;
-}

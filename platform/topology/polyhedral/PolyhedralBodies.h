@@ -10,7 +10,6 @@ class VKMGeoFactory;
 class VKMIPolyCurve;
 class VKMIPolyMesh;
 class VKMPolyBody;
-class VKMSoftwareConfiguration;
 class VKMTopology;
 
 namespace vkm {
@@ -30,7 +29,7 @@ VKM_EXPORT bool IsPolyhedral(const VKMTopology& topology);
 
 }  // namespace vkm
 
-/// Reads a polyhedral B-rep body back. The caller deletes it.
+/// Reads a polyhedral B-rep body back.
 class VKM_EXPORT VKMPGMPolyBodyAdapter {
 public:
   explicit VKMPGMPolyBodyAdapter(const VKMBody& body) : _body(&body) {}
@@ -42,7 +41,3 @@ public:
 private:
   const VKMBody* _body;
 };
-
-/// Null for a body that is null or not polyhedral.
-VKM_EXPORT VKMPGMPolyBodyAdapter* VKMPGMCreatePolyBodyAdapter(
-    const VKMBody* body, const VKMSoftwareConfiguration* configuration = nullptr);

@@ -39,7 +39,7 @@ VKMRef<VKMPolyBody> TentOnItsBase() {
 }
 
 VKMRef<VKMPolyBody> ReadBack(const VKMBody* body) {
-  return std::unique_ptr<VKMPGMPolyBodyAdapter>(VKMPGMCreatePolyBodyAdapter(body))->GetPolyBody();
+  return VKMPGMPolyBodyAdapter(*body).GetPolyBody();
 }
 
 TEST(PolyhedralBodies, ComeBackFromACloneWithTheirEdgesAndOutliveTheFactory) {
@@ -58,7 +58,7 @@ TEST(PolyhedralBodies, ComeBackFromACloneWithTheirEdgesAndOutliveTheFactory) {
   manager.Run();
   factory->Remove(body, VKMRemoval::WithDependencies);
   const VKMRef<VKMPolyBody> back = ReadBack(manager.ReadImage(body));
-  EXPECT_EQ(VKMPGMCreatePolyBodyAdapter(MakeBrepSphere(factory, SkewFrame(), 1)), nullptr);
+  EXPECT_FALSE(IsPolyhedral(*MakeBrepSphere(factory, SkewFrame(), 1)));
   VKMCloseHWBContainer(factory);
 
   ASSERT_EQ(back->GetNbFaces(), 2);
