@@ -32,12 +32,6 @@ VKMEdgeCurve::VKMEdgeCurve(std::span<VKMCurve* const> curves) : VKMCurve(LimitsO
   }
 }
 
-VKMCurve* VKMEdgeCurve::GetNextCurve(const VKMCurve* curve) const {
-  if (!curve) return GetCurve();
-  const auto found = std::ranges::find(_curves, curve);
-  return _curves.end() - found > 1 ? found[1] : nullptr;
-}
-
 VKMPCurve* VKMEdgeCurve::GetCurveOn(const VKMSurface* surface) const {
   for (VKMCurve* curve : _curves) {
     auto* pcurve = dynamic_cast<VKMPCurve*>(curve);

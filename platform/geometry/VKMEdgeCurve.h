@@ -18,9 +18,6 @@ class VKM_EXPORT VKMEdgeCurve : public VKMCurve {
   VKMCurve* GetCurve() const { return _curves.front(); }
   std::span<VKMCurve* const> GetCurves() const { return _curves; }
 
-  /// The curve that follows `curve`; the first for null, and null after the last.
-  VKMCurve* GetNextCurve(const VKMCurve* curve) const;
-
   /// The first gathered p-curve on that surface, or null. Nothing is computed.
   VKMPCurve* GetCurveOn(const VKMSurface* surface) const;
 

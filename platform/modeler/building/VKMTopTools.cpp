@@ -16,11 +16,6 @@ VKMBody* VKMTopTools::CreateBodyMonoWireMonoEdge(VKMEdge* edge, VKMGeoFactory* f
   return edge && factory ? vkm::BuildWireBody(*factory, {{edge, vkm::kForward}}) : nullptr;
 }
 
-VKMBody* VKMTopTools::CreateBodyWithTheSameTypeOf(const VKMTopology* model, VKMGeoFactory* factory,
-                                                  int) {
-  return model && factory ? factory->CreateBody() : nullptr;
-}
-
 bool VKMTopTools::IsAHWBPolyhedralTopology(const VKMTopology* topology) {
   return topology && vkm::IsPolyhedral(*topology);
 }

@@ -22,10 +22,6 @@ public:
   static VKMBody* CreateBodyMonoWireMonoEdge(VKMEdge* edge, VKMGeoFactory* factory,
                                              VKMTopData* data = nullptr, bool flag = false);
 
-  /// An empty body. `mode` has no effect.
-  static VKMBody* CreateBodyWithTheSameTypeOf(const VKMTopology* model, VKMGeoFactory* factory,
-                                              int mode = 1);
-
   /// Whether it has mesh faces or polyline edges; false for null.
   static bool IsAHWBPolyhedralTopology(const VKMTopology* topology);
 

@@ -22,12 +22,6 @@ void VKMMathNurbsMultiForm::ReLimit(double first, double second) {
   _shape = _shape.Segment({first, second});
 }
 
-void VKMMathNurbsMultiForm::Invert() { _shape = _shape.Reversed(); }
-
-void VKMMathNurbsMultiForm::Reparametrize(const VKMCrvLimits& range) {
-  _shape = _shape.Reparametrized(range);
-}
-
 VKMNurbsCurve* VKMMathNurbsMultiForm::ConvertToNurbsCurve(VKMGeoFactory* factory) const {
   return factory ? factory->CreateNurbsCurve(_shape) : nullptr;
 }

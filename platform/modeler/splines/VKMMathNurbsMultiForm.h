@@ -34,12 +34,6 @@ public:
   /// Keeps the part between two parameter values, in either order. They keep their points.
   void ReLimit(double first, double second);
 
-  /// Runs the curve backwards over the same range.
-  void Invert();
-
-  /// Moves the parameter linearly onto another range.
-  void Reparametrize(const VKMCrvLimits& range);
-
   /// A new curve in the factory; null without one.
   VKMNurbsCurve* ConvertToNurbsCurve(VKMGeoFactory* factory) const;
 

@@ -95,10 +95,8 @@ TEST_F(Fitting, ConversionIsExactForLinesAndNurbs) {
     form->ReLimit(3.7, 2.5);
     EXPECT_EQ(form->GetShape().GetRange(), VKMCrvLimits(2.5, 3.7));
     EXPECT_LE(SampledGap(*curve, form->GetShape()), tolerance);
-    form->Invert();
-    form->Reparametrize({0, 1});
     EXPECT_TRUE(
-        Near(form->Eval(form->GetKnotVector()->Locate(0.25)), curve->EvalPoint(3.4), tolerance));
+        Near(form->Eval(form->GetKnotVector()->Locate(3.4)), curve->EvalPoint(3.4), tolerance));
   }
 }
 
