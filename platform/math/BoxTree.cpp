@@ -506,22 +506,6 @@ std::optional<ElementHit> BoxTree::NearestOnLine(const LineProbe& line, double r
   return ElementHit{*hitOn(best.GetCorners()), best.Number()};
 }
 
-std::vector<ElementHit> BoxTree::AllOnLine(const LineProbe& line, double radius) const {
-  if (!line.IsValid()) return {};
-  radius = NotNegative(radius);
-  const LineGauge gauge = _impl->GaugeOf(line, radius);
-  const auto isOnLine = [&](const Extent& box) { return gauge.DistanceTo(box).has_value(); };
-  std::vector<ElementHit> hits;
-  _impl->VisitPassing(_impl->Root(), isOnLine, [&](int number, const Simplex& simplex) {
-    const auto hit = line.Hit(simplex, radius);
-    if (hit && std::isfinite(hit->squareDistance)) hits.push_back({*hit, number});
-  });
-  std::ranges::sort(hits, {}, [&](const ElementHit& hit) {
-    return std::pair(Dot(hit.point - line.Origin(), line.Direction()), hit.number);
-  });
-  return hits;
-}
-
 std::vector<int> BoxTree::InBox(const VKMMathPoint& low, const VKMMathPoint& high) const {
   const auto isOrdered = [](const VKMMathPoint& a, const VKMMathPoint& b) {
     return a.x <= b.x && a.y <= b.y && a.z <= b.z;

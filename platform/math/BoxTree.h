@@ -85,10 +85,6 @@ public:
   std::optional<ElementHit> NearestOnLine(const LineProbe& line, double radius = 0.0,
                                           ElementFilter filter = {}) const;
 
-  /// One hit for each element, of any shape, that the line meets or passes within `radius`, in
-  /// order along the line. A line through an edge hits every triangle on it, at the same point.
-  std::vector<ElementHit> AllOnLine(const LineProbe& line, double radius = 0.0) const;
-
   /// The elements whose boxes meet or touch the box from `low` to `high`, which may be infinite.
   std::vector<int> InBox(const VKMMathPoint& low, const VKMMathPoint& high) const;
 

@@ -46,19 +46,6 @@ VKMMathBox VKMCldBscServices::GetMinMaxCoords(int count, const double* xyz) {
   return BoxOf(count, xyz);
 }
 
-std::vector<float> VKMCldBscServices::ChangeReferenceAxis(int count, const float* xyz,
-                                                          const VKMMathPlane& plane) {
-  if (count <= 0 || !xyz) return {};
-  std::vector<float> local(3 * static_cast<std::size_t>(count));
-  float* out = local.data();
-  for (int i = 0; i < count; ++i, out += 3) {
-    const VKMMathPoint point = PointAt(xyz, i);
-    const VKMMathPoint2D uv = plane.Project(point);
-    VKMMathPoint(uv.x, uv.y, plane.SignedDistanceTo(point)).CopyTo(out);
-  }
-  return local;
-}
-
 std::optional<VKMCldBscServices::ClosestPoint> VKMCldBscServices::FindClosestPoint(
     const float* xyz, std::span<const int> sorted, int axis, int from,
     const std::vector<bool>& taken) {

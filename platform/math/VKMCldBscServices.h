@@ -24,10 +24,6 @@ public:
   static VKMMathBox GetMinMaxCoords(int count, const float* xyz);
   static VKMMathBox GetMinMaxCoords(int count, const double* xyz);
 
-  /// The coordinates of the points along the plane's two directions and its normal.
-  static std::vector<float> ChangeReferenceAxis(int count, const float* xyz,
-                                                const VKMMathPlane& plane);
-
   struct ClosestPoint {
     int position;  ///< in the sorted list, from 0
     double squareDistance;

@@ -69,16 +69,6 @@ void ExpectLineSearchesEqualBruteForce(const BoxTree& tree, const Elements& elem
   ExpectNearestOfAll(tree.NearestOnLine(line, radius), elements, [&](int, const Simplex& simplex) {
     return line.Hit(simplex, simplex.cornerCount == 3 ? 0.0 : radius);
   });
-  const std::vector<ElementHit> hits = tree.AllOnLine(line, radius);
-  EXPECT_TRUE(std::ranges::is_sorted(hits, {}, [&](const ElementHit& hit) {
-    return Dot(hit.point - line.Origin(), line.Direction());
-  }));
-  std::vector<int> numbers;
-  for (const ElementHit& hit : hits) numbers.push_back(hit.number);
-  std::ranges::sort(numbers);
-  EXPECT_EQ(numbers, NumbersWhere(elements, [&](const Simplex& simplex) {
-              return line.Hit(simplex, radius).has_value();
-            }));
 }
 
 void ExpectRegionSearchesEqualBruteForce(const BoxTree& tree, const Elements& elements,
@@ -229,7 +219,6 @@ TEST(BoxTree, LinesAimedAtEdgesAndVerticesHitTheLowestTriangleThere) {
         EXPECT_TRUE(Near(hit->point, aim, 1e-10));
         EXPECT_EQ(hit->part, ratio == 0.0 ? SimplexPart::Corner : SimplexPart::Edge);
         EXPECT_LE(hit->number, triangle.number);
-        for (const ElementHit& other : tree.AllOnLine(line)) EXPECT_EQ(other.point, hit->point);
       }
     }
   }

@@ -57,14 +57,16 @@ TEST(PrincipalAxes, MedialAxisAlwaysWritesAFrame) {
   }
 }
 
-TEST(BasicServices, ChangeOfFrameUndoesAMotion) {
+TEST(BasicServices, BoxHoldsThePointsExactly) {
+  const VKMMathPoint a = kSkewMotion * VKMMathPoint(1, 5, -3);
+  const VKMMathPoint b = kSkewMotion * VKMMathPoint(4, 2, 6);
   float xyz[6];
-  (kSkewMotion * VKMMathPoint(1, 5, -3)).CopyTo(xyz);
-  (kSkewMotion * VKMMathPoint(4, 2, 6)).CopyTo(xyz + 3);
-  const auto local = VKMCldBscServices::ChangeReferenceAxis(2, xyz, kSkewMotion * VKMMathPlane());
-  const VKMMathBox box = VKMCldBscServices::GetMinMaxCoords(2, local.data());
-  EXPECT_TRUE(Near(box.GetLow(), {1, 2, -3}, 1e-5));
-  EXPECT_TRUE(Near(box.GetHigh(), {4, 5, 6}, 1e-5));
+  a.CopyTo(xyz);
+  b.CopyTo(xyz + 3);
+  const VKMMathBox box = VKMCldBscServices::GetMinMaxCoords(2, xyz);
+  EXPECT_EQ(box.GetLow(), ComponentMin(VKMMathPoint(xyz), VKMMathPoint(xyz + 3)));
+  EXPECT_EQ(box.GetHigh(), ComponentMax(VKMMathPoint(xyz), VKMMathPoint(xyz + 3)));
+  EXPECT_TRUE(VKMCldBscServices::GetMinMaxCoords(0, xyz).IsEmpty());
 }
 
 TEST(BasicServices, ClosestPointEqualsBruteForceWithTies) {
