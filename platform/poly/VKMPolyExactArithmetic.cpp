@@ -10,14 +10,6 @@ HRESULT VKMPolyNormalizeUtils::NormalizeBoundingBox(
   return S_OK;
 }
 
-HRESULT VKMPolyNormalizeUtils::NormalizePoints(std::span<const VKMMathPoint2D> points,
-                                               VKMMathBox& box,
-                                               std::unique_ptr<VKMPolyExactArithmetic>& exact) {
-  box = VKMMathBox();
-  for (const VKMMathPoint2D& point : points) box.AddInside(VKMMathPoint(point.x, point.y, 0.0));
-  return NormalizeBoundingBox(box, exact);
-}
-
 HRESULT VKMPolyMeshNormalizeUtils::NormalizeOperands(
     const VKMIPolyMesh& first, const VKMIPolyMesh& second, VKMMathBox& box,
     std::unique_ptr<VKMPolyExactArithmetic>& exact) {

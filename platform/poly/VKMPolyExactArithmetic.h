@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 
 #include "platform/math/VKMMathPoint2D.h"
 #include "platform/poly/VKMIPolyMesh.h"
@@ -26,14 +25,11 @@ private:
   double _maxCoord = 0.0;
 };
 
-/// Each call answers S_OK and replaces `exact` by a context whose extent covers the box.
+/// Answers S_OK and replaces `exact` by a context whose extent covers the box.
 class VKM_EXPORT VKMPolyNormalizeUtils {
 public:
   static HRESULT NormalizeBoundingBox(const VKMMathBox& box,
                                       std::unique_ptr<VKMPolyExactArithmetic>& exact);
-  /// `box` becomes the box of the points, in the plane z = 0.
-  static HRESULT NormalizePoints(std::span<const VKMMathPoint2D> points, VKMMathBox& box,
-                                 std::unique_ptr<VKMPolyExactArithmetic>& exact);
 };
 
 class VKM_EXPORT VKMPolyMeshNormalizeUtils {
