@@ -20,7 +20,6 @@ public:
   const std::vector<std::uint8_t>& GetBytes() const { return _bytes; }
   /// Number of bytes not yet read.
   std::size_t GetRemaining() const { return _bytes.size() - _cursor; }
-  void Rewind() { _cursor = 0; }
 
   void WriteUChar(std::uint8_t value, const char* label = "");
   void WriteUShort(std::uint16_t value, const char* label = "");

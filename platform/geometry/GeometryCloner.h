@@ -20,8 +20,6 @@ class VKM_EXPORT GeometryCloner {
 public:
   explicit GeometryCloner(VKMGeoFactory& target) : _target(&target) {}
 
-  VKMGeoFactory* GetTarget() const { return _target; }
-
   /// The image of a point, curve or surface, made at the first call. Null for null, and for any
   /// other geometry.
   template <class Geometry>

@@ -53,7 +53,6 @@ public:
   static HRESULT VKMHWBAttrIdSecureInit();
   static const VKMHWBAttrId* GetId();
   virtual const VKMHWBAttrId* GetHWBAttrId() const = 0;
-  const VKMHWBAttrDef* GetAttributeDef() const { return &GetHWBAttrId()->GetDefinition(); }
 
   /// The object that carries it; null when unattached, and so in the destructor.
   VKMIHWBObject* GetObject() const { return _object; }

@@ -14,10 +14,6 @@ public:
   HRESULT GetVertexNormal(int vertex, VKMMathVector& normal, bool /*flag*/ = false) const {
     return Give(_mesh.Store().VertexNormal(vertex), normal);
   }
-  /// The mean of the normals of the triangles on the edge.
-  HRESULT GetBarNormal(int vertexA, int vertexB, VKMMathVector& normal) const {
-    return Give(_mesh.Store().EdgeNormal(vertexA, vertexB), normal);
-  }
   HRESULT GetTriangleNormal(int triangle, VKMMathVector& normal) const {
     return Give(_mesh.Store().TriangleNormal(triangle), normal);
   }

@@ -10,7 +10,6 @@
 /// The segments along which two meshes meet, on points that count from 1.
 class VKMPolyBooleanSegments1 {
 public:
-  int GetNbIntersectionPoints() const { return _points.Size(); }
   int GetNbSegments() const { return static_cast<int>(_segments.size()); }
 
 private:
@@ -27,7 +26,6 @@ class VKMPolyBooleanSegments2 {
 public:
   explicit VKMPolyBooleanSegments2(const VKMPolyBooleanSegments1& segments) : _source(segments) {}
 
-  int GetNbMeshPoints() const { return _source.GetNbIntersectionPoints(); }
   int GetNbSegments() const { return _source.GetNbSegments(); }
   const VKMListValVKMMathPoint& GetConstructedPoints() const { return _source._points; }
 

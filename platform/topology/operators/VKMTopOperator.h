@@ -22,7 +22,6 @@ public:
   VKMTopOperator(const VKMTopOperator&) = delete;
   VKMTopOperator& operator=(const VKMTopOperator&) = delete;
 
-  static const VKMMetaObject* StaticMetaClass() { return MetaObject(); }
   virtual const VKMMetaObject* GetMetaClass() const { return GetMetaObject(); }
 
   /// The base does nothing and answers 0.
