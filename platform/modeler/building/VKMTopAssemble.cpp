@@ -121,11 +121,6 @@ VKMBody* VKMTopAssemble::Build() {
   return result.Keep();
 }
 
-VKMBody* VKMTopAssemble::GetSecondResult() {
-  if (!_secondResult) _secondResult = GetFactory()->CreateBody();
-  return _secondResult;
-}
-
 VKMTopAssemble* VKMPGMCreateTopAssemble(VKMGeoFactory* factory, VKMTopData* data,
                                         const VKMListPtrVKMBody& bodies) {
   if (!factory) return nullptr;

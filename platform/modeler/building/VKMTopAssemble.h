@@ -28,17 +28,12 @@ public:
   /// length of an edge.
   void SetTolerance(double tolerance) { _tolerance = tolerance; }
 
-  /// The body of what could not join the result, which is always empty. It is made at the first
-  /// call.
-  VKMBody* GetSecondResult();
-
 private:
   VKMBody* Build() override;
 
   VKMListPtrVKMBody _bodies;
   Edges _edges;
   double _tolerance = 0;
-  VKMBody* _secondResult = nullptr;
 };
 
 /// The result holds the very edges of the input wires, and binds them to the shared vertices: the

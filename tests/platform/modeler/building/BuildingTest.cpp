@@ -235,7 +235,6 @@ TEST_F(Building, AssemblesNewEdgesIntoChainsThatStopWhereThreeEndsMeet) {
   const std::size_t gathered = start->GetPoint()->GetPoints().size();
 
   VKMTopAssemble* oper = VKMPGMCreateNewTopAssemble(factory, nullptr, inputs);
-  EXPECT_EQ(oper->GetSecondResult()->GetNbDomains(), 0);
   const VKMBody* body = ResultOf(oper);
   ASSERT_EQ(body->GetNbDomains(), 4);
   EXPECT_EQ(body->GetAllVertices().size(), 8);
