@@ -68,9 +68,6 @@ public:
   /// The outer loop comes first. There is always one.
   const std::vector<Loop>& GetLoops() const { return _loops; }
 
-  /// Each loop as one closed polyline, whose first point is not repeated.
-  const std::vector<std::vector<VKMMathPoint2D>>& GetPolylines() const { return _polylines; }
-
   /// The box of the exact p-curves.
   const VKMSurLimits& GetParamBox() const { return _box; }
 
@@ -92,6 +89,7 @@ public:
 private:
   const VKMSurface* _surface;
   std::vector<Loop> _loops;
+  /// Each loop as one closed polyline, whose first point is not repeated.
   std::vector<std::vector<VKMMathPoint2D>> _polylines;
   VKMSurLimits _box;
 };

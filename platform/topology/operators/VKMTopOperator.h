@@ -28,7 +28,6 @@ public:
   virtual int Run();
 
   void SetFreezeMode(int mode) { _freezeMode = mode; }
-  int GetFreezeMode() const { return _freezeMode; }
 
   VKMGeoFactory* GetFactory() const { return _factory; }
   VKMTopData* GetTopData() const { return _data; }
