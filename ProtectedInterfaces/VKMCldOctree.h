@@ -271,7 +271,7 @@ public:
   /// Does nothing: an octree is never saved.
   void Load(const char*) {}
 
-  /// The tree owns its nodes. Null before a build, after `RemoveRoot` and when there are no points.
+  /// The tree owns its nodes. Null before a build, after `RemoveRoot` and when a build made none.
   Node* Root() { return _root.get(); }
   /// The root's centre, three floats that the tree owns.
   const float* RootOrigin() const { return _rootCenter.data(); }
