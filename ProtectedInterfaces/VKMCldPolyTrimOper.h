@@ -25,7 +25,7 @@ class VKMTolerance;
 class VKM_EXPORT VKMCldPolyTrimOper {
 public:
   /// Holds a reference on the mesh's `VKMIPolyMesh`. Only the resolution of the tolerance is read,
-  /// at once; null stands for the default one. With a null mesh every call fails or gives nothing.
+  /// at once; null stands for the default one. With a null mesh no piece ever comes out.
   VKMCldPolyTrimOper(VKMCldPolygon* mesh, const VKMTolerance* tolerance);
   ~VKMCldPolyTrimOper();
   VKMCldPolyTrimOper(const VKMCldPolyTrimOper&) = delete;
