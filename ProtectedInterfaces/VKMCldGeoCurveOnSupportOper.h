@@ -44,7 +44,7 @@ public:
 
   // Points
 
-  /// Appends a point, which `Run` takes onto the support, and writes its number to `index`.
+  /// Appends a point, and writes its number to `index`.
   bool AddPoint(const double* point, const double* viewDirection, int& index);
   /// Always true.
   bool RemoveAllPoints();
