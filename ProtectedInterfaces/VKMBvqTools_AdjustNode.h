@@ -90,6 +90,7 @@ public:
                     double& distortion, int& distortionIndex);
 
   /// The node's point and its unit normal, zero where there is no plane. No edge is deformed.
+  /// Answers one of the statuses above; after a failure both are zero.
   int ComputeMedianPlaneAuNoeud(VKMMathPoint& point, VKMMathVector& normal);
 
   /// These leave their arguments alone until a run has succeeded. The index is that of the edge

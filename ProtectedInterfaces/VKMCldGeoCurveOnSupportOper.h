@@ -44,7 +44,9 @@ public:
 
   // Points
 
+  /// Appends a point, and writes its number to `index`.
   bool AddPoint(const double* point, const double* viewDirection, int& index);
+  /// Always true.
   bool RemoveAllPoints();
   int GetNbPoints() const;
 
@@ -115,7 +117,9 @@ public:
   bool Run();
   /// Valid until the next `Run` or `CleanCurve`, unless `InitResult` leaves it to the caller.
   VKMBody* GetCurve() const;
+  /// Hands the result over to the caller, to remove from the factory; `GetCurve` then gives null.
   void InitResult();
+  /// Removes the result from the factory.
   void CleanCurve();
 
   /// Of the last `Run` (`Failed`) or `SetSupport` (`NullInput`, or `NotInitialized` for a support

@@ -8,6 +8,7 @@ class VKMCldPolygon;
 class VKMGeoFactory;
 class VKMTopData;
 
+/// Reads the regions that a network of curves marks out on a mesh.
 class VKM_EXPORT VKMCldNetworkOperServices {
 public:
   /// The region of the mesh that each wire body marks out: the strip of triangles under the wire

@@ -89,6 +89,7 @@ public:
     virtual int GetPoint(int position) const = 0;
     /// Those of the whole subtree.
     virtual void AppendPoints(VKMRawCollint& numbers) const = 0;
+    /// Both answer whether the leaf changed; a branch holds no points and refuses.
     virtual bool AddPoint(int) { return false; }
     virtual bool RemovePoint(int number) = 0;
     virtual int NbPoints() const = 0;
@@ -270,7 +271,9 @@ public:
   /// Does nothing: an octree is never saved.
   void Load(const char*) {}
 
+  /// The tree owns its nodes. Null before a build, after `RemoveRoot` and when a build made none.
   Node* Root() { return _root.get(); }
+  /// The root's centre, three floats that the tree owns.
   const float* RootOrigin() const { return _rootCenter.data(); }
   float RootSize() const { return _rootSize; }
   const Info& GetInfo() const { return _info; }

@@ -13,7 +13,9 @@ public:
   explicit VKMCldOctreeStreamAttr(std::unique_ptr<VKMCldOctree> octree = nullptr)
       : _octree(std::move(octree)) {}
 
+  /// The attribute's octree, or null.
   VKMCldOctree* GetOctree() const { return _octree.get(); }
+  /// Hands the octree to the caller, and leaves the attribute without one.
   std::unique_ptr<VKMCldOctree> TakeOctree() { return std::move(_octree); }
 
   void Stream(VKMHWBStream&) const override {}

@@ -24,6 +24,8 @@ class VKMTolerance;
 /// `GetAllDomains` before reading domains.
 class VKM_EXPORT VKMCldPolyTrimOper {
 public:
+  /// Holds a reference on the mesh's `VKMIPolyMesh`. Only the resolution of the tolerance is read,
+  /// at once; null stands for the default one. With a null mesh no piece ever comes out.
   VKMCldPolyTrimOper(VKMCldPolygon* mesh, const VKMTolerance* tolerance);
   ~VKMCldPolyTrimOper();
   VKMCldPolyTrimOper(const VKMCldPolyTrimOper&) = delete;
@@ -34,6 +36,7 @@ public:
   int AddTrimPoints(const VKMMathSetOfPoints& points);
   int AddTrimPoints(const VKMMathSetOfPoints* sets, int count);
 
+  /// The options of `VKMPolyTrimOper`, passed on as they come.
   void DisableInputCurvesCleaning();
   void SetExtractCurvesIntersections();
   void SetNoManifoldCheck();
@@ -50,7 +53,8 @@ public:
 
   /// Components count from 0.
   int GetNbComponents();
-  /// Copies a component into a new mesh of floats, the caller's. **Answers 1 when done**, else 0.
+  /// Copies a component into a new mesh of floats, the caller's. **Answers 1 when done**, else 0;
+  /// a copy that fails still hands out the new mesh, for the caller to remove.
   int ExtractPolygonFromComponent(int index, VKMGeoFactoryProtected* factory,
                                   VKMCldPolygon*& mesh) const;
   /// The component nearest to the point, or -1. It searches those known at its first call.

@@ -33,6 +33,8 @@ public:
 
   /// Whether the point lies on the surface within the distance error.
   virtual bool RespectEquation(const VKMMathVector& offset) const = 0;
+  /// Whether the point lies within the extent that the constraint spans, in the first growth
+  /// direction (north-south) or the second (east-west). The constraint's switch is not asked.
   virtual bool RespectNSCstr(const VKMMathVector& offset) const = 0;
   virtual bool RespectEWCstr(const VKMMathVector& offset) const = 0;
   /// The growth vector at a point, of any length. An unknown direction writes nothing.
@@ -43,16 +45,19 @@ public:
   virtual bool InitEquation(int count, double* xyz) = 0;
   /// Adapts the equation's extent to the selection.
   virtual bool Finalize() { return true; }
+  /// `Reset` makes the extent that of one point, and `Init` widens it to take in one more.
   virtual void ResetNSCstr(const VKMMathVector& offset) = 0;
   virtual void InitNSCstr(const VKMMathVector& offset) = 0;
   virtual void ResetEWCstr(const VKMMathVector& offset) = 0;
   virtual void InitEWCstr(const VKMMathVector& offset) = 0;
+  /// Called after each change of the value that they name.
   virtual void DistErrUpdated() {}
   virtual void AngErrUpdated() {}
   virtual void AxisUpdated() {}
   virtual void CenterUpdated() {}
   /// Takes the equation through the oriented points whose numbers, from 1, `sample` holds.
   virtual bool CalcEquationWithNormals(const int* sample) = 0;
+  /// Keeps the equation aside, and takes it back; the base keeps the centre and the axis.
   virtual void SaveEquation();
   virtual void LoadEquation();
 
@@ -60,8 +65,10 @@ public:
 
   /// Binds the model to `body`, whose active points become free and the others not active.
   bool Init(VKMCldBody& body);
+  /// Appends to the selection, and marks the points selected, whatever their state.
   void Add(int number);
   void Add(const VKMRawCollint& numbers);
+  /// The selection, in the order of selection.
   const VKMRawCollint& Idx() const { return _selection; }
   /// The selected points become free, whatever they were before.
   void ClearSelection(VKMCollec::MemoryHandling handling = VKMCollec::KeepAllocation);
@@ -71,12 +78,16 @@ public:
   void Clear(VKMCollec::MemoryHandling handling = VKMCollec::KeepAllocation);
   /// Forgets the oriented points and the equation points.
   void ClearNormal(VKMCollec::MemoryHandling handling = VKMCollec::KeepAllocation);
+  /// Forgets the debug segments.
   void ClearDebug(VKMCollec::MemoryHandling handling = VKMCollec::KeepAllocation);
   /// Replaces each point of state 0 in the list by the last one.
   void ClearNotActive(VKMRawCollint& numbers) const;
+  /// Gives the point the state 3, whatever it was.
   static void Mark(int number, VKMCldBody& body);
+  /// Whether the point is free (state 1).
   static bool IsActiveToMark(int number, VKMCldBody& body);
 
+  /// The offset of a point, read in single precision.
   void CtrToIdx(int number, VKMMathVector& offset) const;
   /// Whether the point can be selected, lies on the surface and passes the started constraints.
   bool IsValide(int number) const;
@@ -97,6 +108,7 @@ public:
   /// A unit vector, or zero before it is set.
   const VKMMathVector& Axis() const { return _axis; }
   const VKMMathVector& AxisInverse() const { return _inverseAxis; }
+  /// Each setter calls the matching `...Updated`. The axis is normalised.
   void SetCenter(const VKMMathPoint& center);
   void SetCenter(double x, double y, double z) { SetCenter(VKMMathPoint(x, y, z)); }
   void SetAxis(const VKMMathVector& axis);

@@ -23,6 +23,9 @@ public:
   /// The primitive's axis or normal.
   void GetAxis1(VKMMathVector& axis) const { axis = _axis; }
   void SetAxis1(const VKMMathVector& axis) { _axis = axis; }
+  /// As the segmentation fills them: a cone has its large circle first and its small one second,
+  /// a torus its major radius first and its minor one second, and other forms leave the second
+  /// centre and radius at zero.
   void GetCenter1(VKMMathPoint& center) const { center = _center1; }
   void SetCenter1(const VKMMathPoint& center) { _center1 = center; }
   void GetCenter2(VKMMathPoint& center) const { center = _center2; }
@@ -35,6 +38,7 @@ public:
   void GetColor(unsigned char& red, unsigned char& green, unsigned char& blue) const;
   void SetColor(const unsigned char& red, const unsigned char& green, const unsigned char& blue);
 
+  /// The face fitted to the segment, or null.
   void GetBodyFace(VKMBody*& body) const { body = _faceBody; }
   void SetBodyFace(VKMBody* body);
   /// The list may have null entries.

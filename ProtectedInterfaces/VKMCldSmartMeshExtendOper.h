@@ -22,7 +22,9 @@ public:
   VKMCldSmartMeshExtendOper& operator=(const VKMCldSmartMeshExtendOper&) = default;
   virtual ~VKMCldSmartMeshExtendOper();
 
+  /// Whether the borders that are not grown are triangulated. They stay open at first.
   void SetAutoCloseHole(bool closesHoles) { _closesHoles = closesHoles; }
+  /// The ratio and the distance start at 0, which makes nothing.
   void SetExtendRatio(double ratio) { _ratio = ratio; }
   void SetParameter(float distance) { _parameter = distance; }
 

@@ -2,7 +2,9 @@
 
 #include "platform/math/VKMMathPoint.h"
 
-/// A cylinder, as the cylinder operators give it. All its values start at zero.
+/// A cylinder, as the cylinder operators give it. All its values start at zero, and are stored as
+/// given. An operator's result has a unit axis, or a zero one when it found no cylinder, and the
+/// height of the least-squares `VKMCldCylinder` of the points.
 class VKM_EXPORT VKMCldStructCylinder {
 public:
   VKMCldStructCylinder() = default;

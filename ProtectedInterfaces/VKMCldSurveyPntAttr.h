@@ -30,6 +30,7 @@ public:
   bool GetAttribute(int position, int& value) const;
   /// Raises the count to `position` if that lies beyond it. False below 1.
   bool SetAttribute(int position, int value);
+  /// The count of positions. Always true.
   bool GetNbAttributes(int& count) const;
 
   // These answer false for a position outside the count.

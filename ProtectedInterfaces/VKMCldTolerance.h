@@ -13,6 +13,8 @@ class VKMTolerance;
 /// or the scale of a tolerance in an error state reports it to `VKMToleranceError` first.
 class VKM_EXPORT VKMCldTolerance {
 public:
+  /// The factory's tolerance, or that of the geometry's factory, and lives as long as the factory.
+  /// A geometry without a factory has the default one, which lives as long as the program.
   static const VKMTolerance& GetTolerance(const VKMGeoFactory* factory);
   static const VKMTolerance& GetTolerance(const VKMGeoFactoryProtected* factory);
   static const VKMTolerance& GetTolerance(const VKMGeometry* geometry);
@@ -20,6 +22,7 @@ public:
   /// The smallest distance that the model tells apart.
   static double ResolutionG0(const VKMGeoFactory* factory);
   static double ResolutionG0(const VKMGeoFactoryProtected* factory);
+  /// Half of `ResolutionG0`.
   static double ResolutionG0Half(const VKMGeoFactory* factory);
 
   /// The same value as `ResolutionG0`.
@@ -29,6 +32,7 @@ public:
   /// The angular tolerance in degrees.
   static double TolG1Deg(const VKMGeoFactory* factory);
 
+  /// The scale of the tolerance, 1 by default.
   static double Scale(const VKMGeoFactory* factory);
   static double Scale(const VKMGeoFactoryProtected* factory);
   static double Scale(const VKMGeometry* geometry);

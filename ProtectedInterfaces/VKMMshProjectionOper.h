@@ -14,6 +14,7 @@ public:
 
   /// Modes 1 and 2 search both ways along the direction; any other finds the nearest point.
   virtual void SetProjectionMode(int mode) = 0;
+  /// Of any length; a zero direction finds the nearest point.
   virtual void SetProjectionDirection(double x, double y, double z) = 0;
   virtual void SetProjectionDirection(float x, float y, float z) = 0;
 

@@ -7,6 +7,7 @@
 #include "VKMCldCSMCurvatures.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/math/VKMMathConstants.h"
+#include "toolbox/mesh/TriangleFlood.h"
 
 namespace {
 
@@ -15,15 +16,11 @@ enum class Mark : unsigned char { Closed, Flat, Sharp };
 /// The triangles of the seed's mark that neighbours connect to it, breadth first. Closes them.
 std::vector<int> FloodZone(const VKMCldPolygon& mesh, int seed, std::vector<Mark>& marks) {
   const Mark mark = std::exchange(marks[seed], Mark::Closed);
-  std::vector<int> zone{seed};
-  for (std::size_t next = 0; next < zone.size(); ++next) {
-    for (const int neighbour : mesh.GetNeighbours(zone[next])) {
-      if (marks[neighbour] != mark) continue;
-      marks[neighbour] = Mark::Closed;
-      zone.push_back(neighbour);
-    }
-  }
-  return zone;
+  return vkm::FloodTriangles(mesh, seed, [&](int triangle) {
+    if (marks[triangle] != mark) return false;
+    marks[triangle] = Mark::Closed;
+    return true;
+  });
 }
 
 int LendZone(std::vector<std::vector<int>>& zones, int zone, int*& triangles) {

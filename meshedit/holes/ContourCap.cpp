@@ -121,7 +121,7 @@ std::optional<std::vector<LiftedPoint>> Remonter3D(const ContourCap& cap,
   if (flatPoints.empty()) return places;
   const auto projector = VKMPolyProjectionOper::NewOperator();
   if (!projector->LoadTargets({cap.flat.Get()})) return std::nullopt;
-  projector->SetProjectionMode(0);
+  projector->SetProjectionMode(VKMCloudProjection::kNearest);
   for (const VKMMathPoint& point : flatPoints) {
     if (!projector->Run(point)) return std::nullopt;
     int corner = 0, triangle = 0, kind = 0;

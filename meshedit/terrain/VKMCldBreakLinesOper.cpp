@@ -17,14 +17,18 @@ constexpr double kJoinDistance = 0.1;
 constexpr double kSquareJoinDistance = 0.01;
 constexpr int kViewsPerHalfTurn = 10;
 
+/// The pairs of ends, the line's first, by which a piece can be attached.
+enum Junction { kFrontToFront, kFrontToBack, kBackToFront, kBackToBack };
+
 /// Attaches a piece by the nearest pair of ends. Both of those stay.
 void Attach(Points piece, std::deque<VKMMathPoint>& line) {
   const std::array gaps{
       line.front().SquareDistanceTo(piece.front()), line.front().SquareDistanceTo(piece.back()),
       line.back().SquareDistanceTo(piece.front()), line.back().SquareDistanceTo(piece.back())};
-  const auto nearest = std::ranges::min_element(gaps) - gaps.begin();
-  if (nearest == 0 || nearest == 3) std::ranges::reverse(piece);
-  line.insert(nearest < 2 ? line.begin() : line.end(), piece.begin(), piece.end());
+  const auto nearest = static_cast<Junction>(std::ranges::min_element(gaps) - gaps.begin());
+  if (nearest == kFrontToFront || nearest == kBackToBack) std::ranges::reverse(piece);
+  const bool isBefore = nearest == kFrontToFront || nearest == kFrontToBack;
+  line.insert(isBefore ? line.begin() : line.end(), piece.begin(), piece.end());
 }
 
 std::vector<Points> ConcatenateAllScans(const VKMCldBody& body) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the trimmers share: a line traced on a mesh, and the region that it bounds.
+// What the trimmers share: a line traced on a mesh, whose triangles bound the regions they flood.
 
 #include <span>
 #include <vector>
@@ -22,22 +22,5 @@ struct TracedPoint {
 std::vector<TracedPoint> TracePolyline(VKMCldCurveOnMesh& curve,
                                        std::span<const VKMMathPoint> polyline,
                                        VKMCldBitsArray& triangles);
-
-/// The seed, then the triangles reached from it across edges through those that `mayEnter`. Flags
-/// them in `reached`.
-template <class MayEnter>
-std::vector<int> FloodTriangles(const VKMCldPolygon& mesh, int seed, VKMCldBitsArray& reached,
-                                MayEnter mayEnter) {
-  std::vector<int> region{seed};
-  reached.SetBitState(seed, true);
-  for (std::size_t next = 0; next < region.size(); ++next) {
-    for (const int neighbour : mesh.GetNeighbours(region[next])) {
-      if (neighbour <= 0 || reached.GetBitState(neighbour) || !mayEnter(neighbour)) continue;
-      reached.SetBitState(neighbour, true);
-      region.push_back(neighbour);
-    }
-  }
-  return region;
-}
 
 }  // namespace vkm

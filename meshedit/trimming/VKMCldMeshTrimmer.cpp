@@ -13,6 +13,7 @@
 #include "platform/math/BoxTree.h"
 #include "platform/modeler/measure/VKMIHWBPositionPtFaceOperator.h"
 #include "platform/topology/VKMLoop.h"
+#include "toolbox/mesh/TriangleFlood.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldScan.h"
 #include "platform/topology/VKMBody.h"
+#include "toolbox/mesh/TriangleFlood.h"
 
 namespace {
 

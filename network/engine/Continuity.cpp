@@ -134,13 +134,14 @@ Verdict Continuity::ByCorners(int edge) {
   const double resolution = VKMCldTolerance::ResolutionG0(_network.factory);
   const Edge& record = _network.edges[edge];
   const auto isSmoothAt = [&](const End& end) {
-    const VKMMathVector a = CornerNormal(record.loops[0], end.node).value_or(VKMMathVector());
-    const VKMMathVector b = CornerNormal(record.loops[1], end.node).value_or(VKMMathVector());
-    if (a.Norm() < resolution || b.Norm() < resolution) return true;
+    const VKMMathVector first = CornerNormal(record.loops[0], end.node).value_or(VKMMathVector());
+    const VKMMathVector second = CornerNormal(record.loops[1], end.node).value_or(VKMMathVector());
+    if (first.Norm() < resolution || second.Norm() < resolution) return true;
 
     // Equal and opposite normals are the two sides of one corner: the network ends here.
-    const bool isFolded = std::abs(a.Norm() - b.Norm()) < resolution && Dot(a, b) < 0;
-    return AreAligned(a, b) && !isFolded;
+    const bool isFolded =
+        std::abs(first.Norm() - second.Norm()) < resolution && Dot(first, second) < 0;
+    return AreAligned(first, second) && !isFolded;
   };
   return {std::ranges::all_of(record.ends, isSmoothAt), {}};
 }

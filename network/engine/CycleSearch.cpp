@@ -254,9 +254,11 @@ bool CycleSearch::ComputeMinPath(int start, int target, const std::vector<int>& 
 }
 
 int Network::ComputeShortestCycles() {
+  constexpr int kNodesNotComputed = 1;
+  constexpr int kNormalsNotComputed = 2;
   ClearLoops();
-  if (!areNodesComputed) return 1;
-  if (!areNormalsComputed) return 2;
+  if (!areNodesComputed) return kNodesNotComputed;
+  if (!areNormalsComputed) return kNormalsNotComputed;
   *cycleSearch = CycleSearch(*this);
   cycleSearch->Run();
 

@@ -155,9 +155,11 @@ int VKMBvqNetworkEngine::GetEdgeListePourUneLoop(int loop, VKMRawCollint& edges,
 }
 
 int VKMBvqNetworkEngine::GetLoopPartageEdge(int edge, int& loop0, int& loop1) const {
+  constexpr int kBadEdge = 1;
+  constexpr int kLoopsNotComputed = 2;
   loop0 = loop1 = 0;
-  if (!_network->HasEdge(edge)) return 1;
-  if (!_network->areLoopsComputed) return 2;
+  if (!_network->HasEdge(edge)) return kBadEdge;
+  if (!_network->areLoopsComputed) return kLoopsNotComputed;
   if (!_network->ActivityEdge(edge)) return kInactiveEdge;
   const bool isSingleLoop = !_network->IsFirstVersion() && GetNbreLoop() == 1;
   loop0 = isSingleLoop ? 1 : _network->edges[edge].loops[0];

@@ -21,11 +21,6 @@ namespace {
 
 using Points = std::vector<VKMMathPoint>;
 
-VKMMathPlane SkewFrame(const VKMMathPoint& origin) {
-  return {kSkewMotion * origin, kSkewMotion * VKMMathVector(1, 0, 0),
-          kSkewMotion * VKMMathVector(0, 1, 0)};
-}
-
 class Trimming : public testing::Test {
 protected:
   /// 40 x 40 cells of side 1, in the skew plane.

@@ -13,11 +13,6 @@ double RingWeight(int index) { return index % 2 == 0 ? 1 : std::sqrt(0.5); }
 
 }  // namespace
 
-VKMMathPlane SkewFrame() {
-  return {kSkewMotion * VKMMathPoint(), kSkewMotion * VKMMathVector(1, 0, 0),
-          kSkewMotion * VKMMathVector(0, 1, 0)};
-}
-
 NurbsCurveData NurbsCircle(const VKMMathPlane& frame, double radius) {
   std::vector<VKMMathPoint> poles;
   std::vector<double> weights;

@@ -2,11 +2,9 @@
 
 #include "platform/geometry/plain/NurbsSurfaceData.h"
 #include "platform/math/VKMMathPlane.h"
+#include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
-
-/// The xy plane after `kSkewMotion`.
-VKMMathPlane SkewFrame();
 
 /// An exact circle of four rational arcs over [0, 4], about the frame's origin.
 NurbsCurveData NurbsCircle(const VKMMathPlane& frame, double radius);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMMathTransformation.h"
 
 namespace vkm::test {
@@ -11,6 +12,12 @@ namespace vkm::test {
 inline constexpr VKMMathTransformation kSkewMotion(
     VKMMath3x3Matrix::FromRows({51, -78, 74}, {102, 61, -6}, {-34, 66, 93}) * (1.0 / 119),
     {12.3, -7.1, 4.7});
+
+/// The xy plane through `origin`, after `kSkewMotion`.
+inline VKMMathPlane SkewFrame(const VKMMathPoint& origin = VKMMathPoint()) {
+  return {kSkewMotion * origin, kSkewMotion * VKMMathVector(1, 0, 0),
+          kSkewMotion * VKMMathVector(0, 1, 0)};
+}
 
 /// The images of points, or of vectors.
 template <class Value>

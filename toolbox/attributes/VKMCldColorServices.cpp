@@ -100,21 +100,23 @@ void VKMCldColorServices::TransferAttributes(VKMCldUniCell* target, VKMCldBody* 
                                              const int* targetPositions, const int* numbers,
                                              unsigned char clearMissing) {
   if (!target || !body || !targetPositions || !numbers || count < 1) return;
-  body->ResetStatuses();
+  // For this pass each point's status is its position in the target.
+  constexpr int kNoTarget = 0;
+  body->ResetStatuses(kNoTarget);
   for (int i = 0; i < count; ++i) body->SetStatusByNumber(numbers[i], targetPositions[i]);
 
   for (VKMCldUniCell* cell : body->GetUniCells()) {
     for (const int position : cell->GetPositions()) {
       const int number = cell->GetPointNumberAt(position);
       const int targetPosition = cell->GetStatusByNumber(number);
-      if (targetPosition == 0) continue;
+      if (targetPosition == kNoTarget) continue;
       const auto color = cell->GetColorAt(position);
       if (color || clearMissing) target->SetColorAt(targetPosition, color);
       const auto byte = cell->GetByteAt(position);
       if (byte || clearMissing) target->SetByteAt(targetPosition, byte);
       const std::string text = cell->GetTextAt(position);
       if (!text.empty() || clearMissing) target->SetTextAt(targetPosition, text);
-      cell->SetStatusByNumber(number, 0);
+      cell->SetStatusByNumber(number, kNoTarget);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "VKMCldMeshCleanerOpr.h"
 #include "toolbox/defects/UsableTriangles.h"
+#include "toolbox/mesh/TriangleFlood.h"
 
 namespace {
 
@@ -23,23 +24,17 @@ public:
   template <class Accepts>
   const std::vector<int>& Grow(int seed, const Accepts& accepts) {
     _region.clear();
-    if (IsFree(seed)) Take(seed);
-    for (std::size_t next = 0; next < _region.size(); ++next) {
-      for (const int neighbour : _mesh.GetNeighbours(_region[next])) {
-        if (!_isTaken[neighbour] && _usable.Contains(neighbour) && accepts(neighbour)) {
-          Take(neighbour);
-        }
-      }
-    }
+    if (!IsFree(seed)) return _region;
+    _isTaken[seed] = true;
+    _region = vkm::FloodTriangles(_mesh, seed, [&](int triangle) {
+      if (!IsFree(triangle) || !accepts(triangle)) return false;
+      _isTaken[triangle] = true;
+      return true;
+    });
     return _region;
   }
 
 private:
-  void Take(int triangle) {
-    _isTaken[triangle] = true;
-    _region.push_back(triangle);
-  }
-
   const VKMCldPolygon& _mesh;
   vkm::UsableTriangles _usable;
   std::vector<bool> _isTaken;
