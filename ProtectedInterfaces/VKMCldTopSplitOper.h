@@ -22,7 +22,7 @@ public:
   void SetEvaluationMode(int mode) { _mode = mode; }
 
   /// Forgets the previous result. S_OK without a result when nothing is kept, or when an open tool
-  /// misses the mesh. Each run leaves two bodies in the factory, one round each mesh.
+  /// misses the mesh.
   HRESULT Run(VKMCldPolygon* mesh, VKMCldPolygon* tool);
 
   /// A body of meshes, which is the caller's, or null.

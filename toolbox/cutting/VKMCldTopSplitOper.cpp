@@ -23,12 +23,13 @@ VKMCldBody* Wrapped(VKMGeoFactory& factory, VKMCldPolygon* mesh) {
 
 VKMCldBody* SplitByBoolean(VKMGeoFactory& factory, VKMCldPolygon* mesh, VKMCldPolygon* tool,
                            bool keepsBehind) {
-  VKMCldBody* meshBody = Wrapped(factory, mesh);
-  VKMCldBody* toolBody = Wrapped(factory, tool);
+  // The wrappers go alone, or they would keep both meshes alive after the caller removes them.
+  const vkm::ScopedGeometry meshBody(&factory, Wrapped(factory, mesh), VKMRemoval::Alone);
+  const vkm::ScopedGeometry toolBody(&factory, Wrapped(factory, tool), VKMRemoval::Alone);
   VKMCldTopBooleanOper oper;
   oper.DoNotAddSecondOperand(1);
   try {
-    return oper.RunNew(meshBody, toolBody, 1, keepsBehind ? 1 : 0);
+    return oper.RunNew(meshBody.Get(), toolBody.Get(), 1, keepsBehind ? 1 : 0);
   } catch (const VKMError&) {
     return nullptr;
   }

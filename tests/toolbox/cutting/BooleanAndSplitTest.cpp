@@ -118,6 +118,21 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
   }
 }
 
+TEST(MeshSplit, KeepsNothingOfTheMeshesOnceTheCallerRemovesThem) {
+  const ScopedFactory factory;
+  const int objects = CountObjects(factory);
+  for (const auto& tool : {Wall(3.3), Joined(Wall(3), Wall(7))}) {
+    VKMCldPolygon* sheet = MakeMesh(factory, Moved(GridMesh(10, 10), kSkewMotion));
+    VKMCldPolygon* cutter = MakeMesh(factory, Moved(tool, kSkewMotion));
+    VKMCldTopSplitOper oper(factory);
+    ASSERT_EQ(oper.Run(sheet, cutter), S_OK);
+    factory->Remove(oper.GetResult(), VKMRemoval::WithDependencies);
+    factory->Remove(sheet, VKMRemoval::WithDependencies);
+    factory->Remove(cutter, VKMRemoval::WithDependencies);
+    EXPECT_EQ(CountObjects(factory), objects);
+  }
+}
+
 TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   const ScopedFactory factory;
   VKMCldPolygon* sheet = MakeMesh(factory, GridMesh(10, 10));
