@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "VKMPolyMesh_FillBridge.h"
 #include "VKMPolyMesh_FillHole.h"
@@ -171,6 +172,26 @@ TEST(FillHole, ContinuesASphere) {
   filler.GetPnt_RT_AvCor(flat);
   filler.GetPnt_RT_ApCor(lifted);
   EXPECT_EQ(flat, lifted);
+}
+
+TEST(FillHole, KeepsNoPatchOfEarlierFills) {
+  const auto mesh = MakePolyMesh(
+      Moved(Without(IcosphereMesh(10, 3), [](const auto& p) { return p.z > 8; }), kSkewMotion));
+  const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint());
+  const auto allocated = [] { return static_cast<long long>(mallinfo2().uordblks); };
+  VKMPolyMesh_FillHole kept(mesh);
+  const long long beforePatch = allocated();
+  ASSERT_EQ(kept.FillHole(loop), S_OK);
+  const long long patchBytes = allocated() - beforePatch;
+
+  constexpr int kRuns = 200;
+  const long long before = allocated();
+  for (int run = 0; run < kRuns; ++run) {
+    VKMPolyMesh_FillHole filler(mesh);
+    filler.FillHole(loop);
+    kept.FillHole(loop);
+  }
+  EXPECT_LT(allocated() - before, patchBytes) << "each run would keep a patch";
 }
 
 TEST(FillHole, FillsAWindowThatGoesThreeQuartersRoundACylinder) {
