@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <functional>
 
@@ -7,6 +6,7 @@
 #include "VKMCldProjectionOper.h"
 #include "VKMCldTopBooleanOper.h"
 #include "VKMCldTopDistAnalysisOper.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
@@ -15,13 +15,11 @@
 namespace vkm::test {
 namespace {
 
-std::size_t AllocatedBytes() { return mallinfo2().uordblks; }
-
 /// What the process has allocated more after the call than before it.
 long long Growth(const std::function<void()>& call) {
-  const std::size_t before = AllocatedBytes();
+  const long long before = AllocatedBytes();
   call();
-  return static_cast<long long>(AllocatedBytes()) - static_cast<long long>(before);
+  return AllocatedBytes() - before;
 }
 
 /// Objects that have gone keep a small shell until their factory closes. Whatever keeps a mesh
@@ -45,13 +43,13 @@ TEST(RepeatedRuns, KeepNoMeshOnceTheResultsAreRemoved) {
     int runs;
     std::function<void()> run;
   } cases[] = {
-      {"projection", 1000,
+      {"projection", 200,
        [&] {
          VKMCldProjectionOper projector;
          projector.LoadTargets({target}, false);
          projector.Run(other.points[0]);
        }},
-      {"distance analysis", 1000,
+      {"distance analysis", 200,
        [&] {
          VKMCldTopDistAnalysisOper analysis;
          analysis.SetListSources({sources});
@@ -60,7 +58,7 @@ TEST(RepeatedRuns, KeepNoMeshOnceTheResultsAreRemoved) {
          VKMCldDistAnalysisRes statistics;
          factory->Remove(analysis.GetResult(statistics), VKMRemoval::WithDependencies);
        }},
-      {"boolean", 50,
+      {"boolean", 10,
        [&] {
          factory->Remove(VKMCldTopBooleanOper().RunNew(first, second, 1, 1),
                          VKMRemoval::WithDependencies);

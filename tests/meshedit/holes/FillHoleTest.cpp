@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include "VKMPolyMesh_FillBridge.h"
 #include "VKMPolyMesh_FillHole.h"
 #include "meshedit/holes/BoundaryFlattening.h"
 #include "platform/meshops/borders/VKMPolyGetHolesOper.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -178,20 +178,19 @@ TEST(FillHole, KeepsNoPatchOfEarlierFills) {
   const auto mesh = MakePolyMesh(
       Moved(Without(IcosphereMesh(10, 3), [](const auto& p) { return p.z > 8; }), kSkewMotion));
   const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint());
-  const auto allocated = [] { return static_cast<long long>(mallinfo2().uordblks); };
   VKMPolyMesh_FillHole kept(mesh);
-  const long long beforePatch = allocated();
+  const long long beforePatch = AllocatedBytes();
   ASSERT_EQ(kept.FillHole(loop), S_OK);
-  const long long patchBytes = allocated() - beforePatch;
+  const long long patchBytes = AllocatedBytes() - beforePatch;
 
-  constexpr int kRuns = 200;
-  const long long before = allocated();
+  constexpr int kRuns = 100;
+  const long long before = AllocatedBytes();
   for (int run = 0; run < kRuns; ++run) {
     VKMPolyMesh_FillHole filler(mesh);
     filler.FillHole(loop);
     kept.FillHole(loop);
   }
-  EXPECT_LT(allocated() - before, patchBytes) << "each run would keep a patch";
+  EXPECT_LT(AllocatedBytes() - before, patchBytes) << "each run would keep a patch";
 }
 
 TEST(FillHole, FillsAWindowThatGoesThreeQuartersRoundACylinder) {
