@@ -11,7 +11,9 @@ class VKMMathPlane;
 ///
 /// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
 /// chained where their ends lie within 0.0005 model units, across meshes too. A closed polyline
-/// repeats its first point at the end. A triangle that lies in the plane gives nothing of its own.
+/// repeats its first point exactly at the end. Near a vertex that lies in the plane, matches can
+/// drift and leave the ends of a loop up to twice that distance apart, as an open polyline. A
+/// triangle that lies in the plane gives nothing of its own.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.

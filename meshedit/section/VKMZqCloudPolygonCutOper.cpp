@@ -111,6 +111,10 @@ public:
       for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
         Attach(_segments[*next], polyline);
       }
+      // Matching ends close a loop, but rounding may leave them a float step apart.
+      if (polyline.size() > 3 && polyline.front().Matches(polyline.back())) {
+        polyline.back() = polyline.front();
+      }
       if (HasLength(polyline)) return polyline;
     }
     return {};

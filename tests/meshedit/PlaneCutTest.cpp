@@ -56,6 +56,28 @@ TEST(PlaneCut, TakesAnEdgeInThePlaneOnce) {
   EXPECT_TRUE(CutLengths(nullptr, {}).empty());
 }
 
+TEST(PlaneCut, RepeatsTheFirstPointOfALoopThroughAVertexFarFromTheOrigin) {
+  const ScopedFactory factory;
+  const VKMMathTransformation farAway =
+      VKMMathTransformation(VKMMathVector(1000, -700, 600)) * kSkewMotion;
+  const IndexedMesh ball = Moved(IcosphereMesh(10, 1), farAway);
+  const VKMCldBody* body = MakeMeshBody(factory, ball);
+  const VKMMathVector normal = farAway.GetMatrix() * VKMMathVector(0, 1, 0);
+  VKMZqCloudPolygonCutOper cutter(body);
+  int loops = 0;
+  for (const VKMMathPoint& vertex : ball.points) {
+    const VKMMathPlane plane(vertex, normal);
+    cutter.Run(&plane);
+    cutter.InitGetResult();
+    for (int count = 0; const float* xyz = cutter.GetResult(count);) {
+      ++loops;
+      const std::vector<VKMMathPoint> points = PointsOf(xyz, count);
+      EXPECT_EQ(points.front(), points.back()) << "through " << vertex;
+    }
+  }
+  EXPECT_EQ(loops, std::ssize(ball.points) - 2) << "the planes through the poles only touch";
+}
+
 TEST(PlaneCut, StopsAtHiddenAndUnsoundVertices) {
   const ScopedFactory factory;
   VKMCldBody* strip = MakeMeshBody(factory, GridMesh(10, 1));
