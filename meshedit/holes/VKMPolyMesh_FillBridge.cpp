@@ -23,7 +23,8 @@ using Polyline = std::vector<VKMMathPoint>;
 struct Abutment {
   VKMMathPoint point;
   VKMMathVector normal;
-  int vertex = 0;  ///< In the bridge.
+  int vertex = 0;      ///< In the bridge.
+  int meshVertex = 0;  ///< In the mesh that it comes from.
 };
 using Edge = std::array<Abutment, 2>;
 
@@ -32,23 +33,45 @@ std::optional<Edge> ReadEdge(const VKMIPolyMesh* mesh, const VKMRawCollint& vert
   if (!mesh || vertices.Size() != 2) return std::nullopt;
   Edge edge;
   for (int end = 0; end < 2; ++end) {
-    auto& [point, normal, number] = edge[end];
+    auto& [point, normal, number, meshVertex] = edge[end];
     if (FAILED(mesh->GetVertexPosition(vertices[end + 1], point))) return std::nullopt;
     VKMPolyGeoUtil(*mesh).GetVertexNormal(vertices[end + 1], normal);  // zero leaves it straight
     if (!point.IsFinite() || !normal.IsFinite()) return std::nullopt;
     number = firstNumber + end;
+    meshVertex = vertices[end + 1];
   }
   return edge;
 }
 
+/// Whether the one triangle of a border edge runs from the edge's first end to its second; nothing
+/// for an edge of no triangle or of several.
+std::optional<bool> RunsForward(const VKMIPolyMesh& mesh, const Edge& edge) {
+  const std::vector<int> triangles = mesh.GetBarTriangles(edge[0].meshVertex, edge[1].meshVertex);
+  if (triangles.size() != 1) return std::nullopt;
+  const vkm::TriangleCorners corners = mesh.GetTriangleVertices(triangles[0]);
+  return corners[vkm::NextCorner(vkm::CornerOf(corners, edge[0].meshVertex))] == edge[1].meshVertex;
+}
+
 /// Turns the first edge so that the strip is wound like its mesh, and the second so that the strip
-/// does not twist.
-void Orient(Edge& first, Edge& second) {
+/// does not twist. The strip runs along its first edge from the second end to the first, and along
+/// its second edge from the first end to the second.
+///
+/// On a border the mesh's own winding tells, and so it does for a second edge of the same mesh.
+/// Elsewhere the shape decides, which can mislead where the surface curves strongly.
+void Orient(Edge& first, Edge& second, const VKMIPolyMesh& firstMesh,
+            const VKMIPolyMesh& secondMesh) {
   const auto sideOf = [&](const Edge& edge) {
     return Cross(second[0].point - first[0].point, edge[1].point - edge[0].point);
   };
-  if (Dot(sideOf(first), first[0].normal) < 0) std::swap(first[0], first[1]);
-  if (Dot(sideOf(second), sideOf(first)) < 0) std::swap(second[0], second[1]);
+  const std::optional<bool> firstForward = RunsForward(firstMesh, first);
+  if (firstForward ? !*firstForward : Dot(sideOf(first), first[0].normal) < 0) {
+    std::swap(first[0], first[1]);
+  }
+  const std::optional<bool> secondForward =
+      &firstMesh == &secondMesh ? RunsForward(secondMesh, second) : std::nullopt;
+  if (secondForward ? *secondForward : Dot(sideOf(second), sideOf(first)) < 0) {
+    std::swap(second[0], second[1]);
+  }
 }
 
 std::array<VKMMathPoint, 4> PNToBezierCubic(const Abutment& start, const Abutment& end,
@@ -136,7 +159,7 @@ VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
   for (const Edge& edge : {*from, *to}) {
     for (const Abutment& end : edge) bridge->AddVertex(end.point);
   }
-  Orient(*from, *to);
+  Orient(*from, *to, *firstMesh, *secondMesh);
 
   const std::unique_ptr<VKMGeoFactory, decltype(&VKMCloseHWBContainer)> factory(
       VKMCreateHWBContainer(scale), VKMCloseHWBContainer);

@@ -276,6 +276,27 @@ TEST(BoundaryFlattening, FallsBackOnThePlaneAndThenOnTheCylinder) {
   }
 }
 
+/// A ring about a round hole of radius 1, on a surface that rises steeply towards the rim.
+VKMRef<VKMIPolyMesh> SteepRing() {
+  IndexedMesh ring = AnnulusMesh(1, 3, 32, 4);
+  for (VKMMathPoint& point : ring.points) point.z = 2 * point.x * point.x;
+  return MakePolyMesh(Moved(ring, kSkewMotion));
+}
+
+TEST(FillHole, FillsHalfOfAHoleInASteepSurface) {
+  const auto mesh = SteepRing();
+  const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint());
+  ASSERT_EQ(loop.Size(), 32);
+  for (int start = 1; start <= loop.Size(); ++start) {
+    VKMRawCollint half;
+    for (int i = 0; i <= loop.Size() / 2; ++i) half.Append(loop[(start + i - 1) % loop.Size() + 1]);
+    VKMPolyMesh_FillHole filler(mesh);
+    filler.SetNonPNT(1);
+    const IndexedMesh patch = Fill(filler, half);
+    EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch))) << start;
+  }
+}
+
 VKMRef<VKMIPolyMesh> Bridge(VKMIPolyMesh* first, const VKMRawCollint& from, VKMIPolyMesh* second,
                             const VKMRawCollint& to, float ratio) {
   return VKMRef<VKMIPolyMesh>::Adopt(VKMPolyMesh_FillBridge::CreateBridge(
@@ -324,6 +345,23 @@ TEST(FillBridge, FollowsTheCylinderThatItSpans) {
   const IndexedMesh merged = Merged(*mesh, ArraysOf(*bridge));
   EXPECT_TRUE(IsConsistentlyWound(merged));
   EXPECT_EQ(EulerNumber(merged), 0);
+}
+
+TEST(FillBridge, IsWoundLikeTheMeshAcrossAHoleInASteepSurface) {
+  const auto mesh = SteepRing();
+  const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint());
+  const int size = loop.Size();
+  const auto edgeAt = [&](int position) {
+    return VKMRawCollint{loop[(position - 1) % size + 1], loop[position % size + 1]};
+  };
+  for (int first = 1; first <= size; first += 3) {
+    for (int offset = size / 2 - 6; offset <= size / 2 + 6; offset += 2) {
+      const auto bridge = Bridge(mesh, edgeAt(first), mesh, edgeAt(first + offset), 0.3F);
+      ASSERT_TRUE(bridge);
+      EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, ArraysOf(*bridge))))
+          << first << " to " << first + offset;
+    }
+  }
 }
 
 }  // namespace
