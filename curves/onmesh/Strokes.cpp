@@ -20,6 +20,12 @@ std::optional<VKMMathVector> Departure(const VKMMathPoint& origin, const auto& p
   return std::nullopt;
 }
 
+/// Whether two located points are in one triangle, or on one vertex. A point on a vertex has no
+/// triangle, so two different vertices are two places.
+bool IsSamePlace(const Place& a, const Place& b) {
+  return a.triangle != 0 || b.triangle != 0 ? a.triangle == b.triangle : a.vertex == b.vertex;
+}
+
 }  // namespace
 
 bool Curve::ComputeStrokes(int first, int last) {
@@ -63,12 +69,20 @@ void Curve::ComputeStroke(int arc) {
   if (from.continuity == Continuity::kCorner || to.continuity == Continuity::kCorner ||
       Count() == 2) {
     stroke = walk(*start, *end, WalkExtent::Whole);
-  } else if (start->triangle != end->triangle) {
+  } else if (!IsSamePlace(*start, *end)) {
     // Only the tangents need this stroke: the cubic gives the arc its shape.
     stroke = walk(*start, *end, WalkExtent::FirstCrossing);
     const Polyline back = walk(*end, *start, WalkExtent::FirstCrossing);
-    if (stroke.empty() || back.empty()) return;
-    if (Differ(stroke.front(), back.front())) stroke.push_back(back.front());
+    if (stroke.empty() || back.empty()) {
+      // Between neighbouring vertices no edge is crossed, and the middle of theirs will do.
+      const bool areNeighbours =
+          start->triangle == 0 && end->triangle == 0 &&
+          !_support.Mesh()->GetTrianglesOfEdge(start->vertex, end->vertex).empty();
+      if (!areNeighbours) return;
+      stroke.clear();
+    } else if (Differ(stroke.front(), back.front())) {
+      stroke.push_back(back.front());
+    }
   }
   if (stroke.empty()) stroke = {Midpoint(start->point, end->point)};
 

@@ -133,6 +133,25 @@ TEST_F(GridScene, SamplesThatMissTheMeshAreSkipped) {
   EXPECT_TRUE(Near(loose.RunAndSample().back(), {20.3, 6.1, 0}));
 }
 
+TEST(CurveOnMesh, StrokesBetweenVerticesStayOnTheMesh) {
+  const ScopedFactory factory;
+  const IndexedMesh ball = Moved(IcosphereMesh(10, 2), kSkewMotion);
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  // Three vertices of one side, about 40 degrees apart, seen from outside.
+  Points corners;
+  for (const VKMMathPoint& point : ball.points) {
+    const bool isApart = std::ranges::all_of(
+        corners, [&](const VKMMathPoint& corner) { return point.DistanceTo(corner) > 6.5; });
+    if (Dot(point - centre, kSkewMotion.GetMatrix() * VKMMathVector(0, 0, 1)) > 5 && isApart)
+      corners.push_back(point);
+  }
+  ASSERT_GE(corners.size(), 3U);
+  corners.resize(3);
+  DrawnCurve curve(MakeMesh(factory, ball), corners,
+                   kSkewMotion.GetMatrix() * VKMMathVector(0, 0, -1));
+  for (const VKMMathPoint& point : curve.Stroke(1, 3)) EXPECT_LT(DistanceToMesh(ball, point), 1e-9);
+}
+
 TEST_F(GridScene, EstimatesTangentsFromTheStrokes) {
   const auto leg = [&](int i) { return zigzag[i] - zigzag[i - 1]; };
   const auto unit = [&](int i) { return leg(i).Normalized(); };
