@@ -12,7 +12,8 @@ class VKMTopData;
 ///
 /// The configuration's level for `VKMCldOperatorsConfigurations::GetTessellateVersionUUID` chooses
 /// the algorithm. **The two levels wind their meshes opposite ways**: level 1 faces outwards, and
-/// level 0, which runs when none is set, inwards. Level 0 also gives scans for wires.
+/// level 0, which runs when none is set, inwards. A body whose faces are meshes keeps their winding
+/// at both levels, even inside out. Level 0 also gives scans for wires.
 class VKM_EXPORT VKMCldTopTessellateOper {
 public:
   /// Owns neither.
