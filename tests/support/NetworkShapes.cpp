@@ -18,11 +18,18 @@ IndexedMesh NetworkCapMesh() { return SphereCapMesh(kNetworkRadius, 0.75, 160, 4
 
 VKMEdge* MakeGreatArcEdge(VKMGeoFactory* factory, const VKMMathPoint& start,
                           const VKMMathPoint& end) {
+  return MakeGreatArcEdge(factory, start, end, VKMMathTransformation(), nullptr, nullptr);
+}
+
+VKMEdge* MakeGreatArcEdge(VKMGeoFactory* factory, const VKMMathPoint& start,
+                          const VKMMathPoint& end, const VKMMathTransformation& motion,
+                          VKMVertex* startVertex, VKMVertex* endVertex) {
   const double weight = std::cos(start.AsVector().GetAngleTo(end.AsVector()) / 2);
   const VKMMathPoint apex(Midpoint(start, end).AsVector() / Square(weight));
   VKMNurbsCurve* arc = factory->CreateNurbsCurve(
-      NurbsCurveData(VKMKnotVector(2, false, 1, {0, 1}), {start, apex, end}, {1, weight, 1}));
-  return BuildEdge(*arc, arc->GetLimits());
+      NurbsCurveData(VKMKnotVector(2, false, 1, {0, 1}),
+                     {motion * start, motion * apex, motion * end}, {1, weight, 1}));
+  return BuildEdge(*arc, arc->GetLimits(), startVertex, endVertex);
 }
 
 VKMListPtrVKMEdge MakeArcNetwork(VKMGeoFactory* factory, const std::vector<double>& slopes,

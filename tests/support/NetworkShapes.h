@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/math/VKMMathPoint.h"
+#include "platform/math/VKMMathTransformation.h"
 #include "platform/poly/IndexedMesh.h"
 #include "platform/topology/TopologyLists.h"
 
@@ -23,6 +24,11 @@ IndexedMesh NetworkCapMesh();
 /// The shorter arc of the great circle between two points of the sphere, as an exact NURBS.
 VKMEdge* MakeGreatArcEdge(VKMGeoFactory* factory, const VKMMathPoint& start,
                           const VKMMathPoint& end);
+
+/// The same arc, moved, and bounded by the vertices given, which lie at its moved ends.
+VKMEdge* MakeGreatArcEdge(VKMGeoFactory* factory, const VKMMathPoint& start,
+                          const VKMMathPoint& end, const VKMMathTransformation& motion,
+                          VKMVertex* startVertex, VKMVertex* endVertex);
 
 /// For each slope k, the arc of x = k z; then for each, that of y = k z. The other slope runs from
 /// -`reach` to `reach`, so the arcs cross at the `NetworkPoint` of each pair of slopes.

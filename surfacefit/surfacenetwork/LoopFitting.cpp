@@ -1,0 +1,257 @@
+// Fitting the face of one loop of a surface network, and splitting the scan into loops.
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "VKMBvqBaseNetworkAlgo.h"
+#include "VKMBvqPowerFit.h"
+#include "VKMBvqSurfaceNetworkAlgo.h"
+#include "platform/base/VKMEnvironment.h"
+#include "platform/base/VKMError.h"
+#include "platform/base/VKMRef.h"
+#include "platform/geometry/VKMSurface.h"
+#include "platform/meshops/segmentation/VKMPGMSttSegmMeshFromCurvesNetwork.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/model/VKMSoftwareConfiguration.h"
+#include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/VKMFace.h"
+
+namespace {
+
+/// A face is refused when it misses its boundary by more than these multiples of the tolerances.
+constexpr double kG0Refusal = 50;
+constexpr double kG1Refusal = 20;
+
+constexpr int kFitsPoints = 1;
+/// What `SetSurfaceInit` is told of the start surface; the fit does not read it.
+constexpr int kStartSurfaceKind = 2;
+
+void FreeArrays(float*& distances, float*& points, float*& projections) {
+  for (float** array : {&distances, &points, &projections}) {
+    std::free(*array);
+    *array = nullptr;
+  }
+}
+
+template <class Cell>
+VKMListPtrVKMCell AsCells(const VKMListPtr<Cell>& list) {
+  VKMListPtrVKMCell cells;
+  for (Cell* cell : list) cells.Append(cell);
+  return cells;
+}
+
+/// Deletes the power fit on every way out.
+class FitScope {
+public:
+  explicit FitScope(std::unique_ptr<VKMBvqPowerFit>& fit) : _fit(fit) {}
+  FitScope(const FitScope&) = delete;
+  FitScope& operator=(const FitScope&) = delete;
+  ~FitScope() { _fit.reset(); }
+
+private:
+  std::unique_ptr<VKMBvqPowerFit>& _fit;
+};
+
+}  // namespace
+
+void VKMBvqSurfaceNetworkAlgo::SetParameters(double pointTolerance, double curveTolerance,
+                                             double angleTolerance, double proximityRadius,
+                                             int tension, int spanMode, int orderU, int spansU,
+                                             int orderV, int spansV, int usesPoints,
+                                             int usesRibbons) {
+  _parameters = {pointTolerance, curveTolerance, angleTolerance, proximityRadius,
+                 tension,        spanMode,       orderU,         spansU,
+                 orderV,         spansV,         usesPoints,     usesRibbons};
+}
+
+void VKMBvqSurfaceNetworkAlgo::Configure(VKMBvqPowerFit& fit) const {
+  const FitParameters& p = _parameters;
+  if (p.usesPoints == kFitsPoints && _mesh) {
+    fit.SetPolygon(_mesh);
+  } else if (p.usesPoints == kFitsPoints) {
+    fit.SetCloudOfPoints(_cloud, _pointCount);
+  } else {
+    fit.SetCloudOfPoints(nullptr, 0);
+  }
+  if (p.spanMode == 0) {
+    fit.SetNbSpans(p.spansU);
+    fit.SetDgSpans(p.orderU - 1);
+  } else {
+    fit.SetMaxSpanUV(p.spansU, p.spansV);
+    fit.SetMaxDegreUV(p.orderU - 1, p.orderV - 1);
+  }
+  fit.SetRadiusProximite(p.proximityRadius);
+  // The point tolerance resets the curve tolerances, so they come after it.
+  fit.SetG0Points(p.pointTolerance);
+  fit.SetTension(p.tension);
+  fit.SetG0GlobalCourbes(p.curveTolerance);
+  fit.SetG1GlobalCourbes(p.angleTolerance);
+  fit.SetGestionCourbe(0);
+  fit.SetAlgoQualite(1);
+}
+
+// A fit in position only, whose surface is a better start for the fit with tangency than a plane.
+VKMSurface* VKMBvqSurfaceNetworkAlgo::MakePreliminarySurface(const VKMListPtrVKMCell& edges,
+                                                             const VKMListPtrVKMCell& faces,
+                                                             const VKMRawCollint& flags,
+                                                             VKMBody*& preliminaryBody) const {
+  const auto fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
+  fit->SetNoFill4Sides();
+  Configure(*fit);
+  VKMRawCollint positionOnly;
+  positionOnly.Resize(flags.Size(), 0);
+  fit->SetCurves(edges, faces, positionOnly, static_cast<unsigned char>(0));
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  if (fit->MakeFace(body, face) != VKMBvqPowerFit::kDone || !body || !face) return nullptr;
+  preliminaryBody = body;
+  return face->GetSurface();
+}
+
+int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face, double& largest,
+                                        double& mean, double& deviation, int& count,
+                                        float*& distances, float*& points, float*& projections) {
+  body = nullptr;
+  face = nullptr;
+  largest = mean = deviation = 0;
+  count = 0;
+  FreeArrays(distances, points, projections);
+  if (loop < 1 || loop > _loopCount || loop > _loopFirstCells.Size() ||
+      loop > _loopLastCells.Size()) {
+    return 1;
+  }
+  if (_definition == Definition::Decoded && !_engine) {
+    if (const int status = ValidCurveNetwork(); status != 0) return status;
+  }
+  if (!_engine) return 1;
+  _engine->SetPolygon(_mesh);
+
+  _fit.reset();
+  try {
+    _fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  const FitScope scope(_fit);
+  if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) _fit->SetNoFill4Sides();
+  Configure(*_fit);
+
+  const bool usesRibbons = _parameters.usesRibbons != 0;
+  _engine->SetUseRibbon(usesRibbons);
+  _engine->SetEmptyLoop(loop);
+  VKMListPtrVKMEdge edges;
+  VKMListPtrVKMFace faces;
+  VKMListPtrVKMCurve ribbons;
+  VKMRawCollint flags;
+  VKMRawCollint edgeNumbers;
+  _engine->GetInfoLoopToFill(loop, edges, faces, ribbons, flags, edgeNumbers);
+  const VKMListPtrVKMCell edgeCells = AsCells(edges);
+  const VKMListPtrVKMCell faceCells = AsCells(faces);
+
+  VKMSurface* preliminary = nullptr;
+  VKMBody* preliminaryBody = nullptr;
+  if (_initialSurfaceOnTangency != 0 && flags.Locate(1) != 0) {
+    preliminary = MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody);
+  }
+
+  if (usesRibbons) {
+    _fit->SetCurves(edgeCells, faceCells, flags, ribbons);
+  } else {
+    _fit->SetCurves(edgeCells, faceCells, flags, static_cast<unsigned char>(0));
+  }
+  if (VKMSurface* start = _initialSurface ? _initialSurface : preliminary) {
+    _fit->SetSurfaceInit(kStartSurfaceKind, start);
+  }
+  // A loop beyond the lists, from a decoding after the segmentation, and an empty list restrict
+  // nothing.
+  if (_loopVertices && loop <= std::ssize(*_loopVertices) &&
+      !(*_loopVertices)[loop - 1].IsEmpty()) {
+    _fit->SetMailleListVertices((*_loopVertices)[loop - 1]);
+  }
+
+  const int made = _fit->MakeFace(body, face);
+  if (preliminary) {
+    // The preliminary face served only as a start.
+    _factory->Remove(preliminary);
+    _factory->Remove(preliminaryBody, VKMRemoval::WithDependencies);
+  }
+  const double errorG0 = _fit->GetErr_Max_G0();
+  const double errorG1 = _fit->GetErr_Max_G1();
+
+  if (errorG1 > kG1Refusal * _parameters.angleTolerance ||
+      errorG0 > kG0Refusal * _parameters.curveTolerance) {
+    return kBoundaryMissed;
+  }
+  if (made != VKMBvqPowerFit::kDone) return made;
+  const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
+  GetStatistic(largest, mean, deviation, count, distances, points, projections);
+  return status;
+}
+
+int VKMBvqSurfaceNetworkAlgo::GetStatistic(double& largest, double& mean, double& deviation,
+                                           int& count, float*& distances, float*& points,
+                                           float*& projections) {
+  largest = mean = deviation = 0;
+  count = 0;
+  FreeArrays(distances, points, projections);
+  if (!_fit) return 1;
+  _fit->GetErreurStatistique(largest, mean, deviation);
+
+  int* indices = nullptr;
+  double share = 0;
+  _fit->GetErreurSupValue(0.0, indices, count, share);
+  if (count <= 0 || !indices) {
+    std::free(indices);
+    count = 0;
+    return 1;
+  }
+  const auto allocate = [](int floats) {
+    return static_cast<float*>(std::malloc(sizeof(float) * static_cast<std::size_t>(floats)));
+  };
+  distances = allocate(count);
+  points = distances ? allocate(3 * count) : nullptr;
+  projections = points ? allocate(3 * count) : nullptr;
+  if (!projections) {
+    std::free(indices);
+    count = 0;
+    return 1;
+  }
+  for (int k = 0; k < count; ++k) {
+    unsigned char side = 0;
+    const float distance =
+        _fit->GetDistanceFace(indices[k], points + 3 * k, projections + 3 * k, side);
+    distances[k] = side == 0 ? -distance : distance;
+  }
+  std::free(indices);
+  return 0;
+}
+
+void VKMBvqSurfaceNetworkAlgo::ComputeSegmentationAlgo(VKMBody* body) {
+  if (_loopCount < 1 || !_factory || !_mesh || !_engine || !body) return;
+  VKMRef<VKMSoftwareConfiguration> configuration = vkm::MakeRef<VKMSoftwareConfiguration>();
+  const VKMTopData topData(configuration, nullptr);
+  _loopVertices.emplace(_loopCount);
+
+  // One body for each wire, since the segmentation takes the first wire of each body.
+  VKMListPtrVKMBody wires;
+  for (VKMDomain* domain : body->GetDomains()) {
+    VKMBody* wire = _factory->CreateBody(1, "Unknown");
+    wire->AddDomain(domain);
+    wires.Append(wire);
+  }
+  try {
+    const std::unique_ptr<VKMPGMSttSegmMeshFromCurvesNetwork> segmentation(
+        VKMPGMCreateSttSegmMeshFromCurvesNetwork(_factory, &topData, _mesh, wires));
+    if (segmentation && segmentation->Run() == 0) {
+      for (int loop = 1; loop <= _loopCount; ++loop) {
+        (*_loopVertices)[loop - 1].Append(segmentation->GetVertices(loop));
+      }
+    }
+  } catch (const VKMError&) {
+    // The loops are then fitted on the whole scan.
+  }
+  for (VKMBody* wire : wires) _factory->Remove(wire);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "VKMBvqSurfaceNetworkAlgo.h"
+#include "platform/topology/Builders.h"
+#include "platform/topology/VKMVertex.h"
+#include "tests/support/EdgeShapes.h"
+#include "tests/support/NetworkShapes.h"
+#include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
+
+namespace vkm::test {
+
+/// Four quads, two by two, on a sphere of radius 100 about `kCentre`, between the great circles
+/// x = k z and y = k z for k = -0.4, 0 and 0.4, all moved by `kSkewMotion`. They share their
+/// vertices and edges and are wound alike, with the outward normal on their left. The edge on
+/// x = 0 from y = -0.4 z to y = 0 runs against its curve.
+///
+/// Vertex (a, b) lies at the slopes a and b. `xArcs[a][b]` runs on x = k_a z from vertex (a, b)
+/// to (a, b + 1), `yArcs[b][a]` on y = k_b z from (a, b) to (a + 1, b). Quad (i, j) is loop
+/// 1 + i + 2 j.
+class SphereQuads : public testing::Test {
+protected:
+  static constexpr double kSlopes[3] = {-0.4, 0, 0.4};
+  static inline const VKMMathPoint kCentre = kSkewMotion * VKMMathPoint(0, 0, 0);
+
+  struct Loop {
+    VKMListPtrVKMCell cells;
+    VKMRawCollint orientations;
+  };
+
+  SphereQuads() {
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        vertices[a][b] = BuildVertex(*factory, kSkewMotion * NetworkPoint(kSlopes[a], kSlopes[b]));
+      }
+    }
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 2; ++b) xArcs[a][b] = Arc({a, b}, {a, b + 1}, a == 1 && b == 0);
+    }
+    for (int b = 0; b < 3; ++b) {
+      for (int a = 0; a < 2; ++a) yArcs[b][a] = Arc({a, b}, {a + 1, b}, false);
+    }
+  }
+
+  VKMEdge* Arc(std::array<int, 2> from, std::array<int, 2> to, bool runsAgainstCurve) {
+    if (runsAgainstCurve) return MakeReversedEdge(Arc(to, from, false));
+    return MakeGreatArcEdge(factory, NetworkPoint(kSlopes[from[0]], kSlopes[from[1]]),
+                            NetworkPoint(kSlopes[to[0]], kSlopes[to[1]]), kSkewMotion,
+                            vertices[from[0]][from[1]], vertices[to[0]][to[1]]);
+  }
+
+  Loop Quad(int i, int j) const {
+    return {{yArcs[j][i], xArcs[i + 1][j], yArcs[j + 1][i], xArcs[i][j]}, {1, 1, -1, -1}};
+  }
+
+  std::vector<Loop> Quads() const { return {Quad(0, 0), Quad(1, 0), Quad(0, 1), Quad(1, 1)}; }
+
+  /// Adds the quads, decodes them, and gives true node normals, SN codes 0 and no faces.
+  void Decode(VKMBvqSurfaceNetworkAlgo& network) {
+    for (const Loop& loop : Quads()) network.AddMesh(loop.cells, loop.orientations);
+    ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
+    VKMRawColldouble normals;
+    for (const VKMVertex* node : nodes) {
+      const VKMMathVector normal = (node->GetPosition() - kCentre).Normalized();
+      for (int axis = 0; axis < 3; ++axis) normals.Append(normal[axis]);
+    }
+    network.SetNodeNormal(normals);
+    VKMListPtrVKMCell faces;
+    faces.Resize(edges.Size(), nullptr);
+    VKMRawCollint zeros;
+    zeros.Resize(edges.Size(), 0);
+    ASSERT_TRUE(network.SetConstraint(faces, zeros, zeros));
+  }
+
+  double DistanceFromSphere(const VKMMathPoint& point) const {
+    return std::abs(point.DistanceTo(kCentre) - kNetworkRadius);
+  }
+
+  ScopedFactory factory;
+  std::array<std::array<VKMVertex*, 3>, 3> vertices{};
+  std::array<std::array<VKMEdge*, 2>, 3> xArcs{};
+  std::array<std::array<VKMEdge*, 2>, 3> yArcs{};
+  VKMListPtrVKMCell edges;
+  VKMListPtrVKMVertex nodes;
+};
+
+}  // namespace vkm::test
