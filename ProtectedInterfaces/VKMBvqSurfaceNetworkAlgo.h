@@ -146,20 +146,22 @@ public:
                      int orderV, int spansV, int usesPoints, int usesRibbons);
 
   /// Fits a face in a loop, and records it in the engine when it is accepted. A loop filled
-  /// before is emptied first, so this refits it.
+  /// before is emptied first, so this refits it. Each fit takes only the points of the loop's set
+  /// when `ComputeSegmentationAlgo` found one.
   ///
-  /// `body` and `face` receive what the fit made, also when it is refused. Then, for an accepted
-  /// face, the largest, mean and standard deviation of the point distances (points farther than 5
-  /// times the fit's deviation, or 10 degrees off the normal, count as 0) and, for each of the
-  /// `count` points farther than 0 from the face, its signed distance (negative for a point in
-  /// front of the surface normal), the point and its projection, three floats each. On entry the
-  /// three arrays are freed with `free`; on exit they are `malloc` arrays of the caller, or null.
+  /// `body` and `face` receive what the fit made, also when it is refused. Once the face goes to
+  /// the engine, the outputs give the largest, mean and standard deviation of the point distances
+  /// (points farther than 5 times the fit's deviation, or 10 degrees off the normal, count as 0)
+  /// and, for each of the `count` points farther than 0 from the face, its signed distance
+  /// (negative for a point in front of the surface normal), the point and its projection, three
+  /// floats each. On entry the three arrays are freed with `free`; on exit they are `malloc` arrays
+  /// of the caller, or null.
   ///
   /// Answers 0 for an accepted face; 1 for a loop out of range, a network not decoded or no power
   /// fit; the code of `ValidCurveNetwork` when it runs here and fails; 30 for a face that misses
   /// its boundary (see `kBoundaryMissed`); the code of `VKMBvqPowerFit::MakeFace` when the fit
-  /// fails; the code of the engine when it refuses the face. Apart from 0, the loop stays empty
-  /// and the statistics 0.
+  /// fails; the code of the engine's `SetLoopFilled` when it refuses the face. Apart from 0 the
+  /// loop stays empty; the statistics are 0 unless the face went to the engine.
   int BuildMesh(int loop, VKMBody*& body, VKMFace*& face, double& largest, double& mean,
                 double& deviation, int& count, float*& distances, float*& points,
                 float*& projections);

@@ -12,6 +12,7 @@
 #include "platform/base/VKMRef.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/meshops/segmentation/VKMPGMSttSegmMeshFromCurvesNetwork.h"
+#include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/model/VKMSoftwareConfiguration.h"
 #include "platform/model/VKMTopData.h"
@@ -130,6 +131,8 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   _engine->SetPolygon(_mesh);
 
   _fit.reset();
+  // The preliminary face serves only as a start, and goes once the fit that holds it has gone.
+  vkm::ScopedGeometries preliminaries(_factory);
   try {
     _fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
   } catch (const std::bad_alloc&) {
@@ -154,7 +157,9 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   VKMSurface* preliminary = nullptr;
   VKMBody* preliminaryBody = nullptr;
   if (_initialSurfaceOnTangency != 0 && flags.Locate(1) != 0) {
-    preliminary = MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody);
+    preliminary = preliminaries.Add(
+        MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody), VKMRemoval::Alone);
+    preliminaries.Add(preliminaryBody);
   }
 
   if (usesRibbons) {
@@ -173,11 +178,6 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   }
 
   const int made = _fit->MakeFace(body, face);
-  if (preliminary) {
-    // The preliminary face served only as a start.
-    _factory->Remove(preliminary);
-    _factory->Remove(preliminaryBody, VKMRemoval::WithDependencies);
-  }
   const double errorG0 = _fit->GetErr_Max_G0();
   const double errorG1 = _fit->GetErr_Max_G1();
 
