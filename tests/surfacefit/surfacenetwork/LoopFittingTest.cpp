@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -434,6 +435,44 @@ TEST_F(LoopFitting, FitsALoopBeyondTheSetsOfAnEarlierSegmentation) {
   Fit fit;
   ASSERT_EQ(fit.Run(network, 4), 0);
   EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
+}
+
+// Scans without usable points still give an answer, and a cloud handed over is freed.
+TEST_F(LoopFitting, AnswersForEmptyAndBrokenScans) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  IndexedMesh broken;
+  broken.points.assign(3, VKMMathPoint(nan, nan, nan));
+  broken.triangles.push_back({0, 1, 2});
+  const auto cloudOf = [](int count, float value) {
+    auto* xyz = static_cast<float*>(std::malloc(3 * sizeof(float) * std::max(count, 1)));
+    std::fill(xyz, xyz + 3 * std::max(count, 1), value);
+    return xyz;
+  };
+  const struct {
+    const char* name;
+    VKMCldPolygon* mesh;
+    int cloudCount;
+    float cloudValue;
+  } cases[] = {
+      {"empty mesh", MakeMesh(factory, IndexedMesh()), 0, 0},
+      {"mesh of NaN", MakeMesh(factory, broken), 0, 0},
+      {"no points", nullptr, 0, 0},
+      {"cloud of NaN", nullptr, 100, nan},
+      {"cloud of one place", nullptr, 100, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqSurfaceNetworkAlgo network(factory);
+    Decode(network);
+    network.SetPolygon(c.mesh);
+    network.SetCloudOfPoints(cloudOf(c.cloudCount, c.cloudValue), c.cloudCount);
+    network.SetParameters(0.05, 0.01, 0.5, 2, 1, 0, 6, 64, 6, 8, 1, 0);
+    Fit fit;
+    if (fit.Run(network, 1) == 0) {
+      ASSERT_NE(fit.face, nullptr);
+      for (int k = 0; k < fit.count; ++k) EXPECT_TRUE(std::isfinite(fit.distances[k]));
+    }
+  }
 }
 
 }  // namespace
