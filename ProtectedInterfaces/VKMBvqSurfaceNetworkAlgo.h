@@ -37,7 +37,8 @@ class VKMSurface;
 /// cells first meet them. Lists are the platform's, from 1; a cell is always an edge.
 ///
 /// Lengths are in model units, angles in degrees. The factory, the mesh, the cells and the faces
-/// must outlive the object; faces and bodies made belong to the caller. Nothing is thrown.
+/// must outlive the object; faces and bodies made belong to the caller. Operations answer statuses;
+/// a `VKMError` that the engine or the fit raises passes to the caller.
 class VKM_EXPORT VKMBvqSurfaceNetworkAlgo {
 public:
   /// Answers of `DecodeTopo`.
@@ -146,8 +147,9 @@ public:
                      int orderV, int spansV, int usesPoints, int usesRibbons);
 
   /// Fits a face in a loop, and records it in the engine when it is accepted. A loop filled
-  /// before is emptied first, so this refits it. Each fit takes only the points of the loop's set
-  /// when `ComputeSegmentationAlgo` found one.
+  /// before is emptied first, so this refits it. With CLD_Bcx_SEGMENTATION in the environment, a
+  /// fit on the mesh takes only the vertices of its loop's set, when `ComputeSegmentationAlgo`
+  /// found one.
   ///
   /// `body` and `face` receive what the fit made, also when it is refused. Once the face goes to
   /// the engine, the outputs give the largest, mean and standard deviation of the point distances
@@ -167,9 +169,9 @@ public:
                 float*& projections);
 
   /// Splits the mesh into one vertex set for each loop, from the wires of `body`, the i-th wire
-  /// for loop i. Later fits of a loop take only the points of its set. Does nothing without a
-  /// decoded loop, a mesh, an engine or a body; a set that cannot be found is empty, and an empty
-  /// set restricts nothing.
+  /// for loop i: the vertices inside the wire, up to one ring of triangles. See `BuildMesh` for
+  /// their use. Does nothing without a decoded loop, a mesh, an engine or a body; a set that cannot
+  /// be found is empty, and an empty set restricts nothing. The sets stay until the next call.
   void ComputeSegmentationAlgo(VKMBody* body);
 
 private:

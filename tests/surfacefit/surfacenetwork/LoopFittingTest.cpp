@@ -284,17 +284,7 @@ TEST_F(LoopFitting, FillsTheLoopsThatTheCurveNetworkOperatorFinds) {
   ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
   ASSERT_EQ(edges.Size(), 12);
   ASSERT_EQ(nodes.Size(), 9);
-  VKMRawColldouble normals;
-  for (const VKMVertex* node : nodes) {
-    const VKMMathVector normal = (node->GetPosition() - kCentre).Normalized();
-    for (int axis = 0; axis < 3; ++axis) normals.Append(normal[axis]);
-  }
-  network.SetNodeNormal(normals);
-  VKMListPtrVKMCell faces;
-  faces.Resize(12, nullptr);
-  codes.RemoveAll();
-  codes.Resize(12, 0);
-  ASSERT_TRUE(network.SetConstraint(faces, codes, codes));
+  Constrain(network);
   network.SetPolygon(mesh);
   network.SetParameters(0.05, 0.01, 0.5, 2, 1, 0, 6, 64, 6, 8, 1, 0);
   ASSERT_EQ(network.ValidCurveNetwork(), 0);
@@ -349,19 +339,10 @@ TEST_F(LoopFitting, FitsNoPointsWhenAskedNot) {
   }
 }
 
-// Each quad's region holds the vertices inside it, up to one ring of triangles. The fit of a quad
-// then takes only those.
+// Each quad's region holds the vertices inside it, up to one ring of triangles.
 TEST_F(LoopFitting, SplitsTheMeshIntoTheQuads) {
-  VKMBody* wires = factory->CreateBody();
   VKMListPtrVKMBody bodies;
-  for (const Loop& loop : Quads()) {
-    std::vector<OrientedEdge> uses;
-    for (int i = 1; i <= 4; ++i) {
-      uses.push_back({static_cast<VKMEdge*>(loop.cells[i]), short(loop.orientations[i])});
-    }
-    AddWire(*wires, uses);
-    bodies.Append(BuildWireBody(*factory, uses));
-  }
+  for (const Loop& loop : Quads()) bodies.Append(BuildWireBody(*factory, UsesOf(loop)));
 
   const VKMMathTransformation back = *kSkewMotion.Inverse();
   double ring = 0;  // the longest side of a triangle
@@ -389,14 +370,30 @@ TEST_F(LoopFitting, SplitsTheMeshIntoTheQuads) {
       EXPECT_EQ(std::ranges::binary_search(region, vertex), outside <= 0) << outside;
     }
   }
+}
 
-  VKMBvqSurfaceNetworkAlgo network(factory);
-  Prepare(network);
-  ASSERT_EQ(network.ValidCurveNetwork(), 0);
-  network.ComputeSegmentationAlgo(wires);
-  Fit fit;
-  ASSERT_EQ(fit.Run(network, 4), 0);
-  EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
+// A second layer of scan lies 5 below the sphere. A fit that takes the points inside its loop sees
+// both layers and is refused; the sets of the segmentation keep it to its quad, and so to the
+// outer layer, when the environment asks for them.
+TEST_F(LoopFitting, KeepsEachFitToItsQuadAboveAHiddenLayer) {
+  mesh =
+      MakeMesh(factory, Joined(arrays, Moved(IcosphereMesh(kNetworkRadius - 5, 5), kSkewMotion)));
+  VKMBody* wires = WiresOf(Quads());
+  const ScopedEnvironment segmentation("CLD_Bcx_SEGMENTATION", "1");
+  for (const bool segments : {false, true}) {
+    SCOPED_TRACE(segments);
+    VKMBvqSurfaceNetworkAlgo network(factory);
+    Prepare(network);
+    ASSERT_EQ(network.ValidCurveNetwork(), 0);
+    if (segments) network.ComputeSegmentationAlgo(wires);
+    Fit fit;
+    if (!segments) {
+      EXPECT_NE(fit.Run(network, 4), 0);
+      continue;
+    }
+    ASSERT_EQ(fit.Run(network, 4), 0);
+    EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
+  }
 }
 
 // The sets stay until the next segmentation: a later decoding of more loops leaves the new ones
@@ -405,29 +402,12 @@ TEST_F(LoopFitting, FitsALoopBeyondTheSetsOfAnEarlierSegmentation) {
   VKMBvqSurfaceNetworkAlgo network(factory);
   network.SetPolygon(mesh);
   network.SetParameters(0.05, 0.01, 0.5, 2, 1, 0, 6, 64, 6, 8, 1, 0);
-  VKMBody* wires = factory->CreateBody();
-  for (const Loop& loop : {Quad(0, 0), Quad(1, 0)}) {
-    network.AddMesh(loop.cells, loop.orientations);
-    std::vector<OrientedEdge> uses;
-    for (int i = 1; i <= 4; ++i) {
-      uses.push_back({static_cast<VKMEdge*>(loop.cells[i]), short(loop.orientations[i])});
-    }
-    AddWire(*wires, uses);
-  }
+  const std::vector<Loop> firstTwo{Quad(0, 0), Quad(1, 0)};
+  for (const Loop& loop : firstTwo) network.AddMesh(loop.cells, loop.orientations);
   ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
-  VKMRawColldouble normals;
-  for (const VKMVertex* node : nodes) {
-    const VKMMathVector normal = (node->GetPosition() - kCentre).Normalized();
-    for (int axis = 0; axis < 3; ++axis) normals.Append(normal[axis]);
-  }
-  network.SetNodeNormal(normals);
-  VKMListPtrVKMCell faces;
-  faces.Resize(edges.Size(), nullptr);
-  VKMRawCollint zeros;
-  zeros.Resize(edges.Size(), 0);
-  ASSERT_TRUE(network.SetConstraint(faces, zeros, zeros));
+  Constrain(network);
   ASSERT_EQ(network.ValidCurveNetwork(), 0);
-  network.ComputeSegmentationAlgo(wires);
+  network.ComputeSegmentationAlgo(WiresOf(firstTwo));
 
   network.ResetCurveNetworkDefinition();
   Decode(network);

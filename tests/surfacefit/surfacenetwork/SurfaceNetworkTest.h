@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "VKMBvqSurfaceNetworkAlgo.h"
+#include "platform/model/VKMGeoFactory.h"
 #include "platform/topology/Builders.h"
+#include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMVertex.h"
 #include "tests/support/EdgeShapes.h"
 #include "tests/support/NetworkShapes.h"
@@ -60,10 +62,15 @@ protected:
 
   std::vector<Loop> Quads() const { return {Quad(0, 0), Quad(1, 0), Quad(0, 1), Quad(1, 1)}; }
 
-  /// Adds the quads, decodes them, and gives true node normals, SN codes 0 and no faces.
+  /// Adds the quads and decodes them, with `Constrain`.
   void Decode(VKMBvqSurfaceNetworkAlgo& network) {
     for (const Loop& loop : Quads()) network.AddMesh(loop.cells, loop.orientations);
     ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
+    Constrain(network);
+  }
+
+  /// True node normals, SN codes 0 and no faces, for the network decoded into `edges` and `nodes`.
+  void Constrain(VKMBvqSurfaceNetworkAlgo& network) const {
     VKMRawColldouble normals;
     for (const VKMVertex* node : nodes) {
       const VKMMathVector normal = (node->GetPosition() - kCentre).Normalized();
@@ -75,6 +82,21 @@ protected:
     VKMRawCollint zeros;
     zeros.Resize(edges.Size(), 0);
     ASSERT_TRUE(network.SetConstraint(faces, zeros, zeros));
+  }
+
+  static std::vector<OrientedEdge> UsesOf(const Loop& loop) {
+    std::vector<OrientedEdge> uses;
+    for (int i = 1; i <= loop.cells.Size(); ++i) {
+      uses.push_back({static_cast<VKMEdge*>(loop.cells[i]), short(loop.orientations[i])});
+    }
+    return uses;
+  }
+
+  /// A body of one wire for each loop.
+  VKMBody* WiresOf(const std::vector<Loop>& loops) const {
+    VKMBody* body = factory->CreateBody();
+    for (const Loop& loop : loops) AddWire(*body, UsesOf(loop));
+    return body;
   }
 
   double DistanceFromSphere(const VKMMathPoint& point) const {
