@@ -159,6 +159,12 @@ TEST_F(LoopFitting, FillsTheQuadsOfASphereSmoothlyAcrossTheirInnerEdges) {
   EXPECT_LT(LargestSphereError(*again.face), kFaceTolerance);
   fits[4].face = again.face;
   EXPECT_LT(Seam(*xArcs[1][1], 3, 4).first, 0.02);
+
+  // A filled loop is emptied and fitted again, now between its filled neighbours.
+  Fit refit;
+  ASSERT_EQ(refit.Run(network, 1), 0);
+  fits[1].face = refit.face;
+  ExpectSmoothSeams();
 }
 
 TEST_F(LoopFitting, FillsTheQuadsAlongRibbonsOrFromPreliminaryFaces) {
