@@ -230,27 +230,10 @@ Seam SeamAlong(const VKMEdge& edge, const VKMFace& first, const VKMFace& second)
   return seam;
 }
 
-}  // namespace
-
-int main(int argc, char**) {
-  if (argc > 1) {
-    std::cerr << "usage: reconstruct_surface\n";
-    return EXIT_FAILURE;
-  }
-  // Everything is made in a factory, and goes with it at the end of the scope.
-  const vkm::ScopedFactory factory;
-  VKMHWBJournalList journal;
-  VKMTopData data(vkm::MakeRef<VKMSoftwareConfiguration>(), &journal);
-
-  VKMCldPolygon* scan = MakeScan(factory);
-  std::cout << "scan points: " << scan->GetPointCount() << '\n';
-  const VKMListPtrVKMEdge curves = DrawCurves(factory);
-  std::cout << "curves: " << curves.Size() << '\n';
-  const Network network = FindNetwork(factory, data, curves, scan);
-  if (network.loops.empty()) return EXIT_FAILURE;
-
-  // The loops go to the surface network as lists of edges, each with the way the loop runs it.
-  VKMBvqSurfaceNetworkAlgo surfaces(factory);
+/// Hands the loops to the surface network, which numbers their edges and nodes. Each node takes
+/// the normal that the curve network found on the scan there.
+bool LoadLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network,
+               VKMListPtrVKMCell& edges) {
   for (const VKMWire* wire : network.loops) {
     VKMListPtrVKMCell cells;
     VKMRawCollint orientations;
@@ -260,16 +243,11 @@ int main(int argc, char**) {
     }
     surfaces.AddMesh(cells, orientations);
   }
-  VKMListPtrVKMCell edges;
   VKMListPtrVKMVertex nodes;
-  if (surfaces.DecodeTopo(edges, nodes) != 0) {
-    std::cerr << "reconstruct_surface: the loops do not make a network\n";
-    return EXIT_FAILURE;
-  }
+  if (surfaces.DecodeTopo(edges, nodes) != 0) return false;
   std::cout << "network: " << network.loops.size() << " loops, " << edges.Size() << " edges, "
             << nodes.Size() << " nodes\n";
 
-  // Each node takes the normal that the curve network found on the scan there.
   VKMRawColldouble normals;
   for (const VKMVertex* node : nodes) {
     VKMMathVector best;
@@ -291,22 +269,27 @@ int main(int argc, char**) {
   VKMRawCollint codes;
   codes.Resize(edges.Size(), 0);
   surfaces.SetConstraint(noFaces, codes, codes);
-  surfaces.SetPolygon(scan);
-  surfaces.SetParameters(kPointTolerance, kCurveTolerance, kAngleTolerance, kProximity, 1, 0, 6, 64,
-                         6, 8, 1, 0);
-  if (const int status = surfaces.ValidCurveNetwork(); status != 0) {
-    std::cerr << "reconstruct_surface: the network is refused, status " << status << '\n';
-    return EXIT_FAILURE;
-  }
+  if (surfaces.ValidCurveNetwork() != 0) return false;
+
   // The network proposes tangency where the faces on both sides are to meet smoothly.
   VKMListPtrVKMMathVector edgeNormals;
   surfaces.GetConstraint(codes, edgeNormals);
   std::cout << "tangent edges: " << std::ranges::count(codes, 1) << '\n';
+  return true;
+}
 
+struct Faces {
+  std::map<int, VKMFace*> byLoop;
+  VKMListPtrVKMBody bodies;
+};
+
+/// Fits the loops in the order that the network proposes, each against the faces before it.
+Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
+  surfaces.SetParameters(kPointTolerance, kCurveTolerance, kAngleTolerance, kProximity, 1, 0, 6, 64,
+                         6, 8, 1, 0);
   VKMRawCollint order;
   surfaces.GetBestOrder({}, order);
-  std::map<int, VKMFace*> faces;
-  VKMListPtrVKMBody bodies;
+  Faces faces;
   float* distances = nullptr;
   float* points = nullptr;
   float* projections = nullptr;
@@ -323,16 +306,19 @@ int main(int argc, char**) {
       continue;
     }
     std::cout << "points within " << largest << " (mean " << mean << ")\n";
-    faces[loop] = face;
-    bodies.Append(body);
+    faces.byLoop[loop] = face;
+    faces.bodies.Append(body);
   }
+  // Each call frees the arrays of the one before.
   for (float* array : {distances, points, projections}) std::free(array);
-  if (faces.empty()) return EXIT_FAILURE;
+  return faces;
+}
 
-  // Neighbours meet along the edges that two loops share.
-  Seam worst;
+/// The worst of the seams along the edges that two fitted loops share.
+Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edges,
+               const Faces& faces) {
   std::map<int, std::vector<int>> loopsOfEdge;
-  for (const auto& [loop, face] : faces) {
+  for (const auto& [loop, face] : faces.byLoop) {
     VKMListPtrVKMEdge loopEdges;
     VKMListPtrVKMFace loopFaces;
     VKMListPtrVKMCurve ribbons;
@@ -340,19 +326,57 @@ int main(int argc, char**) {
     surfaces.GetInfoLoopToFill(loop, loopEdges, loopFaces, ribbons, flags, numbers);
     for (const int number : numbers) loopsOfEdge[number].push_back(loop);
   }
+  Seam worst;
   for (const auto& [number, loops] : loopsOfEdge) {
     if (loops.size() != 2) continue;
-    const Seam seam =
-        SeamAlong(*static_cast<const VKMEdge*>(edges[number]), *faces[loops[0]], *faces[loops[1]]);
+    const Seam seam = SeamAlong(*static_cast<const VKMEdge*>(edges[number]),
+                                *faces.byLoop.at(loops[0]), *faces.byLoop.at(loops[1]));
     worst.gap = std::max(worst.gap, seam.gap);
     worst.angle = std::max(worst.angle, seam.angle);
   }
+  return worst;
+}
 
+/// All faces as one mesh.
+const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
+                                const VKMListPtrVKMBody& bodies) {
   VKMCldTopTessellateOper tessellator(factory, &data);
   tessellator.SetParameters(kTessellationSag, kTessellationStep, true);
   const VKMCldBody* tessellation = tessellator.Tessellate(bodies);
-  const auto* mesh =
-      tessellation ? dynamic_cast<VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
+  return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+  if (argc > 1) {
+    std::cerr << "usage: reconstruct_surface\n";
+    return EXIT_FAILURE;
+  }
+  // Everything is made in a factory, and goes with it at the end of the scope.
+  const vkm::ScopedFactory factory;
+  VKMHWBJournalList journal;
+  VKMTopData data(vkm::MakeRef<VKMSoftwareConfiguration>(), &journal);
+
+  VKMCldPolygon* scan = MakeScan(factory);
+  std::cout << "scan points: " << scan->GetPointCount() << '\n';
+  const VKMListPtrVKMEdge curves = DrawCurves(factory);
+  std::cout << "curves: " << curves.Size() << '\n';
+  const Network network = FindNetwork(factory, data, curves, scan);
+  if (network.loops.empty()) return EXIT_FAILURE;
+
+  VKMBvqSurfaceNetworkAlgo surfaces(factory);
+  surfaces.SetPolygon(scan);
+  VKMListPtrVKMCell edges;
+  if (!LoadLoops(surfaces, network, edges)) {
+    std::cerr << "reconstruct_surface: the loops do not make a network\n";
+    return EXIT_FAILURE;
+  }
+  const Faces faces = FitLoops(surfaces, network);
+  if (faces.byLoop.empty()) return EXIT_FAILURE;
+  const Seam worst = WorstSeam(surfaces, edges, faces);
+
+  const VKMCldPolygon* mesh = Tessellate(factory, data, faces.bodies);
   if (!mesh) {
     std::cerr << "reconstruct_surface: the faces cannot be tessellated\n";
     return EXIT_FAILURE;
