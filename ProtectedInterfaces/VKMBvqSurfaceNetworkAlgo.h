@@ -106,13 +106,12 @@ public:
   /// Forgets the loops given, and keeps what was decoded.
   void ResetCurveNetworkDefinition();
 
-  /// Loads the decoded network into a new engine with a G0 tolerance of 0.2. With two loops or
-  /// more,
-  /// **it then replaces each SN code other than -1 by 1 where the engine finds the loops on both
-  /// sides smooth across the edge, else 0**: read them with `GetConstraint` and override them with
-  /// `UpdateConstraint`. Answers 100 when the engine cannot be made, else 0 or the loading error of
-  /// the engine (6 for a wrong number of node normals, 7 of SN codes). The engine is kept after an
-  /// error.
+  /// Loads the decoded network into a new engine with a G0 tolerance of 0.2. When the engine takes
+  /// a network of two loops or more, **it then replaces each SN code other than -1 by 1 where the
+  /// engine finds the loops on both sides smooth across the edge, else 0**: read them with
+  /// `GetConstraint` and override them with `UpdateConstraint`. Answers 100 without a factory or
+  /// when the engine cannot be made, else 0 or the loading error of the engine (6 for a wrong
+  /// number of node normals, 7 of SN codes). The engine is kept after an error.
   int ValidCurveNetwork();
 
   /// An order in which to fill the loops: the given ones first, then their neighbours across shared

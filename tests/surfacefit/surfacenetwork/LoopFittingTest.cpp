@@ -200,6 +200,10 @@ TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
     const VKMMathPoint projection(fit.projections + 3 * k);
     EXPECT_LT(DistanceFromSphere(point), 1e-3);
     EXPECT_NEAR(std::abs(fit.distances[k]), point.DistanceTo(projection), 1e-4);
+    // Negative in front of the surface normal.
+    if (std::abs(fit.distances[k]) < 1e-5) continue;
+    const VKMMathVector normal = FootOn(*fit.face, projection).normal;
+    EXPECT_EQ(fit.distances[k] < 0, Dot(point - projection, normal) > 0) << k;
   }
 }
 
