@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -353,6 +354,7 @@ int main(int argc, char**) {
     std::cerr << "usage: reconstruct_surface\n";
     return EXIT_FAILURE;
   }
+  std::cout << std::setprecision(3);
   // Everything is made in a factory, and goes with it at the end of the scope.
   const vkm::ScopedFactory factory;
   VKMHWBJournalList journal;
