@@ -203,7 +203,8 @@ TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
     // Negative in front of the surface normal.
     if (std::abs(fit.distances[k]) < 1e-5) continue;
     const VKMMathVector normal = FootOn(*fit.face, projection).normal;
-    EXPECT_EQ(fit.distances[k] < 0, Dot(point - projection, normal) > 0) << k;
+    const bool isInFront = Dot(point - projection, normal) > 0;
+    EXPECT_EQ(fit.distances[k] < 0, isInFront) << k;
   }
 }
 
@@ -345,6 +346,8 @@ TEST_F(LoopFitting, FitsNoPointsWhenAskedNot) {
       EXPECT_GT(bulge, 0.5);
     } else {
       EXPECT_LT(bulge, kFaceTolerance);
+      EXPECT_EQ(fit.count, 0) << "no point to report";
+      EXPECT_EQ(fit.points, nullptr);
     }
   }
 }
