@@ -73,10 +73,11 @@ public:
 
   /// Numbers the loops given since the last decoding. `edges` receives one cell for each network
   /// edge and `vertices` the vertex of each node. Answers 0; 1 when no loop was given since the
-  /// last decoding; 2 when there is no loop, a cell is null or not an edge, a cell does not touch
-  /// the one before it, an orientation is missing, or one other than the first of a loop is not 1
-  /// or -1 (the first may be anything, and all but 1 mean reversed); 4 when memory is exhausted.
-  /// After 2 or 4, start again with `AddMesh`.
+  /// last decoding; 2 when there is no loop, a cell is null, not an edge or without a vertex, a
+  /// cell inside a loop does not touch the one before it (the last one is not tested), an
+  /// orientation is missing, or one other than the first of a loop is not 1 or -1 (the first may
+  /// be anything, and all but 1 mean reversed); 4 when memory is exhausted. After 2 or 4, start
+  /// again with `AddMesh`.
   int DecodeTopo(VKMListPtrVKMCell& edges, VKMListPtrVKMVertex& vertices);
 
   /// For each network edge its support face (null allowed), its SN code (1 where the faces on both
