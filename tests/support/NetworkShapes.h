@@ -36,6 +36,19 @@ VKMListPtrVKMEdge MakeArcNetwork(VKMGeoFactory* factory,
                                  const std::vector<double>& slopes = {-0.4, 0, 0.4},
                                  double reach = 0.6);
 
+/// One loop of a network, as the surface network takes it: cells and the way the loop runs each.
+struct NetworkLoop {
+  VKMListPtrVKMCell cells;
+  VKMRawCollint orientations;
+};
+
+/// The quads between consecutive great circles x = k z and of consecutive y = k z, moved: loops of
+/// four arcs that share their vertices and arcs, each with the outward normal on its left. With n
+/// slopes, quad (i, j), between slopes i and i + 1 of x and j and j + 1 of y, is loop
+/// 1 + i + (n - 1) j.
+std::vector<NetworkLoop> MakeQuadLoops(VKMGeoFactory* factory, const std::vector<double>& slopes,
+                                       const VKMMathTransformation& motion);
+
 /// A line from each corner to the next, and from the last to the first.
 VKMListPtrVKMEdge MakePolygonEdges(VKMGeoFactory* factory,
                                    const std::vector<VKMMathPoint>& corners);

@@ -30,23 +30,28 @@ protected:
   static constexpr double kSlopes[3] = {-0.4, 0, 0.4};
   static inline const VKMMathPoint kCentre = kSkewMotion * VKMMathPoint(0, 0, 0);
 
-  struct Loop {
-    VKMListPtrVKMCell cells;
-    VKMRawCollint orientations;
-  };
+  using Loop = NetworkLoop;
 
   SphereQuads() {
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b) {
-        vertices[a][b] = BuildVertex(*factory, kSkewMotion * NetworkPoint(kSlopes[a], kSlopes[b]));
+    const std::vector<Loop> quads =
+        MakeQuadLoops(factory, {kSlopes[0], kSlopes[1], kSlopes[2]}, kSkewMotion);
+    const auto edgeAt = [&](int quad, int position) {
+      return static_cast<VKMEdge*>(quads[quad].cells[position]);
+    };
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < 2; ++i) {
+        yArcs[j][i] = edgeAt(i + 2 * j, 1);
+        xArcs[i + 1][j] = edgeAt(i + 2 * j, 2);
+        yArcs[j + 1][i] = edgeAt(i + 2 * j, 3);
+        xArcs[i][j] = edgeAt(i + 2 * j, 4);
       }
     }
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 2; ++b) xArcs[a][b] = Arc({a, b}, {a, b + 1}, a == 1 && b == 0);
-    }
     for (int b = 0; b < 3; ++b) {
-      for (int a = 0; a < 2; ++a) yArcs[b][a] = Arc({a, b}, {a + 1, b}, false);
+      for (int a = 0; a < 3; ++a) {
+        vertices[a][b] = a < 2 ? yArcs[b][a]->GetStartVertex() : yArcs[b][1]->GetEndVertex();
+      }
     }
+    xArcs[1][0] = Arc({1, 0}, {1, 1}, true);
   }
 
   VKMEdge* Arc(std::array<int, 2> from, std::array<int, 2> to, bool runsAgainstCurve) {
