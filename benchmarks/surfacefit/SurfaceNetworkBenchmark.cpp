@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <vector>
+
 #include "VKMBvqSurfaceNetworkAlgo.h"
 #include "benchmarks/support/Targets.h"
 #include "platform/model/ScopedGeometry.h"
