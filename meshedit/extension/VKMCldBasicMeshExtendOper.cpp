@@ -53,7 +53,7 @@ VKMMathVector BorderTangent(const VKMCldPolygon& mesh, int vertex) {
 }
 
 /// The line in which the plane across the border cuts the surface, continued outwards. Zero when
-/// that plane cuts no triangle.
+/// that plane cuts no triangle, or when a point that decides it is not finite.
 VKMMathVector ComputeExtendVector(const VKMCldPolygon& mesh, int vertex) {
   const VKMMathPoint point = mesh.GetPointAt(vertex);
   const VKMMathVector tangent = BorderTangent(mesh, vertex);
@@ -64,7 +64,8 @@ VKMMathVector ComputeExtendVector(const VKMCldPolygon& mesh, int vertex) {
     const double heightOfA = Dot(a - point, tangent);
     const double heightOfB = Dot(b - point, tangent);
     if (!(heightOfA * heightOfB <= 0) || heightOfA == heightOfB) continue;
-    return (point - Lerp(a, b, heightOfA / (heightOfA - heightOfB))).Normalized();
+    const VKMMathVector outwards = point - Lerp(a, b, heightOfA / (heightOfA - heightOfB));
+    return outwards.IsFinite() ? outwards.Normalized() : VKMMathVector();
   }
   return {};
 }
