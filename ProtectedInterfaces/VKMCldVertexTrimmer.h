@@ -52,6 +52,7 @@ public:
   StatusError GetStatus() const { return _status; }
 
   /// These two answer the count and are in step. They give 0 and null while there is a status.
+  /// The arrays of these four stay the trimmer's, until its next load or run.
   int GetTargetPoints(double*& xyz);
   int GetProjectedTargetPoints(double*& xyz);
   /// The projections of the limit line's points.
