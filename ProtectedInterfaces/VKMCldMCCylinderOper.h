@@ -5,7 +5,8 @@
 
 class VKMCldBody;
 
-/// Minimum circumscribed cylinder of all points of a cloud body, read as floats.
+/// Minimum circumscribed cylinder of all points of a cloud body, read as floats about the first
+/// point, so that a part far from the origin keeps single precision.
 ///
 /// From the least-squares axis, it slices the points and tries each chord between the centres of
 /// two slices' circumscribed circles as the axis, for up to ten passes. The result always holds

@@ -20,7 +20,13 @@ constexpr double kRoundnessLimit = 0.1;
 std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body) {
   if (!body) return {};
   std::vector<VKMMathPoint> points = body->GetPoints();
-  for (VKMMathPoint& point : points) point = VKMMathPointf(point);
+  if (points.empty()) return points;
+  // Rounded about the first point, a part far from the origin keeps its single precision.
+  const VKMMathPoint reference = points.front().IsFinite() ? points.front() : VKMMathPoint();
+  for (VKMMathPoint& point : points) {
+    const VKMMathVector offset = point - reference;
+    point = reference + VKMMathVectorf(offset).ToDouble();
+  }
   return points;
 }
 
