@@ -41,10 +41,16 @@ public:
         _pieceOf(store.MaxTriangleNumber() + 1, kNoPiece) {
     double length = 0;
     int count = 0;
+    VKMMathPoint low(VKMMathInfinite, VKMMathInfinite, VKMMathInfinite), high(-low.AsVector());
     for (int piece = 0; piece < std::ssize(_pieces); ++piece) {
       for (const int triangle : _pieces[piece]) {
         _pieceOf[triangle] = piece;
         const auto points = store.CornerPositions(triangle);
+        for (const VKMMathPoint& point : points) {
+          if (!point.IsFinite()) continue;
+          low = ComponentMin(low, point);
+          high = ComponentMax(high, point);
+        }
         const double side = points[0].DistanceTo(points[1]);
         if (!std::isfinite(side)) continue;
         length += side;
@@ -52,6 +58,7 @@ public:
       }
     }
     _meanEdgeLength = length / std::max(count, 1);
+    if (low < high) _reach = low.DistanceTo(high);
   }
 
   /// The rising triangles of the wire's region; nothing when the wire cannot be projected.
@@ -83,8 +90,10 @@ private:
     int triangle;
   };
 
+  /// A point farther from the mesh than the mesh is wide is not on it, and has no triangle: the
+  /// wire is then not projected, before a long edge far away is sampled at the mesh's own spacing.
   Sample SampleAt(const VKMEdge& edge, double parameter) const {
-    const auto location = _store.NearestLocation(edge.EvalPoint(parameter));
+    const auto location = _store.NearestLocation(edge.EvalPoint(parameter), _reach);
     return {parameter, location ? location->triangle : 0};
   }
 
@@ -245,6 +254,7 @@ private:
   std::vector<std::vector<int>> _pieces;
   std::vector<int> _pieceOf;  // by triangle; entry 0, for no neighbour, has no piece
   double _meanEdgeLength = 0;
+  double _reach = 0;  // the diagonal of the mesh's box; 0 sets no limit
 };
 
 const EdgeChain* WireOf(const VKMBody* body) {
