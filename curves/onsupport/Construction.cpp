@@ -19,6 +19,8 @@ using Smoother = VKMIPGMBtoSmoothingOper;
 
 /// A curve of two points may be straight, and would get no sample from the sag.
 constexpr double kStepsBetweenTwoPoints = 20;
+/// Along its box, a curve gets at most about this many steps, however fine the support.
+constexpr double kMostSteps = 1e4;
 
 bool IsYes(const char* variable) {
   const char* const value = VKMGetEnv(variable);
@@ -56,10 +58,11 @@ void ProjectUserPoints(const Binding& binding, Sketch& sketch) {
 
 std::optional<EdgePolyline> Discretize(const VKMBody& drifted, const Sketch& sketch) {
   if (drifted.GetAllEdges().size() != 1) return std::nullopt;
-  double step = sketch.step;
-  if (sketch.points.size() == 2) {
-    step = std::min(drifted.GetBoundingBox().GetDiagonal().Norm() / kStepsBetweenTwoPoints, step);
-  }
+  const double diagonal = drifted.GetBoundingBox().GetDiagonal().Norm();
+  // A curve that strays far beyond its support would otherwise take millions of the support's
+  // steps.
+  double step = sketch.step > 0 ? std::max(sketch.step, diagonal / kMostSteps) : sketch.step;
+  if (sketch.points.size() == 2) step = std::min(diagonal / kStepsBetweenTwoPoints, step);
   VKMBodyTessellator tessellator(&drifted, sketch.sag, VKMPIBY4);
   if (step > 0) tessellator.SetStep(step);
   tessellator.Run();
