@@ -1,10 +1,13 @@
 #include "tests/hostile/HostileInputs.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
+#include "VKMBvqAlgoServices.h"
 #include "platform/model/ScopedGeometry.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -16,7 +19,12 @@ struct Row {
   const char* name;
   std::optional<IndexedMesh> arrays;
   bool isEdited = false;
+  /// For a copy of the dome, scaled and then moved, the scale; 0 for the others.
+  double scale = 0;
 };
+
+constexpr double kHugeScale = 1e6;
+constexpr double kTinyScale = 1e-8;
 
 /// An open, curved patch, which most operators can work on.
 IndexedMesh Dome(double scale = 1) {
@@ -54,6 +62,7 @@ IndexedMesh NonManifold() {
 
 std::vector<Row> Table() {
   return {
+      {"dome", Dome(), false, 1},
       {"null", std::nullopt},
       {"empty", IndexedMesh{}},
       {"one point", IndexedMesh{{{1, 2, 3}}, {}}},
@@ -61,9 +70,9 @@ std::vector<Row> Table() {
       {"coincident", Squeezed({})},
       {"NaN", DomeWith(NAN)},
       {"infinity", DomeWith(INFINITY)},
-      {"far", Moved(Dome(), VKMMathVector(1e7, -1e7, 1e7))},
-      {"huge", Dome(1e6)},
-      {"tiny", Dome(1e-8)},
+      {"far", Moved(Dome(), VKMMathVector(1e7, -1e7, 1e7)), false, 1},
+      {"huge", Dome(kHugeScale), false, kHugeScale},
+      {"tiny", Dome(kTinyScale), false, kTinyScale},
       {"non-manifold", NonManifold()},
       {"removed and hidden", Dome(), true},
   };
@@ -80,6 +89,7 @@ void Fill(HostileInput& input, const IndexedMesh& arrays, bool isEdited) {
   input.mesh = AddMesh(input.meshBody = MakeCloudBody(input.factory), arrays);
   input.scan = AddScan(input.scanBody = MakeCloudBody(input.factory), arrays.points);
   input.cloud = AddCloud(input.cloudBody = MakeCloudBody(input.factory), arrays.points);
+  input.polyMesh = MakePolyMesh(arrays);
 
   VKMMathPoint low(VKMdoubleMax, VKMdoubleMax, VKMdoubleMax), high(-low.AsVector());
   for (const VKMMathPoint& point : arrays.points) {
@@ -92,6 +102,9 @@ void Fill(HostileInput& input, const IndexedMesh& arrays, bool isEdited) {
   if (!isEdited) return;
   for (const int triangle : {1, 40, input.mesh->GetTriangleCount()})
     input.mesh->RemoveTriangle(triangle);
+  for (const int triangle : {1, 40, input.polyMesh->GetMaxTriangleNumber()})
+    input.polyMesh->RemoveTriangle(triangle);
+  input.polyMesh->RemoveVertex(8);
   for (VKMCldUniCell* cell : CellsOf(input)) {
     for (const int position : {8, cell->GetPointCount()}) cell->RemovePointAt(position);
     for (const int position : {1, 30}) cell->SetActiveAt(position, false);
@@ -112,6 +125,16 @@ std::vector<std::int64_t> Fingerprint(const HostileInput& input) {
   }
   for (const int triangle : input.mesh->GetValidTriangles()) {
     const auto [a, b, c] = input.mesh->GetCorners(triangle);
+    values.insert(values.end(), {triangle, a, b, c});
+  }
+  for (const int vertex : input.polyMesh->GetVertices()) {
+    values.push_back(vertex);
+    for (const double coordinate : input.polyMesh->GetVertexPosition(vertex).ToArray()) {
+      values.push_back(std::bit_cast<std::int64_t>(coordinate));
+    }
+  }
+  for (const int triangle : input.polyMesh->GetTriangles()) {
+    const auto [a, b, c] = input.polyMesh->GetTriangleVertices(triangle);
     values.insert(values.end(), {triangle, a, b, c});
   }
   return values;
@@ -137,11 +160,38 @@ void ForEachHostileInput(const std::function<void(HostileInput&)>& use, Inputs i
   }
 }
 
+void ExpectSimilarLengths(const std::map<std::string, double>& lengths, double relative) {
+  const auto dome = lengths.find("dome");
+  if (dome == lengths.end()) return;
+  for (const Row& row : Table()) {
+    const auto length = lengths.find(row.name);
+    if (row.scale == 0 || length == lengths.end()) continue;
+    const double expected = row.scale * dome->second;
+    EXPECT_NEAR(length->second, expected, relative * std::abs(expected)) << row.name;
+  }
+}
+
 testing::AssertionResult HasFinitePoints(const VKMCldGenEntity* entity) {
   for (const VKMMathPoint& point : entity ? entity->GetPoints() : std::vector<VKMMathPoint>()) {
     if (!point.IsFinite()) return testing::AssertionFailure() << "a point is not finite";
   }
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult HasFiniteEdges(const VKMListPtrVKMEdge& edges) {
+  for (VKMEdge* edge : edges) {
+    VKMMathPoint first, second, middle;
+    if (SUCCEEDED(VKMBvqAlgoServices::GetEdgeMainPoints(edge, 0, first, second, middle)) &&
+        !(first.IsFinite() && second.IsFinite() && middle.IsFinite())) {
+      return testing::AssertionFailure() << "an edge is not finite";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult HasFiniteEdges(VKMBody* body) {
+  return body ? HasFiniteEdges(VKMBvqAlgoServices::GetEdgeListFromBody(body))
+              : testing::AssertionSuccess();
 }
 
 }  // namespace vkm::test

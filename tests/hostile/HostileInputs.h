@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/cloud/CloudModel.h"
 #include "platform/poly/IndexedMesh.h"
+#include "platform/poly/VKMIPolyMesh.h"
+#include "platform/topology/TopologyLists.h"
 
 // Whatever an operator is given, it answers its status or raises the platform's error. It does not
 // crash, hang, succeed with a value that is not finite, or change an input that it only reads.
@@ -19,6 +23,10 @@ struct HostileInput {
   int Count() const { return static_cast<int>(points.size()); }
   const float* Floats() const { return floats.empty() ? nullptr : floats.data(); }
   const double* Doubles() const { return doubles.empty() ? nullptr : doubles.data(); }
+  /// Whether every point is finite. Operators that only copy points may carry the others over.
+  bool IsFinite() const {
+    return std::ranges::all_of(points, [](const VKMMathPoint& point) { return point.IsFinite(); });
+  }
 
   std::string name;
   VKMGeoFactory* factory = nullptr;
@@ -34,6 +42,8 @@ struct HostileInput {
   VKMCldBody* meshBody = nullptr;
   VKMCldBody* scanBody = nullptr;
   VKMCldBody* cloudBody = nullptr;
+  /// The same triangles as a polyhedral mesh of its own, with the same removals.
+  VKMRef<VKMIPolyMesh> polyMesh;
 
   /// The diagonal of the finite points' box, or 1 if that is 0. Sizes that follow it keep a run
   /// short at every scale.
@@ -42,13 +52,20 @@ struct HostileInput {
 
 enum class Inputs { StayIntact, MayBeEdited };
 
-/// Calls `use` with each row, in a factory of its own: null, empty, one point, collinear,
-/// coincident, NaN, infinity, far (1e7), huge (1e7), tiny (1e-7), non-manifold, and a mesh with
-/// removed and hidden elements. A `VKMError` counts as an answer.
+/// Calls `use` with each row, in a factory of its own: a sound dome, null, empty, one point,
+/// collinear, coincident, NaN, infinity, far (1e7), huge (1e7), tiny (1e-7), non-manifold, and a
+/// mesh with removed and hidden elements. A `VKMError` counts as an answer.
 void ForEachHostileInput(const std::function<void(HostileInput&)>& use,
                          Inputs inputs = Inputs::StayIntact);
 
+/// The rows far, huge and tiny are the dome moved or scaled. Given a length that a test measured on
+/// some rows, by name, expects each of those to be the dome's, scaled, within `relative` of it.
+void ExpectSimilarLengths(const std::map<std::string, double>& lengths, double relative);
+
 /// For results. Null has no point, and so passes.
 testing::AssertionResult HasFinitePoints(const VKMCldGenEntity* entity);
+/// The same for the ends and middles of edges, or of the edges of a body.
+testing::AssertionResult HasFiniteEdges(const VKMListPtrVKMEdge& edges);
+testing::AssertionResult HasFiniteEdges(VKMBody* body);
 
 }  // namespace vkm::test
