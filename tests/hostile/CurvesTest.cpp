@@ -6,10 +6,15 @@
 #include "VKMCldCurveOnSupportAlgos.h"
 #include "VKMCldGeoCurveOnSupportOper.h"
 #include "VKMCldTopCurve.h"
+#include "VKMCldTopCurveOnSupportOper.h"
+#include "platform/cloud/VKMCldBody.h"
+#include "platform/math/VKMMathLists.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "tests/hostile/HostileInputs.h"
+#include "tests/support/CloudShapes.h"
+#include "tests/support/MeshShapes.h"
 
 namespace vkm::test {
 namespace {
@@ -145,6 +150,39 @@ TEST(Hostile, TrianglesBetweenTwoPoints) {
     for (int i = 0; i < count; ++i) EXPECT_GE(triangles[i], 0);
     std::free(points);
     std::free(triangles);
+  });
+}
+
+/// The row's points clicked on a sound plate, and drawn as a curve on it.
+TEST(Hostile, CurveOfTheRowOnAPlate) {
+  ForEachHostileInput([](HostileInput& in) {
+    VKMCldBody* plateBody = MakeMeshBody(in.factory, GridMesh(8, 8, 2));
+    VKMCldGeoCurveOnSupportOper onSupport;
+    if (onSupport.SetSupport(plateBody)) {
+      const double down[] = {0, 0, -1};
+      for (std::size_t i = 0; i < in.points.size(); i += 12) {
+        int index = 0;
+        onSupport.AddPoint(in.points[i].ToArray().data(), down, index);
+      }
+      if (onSupport.Run()) {
+        EXPECT_TRUE(HasFiniteEdges(onSupport.GetCurve()));
+      }
+    }
+
+    VKMCldPolygon* plate = plateBody->GetMeshes().front();
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(plate);
+    const double view[] = {0, 0, -1};
+    for (std::size_t i = 0; i < in.points.size(); i += 12) {
+      curve.AddPoint(in.points[i].ToArray().data(), view);
+    }
+    if (!curve.Run()) return;
+    double* xyz = nullptr;
+    const int count = curve.GetPointsOnCubic(1, curve.GetNbPoints(), &xyz);
+    EXPECT_TRUE(!in.IsFinite() ||
+                std::ranges::all_of(PointsOf(xyz, count),
+                                    [](const VKMMathPoint& point) { return point.IsFinite(); }));
+    std::free(xyz);
   });
 }
 
