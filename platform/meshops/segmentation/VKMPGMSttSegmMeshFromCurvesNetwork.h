@@ -29,7 +29,8 @@ public:
   void SetOptions(int first, int second) { _options = {first, second}; }
 
   /// 0 when done. 1, with no region, for a mesh without active triangles, a body without a wire,
-  /// or an edge without a finite curve.
+  /// an edge without a finite curve, or a wire that strays farther from the mesh than the diagonal
+  /// of the mesh's box.
   int Run();
 
   /// The rising vertex or triangle numbers of the region of a body, from 1. Empty out of range.
