@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "VKMBvqAlgoServices.h"
 #include "VKMCldDiscrCurveOper.h"
 #include "VKMCldDistAnalysisRes.h"
 #include "VKMCldGeoServices.h"
@@ -31,6 +32,7 @@
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMTopData.h"
+#include "platform/topology/VKMEdge.h"
 #include "tests/hostile/HostileInputs.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
@@ -184,6 +186,27 @@ TEST(Hostile, CurveProjectionOntoAPart) {
           EXPECT_TRUE(HasFinitePoints(oper.Run(mode, 0.1, onMeshes, byIntersection, part,
                                                kSkewMotion * VKMMathVector(0, 0, 1), {in.scan})));
         }
+      }
+    }
+  });
+}
+
+/// The wire through the row's points, projected onto a sound part: steps taken from the part must
+/// not multiply along a wire that is far longer.
+TEST(Hostile, WireOfTheRowOverAPart) {
+  ForEachHostileInput([](HostileInput& in) {
+    std::vector<double> xyz = in.doubles;
+    VKMBody* wire = VKMCldTopServices::CreatePolyline(in.factory, in.Count(),
+                                                      xyz.empty() ? nullptr : xyz.data(), 0);
+    if (!wire) return;
+    VKMListPtrVKMCell edges;
+    for (VKMEdge* edge : VKMBvqAlgoServices::GetEdgeListFromBody(wire)) edges.Append(edge);
+    VKMCldBody* part = Part(in);
+    VKMCldTopProjectionOper oper(in.factory);
+    for (const int mode : {0, 1, 2}) {
+      for (const bool onMeshes : {false, true}) {
+        EXPECT_TRUE(HasFinitePoints(oper.Run(mode, 0.01, 1.5, onMeshes, onMeshes, part,
+                                             kSkewMotion * VKMMathVector(0, 0, 1), edges)));
       }
     }
   });
