@@ -1,5 +1,6 @@
 #include "platform/geometry/VKMKnotVector.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "platform/base/VKMError.h"
@@ -112,13 +113,18 @@ std::vector<double> VKMKnotVector::KnotsInside(const VKMCrvLimits& within,
     turns = static_cast<int>(within.GetSpan() / period) + 2;
   }
 
+  // The first knot above the range is found by bisection, so that a short range of many knots
+  // costs little; the shifted knots rise as the knots do, rounding included.
   std::vector<double> inside;
+  const auto first = _knots.begin() + (_periodic ? 0 : 1), last = _knots.end() - 1;
   for (int turn = 0; turn < turns; ++turn) {
-    for (size_t i = _periodic ? 0 : 1; i + 1 < _knots.size(); ++i) {
-      const double knot = _knots[i] + (firstTurn + turn) * period;
-      if (_multiplicities[i] >= leastMultiplicity && knot > within.GetLow() &&
-          knot < within.GetHigh())
-        inside.push_back(knot);
+    const double shift = (firstTurn + turn) * period;
+    const auto start = std::partition_point(
+        first, last, [&](double knot) { return knot + shift <= within.GetLow(); });
+    for (auto at = start; at != last; ++at) {
+      const double knot = *at + shift;
+      if (knot >= within.GetHigh()) break;
+      if (_multiplicities[at - _knots.begin()] >= leastMultiplicity) inside.push_back(knot);
     }
   }
   return inside;

@@ -3,6 +3,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "platform/geometry/internal/Require.h"
@@ -140,6 +142,73 @@ NurbsCurveData ContinuedTo(const NurbsCurveData& curve, double end) {
   return {WithEnds(knots, {flat.front(), end}), std::move(poles), std::move(weights)};
 }
 
+/// The B-spline functions of a curve, unrolled over one period when it is periodic, so that the
+/// arc of a parameter is found by bisection and not by a walk along the knots.
+class CurveBasis {
+public:
+  explicit CurveBasis(const VKMKnotVector& knots)
+      : _degree(knots.GetDegree()),
+        _poleCount(knots.GetNumberOfControlPoints()),
+        _periodic(knots.IsPeriodic()),
+        _flat(knots.GetFlatKnots()) {}
+
+  using Values = std::array<double, VKMKnotVector::kMaxDegree + 1>;
+
+  /// The derivative of that order of the functions that do not vanish at `t`, into `values`; the
+  /// answer is the rank of the first one in the unrolled poles. An inner knot starts its arc, and
+  /// the end arcs continue beyond the range.
+  int At(double t, int order, Values& values) const {
+    const int unrolled = static_cast<int>(_flat.size()) - _degree - 1;
+    const double* const above =
+        std::upper_bound(_flat.data() + _degree + 1, _flat.data() + unrolled, t);
+    // The recurrence of Cox and de Boor, whose last `order` levels differentiate instead.
+    values[0] = order > _degree ? 0 : 1;
+    for (int level = 1; level <= _degree; ++level) {
+      const bool differentiates = level > _degree - order;
+      double carried = 0;
+      for (int i = 0; i < level; ++i) {
+        const double low = above[i - level], high = above[i];
+        const double share = values[i] / (high - low);
+        values[i] = carried + share * (differentiates ? -level : high - t);
+        carried = share * (differentiates ? level : t - low);
+      }
+      values[level] = carried;
+    }
+    return static_cast<int>(above - _flat.data()) - 1 - _degree;
+  }
+
+  int GetDegree() const { return _degree; }
+
+  /// The pole of an unrolled rank, from 0.
+  int PoleOf(int rank) const { return _periodic ? rank % _poleCount : rank; }
+
+private:
+  int _degree;
+  int _poleCount;
+  bool _periodic;
+  std::vector<double> _flat;
+};
+
+/// The sum of the poles, weighted by their functions of that order and their weights, and the sum
+/// of the weights so; the second is 1 and its derivatives 0 for a polynomial curve.
+std::pair<VKMMathVector, double> Homogeneous(const CurveBasis& basis,
+                                             const std::vector<VKMMathPoint>& poles,
+                                             const std::vector<double>& weights, double t,
+                                             int order) {
+  CurveBasis::Values values;
+  const int first = basis.At(t, order, values);
+  VKMMathVector sum;
+  double weight = 0;
+  for (int i = 0; i <= basis.GetDegree(); ++i) {
+    const int pole = basis.PoleOf(first + i);
+    const double factor = weights.empty() ? values[i] : values[i] * weights[pole];
+    sum += factor * poles[pole].AsVector();
+    weight += factor;
+  }
+  if (weights.empty()) weight = order == 0 ? 1 : 0;
+  return {sum, weight};
+}
+
 /// Applies an edit of curves to every row or column of a surface's net.
 template <class Edit>
 NurbsSurfaceData EditedAlong(const NurbsSurfaceData& surface, int direction, const Edit& edit) {
@@ -183,6 +252,7 @@ struct NurbsCurveData::State {
   std::vector<VKMMathPoint> poles;
   std::vector<double> weights;
   KernelCurve kernel;
+  CurveBasis basis;
 };
 
 NurbsCurveData::NurbsCurveData(VKMKnotVector knots, std::vector<VKMMathPoint> poles,
@@ -199,8 +269,9 @@ NurbsCurveData::NurbsCurveData(VKMKnotVector knots, std::vector<VKMMathPoint> po
                                  View(knots.GetMultiplicities()), knots.GetDegree(),
                                  knots.IsPeriodic(), false);
   });
+  CurveBasis basis(knots);
   _state = std::make_shared<State>(
-      State{std::move(knots), std::move(poles), std::move(weights), kernel});
+      State{std::move(knots), std::move(poles), std::move(weights), kernel, std::move(basis)});
 }
 
 const VKMKnotVector& NurbsCurveData::GetKnotVector() const { return _state->knots; }
@@ -208,17 +279,27 @@ const std::vector<VKMMathPoint>& NurbsCurveData::GetPoles() const { return _stat
 const std::vector<double>& NurbsCurveData::GetWeights() const { return _state->weights; }
 double NurbsCurveData::GetPeriod() const { return PeriodOf(_state->knots); }
 
+// Evaluated here rather than by the kernel, whose evaluation on knots and multiplicities walks
+// along them: a pass over a curve of many arcs would take a time that grows with their square.
 CurveJet NurbsCurveData::Eval(double t) const {
   if (!std::isfinite(t)) return {kNowhere, {}, {}};
-  gp_Pnt point;
-  gp_Vec first, second;
-  _state->kernel->D2(IntoFirstPeriod(_state->knots, t), point, first, second);
-  return {FromKernel(point), FromKernel(first), FromKernel(second)};
+  const State& state = *_state;
+  t = IntoFirstPeriod(state.knots, t);
+  const auto [a0, w0] = Homogeneous(state.basis, state.poles, state.weights, t, 0);
+  const auto [a1, w1] = Homogeneous(state.basis, state.poles, state.weights, t, 1);
+  const auto [a2, w2] = Homogeneous(state.basis, state.poles, state.weights, t, 2);
+  const VKMMathVector point = a0 / w0;
+  const VKMMathVector first = (a1 - w1 * point) / w0;
+  const VKMMathVector second = (a2 - 2 * w1 * first - w2 * point) / w0;
+  return {VKMMathPoint(point), first, second};
 }
 
 VKMMathPoint NurbsCurveData::EvalPoint(double t) const {
   if (!std::isfinite(t)) return kNowhere;
-  return FromKernel(_state->kernel->Value(IntoFirstPeriod(_state->knots, t)));
+  const State& state = *_state;
+  const auto [sum, weight] =
+      Homogeneous(state.basis, state.poles, state.weights, IntoFirstPeriod(state.knots, t), 0);
+  return VKMMathPoint(sum / weight);
 }
 
 std::vector<double> NurbsCurveData::GetBreaks(const VKMCrvLimits& within) const {

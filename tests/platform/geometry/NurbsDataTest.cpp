@@ -79,6 +79,28 @@ TEST(NurbsData, EditsKeepTheCurve) {
   }
 }
 
+// The derivatives against differences of points, within arcs, for each kind of curve.
+TEST(NurbsData, DerivativesAreThoseOfThePoints) {
+  constexpr double kStep = 1e-4;
+  const VKMKnotVector open(3, false, {1, 2, 4, 5}, {4, 1, 3, 4});
+  const VKMKnotVector ring(3, true, {1, 2, 2.5, 4, 4.5, 5}, {2, 1, 2, 1, 3, 2});
+  for (const VKMKnotVector& knots : {open, ring}) {
+    for (const bool rational : {false, true}) {
+      SCOPED_TRACE(testing::Message() << knots.IsPeriodic() << rational);
+      const NurbsCurveData curve = RandomCurve(knots, rational);
+      for (double t = -0.87; t < 7; t += 0.3) {
+        const VKMMathPoint before = curve.EvalPoint(t - kStep), after = curve.EvalPoint(t + kStep);
+        const CurveJet jet = curve.Eval(t);
+        EXPECT_TRUE(Near(jet.point, curve.EvalPoint(t), 1e-12)) << t;
+        EXPECT_TRUE(Near(jet.first, (after - before) / (2 * kStep), 1e-5 * jet.first.Norm())) << t;
+        const VKMMathVector second =
+            (after.AsVector() - 2 * jet.point.AsVector() + before.AsVector()) / Square(kStep);
+        EXPECT_TRUE(Near(jet.second, second, 1e-3 * (1 + jet.second.Norm()))) << t;
+      }
+    }
+  }
+}
+
 TEST(NurbsData, EditsKeepTheSurface) {
   for (const NurbsSurfaceData& surface :
        {NurbsSphere(SkewFrame(), 3), WavySheet(SkewFrame(), 10, 1, 3)}) {
