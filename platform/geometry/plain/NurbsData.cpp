@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/geometry/internal/BasisRecurrence.h"
 #include "platform/geometry/internal/Require.h"
 #include "platform/geometry/plain/NurbsCurveData.h"
 #include "platform/geometry/plain/NurbsSurfaceData.h"
@@ -161,19 +162,7 @@ public:
     const int unrolled = static_cast<int>(_flat.size()) - _degree - 1;
     const double* const above =
         std::upper_bound(_flat.data() + _degree + 1, _flat.data() + unrolled, t);
-    // The recurrence of Cox and de Boor, whose last `order` levels differentiate instead.
-    values[0] = order > _degree ? 0 : 1;
-    for (int level = 1; level <= _degree; ++level) {
-      const bool differentiates = level > _degree - order;
-      double carried = 0;
-      for (int i = 0; i < level; ++i) {
-        const double low = above[i - level], high = above[i];
-        const double share = values[i] / (high - low);
-        values[i] = carried + share * (differentiates ? -level : high - t);
-        carried = share * (differentiates ? level : t - low);
-      }
-      values[level] = carried;
-    }
+    EvalBasisFunctions(above, _degree, t, order, values);
     return static_cast<int>(above - _flat.data()) - 1 - _degree;
   }
 

@@ -5,6 +5,7 @@
 #include <math.hxx>
 #include <math_Vector.hxx>
 
+#include "platform/geometry/internal/BasisRecurrence.h"
 #include "platform/geometry/internal/Require.h"
 
 namespace vkm {
@@ -71,20 +72,8 @@ void SplineBasis::Form(double t, int order, PoleForm& form) const {
       std::upper_bound(_flat.data() + degree + 1, _flat.data() + GetPoleCount(), t);
   const int firstPole = static_cast<int>(above - _flat.data()) - 1 - degree;
 
-  // The recurrence of Cox and de Boor, whose last `order` levels differentiate instead.
   std::array<double, VKMKnotVector::kMaxDegree + 1> values;
-  values[0] = order > degree ? 0 : 1;
-  for (int level = 1; level <= degree; ++level) {
-    const bool differentiates = level > degree - order;
-    double carried = 0;
-    for (int i = 0; i < level; ++i) {
-      const double low = above[i - level], high = above[i];
-      const double share = values[i] / (high - low);
-      values[i] = carried + share * (differentiates ? -level : high - t);
-      carried = share * (differentiates ? level : t - low);
-    }
-    values[level] = carried;
-  }
+  vkm::EvalBasisFunctions(above, degree, t, order, values);
 
   form.resize(degree + 1);
   for (int i = 0; i <= degree; ++i) form[i] = {firstPole + i, values[i]};
