@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
@@ -45,6 +47,27 @@ struct VKMBvqPowerFitInspector {
     const bool done = fit.Filtrage_Homogene(points, count, spacing, removed) != 0;
     xyz.resize(3 * count);
     return done;
+  }
+
+  static VKMSurface* Plane(VKMBvqPowerFit& fit, std::vector<float> xyz, double margin,
+                           VKMMathPlane plane) {
+    return fit.PlaneAsInitSurface(xyz.data(), static_cast<int>(xyz.size() / 3), margin, plane);
+  }
+
+  static std::vector<VKMMathPoint> Polyline(VKMBvqPowerFit& fit, const VKMListPtrVKMCell& edges,
+                                            int k, double& length) {
+    int count = 0;
+    double* points = nullptr;
+    fit.Discretise(edges, k, count, points, length);
+    std::vector<VKMMathPoint> polyline;
+    for (int i = 0; i < count; ++i)
+      polyline.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+    std::free(points);
+    return polyline;
+  }
+
+  static double Radius(const VKMBvqPowerFit& fit, double length, int count) {
+    return fit.EffectiveRadius(length, count);
   }
 };
 
@@ -610,6 +633,90 @@ TEST(PowerFit, RefusesToHomogeniseOverTooManyCells) {
   EXPECT_TRUE(VKMBvqPowerFitInspector::Homogenise(fit, near, 1.0f));
   EXPECT_EQ(near.size(), 6u);
   EXPECT_FALSE(VKMBvqPowerFitInspector::Homogenise(fit, near, 0.0f));
+}
+
+TEST(PowerFit, LimitsItsStartPlaneToThePointsAndTheirMargin) {
+  const ScopedFactory factory;
+  VKMBvqPowerFit fit(factory, nullptr);
+  std::vector<float> xyz;
+  for (const auto& [u, v] :
+       {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 4.0}, {0.0, 4.0}, {5.0, 2.0}}) {
+    const VKMMathPoint point = At(u, v, 3);
+    xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  }
+  const struct {
+    double margin, low[2], high[2];
+  } cases[] = {{20, {-2, -0.8}, {12, 4.8}}, {0, {0, 0}, {10, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    const VKMSurface* plane = VKMBvqPowerFitInspector::Plane(fit, xyz, c.margin, FrameAt(3));
+    ASSERT_TRUE(plane);
+    const VKMSurLimits limits = plane->GetLimits();
+    EXPECT_TRUE(Near(plane->EvalPoint(limits.GetLow()), At(c.low[0], c.low[1], 3), 1e-4));
+    EXPECT_TRUE(Near(plane->EvalPoint(limits.GetHigh()), At(c.high[0], c.high[1], 3), 1e-4));
+  }
+}
+
+TEST(PowerFit, SamplesItsBoundaryInChainOrderAndByLength) {
+  const ScopedFactory factory;
+  VKMBvqPowerFit fit(factory, nullptr);
+  // An open path of sides 10, 10, 10 and 1, given shuffled and partly reversed.
+  const VKMMathPoint path[] = {At(0, 0, 0), At(10, 0, 0), At(10, 10, 0), At(0, 10, 0), At(0, 9, 0)};
+  const VKMListPtrVKMCell four{
+      MakeLineEdge(factory, path[3], path[2]), MakeLineEdge(factory, path[3], path[4]),
+      MakeLineEdge(factory, path[0], path[1]), MakeLineEdge(factory, path[2], path[1])};
+  double length = -1;
+  const std::vector<VKMMathPoint> byLength =
+      VKMBvqPowerFitInspector::Polyline(fit, four, -60, length);
+  EXPECT_EQ(byLength.size(), 56u) << "19, 19, 19 and 3 samples, less one for each joint";
+  EXPECT_NEAR(length, 31, 1e-9);
+  for (size_t i = 1; i < byLength.size(); ++i)
+    EXPECT_LT(byLength[i].DistanceTo(byLength[i - 1]), 0.6) << i;
+
+  const VKMListPtrVKMCell three{four[1], four[3], four[2]};
+  const std::vector<VKMMathPoint> even = VKMBvqPowerFitInspector::Polyline(fit, three, 5, length);
+  EXPECT_EQ(even.size(), 12u);
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(VKMBvqPowerFitInspector::Polyline(fit, {}, 5, length).empty());
+}
+
+TEST(PowerFit, DerivesItsProximityRadiusFromTheBoundary) {
+  const ScopedFactory factory;
+  const VKMMathPoint corners[] = {At(0, 0, 0), At(40, 0, 0), At(40, 40, 0), At(0, 40, 0)};
+  VKMListPtrVKMCell edges, faces;
+  for (int i = 0; i < 4; ++i) {
+    edges.Append(MakeLineEdge(factory, corners[i], corners[(i + 1) % 4]));
+    faces.Append(nullptr);
+  }
+  VKMBvqPowerFit fit(factory, nullptr);
+  fit.SetCurves(edges, faces, {0, 0, 0, 0}, 0);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 2, 1e-12);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 100), 4, 1e-12) << "the spacing";
+  fit.SetGestionCourbe(1);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 1, 1e-12);
+  fit.SetRadiusProximite(2.5);
+  EXPECT_EQ(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 2.5);
+}
+
+TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
+  const ScopedFactory factory;
+  const Parallel parallel = FiveArcs(factory, 0);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face && body);
+  EXPECT_EQ(EdgesOf(*face).size(), 5u);
+  const std::vector<VKMMathPoint> samples = SampleFace(*face);
+  ASSERT_GT(samples.size(), 100u);
+  double largest = 0;
+  for (const VKMMathPoint& point : samples)
+    largest = std::max(largest, std::abs(Back(point).z - parallel.height));
+  EXPECT_LT(largest, 2 * kCurveTolerance) << "flat between flat arcs";
+  const double disc = kPi * kParallelRadius * kParallelRadius;
+  EXPECT_NEAR(face->CalcArea(), disc, 0.01 * disc);
 }
 
 }  // namespace
