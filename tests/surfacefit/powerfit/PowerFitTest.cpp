@@ -547,6 +547,17 @@ TEST(PowerFit, AnswersItsCodesForBadSettings) {
       {"degree 2", [](VKMBvqPowerFit& f) { f.SetMaxDegreUV(2, 2); }, VKMBvqPowerFit::kBadDegree},
       {"1025 spans", [](VKMBvqPowerFit& f) { f.SetNbSpans(1025); }, VKMBvqPowerFit::kBadSpans},
       {"no span", [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(0, 4); }, VKMBvqPowerFit::kBadSpans},
+      {"spans whose product wraps to 3",
+       [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(2147483647, 2147483645); },
+       VKMBvqPowerFit::kBadSpans},
+      {"no span either way", [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(-2, -3); },
+       VKMBvqPowerFit::kBadSpans},
+      {"a degree below 1",
+       [](VKMBvqPowerFit& f) {
+         f.SetMaxSpanUV(4, 4);
+         f.SetMaxDegreUV(-5, 3);
+       },
+       VKMBvqPowerFit::kBadDegree},
       {"point tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(1e-7); },
        VKMBvqPowerFit::kBadPointTolerance},
       {"NaN tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(std::nan("")); },
