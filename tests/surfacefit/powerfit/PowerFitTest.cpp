@@ -730,5 +730,40 @@ TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
   EXPECT_NEAR(face->CalcArea(), disc, 0.01 * disc);
 }
 
+// One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
+// warning, unless points of a hidden layer were removed, which makes the far face a refusal.
+TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
+  for (const bool hasHiddenPoint : {false, true}) {
+    SCOPED_TRACE(hasHiddenPoint);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    std::vector<float> xyz = Floats(BumpMesh(), 1);
+    if (hasHiddenPoint) {
+      const VKMMathPoint below = At(30, 40, Bump(30, 40) - 5);
+      xyz.insert(xyz.end(), {float(below.x), float(below.y), float(below.z)});
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetNbSpans(1);
+    fit.SetDgSpans(3);
+    fit.SetG0Points(0.01);
+    fit.SetG0GlobalCourbes(kCurveTolerance);
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    if (hasHiddenPoint) {
+      EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kRejected);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusRejected);
+      EXPECT_FALSE(face || body);
+    } else {
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+      ASSERT_TRUE(face);
+      EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * 0.01);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
