@@ -394,8 +394,9 @@ Parallel FiveArcs(VKMGeoFactory* factory, int code) {
   Parallel parallel;
   for (const int i : {3, 0, 4, 2, 1}) {
     const double from = 2 * kPi * i / 5, to = 2 * kPi * (i + 1) / 5;
-    parallel.edges.Append(
-        MakeArcEdge(factory, FrameAt(parallel.height), kParallelRadius, from, to));
+    VKMEdge* arc = MakeArcEdge(factory, FrameAt(parallel.height), kParallelRadius, from, to);
+    // Two of them run against the loop.
+    parallel.edges.Append(i == 0 || i == 2 ? MakeReversedEdge(arc) : arc);
     parallel.faces.Append(nullptr);
     parallel.codes.Append(code);
   }
