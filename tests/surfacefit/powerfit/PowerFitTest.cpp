@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -710,25 +711,30 @@ TEST(PowerFit, DerivesItsProximityRadiusFromTheBoundary) {
   EXPECT_EQ(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 2.5);
 }
 
+// A tension beyond 2..6 goes to the fill as 3, however large.
 TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
-  const ScopedFactory factory;
-  const Parallel parallel = FiveArcs(factory, 0);
-  VKMBvqPowerFit fit(factory, nullptr);
-  Configure(fit);
-  fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
-  VKMBody* body = nullptr;
-  VKMFace* face = nullptr;
-  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-  ASSERT_TRUE(face && body);
-  EXPECT_EQ(EdgesOf(*face).size(), 5u);
-  const std::vector<VKMMathPoint> samples = SampleFace(*face);
-  ASSERT_GT(samples.size(), 100u);
-  double largest = 0;
-  for (const VKMMathPoint& point : samples)
-    largest = std::max(largest, std::abs(Back(point).z - parallel.height));
-  EXPECT_LT(largest, 2 * kCurveTolerance) << "flat between flat arcs";
-  const double disc = kPi * kParallelRadius * kParallelRadius;
-  EXPECT_NEAR(face->CalcArea(), disc, 0.01 * disc);
+  for (const int tension : {1, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(tension);
+    const ScopedFactory factory;
+    const Parallel parallel = FiveArcs(factory, 0);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetTension(tension);
+    fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face && body);
+    EXPECT_EQ(EdgesOf(*face).size(), 5u);
+    const std::vector<VKMMathPoint> samples = SampleFace(*face);
+    ASSERT_GT(samples.size(), 100u);
+    double largest = 0;
+    for (const VKMMathPoint& point : samples)
+      largest = std::max(largest, std::abs(Back(point).z - parallel.height));
+    EXPECT_LT(largest, 2 * kCurveTolerance) << "flat between flat arcs";
+    const double disc = kPi * kParallelRadius * kParallelRadius;
+    EXPECT_NEAR(face->CalcArea(), disc, 0.01 * disc);
+  }
 }
 
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
