@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
@@ -77,7 +78,8 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   _methodType = 1;
   _largestContinuity = 0;
   for (const int code : _continuity) _largestContinuity = std::max(_largestContinuity, code);
-  if (_tension < _largestContinuity + 2) _tension = _largestContinuity + 2;
+  if (_tension < _largestContinuity + 2LL)
+    _tension = std::min(_largestContinuity, std::numeric_limits<int>::max() - 2) + 2;
 
   const int edgeCount = _edges.Size();
   if (_initialSurface)
@@ -98,8 +100,13 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
 
   const int budget =
       _pointBudget * (_fillMethod == kPointPlane || _curveHandling != 0 ? kLargerBudget : 1);
-  if (_maxDegree < kLeastDegree || _maxDegree > kMostDegree) return kBadDegree;
-  if (_totalSpans < 1 || _totalSpans > kMostSpans) return kBadSpans;
+  // With spans per direction, each direction's degree and spans go to the fill as given.
+  if (_maxDegree < kLeastDegree || _maxDegree > kMostDegree ||
+      (!_spansAuto && std::min(_degreeU, _degreeV) < 1))
+    return kBadDegree;
+  if (_totalSpans < 1 || _totalSpans > kMostSpans ||
+      (!_spansAuto && std::min(_spansU, _spansV) < 1))
+    return kBadSpans;
   if (!(_toleranceG0Points >= kLeastTolerance)) return kBadPointTolerance;
   if (!(_toleranceG0Curves >= kLeastTolerance)) return kBadCurveTolerance;
   if (edgeCount == 1 && _contourGap > VKMCldTolerance::ResolutionG0Half(_factory))

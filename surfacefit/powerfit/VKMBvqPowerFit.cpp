@@ -1,7 +1,9 @@
 #include "VKMBvqPowerFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "VKMBvqContourCleaner.h"
 #include "VKMCContactNetwork.h"
@@ -31,6 +33,11 @@ bool IsKeptEdge(VKMCell* cell, double halfResolution) {
 double LengthOf(VKMCell* cell) {
   const auto* edge = dynamic_cast<VKMEdge*>(cell);
   return edge ? edge->CalcLength() : 0.0;
+}
+
+int SaturatedInt(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 template <class T>
@@ -89,11 +96,12 @@ void VKMBvqPowerFit::SetNbSpans(int spans) {
 void VKMBvqPowerFit::SetMaxSpanUV(int spansU, int spansV) {
   _spansU = spansU;
   _spansV = spansV;
-  _totalSpans = spansU * spansV;
+  // A product that wrapped round could land within the accepted totals.
+  _totalSpans = SaturatedInt(static_cast<long long>(spansU) * spansV);
   _spansAuto = false;
 }
 
-void VKMBvqPowerFit::SetTension(int tension) { _tension = tension + 2; }
+void VKMBvqPowerFit::SetTension(int tension) { _tension = SaturatedInt(tension + 2LL); }
 
 void VKMBvqPowerFit::SetG0Points(double tolerance) {
   _toleranceG0Points = tolerance;

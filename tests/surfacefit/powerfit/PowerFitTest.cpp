@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
@@ -45,6 +48,27 @@ struct VKMBvqPowerFitInspector {
     const bool done = fit.Filtrage_Homogene(points, count, spacing, removed) != 0;
     xyz.resize(3 * count);
     return done;
+  }
+
+  static VKMSurface* Plane(VKMBvqPowerFit& fit, std::vector<float> xyz, double margin,
+                           VKMMathPlane plane) {
+    return fit.PlaneAsInitSurface(xyz.data(), static_cast<int>(xyz.size() / 3), margin, plane);
+  }
+
+  static std::vector<VKMMathPoint> Polyline(VKMBvqPowerFit& fit, const VKMListPtrVKMCell& edges,
+                                            int k, double& length) {
+    int count = 0;
+    double* points = nullptr;
+    fit.Discretise(edges, k, count, points, length);
+    std::vector<VKMMathPoint> polyline;
+    for (int i = 0; i < count; ++i)
+      polyline.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+    std::free(points);
+    return polyline;
+  }
+
+  static double Radius(const VKMBvqPowerFit& fit, double length, int count) {
+    return fit.EffectiveRadius(length, count);
   }
 };
 
@@ -371,8 +395,9 @@ Parallel FiveArcs(VKMGeoFactory* factory, int code) {
   Parallel parallel;
   for (const int i : {3, 0, 4, 2, 1}) {
     const double from = 2 * kPi * i / 5, to = 2 * kPi * (i + 1) / 5;
-    parallel.edges.Append(
-        MakeArcEdge(factory, FrameAt(parallel.height), kParallelRadius, from, to));
+    VKMEdge* arc = MakeArcEdge(factory, FrameAt(parallel.height), kParallelRadius, from, to);
+    // Two of them run against the loop.
+    parallel.edges.Append(i == 0 || i == 2 ? MakeReversedEdge(arc) : arc);
     parallel.faces.Append(nullptr);
     parallel.codes.Append(code);
   }
@@ -524,6 +549,17 @@ TEST(PowerFit, AnswersItsCodesForBadSettings) {
       {"degree 2", [](VKMBvqPowerFit& f) { f.SetMaxDegreUV(2, 2); }, VKMBvqPowerFit::kBadDegree},
       {"1025 spans", [](VKMBvqPowerFit& f) { f.SetNbSpans(1025); }, VKMBvqPowerFit::kBadSpans},
       {"no span", [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(0, 4); }, VKMBvqPowerFit::kBadSpans},
+      {"spans whose product wraps to 3",
+       [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(2147483647, 2147483645); },
+       VKMBvqPowerFit::kBadSpans},
+      {"no span either way", [](VKMBvqPowerFit& f) { f.SetMaxSpanUV(-2, -3); },
+       VKMBvqPowerFit::kBadSpans},
+      {"a degree below 1",
+       [](VKMBvqPowerFit& f) {
+         f.SetMaxSpanUV(4, 4);
+         f.SetMaxDegreUV(-5, 3);
+       },
+       VKMBvqPowerFit::kBadDegree},
       {"point tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(1e-7); },
        VKMBvqPowerFit::kBadPointTolerance},
       {"NaN tolerance", [](VKMBvqPowerFit& f) { f.SetG0Points(std::nan("")); },
@@ -610,6 +646,130 @@ TEST(PowerFit, RefusesToHomogeniseOverTooManyCells) {
   EXPECT_TRUE(VKMBvqPowerFitInspector::Homogenise(fit, near, 1.0f));
   EXPECT_EQ(near.size(), 6u);
   EXPECT_FALSE(VKMBvqPowerFitInspector::Homogenise(fit, near, 0.0f));
+}
+
+TEST(PowerFit, LimitsItsStartPlaneToThePointsAndTheirMargin) {
+  const ScopedFactory factory;
+  VKMBvqPowerFit fit(factory, nullptr);
+  std::vector<float> xyz;
+  for (const auto& [u, v] :
+       {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 4.0}, {0.0, 4.0}, {5.0, 2.0}}) {
+    const VKMMathPoint point = At(u, v, 3);
+    xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  }
+  const struct {
+    double margin, low[2], high[2];
+  } cases[] = {{20, {-2, -0.8}, {12, 4.8}}, {0, {0, 0}, {10, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    const VKMSurface* plane = VKMBvqPowerFitInspector::Plane(fit, xyz, c.margin, FrameAt(3));
+    ASSERT_TRUE(plane);
+    const VKMSurLimits limits = plane->GetLimits();
+    EXPECT_TRUE(Near(plane->EvalPoint(limits.GetLow()), At(c.low[0], c.low[1], 3), 1e-4));
+    EXPECT_TRUE(Near(plane->EvalPoint(limits.GetHigh()), At(c.high[0], c.high[1], 3), 1e-4));
+  }
+}
+
+TEST(PowerFit, SamplesItsBoundaryInChainOrderAndByLength) {
+  const ScopedFactory factory;
+  VKMBvqPowerFit fit(factory, nullptr);
+  // An open path of sides 10, 10, 10 and 1, given shuffled and partly reversed.
+  const VKMMathPoint path[] = {At(0, 0, 0), At(10, 0, 0), At(10, 10, 0), At(0, 10, 0), At(0, 9, 0)};
+  const VKMListPtrVKMCell four{
+      MakeLineEdge(factory, path[3], path[2]), MakeLineEdge(factory, path[3], path[4]),
+      MakeLineEdge(factory, path[0], path[1]), MakeLineEdge(factory, path[2], path[1])};
+  double length = -1;
+  const std::vector<VKMMathPoint> byLength =
+      VKMBvqPowerFitInspector::Polyline(fit, four, -60, length);
+  EXPECT_EQ(byLength.size(), 56u) << "19, 19, 19 and 3 samples, less one for each joint";
+  EXPECT_NEAR(length, 31, 1e-9);
+  for (size_t i = 1; i < byLength.size(); ++i)
+    EXPECT_LT(byLength[i].DistanceTo(byLength[i - 1]), 0.6) << i;
+
+  const VKMListPtrVKMCell three{four[1], four[3], four[2]};
+  const std::vector<VKMMathPoint> even = VKMBvqPowerFitInspector::Polyline(fit, three, 5, length);
+  EXPECT_EQ(even.size(), 12u);
+  EXPECT_EQ(length, 0);
+  EXPECT_TRUE(VKMBvqPowerFitInspector::Polyline(fit, {}, 5, length).empty());
+}
+
+TEST(PowerFit, DerivesItsProximityRadiusFromTheBoundary) {
+  const ScopedFactory factory;
+  const VKMMathPoint corners[] = {At(0, 0, 0), At(40, 0, 0), At(40, 40, 0), At(0, 40, 0)};
+  VKMListPtrVKMCell edges, faces;
+  for (int i = 0; i < 4; ++i) {
+    edges.Append(MakeLineEdge(factory, corners[i], corners[(i + 1) % 4]));
+    faces.Append(nullptr);
+  }
+  VKMBvqPowerFit fit(factory, nullptr);
+  fit.SetCurves(edges, faces, {0, 0, 0, 0}, 0);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 2, 1e-12);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 100), 4, 1e-12) << "the spacing";
+  fit.SetGestionCourbe(1);
+  EXPECT_NEAR(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 1, 1e-12);
+  fit.SetRadiusProximite(2.5);
+  EXPECT_EQ(VKMBvqPowerFitInspector::Radius(fit, 160, 10000), 2.5);
+}
+
+// A tension beyond 2..6 goes to the fill as 3, however large.
+TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
+  for (const int tension : {1, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(tension);
+    const ScopedFactory factory;
+    const Parallel parallel = FiveArcs(factory, 0);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetTension(tension);
+    fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face && body);
+    EXPECT_EQ(EdgesOf(*face).size(), 5u);
+    const std::vector<VKMMathPoint> samples = SampleFace(*face);
+    ASSERT_GT(samples.size(), 100u);
+    double largest = 0;
+    for (const VKMMathPoint& point : samples)
+      largest = std::max(largest, std::abs(Back(point).z - parallel.height));
+    EXPECT_LT(largest, 2 * kCurveTolerance) << "flat between flat arcs";
+    const double disc = kPi * kParallelRadius * kParallelRadius;
+    EXPECT_NEAR(face->CalcArea(), disc, 0.01 * disc);
+  }
+}
+
+// One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
+// warning, unless points of a hidden layer were removed, which makes the far face a refusal.
+TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
+  for (const bool hasHiddenPoint : {false, true}) {
+    SCOPED_TRACE(hasHiddenPoint);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    std::vector<float> xyz = Floats(BumpMesh(), 1);
+    if (hasHiddenPoint) {
+      const VKMMathPoint below = At(30, 40, Bump(30, 40) - 5);
+      xyz.insert(xyz.end(), {float(below.x), float(below.y), float(below.z)});
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetNbSpans(1);
+    fit.SetDgSpans(3);
+    fit.SetG0Points(0.01);
+    fit.SetG0GlobalCourbes(kCurveTolerance);
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    if (hasHiddenPoint) {
+      EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kRejected);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusRejected);
+      EXPECT_FALSE(face || body);
+    } else {
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+      ASSERT_TRUE(face);
+      EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * 0.01);
+    }
+  }
 }
 
 }  // namespace

@@ -158,6 +158,19 @@ TEST_F(Decoding, RefusesBrokenLoops) {
     network.AddMesh(c.loop.cells, c.loop.orientations);
     EXPECT_EQ(network.DecodeTopo(edges, nodes), c.status);
     EXPECT_EQ(network.DecodeTopo(edges, nodes), 1) << "decoded already";
+    if (c.status != 0) {
+      EXPECT_NE(network.ValidCurveNetwork(), 0) << "half decoded";
+      VKMRawCollint order;
+      network.GetBestOrder({}, order);
+      EXPECT_LE(order.Size(), 1);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      double a = 0, b = 0, d = 0;
+      int n = 0;
+      float *x = nullptr, *y = nullptr, *z = nullptr;
+      EXPECT_NE(network.BuildMesh(1, body, face, a, b, d, n, x, y, z), 0);
+      EXPECT_EQ(network.RemoveFacePourUneMaille(1), 0);
+    }
   }
 
   VKMBvqSurfaceNetworkAlgo network(factory);

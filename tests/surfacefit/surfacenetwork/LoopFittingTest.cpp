@@ -11,6 +11,7 @@
 #include "VKMBvqTopCurveNetworkAlgoOper.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMElementarySurface.h"
+#include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/meshops/segmentation/VKMPGMSttSegmMeshFromCurvesNetwork.h"
 #include "platform/model/VKMTopData.h"
@@ -350,6 +351,22 @@ TEST_F(LoopFitting, FitsNoPointsWhenAskedNot) {
       EXPECT_EQ(fit.points, nullptr);
     }
   }
+}
+
+// Span mode 1 gives each direction its own degree and spans, which the face never exceeds.
+TEST_F(LoopFitting, HoldsEachDirectionToItsOwnDegreeAndSpans) {
+  VKMBvqSurfaceNetworkAlgo network(factory);
+  Prepare(network);
+  network.SetParameters(0.05, 0.01, 0.5, 2, 1, 1, 6, 3, 4, 2, 1, 0);
+  Fit fit;
+  ASSERT_EQ(fit.Run(network, 1), 0);
+  const VKMSurface& surface = *fit.face->GetSurface();
+  ASSERT_TRUE(surface.GetKnotVector(0) && surface.GetKnotVector(1));
+  EXPECT_LE(surface.GetKnotVector(0)->GetDegree(), 5);
+  EXPECT_LE(surface.GetKnotVector(1)->GetDegree(), 3);
+  EXPECT_LE(surface.GetKnotVector(0)->GetNumberOfArcs(), 3);
+  EXPECT_LE(surface.GetKnotVector(1)->GetNumberOfArcs(), 2);
+  EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
 }
 
 // Each quad's region holds the vertices inside it, up to one ring of triangles.
