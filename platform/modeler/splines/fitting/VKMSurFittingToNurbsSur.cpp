@@ -150,6 +150,11 @@ int VKMSurFittingToNurbsSur::Run() {
   _result.reset();
   _deviation = -1;
   if (!vkm::HasExtent(_limits[0]) || !vkm::HasExtent(_limits[1])) return 1;
+  if (std::max(_patchCounts[0], _patchCounts[1]) > kMaxPatchCount ||
+      static_cast<long long>(std::max(_patchCounts[0], 1)) * std::max(_patchCounts[1], 1) >
+          kMaxPatchTotal) {
+    return 2;
+  }
 
   const auto settings = {_degrees[0], _degrees[1], _patchCounts[0], _patchCounts[1]};
   if (std::max(settings) <= 0) _result = vkm::ExactForm(_surface, _limits);

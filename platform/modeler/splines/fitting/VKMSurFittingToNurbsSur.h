@@ -32,8 +32,13 @@ public:
   void SetPatchCountU(int count) { _patchCounts[0] = count; }
   void SetPatchCountV(int count) { _patchCounts[1] = count; }
 
-  /// 0 whenever there is a result, **even above the tolerance**; 1 for limits without extent.
+  /// 0 whenever there is a result, **even above the tolerance**; 1 for limits without extent; 2
+  /// for more than `kMaxPatchCount` patches in a direction, or more than `kMaxPatchTotal` in all,
+  /// which would not fit in memory.
   int Run();
+
+  static constexpr int kMaxPatchCount = 1024;
+  static constexpr long long kMaxPatchTotal = 65'536;
 
   /// The largest distance between the two surfaces at equal parameters; -1 without a result.
   double GetMaxDeviation() const { return _deviation; }

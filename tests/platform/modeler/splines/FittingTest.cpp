@@ -149,6 +149,24 @@ TEST_F(Fitting, AFittedSurfaceFitsAgainExactlyOnItsOwnPatches) {
             nurbs->GetShape().GetPoles().size());
 }
 
+TEST_F(Fitting, ASurfaceFitRefusesMorePatchesThanMemoryHolds) {
+  const VKMSurface* cylinder = _factory->CreateCylinder(kFrame, 20);
+  const VKMSurLimits limits(VKMCrvLimits(0, 3), VKMCrvLimits(-5, 40));
+  const struct {
+    int patchesU, patchesV, status;
+  } cases[] = {{1025, 1, 2}, {1, 2'000'000'000, 2}, {300, 300, 2}, {8, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.patchesU << " x " << c.patchesV);
+    const auto fitting = MakeRef<VKMSurFittingToNurbsSur>(*_factory, *cylinder, limits, 0.001);
+    fitting->SetDegreeU(3);
+    fitting->SetDegreeV(3);
+    fitting->SetPatchCountU(c.patchesU);
+    fitting->SetPatchCountV(c.patchesV);
+    EXPECT_EQ(fitting->Run(), c.status);
+    EXPECT_EQ(fitting->GetResult() != nullptr, c.status == 0);
+  }
+}
+
 TEST_F(Fitting, SurfacesKeepCornersAndTellTheTrueDeviation) {
   const VKMSurface* torus = _factory->CreateTorus(kFrame, 30, 8);
   const VKMSurLimits limits(VKMCrvLimits(-1, 2), VKMCrvLimits(0.5, 5));
