@@ -74,6 +74,10 @@ VKMTessDiagnostic TesselateInCl(const VKMBody* body, const VKMTessSettings& sett
   }
   if (std::ranges::any_of(source.faces, [](const auto& face) { return face.triangles.empty(); }))
     return VKMTessFailed;
+  // A vertex moved to a point that is not finite leaves the faces' grids finite but not the mesh.
+  if (!std::ranges::all_of(source.points,
+                           [](const auto& point) { return point.position.IsFinite(); }))
+    return VKMTessFailed;
 
   const int firstVertex = mesh->GetPointCount() + 1;
   const int firstTriangle = mesh->GetTriangleCount() + 1;

@@ -55,7 +55,8 @@ private:
 /// Appends the tessellation of a body's faces to a mesh, welded along shared edges and seams, and
 /// wound by normal times sense: outward on a solid. The meshes of a polyhedral body are copied.
 ///
-/// Fails, and leaves the mesh as it is, for a null body or mesh and when a face cannot be meshed.
+/// Fails, and leaves the mesh as it is, for a null body or mesh, when a face cannot be meshed and
+/// when a point of the mesh would not be finite.
 /// The arguments without a name have no effect.
 VKM_EXPORT VKMTessDiagnostic TesselateInCl(const VKMBody* body, const VKMTessSettings& settings,
                                            VKMCldPolygon* mesh, bool triangleRecords = false,
