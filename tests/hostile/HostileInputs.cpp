@@ -6,8 +6,14 @@
 #include <optional>
 
 #include "VKMBvqAlgoServices.h"
+#include "VKMCldEdgeFaceServices.h"
+#include "platform/geometry/VKMPoint.h"
 #include "platform/model/ScopedGeometry.h"
+#include "platform/model/VKMGeoFactory.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/topology/VKMEdge.h"
+#include "platform/topology/VKMVertex.h"
+#include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -140,7 +146,84 @@ std::vector<std::int64_t> Fingerprint(const HostileInput& input) {
   return values;
 }
 
+struct BrepRow {
+  const char* name;
+  std::function<VKMBody*(VKMGeoFactory*)> make;
+  double size = 1;
+};
+
+std::vector<BrepRow> BrepTable() {
+  const auto block = [](const VKMMathPoint& origin, double side) {
+    return [=](VKMGeoFactory* factory) {
+      return MakeBrepBlock(factory, SkewFrame(origin), 3 * side, 2 * side, side);
+    };
+  };
+  const auto patch = [](const NurbsSurfaceData& surface) {
+    return [=](VKMGeoFactory* factory) { return MakeBrepNurbsPatch(factory, surface); };
+  };
+  return {
+      {"block", block({1, 2, 3}, 1), 4},
+      {"null", [](VKMGeoFactory*) { return nullptr; }},
+      {"empty", [](VKMGeoFactory* factory) { return factory->CreateBody(); }},
+      {"zero radius", patch(NurbsSphere(SkewFrame({1, 2, 3}), 0))},
+      {"zero extent", patch(WavySheet(SkewFrame({1, 2, 3}), 0, 0, 2))},
+      {"far", block({1e7, -1e7, 1e7}, 1), 4},
+      {"tiny", block({1, 2, 3}, 1e-7), 4e-7},
+      {"NaN",
+       [](VKMGeoFactory* factory) {
+         VKMBody* body = MakeBrepBlock(factory, SkewFrame({1, 2, 3}), 3, 2, 1);
+         // The platform builds nothing from a point that is not finite, but lets one be moved.
+         VKMVertex* corner = VKMBvqAlgoServices::GetEdgeListFromBody(body)[1]->GetStartVertex();
+         auto* point = dynamic_cast<VKMCartesianPoint*>(corner->GetPoint()->GetPoints()[0]);
+         if (point) point->SetMathPoint({1, NAN, 3});
+         return point ? body : nullptr;
+       },
+       4},
+  };
+}
+
+/// Coordinates go in by their bits, so that NaN equals itself.
+std::vector<std::int64_t> Fingerprint(const VKMBody* body) {
+  std::vector<std::int64_t> values;
+  if (!body) return values;
+  VKMListPtrVKMFace faces;
+  VKMCldEdgeFaceServices::GetFacesFromBody(body, faces);
+  values.push_back(faces.Size());
+  for (VKMEdge* edge : VKMBvqAlgoServices::GetEdgeListFromBody(const_cast<VKMBody*>(body))) {
+    VKMMathPoint first, second, middle;
+    values.push_back(
+        SUCCEEDED(VKMBvqAlgoServices::GetEdgeMainPoints(edge, 0, first, second, middle)));
+    for (const VKMMathPoint& point : {first, second, middle}) {
+      for (const double coordinate : point.ToArray()) {
+        values.push_back(std::bit_cast<std::int64_t>(coordinate));
+      }
+    }
+  }
+  return values;
+}
+
 }  // namespace
+
+void ForEachHostileBrep(const std::function<void(HostileBrep&)>& use) {
+  for (const BrepRow& row : BrepTable()) {
+    SCOPED_TRACE(row.name);
+    const ScopedFactory factory;
+    HostileBrep input{row.name, factory.GetProtected(), nullptr, row.size};
+    try {
+      input.body = row.make(factory);
+    } catch (const VKMError& error) {
+      ADD_FAILURE() << "the row cannot be built: " << error.what();
+      continue;
+    }
+    ASSERT_TRUE(input.body || input.name == "null");
+    const std::vector<std::int64_t> before = Fingerprint(input.body);
+    try {
+      use(input);
+    } catch (const VKMError&) {
+    }
+    EXPECT_TRUE(Fingerprint(input.body) == before) << "input changed";
+  }
+}
 
 void ForEachHostileInput(const std::function<void(HostileInput&)>& use, Inputs inputs) {
   for (const Row& row : Table()) {

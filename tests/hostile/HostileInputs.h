@@ -52,11 +52,27 @@ struct HostileInput {
 
 enum class Inputs { StayIntact, MayBeEdited };
 
+/// One row of the table of exact bodies. In the row "null" the body is null.
+struct HostileBrep {
+  std::string name;
+  VKMGeoFactoryProtected* factory = nullptr;
+  VKMBody* body = nullptr;
+  /// The body's length, or 1 where it has none. Sags and steps that follow it keep a run short.
+  double size = 1;
+};
+
 /// Calls `use` with each row, in a factory of its own: a sound dome, null, empty, one point,
 /// collinear, coincident, NaN, infinity, far (1e7), huge (1e7), tiny (1e-7), non-manifold, and a
 /// mesh with removed and hidden elements. A `VKMError` counts as an answer.
 void ForEachHostileInput(const std::function<void(HostileInput&)>& use,
                          Inputs inputs = Inputs::StayIntact);
+
+/// Calls `use` with each row, in a factory of its own: a sound block, null, a body without a
+/// domain, a NURBS sphere of zero radius, a NURBS sheet of zero size, a block far from the origin
+/// (1e7), a tiny block (1e-7), and the block with a corner moved to NaN. A `VKMError` counts as an
+/// answer. After the call, the faces, edges and the ends and middles of the edges must be as they
+/// were.
+void ForEachHostileBrep(const std::function<void(HostileBrep&)>& use);
 
 /// The rows far, huge and tiny are the dome moved or scaled. Given a length that a test measured on
 /// some rows, by name, expects each of those to be the dome's, scaled, within `relative` of it.

@@ -122,6 +122,11 @@ VKMBody* MakeBrepSphere(VKMGeoFactory* factory, const VKMMathPlane& frame, doubl
   return SolidOfOneFace(*factory->CreateSphere(frame, radius));
 }
 
+VKMBody* MakeBrepNurbsPatch(VKMGeoFactory* factory, const NurbsSurfaceData& surface) {
+  VKMSurface& nurbs = *factory->CreateNurbsSurface(surface);
+  return BuildShellBody(*factory, {{BuildPatchFace(nurbs, nurbs.GetLimits())}});
+}
+
 VKMBody* MakeBrepTorus(VKMGeoFactory* factory, const VKMMathPlane& frame, double majorRadius,
                        double minorRadius) {
   return SolidOfOneFace(*factory->CreateTorus(frame, majorRadius, minorRadius));

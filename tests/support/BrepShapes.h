@@ -28,6 +28,10 @@ VKMBody* MakeBrepCone(VKMGeoFactory* factory, const VKMMathPlane& frame, double 
 /// A solid of one face about the frame's origin, with one seam edge between its poles.
 VKMBody* MakeBrepSphere(VKMGeoFactory* factory, const VKMMathPlane& frame, double radius);
 
+/// A shell of one face over the whole of a NURBS surface, whatever its poles: they may coincide,
+/// or not be finite.
+VKMBody* MakeBrepNurbsPatch(VKMGeoFactory* factory, const NurbsSurfaceData& surface);
+
 /// A solid of one face about the frame's origin, with two seams of four edges each.
 VKMBody* MakeBrepTorus(VKMGeoFactory* factory, const VKMMathPlane& frame, double majorRadius,
                        double minorRadius);
