@@ -32,14 +32,15 @@ struct Target {
   OwnedCell tessellation;  ///< The cell itself, when the operator made it.
 };
 
-/// A mesh of floats or a scan of doubles, with origin records.
+/// A mesh or a scan of doubles, with origin records. Floats would move a face far from the origin
+/// by their spacing there, which is of the order of a unit at 1e7.
 OwnedCell Tessellate(VKMBody& body, double sag) {
   VKMGeoFactory* const factory = body.GetFactory();
   const int dimension = body.GetDimension();
   if (!factory || dimension < 1) return {};
 
-  const vkm::ScopedGeometry doubles(
-      factory, dimension == 1 ? factory->CreateCldBody(factory->CreateCldSetOfPointsD()) : nullptr);
+  const vkm::ScopedGeometry doubles(factory,
+                                    factory->CreateCldBody(factory->CreateCldSetOfPointsD()));
   const VKMTessSettings settings = vkm::TessellationSettings(sag, VKMMathInfinite);
   return {factory,
           VKMCldPolygonServices::Tessellate(&body, doubles.Get(), settings, false, true, true),
