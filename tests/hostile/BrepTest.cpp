@@ -24,9 +24,7 @@ namespace vkm::test {
 namespace {
 
 /// The rows on which the operators must succeed.
-bool IsSound(const HostileBrep& in) {
-  return in.name == "block" || in.name == "far" || in.name == "tiny";
-}
+bool IsSound(const HostileBrep& in) { return in.height > 0; }
 
 /// Every cell of a tessellation has finite points.
 testing::AssertionResult IsFiniteTessellation(const VKMCldBody* body) {
@@ -81,8 +79,11 @@ TEST(HostileBrep, TessellationAndConversionServices) {
 
 TEST(HostileBrep, ProjectionAndDistances) {
   ForEachHostileBrep([](HostileBrep& in) {
-    const std::vector<VKMMathPoint> probes{kSkewMotion * VKMMathPoint(1, 1, 1),
-                                           kSkewMotion * VKMMathPoint(2, 3, 12)};
+    // Over the middle of a block's top, one height above it, and half a height under its bottom.
+    const double h = IsSound(in) ? in.height : 1;
+    const std::vector<VKMMathPoint> probes{
+        in.frame.EvalPoint(1.5 * h, h) + 2 * h * in.frame.GetNormal(),
+        in.frame.EvalPoint(1.5 * h, h) - 0.5 * h * in.frame.GetNormal()};
     for (const auto mode :
          {VKMCldProjectionOper::kNearest, VKMCldProjectionOper::kAlongDirection}) {
       VKMCldProjectionOper oper;
@@ -109,18 +110,24 @@ TEST(HostileBrep, ProjectionAndDistances) {
     for (const bool isAbsolute : {false, true}) {
       VKMCldTopDistAnalysisOper analysis;
       analysis.SetAbsolute(isAbsolute);
-      analysis.SetNormal(!isAbsolute);
       analysis.SetSampling(in.size / 20);
-      if (FAILED(analysis.SetListSources({MakeCloudBody(in.factory, probes)})) ||
-          FAILED(analysis.SetListTargets({in.body})) || FAILED(analysis.Compute())) {
-        continue;
-      }
+      const bool isComputed =
+          SUCCEEDED(analysis.SetListSources({MakeCloudBody(in.factory, probes)})) &&
+          SUCCEEDED(analysis.SetListTargets({in.body})) && SUCCEEDED(analysis.Compute());
+      EXPECT_TRUE(isComputed || !IsSound(in));
+      if (!isComputed) continue;
       VKMCldDistAnalysisRes figures;
       EXPECT_TRUE(IsFiniteTessellation(analysis.GetResult(figures)));
       EXPECT_TRUE(std::isfinite(figures.MaxDistance + figures.MinDistance + figures.MeanDistance +
                                 figures.StdDeviation + figures.MeanPositive +
                                 figures.MeanNegative));
       EXPECT_LE(figures.NbMeasured, figures.NbPoints);
+      // Both probes lie outside. The analysis counts a distance under 1e-5 as 0.
+      if (IsSound(in) && h > 1e-5) {
+        EXPECT_EQ(figures.NbMeasured, 2);
+        EXPECT_NEAR(figures.MaxDistance, h, 1e-6 * h);
+        EXPECT_NEAR(figures.MeanDistance, 0.75 * h, 1e-6 * h);
+      }
     }
   });
 }

@@ -150,6 +150,8 @@ struct BrepRow {
   const char* name;
   std::function<VKMBody*(VKMGeoFactory*)> make;
   double size = 1;
+  VKMMathPlane frame;
+  double height = 0;
 };
 
 std::vector<BrepRow> BrepTable() {
@@ -162,13 +164,13 @@ std::vector<BrepRow> BrepTable() {
     return [=](VKMGeoFactory* factory) { return MakeBrepNurbsPatch(factory, surface); };
   };
   return {
-      {"block", block({1, 2, 3}, 1), 4},
-      {"null", [](VKMGeoFactory*) { return nullptr; }},
-      {"empty", [](VKMGeoFactory* factory) { return factory->CreateBody(); }},
-      {"zero radius", patch(NurbsSphere(SkewFrame({1, 2, 3}), 0))},
-      {"zero extent", patch(WavySheet(SkewFrame({1, 2, 3}), 0, 0, 2))},
-      {"far", block({1e7, -1e7, 1e7}, 1), 4},
-      {"tiny", block({1, 2, 3}, 1e-7), 4e-7},
+      {"block", block({1, 2, 3}, 1), 4, SkewFrame({1, 2, 3}), 1},
+      {"null", [](VKMGeoFactory*) { return nullptr; }, 1, {}, 0},
+      {"empty", [](VKMGeoFactory* factory) { return factory->CreateBody(); }, 1, {}, 0},
+      {"zero radius", patch(NurbsSphere(SkewFrame({1, 2, 3}), 0)), 1, {}, 0},
+      {"zero extent", patch(WavySheet(SkewFrame({1, 2, 3}), 0, 0, 2)), 1, {}, 0},
+      {"far", block({1e7, -1e7, 1e7}, 1), 4, SkewFrame({1e7, -1e7, 1e7}), 1},
+      {"tiny", block({1, 2, 3}, 1e-7), 4e-7, SkewFrame({1, 2, 3}), 1e-7},
       {"NaN",
        [](VKMGeoFactory* factory) {
          VKMBody* body = MakeBrepBlock(factory, SkewFrame({1, 2, 3}), 3, 2, 1);
@@ -178,7 +180,9 @@ std::vector<BrepRow> BrepTable() {
          if (point) point->SetMathPoint({1, NAN, 3});
          return point ? body : nullptr;
        },
-       4},
+       4,
+       {},
+       0},
   };
 }
 
@@ -208,7 +212,7 @@ void ForEachHostileBrep(const std::function<void(HostileBrep&)>& use) {
   for (const BrepRow& row : BrepTable()) {
     SCOPED_TRACE(row.name);
     const ScopedFactory factory;
-    HostileBrep input{row.name, factory.GetProtected(), nullptr, row.size};
+    HostileBrep input{row.name, factory.GetProtected(), nullptr, row.size, row.frame, row.height};
     try {
       input.body = row.make(factory);
     } catch (const VKMError& error) {

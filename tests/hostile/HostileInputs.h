@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cloud/CloudModel.h"
+#include "platform/math/VKMMathPlane.h"
 #include "platform/poly/IndexedMesh.h"
 #include "platform/poly/VKMIPolyMesh.h"
 #include "platform/topology/TopologyLists.h"
@@ -59,6 +60,10 @@ struct HostileBrep {
   VKMBody* body = nullptr;
   /// The body's length, or 1 where it has none. Sags and steps that follow it keep a run short.
   double size = 1;
+  /// For the blocks that are sound, the frame they stand on and the height (their sides are 3 and 2
+  /// times that); 0 for the others.
+  VKMMathPlane frame;
+  double height = 0;
 };
 
 /// Calls `use` with each row, in a factory of its own: a sound dome, null, empty, one point,
