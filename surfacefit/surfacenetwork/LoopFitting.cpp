@@ -1,5 +1,6 @@
 // Fitting the face of one loop of a surface network, and splitting the scan into loops.
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -70,6 +71,8 @@ void VKMBvqSurfaceNetworkAlgo::SetParameters(double pointTolerance, double curve
 
 void VKMBvqSurfaceNetworkAlgo::Configure(VKMBvqPowerFit& fit) const {
   const FitParameters& p = _parameters;
+  // An order of 0 or less gives a degree that the fit refuses, without overflow at the int limit.
+  const auto degreeOf = [](int order) { return std::max(order, 0) - 1; };
   if (p.usesPoints == kFitsPoints && _mesh) {
     fit.SetPolygon(_mesh);
   } else if (p.usesPoints == kFitsPoints) {
@@ -79,10 +82,10 @@ void VKMBvqSurfaceNetworkAlgo::Configure(VKMBvqPowerFit& fit) const {
   }
   if (p.spanMode == 0) {
     fit.SetNbSpans(p.spansU);
-    fit.SetDgSpans(p.orderU - 1);
+    fit.SetDgSpans(degreeOf(p.orderU));
   } else {
     fit.SetMaxSpanUV(p.spansU, p.spansV);
-    fit.SetMaxDegreUV(p.orderU - 1, p.orderV - 1);
+    fit.SetMaxDegreUV(degreeOf(p.orderU), degreeOf(p.orderV));
   }
   fit.SetRadiusProximite(p.proximityRadius);
   // The point tolerance resets the curve tolerances, so they come after it.

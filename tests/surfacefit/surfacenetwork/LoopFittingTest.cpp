@@ -369,6 +369,20 @@ TEST_F(LoopFitting, HoldsEachDirectionToItsOwnDegreeAndSpans) {
   EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
 }
 
+// An order of 0 or less leaves no degree to fit with, down to the smallest int.
+TEST_F(LoopFitting, RefusesOrdersWithoutADegree) {
+  for (const int spanMode : {0, 1}) {
+    for (const int order : {0, std::numeric_limits<int>::min()}) {
+      SCOPED_TRACE(testing::Message() << "span mode " << spanMode << ", order " << order);
+      VKMBvqSurfaceNetworkAlgo network(factory);
+      Prepare(network);
+      network.SetParameters(0.05, 0.01, 0.5, 2, 1, spanMode, order, 3, order, 2, 1, 0);
+      Fit fit;
+      EXPECT_NE(fit.Run(network, 1), 0);
+    }
+  }
+}
+
 // Each quad's region holds the vertices inside it, up to one ring of triangles.
 TEST_F(LoopFitting, SplitsTheMeshIntoTheQuads) {
   VKMListPtrVKMBody bodies;
