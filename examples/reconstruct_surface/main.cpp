@@ -198,19 +198,6 @@ Network FindNetwork(VKMGeoFactory* factory, VKMTopData& data, const VKMListPtrVK
   return network;
 }
 
-/// The nearest point of a face's surface, and the unit normal there.
-struct Foot {
-  VKMMathPoint point;
-  VKMMathVector normal;
-};
-
-Foot FootOn(const VKMFace& face, const VKMMathPoint& point) {
-  VKMIPGMDistanceMinPtSur search(point, *face.GetSurface());
-  search.Run();
-  const VKMSurParam at = search.GetParam();
-  return {face.GetSurface()->EvalPoint(at), face.GetSurface()->EvalNormal(at).Normalized()};
-}
-
 struct Seam {
   double gap = 0;
   double angle = 0;  // degrees
@@ -222,8 +209,8 @@ Seam SeamAlong(const VKMEdge& edge, const VKMFace& first, const VKMFace& second)
   for (int k = 1; k < kSeamSamples; ++k) {
     const VKMMathPoint point =
         edge.EvalPoint(edge.GetLimits().At(static_cast<double>(k) / kSeamSamples));
-    const Foot near = FootOn(first, point);
-    const Foot far = FootOn(second, near.point);
+    const VKMSurfaceFoot near = VKMNearestOnSurface(point, *first.GetSurface());
+    const VKMSurfaceFoot far = VKMNearestOnSurface(near.point, *second.GetSurface());
     seam.gap = std::max(seam.gap, near.point.DistanceTo(far.point));
     const double angle = near.normal.AngleTo(far.normal);
     seam.angle = std::max(seam.angle, std::min(angle, 180 - angle));

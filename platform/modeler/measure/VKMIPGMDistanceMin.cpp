@@ -96,6 +96,13 @@ void VKMIPGMDistanceMinPtSur::Run() {
 double VKMIPGMDistanceMinPtSur::GetDistance() const { return Found(_result).distance; }
 VKMSurParam VKMIPGMDistanceMinPtSur::GetParam() const { return Found(_result).parameter; }
 
+VKMSurfaceFoot VKMNearestOnSurface(const VKMMathPoint& point, VKMSurface& surface) {
+  VKMIPGMDistanceMinPtSur search(point, surface);
+  search.Run();
+  const VKMSurParam at = search.GetParam();
+  return {surface.EvalPoint(at), surface.EvalNormal(at).Normalized()};
+}
+
 VKMFrFDistanceMinPtCcv::VKMFrFDistanceMinPtCcv(VKMGeoFactory*, const VKMFrFCompositeCurve* curve,
                                                const VKMMathPoint& point)
     : _prepared(Prepared(curve)), _point(point) {}

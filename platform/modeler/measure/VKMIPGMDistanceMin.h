@@ -97,6 +97,15 @@ private:
   std::optional<vkm::SurfaceFoot> _result;
 };
 
+/// The nearest point of a whole surface, within its current limits, and the unit normal there.
+struct VKMSurfaceFoot {
+  VKMMathPoint point;
+  VKMMathVector normal;
+};
+
+/// Global search, as `VKMIPGMDistanceMinPtSur`. A point that is not finite raises a `VKMError`.
+VKM_EXPORT VKMSurfaceFoot VKMNearestOnSurface(const VKMMathPoint& point, VKMSurface& surface);
+
 /// From a point to a composite curve, which must outlive the operator. The caller deletes it.
 class VKM_EXPORT VKMFrFDistanceMinPtCcv {
 public:

@@ -238,6 +238,17 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
   std::free(indices);
 }
 
+/// The samples that lie over the square, where the bump is known.
+std::vector<VKMMathPoint> InsideTheSquare(const std::vector<VKMMathPoint>& samples) {
+  std::vector<VKMMathPoint> inside;
+  for (const VKMMathPoint& point : samples) {
+    const VKMMathPoint local = Back(point);
+    if (std::min(local.x, local.y) >= 0 && std::max(local.x, local.y) <= kSide)
+      inside.push_back(point);
+  }
+  return inside;
+}
+
 TEST(PowerFit, FitsPointsWithoutBoundaryOverTheirWholeSpread) {
   const ScopedFactory factory;
   const IndexedMesh arrays = BumpMesh();
@@ -249,12 +260,7 @@ TEST(PowerFit, FitsPointsWithoutBoundaryOverTheirWholeSpread) {
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
   ASSERT_TRUE(face);
-  std::vector<VKMMathPoint> inside;
-  for (const VKMMathPoint& point : SampleFace(*face)) {
-    const VKMMathPoint local = Back(point);
-    if (std::min(local.x, local.y) >= 0 && std::max(local.x, local.y) <= kSide)
-      inside.push_back(point);
-  }
+  const std::vector<VKMMathPoint> inside = InsideTheSquare(SampleFace(*face));
   ASSERT_GT(inside.size(), 100u);
   EXPECT_LT(LargestBumpError(inside), 0.1);
 }
@@ -296,12 +302,7 @@ TEST(PowerFit, FollowsThePointsUnderEveryCurveHandling) {
     VKMFace* face = nullptr;
     ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
     ASSERT_TRUE(face);
-    std::vector<VKMMathPoint> inside;
-    for (const VKMMathPoint& point : SampleFace(*face)) {
-      const VKMMathPoint local = Back(point);
-      if (std::min(local.x, local.y) >= 0 && std::max(local.x, local.y) <= kSide)
-        inside.push_back(point);
-    }
+    const std::vector<VKMMathPoint> inside = InsideTheSquare(SampleFace(*face));
     ASSERT_GT(inside.size(), 100u);
     EXPECT_LT(LargestBumpError(inside), 0.1);
   }

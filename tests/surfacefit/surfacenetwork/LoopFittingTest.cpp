@@ -43,19 +43,6 @@ std::vector<VKMMathPoint> SampleFace(const VKMFace& face, int steps = 40) {
   return points;
 }
 
-/// The nearest point of a face's surface, and the unit normal there.
-struct Foot {
-  VKMMathPoint point;
-  VKMMathVector normal;
-};
-
-Foot FootOn(const VKMFace& face, const VKMMathPoint& point) {
-  VKMIPGMDistanceMinPtSur search(point, *face.GetSurface());
-  search.Run();
-  const VKMSurParam at = search.GetParam();
-  return {face.GetSurface()->EvalPoint(at), face.GetSurface()->EvalNormal(at).Normalized()};
-}
-
 /// What `BuildMesh` hands out, freed at the end.
 struct Fit {
   Fit() = default;
@@ -118,8 +105,10 @@ protected:
     double gap = 0;
     double angle = 0;
     for (double at = 0.05; at <= 0.95; at += 0.05) {
-      const Foot near = FootOn(*fits.at(first).face, arc.EvalPoint(arc.GetLimits().At(at)));
-      const Foot far = FootOn(*fits.at(second).face, near.point);
+      const VKMSurfaceFoot near = VKMNearestOnSurface(arc.EvalPoint(arc.GetLimits().At(at)),
+                                                      *fits.at(first).face->GetSurface());
+      const VKMSurfaceFoot far =
+          VKMNearestOnSurface(near.point, *fits.at(second).face->GetSurface());
       gap = std::max(gap, near.point.DistanceTo(far.point));
       const double between = near.normal.AngleTo(far.normal);
       angle = std::max(angle, std::min(between, 180 - between));
@@ -203,7 +192,7 @@ TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
     EXPECT_NEAR(std::abs(fit.distances[k]), point.DistanceTo(projection), 1e-4);
     // Negative in front of the surface normal.
     if (std::abs(fit.distances[k]) < 1e-5) continue;
-    const VKMMathVector normal = FootOn(*fit.face, projection).normal;
+    const VKMMathVector normal = VKMNearestOnSurface(projection, *fit.face->GetSurface()).normal;
     const bool isInFront = Dot(point - projection, normal) > 0;
     EXPECT_EQ(fit.distances[k] < 0, isInFront) << k;
   }
