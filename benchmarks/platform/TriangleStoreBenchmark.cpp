@@ -61,8 +61,38 @@ void LocalEdits(benchmark::State& state) {
   }
 }
 
+/// Flips edges one at a time and asks for a normal after each, on a torus whose winding is
+/// consistent or, with `isShuffled`, reversed on half of its triangles at random.
+void FlipsAndNormals(benchmark::State& state, bool isShuffled) {
+  constexpr int kFlipCount = 2'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = PreparedTorus(1'000'000);
+    TriangleStore& store = mesh->Store();
+    test::Random random;
+    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    // The same caches in both runs: the box tree too, which a long run of edits lets go.
+    benchmark::DoNotOptimize(store.TriangleNormal(1));
+    benchmark::DoNotOptimize(store.NearestLocation({}));
+    state.ResumeTiming();
+    for (int flip = 0; flip < kFlipCount; ++flip) {
+      const int triangle = random.Integer(1, store.MaxTriangleNumber());
+      const auto [a, b, c] = store.Corners(triangle);
+      store.FlipEdge(a, b);
+      benchmark::DoNotOptimize(store.TriangleNormal(triangle));
+    }
+  }
+}
+
 const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
                            200);
+const RatioTarget kShuffledFlips(
+    "mesh/2,000 flips and normals, shuffled vs common winding",
+    [](benchmark::State& state) { FlipsAndNormals(state, true); },
+    [](benchmark::State& state) { FlipsAndNormals(state, false); }, 2.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 

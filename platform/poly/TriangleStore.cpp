@@ -3,6 +3,7 @@
 #include "platform/poly/TriangleStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/math/LargeArrays.h"
 #include "platform/poly/internal/TriangleStoreCaches.h"
@@ -57,6 +58,7 @@ bool TriangleStore::AreValidVertices(const TriangleCorners& corners) const {
 // Every local edit ends here, with zeros for a removal.
 void TriangleStore::Write(int triangle, const TriangleCorners& corners) {
   std::optional<Adjacency>& adjacency = _caches->adjacency;
+  Caches::OrientationEdit orientationEdit = _caches->PrepareOrientationEdit(triangle);
   if (IsValid(triangle)) {
     if (adjacency) adjacency->Remove(triangle);
     --_validCount;
@@ -66,7 +68,7 @@ void TriangleStore::Write(int triangle, const TriangleCorners& corners) {
     if (adjacency) adjacency->Insert(triangle);
     ++_validCount;
   }
-  if (!_caches->isOrientationFrozen) _caches->orientation.reset();
+  _caches->FinishOrientationEdit(triangle, std::move(orientationEdit));
   UpdateTree(triangle);
 }
 
@@ -120,9 +122,20 @@ bool TriangleStore::FlipEdge(int vertexA, int vertexB) {
   const int secondApex = OppositeVertex(second, vertexA, vertexB);
   if (firstApex == secondApex || !TrianglesOfEdge(firstApex, secondApex).empty()) return false;
 
+  // Both triangles keep their winding and the quad keeps its outer edges, so the pieces and the
+  // flags stay; only the new pairings need a look.
   const auto [low, high] = std::minmax(vertexA, vertexB);
+  const bool wasFrozen = std::exchange(_caches->isOrientationFrozen, true);
   Write(triangles[0], WithVertexReplaced(first, high, secondApex));
   Write(triangles[1], WithVertexReplaced(second, low, firstApex));
+  _caches->isOrientationFrozen = wasFrozen;
+  if (!wasFrozen && _caches->orientation) {
+    if (_caches->orientation->isConsistent) {
+      _caches->CheckOrientationAround(triangles);
+    } else {
+      _caches->orientation.reset();
+    }
+  }
   return true;
 }
 

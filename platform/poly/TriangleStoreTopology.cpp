@@ -250,6 +250,129 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
   return *orientation;
 }
 
+namespace {
+
+/// How many triangles a local edit may look at to prove that the flags survive it. Around an
+/// interior triangle the proof takes about a fan; past this the flags are derived again instead.
+constexpr std::size_t kLocalWalkBudget = 512;
+
+bool IsReversed(const Orientation& orientation, int triangle) {
+  return triangle < std::ssize(orientation.reversed) && orientation.reversed[triangle];
+}
+
+}  // namespace
+
+void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affected) const {
+  const TriangleCorners corners = store._corners[triangle];
+  if (RepeatsVertex(corners)) return;
+  for (int side = 0; side < 3; ++side) {
+    adjacency->ForEachSide(corners[side], corners[NextCorner(side)], [&](int other, int) {
+      if (other != triangle) affected.push_back(other);
+    });
+  }
+}
+
+/// Walks across neighbours from `start`, through at most the budget of triangles, and answers
+/// whether `isDone` accepted one of them.
+template <class IsDone>
+bool TriangleStore::Caches::WalkPieceUntil(int start, IsDone isDone) {
+  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
+  if (++walkCount == 0) {
+    std::ranges::fill(walkMarks, 0);
+    walkCount = 1;
+  }
+  std::vector<int> queue{start};
+  walkMarks[start] = walkCount;
+  for (std::size_t next = 0; next < queue.size() && next < kLocalWalkBudget; ++next) {
+    const int triangle = queue[next];
+    if (isDone(triangle)) return true;
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour != 0 && walkMarks[neighbour] != walkCount) {
+        walkMarks[neighbour] = walkCount;
+        queue.push_back(neighbour);
+      }
+    }
+  }
+  return false;
+}
+
+TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientationEdit(int triangle) {
+  using Outcome = OrientationEdit::Outcome;
+  if (isOrientationFrozen || !orientation) return {};
+  if (!adjacency || !orientation->isConsistent) return {.outcome = Outcome::Derive, .affected = {}};
+  OrientationEdit edit{.outcome = Outcome::Keep, .affected = {}};
+  if (store.IsValid(triangle)) {
+    // The lowest triangle of a piece fixes the flags of all the others: it must not be this one.
+    if (!WalkPieceUntil(triangle, [&](int other) { return other < triangle; })) {
+      return {.outcome = Outcome::Derive, .affected = {}};
+    }
+    CollectAround(triangle, edit.affected);
+  }
+  return edit;
+}
+
+void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit edit) {
+  using Outcome = OrientationEdit::Outcome;
+  if (edit.outcome == Outcome::Untouched) return;
+  if (edit.outcome == Outcome::Derive || !adjacency) {
+    orientation.reset();
+    return;
+  }
+  if (!adjacency->HasClashes()) {
+    orientation = Orientation{};  // a common winding: nothing is read backwards
+    return;
+  }
+  std::vector<bool>& reversed = orientation->reversed;
+  if (reversed.size() < store._corners.size()) reversed.resize(store._corners.size());
+  if (store.IsValid(triangle)) {
+    // A triangle without neighbours is a piece of its own, and so its lowest.
+    std::optional<bool> implied;
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0) continue;
+      const bool fromNeighbour = reversed[neighbour] != adjacency->Clashes(triangle, side);
+      if (implied && *implied != fromNeighbour) {
+        orientation.reset();  // two pieces of opposite flags meet, or the mesh is not orientable
+        return;
+      }
+      implied = fromNeighbour;
+    }
+    reversed[triangle] = implied.value_or(false);
+    CollectAround(triangle, edit.affected);
+    edit.affected.push_back(triangle);
+  }
+  edit.affected = SortedOnce(std::move(edit.affected));
+  CheckOrientationAround(edit.affected);
+  if (!orientation || edit.affected.empty()) return;
+
+  // Every piece that the edit touched must still be one: each part of a piece that came apart
+  // holds one of the affected triangles.
+  std::size_t found = 0;
+  const bool isWhole = WalkPieceUntil(edit.affected[0], [&](int other) {
+    found += std::ranges::binary_search(edit.affected, other);
+    return found == edit.affected.size();
+  });
+  if (!isWhole) orientation.reset();
+}
+
+void TriangleStore::Caches::CheckOrientationAround(std::span<const int> triangles) {
+  if (!orientation) return;
+  for (const int triangle : triangles) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0) continue;
+      const bool agrees =
+          IsReversed(*orientation, neighbour) ==
+          (IsReversed(*orientation, triangle) != adjacency->Clashes(triangle, side));
+      if (!agrees) {
+        orientation.reset();
+        return;
+      }
+    }
+  }
+}
+
 bool TriangleStore::OrientationFlag(int triangle) const {
   if (!IsValid(triangle)) return false;
   const std::vector<bool>& reversed = _caches->GetOrientation().reversed;

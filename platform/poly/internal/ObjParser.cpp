@@ -47,6 +47,17 @@ std::optional<Number> ParseNumber(std::string_view word) {
   return number;
 }
 
+/// Numbers hold no `#`, so one that follows a number starts a comment, as in "v 0 0 0#c". After a
+/// point it is left in place, so that the malformed "1.#INF" is refused rather than read as 1.
+std::string_view WithoutComment(std::string_view fields) {
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    if (fields[index] == '#' && (index == 0 || fields[index - 1] != '.')) {
+      return fields.substr(0, index);
+    }
+  }
+  return fields;
+}
+
 /// The vertex index of "v", "v/t", "v//n" or "v/t/n".
 std::optional<int> ParseCorner(std::string_view word) {
   const std::size_t firstSlash = word.find('/');
@@ -110,8 +121,8 @@ private:
 
   bool ParseRecord(std::string_view fields) {
     const std::string_view keyword = TakeWord(fields);
-    if (keyword == "v") return ParseVertex(fields);
-    if (keyword == "f") return ParseFace(fields);
+    if (keyword == "v") return ParseVertex(WithoutComment(fields));
+    if (keyword == "f") return ParseFace(WithoutComment(fields));
     if (keyword == "g") _groupName = fields.empty() ? kDefaultGroup : Trimmed(fields);
     return true;
   }
@@ -155,8 +166,15 @@ private:
 std::optional<ObjContents> ParseObjFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   ObjParser parser;
-  for (std::string line; std::getline(file, line);) {
-    if (!parser.ParseLine(line)) return std::nullopt;
+  // Lines end with a line feed, a carriage return, or both, as writers on each system leave them.
+  for (std::string text; std::getline(file, text);) {
+    std::string_view rest = text;
+    while (true) {
+      const std::size_t end = rest.find('\r');
+      if (!parser.ParseLine(rest.substr(0, end))) return std::nullopt;
+      if (end == std::string_view::npos || end + 1 == rest.size()) break;
+      rest.remove_prefix(end + 1);
+    }
   }
   if (file.bad()) return std::nullopt;
   return parser.Finish();

@@ -23,6 +23,73 @@ std::vector<VKMMathPoint2D> Flattened(std::span<const VKMMathPoint> points,
   return flat;
 }
 
+/// The corners that may spoil an ear, in a two-dimensional tree so that an ear looks only at
+/// those in its box. A corner leaves when it is clipped or turns convex, since only a reflex corner
+/// of what is left can lie inside an ear of a simple polygon.
+class ReflexCorners {
+public:
+  ReflexCorners(std::span<const VKMMathPoint2D> flat, std::span<const int> next)
+      : _flat(flat), _isReflex(flat.size()) {
+    for (int index = 0; index < std::ssize(flat); ++index) {
+      const int tip = next[index];
+      if (Orientation(flat[index], flat[tip], flat[next[tip]]) <= 0) {
+        _isReflex[tip] = true;
+        _tree.push_back(tip);
+      }
+    }
+    Arrange(0, std::ssize(_tree), 0);
+  }
+
+  bool IsEmpty() const { return _tree.empty(); }
+  void Drop(int corner) { _isReflex[corner] = false; }
+  bool IsReflex(int corner) const { return _isReflex[corner]; }
+
+  /// Whether a reflex corner other than the three lies in the closed triangle (a, b, c).
+  bool AnyInside(int a, int b, int c) const {
+    const Triangle triangle{_flat[a], _flat[b], _flat[c]};
+    return AnyInside(triangle, 0, std::ssize(_tree), 0);
+  }
+
+private:
+  struct Triangle {
+    VKMMathPoint2D a, b, c;
+    double Low(int axis) const { return std::min({a[axis], b[axis], c[axis]}); }
+    double High(int axis) const { return std::max({a[axis], b[axis], c[axis]}); }
+    bool Holds(const VKMMathPoint2D& point) const {
+      return point != a && point != b && point != c && Orientation(a, b, point) >= 0 &&
+             Orientation(b, c, point) >= 0 && Orientation(c, a, point) >= 0;
+    }
+  };
+
+  /// The middle of each range splits it, by x at even depths and by y at odd ones.
+  void Arrange(std::ptrdiff_t low, std::ptrdiff_t high, int depth) {
+    if (high - low < 2) return;
+    const std::ptrdiff_t middle = (low + high) / 2;
+    const int axis = depth % 2;
+    std::nth_element(
+        _tree.begin() + low, _tree.begin() + middle, _tree.begin() + high,
+        [&](int first, int second) { return _flat[first][axis] < _flat[second][axis]; });
+    Arrange(low, middle, depth + 1);
+    Arrange(middle + 1, high, depth + 1);
+  }
+
+  bool AnyInside(const Triangle& triangle, std::ptrdiff_t low, std::ptrdiff_t high,
+                 int depth) const {
+    if (low >= high) return false;
+    const std::ptrdiff_t middle = (low + high) / 2;
+    const int corner = _tree[middle];
+    const VKMMathPoint2D& point = _flat[corner];
+    if (_isReflex[corner] && triangle.Holds(point)) return true;
+    const int axis = depth % 2;
+    return (triangle.Low(axis) <= point[axis] && AnyInside(triangle, low, middle, depth + 1)) ||
+           (point[axis] <= triangle.High(axis) && AnyInside(triangle, middle + 1, high, depth + 1));
+  }
+
+  std::span<const VKMMathPoint2D> _flat;
+  std::vector<bool> _isReflex;
+  std::vector<int> _tree;
+};
+
 }  // namespace
 
 // Ear clipping. Only a corner that is not convex can spoil an ear, and clipping makes no new ones.
@@ -34,31 +101,47 @@ void SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> cor
   const std::vector<VKMMathPoint2D> flat = Flattened(points, corners);
   std::vector<int> next(count);
   std::iota(next.begin(), next.end() - 1, 1);
-  std::vector<VKMMathPoint2D> obstacles;
-  for (int index = 0; index < count; ++index) {
-    const VKMMathPoint2D& tip = flat[next[index]];
-    if (Orientation(flat[index], tip, flat[next[next[index]]]) <= 0) obstacles.push_back(tip);
+  ReflexCorners reflex(flat, next);
+  if (reflex.IsEmpty()) {
+    for (int corner = 2; corner < count; ++corner) {
+      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
+    }
+    return;
   }
   const auto isEarAfter = [&](int index) {
-    const VKMMathPoint2D& a = flat[index];
-    const VKMMathPoint2D& b = flat[next[index]];
-    const VKMMathPoint2D& c = flat[next[next[index]]];
-    return Orientation(a, b, c) > 0 && std::ranges::none_of(obstacles, [&](const auto& point) {
-             return point != a && point != b && point != c && Orientation(a, b, point) >= 0 &&
-                    Orientation(b, c, point) >= 0 && Orientation(c, a, point) >= 0;
-           });
+    const int tip = next[index];
+    return Orientation(flat[index], flat[tip], flat[next[tip]]) > 0 &&
+           !reflex.AnyInside(index, tip, next[tip]);
+  };
+  // A corner that turns convex stays so while its neighbours are clipped.
+  const auto dropIfConvex = [&](int before, int corner) {
+    if (reflex.IsReflex(corner) && Orientation(flat[before], flat[corner], flat[next[corner]]) > 0)
+      reflex.Drop(corner);
   };
 
   int current = 0;
+  int previous = count - 1;
   bool hasEars = true;
   for (int left = count; left >= 3; --left) {
     for (int tried = 1; hasEars && !isEarAfter(current); ++tried) {
+      previous = current;
       current = next[current];
       hasEars = tried < left;
     }
     const int tip = next[current];
     triangles.push_back({corners[current], corners[tip], corners[next[tip]]});
+    reflex.Drop(tip);
     next[current] = next[tip];
+    if (left > 3) {
+      dropIfConvex(previous, current);
+      dropIfConvex(current, next[current]);
+    }
+    // Walking on, rather than clipping again at the same corner, keeps ears small: a fan from one
+    // corner across a long concave side would make every later ear long, and slow to test.
+    if (hasEars) {
+      previous = current;
+      current = next[current];
+    }
   }
 }
 

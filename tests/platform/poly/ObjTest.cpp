@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/poly/VKMPolyBodyFromOBJReader.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -50,6 +52,52 @@ TEST_F(Obj, SplitsAConcavePolygonWithoutOverlapFromAnyCornerAndEitherWay) {
     for (const int triangle : mesh->GetTriangles()) {
       EXPECT_EQ(mesh->Store().TriangleNormal(triangle).y, start < 9 ? -1 : 1);
     }
+  }
+}
+
+TEST_F(Obj, ReadsLinesEndedByCarriageReturnsAndCommentsAfterValues) {
+  for (const std::string text :
+       {"v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r", "v 0 0 0#c\nv 1 0 0\nv 0 1 0 # c\nf 1 2 3#c",
+        "v 0 0 0\r\nv 1 \\\r0 0\rv 0 1 0\n\rf 1 2 3"}) {
+    SCOPED_TRACE(text);
+    mesh = MakePolyMesh();
+    ASSERT_EQ(VKMPolyFileOBJ::Read(File(text), *mesh), S_OK);
+    const IndexedMesh read = ArraysOf(*mesh);
+    EXPECT_EQ(read.points, (std::vector<VKMMathPoint>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(read.triangles, (Triangles{{0, 1, 2}}));
+  }
+}
+
+// A comb of thousands of teeth, whose every gap is a reflex corner, read from one face.
+TEST_F(Obj, SplitsALargeConcavePolygonIntoTrianglesThatTileIt) {
+  constexpr int kTeeth = 2'000;
+  std::vector<VKMMathPoint> outline;
+  for (int tooth = 0; tooth < kTeeth; ++tooth) {
+    outline.insert(outline.end(), {{2.0 * tooth, 0, 0},
+                                   {2.0 * tooth + 1, 0, 0},
+                                   {2.0 * tooth + 1, 3, 0},
+                                   {2.0 * tooth + 2, 3, 0}});
+  }
+  outline.push_back({2.0 * kTeeth, -1, 0});
+  outline.push_back({0, -1, 0});
+  std::ostringstream vertices;
+  vertices.precision(17);
+  for (const VKMMathPoint& point : Moved(outline)) {
+    vertices << "v " << point.x << " " << point.y << " " << point.z << "\n";
+  }
+  std::string text = vertices.str() + "f";
+  for (std::size_t corner = outline.size(); corner >= 1; --corner) {
+    text += " " + std::to_string(corner);
+  }
+  ASSERT_EQ(VKMPolyFileOBJ::Read(File(text), *mesh), S_OK);
+  EXPECT_EQ(mesh->GetNbTriangles(), static_cast<int>(outline.size()) - 2);
+  // Read counter-clockwise. The teeth have area 3 each, the base 2 * kTeeth.
+  EXPECT_NEAR(Area(ArraysOf(*mesh)), 3.0 * kTeeth + 2.0 * kTeeth, 1e-9 * kTeeth);
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  // Runs of collinear corners leave slivers whose normals are noise, but none is turned over.
+  for (const int triangle : mesh->GetTriangles()) {
+    const auto [a, b, c] = mesh->Store().CornerPositions(triangle);
+    ASSERT_GT(Dot(TriangleCross(a, b, c), up), -1e-9) << triangle;
   }
 }
 

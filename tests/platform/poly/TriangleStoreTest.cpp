@@ -132,21 +132,32 @@ void ExpectSameTopology(const TriangleStore& store, const TriangleStore& fresh) 
   ASSERT_TRUE(std::ranges::is_permutation(chained, free));
 }
 
-TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
-  Random random;
-  const auto mesh = MakePolyMesh(TorusMesh(2, 1, 8, 5));
-  const TriangleStore& store = mesh->Store();
+void ExpectRandomEditsMatchAFreshMesh(VKMIPolyMesh& mesh, Random& random) {
+  const TriangleStore& store = mesh.Store();
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    EditAtRandom(*mesh, random);
-    const auto fresh = BuiltAfresh(*mesh);
+    EditAtRandom(mesh, random);
+    const auto fresh = BuiltAfresh(mesh);
     if (round % 30 == 0) ExpectAdjacencyOfBruteForce(store);
     ExpectSameTopology(store, fresh->Store());
     const VKMMathPoint probe = random.Point(4);
     const MeshLocation found = store.NearestLocation(probe).value();
-    ASSERT_NEAR(found.distance, DistanceToMesh(ArraysOf(*mesh), probe), 1e-12);
+    ASSERT_NEAR(found.distance, DistanceToMesh(ArraysOf(mesh), probe), 1e-12);
     ASSERT_EQ(found.triangle, fresh->Store().NearestLocation(probe)->triangle);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(::testing::Test::HasFailure());
+  }
+}
+
+TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
+  for (const bool isShuffled : {false, true}) {
+    SCOPED_TRACE(isShuffled ? "shuffled winding" : "common winding");
+    Random random;
+    const auto mesh = MakePolyMesh(TorusMesh(2, 1, 8, 5));
+    TriangleStore& store = mesh->Store();
+    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    ExpectRandomEditsMatchAFreshMesh(*mesh, random);
   }
 }
 
