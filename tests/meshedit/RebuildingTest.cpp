@@ -186,6 +186,21 @@ TEST_F(Remesher, KeepsSharpEdgesAndBorders) {
   }
 }
 
+// Between the sharp edges of a thin plate, triangles as long as the plate is thin are slivers.
+TEST_F(Remesher, LeavesNoSliverBetweenCloseSharpEdges) {
+  const IndexedMesh plate = Rebuilt(Skewed(BoxMesh({0, 0, 0}, {20, 10, 0.3}, 8)), 1);
+  ExpectClosed(plate);
+  EXPECT_NEAR(Volume(plate), 60, 1e-9);
+  for (const auto& corners : plate.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const VKMMathPoint& apex = plate.points[corners[k]];
+      const VKMMathVector first = plate.points[corners[(k + 1) % 3]] - apex;
+      const VKMMathVector second = plate.points[corners[(k + 2) % 3]] - apex;
+      ASSERT_GE(first.AngleTo(second), 5.0);
+    }
+  }
+}
+
 TEST_F(Remesher, WrapsASphereWithGaps) {
   IndexedMesh sieve = Skewed(IcosphereMesh(10, 4));
   int index = 0;

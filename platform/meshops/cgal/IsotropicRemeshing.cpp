@@ -9,7 +9,9 @@
 #include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -107,6 +109,241 @@ RemeshedSurface ToArrays(const Mesh& mesh, const EdgeFlags& isFeature) {
   return surface;
 }
 
+/// A corner below this is a sliver, which the cleanup after the remeshing turns or merges away.
+constexpr double kSliverDegrees = 5.0;
+constexpr int kCleanupRounds = 10;
+/// A point of a feature line or border where the line turns less than this from straight may
+/// merge into its neighbour along the line.
+constexpr double kStraightLineDegrees = 170.0;
+
+using Halfedge = Mesh::Halfedge_index;
+using Face = Mesh::Face_index;
+
+double CornerDegrees(const Point& apex, const Point& first, const Point& second) {
+  const Vector u = first - apex;
+  const Vector v = second - apex;
+  return std::atan2(std::sqrt(CGAL::cross_product(u, v).squared_length()), u * v) * 180 / M_PI;
+}
+
+/// The smallest corner of the triangle (a, b, c), 0 when it has no area.
+double SmallestCorner(const Point& a, const Point& b, const Point& c) {
+  return std::min({CornerDegrees(a, b, c), CornerDegrees(b, c, a), CornerDegrees(c, a, b)});
+}
+
+double SmallestCorner(const Mesh& mesh, Face face) {
+  const Halfedge side = mesh.halfedge(face);
+  return SmallestCorner(mesh.point(mesh.source(side)), mesh.point(mesh.target(side)),
+                        mesh.point(mesh.target(mesh.next(side))));
+}
+
+/// Turns slivers into sound triangles where the features allow it: an edge across a sliver is
+/// flipped, or its shortest edge merged, when that raises the smallest corner around it and
+/// turns no triangle over. Feature and border edges stay, and so do the vertices on them.
+class SliverCleanup {
+public:
+  SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner)
+      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner) {}
+
+  void Run() {
+    for (int round = 0; round < kCleanupRounds; ++round) {
+      bool changed = false;
+      const std::vector<Face> faces(_mesh.faces().begin(), _mesh.faces().end());
+      for (const Face face : faces) {
+        if (_mesh.is_removed(face) || SmallestCorner(_mesh, face) >= kSliverDegrees) continue;
+        changed = Mend(face) || changed;
+      }
+      if (!changed) break;
+    }
+    _mesh.collect_garbage();
+  }
+
+private:
+  bool IsFixed(Mesh::Edge_index edge) const { return _isFeature[edge] || _mesh.is_border(edge); }
+  bool IsFixed(Vertex vertex) const {
+    if (_isCorner[vertex]) return true;
+    for (const Halfedge side : CGAL::halfedges_around_target(vertex, _mesh)) {
+      if (IsFixed(_mesh.edge(side))) return true;
+    }
+    return false;
+  }
+
+  /// The sides of the face, longest first.
+  std::array<Halfedge, 3> SidesByLength(Face face) const {
+    std::array<Halfedge, 3> sides{_mesh.halfedge(face), _mesh.next(_mesh.halfedge(face)),
+                                  _mesh.prev(_mesh.halfedge(face))};
+    const auto length = [&](Halfedge side) {
+      return CGAL::squared_distance(_mesh.point(_mesh.source(side)),
+                                    _mesh.point(_mesh.target(side)));
+    };
+    std::ranges::sort(sides, std::greater{}, length);
+    return sides;
+  }
+
+  bool Mend(Face face) {
+    const std::array<Halfedge, 3> sides = SidesByLength(face);
+    return TryFlip(sides[0]) || TryCollapse(sides[2]) || TryFlip(sides[1]) || TrySnapApex(sides[0]);
+  }
+
+  /// A flat triangle on a feature or border edge loses its free apex to that edge: the apex moves
+  /// to its foot on the edge, which splits there, and the line of the edge stays as it was.
+  bool TrySnapApex(Halfedge side) {
+    const Mesh::Edge_index edge = _mesh.edge(side);
+    if (!IsFixed(edge)) return false;
+    const Halfedge other = _mesh.opposite(side);
+    const Vertex a = _mesh.source(side);
+    const Vertex b = _mesh.target(side);
+    const Vertex apex = _mesh.target(_mesh.next(side));
+    if (IsFixed(apex)) return false;
+    const bool hasOther = !_mesh.is_border(other);
+    const Vertex facing = hasOther ? _mesh.target(_mesh.next(other)) : Mesh::null_vertex();
+    if (hasOther && (facing == apex || _mesh.halfedge(apex, facing) != Mesh::null_halfedge())) {
+      return false;
+    }
+    const Point& pa = _mesh.point(a);
+    const Point& pb = _mesh.point(b);
+    const double along = ((_mesh.point(apex) - pa) * (pb - pa)) / (pb - pa).squared_length();
+    if (!(along > 0 && along < 1)) return false;
+    const Point foot = pa + along * (pb - pa);
+
+    double before = SmallestCorner(_mesh, _mesh.face(side));
+    double after = 180;
+    if (hasOther) {
+      const Point& pd = _mesh.point(facing);
+      before = std::min(before, SmallestCorner(pb, pa, pd));
+      after = std::min(SmallestCorner(foot, pa, pd), SmallestCorner(pb, foot, pd));
+    }
+    for (const Halfedge around : CGAL::halfedges_around_target(apex, _mesh)) {
+      if (_mesh.is_border(around) || _mesh.face(around) == _mesh.face(side)) continue;
+      const Point& here = _mesh.point(apex);
+      const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
+      const Point& q = _mesh.point(_mesh.source(around));
+      before = std::min(before, SmallestCorner(here, p, q));
+      if (!(CGAL::cross_product(p - foot, q - foot) * CGAL::cross_product(p - here, q - here) >
+            0)) {
+        return false;
+      }
+      after = std::min(after, SmallestCorner(foot, p, q));
+    }
+    if (!(after > before)) return false;
+
+    const bool wasFeature = _isFeature[edge];
+    const Halfedge toMiddle = CGAL::Euler::split_edge(side, _mesh);
+    const Vertex middle = _mesh.target(toMiddle);
+    _mesh.point(middle) = foot;
+    CGAL::Euler::split_face(toMiddle, _mesh.next(side), _mesh);
+    if (hasOther) CGAL::Euler::split_face(other, _mesh.next(_mesh.opposite(toMiddle)), _mesh);
+    const Mesh::Edge_index spoke = _mesh.edge(_mesh.halfedge(middle, apex));
+    if (!CGAL::Euler::does_satisfy_link_condition(spoke, _mesh)) return true;
+    const Vertex kept = CGAL::Euler::collapse_edge(spoke, _mesh);
+    _mesh.point(kept) = foot;
+    for (const Vertex end : {a, b}) _isFeature[_mesh.edge(_mesh.halfedge(end, kept))] = wasFeature;
+    return true;
+  }
+
+  bool TryFlip(Halfedge side) {
+    const Halfedge other = _mesh.opposite(side);
+    if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) return false;
+    const Vertex a = _mesh.source(side);
+    const Vertex b = _mesh.target(side);
+    const Vertex c = _mesh.target(_mesh.next(side));
+    const Vertex d = _mesh.target(_mesh.next(other));
+    if (c == d || _mesh.halfedge(c, d) != Mesh::null_halfedge()) return false;
+    const Point &pa = _mesh.point(a), &pb = _mesh.point(b), &pc = _mesh.point(c),
+                &pd = _mesh.point(d);
+    const double before = std::min(SmallestCorner(pa, pb, pc), SmallestCorner(pb, pa, pd));
+    const double after = std::min(SmallestCorner(pa, pd, pc), SmallestCorner(pd, pb, pc));
+    const Vector normal =
+        CGAL::cross_product(pb - pa, pc - pa) + CGAL::cross_product(pa - pb, pd - pb);
+    if (!(after > before) || !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
+        !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
+      return false;
+    }
+    CGAL::Euler::flip_edge(side, _mesh);
+    return true;
+  }
+
+  /// The other fixed edge at a vertex that has exactly two and whose line goes on nearly
+  /// straight there, or none.
+  std::optional<Halfedge> StraightLineOn(Vertex vertex, Halfedge along) const {
+    if (_isCorner[vertex]) return std::nullopt;
+    std::optional<Halfedge> other;
+    for (const Halfedge side : CGAL::halfedges_around_target(vertex, _mesh)) {
+      if (!IsFixed(_mesh.edge(side)) || _mesh.edge(side) == _mesh.edge(along)) continue;
+      if (other) return std::nullopt;
+      other = side;
+    }
+    if (!other) return std::nullopt;
+    const Point& here = _mesh.point(vertex);
+    const double turn =
+        CornerDegrees(here, _mesh.point(_mesh.source(*other)), _mesh.point(_mesh.source(along)));
+    return turn >= kStraightLineDegrees ? other : std::nullopt;
+  }
+
+  bool TryCollapse(Halfedge side) {
+    const Mesh::Edge_index edge = _mesh.edge(side);
+    if (!CGAL::Euler::does_satisfy_link_condition(edge, _mesh)) return false;
+    const Vertex from = _mesh.source(side);
+    const Vertex to = _mesh.target(side);
+    const bool isFromFixed = IsFixed(from);
+    const bool isToFixed = IsFixed(to);
+    Point merged = CGAL::midpoint(_mesh.point(from), _mesh.point(to));
+    if (IsFixed(edge)) {
+      // Along a feature or a border, a point of a straight run merges into its neighbour there.
+      if (StraightLineOn(from, _mesh.opposite(side))) {
+        merged = _mesh.point(to);
+      } else if (StraightLineOn(to, side)) {
+        merged = _mesh.point(from);
+      } else {
+        return false;
+      }
+    } else if (isFromFixed && isToFixed) {
+      return false;
+    } else if (isFromFixed || isToFixed) {
+      merged = _mesh.point(isFromFixed ? from : to);
+    }
+
+    // The triangles that keep their place move one corner to the merged point.
+    double before = 180;
+    double after = 180;
+    for (const Vertex end : {from, to}) {
+      for (const Halfedge around : CGAL::halfedges_around_target(end, _mesh)) {
+        if (_mesh.is_border(around)) continue;
+        const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
+        const Point& q = _mesh.point(_mesh.source(around));
+        const Point& here = _mesh.point(end);
+        before = std::min(before, SmallestCorner(here, p, q));
+        const Vertex next = _mesh.target(_mesh.next(around));
+        const Vertex last = _mesh.source(around);
+        if (next == from || next == to || last == from || last == to) continue;
+        const Vector old = CGAL::cross_product(p - here, q - here);
+        const Vector moved = CGAL::cross_product(p - merged, q - merged);
+        if (!(moved * old > 0)) return false;
+        after = std::min(after, SmallestCorner(merged, p, q));
+      }
+    }
+    if (!(after > before)) return false;
+    // A collapse drops one of the two sides of each triangle it removes: the feature flags of
+    // the sides at its ends are restored on whatever edge now joins the same two vertices.
+    std::vector<Vertex> featureEnds;
+    for (const Vertex end : {from, to}) {
+      for (const Halfedge around : CGAL::halfedges_around_target(end, _mesh)) {
+        if (_isFeature[_mesh.edge(around)]) featureEnds.push_back(_mesh.source(around));
+      }
+    }
+    const Vertex kept = CGAL::Euler::collapse_edge(edge, _mesh);
+    _mesh.point(kept) = merged;
+    for (const Vertex end : featureEnds) {
+      const Halfedge joining = _mesh.halfedge(end, kept);
+      if (end != kept && joining != Mesh::null_halfedge()) _isFeature[_mesh.edge(joining)] = true;
+    }
+    return true;
+  }
+
+  Mesh& _mesh;
+  EdgeFlags& _isFeature;
+  const VertexFlags& _isCorner;
+};
+
 }  // namespace
 
 std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<double, 3>> points,
@@ -144,6 +381,7 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
+  SliverCleanup(mesh, isFeature, isCorner).Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;

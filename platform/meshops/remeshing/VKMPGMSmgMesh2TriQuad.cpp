@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <utility>
 
 #include "platform/math/BoxTree.h"
@@ -31,25 +32,50 @@ IndexedMesh OrientedSurface(const TriangleStore& store) {
   return OnUsedPoints(points, std::move(triangles));
 }
 
-RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees) {
+/// Sharp edges that meet at their ends form lines; a line, branches included, shorter than this
+/// many edge lengths is the noise of a scan rather than a feature, and would only pin slivers.
+constexpr double kShortestSharpLine = 3.0;
+
+/// Drops the sharp edges of every line whose total length is under `shortest`.
+void DropShortLines(const IndexedMesh& surface, std::vector<std::array<int, 2>>& sharp,
+                    double shortest) {
+  std::vector<int> lineOf(surface.points.size());
+  std::iota(lineOf.begin(), lineOf.end(), 0);
+  const auto root = [&](int point) {
+    while (lineOf[point] != point) point = lineOf[point] = lineOf[lineOf[point]];
+    return point;
+  };
+  for (const auto& [from, to] : sharp) lineOf[root(from)] = root(to);
+  std::map<int, double> lengthOf;
+  for (const auto& [from, to] : sharp) {
+    lengthOf[root(from)] += (surface.points[to] - surface.points[from]).Norm();
+  }
+  std::erase_if(sharp, [&](const auto& edge) { return lengthOf[root(edge[0])] < shortest; });
+}
+
+RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, double edgeLength) {
   const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(surface);
   const TriangleStore& store = mesh->Store();
   RemeshingFeatures features;
-  std::map<int, std::vector<VKMMathVector>> branches;
+  std::vector<std::array<int, 2>> sharp;
   for (const int triangle : store.Triangles()) {
     const std::array<int, 3> neighbours = store.Neighbours(triangle);
     for (int side = 0; side < 3; ++side) {
       const int other = neighbours[side];
-      const bool isFeature =
-          other == 0 || (other > triangle && store.TriangleNormal(triangle).AngleTo(
-                                                 store.TriangleNormal(other)) > sharpDegrees);
-      if (!isFeature) continue;
+      const bool isSharp = other > triangle && store.TriangleNormal(triangle).AngleTo(
+                                                   store.TriangleNormal(other)) > sharpDegrees;
+      if (other != 0 && !isSharp) continue;
       const int from = surface.triangles[triangle - 1][side];
       const int to = surface.triangles[triangle - 1][NextCorner(side)];
-      features.edges.push_back({from, to});
-      branches[from].push_back(surface.points[to] - surface.points[from]);
-      branches[to].push_back(surface.points[from] - surface.points[to]);
+      (other == 0 ? features.edges : sharp).push_back({from, to});
     }
+  }
+  DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
+  features.edges.insert(features.edges.end(), sharp.begin(), sharp.end());
+  std::map<int, std::vector<VKMMathVector>> branches;
+  for (const auto& [from, to] : features.edges) {
+    branches[from].push_back(surface.points[to] - surface.points[from]);
+    branches[to].push_back(surface.points[from] - surface.points[to]);
   }
   for (const auto& [point, ways] : branches) {
     if (ways.size() != 2 || ways[0].AngleTo(-ways[1]) > sharpDegrees) {
@@ -98,7 +124,7 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   // A corner that is not finite makes every length infeasible.
   if (surface.triangles.empty() || !IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 
-  const RemeshingFeatures features = FindFeatures(surface, _sharpAngle);
+  const RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
   auto remeshed =
       RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
   if (!remeshed) return E_FAIL;

@@ -7,7 +7,12 @@ class VKMTolerance;
 
 /// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
 /// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
-/// without area is never sharp.
+/// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
+/// than three edge lengths: on a scan that is noise.
+///
+/// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
+/// lines allow it. One whose three corners all lie on borders or sharp lines can stay: between two
+/// lines closer than an edge length, or where lines meet at less than 5 degrees, there is no room.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
