@@ -85,7 +85,17 @@ TEST(MeshBoolean, ThePolyhedralRunWorksInPlace) {
   EXPECT_NEAR(Volume(ArraysOf(*secondMesh)), -27, 1e-9);
 }
 
+/// The sides of a square tube across the sheet, with its normals out of it.
+IndexedMesh SquareTube(double x, double y) {
+  return Without(BoxMesh({x, y, -1}, {x + 2, y + 2, 1}),
+                 [](const VKMMathPoint& p) { return std::abs(p.z) > 0.9; });
+}
+
 TEST(MeshSplit, KeepsTheSideOfItsMode) {
+  // A tube turned inside out leaves the sheet round the tubes on both sides of the tool, so the
+  // boolean gives nothing and the fallback cuts out three squares.
+  const IndexedMesh tubes =
+      Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)), TurnedOver(SquareTube(1.5, 6.5)));
   const struct {
     const char* name;
     IndexedMesh tool;
@@ -96,6 +106,8 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
       {"behind", Wall(3.3), 1, {33}},
       {"fallback, even", Joined(Wall(3), Wall(7)), 0, {30, 30}},
       {"fallback, odd", Joined(Wall(3), Wall(7)), 5, {40}},
+      {"fallback, three squares", tubes, 0, {4, 4, 4}},
+      {"fallback, round three squares", tubes, 1, {88}},
       {"miss", Wall(12), 0, {}},
   };
   for (const auto& c : cases) {
