@@ -57,6 +57,43 @@ TEST(MeshBoolean, FlagsChooseTheOperation) {
   }
 }
 
+/// A scan is open: whatever the flags, the result keeps the winding of its surface, as the closed
+/// copy of the same scan shows.
+TEST(MeshBoolean, AnOpenFirstOperandKeepsItsWinding) {
+  const ScopedFactory factory;
+  const IndexedMesh closed = SphereMesh(10, 32, 16);
+  const IndexedMesh open = Without(closed, [](const VKMMathPoint& p) { return p.z > 9.5; });
+  const IndexedMesh block = BoxMesh({-4, -4, -14}, {4, 4, -6});
+  VKMCldBody* openScan = MakeMeshBody(factory, Moved(open, kSkewMotion));
+  VKMCldBody* closedScan = MakeMeshBody(factory, Moved(closed, kSkewMotion));
+  VKMCldBody* tool = MakeMeshBody(factory, Moved(block, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  // About the centre, the hole takes the volume of a thin cone away.
+  const auto volumeOf = [&](VKMCldBody* body) { return Volume(Moved(ArraysOf(*body), back)); };
+  const struct {
+    unsigned char keepFirst, keepSecond;
+    bool holdsTheHole;
+  } cases[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}};
+  for (const auto& [keepFirst, keepSecond, holdsTheHole] : cases) {
+    SCOPED_TRACE(testing::Message() << int{keepFirst} << int{keepSecond});
+    VKMCldTopBooleanOper oper;
+    for (const bool isNew : {false, true}) {
+      const auto run = [&](VKMCldBody* first) {
+        return isNew ? oper.RunNew(first, tool, keepFirst, keepSecond)
+                     : oper.Run(first, tool, keepFirst, keepSecond);
+      };
+      VKMCldBody* fromClosed = run(closedScan);
+      VKMCldBody* fromOpen = run(openScan);
+      ASSERT_TRUE(fromClosed && fromOpen);
+      const double volume = volumeOf(fromClosed);
+      EXPECT_GT(volume, 0);
+      EXPECT_EQ(FreeEdgeCount(ArraysOf(*fromOpen)), holdsTheHole ? FreeEdgeCount(open) : 0);
+      EXPECT_TRUE(IsConsistentlyWound(ArraysOf(*fromOpen)));
+      EXPECT_NEAR(volumeOf(fromOpen), volume, 0.05 * volume);
+    }
+  }
+}
+
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
   const ScopedFactory factory;
   VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
