@@ -38,9 +38,9 @@ public:
     /// by more than 150 degrees between the normals there, so the patch is on flat triangles.
     kFlatCap = 2000006,
     /// The patch would give the mesh a non-manifold edge or a duplicated triangle: a loop edge
-    /// that has two triangles or more, an edge between two loop vertices that the mesh already
-    /// has and the patch cannot flip away, or a triangle that the mesh already has, as round a
-    /// lone triangle.
+    /// has two triangles or more, or the patch holds a triangle that the mesh already has, as
+    /// round a lone triangle. A patch edge between two loop vertices that the mesh already has is
+    /// flipped or, where it cannot be, split at its middle, which adds an interior point.
     kReusesMesh = 2000008,
     /// Even on flat triangles the patch folds back on the mesh at its rim, by more than 170
     /// degrees: it would lie on the surface, as across the outer border of an open sheet.

@@ -167,55 +167,78 @@ bool VKMPolyMesh_FillHole::IsFolded(const VKMRawCollint& loop, double limitDegre
 }
 
 /// An edge between two vertices of the loop that the mesh already has would gain a third triangle:
-/// the patch flips it where the quad of its two triangles allows, and fails otherwise. A patch
-/// triangle that the mesh already has would be a duplicate.
+/// the patch flips it, or else splits it at its middle, which becomes an interior point of the
+/// patch. A patch triangle
+/// that the mesh still has then would be a duplicate, and fails.
 bool VKMPolyMesh_FillHole::AvoidsMeshEdges(const VKMRawCollint& loop) {
   const int n = loop.Size();
   const auto isLoopEdge = [n](int a, int b) { return (a % n) + 1 == b || (b % n) + 1 == a; };
   const auto inMesh = [&](int a, int b) {
-    return a <= n && b <= n && !_mesh->GetBarTriangles(loop[a], loop[b]).empty();
+    return a <= n && b <= n && !isLoopEdge(a, b) &&
+           !_mesh->GetBarTriangles(loop[a], loop[b]).empty();
   };
+
   std::vector<Corners> triangles = PatchTriangles(*_patch);
+  vkm::IndexedMesh arrays = vkm::ToIndexedMesh(_patch->Store());
   bool isChanged = false;
-  const auto edgeCount = [&](int a, int b) {
-    return std::ranges::count_if(triangles, [&](const Corners& corners) {
-      return RunsAlong(corners, a, b) || RunsAlong(corners, b, a);
+  const auto position = [&](int vertex) { return arrays.points[vertex - 1]; };
+  // The flip replaces the edge by the other diagonal of its quad, where that is no edge yet and
+  // both new triangles face as the old ones did. Over a spike of the rim, it keeps the patch off
+  // the spike's triangle.
+  const auto FlipsAway = [&](std::vector<Corners>& all, std::size_t first, Corners& second, int a,
+                             int b, int apex, int opposite) {
+    const bool isEdge = std::ranges::any_of(all, [&](const Corners& corners) {
+      return RunsAlong(corners, apex, opposite) || RunsAlong(corners, opposite, apex);
     });
+    if (isEdge || inMesh(apex, opposite) ||
+        (apex <= n && opposite <= n && isLoopEdge(apex, opposite))) {
+      return false;
+    }
+    const VKMMathVector before =
+        NormalOf(position(a), position(b), position(apex)).Normalized() +
+        NormalOf(position(b), position(a), position(opposite)).Normalized();
+    const Corners one{apex, a, opposite};
+    const Corners other{opposite, b, apex};
+    for (const Corners& corners : {one, other}) {
+      if (!(Dot(NormalOf(position(corners[0]), position(corners[1]), position(corners[2])),
+                before) > 0)) {
+        return false;
+      }
+    }
+    all[first] = one;
+    second = other;
+    isChanged = true;
+    return true;
   };
-  const auto position = [&](int vertex) { return _patch->GetVertexPosition(vertex); };
   for (std::size_t first = 0; first < triangles.size(); ++first) {
     for (int side = 0; side < 3; ++side) {
       const int a = triangles[first][side];
       const int b = triangles[first][(side + 1) % 3];
-      if (isLoopEdge(a, b) || !inMesh(a, b)) continue;
+      if (!inMesh(a, b)) continue;
       const auto second = std::ranges::find_if(
           triangles, [&](const Corners& corners) { return RunsAlong(corners, b, a); });
       if (second == triangles.end()) return false;
       const int apex = triangles[first][(side + 2) % 3];
       const int opposite = (*second)[(std::ranges::find(*second, a) - second->begin() + 1) % 3];
-      if (edgeCount(apex, opposite) != 0 || inMesh(apex, opposite)) return false;
-      const VKMMathVector before =
-          NormalOf(position(a), position(b), position(apex)).Normalized() +
-          NormalOf(position(b), position(a), position(opposite)).Normalized();
-      const Corners one{apex, a, opposite};
-      const Corners other{opposite, b, apex};
-      for (const Corners& corners : {one, other}) {
-        if (Dot(NormalOf(position(corners[0]), position(corners[1]), position(corners[2])),
-                before) <= 0) {
-          return false;
-        }
+      if (FlipsAway(triangles, first, *second, a, b, apex, opposite)) {
+        side = -1;
+        continue;
       }
-      triangles[first] = one;
-      *second = other;
+      const VKMMathPoint middle = Midpoint(arrays.points[a - 1], arrays.points[b - 1]);
+      arrays.points.push_back(middle);
+      const int split = static_cast<int>(arrays.points.size());
+      AppendCoordinates(_flatPositions, middle);
+      AppendCoordinates(_liftedPositions, middle);
+      _liftedVertices.Append(split);
+      triangles[first] = {a, split, apex};
+      *second = {b, split, opposite};
+      triangles.push_back({split, b, apex});
+      triangles.push_back({split, a, opposite});
       isChanged = true;
-      side = 3;
+      side = -1;  // the triangle's other sides may need a split too
     }
   }
-
   for (const auto& [a, b, c] : triangles) {
-    for (const auto& [from, to] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
-      if (!isLoopEdge(from, to) && inMesh(from, to)) return false;
-    }
     if (a > n || b > n || c > n) continue;
     for (const int triangle : _mesh->GetBarTriangles(loop[a], loop[b])) {
       const vkm::TriangleCorners corners = _mesh->GetTriangleVertices(triangle);
@@ -223,7 +246,6 @@ bool VKMPolyMesh_FillHole::AvoidsMeshEdges(const VKMRawCollint& loop) {
     }
   }
   if (isChanged) {
-    vkm::IndexedMesh arrays = vkm::ToIndexedMesh(_patch->Store());
     arrays.triangles.clear();
     for (const auto& [a, b, c] : triangles) arrays.triangles.push_back({a - 1, b - 1, c - 1});
     _patch = vkm::MakePolyMesh(arrays);
