@@ -13,9 +13,11 @@
 /// with `kNoLift`.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
-/// and refuses such a loop with `kReusesMesh`. Loops that pass one position twice are refused like
-/// any loop that flattens badly; `VKMPolyGetHolesOper` splits them, and merging the mesh's
-/// coincident points first (`VKMCloudMeshMergeOper`) lets the patches close the mesh.
+/// before it answers, and refuses such a loop with `kReusesMesh`, or with `kFoldedCap` when even
+/// the flat patch would lie back on the surface. A partial fill is so checked against the first
+/// ring in which its inner fill runs. Loops that pass one position twice are refused like any loop
+/// that flattens badly; `VKMPolyGetHolesOper` splits them, and merging the mesh's coincident points
+/// first (`VKMCloudMeshMergeOper`) lets the patches close the mesh.
 ///
 /// A loop that is only a stretch of a longer border is first closed by a bridge between its ends.
 /// The patch then reaches up to the bridge and does not include it. On a curved surface the bridge
