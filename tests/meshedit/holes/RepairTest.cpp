@@ -134,6 +134,40 @@ TEST(HoleRepair, FillsHolesThatTouchAtTwinPointsOnceTheTwinsAreMerged) {
   EXPECT_NEAR(volume, 4.0 / 3 * VKMPI * 20 * 20 * 20, 0.03 * volume);
 }
 
+/// The rim of a hole is judged by the mesh's oriented order, so the stored winding of its triangles
+/// changes nothing: a hole that folds nowhere keeps its curved patch.
+TEST(HoleRepair, CurvesTheSamePatchWhateverTheStoredWindingOfTheRim) {
+  const IndexedMesh holed = Moved(
+      Without(SphereMesh(20, 24, 12), [](const VKMMathPoint& p) { return p.z > 15; }), kSkewMotion);
+  IndexedMesh shuffled = holed;
+  // Triangle 1 keeps its winding, so the oriented order is the one of the mesh as built.
+  for (std::size_t triangle = 1; triangle < shuffled.triangles.size(); triangle += 2) {
+    std::swap(shuffled.triangles[triangle][1], shuffled.triangles[triangle][2]);
+  }
+  std::vector<IndexedMesh> patches;
+  for (const IndexedMesh& stored : {holed, shuffled}) {
+    const auto mesh = MakePolyMesh(stored);
+    VKMPolyGetHolesOper finder(*mesh);
+    ASSERT_EQ(finder.Run(), S_OK);
+    ASSERT_EQ(finder.GetNbHoles(), 1);
+    VKMPolyMesh_FillHole filler(mesh);
+    ASSERT_EQ(filler.FillHole(finder.GetHole(1)), S_OK) << filler.GetError();
+    EXPECT_EQ(filler.GetError(), VKMPolyMesh_FillHole::kNoError);
+    VKMIPolyMesh* patch = nullptr;
+    filler.GetMesh2D_Refine(patch);
+    patches.push_back(ArraysOf(*patch));
+  }
+  ASSERT_EQ(patches[0].points.size(), patches[1].points.size());
+  for (std::size_t point = 0; point < patches[0].points.size(); ++point) {
+    EXPECT_LT(patches[0].points[point].DistanceTo(patches[1].points[point]), 1e-9);
+  }
+  // The curved patch bulges out of the plane of its rim towards the sphere it continues.
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  double highest = 0;
+  for (const VKMMathPoint& point : patches[0].points) highest = std::max(highest, (back * point).z);
+  EXPECT_GT(highest, 18);
+}
+
 TEST(HoleRepair, NeverGivesANonManifoldEdgeOrADuplicatedTriangle) {
   using Error = VKMPolyMesh_FillHole::Error;
   const IndexedMesh grid = GridMesh(6, 6, 2.0);
