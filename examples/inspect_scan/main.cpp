@@ -132,6 +132,12 @@ bool WriteRepaired(const VKMCldPolygon* scan, const char* path) {
         VKMCldMeshCleanerOpr::GetNonManifoldEdges(repaired, edges, kOnlyActive));
   Print("duplicated triangles after filling",
         VKMCldMeshCleanerOpr::GetDuplicatedTriangles(repaired, numbers, kOnlyActive));
+  // Patches that each were wound their own way become one zone once their seams are merged, and
+  // only then does a mixed winding show.
+  VKMCldMeshCleanerOpr::VKMHWBBucketsOfZones zones;
+  Print("zones after filling", SizeOf(repaired).zones);
+  Print("consistently oriented zones after filling",
+        VKMCldMeshCleanerOpr::GetOrientedZones(repaired, zones, kOnlyActive));
   if (const auto volume = SizeOf(repaired).volume) Print("volume after filling", *volume);
   if (FAILED(VKMPolyFileOBJ::Write(path, *repaired->GetPolyMesh()))) {
     std::cerr << "inspect_scan: cannot write '" << path << "'\n";
