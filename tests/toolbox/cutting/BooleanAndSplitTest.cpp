@@ -73,7 +73,7 @@ TEST(MeshBoolean, AnOpenFirstOperandKeepsItsWinding) {
   const struct {
     unsigned char keepFirst, keepSecond;
     bool holdsTheHole;
-  } cases[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}};
+  } cases[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}, {1, 0, false}};
   for (const auto& [keepFirst, keepSecond, holdsTheHole] : cases) {
     SCOPED_TRACE(testing::Message() << int{keepFirst} << int{keepSecond});
     VKMCldTopBooleanOper oper;
