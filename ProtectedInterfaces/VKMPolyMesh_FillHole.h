@@ -37,7 +37,8 @@ public:
     kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
     kNoLift = 2000005,
     /// A warning: the curved patch turned a triangle over or folded back on the mesh at its rim,
-    /// by more than 150 degrees between the normals there, so the patch is on flat triangles.
+    /// by more than 150 degrees between the normals there, so the patch is on flat triangles. The
+    /// flat patch itself may still meet the mesh at up to 170 degrees at some rim edges.
     kFlatCap = 2000006,
     /// The patch would give the mesh a non-manifold edge or a duplicated triangle: a loop edge
     /// has two triangles or more, or the patch holds a triangle that the mesh already has, as
