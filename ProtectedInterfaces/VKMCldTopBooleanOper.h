@@ -5,7 +5,8 @@
 class VKMCldBody;
 class VKMPolyBody;
 
-/// Union, intersection and difference of two manifold, consistently wound meshes.
+/// Union, intersection and difference of two manifold meshes that can be oriented; one whose
+/// winding is inconsistent is oriented first, as `VKMPolyBooleanOper` says.
 ///
 /// The union is taken after reversing each operand whose flag is 0:
 ///
@@ -24,7 +25,8 @@ public:
 
   /// Each body holds exactly one mesh, and does not change. The work is done on copies whose closed
   /// parts were turned outwards, **a cavity too**. The result is the caller's, in the first body's
-  /// factory, with its closed parts facing out of the matter; an empty one is null.
+  /// factory, with its closed parts facing out of the matter; an empty one is null. Its open parts,
+  /// as from an open scan, are wound as the first mesh is, whatever `keepFirst`.
   VKMCldBody* Run(VKMCldBody* first, VKMCldBody* second, unsigned char keepFirst,
                   unsigned char keepSecond);
   /// The same, after ridding the copies of duplicate triangles and those without area. Without the

@@ -8,8 +8,16 @@
 /// The input mesh is never changed, and **merging is the caller's business**. Vertices 1 to n of
 /// the patch are those of the loop, in its order; the others are new. The patch is wound like the
 /// mesh over a hole in a surface, but may oppose it on a rim such as the end of a tube or the base
-/// of a cone: compare an edge before merging. Cap such a rim with curving off: where the surface
-/// stands square to the hole, a curved patch may fold over itself or fail with `kNoLift`.
+/// of a cone: compare an edge before merging. Where the surface stands square to the hole, a curved
+/// patch may fold: the fill then gives the flat patch instead and warns with `kFlatCap`, or fails
+/// with `kNoLift`.
+///
+/// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
+/// before it answers, and refuses such a loop with `kReusesMesh`, or with `kFoldedCap` when even
+/// the flat patch would lie back on the surface. A partial fill is so checked against the first
+/// ring in which its inner fill runs. Loops that pass one position twice are refused like any loop
+/// that flattens badly; `VKMPolyGetHolesOper` splits them, and merging the mesh's coincident points
+/// first (`VKMCloudMeshMergeOper`) lets the patches close the mesh.
 ///
 /// A loop that is only a stretch of a longer border is first closed by a bridge between its ends.
 /// The patch then reaches up to the bridge and does not include it. On a curved surface the bridge
@@ -28,6 +36,18 @@ public:
     kNoFlattening = 2000002,
     kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
     kNoLift = 2000005,
+    /// A warning: the curved patch turned a triangle over or folded back on the mesh at its rim,
+    /// by more than 150 degrees between the normals there, so the patch is on flat triangles. The
+    /// flat patch itself may still meet the mesh at up to 170 degrees at some rim edges.
+    kFlatCap = 2000006,
+    /// The patch would give the mesh a non-manifold edge or a duplicated triangle: a loop edge
+    /// has two triangles or more, or the patch holds a triangle that the mesh already has, as
+    /// round a lone triangle. A patch edge between two loop vertices that the mesh already has is
+    /// flipped or, where it cannot be, split at its middle, which adds an interior point.
+    kReusesMesh = 2000008,
+    /// Even on flat triangles the patch folds back on the mesh at its rim, by more than 170
+    /// degrees: it would lie on the surface, as across the outer border of an open sheet.
+    kFoldedCap = 2000009,
     kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
   };
 
@@ -88,6 +108,9 @@ private:
   HRESULT Fail(int error);
   Boundary PreTraitementProj(const VKMRawCollint& loop);
   void GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary);
+  HRESULT FillInTwoPasses(const VKMIPolyMesh& ring, const VKMRawCollint& loop, Boundary boundary);
+  bool IsFolded(const VKMRawCollint& loop, double limitDegrees) const;
+  bool AvoidsMeshEdges(const VKMRawCollint& loop);
   HRESULT RunPass(const VKMIPolyMesh& support, const Boundary& boundary, double targetStep);
   HRESULT PartialFillHole(VKMIPolyMesh& ring, const VKMRawCollint& border,
                           const VKMRawCollint& chain);

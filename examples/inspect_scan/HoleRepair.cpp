@@ -30,24 +30,32 @@ void Merge(VKMIPolyMesh& mesh, const VKMRawCollint& loop, const VKMIPolyMesh& pa
 
 }  // namespace
 
-void FillHoles(VKMIPolyMesh& mesh) {
+HoleRepairReport FillHoles(VKMIPolyMesh& mesh) {
+  HoleRepairReport report;
   VKMPolyGetHolesOper finder(mesh);
   if (FAILED(finder.Run())) {
     std::cout << "holes filled: none, because the mesh has non-manifold edges\n";
-    return;
+    return report;
   }
-  int filled = 0;
+  report.holes = finder.GetNbHoles();
   for (int hole = 1; hole <= finder.GetNbHoles(); ++hole) {
     const VKMRawCollint loop = finder.GetHole(hole);
     VKMPolyMesh_FillHole filler(&mesh);
     if (FAILED(filler.FillHole(loop))) {
       std::cout << "hole " << hole << " not filled: code " << filler.GetError() << '\n';
+      ++report.refused[filler.GetError()];
       continue;
     }
+    if (filler.GetError() == VKMPolyMesh_FillHole::kFlatCap) ++report.flatCaps;
     VKMIPolyMesh* patch = nullptr;  // stays the filler's
     filler.GetMesh2D_Refine(patch);
     Merge(mesh, loop, *patch);
-    ++filled;
+    ++report.filled;
   }
-  std::cout << "holes filled: " << filled << " of " << finder.GetNbHoles() << '\n';
+  std::cout << "holes filled: " << report.filled << " of " << report.holes << '\n';
+  std::cout << "holes capped flat: " << report.flatCaps << '\n';
+  for (const auto& [code, count] : report.refused) {
+    std::cout << "holes refused with code " << code << ": " << count << '\n';
+  }
+  return report;
 }

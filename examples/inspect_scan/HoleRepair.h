@@ -1,7 +1,18 @@
 #pragma once
 
+#include <map>
+
 #include "platform/poly/VKMIPolyMesh.h"
 
-/// Fills each hole of the mesh and merges the patches into it. Prints how many it filled, and the
-/// code of each that it could not fill.
-void FillHoles(VKMIPolyMesh& mesh);
+struct HoleRepairReport {
+  int holes = 0;
+  int filled = 0;
+  /// Filled on flat triangles, because the curved patch folded.
+  int flatCaps = 0;
+  /// The holes left open, by the code that the fill gave.
+  std::map<int, int> refused;
+};
+
+/// Fills each hole of the mesh and merges the patches into it. Prints how many it filled, how many
+/// got a flat patch, and the code of each that it could not fill.
+HoleRepairReport FillHoles(VKMIPolyMesh& mesh);

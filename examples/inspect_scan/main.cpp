@@ -24,6 +24,7 @@
 #include "VKMCldQuadricOper.h"
 #include "VKMCldTopDistAnalysisOper.h"
 #include "VKMCldZPMOper.h"
+#include "VKMCloudMeshMergeOper.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/VKMMathLine.h"
@@ -104,11 +105,39 @@ void ReportHoles(VKMCldPolygon* mesh) {
   Print("free edges", borders.freeEdges);
 }
 
+/// A copy in which points with the same coordinates are one: scans often store the point where two
+/// holes touch twice, and such a border can only be closed once its twins are one vertex.
+VKMCldPolygon* MergedCopy(const VKMCldPolygon* scan) {
+  VKMCldPolygon* copy = MeshFromArrays(scan->GetFactory(), scan->GetArrays());
+  VKMCloudMeshMergeOper merger({BodyOf(copy)});
+  merger.Run();
+  VKMCldBody* merged = nullptr;
+  merger.GetResult(merged);
+  if (!merged) return copy;
+  VKMCldPolygon* mesh = merged->GetMeshes().front();
+  int used = 0;
+  for (const int vertex : copy->GetPositions()) used += copy->IsVertexUsed(vertex) ? 1 : 0;
+  Print("coincident points merged", used - mesh->GetValidPointCount());
+  return mesh;
+}
+
 /// Repairs a copy: patches are guesses, so the inspection goes on with what was measured.
 bool WriteRepaired(const VKMCldPolygon* scan, const char* path) {
-  VKMCldPolygon* repaired = MeshFromArrays(scan->GetFactory(), scan->GetArrays());
+  VKMCldPolygon* repaired = MergedCopy(scan);
   FillHoles(*repaired->GetPolyMesh());
   Print("free edges after filling", BordersOf(repaired).freeEdges);
+  VKMCldMeshCleanerOpr::VKMHWBBucketsOfEdges edges;
+  VKMCldMeshCleanerOpr::VKMHWBBucketsOfInt numbers;
+  Print("non-manifold edges after filling",
+        VKMCldMeshCleanerOpr::GetNonManifoldEdges(repaired, edges, kOnlyActive));
+  Print("duplicated triangles after filling",
+        VKMCldMeshCleanerOpr::GetDuplicatedTriangles(repaired, numbers, kOnlyActive));
+  // Patches that each were wound their own way become one zone once their seams are merged, and
+  // only then does a mixed winding show.
+  VKMCldMeshCleanerOpr::VKMHWBBucketsOfZones zones;
+  Print("zones after filling", SizeOf(repaired).zones);
+  Print("consistently oriented zones after filling",
+        VKMCldMeshCleanerOpr::GetOrientedZones(repaired, zones, kOnlyActive));
   if (const auto volume = SizeOf(repaired).volume) Print("volume after filling", *volume);
   if (FAILED(VKMPolyFileOBJ::Write(path, *repaired->GetPolyMesh()))) {
     std::cerr << "inspect_scan: cannot write '" << path << "'\n";
@@ -129,6 +158,9 @@ void ReportDefects(VKMCldPolygon* mesh) {
   Print("corrupted triangles", Detect::GetCorruptedTriangles(mesh, numbers, kOnlyActive));
   Print("duplicated triangles", Detect::GetDuplicatedTriangles(mesh, numbers, kOnlyActive));
   Print("orientation conflicts", Detect::GetNonOrientableTriangles(mesh, edges, kOnlyActive));
+  // A mesh whose winding is half wrong has no conflict, since it could be oriented, but two zones.
+  Detect::VKMHWBBucketsOfZones zones;
+  Print("consistently oriented zones", Detect::GetOrientedZones(mesh, zones, kOnlyActive));
   Print("repeated points", Detect::GetConfusedPoints(mesh, points, kOnlyActive));
   Print("slivers", Detect::GetSmallAnglesTriangles(mesh, kSliverDegrees, numbers, kOnlyActive));
 }

@@ -112,10 +112,46 @@ VKMRef<VKMIPolyMesh> ExtractionFR(const VKMIPolyMesh& mesh, const VKMRawCollint&
   return ring;
 }
 
+namespace {
+
+/// The support without the pieces that touch the rest only at a vertex and hold no edge of the
+/// boundary, as the fan of a vertex where another hole touches this one. The map could not hold
+/// them in place, and the boundary does not need them.
+IndexedMesh WithoutLoosePieces(const VKMIPolyMesh& support, int boundarySize) {
+  IndexedMesh arrays = ToIndexedMesh(support.Store());
+  const std::vector<std::vector<int>> pieces = support.Store().ConnectedPieces();
+  if (pieces.size() < 2) return arrays;
+  std::vector<bool> isKept(support.Store().MaxTriangleNumber() + 1);
+  for (const std::vector<int>& piece : pieces) {
+    const bool holdsBoundary = std::ranges::any_of(piece, [&](int triangle) {
+      const TriangleCorners corners = support.GetTriangleVertices(triangle);
+      for (int corner = 0; corner < 3; ++corner) {
+        const int from = corners[corner];
+        const int to = corners[NextCorner(corner)];
+        if (from <= boundarySize && to <= boundarySize &&
+            (from % boundarySize + 1 == to || to % boundarySize + 1 == from)) {
+          return true;
+        }
+      }
+      return false;
+    });
+    for (const int triangle : piece) isKept[triangle] = holdsBoundary;
+  }
+  arrays.triangles.clear();
+  for (const int triangle : support.GetTriangles()) {
+    if (!isKept[triangle]) continue;
+    const TriangleCorners corners = support.GetTriangleVertices(triangle);
+    arrays.triangles.push_back({corners[0] - 1, corners[1] - 1, corners[2] - 1});
+  }
+  return arrays;
+}
+
+}  // namespace
+
 std::optional<FlatBoundary> ParamFirstRing(const VKMIPolyMesh& support, Points boundary) {
   using Method = FlatBoundary::Method;
 
-  VKMParamOperator flattening(ToIndexedMesh(support.Store()));
+  VKMParamOperator flattening(WithoutLoosePieces(support, static_cast<int>(boundary.size())));
   flattening.AcceptInternalBoundarie(true);
   if (flattening.Run() == VKMParamOperator::kDone) {
     Contour free(boundary.size());

@@ -11,6 +11,8 @@
 
 namespace {
 
+using vkm::TriangleStore;
+
 struct Recipe {
   VKMPolyBooleanOper::Operation operation = VKMPolyBooleanOper::Union;
   bool omitsSecond = false;
@@ -47,6 +49,22 @@ struct WorkingCopy {
   vkm::ScopedGeometry<VKMCldBody> body;
 };
 
+/// Only closed pieces are oriented outwards afterwards. An open piece holds the first operand's
+/// surface, which the reversal turned over, so it gets that surface's own winding back.
+void TurnBackOpenPieces(VKMCldPolygon& mesh) {
+  TriangleStore& store = mesh.GetPolyMesh()->Store();
+  std::vector<int> turns;
+  for (const std::vector<int>& piece : store.ConnectedPieces()) {
+    const bool isOpen = std::ranges::any_of(piece, [&](int triangle) {
+      return std::ranges::count(store.Neighbours(triangle), 0) != 0;
+    });
+    if (isOpen) turns.insert(turns.end(), piece.begin(), piece.end());
+  }
+  store.BeginEdit();
+  for (const int triangle : turns) store.ReverseTriangle(triangle);
+  store.EndEdit();
+}
+
 VKMCldBody* CombineCopies(VKMCldBody* firstBody, VKMCldBody* secondBody, bool keepsFirst,
                           bool keepsSecond, const Recipe& recipe) {
   if (!firstBody || !secondBody) return nullptr;
@@ -60,6 +78,7 @@ VKMCldBody* CombineCopies(VKMCldBody* firstBody, VKMCldBody* secondBody, bool ke
     if (!first.mesh->IsVertexUsed(vertex)) first.mesh->RemovePointAt(vertex);
   }
   if (first.mesh->GetValidPointCount() == 0) return nullptr;
+  if (!keepsFirst) TurnBackOpenPieces(*first.mesh);
 
   VKMCldBody* oriented = nullptr;
   const bool isOriented = VKMCldPolygonServices::OutwardsOrientation(first.body.Get(), oriented);

@@ -36,7 +36,7 @@ VKMCldBody* SplitByBoolean(VKMGeoFactory& factory, VKMCldPolygon* mesh, VKMCldPo
 }
 
 HRESULT SplitByTrim(VKMGeoFactory& factory, const VKMCldPolygon& mesh, const VKMCldPolygon& tool,
-                    int firstKept, VKMCldBody*& result) {
+                    int keptSide, VKMCldBody*& result) {
   const auto copy = vkm::MakePolyMesh(mesh.GetArrays());
   const auto toolMesh = tool.GetPolyMesh();
   if (!copy || !toolMesh) return E_FAIL;
@@ -53,7 +53,8 @@ HRESULT SplitByTrim(VKMGeoFactory& factory, const VKMCldPolygon& mesh, const VKM
 
   vkm::ScopedGeometry body(&factory, factory.CreateCldBody());
   if (!body) return E_FAIL;
-  for (int piece = firstKept; piece < count; piece += 2) {
+  for (int piece = 0; piece < count; ++piece) {
+    if (trim.GetComponentSide(piece) != keptSide) continue;
     VKMCldPolygon* cell = VKMCldPolygonServices::CreatePolygonFromPolyMesh(
         VKMGeoFactoryProtected::GetFactoryProtectedInterface(&factory), pieces[piece], body.Get());
     if (!body->AddCell(cell)) return E_FAIL;

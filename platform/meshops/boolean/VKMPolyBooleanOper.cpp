@@ -10,6 +10,7 @@
 #include "platform/meshops/cgal/Corefinement.h"
 #include "platform/meshops/internal/EdgeChains.h"
 #include "platform/meshops/internal/TriangleContact.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
 namespace {
@@ -55,6 +56,39 @@ std::optional<std::vector<Neighbours>> ManifoldNeighbours(const TriangleStore& s
     if (valence[vertex] != 0) return std::nullopt;
   }
   return neighbours;
+}
+
+/// The triangles that turn when a mesh whose winding is inconsistent, but that can be oriented, is
+/// wound as its store orients it, with its closed pieces outwards. None for a consistent mesh.
+std::optional<std::vector<int>> TurnsToOrient(const TriangleStore& store) {
+  std::vector<int> turns;
+  if (!store.IsOriented()) return std::nullopt;
+  std::vector<bool> isTurned(store.MaxTriangleNumber() + 1);
+  for (const int triangle : store.Triangles())
+    isTurned[triangle] = !store.OrientationFlag(triangle);
+  if (std::ranges::none_of(isTurned, std::identity())) return turns;
+  for (const std::vector<int>& piece : store.ConnectedPieces()) {
+    bool isClosed = true;
+    double volume = 0;
+    const VKMMathPoint origin = store.CornerPositions(piece.front())[0];
+    for (const int triangle : piece) {
+      isClosed = isClosed && std::ranges::count(store.Neighbours(triangle), 0) == 0;
+      auto [a, b, c] = store.CornerPositions(triangle);
+      if (isTurned[triangle]) std::swap(b, c);
+      volume += Dot(a - origin, Cross(b - origin, c - origin));
+    }
+    const bool turnsAll = isClosed && volume < 0;
+    for (const int triangle : piece) {
+      if (isTurned[triangle] != turnsAll) turns.push_back(triangle);
+    }
+  }
+  return turns;
+}
+
+void Turn(TriangleStore& store, std::span<const int> triangles) {
+  store.BeginEdit();
+  for (const int triangle : triangles) store.ReverseTriangle(triangle);
+  store.EndEdit();
 }
 
 /// One mesh of the boolean. Its *facets* are its untouched triangles, under their numbers, then the
@@ -261,8 +295,8 @@ private:
   std::vector<int> _vertexOfPoint;
 };
 
-HRESULT Combine(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh, SurfaceSide keptSide,
-                bool addsSecond) {
+HRESULT CombineOriented(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh,
+                        SurfaceSide keptSide, bool addsSecond) {
   auto firstNeighbours = ManifoldNeighbours(firstMesh.Store());
   auto secondNeighbours = ManifoldNeighbours(secondMesh.Store());
   if (!firstNeighbours || !secondNeighbours) return E_FAIL;
@@ -290,6 +324,25 @@ HRESULT Combine(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh, Surface
   writer.KeepOfFirst(first, keptSide);
   if (addsSecond) writer.AddOfSecond(second, keptSide);
   return S_OK;
+}
+
+/// Operands that are wound inconsistently but can be oriented are oriented first: the first in
+/// place, and back again when the boolean fails, the second in a copy.
+HRESULT Combine(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh, SurfaceSide keptSide,
+                bool addsSecond) {
+  const std::optional<std::vector<int>> firstTurns = TurnsToOrient(firstMesh.Store());
+  const std::optional<std::vector<int>> secondTurns = TurnsToOrient(secondMesh.Store());
+  if (!firstTurns || !secondTurns) return E_FAIL;
+  VKMRef<VKMIPolyMesh> orientedSecond;
+  if (!secondTurns->empty()) {
+    orientedSecond = MakePolyMesh(ToIndexedMesh(secondMesh.Store()));
+    Turn(orientedSecond->Store(), *TurnsToOrient(orientedSecond->Store()));
+  }
+  Turn(firstMesh.Store(), *firstTurns);
+  const HRESULT status = CombineOriented(firstMesh, orientedSecond ? *orientedSecond : secondMesh,
+                                         keptSide, addsSecond);
+  if (FAILED(status)) Turn(firstMesh.Store(), *firstTurns);
+  return status;
 }
 
 }  // namespace

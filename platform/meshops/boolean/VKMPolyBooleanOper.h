@@ -11,6 +11,10 @@ class VKMPolyBooleanObserver;
 /// cut, and a part that no cut touches by the side of that surface's nearest point. Of overlapping
 /// faces one copy stays if they face the same way, and none if they face each other.
 ///
+/// An operand whose triangles are wound inconsistently, but that can be oriented, is oriented
+/// first: each closed piece outwards, each open one as its lowest triangle is wound. The first mesh
+/// is so turned in place, and the second in a copy.
+///
 /// The first mesh keeps its vertices, used or not, and new ones are appended. Every decision is
 /// exact, but the new vertices are rounded, which can leave a sliver without area.
 class VKM_EXPORT VKMPolyBooleanOper {
@@ -31,7 +35,8 @@ public:
 
   /// Answers a negative status, and changes nothing, when
   /// - the code is no `Operation`, or the operands are one mesh;
-  /// - an operand is missing, empty, not finite, non-manifold or inconsistently wound;
+  /// - an operand is missing, empty, not finite, non-manifold or cannot be oriented, as a Moebius
+  ///   band cannot;
   /// - an operand crosses itself, or has a triangle without area, at the cut;
   /// - a piece is judged both ways, as when an open tool stops half-way, or neither way;
   /// - the second operand is open and the two do not meet.

@@ -14,8 +14,10 @@ public:
 
   int GetNbHoles() const { return static_cast<int>(_holes.size()); }
   /// The vertex numbers of a hole, along the oriented order of its triangles; empty for an unknown
-  /// hole. Holes count from 1, in a repeatable order. No vertex comes twice, not even the first:
-  /// borders that touch at a vertex are split there.
+  /// hole. Holes count from 1, in a repeatable order. No vertex comes twice, not even the first,
+  /// and no position either: borders that touch at a vertex, or at two vertices with exactly the
+  /// same position, are split there. Only after such twins are merged do the patches of the split
+  /// loops join the mesh at that point.
   VKMRawCollint GetHole(int hole) const {
     return hole >= 1 && hole <= GetNbHoles() ? _holes[hole - 1] : VKMRawCollint();
   }

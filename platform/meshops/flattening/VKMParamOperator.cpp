@@ -3,6 +3,7 @@
 #include <Eigen/SparseCholesky>
 #include <algorithm>
 #include <complex>
+#include <numbers>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
 
@@ -11,6 +12,7 @@ namespace {
 using Complex = std::complex<double>;
 using Triangle = std::array<int, 3>;
 using Parameters = std::vector<std::optional<VKMMathPoint2D>>;
+using vkm::MeshBorder;
 
 /// A triangle whose height is below this share of its sides has only rounding noise for an area.
 constexpr double kFlatness = 1e-10;
@@ -150,6 +152,126 @@ void PlaceSkippedVertices(const vkm::IndexedMesh& mesh, Parameters& parameters) 
   }
 }
 
+double Turn(const VKMMathPoint2D& a, const VKMMathPoint2D& b, const VKMMathPoint2D& c) {
+  return Cross(b - a, c - a);
+}
+
+/// Whether two segments that share no end cross or touch.
+bool Meet(const VKMMathPoint2D& a, const VKMMathPoint2D& b, const VKMMathPoint2D& c,
+          const VKMMathPoint2D& d) {
+  const double first = Turn(a, b, c), second = Turn(a, b, d);
+  const double third = Turn(c, d, a), fourth = Turn(c, d, b);
+  return first * second <= 0 && third * fourth <= 0 &&
+         std::max(std::min(a.x, b.x), std::min(c.x, d.x)) <=
+             std::min(std::max(a.x, b.x), std::max(c.x, d.x)) &&
+         std::max(std::min(a.y, b.y), std::min(c.y, d.y)) <=
+             std::min(std::max(a.y, b.y), std::max(c.y, d.y));
+}
+
+/// A map overlaps when a triangle turns over or a border crosses itself or another.
+bool Overlaps(const vkm::IndexedMesh& mesh, const std::vector<MeshBorder>& borders,
+              const Parameters& parameters) {
+  for (const auto& [a, b, c] : mesh.triangles) {
+    if (!(Turn(*parameters[a], *parameters[b], *parameters[c]) > 0)) return true;
+  }
+  std::vector<std::array<int, 2>> sides;
+  for (const MeshBorder& border : borders) {
+    const std::size_t count = border.vertices.size();
+    for (std::size_t rank = 0; rank + (border.closed ? 0 : 1) < count; ++rank) {
+      sides.push_back({border.vertices[rank], border.vertices[(rank + 1) % count]});
+    }
+  }
+  for (std::size_t first = 0; first < sides.size(); ++first) {
+    for (std::size_t second = first + 1; second < sides.size(); ++second) {
+      const auto [a, b] = sides[first];
+      const auto [c, d] = sides[second];
+      if (a == c || a == d || b == c || b == d) continue;
+      if (Meet(*parameters[a], *parameters[b], *parameters[c], *parameters[d])) return true;
+    }
+  }
+  return false;
+}
+
+/// Tutte's map, which cannot overlap on a disc: the longest border is laid on a circle by its
+/// lengths, every other border is closed by a cone on a vertex of its own, and each inner vertex
+/// lies at the mean of its neighbours. A border so closed is a star about its cone's vertex.
+/// Floater, "One-to-one piecewise linear mappings over triangulations", 2003.
+std::optional<Parameters> SolveConvexMap(const vkm::IndexedMesh& mesh,
+                                         const std::vector<MeshBorder>& borders) {
+  const auto lengthOf = [&](const MeshBorder& border) {
+    double length = 0;
+    for (std::size_t rank = 0; rank < border.vertices.size(); ++rank) {
+      length += mesh.points[border.vertices[rank]].DistanceTo(
+          mesh.points[border.vertices[(rank + 1) % border.vertices.size()]]);
+    }
+    return length;
+  };
+  const auto outer = std::ranges::max_element(borders, {}, lengthOf);
+  if (outer == borders.end() || !outer->closed || outer->vertices.size() < 3) return std::nullopt;
+
+  const int vertexCount = static_cast<int>(mesh.points.size());
+  std::vector<std::vector<int>> neighbours(vertexCount);
+  const auto join = [&](int from, int to) {
+    if (std::ranges::count(neighbours[from], to) == 0) neighbours[from].push_back(to);
+    if (std::ranges::count(neighbours[to], from) == 0) neighbours[to].push_back(from);
+  };
+  for (const auto& [a, b, c] : mesh.triangles) {
+    join(a, b);
+    join(b, c);
+    join(c, a);
+  }
+  for (const MeshBorder& border : borders) {
+    if (&border == &*outer) continue;
+    const int cone = static_cast<int>(neighbours.size());
+    neighbours.emplace_back();
+    for (const int vertex : border.vertices) join(cone, vertex);
+  }
+
+  Parameters parameters(neighbours.size());
+  const double perimeter = lengthOf(*outer);
+  if (!(perimeter > 0)) return std::nullopt;
+  double walked = 0;
+  for (std::size_t rank = 0; rank < outer->vertices.size(); ++rank) {
+    const double angle = 2 * std::numbers::pi * walked / perimeter;
+    parameters[outer->vertices[rank]] = VKMMathPoint2D(std::cos(angle), std::sin(angle));
+    walked += mesh.points[outer->vertices[rank]].DistanceTo(
+        mesh.points[outer->vertices[(rank + 1) % outer->vertices.size()]]);
+  }
+
+  std::vector<int> unknownOf(neighbours.size(), kNoUnknown);
+  int unknownCount = 0;
+  for (std::size_t vertex = 0; vertex < neighbours.size(); ++vertex) {
+    if (!parameters[vertex] && !neighbours[vertex].empty()) unknownOf[vertex] = unknownCount++;
+  }
+  std::vector<Eigen::Triplet<double>> entries;
+  Eigen::MatrixX2d load = Eigen::MatrixX2d::Zero(unknownCount, 2);
+  for (std::size_t vertex = 0; vertex < neighbours.size(); ++vertex) {
+    const int row = unknownOf[vertex];
+    if (row == kNoUnknown) continue;
+    entries.emplace_back(row, row, static_cast<double>(neighbours[vertex].size()));
+    for (const int other : neighbours[vertex]) {
+      if (unknownOf[other] != kNoUnknown) {
+        entries.emplace_back(row, unknownOf[other], -1.0);
+      } else {
+        load(row, 0) += parameters[other]->x;
+        load(row, 1) += parameters[other]->y;
+      }
+    }
+  }
+  Eigen::SparseMatrix<double> laplacian(unknownCount, unknownCount);
+  laplacian.setFromTriplets(entries.begin(), entries.end());
+  const Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> solver(laplacian);
+  if (solver.info() != Eigen::Success) return std::nullopt;
+  const Eigen::MatrixX2d images = solver.solve(load);
+  if (solver.info() != Eigen::Success || !images.allFinite()) return std::nullopt;
+  for (std::size_t vertex = 0; vertex < neighbours.size(); ++vertex) {
+    if (unknownOf[vertex] == kNoUnknown) continue;
+    parameters[vertex] = VKMMathPoint2D(images(unknownOf[vertex], 0), images(unknownOf[vertex], 1));
+  }
+  parameters.resize(vertexCount);
+  return parameters;
+}
+
 }  // namespace
 
 int VKMParamOperator::Run() {
@@ -163,7 +285,15 @@ int VKMParamOperator::Run() {
   if (topology->Store().ConnectedPieces().size() != 1) return kNotConnected;
   if (topology->Store().IsClosed()) return kNotFlattened;
 
+  // The store numbers vertices from 1, the arrays from 0.
+  std::vector<MeshBorder> borders = topology->Store().FreeBorders();
+  for (MeshBorder& border : borders) {
+    for (int& vertex : border.vertices) --vertex;
+  }
   std::optional<Parameters> parameters = SolveConformalMap(surface);
+  if (!parameters || Overlaps(surface, borders, *parameters)) {
+    if (auto convex = SolveConvexMap(surface, borders)) parameters = std::move(convex);
+  }
   if (!parameters || !ScaleToArea(surface, *parameters)) return kNotFlattened;
   PlaceSkippedVertices(_mesh, *parameters);
   _parameters = std::move(*parameters);

@@ -10,10 +10,17 @@
 /// Flattens a consistently wound mesh by a least-squares conformal map with a free boundary.
 ///
 /// The triangles come out counter-clockwise, about the origin, and cover the area that they have in
-/// space. Inner borders are neither cut nor filled, and triangles without area take no part. A
-/// strongly curved mesh may overlap itself or have single triangles turned over.
+/// space. Inner borders are neither cut nor filled, and triangles without area take no part.
 ///
-/// Levy, Petitjean, Ray and Maillot, "Least squares conformal maps", 2002.
+/// Where the conformal map turns a triangle over or lets a border cross itself or another, as on a
+/// strongly curved or creased mesh, the map is Tutte's convex combination instead: the longest
+/// border on a circle, spaced by its lengths, each other border closed by a cone, every inner
+/// vertex at the mean of its neighbours. On a disc with holes it cannot overlap, and each border
+/// but the longest is a star about its cone's vertex; it is not conformal. A mesh that is not a
+/// disc with holes may still overlap.
+///
+/// Levy, Petitjean, Ray and Maillot, "Least squares conformal maps", 2002. Floater, "One-to-one
+/// piecewise linear mappings over triangulations", 2003.
 class VKM_EXPORT VKMParamOperator {
 public:
   /// The answers of `Run`.

@@ -92,7 +92,13 @@ std::vector<int> ColourPieces(const TriangleStore& store, Cuts cuts, const Piece
   return colours;
 }
 
-std::vector<std::vector<int>> PiecesByColoursInTurn(const TriangleStore& store, Cuts cuts) {
+struct SidedPieces {
+  std::vector<std::vector<int>> triangles;
+  std::vector<int> sides;
+};
+
+/// Side 0 is the colour that is listed first.
+SidedPieces PiecesByColoursInTurn(const TriangleStore& store, Cuts cuts) {
   Pieces pieces = FindPieces(store, cuts);
   const std::vector<int> colours = ColourPieces(store, cuts, pieces);
   std::array<std::vector<std::vector<int>>, 2> byColour;
@@ -101,10 +107,12 @@ std::vector<std::vector<int>> PiecesByColoursInTurn(const TriangleStore& store, 
   }
   if (byColour[1].size() > byColour[0].size()) std::swap(byColour[0], byColour[1]);
 
-  std::vector<std::vector<int>> ordered;
+  SidedPieces ordered;
   for (std::size_t rank = 0; rank < byColour[0].size(); ++rank) {
-    for (auto& ofColour : byColour) {
-      if (rank < ofColour.size()) ordered.push_back(std::move(ofColour[rank]));
+    for (int side = 0; side < 2; ++side) {
+      if (rank >= byColour[side].size()) continue;
+      ordered.triangles.push_back(std::move(byColour[side][rank]));
+      ordered.sides.push_back(side);
     }
   }
   return ordered;
@@ -160,6 +168,7 @@ int VKMPolyTrimOper::AddTrimPolyCurve(const VKMPolyMCurve& curve) {
 
 int VKMPolyTrimOper::Run() {
   _domains.Reset();
+  _sides.clear();
   _components.clear();
   _componentArray.clear();
   if (!_mesh || _mesh->GetNbTriangles() == 0 || !vkm::HasFiniteTriangles(_mesh->Store())) {
@@ -179,9 +188,14 @@ int VKMPolyTrimOper::Run() {
   if (_checksManifold && cutter.CrossesNonManifoldEdge()) return kFailed;
 
   const std::vector<vkm::MeshCutter::Cut> cuts = cutter.Commit();
-  _domains =
-      vkm::MakeRef<VKMPolyAttributeDomains>(vkm::PiecesByColoursInTurn(_mesh->Store(), cuts));
+  vkm::SidedPieces pieces = vkm::PiecesByColoursInTurn(_mesh->Store(), cuts);
+  _domains = vkm::MakeRef<VKMPolyAttributeDomains>(std::move(pieces.triangles));
+  _sides = std::move(pieces.sides);
   return kDone;
+}
+
+int VKMPolyTrimOper::GetComponentSide(int component) const {
+  return component >= 0 && component < std::ssize(_sides) ? _sides[component] : -1;
 }
 
 void VKMPolyTrimOper::GetComponents(int& count, VKMIPolyMesh**& meshes) {

@@ -63,6 +63,10 @@ public:
   /// The same pieces as new meshes, from 0. The array and the meshes are the operator's, and stay
   /// the same until the next run. Ask before editing the mesh.
   void GetComponents(int& count, VKMIPolyMesh**& meshes);
+  /// The colour of a piece, counted from 0 like the components: 0 for the colour that is listed
+  /// first, 1 for the other. The colours run out unevenly when one side has more pieces, so only
+  /// this tells the side of a piece. -1 for an unknown piece or without a successful run.
+  int GetComponentSide(int component) const;
 
 private:
   /// Has either points or vertices of the mesh.
@@ -77,6 +81,7 @@ private:
   bool _checksManifold = true;
   std::vector<Polyline> _polylines;
   VKMRef<VKMPolyAttributeDomains> _domains;
+  std::vector<int> _sides;
   std::vector<VKMRef<VKMIPolyMesh>> _components;
   std::vector<VKMIPolyMesh*> _componentArray;
 };

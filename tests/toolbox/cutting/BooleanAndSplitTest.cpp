@@ -57,6 +57,43 @@ TEST(MeshBoolean, FlagsChooseTheOperation) {
   }
 }
 
+/// A scan is open: whatever the flags, the result keeps the winding of its surface, as the closed
+/// copy of the same scan shows.
+TEST(MeshBoolean, AnOpenFirstOperandKeepsItsWinding) {
+  const ScopedFactory factory;
+  const IndexedMesh closed = SphereMesh(10, 32, 16);
+  const IndexedMesh open = Without(closed, [](const VKMMathPoint& p) { return p.z > 9.5; });
+  const IndexedMesh block = BoxMesh({-4, -4, -14}, {4, 4, -6});
+  VKMCldBody* openScan = MakeMeshBody(factory, Moved(open, kSkewMotion));
+  VKMCldBody* closedScan = MakeMeshBody(factory, Moved(closed, kSkewMotion));
+  VKMCldBody* tool = MakeMeshBody(factory, Moved(block, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  // About the centre, the hole takes the volume of a thin cone away.
+  const auto volumeOf = [&](VKMCldBody* body) { return Volume(Moved(ArraysOf(*body), back)); };
+  const struct {
+    unsigned char keepFirst, keepSecond;
+    bool holdsTheHole;
+  } cases[] = {{0, 1, true}, {1, 1, true}, {0, 0, false}, {1, 0, false}};
+  for (const auto& [keepFirst, keepSecond, holdsTheHole] : cases) {
+    SCOPED_TRACE(testing::Message() << int{keepFirst} << int{keepSecond});
+    VKMCldTopBooleanOper oper;
+    for (const bool isNew : {false, true}) {
+      const auto run = [&](VKMCldBody* first) {
+        return isNew ? oper.RunNew(first, tool, keepFirst, keepSecond)
+                     : oper.Run(first, tool, keepFirst, keepSecond);
+      };
+      VKMCldBody* fromClosed = run(closedScan);
+      VKMCldBody* fromOpen = run(openScan);
+      ASSERT_TRUE(fromClosed && fromOpen);
+      const double volume = volumeOf(fromClosed);
+      EXPECT_GT(volume, 0);
+      EXPECT_EQ(FreeEdgeCount(ArraysOf(*fromOpen)), holdsTheHole ? FreeEdgeCount(open) : 0);
+      EXPECT_TRUE(IsConsistentlyWound(ArraysOf(*fromOpen)));
+      EXPECT_NEAR(volumeOf(fromOpen), volume, 0.05 * volume);
+    }
+  }
+}
+
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
   const ScopedFactory factory;
   VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
@@ -85,7 +122,17 @@ TEST(MeshBoolean, ThePolyhedralRunWorksInPlace) {
   EXPECT_NEAR(Volume(ArraysOf(*secondMesh)), -27, 1e-9);
 }
 
+/// The sides of a square tube across the sheet, with its normals out of it.
+IndexedMesh SquareTube(double x, double y) {
+  return Without(BoxMesh({x, y, -1}, {x + 2, y + 2, 1}),
+                 [](const VKMMathPoint& p) { return std::abs(p.z) > 0.9; });
+}
+
 TEST(MeshSplit, KeepsTheSideOfItsMode) {
+  // A tube turned inside out leaves the sheet round the tubes on both sides of the tool, so the
+  // boolean gives nothing and the fallback cuts out three squares.
+  const IndexedMesh tubes =
+      Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)), TurnedOver(SquareTube(1.5, 6.5)));
   const struct {
     const char* name;
     IndexedMesh tool;
@@ -96,6 +143,8 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
       {"behind", Wall(3.3), 1, {33}},
       {"fallback, even", Joined(Wall(3), Wall(7)), 0, {30, 30}},
       {"fallback, odd", Joined(Wall(3), Wall(7)), 5, {40}},
+      {"fallback, three squares", tubes, 0, {4, 4, 4}},
+      {"fallback, round three squares", tubes, 1, {88}},
       {"miss", Wall(12), 0, {}},
   };
   for (const auto& c : cases) {

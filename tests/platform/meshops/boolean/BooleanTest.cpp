@@ -81,7 +81,7 @@ TEST(PolyBoolean, RefusesWhatHasNoAnswerAndChangesNothing) {
       {"empty", {}},
       {"non-manifold", edited([](auto& m) { m.triangles.push_back(m.triangles[0]); })},
       {"pinched", Welded(Joined(TetrahedronMesh(5), BoxMesh({-3, -3, -3}, {0, 0, 0})))},
-      {"not oriented", edited([](auto& m) { m.triangles[0] = Reversed(m.triangles[0]); })},
+      {"not orientable", MoebiusMesh(3, 2)},
       {"not finite", edited([](auto& m) { m.points[1].x = NAN; })},
       {"crosses itself", Joined(TetrahedronMesh(5), BoxMesh({1, 1, -0.5}, {3, 3, 1}))},
       {"stops half-way", GridMesh(4, 4)},
@@ -89,6 +89,21 @@ TEST(PolyBoolean, RefusesWhatHasNoAnswerAndChangesNothing) {
   };
   for (const auto& [name, tool] : tools) EXPECT_FALSE(Combined(cube, tool, 1)) << name;
   EXPECT_FALSE(Combined(cube, TetrahedronMesh(5), 3));
+}
+
+TEST(PolyBoolean, OrientsShuffledOperandsFirst) {
+  const auto shuffled = [](IndexedMesh mesh) {
+    for (std::size_t triangle = 0; triangle < mesh.triangles.size(); triangle += 3) {
+      mesh.triangles[triangle] = Reversed(mesh.triangles[triangle]);
+    }
+    return mesh;
+  };
+  const IndexedMesh cube = Moved(BoxMesh({-1, -1, -1}, {2, 2, 2}), kSkewMotion);
+  const IndexedMesh corner = Moved(BoxMesh({1, 1, 1}, {3, 3, 3}), kSkewMotion);
+  ExpectSolid(Combined(shuffled(cube), corner, 1), 27 + 8 - 1);
+  ExpectSolid(Combined(cube, shuffled(corner), 2), 1);
+  // Turned inside out as well, a shuffled closed operand still counts as a solid.
+  ExpectSolid(Combined(TurnedOver(shuffled(cube)), shuffled(TurnedOver(corner)), 1), 27 + 8 - 1);
 }
 
 }  // namespace

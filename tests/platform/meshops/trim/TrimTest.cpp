@@ -86,6 +86,29 @@ TEST(Trim, GivesThePiecesInTheirOrder) {
   }
 }
 
+TEST(Trim, TellsTheSideOfEachPieceWhenOneSideHasMore) {
+  const auto mesh = MakePolyMesh(Moved(GridMesh(10, 10), kSkewMotion));
+  VKMPolyTrimOper trim(mesh, nullptr);
+  EXPECT_EQ(trim.GetComponentSide(0), -1);
+  const auto shifted = [](double x, double y) {
+    Polyline square = Square(0.5, 2.5);
+    for (VKMMathPoint& point : square) point += VKMMathVector(x, y, 0);
+    return square;
+  };
+  for (const Polyline& line : {shifted(1, 1), shifted(6, 1), shifted(1, 6)}) {
+    trim.AddTrimPoints(VKMMathSetOfPoints(Moved(line)));
+  }
+  ASSERT_EQ(trim.Run(), 0);
+  const std::vector<double> areas = PieceAreas(trim);
+  ASSERT_EQ(areas.size(), 4U);
+  for (const auto& [component, area] : {std::pair(0, 4.0), {1, 88.0}, {2, 4.0}, {3, 4.0}}) {
+    EXPECT_NEAR(areas[component], area, 1e-9) << component;
+  }
+  for (const auto& [component, side] : {std::pair(0, 0), {1, 1}, {2, 0}, {3, 0}, {4, -1}}) {
+    EXPECT_EQ(trim.GetComponentSide(component), side) << component;
+  }
+}
+
 TEST(Trim, AlongEdgesLeavesTheMeshAndItsNumbers) {
   const auto mesh = MakePolyMesh(GridMesh(3, 3));
   mesh->RemoveVertex(4);
