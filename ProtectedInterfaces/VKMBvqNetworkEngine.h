@@ -181,8 +181,9 @@ public:
   void ComputeCurveTangency(VKMListPtrVKMEdge& edges);
 
   /// Merges the two edges of each node that has no others, when they are tangent within the angular
-  /// tolerance, or 5 degrees if that is more. Nodes and loops are not updated. Answers 1 before
-  /// `ComputeNoeud`, and without factory or configuration.
+  /// tolerance, or 5 degrees if that is more, unless the merged edge would close on itself within
+  /// the G0 tolerance: a loop of two edges keeps both. Nodes and loops are not updated. Answers 1
+  /// before `ComputeNoeud`, and without factory or configuration.
   int TopologySimplification();
 
   /// One entry for each edge. Of the edges merged into one, the last with a CN code, else the

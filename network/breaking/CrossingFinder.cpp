@@ -1,5 +1,6 @@
 #include "network/breaking/CrossingFinder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -107,10 +108,47 @@ std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdg
   return crossings;
 }
 
+std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge) const {
+  const std::vector<DiscretPoint>& points = edge.Points();
+  std::vector<double> along(points.size(), 0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    along[i] = along[i - 1] + points[i - 1].position.DistanceTo(points[i].position);
+  }
+  const double total = along.back();
+  const bool isClosed = points.front().position.DistanceTo(points.back().position) <= _toleranceG0;
+  const double leastGap = 2 * PairTolerance();
+
+  std::vector<CrossingRecord> records;
+  for (int s = 0; s < edge.SegmentCount(); ++s) {
+    for (int t = s + 2; t < edge.SegmentCount(); ++t) {
+      double gap = along[t] - along[s + 1];
+      if (isClosed) gap = std::min(gap, total - along[t + 1] + along[s]);
+      if (gap <= leastGap) continue;
+      if (!BoxIntersection(edge.SegmentBox(s), edge.SegmentBox(t), PairTolerance())) continue;
+      double fraction = 0, otherFraction = 0;
+      if (!_services.IntersectionDansLe2D(points[s].position, points[s + 1].position,
+                                          points[t].position, points[t + 1].position,
+                                          PairTolerance(), fraction, otherFraction)) {
+        continue;
+      }
+      const CurvePairFoot foot = edge.Piece(s).To(edge.Piece(t));
+      if (foot.distance >= _toleranceG0) continue;
+      records.push_back({{ExtremitiesInTolIntersect(edge, s, edge.Piece(t), _toleranceG0),
+                          ExtremitiesInTolIntersect(edge, t, edge.Piece(s), _toleranceG0)},
+                         foot});
+    }
+  }
+  RemoveDuplicates(records);
+
+  std::vector<CurvePairFoot> crossings;
+  for (const CrossingRecord& record : records) crossings.push_back(record.foot);
+  return crossings;
+}
+
 std::vector<CurvePairFoot> CrossingFinder::ExtremitiesTest(const SampledEdge& stem,
                                                            const SampledEdge& bar) const {
   if (!BoxIntersection(stem.Box(), bar.Box(), PairTolerance())) return {};
-  const double tolerance = _toleranceG0 + std::min({kEndReachInChordalErrors * kChordalError,
+  const double tolerance = _toleranceG0 + std::min({kEndReachInChordalErrors * _chordalError,
                                                     stem.Length(), bar.Length()});
   const VKMCrvLimits limits = bar.Limits();
   std::vector<CurvePairFoot> touches;

@@ -49,6 +49,13 @@ void MergeEdges(Network& network, int firstNumber, int secondNumber) {
   }
   VKMEdge* const merged = Merged(network, first, second);
   if (!merged) return;
+  // Two edges that make a loop between two nodes stay two: one closed edge has no node to hold it.
+  const VKMCrvLimits limits = merged->GetLimits();
+  if (merged->EvalPoint(limits.GetLow()).DistanceTo(merged->EvalPoint(limits.GetHigh())) <=
+      network.toleranceG0) {
+    network.factory->Remove(merged);
+    return;
+  }
 
   network.ReportModification({first, second}, merged);
   for (Edge& edge : network.edges) {

@@ -80,7 +80,8 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
   } cases[] = {
       {"arcs", {meridian(1, 0), meridian(1, 2)}, 0.1, {1, 1}, {At(0, 0, 100)}},
       {"stem", {bar, Line(At(30, 0.05), At(30, 20))}, 0.1, {1, 0}, {At(30, 0)}},
-      {"stem beyond G0", {bar, Line(At(30, 20), At(30, 0.2))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem just beyond G0", {bar, Line(At(30, 20), At(30, 0.11))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem twice G0 away", {bar, Line(At(30, 20), At(30, 0.2))}, 0.1, {0, 0}, {}},
       {"stem by the end", {bar, Line(At(99.5, 20), At(99.5, 0.2))}, 0.1, {0, 0}, {}},
       {"near skew", {bar, Line(At(30, -9, 0.05), At(30, 20, 0.05))}, 0.1, {1, 1}, {At(30, 0)}},
       {"far skew", {bar, Line(At(30, -9, 0.5), At(30, 20, 0.5))}, 0.1, {0, 0}, {}},
@@ -100,6 +101,41 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     EXPECT_EQ(broken.pieces.Size(), c.onFirst.empty() ? 0 : 2 + c.counts[1] + c.counts[2]);
     for (size_t i = 0; i < c.onFirst.size(); ++i) {
       EXPECT_TRUE(Near(broken.points.at(i), c.onFirst[i], 1e-4));
+    }
+  }
+}
+
+TEST_F(BreakEdge, CutsAnEdgeWhereItCrossesItselfAndHalvesWhatCloses) {
+  // The four legs of the bow tie cross at one point, and its right lobe closes there.
+  VKMEdge* bowTie =
+      MakeSplineEdge(factory, {At(20, 20), At(80, 80), At(80, 20), At(20, 80), At(20, 20)});
+  const struct {
+    const char* name;
+    VKMEdge* edge;
+    int cuts;
+  } cases[] = {
+      {"circle", MakeArcEdge(factory, frame, 30, 0, VKM2PI), 1},
+      {"bow tie", bowTie, 3},
+      {"open loop", MakeSplineEdge(factory, {At(0, 0), At(60, 60), At(60, 0), At(0, 60)}), 3},
+      {"hairpin", MakeSplineEdge(factory, {At(0, 0), At(50, 1), At(0, 2.5)}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqBreakEdge breaker(factory, {c.edge});
+    breaker.SetToleranceG0(1);
+    const Broken broken(breaker);
+    ASSERT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.counts, (VKMRawCollint{c.cuts}));
+    ASSERT_EQ(broken.pieces.Size(), c.cuts == 0 ? 0 : c.cuts + 1);
+    double length = 0;
+    for (VKMEdge* piece : broken.pieces) {
+      length += piece->CalcLength();
+      const VKMCrvLimits limits = piece->GetLimits();
+      EXPECT_GT(piece->EvalPoint(limits.GetLow()).DistanceTo(piece->EvalPoint(limits.GetHigh())),
+                1);
+    }
+    if (c.cuts != 0) {
+      EXPECT_NEAR(length, c.edge->CalcLength(), 1e-6);
     }
   }
 }

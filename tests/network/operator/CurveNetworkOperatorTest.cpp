@@ -273,6 +273,83 @@ TEST_F(DrawnSquare, MeetsAFixedSideThatRunsAgainstItsCurve) {
   run.ExpectClosedWires(4);
 }
 
+/// Strokes drawn on a tilted plane, with the distances of what the network makes from them.
+class DrawnStrokes : public testing::Test {
+protected:
+  VKMMathPoint At(double x, double y) const { return kSkewMotion * VKMMathPoint(x, y, 0); }
+
+  VKMListPtrVKMEdge Square() const {
+    return MakePolygonEdges(factory, {At(0, 0), At(100, 0), At(100, 100), At(0, 100)});
+  }
+
+  /// The largest distance of a wire edge from the strokes.
+  static double Stray(const VKMListPtrVKMEdge& strokes, const VKMListPtrVKMWire& wires) {
+    IndexedMesh drawn;
+    for (const VKMEdge* stroke : strokes) {
+      for (int i = 0; i <= 256; ++i) {
+        drawn.points.push_back(stroke->EvalPoint(stroke->GetLimits().At(i / 256.0)));
+        const int last = static_cast<int>(drawn.points.size()) - 1;
+        if (i > 0) drawn.triangles.push_back({last - 1, last, last});
+      }
+    }
+    double stray = 0;
+    for (const VKMWire* wire : wires) {
+      for (const auto& [edge, orientation] : wire->GetEdges()) {
+        for (double at = 0; at <= 1; at += 1.0 / 32) {
+          stray = std::max(stray, DistanceToMesh(drawn, edge->EvalPoint(edge->GetLimits().At(at))));
+        }
+      }
+    }
+    return stray;
+  }
+
+  ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(
+      factory, Moved(Moved(GridMesh(14, 14, 10), VKMMathVector(-20, -20, 0)), kSkewMotion));
+};
+
+TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
+  const auto circle = [&](double x, double y, double radius, double start) {
+    return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
+  };
+  const auto withSquare = [&](VKMEdge* edge) {
+    VKMListPtrVKMEdge edges = Square();
+    edges.Append(edge);
+    return edges;
+  };
+  VKMEdge* bowTie =
+      MakeSplineEdge(factory, {At(20, 20), At(80, 80), At(80, 20), At(20, 80), At(20, 20)});
+  // Counts of the plane cut by the strokes; the two loops of a two-edge circle are one cycle.
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge strokes;
+    int nodes;
+    int edges;
+    std::multiset<int> loops;
+  } cases[] = {
+      {"lone circle", {circle(50, 50, 30, 0)}, 2, 2, {2}},
+      {"circle touching a side", withSquare(circle(50, 80, 20, -VKMPI / 2)), 6, 7, {5, 7, 2}},
+      {"bow tie", {bowTie}, 3, 4, {4, 2, 2}},
+      {"bow tie in a square", withSquare(bowTie), 7, 8, {4, 4, 4, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkRun run(factory, c.strokes, mesh, 1, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), c.nodes);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= run.oper->GetNbLoops(); ++loop) {
+      VKMRawCollint edges, nodes;
+      loopSizes.insert(run.oper->GetEdgesForALoop(loop, edges, nodes));
+    }
+    EXPECT_EQ(loopSizes, c.loops);
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.edges.Size(), c.edges);
+    run.ExpectClosedWires(c.nodes);
+    EXPECT_LT(Stray(c.strokes, run.wires), 0.01);
+  }
+}
+
 TEST(CurveNetworkOperator, FailsWithoutANetwork) {
   const ScopedFactory factory;
   VKMEdge* line = MakeLineEdge(factory, {0, 0, 0}, {10, 0, 0});
