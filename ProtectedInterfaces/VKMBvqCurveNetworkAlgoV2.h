@@ -105,6 +105,18 @@ public:
 
   /// Where the last failing stage of the last run failed. **The edges are piece numbers.**
   void GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges, VKMRawCollint& loops) const;
+
+  /// What the last run left out of the network, whether it succeeded or not: for each piece left
+  /// out, the number of its input edge (from 1) in `inputs`, and in `reasons` why:
+  /// - 1: an end of it meets no other end within the G0 tolerance (a dangling stem);
+  /// - 2: its ends meet each other, and nothing else, within the G0 tolerance (a closed curve too
+  ///   small to hold two nodes);
+  /// - 3: it runs within the G0 tolerance of an earlier piece from end to end (a stroke drawn
+  ///   twice), and only that piece is kept;
+  /// - 4: it joins two nodes, but no loop runs along it.
+  ///
+  /// An input edge appears once for each piece of it that is left out. Empty before a run.
+  void GetDroppedEdges(VKMRawCollint& inputs, VKMRawCollint& reasons) const;
   /// The network edge number of a piece, or -1.
   int GetIDFeatFromAlgo(int piece) const;
 
@@ -119,6 +131,7 @@ public:
 
 private:
   VKMBvqBaseNetworkAlgoV2* Engine() const;
+  int RunStages();
 
   const std::unique_ptr<vkm::network::Pipeline> _pipeline;
   VKMTopData* _topData;

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveDistance.h"
+#include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
 
 namespace vkm::network {
 
@@ -12,8 +16,94 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells) {
   return faces;
 }
 
+namespace {
+
+/// Points at which a piece is compared with another.
+constexpr int kDuplicateSamples = 16;
+
+/// An edge's curve between its limits, in the curve's direction.
+struct Course {
+  explicit Course(const VKMEdge& edge)
+      : curve(edge.GetFirstCurve()),
+        low(std::min(edge.GetStartParam(), edge.GetEndParam())),
+        high(std::max(edge.GetStartParam(), edge.GetEndParam())) {}
+
+  bool IsValid() const { return curve && std::isfinite(low) && std::isfinite(high); }
+  VKMMathPoint At(double share) const { return curve->EvalPoint(low + share * (high - low)); }
+
+  const VKMCurve* curve;
+  double low;
+  double high;
+};
+
+/// Whether `copy` runs within `tolerance` of `original`, and its ends lie on the original's ends.
+bool RunsAlong(const Course& copy, const Course& original, double tolerance) {
+  const VKMMathPoint starts[] = {copy.At(0), original.At(0)};
+  const VKMMathPoint ends[] = {copy.At(1), original.At(1)};
+  const bool sameWay =
+      starts[0].DistanceTo(starts[1]) <= tolerance && ends[0].DistanceTo(ends[1]) <= tolerance;
+  const bool otherWay =
+      starts[0].DistanceTo(ends[1]) <= tolerance && ends[0].DistanceTo(starts[1]) <= tolerance;
+  if (!sameWay && !otherWay) return false;
+  const CurveDistance distance(*original.curve, VKMCrvLimits(original.low, original.high));
+  for (int k = 1; k < kDuplicateSamples; ++k) {
+    if (distance.To(copy.At(static_cast<double>(k) / kDuplicateSamples)).distance > tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Pipeline::DropDuplicatePieces(VKMHWBJournalList* journal) {
+  if (!(toleranceG0 > 0)) return;
+  VKMList<Piece> kept;
+  std::vector<Course> keptCourses;
+  for (const Piece& piece : pieces) {
+    if (piece.edge && Course(*piece.edge).IsValid()) {
+      const Course course(*piece.edge);
+      const bool isCopy = std::ranges::any_of(keptCourses, [&](const Course& original) {
+        return RunsAlong(course, original, toleranceG0);
+      });
+      if (isCopy) {
+        dropped.push_back({piece.ancestor, DropReason::Duplicate});
+        if (journal) journal->ReportDeletion({piece.edge});
+        continue;
+      }
+      keptCourses.push_back(course);
+    }
+    kept.Append(piece);
+  }
+  pieces = std::move(kept);
+  _duplicateCount = dropped.size();
+}
+
+void Pipeline::RecordDroppedPieces() {
+  dropped.resize(_duplicateCount);
+  if (!engine) return;
+  for (int piece = 1; piece <= pieces.Size(); ++piece) {
+    const int ancestor = pieces[piece].ancestor;
+    if (!engine->IsConnectedEdge(piece)) {
+      VKMEdge* edge = nullptr;
+      engine->GetEdge(piece, edge);
+      const bool isClosed = edge && Course(*edge).IsValid() &&
+                            Course(*edge).At(0).DistanceTo(Course(*edge).At(1)) < toleranceG0;
+      dropped.push_back({ancestor, isClosed ? DropReason::ClosedInTolerance : DropReason::FreeEnd});
+      continue;
+    }
+    int first = 0, second = 0;
+    if (engine->GetNbreLoop() > 0 && engine->GetLoopPartageEdge(piece, first, second) == 0 &&
+        first == 0 && second == 0) {
+      dropped.push_back({ancestor, DropReason::InNoLoop});
+    }
+  }
+}
+
 VKMBvqBreakEdge& Pipeline::NewBreaker(VKMTopData* data) {
   pieces.RemoveAll();
+  dropped.clear();
+  _duplicateCount = 0;
   SetErrInfos({}, {}, {});
   breaker.emplace(factory, inputEdges, data);
   breaker->SetFace(inputFaces);

@@ -350,6 +350,69 @@ TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
   }
 }
 
+TEST_F(DrawnStrokes, ReportEveryCurveThatIsLeftOut) {
+  const auto withSquare = [&](std::initializer_list<VKMEdge*> extra) {
+    VKMListPtrVKMEdge edges = Square();
+    for (VKMEdge* edge : extra) edges.Append(edge);
+    return edges;
+  };
+  enum Reason { kFreeEnd = 1, kClosedInTolerance = 2, kDuplicate = 3 };
+  using Drops = std::set<std::pair<int, int>>;  // input edges with their reasons
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge strokes;
+    Drops dropped;
+  } cases[] = {
+      {"stems",
+       withSquare({MakeLineEdge(factory, At(50, 100), At(50, 120)),
+                   MakeLineEdge(factory, At(30, 50), At(60, 50))}),
+       {{5, kFreeEnd}, {6, kFreeEnd}}},
+      // The copy is cut wherever it touches the side, and each of its pieces is reported.
+      {"side drawn again",
+       withSquare({MakeLineEdge(factory, At(100, 0), At(0, 0))}),
+       {{5, kDuplicate}}},
+      {"side drawn beside",
+       withSquare({MakeLineEdge(factory, At(0, 0.2), At(100, 0.2))}),
+       {{5, kDuplicate}}},
+      {"half a side drawn beside",
+       withSquare({MakeLineEdge(factory, At(0, 0.3), At(60, 0.3))}),
+       {{5, kDuplicate}}},
+      {"tiny circle",
+       withSquare({MakeArcEdge(factory, SkewFrame({50, 50, 0}), 0.3, 0, VKM2PI)}),
+       {{5, kClosedInTolerance}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkRun run(factory, c.strokes, mesh, 1, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    ASSERT_EQ(dropped.Size(), reasons.Size());
+    Drops drops;
+    for (int k = 1; k <= dropped.Size(); ++k) drops.insert({dropped[k], reasons[k]});
+    EXPECT_EQ(drops, c.dropped);
+    EXPECT_EQ(run.oper->GetNbNodes(), 4);
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.wires.Size(), 1);
+    run.ExpectClosedWires(4);
+    EXPECT_LT(Stray(c.strokes, run.wires), 1);
+  }
+}
+
+TEST_F(DrawnStrokes, GiveNoBodyWhenTheLoopsCannotBeFound) {
+  // A ladder that stands across the mesh: its loops cannot be traced on it.
+  const auto across = [&](double x, double z) { return kSkewMotion * VKMMathPoint(x, 50, z); };
+  VKMListPtrVKMEdge strokes =
+      MakePolygonEdges(factory, {across(0, -50), across(100, -50), across(100, 50), across(0, 50)});
+  strokes.Append(MakeLineEdge(factory, across(50, -50), across(50, 50)));
+  NetworkRun run(factory, strokes, mesh, 1, 5);
+  EXPECT_EQ(run.oper->Run(), E_FAIL);
+  EXPECT_NE(run.oper->GetErrType(), 0);
+  EXPECT_EQ(run.Build(), nullptr);
+  EXPECT_TRUE(run.wires.IsEmpty());
+  EXPECT_TRUE(run.edges.IsEmpty());
+}
+
 TEST(CurveNetworkOperator, FailsWithoutANetwork) {
   const ScopedFactory factory;
   VKMEdge* line = MakeLineEdge(factory, {0, 0, 0}, {10, 0, 0});
