@@ -65,7 +65,9 @@ public:
   int ComputeLookForNode();
   /// Deforms the pieces to meet at the nodes.
   int ComputeG0AdjustEdges();
-  /// Removes the kinks within the G1 angle.
+  /// Removes the kinks within the G1 angle, moving no edge farther than the G0 tolerance from where
+  /// it was: the change spreads over the half of the edge near the kink, and an edge that would
+  /// move farther keeps its place and its kink.
   int ComputeTangency();
   /// Merges pieces that continue each other. `groups` has the ancestors of each new piece.
   int ComputeTopologySimplification(std::vector<std::vector<int>>& groups);
@@ -117,6 +119,12 @@ public:
   ///
   /// An input edge appears once for each piece of it that is left out. Empty before a run.
   void GetDroppedEdges(VKMRawCollint& inputs, VKMRawCollint& reasons) const;
+
+  /// The network edges that merge pieces with a kink between them, and the largest such kink of
+  /// each, in degrees. Only a run without G1 angle merges kinks (up to 5 degrees); with one, the
+  /// tangency stage smooths the kinks within the angle, and a kink that it cannot smooth without
+  /// moving an edge farther than the G0 tolerance stays a node.
+  void GetMergedKinks(VKMRawCollint& edges, VKMRawColldouble& degrees) const;
   /// The network edge number of a piece, or -1.
   int GetIDFeatFromAlgo(int piece) const;
 

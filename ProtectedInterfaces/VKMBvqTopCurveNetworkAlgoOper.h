@@ -83,6 +83,9 @@ public:
   /// The input edges that the last run left out of the network, with the reason for each, also
   /// when it succeeded: see the driver.
   void GetDroppedEdges(VKMRawCollint& inputs, VKMRawCollint& reasons) const;
+  /// The network edges with a kink inside, and the largest kink of each, in degrees: see the
+  /// driver.
+  void GetMergedKinks(VKMRawCollint& edges, VKMRawColldouble& degrees) const;
   void GetBreakEdges(VKMListPtrVKMEdge& edges) const;
   void GetEdgeInList(VKMListPtrVKMEdge& edges) const;
 

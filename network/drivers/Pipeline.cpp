@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "platform/geometry/VKMCurve.h"
-#include "platform/geometry/measure/CurveDistance.h"
+#include "network/engine/EdgeCourse.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -21,37 +20,10 @@ namespace {
 /// Points at which a piece is compared with another.
 constexpr int kDuplicateSamples = 16;
 
-/// An edge's curve between its limits, in the curve's direction.
-struct Course {
-  explicit Course(const VKMEdge& edge)
-      : curve(edge.GetFirstCurve()),
-        low(std::min(edge.GetStartParam(), edge.GetEndParam())),
-        high(std::max(edge.GetStartParam(), edge.GetEndParam())) {}
-
-  bool IsValid() const { return curve && std::isfinite(low) && std::isfinite(high); }
-  VKMMathPoint At(double share) const { return curve->EvalPoint(low + share * (high - low)); }
-
-  const VKMCurve* curve;
-  double low;
-  double high;
-};
-
-/// Whether `copy` runs within `tolerance` of `original`, and its ends lie on the original's ends.
-bool RunsAlong(const Course& copy, const Course& original, double tolerance) {
-  const VKMMathPoint starts[] = {copy.At(0), original.At(0)};
-  const VKMMathPoint ends[] = {copy.At(1), original.At(1)};
-  const bool sameWay =
-      starts[0].DistanceTo(starts[1]) <= tolerance && ends[0].DistanceTo(ends[1]) <= tolerance;
-  const bool otherWay =
-      starts[0].DistanceTo(ends[1]) <= tolerance && ends[0].DistanceTo(starts[1]) <= tolerance;
-  if (!sameWay && !otherWay) return false;
-  const CurveDistance distance(*original.curve, VKMCrvLimits(original.low, original.high));
-  for (int k = 1; k < kDuplicateSamples; ++k) {
-    if (distance.To(copy.At(static_cast<double>(k) / kDuplicateSamples)).distance > tolerance) {
-      return false;
-    }
-  }
-  return true;
+bool IsClosed(VKMEdge* edge, double tolerance) {
+  if (!edge) return false;
+  const EdgeCourse course(*edge);
+  return course.IsValid() && course.At(0).DistanceTo(course.At(1)) < tolerance;
 }
 
 }  // namespace
@@ -59,12 +31,12 @@ bool RunsAlong(const Course& copy, const Course& original, double tolerance) {
 void Pipeline::DropDuplicatePieces(VKMHWBJournalList* journal) {
   if (!(toleranceG0 > 0)) return;
   VKMList<Piece> kept;
-  std::vector<Course> keptCourses;
+  std::vector<EdgeCourse> keptCourses;
   for (const Piece& piece : pieces) {
-    if (piece.edge && Course(*piece.edge).IsValid()) {
-      const Course course(*piece.edge);
-      const bool isCopy = std::ranges::any_of(keptCourses, [&](const Course& original) {
-        return RunsAlong(course, original, toleranceG0);
+    if (piece.edge && EdgeCourse(*piece.edge).IsValid()) {
+      const EdgeCourse course(*piece.edge);
+      const bool isCopy = std::ranges::any_of(keptCourses, [&](const EdgeCourse& original) {
+        return course.RunsAlong(original, toleranceG0, kDuplicateSamples);
       });
       if (isCopy) {
         dropped.push_back({piece.ancestor, DropReason::Duplicate});
@@ -87,9 +59,8 @@ void Pipeline::RecordDroppedPieces() {
     if (!engine->IsConnectedEdge(piece)) {
       VKMEdge* edge = nullptr;
       engine->GetEdge(piece, edge);
-      const bool isClosed = edge && Course(*edge).IsValid() &&
-                            Course(*edge).At(0).DistanceTo(Course(*edge).At(1)) < toleranceG0;
-      dropped.push_back({ancestor, isClosed ? DropReason::ClosedInTolerance : DropReason::FreeEnd});
+      dropped.push_back({ancestor, IsClosed(edge, toleranceG0) ? DropReason::ClosedInTolerance
+                                                               : DropReason::FreeEnd});
       continue;
     }
     int first = 0, second = 0;
@@ -222,8 +193,8 @@ int Pipeline::MergePieces(std::vector<std::vector<int>>& groups) {
     if (!edges[entry]) continue;
     std::vector<int>& group = groups.emplace_back();
     for (const int member : members[entry - 1]) group.push_back(unmerged[member].ancestor);
-    pieces.Append(
-        Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor, group});
+    pieces.Append(Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor,
+                        group, engine->GetMergedKink(edges[entry])});
   }
   return 0;
 }

@@ -29,6 +29,7 @@ struct Piece {
   VKMFace* face = nullptr;
   int ancestor = 0;          ///< The number of its input edge.
   std::vector<int> group{};  ///< After simplification, the ancestors of all that it merges.
+  double mergedKink = 0;     ///< The largest kink inside it that simplification merged, degrees.
 };
 
 /// Why a piece of an input edge is left out of the network; callers receive these values.

@@ -216,6 +216,18 @@ void VKMBvqCurveNetworkAlgoV2::GetDroppedEdges(VKMRawCollint& inputs,
   }
 }
 
+void VKMBvqCurveNetworkAlgoV2::GetMergedKinks(VKMRawCollint& edges,
+                                              VKMRawColldouble& degrees) const {
+  edges.RemoveAll();
+  degrees.RemoveAll();
+  for (const int piece : _pipeline->PieceNumbers(Scope::Connected)) {
+    const double kink = _pipeline->pieces[piece].mergedKink;
+    if (kink <= 0) continue;
+    edges.Append(_pipeline->NetworkEdgeOf(piece));
+    degrees.Append(kink);
+  }
+}
+
 void VKMBvqCurveNetworkAlgoV2::GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges,
                                            VKMRawCollint& loops) const {
   _pipeline->GetErrInfos(nodes, edges, loops);

@@ -202,6 +202,13 @@ void VKMBvqTopCurveNetworkAlgoOper::GetDroppedEdges(VKMRawCollint& inputs,
   if (_driver) _driver->GetDroppedEdges(inputs, reasons);
 }
 
+void VKMBvqTopCurveNetworkAlgoOper::GetMergedKinks(VKMRawCollint& edges,
+                                                   VKMRawColldouble& degrees) const {
+  edges.RemoveAll();
+  degrees.RemoveAll();
+  if (_driver) _driver->GetMergedKinks(edges, degrees);
+}
+
 void VKMBvqTopCurveNetworkAlgoOper::GetBreakEdges(VKMListPtrVKMEdge& edges) const {
   if (_driver) _driver->GetBreakEdges(edges);
 }

@@ -249,6 +249,17 @@ TEST_F(DrawnSquare, ClosesItsGapsAndMergesTheSlightKink) {
     int id = 0;
     EXPECT_TRUE(run.oper->isEdgeModified(3, id));
     EXPECT_EQ(id, 9);
+
+    // Without a G1 angle the kink is merged as it is, and said to be.
+    VKMRawCollint kinked;
+    VKMRawColldouble kinks;
+    run.oper->GetMergedKinks(kinked, kinks);
+    if (angle > 0) {
+      EXPECT_TRUE(kinked.IsEmpty());
+    } else {
+      ASSERT_EQ(kinked, (VKMRawCollint{3}));
+      EXPECT_NEAR(kinks[1], 3, 0.1);
+    }
   }
 }
 
@@ -347,6 +358,33 @@ TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
     EXPECT_EQ(run.edges.Size(), c.edges);
     run.ExpectClosedWires(c.nodes);
     EXPECT_LT(Stray(c.strokes, run.wires), 0.01);
+  }
+}
+
+TEST_F(DrawnStrokes, SmoothAKinkOnlyWithinG0) {
+  // A square with a kink of 9 degrees in the middle of a side; the smoothing that a side of 100
+  // allows within G0 would move a side of 300 too far.
+  const struct {
+    double side;
+    int nodes;
+  } cases[] = {{100, 4}, {300, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    const double rise = c.side / 2 * std::tan(4.5 * VKMDegreeToRadian);
+    const auto corner = [&](double x, double y) { return At(x * c.side, y * c.side); };
+    const VKMListPtrVKMEdge strokes = MakePolygonEdges(
+        factory,
+        {corner(0, 0), corner(1, 0), corner(1, 1), At(c.side / 2, c.side + rise), corner(0, 1)});
+    VKMCldPolygon* plane = MakeMesh(
+        factory,
+        Moved(Moved(GridMesh(12, 12, c.side / 8), VKMMathVector(-0.25 * c.side, -0.25 * c.side, 0)),
+              kSkewMotion));
+    NetworkRun run(factory, strokes, plane, 1, 10);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), c.nodes);
+    ASSERT_NE(run.Build(), nullptr);
+    run.ExpectClosedWires(c.nodes);
+    EXPECT_LT(Stray(strokes, run.wires), 1);
   }
 }
 
