@@ -29,29 +29,6 @@ int TangencyCode(const Edge& edge) {
 
 }  // namespace
 
-void Network::Configure(VKMBvqTools_AdjustNode& adjuster) const {
-  adjuster.SetToleranceG0(toleranceG0);
-  adjuster.SetGlobalDistorsionMethod(deformationMethod);
-  if (isDeformationGlobal) {
-    adjuster.SetGlobalDistorsion();
-  } else {
-    adjuster.SetLocalDistorsion();
-  }
-}
-
-void Network::RecordErrorEdges(VKMBvqTools_AdjustNode& adjuster) {
-  VKMListValVKMMathPoint places;
-  VKMListPtrVKMEdge culprits;
-  adjuster.GetErrInfos(places, culprits);
-  for (const VKMEdge* culprit : culprits) {
-    if (!culprit) continue;
-    for (const auto role : {&Edge::input, &Edge::modified}) {
-      const Edge* found = std::ranges::find(edges, culprit, role);
-      if (found != edges.end()) errorEdges.Append(static_cast<int>(found - edges.begin()) + 1);
-    }
-  }
-}
-
 void VKMBvqNetworkEngine::AdaptCurvesTangency(VKMListPtrVKMEdge& edges) {
   Network& network = *_network;
   edges.RemoveAll();
