@@ -1,9 +1,8 @@
 #include "network/engine/Network.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
-
-#include <algorithm>
 
 #include "VKMBvqTools_AdjustNode.h"
 #include "network/engine/CycleSearch.h"
