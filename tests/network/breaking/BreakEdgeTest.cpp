@@ -1,4 +1,5 @@
 #include "VKMBvqBreakEdge.h"
+#include "network/breaking/EdgeCurves.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/toolbox/edgeface/EdgeFaceFixture.h"
@@ -176,6 +177,40 @@ TEST_F(BreakEdge, ReportsContactsAndTheCallersCircle) {
   EXPECT_TRUE(Near(Taken(onLine).at(0), At(6, 8, 0.1), 1e-3));
   ASSERT_EQ(distances.Size(), 1);
   EXPECT_NEAR(distances[1], 0.1, 1e-6);
+}
+
+TEST_F(BreakEdge, ReadsTheCurveOfAnEdgeEitherWay) {
+  VKMEdge* arc = Arc(10, 2);
+  VKMEdge* reversed = MakeReversedEdge(arc);
+  for (VKMEdge* edge : {arc, reversed}) {
+    SCOPED_TRACE(edge == arc ? "along" : "against");
+    short orientation = 0;
+    VKMCrvLimits limits(-5, -4);
+    EXPECT_EQ(breaking::GetCurveAndParmFromEdge(edge, orientation, limits), arc->GetFirstCurve());
+    EXPECT_EQ(orientation, edge == arc ? 1 : -1);
+    EXPECT_NEAR(limits.GetLow(), 0, 1e-12);
+    EXPECT_NEAR(limits.GetHigh(), 2, 1e-12);
+
+    // The parameter is the angle on the circle of radius 10 about the frame's origin.
+    VKMMathPoint onEdge, onCurve;
+    ASSERT_TRUE(breaking::GetPointFromParam(0.5, edge, onEdge));
+    ASSERT_TRUE(breaking::GetPointFromParam(0.5, edge->GetFirstCurve(), onCurve));
+    EXPECT_TRUE(Near(onEdge, At(10 * std::cos(0.5), 10 * std::sin(0.5)), 1e-9));
+    EXPECT_TRUE(Near(onCurve, onEdge, 0));
+  }
+
+  short orientation = 7;
+  VKMCrvLimits limits(-5, -4);
+  VKMMathPoint point(1, 2, 3);
+  EXPECT_EQ(breaking::GetCurveAndParmFromEdge(nullptr, orientation, limits), nullptr);
+  EXPECT_EQ(
+      breaking::GetCurveAndParmFromEdge(factory->CreateBody()->CreateEdge(), orientation, limits),
+      nullptr);
+  EXPECT_EQ(orientation, 7);
+  EXPECT_EQ(limits.GetLow(), -5);
+  EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMEdge*>(nullptr), point));
+  EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMCurve*>(nullptr), point));
+  EXPECT_TRUE(Near(point, VKMMathPoint(1, 2, 3), 0));
 }
 
 TEST_F(BreakEdge, FailsOnlyForAMissingEdge) {
