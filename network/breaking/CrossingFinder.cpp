@@ -25,6 +25,15 @@ struct CrossingRecord {
   CurvePairFoot foot;
 };
 
+/// How far beyond its ends, in G0 tolerances, a segment is taken to reach a crossing; the segment
+/// test of the services allows a fixed length, which this narrows at small scales.
+constexpr double kSegmentReachInTolerances = 0.2;
+
+/// Whether a crossing at `fraction` of a segment of that length lies on it within `reach`.
+bool IsOnSegment(double fraction, double length, double reach) {
+  return fraction * length >= -reach && (fraction - 1) * length <= reach;
+}
+
 /// Whether the boxes meet when each is enlarged by the tolerance.
 bool BoxIntersection(const VKMMathBox& first, const VKMMathBox& second, double tolerance) {
   return first.IsIntersecting(second, 2 * tolerance);
@@ -69,17 +78,29 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
 
 }  // namespace
 
+bool CrossingFinder::Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
+                              int onSecond) const {
+  const VKMMathPoint& start = first.Points()[onFirst].position;
+  const VKMMathPoint& end = first.Points()[onFirst + 1].position;
+  const VKMMathPoint& otherStart = second.Points()[onSecond].position;
+  const VKMMathPoint& otherEnd = second.Points()[onSecond + 1].position;
+  double fraction = 0, otherFraction = 0;
+  if (!_services.IntersectionDansLe2D(start, end, otherStart, otherEnd, PairTolerance(), fraction,
+                                      otherFraction)) {
+    return false;
+  }
+  const double reach = kSegmentReachInTolerances * _toleranceG0;
+  return IsOnSegment(fraction, start.DistanceTo(end), reach) &&
+         IsOnSegment(otherFraction, otherStart.DistanceTo(otherEnd), reach);
+}
+
 std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,
                                                           const SampledEdge& second,
                                                           int onSecond) const {
   if (!BoxIntersection(first.SegmentBox(onFirst), second.SegmentBox(onSecond), PairTolerance())) {
     return std::nullopt;
   }
-  double fraction = 0, otherFraction = 0;
-  const bool cross = _services.IntersectionDansLe2D(
-      first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
-      second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
-      fraction, otherFraction);
+  const bool cross = Crossing(first, onFirst, second, onSecond);
   const CurvePairFoot foot = first.Piece(onFirst).To(second.Piece(onSecond));
   if (foot.distance < (cross ? _toleranceG0 : _leastTolerance)) return foot;
   return std::nullopt;
@@ -125,12 +146,7 @@ std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge
       if (isClosed) gap = std::min(gap, total - along[t + 1] + along[s]);
       if (gap <= leastGap) continue;
       if (!BoxIntersection(edge.SegmentBox(s), edge.SegmentBox(t), PairTolerance())) continue;
-      double fraction = 0, otherFraction = 0;
-      if (!_services.IntersectionDansLe2D(points[s].position, points[s + 1].position,
-                                          points[t].position, points[t + 1].position,
-                                          PairTolerance(), fraction, otherFraction)) {
-        continue;
-      }
+      if (!Crossing(edge, s, edge, t)) continue;
       const CurvePairFoot foot = edge.Piece(s).To(edge.Piece(t));
       if (foot.distance >= _toleranceG0) continue;
       records.push_back({{ExtremitiesInTolIntersect(edge, s, edge.Piece(t), _toleranceG0),

@@ -451,6 +451,75 @@ TEST_F(DrawnStrokes, GiveNoBodyWhenTheLoopsCannotBeFound) {
   EXPECT_TRUE(run.edges.IsEmpty());
 }
 
+TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    const auto at = [&](double x, double y) {
+      return kSkewMotion * VKMMathPoint(x * scale, y * scale, 0);
+    };
+    const auto circle = [&](double x, double y, double radius) {
+      return MakeArcEdge(factory, SkewFrame({x * scale, y * scale, 0}), radius * scale, 0, VKM2PI);
+    };
+    VKMListPtrVKMEdge strokes =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    strokes.Append(
+        MakeSplineEdge(factory, {at(20, 20), at(80, 80), at(80, 20), at(20, 80), at(20, 20)}));
+    strokes.Append(circle(150, 50, 20));
+    strokes.Append(MakeLineEdge(factory, at(50, 100), at(50, 110)));
+    VKMCldPolygon* plane = MakeMesh(
+        factory,
+        Moved(Moved(GridMesh(20, 14, 10 * scale), VKMMathVector(-20 * scale, -20 * scale, 0)),
+              kSkewMotion));
+    NetworkRun run(factory, strokes, plane, scale, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), 9);
+    // One loop for each boundary cycle of each region: the square's outside, the ring between it
+    // and the bow tie, the two lobes, and the circle's inside and outside.
+    EXPECT_EQ(run.oper->GetNbLoops(), 7);
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_EQ(dropped, (VKMRawCollint{7}));
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.edges.Size(), 10);
+    EXPECT_LT(Stray(strokes, run.wires), 0.05 * scale);
+  }
+}
+
+TEST(CurveNetworkOperator, TellsApartCurvesThatLeaveANodeTogether) {
+  // A circle drawn on a sphere inside a square, touching one side.
+  const ScopedFactory factory;
+  VKMCldPolygon* cap = MakeMesh(factory, Moved(NetworkCapMesh(), kSkewMotion));
+  const auto stroke = [&](auto path) {
+    std::vector<VKMMathPoint> points;
+    for (int i = 0; i <= 200; ++i) {
+      const auto [a, b] = path(i / 200.0);
+      points.push_back(kSkewMotion * NetworkPoint(a, b));
+    }
+    return MakeSplineEdge(factory, points);
+  };
+  const auto side = [&](double a0, double b0, double a1, double b1) {
+    return stroke([=](double t) { return std::pair(a0 + t * (a1 - a0), b0 + t * (b1 - b0)); });
+  };
+  const double h = 0.3;
+  VKMListPtrVKMEdge strokes{side(-h, -h, h, -h), side(h, -h, h, h), side(h, h, -h, h),
+                            side(-h, h, -h, -h)};
+  strokes.Append(stroke([=](double t) {
+    const double angle = VKMPI + VKM2PI * t;
+    return std::pair(h / 2 + h / 2 * std::cos(angle), h / 2 * std::sin(angle));
+  }));
+  NetworkRun run(factory, strokes, cap, 0.5, 10);
+  ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+  EXPECT_EQ(run.oper->GetNbNodes(), 6);
+  std::multiset<int> loopSizes;
+  for (int loop = 1; loop <= run.oper->GetNbLoops(); ++loop) {
+    VKMRawCollint edges, nodes;
+    loopSizes.insert(run.oper->GetEdgesForALoop(loop, edges, nodes));
+  }
+  EXPECT_EQ(loopSizes, (std::multiset{2, 5, 7}));
+  ASSERT_NE(run.Build(), nullptr);
+  run.ExpectClosedWires(6);
+}
+
 TEST(CurveNetworkOperator, FailsWithoutANetwork) {
   const ScopedFactory factory;
   VKMEdge* line = MakeLineEdge(factory, {0, 0, 0}, {10, 0, 0});
