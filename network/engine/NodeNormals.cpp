@@ -125,6 +125,18 @@ VKMMathVector FartherOn(const Network& network, int end, const VKMMathVector& no
 void SeparateTouchingEnds(const Network& network, const Frame& frame,
                           std::vector<std::pair<int, int>>& keysAndEnds) {
   const int touching = static_cast<int>(std::lround(kTouchingDegrees * kKeysPerDegree));
+  // Ends that leave together across the direction from which the angles count are one run too:
+  // those just below a full turn go first, a turn lower.
+  const int fullTurn = static_cast<int>(std::lround(360 * kKeysPerDegree));
+  for (std::size_t moved = 1;
+       moved < keysAndEnds.size() &&
+       keysAndEnds.front().first + fullTurn - keysAndEnds.back().first <= touching;
+       ++moved) {
+    std::pair<int, int> wrapped = keysAndEnds.back();
+    wrapped.first -= fullTurn;
+    keysAndEnds.pop_back();
+    keysAndEnds.insert(keysAndEnds.begin(), wrapped);
+  }
   for (std::size_t first = 0; first < keysAndEnds.size();) {
     std::size_t last = first + 1;
     while (last < keysAndEnds.size() &&

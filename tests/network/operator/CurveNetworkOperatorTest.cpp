@@ -482,6 +482,22 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
     ASSERT_NE(run.Build(), nullptr);
     EXPECT_EQ(run.edges.Size(), 10);
     EXPECT_LT(Stray(strokes, run.wires), 0.05 * scale);
+
+    // A circle that touches a side: the contact is one node at every scale.
+    VKMListPtrVKMEdge touching =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    touching.Append(circle(50, 80, 20));
+    NetworkRun contact(factory, touching, plane, scale, 5);
+    ASSERT_EQ(contact.oper->Run(), S_OK) << contact.oper->GetErrType();
+    EXPECT_EQ(contact.oper->GetNbNodes(), 6);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= contact.oper->GetNbLoops(); ++loop) {
+      VKMRawCollint edges, nodes;
+      loopSizes.insert(contact.oper->GetEdgesForALoop(loop, edges, nodes));
+    }
+    EXPECT_EQ(loopSizes, (std::multiset{2, 5, 7}));
+    contact.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_TRUE(dropped.IsEmpty());
   }
 }
 
