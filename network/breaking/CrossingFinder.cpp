@@ -25,15 +25,6 @@ struct CrossingRecord {
   CurvePairFoot foot;
 };
 
-/// How far beyond its ends, in G0 tolerances, a segment is taken to reach a crossing; the segment
-/// test of the services allows a fixed length, which this narrows at small scales.
-constexpr double kSegmentReachInTolerances = 0.2;
-
-/// Whether a crossing at `fraction` of a segment of that length lies on it within `reach`.
-bool IsOnSegment(double fraction, double length, double reach) {
-  return fraction * length >= -reach && (fraction - 1) * length <= reach;
-}
-
 /// Whether the boxes meet when each is enlarged by the tolerance.
 bool BoxIntersection(const VKMMathBox& first, const VKMMathBox& second, double tolerance) {
   return first.IsIntersecting(second, 2 * tolerance);
@@ -80,18 +71,11 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
 
 bool CrossingFinder::Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
                               int onSecond) const {
-  const VKMMathPoint& start = first.Points()[onFirst].position;
-  const VKMMathPoint& end = first.Points()[onFirst + 1].position;
-  const VKMMathPoint& otherStart = second.Points()[onSecond].position;
-  const VKMMathPoint& otherEnd = second.Points()[onSecond + 1].position;
   double fraction = 0, otherFraction = 0;
-  if (!_services.IntersectionDansLe2D(start, end, otherStart, otherEnd, PairTolerance(), fraction,
-                                      otherFraction)) {
-    return false;
-  }
-  const double reach = kSegmentReachInTolerances * _toleranceG0;
-  return IsOnSegment(fraction, start.DistanceTo(end), reach) &&
-         IsOnSegment(otherFraction, otherStart.DistanceTo(otherEnd), reach);
+  return _services.IntersectionDansLe2D(
+      first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
+      second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
+      fraction, otherFraction);
 }
 
 std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,

@@ -36,8 +36,8 @@ private:
   /// What the polylines may add to the distance between two curves is allowed for.
   double PairTolerance() const { return _toleranceG0 + 2 * _chordalError; }
 
-  /// Whether two segments cross at 5 degrees or more, with the crossing on both within a fifth
-  /// of the G0 tolerance of their ends.
+  /// Whether two segments cross at 5 degrees or more, seen along their common normal; the reach
+  /// beyond their ends is a share of the pair tolerance.
   bool Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
                 int onSecond) const;
 
