@@ -54,6 +54,16 @@ struct NetworkRun {
     return 0;
   }
 
+  /// The number of edges of each loop.
+  std::multiset<int> LoopSizes() const {
+    std::multiset<int> sizes;
+    for (int loop = 1; loop <= oper->GetNbLoops(); ++loop) {
+      VKMRawCollint loopEdges, nodes;
+      sizes.insert(oper->GetEdgesForALoop(loop, loopEdges, nodes));
+    }
+    return sizes;
+  }
+
   /// Each wire goes round, and each vertex gathers only ends that lie on it.
   void ExpectClosedWires(std::size_t vertexCount) const {
     std::set<VKMVertex*> vertices;
@@ -348,12 +358,7 @@ TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
     NetworkRun run(factory, c.strokes, mesh, 1, 5);
     ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
     EXPECT_EQ(run.oper->GetNbNodes(), c.nodes);
-    std::multiset<int> loopSizes;
-    for (int loop = 1; loop <= run.oper->GetNbLoops(); ++loop) {
-      VKMRawCollint edges, nodes;
-      loopSizes.insert(run.oper->GetEdgesForALoop(loop, edges, nodes));
-    }
-    EXPECT_EQ(loopSizes, c.loops);
+    EXPECT_EQ(run.LoopSizes(), c.loops);
     ASSERT_NE(run.Build(), nullptr);
     EXPECT_EQ(run.edges.Size(), c.edges);
     run.ExpectClosedWires(c.nodes);
@@ -490,12 +495,7 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
     NetworkRun contact(factory, touching, plane, scale, 5);
     ASSERT_EQ(contact.oper->Run(), S_OK) << contact.oper->GetErrType();
     EXPECT_EQ(contact.oper->GetNbNodes(), 6);
-    std::multiset<int> loopSizes;
-    for (int loop = 1; loop <= contact.oper->GetNbLoops(); ++loop) {
-      VKMRawCollint edges, nodes;
-      loopSizes.insert(contact.oper->GetEdgesForALoop(loop, edges, nodes));
-    }
-    EXPECT_EQ(loopSizes, (std::multiset{2, 5, 7}));
+    EXPECT_EQ(contact.LoopSizes(), (std::multiset{2, 5, 7}));
     contact.oper->GetDroppedEdges(dropped, reasons);
     EXPECT_TRUE(dropped.IsEmpty());
   }
@@ -526,12 +526,7 @@ TEST(CurveNetworkOperator, TellsApartCurvesThatLeaveANodeTogether) {
   NetworkRun run(factory, strokes, cap, 0.5, 10);
   ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
   EXPECT_EQ(run.oper->GetNbNodes(), 6);
-  std::multiset<int> loopSizes;
-  for (int loop = 1; loop <= run.oper->GetNbLoops(); ++loop) {
-    VKMRawCollint edges, nodes;
-    loopSizes.insert(run.oper->GetEdgesForALoop(loop, edges, nodes));
-  }
-  EXPECT_EQ(loopSizes, (std::multiset{2, 5, 7}));
+  EXPECT_EQ(run.LoopSizes(), (std::multiset{2, 5, 7}));
   ASSERT_NE(run.Build(), nullptr);
   run.ExpectClosedWires(6);
 }
