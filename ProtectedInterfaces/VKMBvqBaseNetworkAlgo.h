@@ -35,7 +35,8 @@ public:
   // Adjustment node by node.
 
   /// Adjusts every node, and answers the last status that is not 0. Answers 1 before
-  /// `ComputeNoeud`, and 2 without factory or for a platform error.
+  /// `ComputeNoeud`, and 2 without factory or for a platform error; 4 (see below) when some node
+  /// was left as it was because its adjustment would have moved it too far.
   int AjustementAuxNoeuds();
 
   /// Answers 2 for a bad node, 3 without factory, and -1 for fewer than two edges. **A failed
