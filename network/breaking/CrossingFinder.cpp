@@ -69,13 +69,21 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
 
 }  // namespace
 
+bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services, const VKMMathPoint& start1,
+                          const VKMMathPoint& end1, const VKMMathPoint& start2,
+                          const VKMMathPoint& end2, double tolerance, double& distance,
+                          double& fraction1, double& fraction2) {
+  distance = -1;
+  return services.IntersectionDansLe2D(start1, end1, start2, end2, tolerance, fraction1, fraction2);
+}
+
 bool CrossingFinder::Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
                               int onSecond) const {
-  double fraction = 0, otherFraction = 0;
-  return _services.IntersectionDansLe2D(
-      first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
+  double distance = 0, fraction = 0, otherFraction = 0;
+  return IntersectionDansLe2D(
+      _services, first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
       second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
-      fraction, otherFraction);
+      distance, fraction, otherFraction);
 }
 
 std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,

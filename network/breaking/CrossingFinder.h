@@ -4,8 +4,18 @@
 #include <vector>
 
 #include "network/breaking/SampledEdge.h"
+#include "platform/base/VKMExport.h"
 
 namespace vkm::breaking {
+
+/// The services' test of whether two segments cross seen along their common normal, with its
+/// fractions in `fraction1` and `fraction2`. `distance` is always set to -1: the test measures
+/// none.
+VKM_EXPORT bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services,
+                                     const VKMMathPoint& start1, const VKMMathPoint& end1,
+                                     const VKMMathPoint& start2, const VKMMathPoint& end2,
+                                     double tolerance, double& distance, double& fraction1,
+                                     double& fraction2);
 
 /// Finds where two edges cross, and where the end of one touches the inside of the other.
 class CrossingFinder {

@@ -1,4 +1,5 @@
 #include "VKMBvqBreakEdge.h"
+#include "network/breaking/CrossingFinder.h"
 #include "network/breaking/EdgeCurves.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -211,6 +212,28 @@ TEST_F(BreakEdge, ReadsTheCurveOfAnEdgeEitherWay) {
   EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMEdge*>(nullptr), point));
   EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMCurve*>(nullptr), point));
   EXPECT_TRUE(Near(point, VKMMathPoint(1, 2, 3), 0));
+}
+
+TEST_F(BreakEdge, TestsSegmentsAsTheServicesDoWithoutADistance) {
+  const struct {
+    const char* name;
+    VKMMathPoint start, end;
+    bool crosses;
+    double fraction1, fraction2;
+  } cases[] = {
+      {"across", At(2, -1, 5), At(2, 3, 5), true, 0.2, 0.25},
+      {"short of the line", At(5, 1), At(5, 2), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double distance = 7, fraction1 = -1, fraction2 = -1;
+    EXPECT_EQ(breaking::IntersectionDansLe2D(tools, At(0, 0), At(10, 0), c.start, c.end, 0,
+                                             distance, fraction1, fraction2),
+              c.crosses);
+    EXPECT_EQ(distance, -1);
+    EXPECT_NEAR(fraction1, c.fraction1, 1e-9);
+    EXPECT_NEAR(fraction2, c.fraction2, 1e-9);
+  }
 }
 
 TEST_F(BreakEdge, FailsOnlyForAMissingEdge) {
