@@ -35,14 +35,22 @@ public:
   // Adjustment node by node.
 
   /// Adjusts every node, and answers the last status that is not 0. Answers 1 before
-  /// `ComputeNoeud`, and 2 without factory or for a platform error.
+  /// `ComputeNoeud`, and 2 without factory or for a platform error; 4 (see below) when some node
+  /// was left as it was because its adjustment would have moved it too far.
   int AjustementAuxNoeuds();
 
   /// Answers 2 for a bad node, 3 without factory, and -1 for fewer than two edges. **A failed
   /// adjustment answers 0** and leaves the edges as they were.
+  ///
+  /// An adjustment that would move the node farther than the G0 tolerance, or an edge of it
+  /// farther than that from where it lies (measured at 33 points), as when an end would be dragged
+  /// along another edge, is not made: the node and its edges stay, the node is appended to the
+  /// error nodes (`GetErrInfos`), and the answer is 4.
   int AjustementPourUnNoeud(int node);
 
-  /// Adjusts the nodes of a loop. Answers 1 for a bad loop, and 2 for one without edges.
+  /// Adjusts the nodes of a loop. Answers 1 for a bad loop, 2 for one without edges, and 3 when
+  /// some node of it was left as it was because its adjustment would move it too far (see above);
+  /// the other nodes are adjusted all the same.
   int AjustementPourUneMaille(int loop);
 
   /// The largest gap between the nearest ends of two edges of a node; -1e30 without such a pair.
@@ -75,6 +83,10 @@ public:
   /// face, its ribbon, its SN flag and its number. A ribbon is a curve of mesh normals, with the
   /// parameters of the edge; it stays the engine's. Answers 1 for a bad loop, 2 for one without
   /// edges, and 3 for a missing edge.
+  ///
+  /// **No node moves farther than the G0 tolerance, and no edge farther than that from where it
+  /// lay**: a node whose adjustment would do so keeps its edges as they are and is appended to
+  /// the error nodes of `GetErrInfos`, which the caller may read after each call.
   int GetInfoLoopToFill(int loop, VKMListPtrVKMEdge& edges, VKMListPtrVKMFace& faces,
                         VKMListPtrVKMCurve& ribbons, VKMRawCollint& flags,
                         VKMRawCollint& edgeNumbers);

@@ -9,7 +9,10 @@ class VKMGeoFactory;
 class VKMTopData;
 
 /// Cuts the edges of a curve network so that they touch only at their ends: both edges where two
-/// cross, and the one on whose inside the end of another lies.
+/// cross, an edge where it crosses itself, and the one on whose inside the end of another lies.
+/// A piece whose ends lie within the G0 tolerance of each other, such as a circle that nothing
+/// cuts or the loop of a self-crossing, is also cut in the middle of its length when it is longer
+/// than twice that tolerance, so that it becomes two pieces between two nodes.
 ///
 /// Edges count from 1 in the order given. They never change; the pieces live in the factory.
 class VKM_EXPORT VKMBvqBreakEdge {
@@ -34,7 +37,10 @@ public:
 
   /// The distance within which edges that cross at 5 degrees or more, or an end and an edge, are
   /// taken to meet. It is at least half the resolution, and unless set a fortieth of the mean edge
-  /// length. Cuts within a fifth of it count as one.
+  /// length. Cuts within a fifth of it along the edge count as one. The edges are followed as
+  /// polylines within a twentieth of it (within 50 resolutions while it is unset), so an end
+  /// meets an edge up to three of those beyond it, and a cut that close to an edge's end is
+  /// dropped; every length that decides a cut scales with the tolerance.
   void SetToleranceG0(double tolerance);
 
   /// Makes the run record what `GetAllIntersections` answers.

@@ -65,7 +65,9 @@ public:
   int ComputeLookForNode();
   /// Deforms the pieces to meet at the nodes.
   int ComputeG0AdjustEdges();
-  /// Removes the kinks within the G1 angle.
+  /// Removes the kinks within the G1 angle, moving no edge farther than the G0 tolerance from where
+  /// it was: the change spreads over the half of the edge near the kink, and an edge that would
+  /// move farther keeps its place and its kink.
   int ComputeTangency();
   /// Merges pieces that continue each other. `groups` has the ancestors of each new piece.
   int ComputeTopologySimplification(std::vector<std::vector<int>>& groups);
@@ -105,6 +107,24 @@ public:
 
   /// Where the last failing stage of the last run failed. **The edges are piece numbers.**
   void GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges, VKMRawCollint& loops) const;
+
+  /// What the last run left out of the network, whether it succeeded or not: for each piece left
+  /// out, the number of its input edge (from 1) in `inputs`, and in `reasons` why:
+  /// - 1: an end of it meets no other end within the G0 tolerance (a dangling stem);
+  /// - 2: its ends meet each other, and nothing else, within the G0 tolerance (a closed curve too
+  ///   small to hold two nodes);
+  /// - 3: it runs within the G0 tolerance of an earlier piece from end to end (a stroke drawn
+  ///   twice), and only that piece is kept;
+  /// - 4: it joins two nodes, but no loop runs along it.
+  ///
+  /// An input edge appears once for each piece of it that is left out. Empty before a run.
+  void GetDroppedEdges(VKMRawCollint& inputs, VKMRawCollint& reasons) const;
+
+  /// The network edges that merge pieces with a kink between them, and the largest such kink of
+  /// each, in degrees. Only a run without G1 angle merges kinks (up to 5 degrees); with one, the
+  /// tangency stage smooths the kinks within the angle, and a kink that it cannot smooth without
+  /// moving an edge farther than the G0 tolerance stays a node.
+  void GetMergedKinks(VKMRawCollint& edges, VKMRawColldouble& degrees) const;
   /// The network edge number of a piece, or -1.
   int GetIDFeatFromAlgo(int piece) const;
 
@@ -119,6 +139,7 @@ public:
 
 private:
   VKMBvqBaseNetworkAlgoV2* Engine() const;
+  int RunStages();
 
   const std::unique_ptr<vkm::network::Pipeline> _pipeline;
   VKMTopData* _topData;

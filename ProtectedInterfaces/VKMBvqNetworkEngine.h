@@ -175,15 +175,27 @@ public:
   /// Makes ends tangent that continue each other within the angular tolerance; edges with a CN code
   /// or a support face stay. `edges` receives the result for each edge, null where it failed. **It
   /// is empty when the tolerance is unset** or there is no factory.
+  ///
+  /// The second version spreads each change over the half of the edge near its end, and **refuses
+  /// a result that lies farther than the G0 tolerance from the edge it replaces** (measured at 33
+  /// points): that edge keeps its place, its entry is null, and its kink stays.
   void AdaptCurvesTangency(VKMListPtrVKMEdge& edges);
 
   /// The same, and later node adjustments start from the result.
   void ComputeCurveTangency(VKMListPtrVKMEdge& edges);
 
   /// Merges the two edges of each node that has no others, when they are tangent within the angular
-  /// tolerance, or 5 degrees if that is more. Nodes and loops are not updated. Answers 1 before
-  /// `ComputeNoeud`, and without factory or configuration.
+  /// tolerance, or 5 degrees if that is more, unless the merged edge would close on itself within
+  /// the G0 tolerance: a loop of two edges keeps both. Nodes and loops are not updated. Answers 1
+  /// before `ComputeNoeud`, and without factory or configuration.
   int TopologySimplification();
+
+  /// The largest angle, in degrees, between the edges that the last simplification merged into
+  /// `edge`; 0 for any other edge, and where no kink exceeds half a degree. After the tangency
+  /// stage a merge needs ends tangent within half a degree, so a kink that the stage could not
+  /// smooth stays a node; without it, kinks up to the merge angle are merged as they are, and this
+  /// says how large they were.
+  double GetMergedKink(const VKMEdge* edge) const;
 
   /// One entry for each edge. Of the edges merged into one, the last with a CN code, else the
   /// first, holds that edge, its face and its own number as code. The others hold nulls, and codes

@@ -63,8 +63,8 @@ public:
   ///
   /// `edges` and `faces` receive, for each network edge, the last such edge and its support face,
   /// or nulls where no loop runs. `wires` receives the wire of each loop, or null for a deleted
-  /// one. The answer is null, with empty lists, when there is no loop. **The status of the run is
-  /// not looked at.**
+  /// one. The answer is null, with empty lists, when there is no loop, and when the last run failed
+  /// (`GetErrType` says why): a network whose loops could not all be found gives no body.
   VKMBody* GetBody(VKMListPtrVKMEdge& edges, VKMListPtrVKMFace& faces, VKMListPtrVKMWire& wires);
 
   // The network.
@@ -80,6 +80,12 @@ public:
   void GetEdges(VKMListPtrVKMEdge& edges, VKMListPtrVKMFace& faces, VKMRawCollint& ancestors) const;
   int GetEdgesConstraint(VKMListPtrVKMEdge& edges, VKMRawCollint& codes);
   void GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges, VKMRawCollint& loops) const;
+  /// The input edges that the last run left out of the network, with the reason for each, also
+  /// when it succeeded: see the driver.
+  void GetDroppedEdges(VKMRawCollint& inputs, VKMRawCollint& reasons) const;
+  /// The network edges with a kink inside, and the largest kink of each, in degrees: see the
+  /// driver.
+  void GetMergedKinks(VKMRawCollint& edges, VKMRawColldouble& degrees) const;
   void GetBreakEdges(VKMListPtrVKMEdge& edges) const;
   void GetEdgeInList(VKMListPtrVKMEdge& edges) const;
 

@@ -130,7 +130,9 @@ public:
   /// Whether two segments cross, at 5 degrees or more, in the plane of their directions. With a
   /// positive tolerance their boxes must also come within twice that. The fractions are distances
   /// from each start over the length, so never negative, although a crossing up to 0.1 beyond an
-  /// end is accepted.
+  /// end is accepted; a segment shorter than 0.0005 gives fraction 0. **With a tolerance other than
+  /// 0, those two lengths are in the unit of its size** (0.1 and 0.0005 times its absolute value),
+  /// so that the answer does not change when the segments and the tolerance are scaled alike.
   bool IntersectionDansLe2D(const VKMMathPoint& start1, const VKMMathPoint& end1,
                             const VKMMathPoint& start2, const VKMMathPoint& end2, double tolerance,
                             double& fraction1, double& fraction2) const;

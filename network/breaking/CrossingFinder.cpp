@@ -1,5 +1,6 @@
 #include "network/breaking/CrossingFinder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -68,17 +69,30 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
 
 }  // namespace
 
+bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services, const VKMMathPoint& start1,
+                          const VKMMathPoint& end1, const VKMMathPoint& start2,
+                          const VKMMathPoint& end2, double tolerance, double& distance,
+                          double& fraction1, double& fraction2) {
+  distance = -1;
+  return services.IntersectionDansLe2D(start1, end1, start2, end2, tolerance, fraction1, fraction2);
+}
+
+bool CrossingFinder::Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
+                              int onSecond) const {
+  double distance = 0, fraction = 0, otherFraction = 0;
+  return IntersectionDansLe2D(
+      _services, first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
+      second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
+      distance, fraction, otherFraction);
+}
+
 std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,
                                                           const SampledEdge& second,
                                                           int onSecond) const {
   if (!BoxIntersection(first.SegmentBox(onFirst), second.SegmentBox(onSecond), PairTolerance())) {
     return std::nullopt;
   }
-  double fraction = 0, otherFraction = 0;
-  const bool cross = _services.IntersectionDansLe2D(
-      first.Points()[onFirst].position, first.Points()[onFirst + 1].position,
-      second.Points()[onSecond].position, second.Points()[onSecond + 1].position, PairTolerance(),
-      fraction, otherFraction);
+  const bool cross = Crossing(first, onFirst, second, onSecond);
   const CurvePairFoot foot = first.Piece(onFirst).To(second.Piece(onSecond));
   if (foot.distance < (cross ? _toleranceG0 : _leastTolerance)) return foot;
   return std::nullopt;
@@ -107,10 +121,42 @@ std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdg
   return crossings;
 }
 
+std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge) const {
+  const std::vector<DiscretPoint>& points = edge.Points();
+  std::vector<double> along(points.size(), 0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    along[i] = along[i - 1] + points[i - 1].position.DistanceTo(points[i].position);
+  }
+  const double total = along.back();
+  const bool isClosed = points.front().position.DistanceTo(points.back().position) <= _toleranceG0;
+  const double leastGap = 2 * PairTolerance();
+
+  std::vector<CrossingRecord> records;
+  for (int s = 0; s < edge.SegmentCount(); ++s) {
+    for (int t = s + 2; t < edge.SegmentCount(); ++t) {
+      double gap = along[t] - along[s + 1];
+      if (isClosed) gap = std::min(gap, total - along[t + 1] + along[s]);
+      if (gap <= leastGap) continue;
+      if (!BoxIntersection(edge.SegmentBox(s), edge.SegmentBox(t), PairTolerance())) continue;
+      if (!Crossing(edge, s, edge, t)) continue;
+      const CurvePairFoot foot = edge.Piece(s).To(edge.Piece(t));
+      if (foot.distance >= _toleranceG0) continue;
+      records.push_back({{ExtremitiesInTolIntersect(edge, s, edge.Piece(t), _toleranceG0),
+                          ExtremitiesInTolIntersect(edge, t, edge.Piece(s), _toleranceG0)},
+                         foot});
+    }
+  }
+  RemoveDuplicates(records);
+
+  std::vector<CurvePairFoot> crossings;
+  for (const CrossingRecord& record : records) crossings.push_back(record.foot);
+  return crossings;
+}
+
 std::vector<CurvePairFoot> CrossingFinder::ExtremitiesTest(const SampledEdge& stem,
                                                            const SampledEdge& bar) const {
   if (!BoxIntersection(stem.Box(), bar.Box(), PairTolerance())) return {};
-  const double tolerance = _toleranceG0 + std::min({kEndReachInChordalErrors * kChordalError,
+  const double tolerance = _toleranceG0 + std::min({kEndReachInChordalErrors * _chordalError,
                                                     stem.Length(), bar.Length()});
   const VKMCrvLimits limits = bar.Limits();
   std::vector<CurvePairFoot> touches;

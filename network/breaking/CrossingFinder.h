@@ -4,27 +4,52 @@
 #include <vector>
 
 #include "network/breaking/SampledEdge.h"
+#include "platform/base/VKMExport.h"
 
 namespace vkm::breaking {
+
+/// The services' test of whether two segments cross seen along their common normal, with its
+/// fractions in `fraction1` and `fraction2`. `distance` is always set to -1: the test measures
+/// none.
+VKM_EXPORT bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services,
+                                     const VKMMathPoint& start1, const VKMMathPoint& end1,
+                                     const VKMMathPoint& start2, const VKMMathPoint& end2,
+                                     double tolerance, double& distance, double& fraction1,
+                                     double& fraction2);
 
 /// Finds where two edges cross, and where the end of one touches the inside of the other.
 class CrossingFinder {
 public:
-  /// Edges that cross meet within `toleranceG0`; nearly parallel ones within `leastTolerance`.
-  CrossingFinder(const VKMCldEdgeFaceServices& services, double toleranceG0, double leastTolerance)
-      : _services(services), _toleranceG0(toleranceG0), _leastTolerance(leastTolerance) {}
+  /// Edges that cross meet within `toleranceG0`; nearly parallel ones within `leastTolerance`. The
+  /// polylines stray up to `chordalError` from their curves.
+  CrossingFinder(const VKMCldEdgeFaceServices& services, double toleranceG0, double leastTolerance,
+                 double chordalError)
+      : _services(services),
+        _toleranceG0(toleranceG0),
+        _leastTolerance(leastTolerance),
+        _chordalError(chordalError) {}
 
   /// The nearest points at each crossing, nearest first. Edges on one curve have none. A crossing
   /// at a point of both polylines may come twice.
   std::vector<CurvePairFoot> IntersectionEdgeEdge(const SampledEdge& first,
                                                   const SampledEdge& second) const;
 
+  /// Where an edge crosses itself, within the G0 tolerance, nearest first: the lower parameter
+  /// first. Only parts of the edge that lie farther apart along it than twice the pair tolerance
+  /// count, and they must cross: a curve that only comes near itself is not cut.
+  std::vector<CurvePairFoot> SelfCrossings(const SampledEdge& edge) const;
+
   /// The ends of `stem` that lie on `bar`, away from its ends: first on the stem, then on the bar.
   std::vector<CurvePairFoot> ExtremitiesTest(const SampledEdge& stem, const SampledEdge& bar) const;
 
 private:
   /// What the polylines may add to the distance between two curves is allowed for.
-  double PairTolerance() const { return _toleranceG0 + 2 * kChordalError; }
+  double PairTolerance() const { return _toleranceG0 + 2 * _chordalError; }
+
+  /// Whether two segments cross at 5 degrees or more, seen along their common normal; the reach
+  /// beyond their ends is a share of the pair tolerance.
+  bool Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
+                int onSecond) const;
 
   std::optional<CurvePairFoot> SegmentsMeet(const SampledEdge& first, int onFirst,
                                             const SampledEdge& second, int onSecond) const;
@@ -32,6 +57,7 @@ private:
   const VKMCldEdgeFaceServices& _services;
   double _toleranceG0;
   double _leastTolerance;
+  double _chordalError;
 };
 
 }  // namespace vkm::breaking

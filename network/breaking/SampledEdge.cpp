@@ -15,13 +15,13 @@ constexpr double kErrorShareOfShortEdge = 0.1;
 }  // namespace
 
 std::optional<SampledEdge> SampledEdge::Of(const VKMCldEdgeFaceServices& services,
-                                           const VKMEdge* edge) {
+                                           const VKMEdge* edge, double chordalError) {
   const VKMCurve* curve = services.ExtractCurve(edge);
   if (!curve) return std::nullopt;
   SampledEdge sampled(*curve);
-  if (!sampled.Sample(services, edge->GetLimits(), kChordalError)) return std::nullopt;
+  if (!sampled.Sample(services, edge->GetLimits(), chordalError)) return std::nullopt;
   const double length = sampled._length;
-  if (length > 0 && length < 2 * kChordalError &&
+  if (length > 0 && length < 2 * chordalError &&
       !sampled.Sample(services, edge->GetLimits(), kErrorShareOfShortEdge * length)) {
     return std::nullopt;
   }
@@ -39,6 +39,7 @@ bool SampledEdge::Sample(const VKMCldEdgeFaceServices& services, const VKMCrvLim
   const std::unique_ptr<VKMMathPoint[]> ownedPositions(positions);
   const std::unique_ptr<VKMCrvParam[]> ownedParameters(parameters);
   if (!positions || !parameters) return false;
+  _chordalError = chordalError;
   _points.clear();
   for (int i = 0; i < count; ++i) _points.push_back({parameters[i], positions[i]});
   _pieces.resize(SegmentCount());

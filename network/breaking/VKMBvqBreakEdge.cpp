@@ -17,6 +17,9 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr double kToleranceInMeanLengths = 0.025;
 constexpr double kMergeInTolerances = 0.2;
+constexpr double kParallelInTolerances = 0.001;
+/// Without a G0 tolerance, the polylines follow the resolution: 0.05 at the usual 0.001.
+constexpr double kChordalErrorInResolutions = 50;
 
 struct InputEdge {
   VKMEdge* given;
@@ -40,20 +43,45 @@ struct Contact {
 };
 
 /// The cuts in order, without those next to the one before, kept or not, or to an end of the edge.
+/// Nearness is measured along the edge, so that the two cuts where an edge crosses itself, which
+/// lie at one point, both stay.
 std::vector<double> MergedCuts(std::vector<double> cuts, const SampledEdge& edge,
                                double tolerance) {
   std::ranges::sort(cuts);
+  const vkm::CurveLength lengths(edge.Curve(), edge.Limits());
   std::vector<double> kept;
-  VKMMathPoint previous = edge.Points().front().position;
+  double previous = edge.Limits().GetLow();
   for (const double cut : cuts) {
-    const VKMMathPoint point = edge.Curve().EvalPoint(cut);
-    if (point.DistanceTo(previous) >= tolerance) kept.push_back(cut);
-    previous = point;
+    if (lengths.Between(previous, cut) >= tolerance) kept.push_back(cut);
+    previous = cut;
   }
-  if (!kept.empty() && previous.DistanceTo(edge.Points().back().position) < 2 * kChordalError) {
+  if (!kept.empty() &&
+      lengths.Between(previous, edge.Limits().GetHigh()) < 2 * edge.ChordalError()) {
     kept.pop_back();
   }
   return kept;
+}
+
+/// Adds a cut in the middle of the length of each piece whose ends lie within `tolerance` of each
+/// other and which is longer than twice that, so that a closed piece becomes two edges between two
+/// nodes rather than one edge that no node can hold.
+std::vector<double> WithClosedPiecesHalved(std::vector<double> cuts, const SampledEdge& edge,
+                                           double tolerance) {
+  const VKMCurve& curve = edge.Curve();
+  const VKMCrvLimits limits = edge.Limits();
+  const vkm::CurveLength lengths(curve, limits);
+  std::vector<double> halves;
+  for (const VKMCrvLimits& piece : vkm::SplitAt(limits, cuts)) {
+    const double length = lengths.Between(piece.GetLow(), piece.GetHigh());
+    const double chord =
+        curve.EvalPoint(piece.GetLow()).DistanceTo(curve.EvalPoint(piece.GetHigh()));
+    if (chord <= tolerance && length > 2 * tolerance) {
+      halves.push_back(lengths.ParameterAt(piece.GetLow(), length / 2));
+    }
+  }
+  cuts.insert(cuts.end(), halves.begin(), halves.end());
+  std::ranges::sort(cuts);
+  return cuts;
 }
 
 /// Joins each short piece to the next, and a short last one to the one before.
@@ -112,10 +140,13 @@ bool VKMBvqBreakEdge::State::InitDataBase() {
   pieces.RemoveAll();
   ancestors.RemoveAll();
 
+  const double chordalError =
+      toleranceG0 ? kChordalErrorInTolerances * *toleranceG0
+                  : kChordalErrorInResolutions * VKMCldTolerance::ResolutionG0(factory);
   double meanLength = 0;
   for (InputEdge& edge : edges) {
     edge.cuts.clear();
-    auto sampled = SampledEdge::Of(services, edge.working);
+    auto sampled = SampledEdge::Of(services, edge.working, chordalError);
     if (!sampled) return false;
     meanLength += sampled->Length() / EdgeCount();
     samples.push_back(std::move(*sampled));
@@ -225,8 +256,18 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
   State& state = *_state;
   if (!state.InitDataBase()) return kFailed;
 
-  const CrossingFinder finder(state.services, *state.toleranceG0, state.leastTolerance);
+  // Nearly parallel edges meet within half the resolution, or within a thousandth of the G0
+  // tolerance when that is less, so that a contact counts alike at every scale.
+  const double parallelTolerance =
+      std::min(state.leastTolerance, kParallelInTolerances * *state.toleranceG0);
+  const CrossingFinder finder(state.services, *state.toleranceG0, parallelTolerance,
+                              state.samples.empty() ? 0 : state.samples.front().ChordalError());
   for (std::size_t first = 0; first < state.edges.size(); ++first) {
+    for (const vkm::CurvePairFoot& crossing : finder.SelfCrossings(state.samples[first])) {
+      state.edges[first].cuts.push_back(crossing.firstParameter);
+      state.edges[first].cuts.push_back(crossing.secondParameter);
+      state.PseudoInterEnCompte(first, first, crossing);
+    }
     for (std::size_t second = first + 1; second < state.edges.size(); ++second) {
       state.FindCuts(finder, first, second);
     }
@@ -235,8 +276,9 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
   bool hasRawCut = false;
   for (std::size_t k = 0; k < state.edges.size(); ++k) {
     std::vector<double>& cuts = state.edges[k].cuts;
-    hasRawCut = hasRawCut || !cuts.empty();
     cuts = MergedCuts(std::move(cuts), state.samples[k], kMergeInTolerances * *state.toleranceG0);
+    cuts = WithClosedPiecesHalved(std::move(cuts), state.samples[k], *state.toleranceG0);
+    hasRawCut = hasRawCut || !cuts.empty();
     state.cutCounts.Append(static_cast<int>(cuts.size()));
     for (const double cut : cuts) {
       state.cutPoints.push_back(state.samples[k].Curve().EvalPoint(cut));

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "network/engine/EdgeCourse.h"
+#include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
+#include "platform/topology/journal/VKMHWBJournalList.h"
 
 namespace vkm::network {
 
@@ -12,8 +15,66 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells) {
   return faces;
 }
 
+namespace {
+
+/// Points at which a piece is compared with another.
+constexpr int kDuplicateSamples = 16;
+
+bool IsClosed(VKMEdge* edge, double tolerance) {
+  if (!edge) return false;
+  const EdgeCourse course(*edge);
+  return course.IsValid() && course.At(0).DistanceTo(course.At(1)) < tolerance;
+}
+
+}  // namespace
+
+void Pipeline::DropDuplicatePieces(VKMHWBJournalList* journal) {
+  if (!(toleranceG0 > 0)) return;
+  VKMList<Piece> kept;
+  std::vector<EdgeCourse> keptCourses;
+  for (const Piece& piece : pieces) {
+    if (piece.edge && EdgeCourse(*piece.edge).IsValid()) {
+      const EdgeCourse course(*piece.edge);
+      const bool isCopy = std::ranges::any_of(keptCourses, [&](const EdgeCourse& original) {
+        return course.RunsAlong(original, toleranceG0, kDuplicateSamples);
+      });
+      if (isCopy) {
+        dropped.push_back({piece.ancestor, DropReason::Duplicate});
+        if (journal) journal->ReportDeletion({piece.edge});
+        continue;
+      }
+      keptCourses.push_back(course);
+    }
+    kept.Append(piece);
+  }
+  pieces = std::move(kept);
+  _duplicateCount = dropped.size();
+}
+
+void Pipeline::RecordDroppedPieces() {
+  dropped.resize(_duplicateCount);
+  if (!engine) return;
+  for (int piece = 1; piece <= pieces.Size(); ++piece) {
+    const int ancestor = pieces[piece].ancestor;
+    if (!engine->IsConnectedEdge(piece)) {
+      VKMEdge* edge = nullptr;
+      engine->GetEdge(piece, edge);
+      dropped.push_back({ancestor, IsClosed(edge, toleranceG0) ? DropReason::ClosedInTolerance
+                                                               : DropReason::FreeEnd});
+      continue;
+    }
+    int first = 0, second = 0;
+    if (engine->GetNbreLoop() > 0 && engine->GetLoopPartageEdge(piece, first, second) == 0 &&
+        first == 0 && second == 0) {
+      dropped.push_back({ancestor, DropReason::InNoLoop});
+    }
+  }
+}
+
 VKMBvqBreakEdge& Pipeline::NewBreaker(VKMTopData* data) {
   pieces.RemoveAll();
+  dropped.clear();
+  _duplicateCount = 0;
   SetErrInfos({}, {}, {});
   breaker.emplace(factory, inputEdges, data);
   breaker->SetFace(inputFaces);
@@ -132,8 +193,8 @@ int Pipeline::MergePieces(std::vector<std::vector<int>>& groups) {
     if (!edges[entry]) continue;
     std::vector<int>& group = groups.emplace_back();
     for (const int member : members[entry - 1]) group.push_back(unmerged[member].ancestor);
-    pieces.Append(
-        Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor, group});
+    pieces.Append(Piece{edges[entry], faces[entry], unmerged[representatives[entry]].ancestor,
+                        group, engine->GetMergedKink(edges[entry])});
   }
   return 0;
 }

@@ -8,6 +8,8 @@
 #include "VKMBvqNetworkEngine.h"
 #include "platform/math/VKMMathLists.h"
 
+class VKMHWBJournalList;
+
 namespace vkm::network {
 
 /// The statuses that the drivers add to those of the breaker and the engine.
@@ -27,6 +29,20 @@ struct Piece {
   VKMFace* face = nullptr;
   int ancestor = 0;          ///< The number of its input edge.
   std::vector<int> group{};  ///< After simplification, the ancestors of all that it merges.
+  double mergedKink = 0;     ///< The largest kink inside it that simplification merged, degrees.
+};
+
+/// Why a piece of an input edge is left out of the network; callers receive these values.
+enum class DropReason {
+  FreeEnd = 1,            ///< An end meets no other end within the G0 tolerance.
+  ClosedInTolerance = 2,  ///< Its ends meet each other within the G0 tolerance, and nothing else.
+  Duplicate = 3,          ///< It runs within the G0 tolerance of an earlier piece, end to end.
+  InNoLoop = 4,           ///< It joins two nodes, but no loop runs along it.
+};
+
+struct DroppedPiece {
+  int input = 0;  ///< The number of its input edge.
+  DropReason reason = DropReason::FreeEnd;
 };
 
 /// Takes the cells that are faces; any other gives a null entry.
@@ -40,6 +56,14 @@ struct Pipeline {
 
   /// Runs that breaker and takes its pieces. The crossing points are appended, also on failure.
   int Break(VKMListValVKMMathPoint& crossings);
+
+  /// Removes each piece that runs within the G0 tolerance of an earlier one, from end to end, and
+  /// records it. The journal, if any, learns of its deletion.
+  void DropDuplicatePieces(VKMHWBJournalList* journal);
+
+  /// Records, after the duplicates, the pieces that the engine leaves out of the network, and once
+  /// the loops are known those that no loop runs along.
+  void RecordDroppedPieces();
 
   /// Replaces the engine by one that holds the pieces and the mesh.
   void Load(std::unique_ptr<VKMBvqNetworkEngine> newEngine);
@@ -100,6 +124,7 @@ struct Pipeline {
   std::optional<VKMBvqBreakEdge> breaker;
   std::unique_ptr<VKMBvqNetworkEngine> engine;
   VKMList<Piece> pieces;
+  std::vector<DroppedPiece> dropped;
 
 private:
   void TakePieces();
@@ -109,6 +134,7 @@ private:
   VKMRawCollint _errorNodes;
   VKMRawCollint _errorEdges;
   VKMRawCollint _errorLoops;
+  std::size_t _duplicateCount = 0;
 };
 
 /// The entry of a list, or `missing` where the list is too short.

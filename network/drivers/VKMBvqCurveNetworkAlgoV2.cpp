@@ -2,6 +2,7 @@
 
 #include "VKMBvqBaseNetworkAlgoV2.h"
 #include "network/drivers/Pipeline.h"
+#include "platform/model/VKMTopData.h"
 
 using namespace vkm::network;
 using Scope = Pipeline::Scope;
@@ -78,6 +79,12 @@ void VKMBvqCurveNetworkAlgoV2::SetErrInfos(const VKMRawCollint& nodes, const VKM
 }
 
 int VKMBvqCurveNetworkAlgoV2::ComputeCurveNetwork() {
+  const int status = RunStages();
+  _pipeline->RecordDroppedPieces();
+  return status;
+}
+
+int VKMBvqCurveNetworkAlgoV2::RunStages() {
   std::vector<std::vector<int>> groups;
   if (const int status = ComputeBreakEdge()) return status;
   if (const int status = ComputeLookForNode()) return status;
@@ -95,6 +102,7 @@ int VKMBvqCurveNetworkAlgoV2::ComputeBreakEdge() {
   breaker.SetAllIntersections();
   VKMListValVKMMathPoint crossings;
   if (const int status = _pipeline->Break(crossings)) return status;
+  _pipeline->DropDuplicatePieces(_topData ? _topData->GetJournal() : nullptr);
   _breakEdges = _pipeline->PieceEdges();
   return 0;
 }
@@ -196,6 +204,28 @@ int VKMBvqCurveNetworkAlgoV2::GetAllLoopPartageEdge(
     Engine()->GetLoopPartageEdge(piece, loops.front(), loops.back());
   }
   return Engine() ? 0 : 1;
+}
+
+void VKMBvqCurveNetworkAlgoV2::GetDroppedEdges(VKMRawCollint& inputs,
+                                               VKMRawCollint& reasons) const {
+  inputs.RemoveAll();
+  reasons.RemoveAll();
+  for (const DroppedPiece& piece : _pipeline->dropped) {
+    inputs.Append(piece.input);
+    reasons.Append(static_cast<int>(piece.reason));
+  }
+}
+
+void VKMBvqCurveNetworkAlgoV2::GetMergedKinks(VKMRawCollint& edges,
+                                              VKMRawColldouble& degrees) const {
+  edges.RemoveAll();
+  degrees.RemoveAll();
+  for (const int piece : _pipeline->PieceNumbers(Scope::Connected)) {
+    const double kink = _pipeline->pieces[piece].mergedKink;
+    if (kink <= 0) continue;
+    edges.Append(_pipeline->NetworkEdgeOf(piece));
+    degrees.Append(kink);
+  }
 }
 
 void VKMBvqCurveNetworkAlgoV2::GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges,

@@ -1,10 +1,13 @@
 #include "network/engine/Network.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "VKMBvqTools_AdjustNode.h"
 #include "network/engine/CycleSearch.h"
 #include "platform/geometry/VKMCurve.h"
+#include "platform/model/VKMGeoFactory.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -96,6 +99,39 @@ void Network::ReportModification(const VKMListPtrVKMEdge& before, VKMEdge* after
   VKMListPtrVKMGeometry inputs;
   for (VKMEdge* edge : before) inputs.Append(edge);
   Journal()->Report(VKMHWBJournalList::kModification, inputs, {after});
+}
+
+void Network::ReplaceModifiedEdge(int number, VKMEdge* replacement) {
+  Edge& edge = edges[number];
+  const bool isTangencyResult =
+      number <= tangencyResults.Size() && edge.modified == tangencyResults[number];
+  if (edge.modified != edge.input && edge.modified != replacement && !isTangencyResult) {
+    factory->Remove(edge.modified, VKMRemoval::WithDependencies);
+  }
+  edge.modified = replacement;
+}
+
+void Network::Configure(VKMBvqTools_AdjustNode& adjuster) const {
+  adjuster.SetToleranceG0(toleranceG0);
+  adjuster.SetGlobalDistorsionMethod(deformationMethod);
+  if (isDeformationGlobal) {
+    adjuster.SetGlobalDistorsion();
+  } else {
+    adjuster.SetLocalDistorsion();
+  }
+}
+
+void Network::RecordErrorEdges(VKMBvqTools_AdjustNode& adjuster) {
+  VKMListValVKMMathPoint places;
+  VKMListPtrVKMEdge culprits;
+  adjuster.GetErrInfos(places, culprits);
+  for (const VKMEdge* culprit : culprits) {
+    if (!culprit) continue;
+    for (const auto role : {&Edge::input, &Edge::modified}) {
+      const Edge* found = std::ranges::find(edges, culprit, role);
+      if (found != edges.end()) errorEdges.Append(static_cast<int>(found - edges.begin()) + 1);
+    }
+  }
 }
 
 }  // namespace vkm::network

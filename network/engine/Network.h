@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/math/VKMMathLists.h"
@@ -228,6 +229,9 @@ struct Network {
 
   std::vector<VKMMathPlane> medianPlanes;
   VKMListPtrVKMEdge tangencyResults;
+  /// Each edge made by the last simplification, with the largest angle between the edges that it
+  /// merges, in degrees.
+  std::vector<std::pair<VKMEdge*, double>> mergedKinks;
   VKMListValVKMMathPoint debugTangentPoints;
   VKMListValVKMMathVector debugTangents;
 

@@ -6,6 +6,7 @@
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "VKMBvqTools_AdjustNode.h"
 #include "VKMCldEdgeFaceServices.h"
+#include "network/engine/EdgeCourse.h"
 #include "network/engine/Network.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/math/VKMTolerance.h"
@@ -26,8 +27,30 @@ constexpr int kLoneEdge = -1;
 constexpr int kBadNode = 2;
 constexpr int kNodeWithoutFactory = 3;
 
+constexpr int kMovedTooFar = 4;
+
 constexpr int kBadLoop = 1;
 constexpr int kEmptyLoop = 2;
+constexpr int kNodeKept = 3;
+
+/// Points at which an adjusted edge is compared with the edge that it replaces.
+constexpr int kAdjustmentSamples = 32;
+
+/// Whether an adjustment keeps the node and its edges within the G0 tolerance of where they were,
+/// so that no end is dragged along another edge or far from the node.
+bool StaysInTolerance(const Network& network, int node, const VKMMathPoint& point,
+                      const VKMListPtrVKMEdge& before, const VKMListPtrVKMEdge& after) {
+  const double tolerance = network.toleranceG0;
+  if (!(point.DistanceTo(network.nodes[node].position) <= tolerance)) return false;
+  for (int position = 1; position <= after.Size() && position <= before.Size(); ++position) {
+    if (!after[position] || !before[position] || after[position] == before[position]) continue;
+    const std::optional<double> distance =
+        EdgeCourse(*after[position])
+            .LargestDistanceFrom(EdgeCourse(*before[position]), kAdjustmentSamples);
+    if (!distance || *distance > tolerance) return false;
+  }
+  return true;
+}
 
 /// On a loaded network all edges rank alike.
 constexpr int kLoadedEdgeCode = 1;
@@ -261,16 +284,6 @@ void TakeAdjustedEdges(Network& network, const std::vector<int>& ring,
 
 }  // namespace
 
-void Network::ReplaceModifiedEdge(int number, VKMEdge* replacement) {
-  Edge& edge = edges[number];
-  const bool isTangencyResult =
-      number <= tangencyResults.Size() && edge.modified == tangencyResults[number];
-  if (edge.modified != edge.input && edge.modified != replacement && !isTangencyResult) {
-    factory->Remove(edge.modified, VKMRemoval::WithDependencies);
-  }
-  edge.modified = replacement;
-}
-
 int VKMBvqNetworkEngine::AjustementAuxNoeudsNouvelleVersion() {
   _network->medianPlanes.clear();
   int status = StartRun(*this, *_network);
@@ -318,6 +331,13 @@ int VKMBvqBaseNetworkAlgo::AjustementPourUnNoeud(int node) {
   const bool hasFailed =
       adjuster.RunAdjustNode(results, point, normal, distortion, distortionIndex) > 0;
   network.medianPlanes.emplace_back(point, normal);
+  if (!hasFailed && !StaysInTolerance(network, node, point, lists.edges, results)) {
+    for (VKMEdge* result : results) {
+      if (result && !lists.edges.Locate(result)) network.factory->Remove(result);
+    }
+    network.errorNodes.Append(node);
+    return kMovedTooFar;
+  }
 
   if (!hasFailed) {
     network.nodes[node].position = point;
@@ -341,8 +361,9 @@ int VKMBvqBaseNetworkAlgo::AjustementPourUneMaille(int loop) {
   const std::vector<int> nodes = _network->GetNoeudListePourUneLoop(loop);
   if (nodes.empty()) return kEmptyLoop;
   _network->medianPlanes.clear();
-  for (const int node : nodes) AjustementPourUnNoeud(node);
-  return 0;
+  bool isNodeKept = false;
+  for (const int node : nodes) isNodeKept |= AjustementPourUnNoeud(node) == kMovedTooFar;
+  return isNodeKept ? kNodeKept : 0;
 }
 
 double VKMBvqBaseNetworkAlgo::VerifAjustementNoeud(int node) const {

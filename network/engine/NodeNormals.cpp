@@ -17,6 +17,11 @@ constexpr double kFlatnessRatio = 0.1;
 constexpr double kSnapDegrees = 15;
 constexpr double kShortestProjectedTangent = 0.05;
 constexpr double kKeysPerDegree = 1000;
+/// Ends whose tangents lie this close, in degrees, leave the node together, as where a curve
+/// touches another: their order comes from where they are a little farther on.
+constexpr double kTouchingDegrees = 0.5;
+/// How far on, in G0 tolerances and at most a quarter of the edge, that order is read.
+constexpr double kTouchReachInTolerances = 10;
 
 /// The normal of a node, and the direction from which the angles of its edges count.
 struct Frame {
@@ -102,6 +107,61 @@ Frame FrameAt(const Network& network, const Node& node) {
   return frame;
 }
 
+/// The direction in which an end's edge lies from the node a little farther on, in the node plane.
+VKMMathVector FartherOn(const Network& network, int end, const VKMMathVector& normal) {
+  const Edge& edge = network.edges[EdgeOfEnd(end)];
+  const End& near = edge.ends[SideOfEnd(end)];
+  const End& far = edge.ends[1 - SideOfEnd(end)];
+  const double share =
+      edge.length > 0 ? std::min(0.25, kTouchReachInTolerances * network.toleranceG0 / edge.length)
+                      : 0.25;
+  const VKMMathPoint point =
+      edge.curve->EvalPoint(near.parameter + share * (far.parameter - near.parameter));
+  return (point - near.point).Across(normal);
+}
+
+/// Orders each run of ends that leave the node together by the angle at which they lie a little
+/// farther on, measured from their common tangent.
+void SeparateTouchingEnds(const Network& network, const Frame& frame,
+                          std::vector<std::pair<int, int>>& keysAndEnds) {
+  const int touching = static_cast<int>(std::lround(kTouchingDegrees * kKeysPerDegree));
+  // Ends that leave together across the direction from which the angles count are one run too:
+  // those just below a full turn go first, a turn lower.
+  const int fullTurn = static_cast<int>(std::lround(360 * kKeysPerDegree));
+  for (std::size_t moved = 1;
+       moved < keysAndEnds.size() &&
+       keysAndEnds.front().first + fullTurn - keysAndEnds.back().first <= touching;
+       ++moved) {
+    std::pair<int, int> wrapped = keysAndEnds.back();
+    wrapped.first -= fullTurn;
+    keysAndEnds.pop_back();
+    keysAndEnds.insert(keysAndEnds.begin(), wrapped);
+  }
+  for (std::size_t first = 0; first < keysAndEnds.size();) {
+    std::size_t last = first + 1;
+    while (last < keysAndEnds.size() &&
+           keysAndEnds[last].first - keysAndEnds[last - 1].first <= touching) {
+      ++last;
+    }
+    if (last - first > 1) {
+      const VKMMathVector common =
+          network.GetTangenteVertex(keysAndEnds[first].second).Across(frame.normal);
+      std::vector<std::pair<double, int>> anglesAndEnds;
+      for (std::size_t k = first; k < last; ++k) {
+        const int end = keysAndEnds[k].second;
+        double degrees = common.AngleTo(FartherOn(network, end, frame.normal), frame.normal);
+        if (degrees > 180) degrees -= 360;
+        anglesAndEnds.emplace_back(degrees, end);
+      }
+      std::ranges::stable_sort(anglesAndEnds, {}, &std::pair<double, int>::first);
+      for (std::size_t k = first; k < last; ++k) {
+        keysAndEnds[k].second = anglesAndEnds[k - first].second;
+      }
+    }
+    first = last;
+  }
+}
+
 bool OrderRing(Network& network, int node, const Frame& frame) {
   std::vector<int>& ring = network.nodes[node].ring;
   std::vector<std::pair<int, int>> keysAndEnds;
@@ -116,6 +176,7 @@ bool OrderRing(Network& network, int node, const Frame& frame) {
     keysAndEnds.emplace_back(static_cast<int>(std::lround(degrees * kKeysPerDegree)), end);
   }
   std::ranges::stable_sort(keysAndEnds, {}, &std::pair<int, int>::first);
+  SeparateTouchingEnds(network, frame, keysAndEnds);
   std::ranges::transform(keysAndEnds, ring.begin(), &std::pair<int, int>::second);
   return true;
 }

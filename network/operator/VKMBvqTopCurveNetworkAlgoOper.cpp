@@ -112,7 +112,7 @@ void VKMBvqTopCurveNetworkAlgoOper::ResetAll() {
 }
 
 HRESULT VKMBvqTopCurveNetworkAlgoOper::CreateTopo(const std::set<int>& deleteLoops) {
-  if (!_driver || !GetFactory()) return E_FAIL;
+  if (!_driver || !GetFactory() || _status != 0) return E_FAIL;
   _body = GetFactory()->CreateBody();
   const int loopCount = _driver->GetNbLoops();
   WireBuilder builder(*_driver, *_body);
@@ -193,6 +193,20 @@ int VKMBvqTopCurveNetworkAlgoOper::GetEdgesConstraint(VKMListPtrVKMEdge& edges,
 void VKMBvqTopCurveNetworkAlgoOper::GetErrInfos(VKMRawCollint& nodes, VKMRawCollint& edges,
                                                 VKMRawCollint& loops) const {
   if (_driver) _driver->GetErrInfos(nodes, edges, loops);
+}
+
+void VKMBvqTopCurveNetworkAlgoOper::GetDroppedEdges(VKMRawCollint& inputs,
+                                                    VKMRawCollint& reasons) const {
+  inputs.RemoveAll();
+  reasons.RemoveAll();
+  if (_driver) _driver->GetDroppedEdges(inputs, reasons);
+}
+
+void VKMBvqTopCurveNetworkAlgoOper::GetMergedKinks(VKMRawCollint& edges,
+                                                   VKMRawColldouble& degrees) const {
+  edges.RemoveAll();
+  degrees.RemoveAll();
+  if (_driver) _driver->GetMergedKinks(edges, degrees);
 }
 
 void VKMBvqTopCurveNetworkAlgoOper::GetBreakEdges(VKMListPtrVKMEdge& edges) const {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -9,17 +10,22 @@
 namespace {
 
 constexpr double kLeastCrossingDegrees = 5;
+// Lengths in the unit of the caller's tolerance, or in model units without one.
 constexpr double kEndReach = 0.1;
 constexpr double kOutsideProduct = 0.0005;
 constexpr double kLeastLength = 0.0005;
 
-/// Where a point of a segment's line lies along it; nothing when it is clearly outside.
+/// Where a point of a segment's line lies along it; nothing when it is clearly outside. `unit`
+/// is the length that the reach and the least length are measured in.
 std::optional<double> FractionAlong(const VKMMathPoint2D& point, const VKMMathPoint2D& start,
-                                    const VKMMathPoint2D& end) {
-  const bool isNearAnEnd = std::min(point.DistanceTo(start), point.DistanceTo(end)) <= kEndReach;
-  if (!isNearAnEnd && !(Dot(point - start, point - end) <= kOutsideProduct)) return std::nullopt;
+                                    const VKMMathPoint2D& end, double unit) {
+  const bool isNearAnEnd =
+      std::min(point.DistanceTo(start), point.DistanceTo(end)) <= kEndReach * unit;
+  if (!isNearAnEnd && !(Dot(point - start, point - end) <= kOutsideProduct * unit * unit)) {
+    return std::nullopt;
+  }
   const double length = start.DistanceTo(end);
-  return length > kLeastLength ? point.DistanceTo(start) / length : 0.0;
+  return length > kLeastLength * unit ? point.DistanceTo(start) / length : 0.0;
 }
 
 }  // namespace
@@ -47,8 +53,9 @@ bool VKMCldEdgeFaceServices::IntersectionDansLe2D(const VKMMathPoint& start1,
   const auto crossing = VKMMathLine2D(from1, to1).Intersect({from2, to2});
   if (!crossing) return false;
 
-  const auto along1 = FractionAlong(*crossing, from1, to1);
-  const auto along2 = FractionAlong(*crossing, from2, to2);
+  const double unit = tolerance != 0 ? std::abs(tolerance) : 1.0;
+  const auto along1 = FractionAlong(*crossing, from1, to1, unit);
+  const auto along2 = FractionAlong(*crossing, from2, to2, unit);
   if (!along1 || !along2) return false;
   fraction1 = *along1;
   fraction2 = *along2;

@@ -1,4 +1,6 @@
 #include "VKMBvqBreakEdge.h"
+#include "network/breaking/CrossingFinder.h"
+#include "network/breaking/EdgeCurves.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/toolbox/edgeface/EdgeFaceFixture.h"
@@ -80,7 +82,8 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
   } cases[] = {
       {"arcs", {meridian(1, 0), meridian(1, 2)}, 0.1, {1, 1}, {At(0, 0, 100)}},
       {"stem", {bar, Line(At(30, 0.05), At(30, 20))}, 0.1, {1, 0}, {At(30, 0)}},
-      {"stem beyond G0", {bar, Line(At(30, 20), At(30, 0.2))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem just beyond G0", {bar, Line(At(30, 20), At(30, 0.11))}, 0.1, {1, 0}, {At(30, 0)}},
+      {"stem twice G0 away", {bar, Line(At(30, 20), At(30, 0.2))}, 0.1, {0, 0}, {}},
       {"stem by the end", {bar, Line(At(99.5, 20), At(99.5, 0.2))}, 0.1, {0, 0}, {}},
       {"near skew", {bar, Line(At(30, -9, 0.05), At(30, 20, 0.05))}, 0.1, {1, 1}, {At(30, 0)}},
       {"far skew", {bar, Line(At(30, -9, 0.5), At(30, 20, 0.5))}, 0.1, {0, 0}, {}},
@@ -100,6 +103,41 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     EXPECT_EQ(broken.pieces.Size(), c.onFirst.empty() ? 0 : 2 + c.counts[1] + c.counts[2]);
     for (size_t i = 0; i < c.onFirst.size(); ++i) {
       EXPECT_TRUE(Near(broken.points.at(i), c.onFirst[i], 1e-4));
+    }
+  }
+}
+
+TEST_F(BreakEdge, CutsAnEdgeWhereItCrossesItselfAndHalvesWhatCloses) {
+  // The four legs of the bow tie cross at one point, and its right lobe closes there.
+  VKMEdge* bowTie =
+      MakeSplineEdge(factory, {At(20, 20), At(80, 80), At(80, 20), At(20, 80), At(20, 20)});
+  const struct {
+    const char* name;
+    VKMEdge* edge;
+    int cuts;
+  } cases[] = {
+      {"circle", MakeArcEdge(factory, frame, 30, 0, VKM2PI), 1},
+      {"bow tie", bowTie, 3},
+      {"open loop", MakeSplineEdge(factory, {At(0, 0), At(60, 60), At(60, 0), At(0, 60)}), 3},
+      {"hairpin", MakeSplineEdge(factory, {At(0, 0), At(50, 1), At(0, 2.5)}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqBreakEdge breaker(factory, {c.edge});
+    breaker.SetToleranceG0(1);
+    const Broken broken(breaker);
+    ASSERT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.counts, (VKMRawCollint{c.cuts}));
+    ASSERT_EQ(broken.pieces.Size(), c.cuts == 0 ? 0 : c.cuts + 1);
+    double length = 0;
+    for (VKMEdge* piece : broken.pieces) {
+      length += piece->CalcLength();
+      const VKMCrvLimits limits = piece->GetLimits();
+      EXPECT_GT(piece->EvalPoint(limits.GetLow()).DistanceTo(piece->EvalPoint(limits.GetHigh())),
+                1);
+    }
+    if (c.cuts != 0) {
+      EXPECT_NEAR(length, c.edge->CalcLength(), 1e-6);
     }
   }
 }
@@ -140,6 +178,62 @@ TEST_F(BreakEdge, ReportsContactsAndTheCallersCircle) {
   EXPECT_TRUE(Near(Taken(onLine).at(0), At(6, 8, 0.1), 1e-3));
   ASSERT_EQ(distances.Size(), 1);
   EXPECT_NEAR(distances[1], 0.1, 1e-6);
+}
+
+TEST_F(BreakEdge, ReadsTheCurveOfAnEdgeEitherWay) {
+  VKMEdge* arc = Arc(10, 2);
+  VKMEdge* reversed = MakeReversedEdge(arc);
+  for (VKMEdge* edge : {arc, reversed}) {
+    SCOPED_TRACE(edge == arc ? "along" : "against");
+    short orientation = 0;
+    VKMCrvLimits limits(-5, -4);
+    EXPECT_EQ(breaking::GetCurveAndParmFromEdge(edge, orientation, limits), arc->GetFirstCurve());
+    EXPECT_EQ(orientation, edge == arc ? 1 : -1);
+    EXPECT_NEAR(limits.GetLow(), 0, 1e-12);
+    EXPECT_NEAR(limits.GetHigh(), 2, 1e-12);
+
+    // The parameter is the angle on the circle of radius 10 about the frame's origin.
+    VKMMathPoint onEdge, onCurve;
+    ASSERT_TRUE(breaking::GetPointFromParam(0.5, edge, onEdge));
+    ASSERT_TRUE(breaking::GetPointFromParam(0.5, edge->GetFirstCurve(), onCurve));
+    EXPECT_TRUE(Near(onEdge, At(10 * std::cos(0.5), 10 * std::sin(0.5)), 1e-9));
+    EXPECT_TRUE(Near(onCurve, onEdge, 0));
+  }
+
+  short orientation = 7;
+  VKMCrvLimits limits(-5, -4);
+  VKMMathPoint point(1, 2, 3);
+  EXPECT_EQ(breaking::GetCurveAndParmFromEdge(nullptr, orientation, limits), nullptr);
+  EXPECT_EQ(
+      breaking::GetCurveAndParmFromEdge(factory->CreateBody()->CreateEdge(), orientation, limits),
+      nullptr);
+  EXPECT_EQ(orientation, 7);
+  EXPECT_EQ(limits.GetLow(), -5);
+  EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMEdge*>(nullptr), point));
+  EXPECT_FALSE(breaking::GetPointFromParam(0, static_cast<const VKMCurve*>(nullptr), point));
+  EXPECT_TRUE(Near(point, VKMMathPoint(1, 2, 3), 0));
+}
+
+TEST_F(BreakEdge, TestsSegmentsAsTheServicesDoWithoutADistance) {
+  const struct {
+    const char* name;
+    VKMMathPoint start, end;
+    bool crosses;
+    double fraction1, fraction2;
+  } cases[] = {
+      {"across", At(2, -1, 5), At(2, 3, 5), true, 0.2, 0.25},
+      {"short of the line", At(5, 1), At(5, 2), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double distance = 7, fraction1 = -1, fraction2 = -1;
+    EXPECT_EQ(breaking::IntersectionDansLe2D(tools, At(0, 0), At(10, 0), c.start, c.end, 0,
+                                             distance, fraction1, fraction2),
+              c.crosses);
+    EXPECT_EQ(distance, -1);
+    EXPECT_NEAR(fraction1, c.fraction1, 1e-9);
+    EXPECT_NEAR(fraction2, c.fraction2, 1e-9);
+  }
 }
 
 TEST_F(BreakEdge, FailsOnlyForAMissingEdge) {

@@ -135,6 +135,28 @@ TEST_F(LoopFilling, ReplacesTheSharedEdgeByThoseOfTheFilledLoops) {
   EXPECT_EQ(Read(3), 1);
 }
 
+TEST_F(LoopFilling, MovesNoNodeAlongTheEdgeOfAFilledNeighbour) {
+  // The face of the lower loop runs on past the corner at (kSweep, 30), so the end of its edge
+  // there lies along the network edge beyond the corner, farther than G0 from it.
+  ASSERT_EQ(Load(engine), 0);
+  ASSERT_EQ(Read(1), 0);
+  VKMFace* lower = BuildPatchFace(*factory->CreateCylinder(VKMMathPlane(), kRadius),
+                                  {VKMCrvLimits(0, 1.1 * kSweep), VKMCrvLimits(10, 30)});
+  ASSERT_EQ(engine.SetLoopFilled(1, numbers, lower), 0);
+  ASSERT_EQ(Read(2), 0);
+
+  VKMRawCollint errorNodes, errorEdges, errorLoops;
+  engine.GetErrInfos(errorNodes, errorEdges, errorLoops);
+  EXPECT_EQ(errorNodes.Size(), 1);
+  // The riser at the corner keeps its place instead of following that end.
+  const int riser = numbers.Locate(7);
+  ASSERT_NE(riser, 0);
+  for (double at = 0; at <= 1; at += 0.125) {
+    const VKMMathPoint point = edges[riser]->EvalPoint(edges[riser]->GetLimits().At(at));
+    EXPECT_NEAR(std::atan2(point.y, point.x) * kRadius, kSweep * kRadius, 0.2);
+  }
+}
+
 TEST_F(LoopFilling, ClosesAnOpenCorner) {
   inputs[4] = MakeLineEdge(factory, At(0, 10) + VKMMathVector(0, -0.04, 0.03), At(0, 30));
   ASSERT_EQ(Load(engine), 0);

@@ -63,14 +63,24 @@ TEST_F(NetworkSimplification, AChainBecomesOneEdgeThatOutlivesTheEngine) {
             (std::set<VKMGeometry*>{inputs[1], inputs[2], inputs[3]}));
 }
 
-TEST_F(NetworkSimplification, ASmoothRingBecomesOneClosedEdge) {
+TEST_F(NetworkSimplification, ASmoothRingKeepsTwoEdgesBetweenTwoNodes) {
   VKMBvqBaseNetworkAlgo engine(factory, kG0);
   for (int i = 0; i < 3; ++i) {
-    Add(engine, {MakeArcEdge(factory, {}, 10, VKM2PI * i / 3, VKM2PI * (i + 1) / 3)});
+    Add(engine,
+        {MakeArcEdge(factory, SkewFrame({4, -3, 2}), 10, VKM2PI * i / 3, VKM2PI * (i + 1) / 3)});
   }
   Simplify(engine);
-  EXPECT_EQ(codes, (VKMRawCollint{1, 1, 1}));
-  EXPECT_NEAR(edges[1]->CalcLength(), VKM2PI * 10, 0.01);
+  double length = 0;
+  int kept = 0;
+  for (const VKMEdge* edge : edges) {
+    if (!edge) continue;
+    ++kept;
+    length += edge->CalcLength();
+    const VKMCrvLimits limits = edge->GetLimits();
+    EXPECT_GT(edge->EvalPoint(limits.GetLow()).DistanceTo(edge->EvalPoint(limits.GetHigh())), 10);
+  }
+  EXPECT_EQ(kept, 2);
+  EXPECT_NEAR(length, VKM2PI * 10, 0.01);
 }
 
 }  // namespace

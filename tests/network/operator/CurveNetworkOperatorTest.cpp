@@ -54,6 +54,16 @@ struct NetworkRun {
     return 0;
   }
 
+  /// The number of edges of each loop.
+  std::multiset<int> LoopSizes() const {
+    std::multiset<int> sizes;
+    for (int loop = 1; loop <= oper->GetNbLoops(); ++loop) {
+      VKMRawCollint loopEdges, nodes;
+      sizes.insert(oper->GetEdgesForALoop(loop, loopEdges, nodes));
+    }
+    return sizes;
+  }
+
   /// Each wire goes round, and each vertex gathers only ends that lie on it.
   void ExpectClosedWires(std::size_t vertexCount) const {
     std::set<VKMVertex*> vertices;
@@ -249,6 +259,17 @@ TEST_F(DrawnSquare, ClosesItsGapsAndMergesTheSlightKink) {
     int id = 0;
     EXPECT_TRUE(run.oper->isEdgeModified(3, id));
     EXPECT_EQ(id, 9);
+
+    // Without a G1 angle the kink is merged as it is, and said to be.
+    VKMRawCollint kinked;
+    VKMRawColldouble kinks;
+    run.oper->GetMergedKinks(kinked, kinks);
+    if (angle > 0) {
+      EXPECT_TRUE(kinked.IsEmpty());
+    } else {
+      ASSERT_EQ(kinked, (VKMRawCollint{3}));
+      EXPECT_NEAR(kinks[1], 3, 0.1);
+    }
   }
 }
 
@@ -271,6 +292,243 @@ TEST_F(DrawnSquare, MeetsAFixedSideThatRunsAgainstItsCurve) {
   EXPECT_NE(run.NodeAt(starts[0], 1e-6), 0);
   EXPECT_NE(run.NodeAt(ends[0], 1e-6), 0);
   run.ExpectClosedWires(4);
+}
+
+/// Strokes drawn on a tilted plane, with the distances of what the network makes from them.
+class DrawnStrokes : public testing::Test {
+protected:
+  VKMMathPoint At(double x, double y) const { return kSkewMotion * VKMMathPoint(x, y, 0); }
+
+  VKMListPtrVKMEdge Square() const {
+    return MakePolygonEdges(factory, {At(0, 0), At(100, 0), At(100, 100), At(0, 100)});
+  }
+
+  /// The largest distance of a wire edge from the strokes.
+  static double Stray(const VKMListPtrVKMEdge& strokes, const VKMListPtrVKMWire& wires) {
+    IndexedMesh drawn;
+    for (const VKMEdge* stroke : strokes) {
+      for (int i = 0; i <= 256; ++i) {
+        drawn.points.push_back(stroke->EvalPoint(stroke->GetLimits().At(i / 256.0)));
+        const int last = static_cast<int>(drawn.points.size()) - 1;
+        if (i > 0) drawn.triangles.push_back({last - 1, last, last});
+      }
+    }
+    double stray = 0;
+    for (const VKMWire* wire : wires) {
+      for (const auto& [edge, orientation] : wire->GetEdges()) {
+        for (double at = 0; at <= 1; at += 1.0 / 32) {
+          stray = std::max(stray, DistanceToMesh(drawn, edge->EvalPoint(edge->GetLimits().At(at))));
+        }
+      }
+    }
+    return stray;
+  }
+
+  ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(
+      factory, Moved(Moved(GridMesh(14, 14, 10), VKMMathVector(-20, -20, 0)), kSkewMotion));
+};
+
+TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
+  const auto circle = [&](double x, double y, double radius, double start) {
+    return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
+  };
+  const auto withSquare = [&](VKMEdge* edge) {
+    VKMListPtrVKMEdge edges = Square();
+    edges.Append(edge);
+    return edges;
+  };
+  VKMEdge* bowTie =
+      MakeSplineEdge(factory, {At(20, 20), At(80, 80), At(80, 20), At(20, 80), At(20, 20)});
+  // Counts of the plane cut by the strokes; the two loops of a two-edge circle are one cycle.
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge strokes;
+    int nodes;
+    int edges;
+    std::multiset<int> loops;
+  } cases[] = {
+      {"lone circle", {circle(50, 50, 30, 0)}, 2, 2, {2}},
+      {"circle touching a side", withSquare(circle(50, 80, 20, -VKMPI / 2)), 6, 7, {5, 7, 2}},
+      {"bow tie", {bowTie}, 3, 4, {4, 2, 2}},
+      {"bow tie in a square", withSquare(bowTie), 7, 8, {4, 4, 4, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkRun run(factory, c.strokes, mesh, 1, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), c.nodes);
+    EXPECT_EQ(run.LoopSizes(), c.loops);
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.edges.Size(), c.edges);
+    run.ExpectClosedWires(c.nodes);
+    EXPECT_LT(Stray(c.strokes, run.wires), 0.01);
+  }
+}
+
+TEST_F(DrawnStrokes, SmoothAKinkOnlyWithinG0) {
+  // A square with a kink of 9 degrees in the middle of a side; the smoothing that a side of 100
+  // allows within G0 would move a side of 300 too far.
+  const struct {
+    double side;
+    int nodes;
+  } cases[] = {{100, 4}, {300, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    const double rise = c.side / 2 * std::tan(4.5 * VKMDegreeToRadian);
+    const auto corner = [&](double x, double y) { return At(x * c.side, y * c.side); };
+    const VKMListPtrVKMEdge strokes = MakePolygonEdges(
+        factory,
+        {corner(0, 0), corner(1, 0), corner(1, 1), At(c.side / 2, c.side + rise), corner(0, 1)});
+    VKMCldPolygon* plane = MakeMesh(
+        factory,
+        Moved(Moved(GridMesh(12, 12, c.side / 8), VKMMathVector(-0.25 * c.side, -0.25 * c.side, 0)),
+              kSkewMotion));
+    NetworkRun run(factory, strokes, plane, 1, 10);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), c.nodes);
+    ASSERT_NE(run.Build(), nullptr);
+    run.ExpectClosedWires(c.nodes);
+    EXPECT_LT(Stray(strokes, run.wires), 1);
+  }
+}
+
+TEST_F(DrawnStrokes, ReportEveryCurveThatIsLeftOut) {
+  const auto withSquare = [&](std::initializer_list<VKMEdge*> extra) {
+    VKMListPtrVKMEdge edges = Square();
+    for (VKMEdge* edge : extra) edges.Append(edge);
+    return edges;
+  };
+  enum Reason { kFreeEnd = 1, kClosedInTolerance = 2, kDuplicate = 3 };
+  using Drops = std::set<std::pair<int, int>>;  // input edges with their reasons
+  const struct {
+    const char* name;
+    VKMListPtrVKMEdge strokes;
+    Drops dropped;
+  } cases[] = {
+      {"stems",
+       withSquare({MakeLineEdge(factory, At(50, 100), At(50, 120)),
+                   MakeLineEdge(factory, At(30, 50), At(60, 50))}),
+       {{5, kFreeEnd}, {6, kFreeEnd}}},
+      // The copy is cut wherever it touches the side, and each of its pieces is reported.
+      {"side drawn again",
+       withSquare({MakeLineEdge(factory, At(100, 0), At(0, 0))}),
+       {{5, kDuplicate}}},
+      {"side drawn beside",
+       withSquare({MakeLineEdge(factory, At(0, 0.2), At(100, 0.2))}),
+       {{5, kDuplicate}}},
+      {"half a side drawn beside",
+       withSquare({MakeLineEdge(factory, At(0, 0.3), At(60, 0.3))}),
+       {{5, kDuplicate}}},
+      {"tiny circle",
+       withSquare({MakeArcEdge(factory, SkewFrame({50, 50, 0}), 0.3, 0, VKM2PI)}),
+       {{5, kClosedInTolerance}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkRun run(factory, c.strokes, mesh, 1, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    ASSERT_EQ(dropped.Size(), reasons.Size());
+    Drops drops;
+    for (int k = 1; k <= dropped.Size(); ++k) drops.insert({dropped[k], reasons[k]});
+    EXPECT_EQ(drops, c.dropped);
+    EXPECT_EQ(run.oper->GetNbNodes(), 4);
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.wires.Size(), 1);
+    run.ExpectClosedWires(4);
+    EXPECT_LT(Stray(c.strokes, run.wires), 1);
+  }
+}
+
+TEST_F(DrawnStrokes, GiveNoBodyWhenTheLoopsCannotBeFound) {
+  // A ladder that stands across the mesh: its loops cannot be traced on it.
+  const auto across = [&](double x, double z) { return kSkewMotion * VKMMathPoint(x, 50, z); };
+  VKMListPtrVKMEdge strokes =
+      MakePolygonEdges(factory, {across(0, -50), across(100, -50), across(100, 50), across(0, 50)});
+  strokes.Append(MakeLineEdge(factory, across(50, -50), across(50, 50)));
+  NetworkRun run(factory, strokes, mesh, 1, 5);
+  EXPECT_EQ(run.oper->Run(), E_FAIL);
+  EXPECT_NE(run.oper->GetErrType(), 0);
+  EXPECT_EQ(run.Build(), nullptr);
+  EXPECT_TRUE(run.wires.IsEmpty());
+  EXPECT_TRUE(run.edges.IsEmpty());
+}
+
+TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    const auto at = [&](double x, double y) {
+      return kSkewMotion * VKMMathPoint(x * scale, y * scale, 0);
+    };
+    const auto circle = [&](double x, double y, double radius) {
+      return MakeArcEdge(factory, SkewFrame({x * scale, y * scale, 0}), radius * scale, 0, VKM2PI);
+    };
+    VKMListPtrVKMEdge strokes =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    strokes.Append(
+        MakeSplineEdge(factory, {at(20, 20), at(80, 80), at(80, 20), at(20, 80), at(20, 20)}));
+    strokes.Append(circle(150, 50, 20));
+    strokes.Append(MakeLineEdge(factory, at(50, 100), at(50, 110)));
+    VKMCldPolygon* plane = MakeMesh(
+        factory,
+        Moved(Moved(GridMesh(20, 14, 10 * scale), VKMMathVector(-20 * scale, -20 * scale, 0)),
+              kSkewMotion));
+    NetworkRun run(factory, strokes, plane, scale, 5);
+    ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+    EXPECT_EQ(run.oper->GetNbNodes(), 9);
+    // One loop for each boundary cycle of each region: the square's outside, the ring between it
+    // and the bow tie, the two lobes, and the circle's inside and outside.
+    EXPECT_EQ(run.oper->GetNbLoops(), 7);
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_EQ(dropped, (VKMRawCollint{7}));
+    ASSERT_NE(run.Build(), nullptr);
+    EXPECT_EQ(run.edges.Size(), 10);
+    EXPECT_LT(Stray(strokes, run.wires), 0.05 * scale);
+
+    // A circle that touches a side: the contact is one node at every scale.
+    VKMListPtrVKMEdge touching =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    touching.Append(circle(50, 80, 20));
+    NetworkRun contact(factory, touching, plane, scale, 5);
+    ASSERT_EQ(contact.oper->Run(), S_OK) << contact.oper->GetErrType();
+    EXPECT_EQ(contact.oper->GetNbNodes(), 6);
+    EXPECT_EQ(contact.LoopSizes(), (std::multiset{2, 5, 7}));
+    contact.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_TRUE(dropped.IsEmpty());
+  }
+}
+
+TEST(CurveNetworkOperator, TellsApartCurvesThatLeaveANodeTogether) {
+  // A circle drawn on a sphere inside a square, touching one side.
+  const ScopedFactory factory;
+  VKMCldPolygon* cap = MakeMesh(factory, Moved(NetworkCapMesh(), kSkewMotion));
+  const auto stroke = [&](auto path) {
+    std::vector<VKMMathPoint> points;
+    for (int i = 0; i <= 200; ++i) {
+      const auto [a, b] = path(i / 200.0);
+      points.push_back(kSkewMotion * NetworkPoint(a, b));
+    }
+    return MakeSplineEdge(factory, points);
+  };
+  const auto side = [&](double a0, double b0, double a1, double b1) {
+    return stroke([=](double t) { return std::pair(a0 + t * (a1 - a0), b0 + t * (b1 - b0)); });
+  };
+  const double h = 0.3;
+  VKMListPtrVKMEdge strokes{side(-h, -h, h, -h), side(h, -h, h, h), side(h, h, -h, h),
+                            side(-h, h, -h, -h)};
+  strokes.Append(stroke([=](double t) {
+    const double angle = VKMPI + VKM2PI * t;
+    return std::pair(h / 2 + h / 2 * std::cos(angle), h / 2 * std::sin(angle));
+  }));
+  NetworkRun run(factory, strokes, cap, 0.5, 10);
+  ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+  EXPECT_EQ(run.oper->GetNbNodes(), 6);
+  EXPECT_EQ(run.LoopSizes(), (std::multiset{2, 5, 7}));
+  ASSERT_NE(run.Build(), nullptr);
+  run.ExpectClosedWires(6);
 }
 
 TEST(CurveNetworkOperator, FailsWithoutANetwork) {

@@ -189,6 +189,32 @@ TEST_F(EdgeChains, CrossesSegmentsInThePlaneOfTheirDirections) {
   }
 }
 
+TEST_F(EdgeChains, ReachesBeyondTheEndsOfSegmentsInTheUnitOfTheTolerance) {
+  // The segments of the cases above, a thousand times smaller, with a tolerance that shrinks alike;
+  // the last one is shorter than the fixed least length of a segment.
+  const double scale = 1e-3;
+  const auto small = [&](double x, double y) { return At(x * scale, y * scale); };
+  const struct {
+    const char* name;
+    VKMMathPoint start, end;
+    double fraction1, fraction2;
+  } cases[] = {
+      {"6 degrees", small(10, -0.53), small(0, 0.53), 0.5, 0.5},
+      {"just before the start", small(-0.05, -1), small(-0.05, 1), 0.005, 0.5},
+      {"beyond the end", small(10.2, -1), small(10.2, 1), 0, 0},
+      {"across a short segment", small(5, -0.01), small(5.02, 0.01), 0.501, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double fraction1 = -1, fraction2 = -1;
+    EXPECT_EQ(tools.IntersectionDansLe2D(small(0, 0), small(10, 0), c.start, c.end, scale,
+                                         fraction1, fraction2),
+              c.fraction1 > 0);
+    EXPECT_NEAR(fraction1, c.fraction1, 1e-9);
+    EXPECT_NEAR(fraction2, c.fraction2, 1e-9);
+  }
+}
+
 TEST_F(EdgeJunctions, SidesFollowTheEdgesAndTangentsTheCurves) {
   VKMEdge* first = Line(At(0, 0), At(4, 0));
   VKMEdge* second = Line(At(4.5, 0), At(6.5, 2));
