@@ -26,6 +26,7 @@ constexpr size_t kFitPoints = 1000;
 constexpr size_t kMergePoints = 200;
 constexpr size_t kScrapPointsPerParameter = 3;
 constexpr size_t kScrapTriangles = 30;
+constexpr size_t kFewestNoisyFaceTriangles = 6;
 /// A remainder of at most this many exact planes is a polyhedron, not a free form.
 constexpr size_t kMostFacetPlanes = 6;
 
@@ -329,6 +330,14 @@ private:
   /// a small remainder joins another across them.
   void ClaimRemainders() {
     if (_mesh.IsNoisy()) {
+      // Noise leaves planes of a few facets where a crease meets a fan: no evidence of a face.
+      bool hasFreed = false;
+      for (const Region& region : _regions) {
+        if (region.patch.triangles.size() > kFewestNoisyFaceTriangles) continue;
+        for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
+        hasFreed = true;
+      }
+      if (hasFreed) Regroup();
       for (const Patch& remainder : Remainders()) {
         if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
       }

@@ -177,6 +177,9 @@ TEST(MeshPartition, NamesEachFaceOfSimpleSolids) {
       {"rough sphere", Noisy(IcosphereMesh(20, 4), 0.06), {6}},
       {"rough cylinder", Noisy(CylinderMesh(10, 30, 64, 48, 8), 0.04), {2, 2, 4}},
       {"rough torus", Noisy(TorusMesh(20, 6, 96, 32), 0.05), {7}},
+      {"rough frustum", Noisy(ConeMesh(10, 5, 20, 64, 24, 6), 0.04), {2, 2, 5}},
+      // 8 %, with fans of slivers at the poles.
+      {"rougher sphere", Noisy(SphereMesh(20, 64, 32), 0.16), {6}},
   };
   for (const auto& c : cases) EXPECT_EQ(Partition(c.mesh).Kinds(), c.kinds) << c.name;
 }
