@@ -66,7 +66,9 @@ public:
   /// In degrees. It is only stored.
   void SetAngleError(double degrees) { _angleError = degrees * VKMDegreeToRadian; }
   double GetAngleError() const { return _angleError * VKMRadianToDegree; }
-  /// Values that the fits hold, as far as the kind honours them (see `VKMCldPrimitive`).
+  /// Values that the fits hold, as far as the kind honours them (see `VKMCldPrimitive`). A
+  /// detection refuses a fixed direction that is zero or not finite, a fixed radius that is not
+  /// positive and finite, and a fixed centre that is not finite.
   void FixeDir(double x, double y, double z);
   void FixeRadius(double radius);
   void FixeCenter(double x, double y, double z);
@@ -79,8 +81,9 @@ public:
 
   /// Each replaces the model of its kind and makes it current. True only for a primitive that was
   /// grown from the seed and still holds it. False without a body, for a seed that the body does
-  /// not list or that is not active, for a distance error that is not positive and finite, when
-  /// no neighbourhood of the seed fits, and when the growth ends on a surface that leaves the seed.
+  /// not list or that is not active, for a distance error that is not positive and finite or a
+  /// fixed value that the fits cannot hold (see `FixeDir`), when no neighbourhood of the seed
+  /// fits, and when the growth ends on a surface that leaves the seed.
   ///
   /// The seed's neighbourhood is its 8 nearest active points, doubled up to 4,096 while the
   /// model's fit, refitted once to the points that it holds, holds the seed and 90 % of them
@@ -173,6 +176,7 @@ private:
   /// Fits the model to the seed's nearest points; false when no neighbourhood puts the seed on a
   /// surface of the model's kind that holds it.
   bool FitSeedNeighbourhood();
+  bool HasUsableFixedValues() const;
   std::vector<int> NearestActivePoints(int most) const;
   /// The points that the fit holds, once refitted to those alone; none unless it holds the seed.
   VKMRawCollint FitAndTrim(const VKMRawCollint& numbers);

@@ -26,6 +26,8 @@ constexpr double kLeastShareOnFit = 0.9;
 
 bool IsFinite(double value) { return std::isfinite(value); }
 
+bool IsPositive(double value) { return value > 0 && std::isfinite(value); }
+
 template <class Triple>
 bool IsFinite(const Triple& triple) {
   return triple.IsFinite();
@@ -116,7 +118,7 @@ bool VKMCldPrimDetectOper::BestCone() { return Renew(_models.cone) && BestPrimit
 
 bool VKMCldPrimDetectOper::BestPrimitive() {
   if (!_models.current || !_body || !_body->IsListedByNumber(_seed)) return false;
-  if (!(_distanceError > 0) || !std::isfinite(_distanceError)) return false;
+  if (!IsPositive(_distanceError) || !HasUsableFixedValues()) return false;
   VKMCldPrimitive& model = Current();
   model.Init(*_body);
   if (!VKMCldPrimitive::IsActiveToMark(_seed, *_body)) return false;
@@ -137,6 +139,14 @@ bool VKMCldPrimDetectOper::BestPrimitive() {
   CloudRunning();
   // A growth that ends off the seed has followed another surface.
   return model.Idx().Locate(_seed) != 0;
+}
+
+bool VKMCldPrimDetectOper::HasUsableFixedValues() const {
+  const VKMMathVector direction(_fixedDirection);
+  // The models read a zero direction or radius as none, so a fit would quietly be free.
+  return (!_isDirectionFixed || (direction.IsFinite() && !direction.IsZero())) &&
+         (!_isRadiusFixed || IsPositive(_fixedRadius)) &&
+         (!_isCenterFixed || VKMMathPoint(_fixedCenter).IsFinite());
 }
 
 std::vector<int> VKMCldPrimDetectOper::NearestActivePoints(int most) const {

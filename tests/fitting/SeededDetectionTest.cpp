@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "VKMCldOctreeOper.h"
@@ -234,6 +235,21 @@ TEST_F(SeededDetection, RefusesBadInput) {
     EXPECT_FALSE(detector.BestPlane()) << error;
     EXPECT_TRUE(detector.GetPrimitiveIdx().IsEmpty());
   }
+
+  // The models take a zero radius or direction for none, which would leave the fit free.
+  detector.SetDistError(kDistanceError);
+  const std::function<void()> unusableFixedValues[] = {
+      [&] { detector.FixeRadius(0); },      [&] { detector.FixeRadius(-2); },
+      [&] { detector.FixeRadius(NAN); },    [&] { detector.FixeDir(0, 0, 0); },
+      [&] { detector.FixeDir(NAN, 0, 1); }, [&] { detector.FixeCenter(0, INFINITY, 0); }};
+  for (const auto& fix : unusableFixedValues) {
+    detector.UnfixeAll();
+    fix();
+    EXPECT_FALSE(detector.BestCylinder());
+    EXPECT_FALSE(detector.BestPlane());
+  }
+  detector.UnfixeAll();
+  EXPECT_TRUE(detector.BestPlane());
 }
 
 TEST_F(SeededDetection, HandsGivenPrimitivesBack) {
