@@ -66,7 +66,9 @@ public:
   /// In degrees. It is only stored.
   void SetAngleError(double degrees) { _angleError = degrees * VKMDegreeToRadian; }
   double GetAngleError() const { return _angleError * VKMRadianToDegree; }
-  /// Values that the fits hold, as far as the kind honours them (see `VKMCldPrimitive`).
+  /// Values that the fits hold, as far as the kind honours them (see `VKMCldPrimitive`). A
+  /// detection refuses a fixed direction that is zero or not finite, a fixed radius that is not
+  /// positive and finite, and a fixed centre that is not finite.
   void FixeDir(double x, double y, double z);
   void FixeRadius(double radius);
   void FixeCenter(double x, double y, double z);
@@ -77,12 +79,18 @@ public:
   /// Adds to the selection of the current model.
   void SetPrimitiveIdx(const VKMRawCollint& numbers);
 
-  /// Each replaces the model of its kind and makes it current. False without a body, for a seed
-  /// that the body does not list, or when nothing can be fitted: the model then has no equation.
+  /// Each replaces the model of its kind and makes it current. True only for a primitive that was
+  /// grown from the seed and still holds it. False without a body, for a seed that the body does
+  /// not list or that is not active, for a distance error that is not positive and finite or a
+  /// fixed value that the fits cannot hold (see `FixeDir`), when no neighbourhood of the seed
+  /// fits, and when the growth ends on a surface that leaves the seed.
   ///
-  /// When the seed's neighbourhood gives no fit, a body of 4 to 99,999 points is fitted whole but
-  /// for its first point. That may answer true, **with an empty selection** and with no regard to
-  /// the distance error.
+  /// The seed's neighbourhood is its 8 nearest active points, doubled up to 4,096 while the
+  /// model's fit, refitted once to the points that it holds, holds the seed and 90 % of them
+  /// within the distance error: the first fit does not depend on the size of the octree's leaves.
+  /// The points that the fit of the largest such neighbourhood holds are `GetEquationIdx` before
+  /// the algorithm appends to it. When none fits, a body of 4 to 99,999 points is fitted whole but
+  /// for its first point, which the model keeps as its equation, and the answer is false.
   bool BestPlane();
   bool BestCylinder();
   bool BestSphere();
@@ -165,12 +173,21 @@ private:
   bool Renew(std::unique_ptr<Model>& model);
   void SetDir(double x, double y, double z);
   void SetRadius(double radius);
-  bool FitWholeBody();
+  /// Fits the model to the seed's nearest points; false when no neighbourhood puts the seed on a
+  /// surface of the model's kind that holds it.
+  bool FitSeedNeighbourhood();
+  bool HasUsableFixedValues() const;
+  std::vector<int> NearestActivePoints(int most) const;
+  /// The points that the fit holds, once refitted to those alone; none unless it holds the seed.
+  VKMRawCollint FitAndTrim(const VKMRawCollint& numbers);
+  void FitWholeBody();
 
   // The growth needs a current model.
 
   VKMCldPrimitive& Current() const { return *_models.current; }
   void CloudRunning();
+  /// The last growth from the seed, under the current equation.
+  void SelectFromSeed();
   void RunAlgorithm();
   void ReportConsensus(const VKMRawCollint& numbers);
   template <class Pass>

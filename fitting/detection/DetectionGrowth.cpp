@@ -209,6 +209,11 @@ void VKMCldPrimDetectOper::CloudRunning() {
   if (_workingList.IsEmpty()) return;
   RunAlgorithm();
 
+  SelectFromSeed();
+  Current().Finalize();
+}
+
+void VKMCldPrimDetectOper::SelectFromSeed() {
   Model& model = Current();
   model.ClearSelection();
   BigSelectIdx(_seed);
@@ -216,7 +221,6 @@ void VKMCldPrimDetectOper::CloudRunning() {
   VKMRawCollint seedCell;
   GetNeighborhood(_seed, seedCell);
   model.SelectIdx(seedCell);
-  model.Finalize();
 }
 
 void VKMCldPrimDetectOper::TestRANSACGrowing() {

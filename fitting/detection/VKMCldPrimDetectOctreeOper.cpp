@@ -7,6 +7,9 @@ namespace {
 using Step = VKMCldOctree::Direction;
 
 constexpr int kStepsPerOctant = 7;
+/// A leaf finer than the points' spacing holds one point, and its neighbours of the same size are
+/// mostly empty: a wave from it would soon stop.
+constexpr int kLeastWaveCellPoints = 2;
 
 template <class... Numbers>
 constexpr std::array<Step, kStepsPerOctant> Steps(Numbers... numbers) {
@@ -38,6 +41,17 @@ void VKMCldPrimDetectOctreeOper::ConvertVectorToDir(const VKMMathVector& vector,
                                                     int& count) {
   directions = StepsTowards(vector).data();
   count = kStepsPerOctant;
+}
+
+VKMCldOctree::BranchRunner VKMCldPrimDetectOctreeOper::LocateWave(int number) const {
+  VKMCldOctree::BranchRunner cell = Locate(number);
+  VKMRawCollint numbers;
+  while (cell.GetNode()) {
+    numbers.RemoveAll();
+    cell.GetNode()->AppendPoints(numbers);
+    if (numbers.Size() >= kLeastWaveCellPoints || !cell.GoToFather()) break;
+  }
+  return cell;
 }
 
 VKMCldOctree::BranchRunner VKMCldPrimDetectOctreeOper::Locate(int number) const {
@@ -72,7 +86,7 @@ void VKMCldPrimDetectOctreeOper::GetNeighborhood(int number, const VKMMathVector
                                                  int& count, VKMRawCollint* lists) {
   count = 0;
   if (!_octree || !lists) return;
-  VKMCldOctree::BranchRunner cell = Locate(number);
+  VKMCldOctree::BranchRunner cell = LocateWave(number);
   for (const Step step : StepsTowards(direction)) {
     if (cell.GetNeightPoints(step, lists[count])) ++count;
   }

@@ -1,6 +1,8 @@
 #include "VKMCldPrimDetectOper.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "VKMCldCone.h"
 #include "VKMCldCylinder.h"
@@ -14,8 +16,17 @@ namespace {
 constexpr int kFewestPointsFittedWhole = 4;
 constexpr int kMostPointsFittedWhole = 99'999;
 constexpr double kPlaneMargin = 2;
+/// The seed's neighbourhood is its nearest active points, from this many on, doubling while the
+/// fit holds them, up to the most.
+constexpr int kFewestSeedNeighbours = 8;
+constexpr int kMostSeedNeighbours = 4096;
+/// A neighbourhood whose fit holds this share of its points, once refitted without the others,
+/// lies on one surface.
+constexpr double kLeastShareOnFit = 0.9;
 
 bool IsFinite(double value) { return std::isfinite(value); }
+
+bool IsPositive(double value) { return value > 0 && std::isfinite(value); }
 
 template <class Triple>
 bool IsFinite(const Triple& triple) {
@@ -107,8 +118,10 @@ bool VKMCldPrimDetectOper::BestCone() { return Renew(_models.cone) && BestPrimit
 
 bool VKMCldPrimDetectOper::BestPrimitive() {
   if (!_models.current || !_body || !_body->IsListedByNumber(_seed)) return false;
+  if (!IsPositive(_distanceError) || !HasUsableFixedValues()) return false;
   VKMCldPrimitive& model = Current();
   model.Init(*_body);
+  if (!VKMCldPrimitive::IsActiveToMark(_seed, *_body)) return false;
   _workingList.RemoveAll();
   GetBigNeighborhood(_seed, _workingList);
   model.ClearNotActive(_workingList);
@@ -119,12 +132,77 @@ bool VKMCldPrimDetectOper::BestPrimitive() {
   if (_isRadiusFixed) model.SetFixedRadius(_fixedRadius);
   if (_isCenterFixed) model.SetFixeCenter(_fixedCenter);
 
-  if (!model.InitEquation(_workingList)) return FitWholeBody();
+  if (!FitSeedNeighbourhood()) {
+    FitWholeBody();
+    return false;
+  }
   CloudRunning();
-  return true;
+  // A growth that ends off the seed has followed another surface.
+  return model.Idx().Locate(_seed) != 0;
 }
 
-bool VKMCldPrimDetectOper::FitWholeBody() {
+bool VKMCldPrimDetectOper::HasUsableFixedValues() const {
+  const VKMMathVector direction(_fixedDirection);
+  // The models read a zero direction or radius as none, so a fit would quietly be free.
+  return (!_isDirectionFixed || (direction.IsFinite() && !direction.IsZero())) &&
+         (!_isRadiusFixed || IsPositive(_fixedRadius)) &&
+         (!_isCenterFixed || VKMMathPoint(_fixedCenter).IsFinite());
+}
+
+std::vector<int> VKMCldPrimDetectOper::NearestActivePoints(int most) const {
+  std::vector<int> numbers = _body->GetActivePointNumbers();
+  const VKMMathPoint seed = _body->GetPointByNumber(_seed);
+  std::vector<std::pair<double, int>> ranked;
+  ranked.reserve(numbers.size());
+  for (const int number : numbers) {
+    ranked.emplace_back(_body->GetPointByNumber(number).SquareDistanceTo(seed), number);
+  }
+  const auto end = ranked.begin() + std::min<std::ptrdiff_t>(most, std::ssize(ranked));
+  std::partial_sort(ranked.begin(), end, ranked.end());
+  numbers.clear();
+  for (auto entry = ranked.begin(); entry != end; ++entry) numbers.push_back(entry->second);
+  return numbers;
+}
+
+bool VKMCldPrimDetectOper::FitSeedNeighbourhood() {
+  VKMCldPrimitive& model = Current();
+  const std::vector<int> nearest = NearestActivePoints(kMostSeedNeighbours);
+  const int available = static_cast<int>(nearest.size());
+  VKMRawCollint best;
+  for (int count = kFewestSeedNeighbours;; count *= 2) {
+    const int taken = std::min(count, available);
+    const VKMRawCollint neighbours(std::vector(nearest.begin(), nearest.begin() + taken));
+    VKMRawCollint onFit = FitAndTrim(neighbours);
+    const bool fits = onFit.Size() >= kLeastShareOnFit * taken;
+    if (fits) best = std::move(onFit);
+    // Beyond the first neighbourhood that the fit leaves, the fit only gets worse.
+    if ((!best.IsEmpty() && !fits) || taken == available) break;
+  }
+  if (best.IsEmpty()) return false;
+  _workingList = best;
+  return model.InitEquation(_workingList) && model.IsValide(_seed);
+}
+
+VKMRawCollint VKMCldPrimDetectOper::FitAndTrim(const VKMRawCollint& numbers) {
+  VKMCldPrimitive& model = Current();
+  VKMRawCollint onFit;
+  if (!model.InitEquation(numbers)) return onFit;
+  for (const int number : numbers) {
+    if (model.IsValide(number)) onFit.Append(number);
+  }
+  // A few points across an edge tilt the first fit; the second is free of them.
+  if (onFit.Size() == numbers.Size() || onFit.Size() < model.NbPointsRequiredByCalcEquation() ||
+      !model.InitEquation(onFit)) {
+    return model.IsValide(_seed) ? onFit : VKMRawCollint();
+  }
+  onFit.RemoveAll();
+  for (const int number : numbers) {
+    if (model.IsValide(number)) onFit.Append(number);
+  }
+  return model.IsValide(_seed) ? onFit : VKMRawCollint();
+}
+
+void VKMCldPrimDetectOper::FitWholeBody() {
   _workingList = VKMRawCollint(_body->GetActivePointNumbers());
   const int count = _workingList.Size();
   if (count >= kFewestPointsFittedWhole && count <= kMostPointsFittedWhole) {
@@ -132,7 +210,7 @@ bool VKMCldPrimDetectOper::FitWholeBody() {
   } else {
     _workingList.RemoveAll();
   }
-  return Current().InitEquation(_workingList);
+  Current().InitEquation(_workingList);
 }
 
 bool VKMCldPrimDetectOper::SetPlane(const VKMMathPoint& point, const VKMMathVector& normal) {

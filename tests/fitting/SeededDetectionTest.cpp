@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 #include "VKMCldOctreeOper.h"
 #include "VKMCldPrimDetectOctreeOper.h"
@@ -187,11 +190,29 @@ TEST_F(SeededDetection, SelectsTheActivePointsOfASingleLeaf) {
   EXPECT_TRUE(Detector(detector).GetPrimitiveIdx().IsEmpty());
 }
 
-TEST_F(SeededDetection, FitsTheWholeBodyWhenTheSeedIsAlone) {
-  Scan(TubeMesh(10, 40, 12, 8).points, false);
-  EXPECT_NEAR(DetectCylinder(0).radius, 10, 0.01);
-  EXPECT_EQ(detector.GetEquationIdx().Size(), shapeCount - 1);
-  EXPECT_TRUE(detector.GetPrimitiveIdx().IsEmpty());
+TEST_F(SeededDetection, GrowsOverSparsePointsWhateverTheLeafSize) {
+  // Points 5 apart: leaves of 0.5 or less hold one point each, and have no neighbours.
+  for (const double leafSize : {0.05, 0.5, 5.0}) {
+    SCOPED_TRACE(leafSize);
+    Scan(TubeMesh(10, 40, 12, 8).points, false, leafSize);
+    EXPECT_NEAR(DetectCylinder(0).radius, 10, 0.01);
+    EXPECT_EQ(ShareOfShape(), 1);
+  }
+}
+
+TEST_F(SeededDetection, FailsWhereNoSurfaceOfTheKindHoldsTheSeed) {
+  Random random;
+  Points scatter;
+  for (int i = 0; i < 500; ++i) scatter.push_back(random.Point(10));
+  Scan(scatter, false);
+  for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+    detector.SetAlgo(algorithm);
+    EXPECT_FALSE(detector.BestCylinder());
+    EXPECT_FALSE(detector.BestPlane());
+    // The whole body but its first point is fitted all the same.
+    EXPECT_EQ(detector.GetEquationIdx().Size(), shapeCount - 1);
+    EXPECT_TRUE(detector.GetPrimitiveIdx().IsEmpty());
+  }
 }
 
 TEST_F(SeededDetection, RefusesBadInput) {
@@ -206,6 +227,29 @@ TEST_F(SeededDetection, RefusesBadInput) {
   Cylinder none;
   EXPECT_FALSE(detector.GetCylinder(none.center, none.axis, none.height, none.radius));
   EXPECT_FALSE(detector.SetSphere({}, NAN));
+
+  Scan(GridMesh(20, 20, 0.25).points, false);
+  ASSERT_TRUE(detector.BestPlane());
+  for (const double error : {std::nan(""), 0.0, -1.0, std::numeric_limits<double>::infinity()}) {
+    detector.SetDistError(error);
+    EXPECT_FALSE(detector.BestPlane()) << error;
+    EXPECT_TRUE(detector.GetPrimitiveIdx().IsEmpty());
+  }
+
+  // The models take a zero radius or direction for none, which would leave the fit free.
+  detector.SetDistError(kDistanceError);
+  const std::function<void()> unusableFixedValues[] = {
+      [&] { detector.FixeRadius(0); },      [&] { detector.FixeRadius(-2); },
+      [&] { detector.FixeRadius(NAN); },    [&] { detector.FixeDir(0, 0, 0); },
+      [&] { detector.FixeDir(NAN, 0, 1); }, [&] { detector.FixeCenter(0, INFINITY, 0); }};
+  for (const auto& fix : unusableFixedValues) {
+    detector.UnfixeAll();
+    fix();
+    EXPECT_FALSE(detector.BestCylinder());
+    EXPECT_FALSE(detector.BestPlane());
+  }
+  detector.UnfixeAll();
+  EXPECT_TRUE(detector.BestPlane());
 }
 
 TEST_F(SeededDetection, HandsGivenPrimitivesBack) {

@@ -99,6 +99,11 @@ public:
       PreferSimpler(fit, cylinder);
     }
     if (kind == Form::Torus) PreferSimpler(fit, BestOnSample(Form::Sphere, {}));
+    if (fit && !IsSupported(fit->form, _points)) {
+      fit.reset();
+      if (cylinder) fit = Finish(cylinder);
+      if (fit && !IsSupported(fit->form, _points)) fit.reset();
+    }
     const std::optional<FormFit> plane = PlaneAcross(_frame.axes[2]);
     return plane && IsFlat(kind, fit, *plane) ? plane : fit;
   }
@@ -225,12 +230,69 @@ std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOpti
   return IsRound(kind) ? fitter.FitRound(kind) : fitter.FitPlane();
 }
 
+bool IsSupported(const Form& form, Points points) {
+  if (!form.IsSurface() || points.empty()) return false;
+  if (form.IsPlane()) return true;
+  VKMMathPoint low = points.front();
+  VKMMathPoint high = low;
+  for (const VKMMathPoint& point : points) {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], point[i]);
+      high[i] = std::max(high[i], point[i]);
+    }
+  }
+  const double diagonal = low.DistanceTo(high);
+  VKMMathPoint center;
+  VKMMathPoint secondCenter;
+  VKMMathVector axis;
+  double radius = 0;
+  double secondRadius = 0;
+  if (form.IsCylinder()) form.GetCylinderParameters(center, axis, radius);
+  if (form.IsSphere()) form.GetSphereParameters(center, radius);
+  if (form.IsCone()) form.GetConeParameters(center, secondCenter, axis, radius, secondRadius);
+  if (form.IsTorus()) form.GetTorusParameters(center, axis, radius, secondRadius);
+  return diagonal > 0 && std::max(radius, secondRadius) <= kMostRadiusPerExtent * diagonal;
+}
+
 std::optional<FormFit> RefitForm(const Form& start, Points points) {
   if (!IsRound(start.GetType())) return FitForm(start.GetType(), points);
   if (std::ssize(points) < ParameterCount(start.GetType())) return std::nullopt;
+  const PrincipalAxes frame = FindPrincipalAxes(points);
+  if (!frame.isValid) return std::nullopt;
+
   RoundShape shape = RoundShape::Of(start);
   shape.Descend(points, {}, kRefit);
-  return Measured(shape.ToForm(points), points);
+  std::optional<FormFit> round = Measured(shape.ToForm(points), points);
+  if (round && !IsSupported(round->form, points)) round.reset();
+
+  std::optional<FormFit> cylinder;
+  if (start.IsCone()) {
+    RoundShape onAxis{Form::Cylinder, shape.center, shape.axis};
+    for (const VKMMathPoint& point : points) {
+      onAxis.radius += (point - shape.center).Across(shape.axis).Norm();
+    }
+    onAxis.radius /= static_cast<double>(points.size());
+    onAxis.Descend(points, {}, kRefit);
+    cylinder = Measured(onAxis.ToForm(points), points);
+    if (cylinder && !IsSupported(cylinder->form, points)) cylinder.reset();
+  }
+  Form flat;
+  flat.SetPlane(frame.center, frame.axes[2]);
+  const std::optional<FormFit> plane = Measured(flat, points);
+
+  // The simplest of those that are as close as the closest, but for rounding.
+  const std::optional<FormFit>* candidates[] = {&plane, &cylinder, &round};
+  double least = VKMMathInfinite;
+  for (const auto* candidate : candidates) {
+    if (*candidate) least = std::min(least, (*candidate)->rmsDistance);
+  }
+  const double rounding = RoundingOf(points, frame.spreads[0]);
+  for (const auto* candidate : candidates) {
+    if (*candidate && Square((*candidate)->rmsDistance) <= Square(least) + Square(rounding)) {
+      return *candidate;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace vkm

@@ -59,10 +59,23 @@ VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
                                           std::span<const VKMMathPoint> points,
                                           const FormFitOptions& options = {});
 
-/// The fit that descends from `start` alone: much cheaper, for a start that is nearly right.
-/// It does not look for a simpler form.
+/// The fit that descends from `start`: much cheaper, for a start that is nearly right.
+///
+/// It also tries the plane and, for a cone, the cylinder on its axis, and keeps the simplest that
+/// is as close by true distance. A start whose radius the points cannot support, or that descends
+/// to one, gives way to the simpler forms, so the answer may be of a simpler kind than the start.
 VKM_EXPORT std::optional<FormFit> RefitForm(const VKMPolyGeometricForm& start,
                                             std::span<const VKMMathPoint> points);
+
+/// A round form's radii may be at most this many times the diagonal of its points' box. Beyond it
+/// the points lie on a plane as well within any useful tolerance: a cylinder of that radius sags
+/// by less than 1/800 of the diagonal across them.
+inline constexpr double kMostRadiusPerExtent = 100;
+
+/// Whether the form's radii are within `kMostRadiusPerExtent` of the points' extent: a cylinder's
+/// or sphere's radius, a cone's larger radius, a torus's two radii. A plane always is; a form that
+/// is no surface, or points without extent, never.
+VKM_EXPORT bool IsSupported(const VKMPolyGeometricForm& form, std::span<const VKMMathPoint> points);
 
 /// The distances from a surface that stays as it is; zeros without points.
 VKM_EXPORT FormFit MeasureForm(const VKMPolyGeometricForm& form,

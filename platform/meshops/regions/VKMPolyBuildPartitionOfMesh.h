@@ -15,6 +15,13 @@ class VKMSoftwareConfiguration;
 /// It cuts at sharp edges and at tangent joins, with a tolerance that follows the mesh's noise.
 /// What no form fits becomes connected regions of kind 0. A round face needs facets that turn by
 /// less than 35 degrees: coarser ones are planes. The same input always gives the same result.
+///
+/// Every region's form holds all its vertices within four times the tolerance, with an rms
+/// distance within the tolerance, and has radii that the region's extent supports (at most
+/// `vkm::kMostRadiusPerExtent` times its diagonal, see FormFit.h); a region that no form fits so
+/// is of kind 0. On a noisy mesh, a few triangles that straddle a crease, and a region of six
+/// triangles or fewer, join a face beside them when their corners lie within that band of it,
+/// rather than stand as a region of their own.
 class VKM_EXPORT VKMPolyBuildPartitionOfMesh {
 public:
   /// Holds a reference on the mesh, and never changes it. The configuration has no effect.

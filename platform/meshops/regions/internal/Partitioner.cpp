@@ -26,6 +26,7 @@ constexpr size_t kFitPoints = 1000;
 constexpr size_t kMergePoints = 200;
 constexpr size_t kScrapPointsPerParameter = 3;
 constexpr size_t kScrapTriangles = 30;
+constexpr size_t kFewestNoisyFaceTriangles = 6;
 /// A remainder of at most this many exact planes is a polyhedron, not a free form.
 constexpr size_t kMostFacetPlanes = 6;
 
@@ -243,7 +244,7 @@ private:
   static void Refit(Region& region) {
     const std::vector<VKMMathPoint> sample = EvenSubset(region.patch.points, kFitPoints);
     const auto fit = RefitForm(region.form, sample);
-    if (fit && fit->form.GetType() == region.form.GetType()) region.form = fit->form;
+    if (fit) region.form = fit->form;
     region.rms = MeasureForm(region.form, sample).rmsDistance;
   }
 
@@ -328,6 +329,19 @@ private:
   /// The remainders as regions. On a scan, the creases of a rough spot are not worth a region each:
   /// a small remainder joins another across them.
   void ClaimRemainders() {
+    if (_mesh.IsNoisy()) {
+      // Noise leaves planes of a few facets where a crease meets a fan: no evidence of a face.
+      bool hasFreed = false;
+      for (const Region& region : _regions) {
+        if (region.patch.triangles.size() > kFewestNoisyFaceTriangles) continue;
+        for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
+        hasFreed = true;
+      }
+      if (hasFreed) Regroup();
+      for (const Patch& remainder : Remainders()) {
+        if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
+      }
+    }
     const int first = static_cast<int>(_regions.size());
     for (Patch& remainder : Remainders()) Claim({std::move(remainder), {}});
     if (!_mesh.IsNoisy()) return;
@@ -342,6 +356,45 @@ private:
       }
     }
     std::erase_if(_regions, [](const Region& region) { return region.patch.triangles.empty(); });
+  }
+
+  /// Noise leaves a few triangles on a crease whose facets lean too far for either face, though
+  /// their corners lie on one. They go to the faces across the crease, provided that these take
+  /// all of the patch.
+  void JoinFacesBeside(const Patch& patch) {
+    const double band = kLooseFactor * _mesh.Tolerance();
+    std::vector<int> front = patch.triangles;
+    size_t taken = 0;
+    for (size_t i = 0; i < front.size(); ++i) {
+      const int triangle = front[i];
+      if (_owners[triangle] != kNone) continue;
+      int best = kNone;
+      double least = VKMMathInfinite;
+      for (const int next : _mesh.UncutNeighbours(triangle)) {
+        const int owner = next == kNone ? kNone : _owners[next];
+        if (owner == kNone || !_regions[owner].form.IsSurface()) continue;
+        const Form& form = _regions[owner].form;
+        const double misfit = _mesh.Misfit(triangle, form);
+        if (_mesh.Holds(triangle, form, band) && misfit < least) {
+          best = owner;
+          least = misfit;
+        }
+      }
+      if (best == kNone) continue;
+      _owners[triangle] = best;
+      ++taken;
+      for (const int next : _mesh.Neighbours(triangle)) {
+        if (next != kNone && _owners[next] == kNone) front.push_back(next);
+      }
+    }
+    if (taken < patch.triangles.size()) {
+      for (const int triangle : patch.triangles) _owners[triangle] = kNone;
+      return;
+    }
+    // The face's vertices on the crease come again, which only weighs them a little more.
+    _mesh.BeginFlood();
+    for (const int triangle : patch.triangles)
+      _mesh.Add(_regions[_owners[triangle]].patch, triangle);
   }
 
   /// A region from `firstHost` on that touches the triangles of another.
@@ -362,6 +415,28 @@ private:
   RegionGrower _grower;
 };
 
+/// Every vertex lies within the widest band that the growth admits, the residual is within the
+/// tolerance, and the extent supports the radius.
+bool HoldsItsPoints(const RegionMesh& mesh, const Form& form,
+                    const std::vector<VKMMathPoint>& points) {
+  if (!form.IsSurface() || !IsSupported(form, points)) return false;
+  const FormFit fit = MeasureForm(form, points);
+  return fit.largestDistance <= kLooseFactor * mesh.Tolerance() &&
+         fit.rmsDistance <= mesh.Tolerance();
+}
+
+/// The simplest form fitted afresh that holds the region's vertices; none when no form does.
+Form FreshForm(const RegionMesh& mesh, const Region& region) {
+  const std::vector<NormalSample> normals = mesh.NormalsOf(region.patch);
+  const std::vector<VKMMathPoint> sample = EvenSubset(region.patch.points, kFitPoints);
+  for (const Form::Kind kind : kKindsBySimplicity) {
+    const auto fit = FitForm(kind, sample, {.normals = normals});
+    if (fit && fit->form.GetType() == kind && HoldsItsPoints(mesh, fit->form, region.patch.points))
+      return fit->form;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Region> PartitionIntoRegions(RegionMesh& mesh) { return Partitioner(mesh).Run(); }
@@ -374,8 +449,13 @@ std::vector<int> TriangleNumbers(const RegionMesh& mesh, const Region& region) {
 }
 
 Form FinalForm(const RegionMesh& mesh, const Region& region) {
-  const auto fit = RefitForm(region.form, region.patch.points);
-  Form form = fit && fit->form.GetType() == region.form.GetType() ? fit->form : region.form;
+  const std::vector<VKMMathPoint>& points = region.patch.points;
+  Form form = region.form;
+  if (form.IsSurface()) {
+    const auto fit = RefitForm(region.form, points);
+    if (fit) form = fit->form;
+    if (!HoldsItsPoints(mesh, form, points)) form = FreshForm(mesh, region);
+  }
   if (!form.IsPlane()) return form;
   VKMMathVector facing;
   for (const int triangle : region.patch.triangles) {

@@ -142,7 +142,7 @@ Form RegionGrower::FollowSurface(Form form, int seed, size_t fittedCount, double
     if (head == front.size()) ++stalls;
 
     const auto fit = RefitForm(form, EvenSubset(patch.points, kFitPoints));
-    if (!fit || fit->form.GetType() != form.GetType()) break;
+    if (!fit) break;
     if (fit->largestDistance > kMostDrift * tolerance) break;
     form = fit->form;
     fittedCount = patch.points.size();

@@ -156,6 +156,12 @@ bool RegionMesh::Fits(int triangle, const VKMPolyGeometricForm& form, double tol
   return facet.AngleTo(form) <= kMostLean + facet.Slack(_tolerance);
 }
 
+bool RegionMesh::Holds(int triangle, const VKMPolyGeometricForm& form, double tolerance) const {
+  return std::ranges::all_of(_corners[triangle], [&](int corner) {
+    return std::abs(form.SignedDistance(_points[corner])) <= tolerance;
+  });
+}
+
 double RegionMesh::Misfit(int triangle, const VKMPolyGeometricForm& form) const {
   double sum = 0;
   for (const int corner : _corners[triangle]) sum += Square(form.SignedDistance(_points[corner]));

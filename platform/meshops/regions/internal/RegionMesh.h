@@ -48,6 +48,8 @@ public:
 
   /// The corners lie within `tolerance` of the form, and the facet follows it.
   bool Fits(int triangle, const VKMPolyGeometricForm& form, double tolerance) const;
+  /// The corners lie within `tolerance` of the form, however the facet leans.
+  bool Holds(int triangle, const VKMPolyGeometricForm& form, double tolerance) const;
   /// The sum of the corners' squared distances.
   double Misfit(int triangle, const VKMPolyGeometricForm& form) const;
 

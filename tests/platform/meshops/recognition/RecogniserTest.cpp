@@ -220,6 +220,32 @@ TEST(Recogniser, ReportsTheSimplerKindOnlyForADegenerateForm) {
   EXPECT_TRUE(Forced(Recogniser::Cylinder, Ball().Scatter(VKM2PI)).IsCylinder());
 }
 
+TEST(Recogniser, GivesUpRadiiThatThePointsCannotSupport) {
+  // A patch 10 wide of a cylinder of radius 1e5 sags by 1.25e-4: a plane as far as points tell.
+  const Points gentle = Tube("", 1e5, 10).Scatter(1e-4);
+  for (const int code :
+       {Recogniser::Cylinder, Recogniser::Cone, Recogniser::Sphere, Recogniser::Torus}) {
+    EXPECT_TRUE(Forced(code, gentle).IsPlane()) << code;
+  }
+
+  // 60 of an arc of radius 300, refitted from a start that is far too flat or nearly right.
+  const Points sheet = Tube("", 300, 100).Scatter(0.2);
+  const double planeRms = FitForm(Form::Plane, sheet)->rmsDistance;
+  const VKMMathVector middle = kSkewMotion * VKMMathVector(std::cos(0.1), std::sin(0.1), 0);
+  for (const double radius : {1e7, 1e5, 290.0}) {
+    SCOPED_TRACE(radius);
+    Form start;
+    start.SetCylinder(kOrigin - (radius - 300) * middle, kAxis, radius);
+    const std::optional<FormFit> fit = RefitForm(start, sheet);
+    ASSERT_TRUE(fit);
+    EXPECT_TRUE(IsSupported(fit->form, sheet));
+    EXPECT_LE(fit->rmsDistance, planeRms);
+    if (radius == 290) {
+      EXPECT_LT(fit->largestDistance, 1e-6);
+    }
+  }
+}
+
 TEST(Recogniser, TakesAFilletsRadiusFromTheCylinderOrTheTube) {
   for (const Shape& shape : {Tube("straight", 3, 20), Torus("round", VKMPIBY2)}) {
     double radius = 0;

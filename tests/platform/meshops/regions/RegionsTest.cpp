@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/meshops/recognition/FormFit.h"
 #include "platform/meshops/regions/VKMPolyBuildPartitionOfMesh.h"
 #include "platform/meshops/regions/VKMPolyDetectPatch.h"
 #include "platform/meshops/regions/VKMSmgMeshGeodesicOperator.h"
@@ -172,8 +173,54 @@ TEST(MeshPartition, NamesEachFaceOfSimpleSolids) {
       {"noisy sphere", Noisy(IcosphereMesh(7, 4), 0.01), {6}},
       {"torus", TorusMesh(10, 3), {7}},
       {"noisy torus", Noisy(TorusMesh(10, 3, 96, 32), 0.01), {7}},
+      // Noise of 4 % of the edges, which leaves facets on a crease that lean towards both faces.
+      {"rough sphere", Noisy(IcosphereMesh(20, 4), 0.06), {6}},
+      {"rough cylinder", Noisy(CylinderMesh(10, 30, 64, 48, 8), 0.04), {2, 2, 4}},
+      {"rough torus", Noisy(TorusMesh(20, 6, 96, 32), 0.05), {7}},
+      {"rough frustum", Noisy(ConeMesh(10, 5, 20, 64, 24, 6), 0.04), {2, 2, 5}},
+      // 8 %, with fans of slivers at the poles.
+      {"rougher sphere", Noisy(SphereMesh(20, 64, 32), 0.16), {6}},
   };
   for (const auto& c : cases) EXPECT_EQ(Partition(c.mesh).Kinds(), c.kinds) << c.name;
+}
+
+/// A twisted blade 60 wide and 100 long, 3.2 thick at most, bent to a radius of `camber` across:
+/// two skins that meet at sharp edges. It is open at both ends.
+IndexedMesh Blade(double camber, double twist) {
+  constexpr double kChord = 60, kSpan = 100, kThickness = 3.2;
+  return Welded(ParametricMesh(160, 70, [=](double u, double v) {
+    const double angle = VKM2PI * (u == 1 ? 0 : u);
+    const double x = kChord / 2 * std::cos(angle);
+    const double reach = camber + kThickness / 2 * std::sin(angle) * (1 - 0.3 * x / kChord);
+    const VKMMathPoint2D section(reach * std::sin(x / camber),
+                                 reach * std::cos(x / camber) - camber);
+    const double turn = twist * v;
+    return VKMMathPoint(section.x * std::cos(turn) - section.y * std::sin(turn),
+                        section.x * std::sin(turn) + section.y * std::cos(turn), kSpan * v);
+  }));
+}
+
+TEST(MeshPartition, KeepsEveryFormOfAThinBladeNearItsVerticesAndWithinItsExtent) {
+  const struct {
+    double camber, twist, noise;
+  } cases[] = {{300, 0, 0}, {160, 0.1, 0}, {300, 0.2, 0.003}, {1600, 0.3, 0.01}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "camber " << c.camber << ", twist " << c.twist << ", noise " << c.noise);
+    const IndexedMesh blade = Noisy(Blade(c.camber, c.twist), c.noise);
+    const IndexedMesh moved = Moved(blade, kSkewMotion);
+    for (const Segment& segment : Partition(blade).segments) {
+      EXPECT_GT(segment.triangles.size(), 6u);
+      if (!segment.form.IsSurface()) continue;
+      std::vector<VKMMathPoint> points;
+      for (const int triangle : segment.triangles) {
+        for (const int corner : moved.triangles[triangle - 1])
+          points.push_back(moved.points[corner]);
+      }
+      EXPECT_TRUE(IsSupported(segment.form, points)) << CylinderRadius(segment.form);
+      EXPECT_LT(MeasureForm(segment.form, points).largestDistance, 0.01 + 20 * c.noise);
+    }
+  }
 }
 
 TEST(MeshPartition, LeavesAFreeFormInOnePiece) {
