@@ -13,8 +13,9 @@
 /// The thinnest slab touches the convex hull with a face and a vertex, or with two edges (Houle and
 /// Toussaint, 1988). Both kinds are searched, in a time quadratic in the hull's size.
 ///
-/// Facets within 1e-5 radians of each other count as one. The zone always holds every point, but
-/// for a face that is flat to about 1e-5 of its size it can be somewhat wider than the thinnest.
+/// Facets count as one face only when they are exactly coplanar, and every slab that the searches
+/// find is measured on the hull's vertices, so the zone holds every point and is the thinnest one
+/// for faces of any size and any flatness down to the rounding of the coordinates.
 ///
 ///     VKMCldConvexHull3DOper hull(&points);
 ///     if (!hull.ComputeConvexHull3D()) ...  // no volume: the points are flat, or not finite
@@ -70,6 +71,7 @@ private:
   VKMMathVector FacetNormal(int facet) const;
   std::vector<int> CreateLoop(int vertex, const EdgeKey& firstEdge) const;
   std::vector<VKMMathVector> DistinctNormals(const std::vector<int>& facets) const;
+  bool AreCoplanar(int facet, int other) const;
 
   std::vector<VKMMathPoint> _points;
   std::vector<int> _hullVertices;
