@@ -277,6 +277,46 @@ TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
   }
 }
 
+TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
+  const ScopedFactory factory;
+  Random random;
+  std::vector<VKMMathPoint> full, half;
+  for (int i = 0; i < 4000; ++i) {
+    const double angle = random.Uniform(0, VKM2PI);
+    const double height = random.Uniform(0, 100);
+    const double radius = 20 + random.Gaussian(0.01);
+    const VKMMathPoint point(radius * std::cos(angle), radius * std::sin(angle), height);
+    full.push_back(point);
+    if (angle < VKMPI) half.emplace_back(20 * std::cos(angle), 20 * std::sin(angle), height);
+  }
+  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope.
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint> points;
+    std::optional<bool> hasInscribed;
+  } cases[] = {{"full scan", full, true},
+               {"half scan", half, std::nullopt},
+               {"three points", {full.begin(), full.begin() + 3}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMCldBody* body = MakeCloudBody(factory, Moved(c.points));
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    const VKMCldStructCylinder in = inside.GetCylinder();
+    EXPECT_LE(in.GetRayon(), outside.GetCylinder().GetRayon());
+    EXPECT_EQ(in.GetAxis().IsZero(), in.GetRayon() == 0);
+    if (c.hasInscribed == true) {
+      EXPECT_NEAR(in.GetRayon(), 20, 0.05);
+      EXPECT_LT(in.GetRayon(), outside.GetCylinder().GetRayon());
+    } else if (c.hasInscribed == false) {
+      EXPECT_TRUE(in.GetAxis().IsZero());
+      EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
+    }
+  }
+}
+
 TEST(Characteristics, ProfileOfAMovedCubeScan) {
   const ScopedFactory factory;
   const VKMListPtrVKMGeometry nominal{

@@ -184,6 +184,18 @@ TEST(InscribedCircle, IsListedOnceForEachTriangleOfAnExactCircleAndNeverForBadPo
   EXPECT_TRUE(Inscribed({{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {9, 9, NAN}}).empty());
 }
 
+TEST(InscribedCircle, IsFoundInAnyModelUnit) {
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    std::vector<VKMMathPoint> ring = RingPoints(360, 10, 10.02, 10.1);
+    for (VKMMathPoint& p : ring) p = VKMMathPoint(scale * p.AsVector());
+    const auto circles = Inscribed(Moved(ring));
+    ASSERT_EQ(circles.size(), 1U);
+    EXPECT_NEAR(circles[0].GetRayon(), 10 * scale, 1e-7 * scale);
+    EXPECT_TRUE(Near(circles[0].GetCenter(), kSkewMotion * VKMMathPoint(), 1e-7 * scale));
+  }
+}
+
 TEST(CircleKernels, AgreeOnATriangleWithASideHorizontalUpToRounding) {
   const Points points{{0, 0}, {4, 3}, {1, 3 + 4e-16}};
   const VKMMathPoint centre(2.5, 5.0 / 6, 0);
