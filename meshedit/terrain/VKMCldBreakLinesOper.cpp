@@ -145,3 +145,18 @@ void VKMCldBreakLinesOper::Run(const VKMCldBody* lines) {
   }
   inserter.Finish();
 }
+
+void VKMCldBreakLinesOper::ComputeTriangleNormal(const VKMCldPolygon* mesh, int a, int b, int c,
+                                                 double normal[3]) {
+  if (!normal) return;
+  VKMMathVector product;
+  const auto holds = [&](int position) {
+    return position >= 1 && position <= mesh->GetPointCount() && mesh->IsValidAt(position);
+  };
+  if (mesh && holds(a) && holds(b) && holds(c)) {
+    const VKMMathPoint corner = mesh->GetPointAt(a);
+    product = Cross(mesh->GetPointAt(b) - corner, mesh->GetPointAt(c) - corner);
+    if (!(product.SquareNorm() > 0)) product = {};
+  }
+  product.CopyTo(normal);
+}

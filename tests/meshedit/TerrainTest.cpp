@@ -11,6 +11,7 @@
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
 #include "tests/support/TerrainShapes.h"
 
 namespace vkm::test {
@@ -76,6 +77,26 @@ TEST(BreakLines, BecomeChainsOfEdges) {
   oper.Run(ScansBody(factory, {{{4, 10, 1.04}, {9, 10, 1.14}}}));
   EXPECT_LE(grid->GetPointCount(), count + 2);
   EXPECT_TRUE(HasChain(*grid, {2, 10, 1}, {17, 10, 1.3}));
+}
+
+TEST(BreakLines, TriangleNormalIsTheCrossProductOfTwoSides) {
+  const ScopedFactory factory;
+  const VKMMathPoint a = kSkewMotion * VKMMathPoint(1, 2, 3);
+  const VKMMathPoint b = kSkewMotion * VKMMathPoint(4, 2, 3);
+  const VKMMathPoint c = kSkewMotion * VKMMathPoint(1, 7, 3);
+  VKMCldPolygon* mesh = MakeMesh(factory, {{a, b, c, b}, {{0, 1, 2}}});
+  const VKMMathVector expected = kSkewMotion * VKMMathVector(0, 0, 15);
+  const struct {
+    const VKMCldPolygon* mesh;
+    int a, b, c;
+    VKMMathVector normal;
+  } cases[] = {{mesh, 1, 2, 3, expected}, {mesh, 1, 3, 2, -expected}, {mesh, 1, 2, 4, {}},
+               {mesh, 1, 2, 99, {}},      {mesh, 0, 2, 3, {}},        {nullptr, 1, 2, 3, {}}};
+  for (const auto& entry : cases) {
+    double normal[3] = {7, 7, 7};
+    VKMCldBreakLinesOper::ComputeTriangleNormal(entry.mesh, entry.a, entry.b, entry.c, normal);
+    EXPECT_TRUE(Near(VKMMathVector(normal), entry.normal, 1e-12)) << entry.a << entry.b << entry.c;
+  }
 }
 
 TEST(BreakLines, FollowLinesThatClimbAboveTheMesh) {
