@@ -116,8 +116,11 @@ TEST(Hostile, CylinderOperators) {
            {circumscribed.GetCylinder(), inscribed.GetCylinder()}) {
         if (!cylinder.GetAxis().IsZero()) {
           EXPECT_TRUE(IsFinite(cylinder));
+        } else {
+          EXPECT_EQ(cylinder.GetRayon(), 0);
         }
       }
+      EXPECT_LE(inscribed.GetCylinder().GetRayon(), circumscribed.GetCylinder().GetRayon());
     }
   });
 }
