@@ -30,9 +30,10 @@ public:
                 const std::vector<int>* hullVertices, const std::map<int, FacetVisible>* facets,
                 const FacetGestion* facetGestion);
 
-  /// When there is no slab, writes "Pas de minimum slab" to the standard error and changes nothing:
-  /// **both widths stay `VKMdoubleMax`, and the zone's width of 0 is then no measure.**
-  void Run();
+  /// True when a slab was found. Otherwise writes "Pas de minimum slab" to the standard error,
+  /// changes nothing and answers false: **both widths stay `VKMdoubleMax`, and the zone's width of
+  /// 0 is then no measure.**
+  bool Run();
 
   /// The thinner of the two slabs below; the face and vertex win a tie.
   VKMCldPlanarTolZone GetPlanarTolZone() const { return _zone; }

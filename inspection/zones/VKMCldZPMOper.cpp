@@ -115,7 +115,7 @@ void VKMCldZPMOper::SetBelowPlane(const VKMMathPlane* plane) {
   if (plane) _belowPlane = *plane;
 }
 
-void VKMCldZPMOper::Run() {
+bool VKMCldZPMOper::Run() {
   MinimumWidthAntipodalPairEE();
   MinimumWidthAntipodalPairFV();
   if (IsPoint(_vertex) && _faceVertex.width <= _edgeEdge.width) {
@@ -124,7 +124,9 @@ void VKMCldZPMOper::Run() {
     ParallelPlaneIncludingPoints(_points[_firstEdge.first], _edgeEdge.normal);
   } else {
     std::cerr << "Pas de minimum slab" << std::endl;
+    return false;
   }
+  return true;
 }
 
 bool VKMCldZPMOper::IsPoint(int index) const {

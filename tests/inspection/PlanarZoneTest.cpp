@@ -16,12 +16,13 @@ namespace {
 
 using Points = std::vector<VKMMathPoint>;
 
-VKMCldZPMOper ZoneOf(const Points& points) {
+VKMCldZPMOper ZoneOf(const Points& points, bool* found = nullptr) {
   VKMCldConvexHull3DOper hull(&points);
   hull.ComputeConvexHull3D();
   VKMCldZPMOper zone(&points, hull.GetNbPointConvexHull3D(), &hull.GetIndexConvexHull3D(),
                      &hull.GetFacetsConvexHull(), &hull.GetFacetGestion());
-  zone.Run();
+  const bool isFound = zone.Run();
+  if (found) *found = isFound;
   return zone;
 }
 
@@ -91,15 +92,19 @@ TEST(MinimumZone, HasNoSlabForPointsWithoutAHull) {
     EXPECT_EQ(hull.GetNbFacet() + hull.GetNbPointConvexHull3D(), 0);
 
     testing::internal::CaptureStderr();
-    VKMCldZPMOper zone = ZoneOf(points);
+    bool found = true;
+    VKMCldZPMOper zone = ZoneOf(points, &found);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pas de minimum slab\n");
+    EXPECT_FALSE(found);
     EXPECT_EQ(zone.GetMinimumWidthEE(), VKMdoubleMax);
     EXPECT_EQ(zone.GetMinimumWidthFV(), VKMdoubleMax);
   }
 }
 
 TEST(MinimumZone, RestsOnTheFaceAndVertexThatCarryAPlate) {
-  auto original = std::make_unique<VKMCldZPMOper>(ZoneOf(Moved(PlatePoints(0.05, 2000))));
+  bool found = false;
+  auto original = std::make_unique<VKMCldZPMOper>(ZoneOf(Moved(PlatePoints(0.05, 2000)), &found));
+  EXPECT_TRUE(found);
   original->GetFace();
   VKMCldZPMOper zone = *original;
   original.reset();
