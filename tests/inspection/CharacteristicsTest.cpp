@@ -212,32 +212,34 @@ TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
 }
 
 TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
-  // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6: lobes of 2e-5 are
-  // measured, lobes of 2e-3 are far from round and measure nothing.
-  for (const double lobe : {2e-5, 2e-3}) {
-    SCOPED_TRACE(lobe);
-    const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
-    IndexedMesh mesh = TubeMesh(0.02, 0.1, 100, 20);
-    for (VKMMathPoint& p : mesh.points) {
-      const double scale = 1 + lobe / 0.02 * std::cos(3 * std::atan2(p.y, p.x));
-      p = {scale * p.x, scale * p.y, p.z};
+  // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
+  // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
+  // measure nothing.
+  for (const int segments : {100, 1000})
+    for (const double lobe : {2e-5, 2e-3}) {
+      SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
+      const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
+      IndexedMesh mesh = TubeMesh(0.02, 0.1, segments, 20);
+      for (VKMMathPoint& p : mesh.points) {
+        const double scale = 1 + lobe / 0.02 * std::cos(3 * std::atan2(p.y, p.x));
+        p = {scale * p.x, scale * p.y, p.z};
+      }
+      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
+      float circularity = 0;
+      int measured = -1;
+      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.005 * kAxis, kAxis, 0.09,
+                                                          5, circularity, measured);
+      if (lobe < 1e-4) {
+        EXPECT_EQ(status, S_OK);
+        EXPECT_EQ(measured, 5);
+        // The cut runs along the chords of the segments, inside the vertices.
+        const double sagitta = 0.02 * (1 - std::cos(VKMPI / segments));
+        EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
+      } else {
+        EXPECT_EQ(status, E_FAIL);
+        EXPECT_EQ(measured, 0);
+      }
     }
-    VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
-    float circularity = 0;
-    int measured = -1;
-    const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.005 * kAxis, kAxis, 0.09, 5,
-                                                        circularity, measured);
-    if (lobe < 1e-4) {
-      EXPECT_EQ(status, S_OK);
-      EXPECT_EQ(measured, 5);
-      // The cut runs along the chords of the 100 segments, inside the vertices.
-      const double sagitta = 0.02 * (1 - std::cos(VKMPI / 100));
-      EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
-    } else {
-      EXPECT_EQ(status, E_FAIL);
-      EXPECT_EQ(measured, 0);
-    }
-  }
 }
 
 TEST(Characteristics, CircularityOfOneSection) {
