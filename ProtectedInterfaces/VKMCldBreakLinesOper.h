@@ -31,13 +31,13 @@ public:
   /// are less than 0.1 apart are joined first.
   void Run(const VKMCldBody* lines);
 
+private:
   /// Writes (B - A) x (C - A) for the mesh points at positions a, b and c, not made unit, or zeros
   /// for a null mesh, a position that holds no point, or a product whose square is not positive.
   /// The insertion itself does not use it.
   static void ComputeTriangleNormal(const VKMCldPolygon* mesh, int a, int b, int c,
                                     double normal[3]);
 
-private:
   VKMCldPolygon* _mesh = nullptr;
   std::unique_ptr<VKMCldProjectionOper> _projector;
 };

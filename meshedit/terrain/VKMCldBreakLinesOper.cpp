@@ -149,14 +149,5 @@ void VKMCldBreakLinesOper::Run(const VKMCldBody* lines) {
 void VKMCldBreakLinesOper::ComputeTriangleNormal(const VKMCldPolygon* mesh, int a, int b, int c,
                                                  double normal[3]) {
   if (!normal) return;
-  VKMMathVector product;
-  const auto holds = [&](int position) {
-    return position >= 1 && position <= mesh->GetPointCount() && mesh->IsValidAt(position);
-  };
-  if (mesh && holds(a) && holds(b) && holds(c)) {
-    const VKMMathPoint corner = mesh->GetPointAt(a);
-    product = Cross(mesh->GetPointAt(b) - corner, mesh->GetPointAt(c) - corner);
-    if (!(product.SquareNorm() > 0)) product = {};
-  }
-  product.CopyTo(normal);
+  (mesh ? vkm::TriangleNormal(*mesh, a, b, c) : VKMMathVector()).CopyTo(normal);
 }

@@ -5,6 +5,7 @@
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
 #include "VKMCldZLevelMeshOper.h"
+#include "meshedit/terrain/BreakLineInserter.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
@@ -84,18 +85,16 @@ TEST(BreakLines, TriangleNormalIsTheCrossProductOfTwoSides) {
   const VKMMathPoint a = kSkewMotion * VKMMathPoint(1, 2, 3);
   const VKMMathPoint b = kSkewMotion * VKMMathPoint(4, 2, 3);
   const VKMMathPoint c = kSkewMotion * VKMMathPoint(1, 7, 3);
-  VKMCldPolygon* mesh = MakeMesh(factory, {{a, b, c, b}, {{0, 1, 2}}});
+  const VKMCldPolygon* mesh = MakeMesh(factory, {{a, b, c, b, {NAN, 0, 0}}, {{0, 1, 2}}});
   const VKMMathVector expected = kSkewMotion * VKMMathVector(0, 0, 15);
   const struct {
-    const VKMCldPolygon* mesh;
     int a, b, c;
     VKMMathVector normal;
-  } cases[] = {{mesh, 1, 2, 3, expected}, {mesh, 1, 3, 2, -expected}, {mesh, 1, 2, 4, {}},
-               {mesh, 1, 2, 99, {}},      {mesh, 0, 2, 3, {}},        {nullptr, 1, 2, 3, {}}};
+  } cases[] = {{1, 2, 3, expected}, {1, 3, 2, -expected}, {1, 2, 4, {}},
+               {1, 2, 5, {}},       {1, 2, 99, {}},       {0, 2, 3, {}}};
   for (const auto& entry : cases) {
-    double normal[3] = {7, 7, 7};
-    VKMCldBreakLinesOper::ComputeTriangleNormal(entry.mesh, entry.a, entry.b, entry.c, normal);
-    EXPECT_TRUE(Near(VKMMathVector(normal), entry.normal, 1e-12)) << entry.a << entry.b << entry.c;
+    EXPECT_TRUE(Near(TriangleNormal(*mesh, entry.a, entry.b, entry.c), entry.normal, 1e-12))
+        << entry.a << entry.b << entry.c;
   }
 }
 
