@@ -185,7 +185,7 @@ TEST_F(DistanceAnalysis, SignsPointsInsideAndOutsideWithEveryResultType) {
   Random random;
   std::vector<VKMMathPoint> points;
   for (int i = 0; i < 200; ++i) {
-    const double radius = i % 2 == 0 ? 49.8 : 50.2;
+    const double radius = i % 2 == 0 ? 49.5 : 50.2;
     points.push_back(kSkewMotion * VKMMathPoint(radius * random.Direction()));
   }
   analysis.SetListSources({MakeCloudBody(factory, points)});
@@ -204,7 +204,10 @@ TEST_F(DistanceAnalysis, SignsPointsInsideAndOutsideWithEveryResultType) {
       EXPECT_EQ(figures.NbMeasured, 200);
       EXPECT_EQ(figures.NbPositive, 100);
       EXPECT_EQ(figures.NbNegative, 100);
-      EXPECT_NEAR(figures.MeanDistance, 0, 0.05);  // the facets lie 0.03 inside at most
+      // Inside points lie 0.5 from the sphere, outside ones 0.2, and the facets 0.03 inside it
+      // at most: the means tell a swapped sign.
+      EXPECT_NEAR(figures.MeanNegative, -0.5, 0.03);
+      EXPECT_NEAR(figures.MeanPositive, 0.2, 0.03);
     }
   }
 }
