@@ -79,7 +79,9 @@ public:
 
   /// Extends a surface in place on all four sides: a plane by a percentage of its current limits,
   /// any other by one of its maximum limits, which then become current. Answers 1, or 0 for a null
-  /// input or a percentage that is not positive and finite.
+  /// input or a percentage that is not positive and finite. **1 does not mean that the surface
+  /// grew**: an extension that cannot be made (one that overflows) leaves the maximum limits as
+  /// they were, and they become current all the same.
   static int Extrapol(VKMGeoFactory* factory, VKMSoftwareConfiguration* configuration,
                       VKMSurface* surface, double percent);
   /// Moves the low sides of the current limits out by `fraction` of the range, and then the high

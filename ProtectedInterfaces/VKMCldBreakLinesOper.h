@@ -32,6 +32,12 @@ public:
   void Run(const VKMCldBody* lines);
 
 private:
+  /// Writes (B - A) x (C - A) for the mesh points at positions a, b and c, not made unit, or zeros
+  /// for a null mesh, a position that holds no point, or a product whose square is not positive.
+  /// The insertion itself does not use it.
+  static void ComputeTriangleNormal(const VKMCldPolygon* mesh, int a, int b, int c,
+                                    double normal[3]);
+
   VKMCldPolygon* _mesh = nullptr;
   std::unique_ptr<VKMCldProjectionOper> _projector;
 };

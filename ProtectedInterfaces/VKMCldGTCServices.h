@@ -13,13 +13,16 @@ class VKMZqCloudPolygonCutOper;
 /// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
 ///
 /// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
-/// to origin + length x direction: keep both ends inside the feature. **A section that strays more
-/// than 0.1 model units from its circle is skipped without notice**, so a grossly bad stretch is
-/// not measured at all.
+/// to origin + length x direction: keep both ends inside the feature. **A section is dropped when
+/// the cut misses the feature, when its points are not flat within the factory's resolution, or
+/// when they stray from their least-squares circle by more than 100 times that resolution (0.1 at
+/// the default 0.001)**, so a grossly bad stretch is not measured at all: read the count of
+/// measured sections where an operation gives it.
 ///
 /// The answer is E_INVALIDARG for a null body, a count below 2 or an axis that is zero or not
-/// finite, and E_FAIL when nothing could be measured, unless an operation says otherwise. Most add
-/// a `VKMCldVectors` cell to the body for display, which no later measure sees.
+/// finite, and E_FAIL when nothing could be measured; a figure is never reported with S_OK unless
+/// something was measured. Most add a `VKMCldVectors` cell to the body for display, which no later
+/// measure sees.
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
@@ -28,20 +31,23 @@ public:
   static HRESULT ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin, VKMMathVector& axis,
                                      double& height, float* radialSpread);
 
-  /// The largest spread of the radii of a section, about its least-squares centre.
-  ///
-  /// **S_OK comes with -1 when no section gave a circle**, as with a bad axis: test the sign before
-  /// comparing with a tolerance.
+  /// The largest spread of the radii of a section, about its least-squares centre, over the
+  /// sections that were measured. E_FAIL, with -1, when no section gave a circle.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);
+  /// The same, with the number of sections measured: fewer than `sectionCount` means that some
+  /// were dropped, and the worst of the feature may lie in one of them.
+  static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, const double& length,
+                                    const int& sectionCount, float& circularity,
+                                    int& measuredSections);
 
   /// The same for a body whose points are one section, flat within the resolution.
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
 
   /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
-  /// **S_OK comes with -1 and 1e6 when no point has an opposite wall**: test `largest < 0` before
-  /// any comparison with a tolerance.
+  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall.
   static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,
@@ -51,8 +57,7 @@ public:
   /// over `planeCount` planes through the axis. The meshes must be the open wall alone, without end
   /// faces, and are cut whole, whatever `length`.
   ///
-  /// **S_OK comes with -1e6 when no plane cut anything**: test the sign before comparing with a
-  /// tolerance.
+  /// E_FAIL, with -1e6, when no plane cut anything.
   static HRESULT ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
                                             const VKMMathVector& direction, const double& length,
                                             const int& planeCount, float& straightness);

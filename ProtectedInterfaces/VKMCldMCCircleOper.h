@@ -9,9 +9,9 @@
 /// are taken in their least-squares plane.
 ///
 /// It eliminates hull vertices by decreasing circumradius (Skyum, 1991), unless the circle on the
-/// hull's diameter already holds every point to within 1e-5 model units. Collinear points give that
-/// circle. **A radius of 0 means no circle**: there were fewer than two distinct points, or one was
-/// not finite.
+/// hull's diameter already holds every point to within 1e-9 of its radius. Collinear points give
+/// that circle. **A radius of 0 means no circle**: there were fewer than two distinct points, or
+/// one was not finite.
 class VKM_EXPORT VKMCldMCCircleOper {
 public:
   /// Both copy the points; null stands for none.

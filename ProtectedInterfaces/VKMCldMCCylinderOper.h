@@ -13,7 +13,8 @@ class VKMCldBody;
 /// every point, but is the smallest only among the axes tried, the least-squares one included.
 class VKM_EXPORT VKMCldMCCylinderOper {
 public:
-  /// **A zero axis in the result means that no cylinder could be fitted.**
+  /// **A zero axis and radius in the result mean that no cylinder could be fitted**, as for fewer
+  /// than five points.
   void InitMCCylinder(VKMCldBody* body);
   VKMCldStructCylinder GetCylinder() const { return _cylinder; }
 

@@ -7,8 +7,8 @@
 /// Maximum inscribed circle of a closed section, in its least-squares plane: the largest circle
 /// through three points that holds no other point and does hold the centroid of their convex hull.
 ///
-/// The containment test is absolute, so a section of radius below about 0.025 model units gives no
-/// circle. Nor do fewer than three points, collinear ones, or any that is not finite.
+/// The containment test is relative to the size of each triangle, so the circle is found in any
+/// model unit. Fewer than three points, collinear ones, or any that is not finite give no circle.
 class VKM_EXPORT VKMCldMICircleOper {
 public:
   /// Copies the points; null stands for none.
@@ -17,7 +17,8 @@ public:
   VKMCldMICircleOper& operator=(const VKMCldMICircleOper&) = default;
   virtual ~VKMCldMICircleOper();
 
-  /// Appends the largest circle and every other within 1e-5 of its radius, in no order of size.
+  /// Appends the largest circle and every other within 1e-6 of its radius (relative), in no order
+  /// of size.
   /// Call it once: a second call appends them again.
   void InitMICircle();
 

@@ -14,7 +14,10 @@ public:
   VKMCldMICylinderOper& operator=(const VKMCldMICylinderOper&) = default;
   virtual ~VKMCldMICylinderOper();
 
-  /// **A zero axis in the result means that no cylinder could be fitted.**
+  /// **A zero axis and radius in the result mean that there is no inscribed cylinder**: fewer
+  /// than five points, no least-squares cylinder, or points that do not surround an axis (a half
+  /// scan), found when the largest empty cylinder would exceed the minimum circumscribed one. The
+  /// radius therefore never exceeds that of `VKMCldMCCylinderOper` on the same body.
   void InitMICylinder(VKMCldBody* body);
   VKMCldStructCylinder GetCylinder() const { return _cylinder; }
 

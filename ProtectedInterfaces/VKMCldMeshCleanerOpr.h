@@ -71,7 +71,8 @@ public:
   static int GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOfConfusedPoints& out,
                                unsigned char onlyActive);
 
-  /// The triangles that repeat a corner or a neighbour, or that a neighbour does not list back.
+  /// The triangles that repeat a corner or a neighbour, that a neighbour does not list back, or
+  /// that have a corner that is not finite.
   static int GetCorruptedTriangles(VKMCldPolygon* mesh, VKMHWBBucketsOfInt& out,
                                    unsigned char onlyActive);
 
@@ -79,7 +80,7 @@ public:
   static int GetDuplicatedTriangles(VKMCldPolygon* mesh, VKMHWBBucketsOfInt& out,
                                     unsigned char onlyActive);
 
-  /// The edges of three or more triangles.
+  /// The edges of three or more triangles, a collapsed triangle (a, a, b) counting on its edge.
   static int GetNonManifoldEdges(VKMCldPolygon* mesh, VKMHWBBucketsOfEdges& out,
                                  unsigned char onlyActive);
 

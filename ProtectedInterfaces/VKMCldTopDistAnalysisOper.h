@@ -10,9 +10,10 @@ class VKMCldBody;
 
 /// Measures the distance from each point of some sources to some targets.
 ///
-/// A distance is positive on the side to which the target's normal points, so outside a solid. It
-/// is also positive wherever the projection gives no normal: on scans and clouds, and for the
-/// result types that `VKMCldProjectionOper` names. A distance below 1e-5 counts as 0.
+/// A distance is positive on the side to which the target's normal points, so outside a solid.
+/// With a result type that gives no normal (interpolated or cubic), the side is that of the point
+/// on the mesh. It is positive wherever no normal exists at all: on scans and clouds. A distance
+/// below 1e-5 counts as 0.
 ///
 /// Set the sources, the targets and any settings, call `Compute`, then `GetResult`. Copies of an
 /// operator share the cloud bodies that it made from point bodies; the last holder removes one.

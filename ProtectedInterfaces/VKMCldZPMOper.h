@@ -13,8 +13,9 @@
 /// The thinnest slab touches the convex hull with a face and a vertex, or with two edges (Houle and
 /// Toussaint, 1988). Both kinds are searched, in a time quadratic in the hull's size.
 ///
-/// Facets within 1e-5 radians of each other count as one. The zone always holds every point, but
-/// for a face that is flat to about 1e-5 of its size it can be somewhat wider than the thinnest.
+/// Facets count as one face only when they are exactly coplanar, and every slab that the searches
+/// find is measured on the hull's vertices, so the zone holds every point and is the thinnest one
+/// for faces of any size and any flatness down to the rounding of the coordinates.
 ///
 ///     VKMCldConvexHull3DOper hull(&points);
 ///     if (!hull.ComputeConvexHull3D()) ...  // no volume: the points are flat, or not finite
@@ -29,9 +30,10 @@ public:
                 const std::vector<int>* hullVertices, const std::map<int, FacetVisible>* facets,
                 const FacetGestion* facetGestion);
 
-  /// When there is no slab, writes "Pas de minimum slab" to the standard error and changes nothing:
-  /// **both widths stay `VKMdoubleMax`, and the zone's width of 0 is then no measure.**
-  void Run();
+  /// True when a slab was found. Otherwise writes "Pas de minimum slab" to the standard error,
+  /// changes nothing and answers false: **both widths stay `VKMdoubleMax`, and the zone's width of
+  /// 0 is then no measure.**
+  bool Run();
 
   /// The thinner of the two slabs below; the face and vertex win a tie.
   VKMCldPlanarTolZone GetPlanarTolZone() const { return _zone; }
@@ -70,6 +72,7 @@ private:
   VKMMathVector FacetNormal(int facet) const;
   std::vector<int> CreateLoop(int vertex, const EdgeKey& firstEdge) const;
   std::vector<VKMMathVector> DistinctNormals(const std::vector<int>& facets) const;
+  bool AreCoplanar(int facet, int other) const;
 
   std::vector<VKMMathPoint> _points;
   std::vector<int> _hullVertices;

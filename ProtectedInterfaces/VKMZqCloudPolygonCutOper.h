@@ -10,10 +10,13 @@ class VKMMathPlane;
 /// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines of floats.
 ///
 /// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
-/// chained where their ends lie within 0.0005 model units, across meshes too. A closed polyline
-/// repeats its first point exactly at the end. Near a vertex that lies in the plane, matches can
-/// drift and leave the ends of a loop up to twice that distance apart, as an open polyline. A
-/// triangle that lies in the plane gives nothing of its own.
+/// chained where their ends lie within half the resolution of the body's factory (0.0005 model
+/// units at the default resolution), across meshes too; a polyline starts only from a segment
+/// longer than that, so a mesh whose edges are all shorter gives none. A closed polyline repeats
+/// its first point exactly at the end. Near a vertex that lies in the plane, matches can drift and
+/// leave the ends of a loop up to twice that distance apart, as an open polyline. A triangle that
+/// lies in the plane gives nothing of its own. Points are floats: a resolution finer than the float
+/// step of the coordinates can leave a loop open.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.
@@ -22,7 +25,8 @@ public:
   VKMZqCloudPolygonCutOper& operator=(const VKMZqCloudPolygonCutOper& other);
   ~VKMZqCloudPolygonCutOper();
 
-  /// Null is ignored. Exhausted memory raises a `VKMCloudOperError` and leaves no segment.
+  /// Null is ignored. A plane that is not valid (`VKMMathPlane::IsValid`) cuts nothing. Exhausted
+  /// memory raises a `VKMCloudOperError` and leaves no segment.
   void Run(const VKMMathPlane* plane);
 
   /// Starts, or restarts, the extraction. Leaving it out after a `Run` that cut something is a

@@ -12,8 +12,9 @@
 namespace vkm {
 namespace {
 
-/// How far, in model units, a section may stray from its circle.
-constexpr double kRoundnessLimit = 0.1;
+/// How far a section may stray from its circle, in resolutions of its factory: 0.1 model units
+/// at the default resolution, and the same share of a part modelled in other units.
+constexpr double kRoundnessLimit = 100;
 
 }  // namespace
 
@@ -66,7 +67,7 @@ std::optional<RoundSection> RoundSection::Of(std::vector<VKMMathPoint> points, d
   VKMBvqScan2DOper recognizer(resolution);
   recognizer.SetPoints(VKMMathSetOfPointsND(points));
   if (recognizer.ComputeMedianPlane() != 0) return std::nullopt;
-  recognizer.SetTolerance(kRoundnessLimit);
+  recognizer.SetTolerance(kRoundnessLimit * resolution);
   recognizer.Run({0, static_cast<int>(points.size()) - 1}, {VKMBvqScan2DOper::kAskCircle});
 
   VKMMathPlane plane;

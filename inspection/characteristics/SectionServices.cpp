@@ -70,7 +70,16 @@ VKMMathPoint PositionneAxeDansNuage(const Points& points, const VKMMathVector& d
 HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                               const VKMMathVector& direction, const double& length,
                                               const int& sectionCount, float& circularity) {
+  int measured = 0;
+  return ComputeCircularity(body, origin, direction, length, sectionCount, circularity, measured);
+}
+
+HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                              const VKMMathVector& direction, const double& length,
+                                              const int& sectionCount, float& circularity,
+                                              int& measuredSections) {
   circularity = kUnmeasured;
+  measuredSections = 0;
   if (!CanCut(body, sectionCount)) return E_INVALIDARG;
   const auto sections = vkm::RoundSections(*body, origin, direction, length, sectionCount);
   VKMCldVectors& display = vkm::AddVectorsCell(*body);
@@ -80,7 +89,8 @@ HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoi
     for (const VKMMathPoint& point : section.points) vkm::ShowValue(display, point, spread);
     circularity = std::max(circularity, static_cast<float>(spread));
   }
-  return S_OK;
+  measuredSections = static_cast<int>(sections.size());
+  return sections.empty() ? E_FAIL : S_OK;
 }
 
 HRESULT VKMCldGTCServices::ComputeCircularityFromSimpleCircle(VKMCldBody* body,
@@ -122,7 +132,7 @@ HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const doubl
       vkm::ShowValue(display, *wall, diameter - nominalDiameter);
     }
   }
-  return S_OK;
+  return largest < 0 ? E_FAIL : S_OK;
 }
 
 HRESULT VKMCldGTCServices::ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
@@ -141,7 +151,7 @@ HRESULT VKMCldGTCServices::ComputeGeneratrixFromConic(VKMCldBody* body, const VK
       straightness = std::max(straightness, static_cast<float>(width));
     }
   }
-  return S_OK;
+  return straightness < 0 ? E_FAIL : S_OK;
 }
 
 HRESULT VKMCldGTCServices::ComputeMeanLineFromConic(

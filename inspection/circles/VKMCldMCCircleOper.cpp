@@ -14,8 +14,8 @@ namespace {
 using vkm::PlaneCircle;
 using Points = std::vector<VKMMathPoint2D>;
 
-/// How far, in model units, a point may lie outside the circle on the hull's diameter.
-constexpr double kDiametralMargin = 1e-5;
+/// How far a point may lie outside the circle on the hull's diameter, as a share of its radius.
+constexpr double kDiametralMargin = 1e-9;
 /// Pi to twelve decimals, so that an exact right angle counts as obtuse.
 constexpr double kShortPi = 3.141592653589;
 
@@ -102,7 +102,7 @@ void Circumscribe(Points points, Placement inSpace, VKMCldStructCircles& record)
   if (diametral.radius == 0 || diametral.radius > VKMMathInfinite) return;
 
   const auto isHeld = [&](const VKMMathPoint2D& corner) {
-    return corner.DistanceTo(diametral.centre) < diametral.radius + kDiametralMargin;
+    return corner.DistanceTo(diametral.centre) < diametral.radius * (1 + kDiametralMargin);
   };
   if (corners.size() == 2 || std::ranges::all_of(corners, isHeld)) {
     record.SetCircle(inSpace(diametral));

@@ -12,8 +12,28 @@ namespace {
 
 using Services = VKMCldCirclesServices;
 
-/// Circles whose radius is this near the largest, in model units, are kept too.
-constexpr double kRadiusMargin = 1e-5;
+/// Circles whose radius is this share of the largest away from it are kept too.
+constexpr double kRadiusMargin = 1e-6;
+/// How deep inside a circle the centroid must lie, as a share of the triangle's size to the fourth
+/// power, which is how the incircle determinant grows: the same for a bore in metres or in
+/// millimetres.
+constexpr double kInsideMargin = 1e-10;
+
+/// Whether `point` lies inside the circle of the counter-clockwise triangle a, b, c.
+bool HoldsPoint(const Services::Points& points, int a, int b, int c, const VKMMathPoint2D& point) {
+  // About `point` the determinant keeps its digits.
+  const VKMMathVector2D corners[] = {points[a] - point, points[b] - point, points[c] - point};
+  double squares[4] = {0}, xs[4] = {0}, ys[4] = {0};
+  const double ones[] = {1, 1, 1, 1};
+  double size = 0;
+  for (int k = 0; k < 3; ++k) {
+    squares[k + 1] = corners[k].SquareNorm();
+    xs[k + 1] = corners[k].x;
+    ys[k + 1] = corners[k].y;
+    size = std::max(size, squares[k + 1]);
+  }
+  return Services::determinant4x4(squares, xs, ys, ones) < -kInsideMargin * vkm::Square(size);
+}
 
 struct Candidate {
   std::array<int, 3> corners;
@@ -40,7 +60,7 @@ std::vector<Candidate> CentralTriangles(const Services::Points& points) {
       return entries[first + k] / VKMM2DDelaunayMesher::kIndexFactor;
     };
     const int a = corner(0), b = corner(1), c = corner(2);
-    if (Services::isInCircleCircumscribed_delaunay(a, b, c, *centroid, xy)) {
+    if (HoldsPoint(points, a, b, c, *centroid)) {
       candidates.push_back({{a, b, c}, Services::ComputationRayon_2D_3pts(a, b, c, points)});
     }
   }
@@ -64,7 +84,7 @@ void VKMCldMICircleOper::InitMICircle() {
 
   const double largest = std::ranges::max(candidates, {}, &Candidate::radius).radius;
   for (const auto& [corners, radius] : candidates) {
-    if (radius == 0 || largest - radius >= kRadiusMargin) continue;
+    if (radius == 0 || largest - radius >= kRadiusMargin * largest) continue;
     VKMCldStructCircles& circle = _circles.emplace_back();
     Services::ComputationCenterMCCircle(plane, projected, corners.data(), circle);
     circle.SetIndices(corners[0], corners[1], corners[2]);

@@ -11,6 +11,8 @@ namespace {
 
 using Points = std::vector<VKMMathPoint>;
 
+/// A cylinder has five degrees of freedom.
+constexpr int kFewestCylinderPoints = 5;
 constexpr int kMostSlices = 100;
 constexpr int kFewestSlicePoints = 10;
 constexpr int kMaxPasses = 10;
@@ -58,10 +60,11 @@ public:
     VKMMathPoint origin;
     VKMMathVector axis;
     double height = 0;
-    const HRESULT status =
-        VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr);
+    if (std::ssize(_points) < kFewestCylinderPoints ||
+        FAILED(VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr))) {
+      return {};
+    }
     const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
-    if (FAILED(status)) return fitted;
 
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
@@ -133,6 +136,11 @@ VKMCldMICylinderOper::~VKMCldMICylinderOper() = default;
 
 void VKMCldMICylinderOper::InitMICylinder(VKMCldBody* body) {
   _cylinder = EnvelopeSearch(kInscribed, body).Run(body);
+  // Points that do not surround an axis, as a half scan, let an empty cylinder grow past them: it
+  // is then no inscribed cylinder, and it shows by exceeding the circumscribed one.
+  if (_cylinder.GetAxis().IsZero()) return;
+  const VKMCldStructCylinder outside = EnvelopeSearch(kCircumscribed, body).Run(body);
+  if (_cylinder.GetRayon() > outside.GetRayon()) _cylinder = {};
 }
 
 double VKMCldMICylinderOper::ComputeRayon(const VKMCldBody* body) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/math/Predicates.h"
 #include "platform/math/PrincipalAxes.h"
 
 // Both searches work on the Gauss sphere of the hull, where a facet is its outward normal, an edge
@@ -12,23 +13,22 @@
 
 namespace {
 
-/// Unit normals closer than this angle are the same.
-constexpr double kSameNormalAngle = 1e-5;
+/// The rounding of products of unit normals. A side test within it counts as touching: every pair
+/// that it lets through is measured on the hull itself, so letting one through too many costs time
+/// and never width, while one missed can cost the thinnest slab.
+constexpr double kRounding = 1e-14;
 
-bool AreSame(const VKMMathVector& a, const VKMMathVector& b) {
-  return (a - b).SquareNorm() < vkm::Square(kSameNormalAngle);
-}
-
-/// An arc of the unit sphere, shorter than half a turn.
+/// An arc of the unit sphere, shorter than half a turn. The pole keeps the length of the cross
+/// product, whose rounding is absolute, so that short arcs between nearly parallel facets keep
+/// their side tests as sharp as long ones.
 struct Arc {
   Arc(const VKMMathVector& from, const VKMMathVector& to)
-      : start(from), end(to), pole(Cross(from, to).Normalized()) {}
+      : start(from), end(to), pole(Cross(from, to)) {}
 
-  /// The height of a point over the arc's great circle. Arcs that touch must meet whatever the
-  /// rounding, since slabs between parallel faces are found that way.
+  /// The height of a point over the arc's great circle, zero within rounding.
   double Height(const VKMMathVector& point) const {
     const double height = Dot(pole, point);
-    return std::abs(height) < kSameNormalAngle ? 0 : height;
+    return std::abs(height) <= kRounding ? 0 : height;
   }
 
   VKMMathVector start;
@@ -54,7 +54,10 @@ bool IntersectionBetweenTwoDualEdges(const Arc& a, const Arc& b) {
 bool PointInsideALoop(const std::vector<VKMMathVector>& loop, const VKMMathVector& direction) {
   const VKMMathVector* previous = &loop.back();
   for (const VKMMathVector& corner : loop) {
-    if (Dot(Cross(direction, *previous), corner) < 0 || AreSame(direction, corner)) return false;
+    if (Dot(Cross(direction, *previous), corner) < -kRounding ||
+        (direction - corner).SquareNorm() <= vkm::Square(kRounding)) {
+      return false;
+    }
     previous = &corner;
   }
   return true;
@@ -112,7 +115,7 @@ void VKMCldZPMOper::SetBelowPlane(const VKMMathPlane* plane) {
   if (plane) _belowPlane = *plane;
 }
 
-void VKMCldZPMOper::Run() {
+bool VKMCldZPMOper::Run() {
   MinimumWidthAntipodalPairEE();
   MinimumWidthAntipodalPairFV();
   if (IsPoint(_vertex) && _faceVertex.width <= _edgeEdge.width) {
@@ -121,7 +124,9 @@ void VKMCldZPMOper::Run() {
     ParallelPlaneIncludingPoints(_points[_firstEdge.first], _edgeEdge.normal);
   } else {
     std::cerr << "Pas de minimum slab" << std::endl;
+    return false;
   }
+  return true;
 }
 
 bool VKMCldZPMOper::IsPoint(int index) const {
@@ -160,7 +165,7 @@ void VKMCldZPMOper::MinimumWidthAntipodalPairEE() {
   for (const auto& [edge, facets] : _edges) {
     const VKMMathVector first = FacetNormal(facets.first);
     const VKMMathVector second = FacetNormal(facets.second);
-    if (first.IsZero() || second.IsZero() || AreSame(first, second)) continue;
+    if (first.IsZero() || second.IsZero() || AreCoplanar(facets.first, facets.second)) continue;
     ridges.push_back({edge, {first, second}, {-first, -second}});
   }
 
@@ -230,14 +235,27 @@ std::vector<int> VKMCldZPMOper::CreateLoop(int vertex, const EdgeKey& firstEdge)
   return loop;
 }
 
+/// The normals of the facets round a vertex, one for each plane that they span.
 std::vector<VKMMathVector> VKMCldZPMOper::DistinctNormals(const std::vector<int>& facets) const {
   std::vector<VKMMathVector> normals;
+  std::vector<int> planes;
   for (const int facet : facets) {
     const VKMMathVector normal = FacetNormal(facet);
-    const auto isSame = [&](const VKMMathVector& other) { return AreSame(normal, other); };
-    if (!normal.IsZero() && std::ranges::none_of(normals, isSame)) normals.push_back(normal);
+    const auto isSame = [&](int other) { return AreCoplanar(facet, other); };
+    if (normal.IsZero() || std::ranges::any_of(planes, isSame)) continue;
+    normals.push_back(normal);
+    planes.push_back(facet);
   }
   return normals;
+}
+
+/// Whether two facets lie in one plane, decided exactly: on a convex hull they then face the same
+/// way, and no threshold on their normals can tell a flat face from one that is merely very flat.
+bool VKMCldZPMOper::AreCoplanar(int facet, int other) const {
+  const auto [a, b, c] = _facets.at(facet).key.Winding();
+  return std::ranges::all_of(_facets.at(other).key.Winding(), [&](int corner) {
+    return vkm::Orientation(_points[a], _points[b], _points[c], _points[corner]) == 0;
+  });
 }
 
 /// Builds the zone on the box of the hull in the principal frame of its shadow along `normal`.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "VKMCldTolerance.h"
 #include "foundation/MemoryGuard.h"
 #include "meshedit/LooseEnds.h"
 #include "platform/cloud/CloudModel.h"
@@ -12,17 +13,26 @@
 
 namespace {
 
-constexpr float kMatchDistance = 0.0005F;
-constexpr float kSquareMatchDistance = kMatchDistance * kMatchDistance;
+/// Two cut points are one within this distance, squared as floats.
+class Match {
+public:
+  explicit Match(double distance)
+      : _distance(distance),
+        _squareDistance(static_cast<float>(distance) * static_cast<float>(distance)) {}
 
-bool AreNear(const VKMMathPoint& a, const VKMMathPoint& b) {
-  return VKMMathPointf(a).SquareDistanceTo(VKMMathPointf(b)) < kSquareMatchDistance;
-}
+  double Distance() const { return _distance; }
+  float SquareDistance() const { return _squareDistance; }
+  bool operator()(const VKMMathPoint& a, const VKMMathPoint& b) const {
+    return VKMMathPointf(a).SquareDistanceTo(VKMMathPointf(b)) < _squareDistance;
+  }
+
+private:
+  double _distance;
+  float _squareDistance;
+};
 
 /// Where the plane crosses a mesh edge, with the point numbers of that edge's ends.
 struct CutPoint {
-  bool Matches(const CutPoint& other) const { return AreNear(point, other.point); }
-
   VKMMathPointf point;
   int firstEnd;
   int secondEnd;
@@ -93,8 +103,8 @@ private:
 /// Hands out the polylines of a list of segments.
 class Chainer {
 public:
-  explicit Chainer(std::vector<Segment> segments)
-      : _segments(std::move(segments)), _ends(kSearchRadius) {
+  Chainer(std::vector<Segment> segments, Match match)
+      : _segments(std::move(segments)), _match(match), _ends(kSearchMargin * match.Distance()) {
     for (const auto& [first, second] : _segments) _ends.Add(first.point, second.point);
   }
 
@@ -102,17 +112,17 @@ public:
   Polyline Next() {
     for (; _seed < std::ssize(_segments); ++_seed) {
       const auto& [first, second] = _segments[_seed];
-      if (_ends.IsTaken(_seed) || first.Matches(second)) continue;
+      if (_ends.IsTaken(_seed) || Matches(first, second)) continue;
       _ends.Take(_seed);
       Polyline polyline{first, second};
       const auto takeNext = [&](int from) {
-        return _ends.TakeNext(polyline.front().point, polyline.back().point, from, AreNear);
+        return _ends.TakeNext(polyline.front().point, polyline.back().point, from, _match);
       };
       for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
         Attach(_segments[*next], polyline);
       }
       // Matching ends close a loop, but rounding may leave them a float step apart.
-      if (polyline.size() > 3 && polyline.front().Matches(polyline.back())) {
+      if (polyline.size() > 3 && Matches(polyline.front(), polyline.back())) {
         polyline.back() = polyline.front();
       }
       if (HasLength(polyline)) return polyline;
@@ -121,29 +131,32 @@ public:
   }
 
 private:
-  static constexpr double kSearchRadius = 1.01 * kMatchDistance;  // matches are rounded to float
+  static constexpr double kSearchMargin = 1.01;  // matches are rounded to float
 
-  static void Attach(const Segment& segment, Polyline& polyline) {
-    const auto touches = [&](const CutPoint& tip, int end) { return tip.Matches(segment[end]); };
+  bool Matches(const CutPoint& a, const CutPoint& b) const { return _match(a.point, b.point); }
+
+  void Attach(const Segment& segment, Polyline& polyline) const {
+    const auto touches = [&](const CutPoint& tip, int end) { return Matches(tip, segment[end]); };
     const bool isAtFront = touches(polyline.front(), 0) || touches(polyline.front(), 1);
     CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
     const CutPoint& beyond = segment[touches(tip, 0) ? 1 : 0];
-    if (tip.Matches(beyond)) {
+    if (Matches(tip, beyond)) {
       tip = beyond;
     } else {
       isAtFront ? polyline.push_front(beyond) : polyline.push_back(beyond);
     }
   }
 
-  static bool HasLength(const Polyline& polyline) {
+  bool HasLength(const Polyline& polyline) const {
     float sum = 0;
     for (std::size_t i = 1; i < polyline.size(); ++i) {
       sum += polyline[i - 1].point.SquareDistanceTo(polyline[i].point);
     }
-    return sum >= kSquareMatchDistance;
+    return sum >= _match.SquareDistance();
   }
 
   std::vector<Segment> _segments;
+  Match _match;
   vkm::LooseEnds _ends;
   int _seed = 0;
 };
@@ -152,6 +165,7 @@ private:
 
 struct VKMZqCloudPolygonCutOper::State {
   std::vector<VKMCldPolygon*> meshes;
+  Match match{VKMCldTolerance::ResolutionG0Half(nullptr)};
   std::vector<Segment> segments;
   std::optional<Chainer> chainer;
   Polyline polyline;
@@ -160,7 +174,9 @@ struct VKMZqCloudPolygonCutOper::State {
 
 VKMZqCloudPolygonCutOper::VKMZqCloudPolygonCutOper(const VKMCldBody* body)
     : _state(std::make_unique<State>()) {
-  if (body) _state->meshes = body->GetMeshes();
+  if (!body) return;
+  _state->meshes = body->GetMeshes();
+  _state->match = Match(VKMCldTolerance::ResolutionG0Half(body->GetFactory()));
 }
 
 VKMZqCloudPolygonCutOper::VKMZqCloudPolygonCutOper(const VKMZqCloudPolygonCutOper& other)
@@ -178,6 +194,7 @@ void VKMZqCloudPolygonCutOper::Run(const VKMMathPlane* plane) {
   if (!plane) return;
   _state->chainer.reset();
   _state->segments.clear();
+  if (!plane->IsValid()) return;
   vkm::WithMemoryGuard([&] {
     std::vector<Segment> segments;
     for (const VKMCldPolygon* mesh : _state->meshes) MeshCut(*mesh, *plane).AppendTo(segments);
@@ -185,7 +202,9 @@ void VKMZqCloudPolygonCutOper::Run(const VKMMathPlane* plane) {
   });
 }
 
-void VKMZqCloudPolygonCutOper::InitGetResult() { _state->chainer.emplace(_state->segments); }
+void VKMZqCloudPolygonCutOper::InitGetResult() {
+  _state->chainer.emplace(_state->segments, _state->match);
+}
 
 float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
   count = 0;

@@ -319,4 +319,14 @@ void BreakLineInserter::FlipEdge(const MeshEdge& edge) {
   for (const int triangle : pair) _projector.AddTriangle(&_mesh, triangle);
 }
 
+VKMMathVector TriangleNormal(const VKMCldPolygon& mesh, int a, int b, int c) {
+  const auto holds = [&](int position) {
+    return position >= 1 && position <= mesh.GetPointCount() && mesh.IsValidAt(position);
+  };
+  if (!holds(a) || !holds(b) || !holds(c)) return {};
+  const VKMMathPoint corner = mesh.GetPointAt(a);
+  const VKMMathVector product = Cross(mesh.GetPointAt(b) - corner, mesh.GetPointAt(c) - corner);
+  return product.SquareNorm() > 0 ? product : VKMMathVector();
+}
+
 }  // namespace vkm

@@ -65,4 +65,8 @@ private:
   int _current = 0;  // the vertex at which the last segment ended
 };
 
+/// (B - A) x (C - A) for the mesh points at positions a, b and c, not made unit, or zero for a
+/// position that holds no point or a product whose square is not positive.
+VKM_EXPORT VKMMathVector TriangleNormal(const VKMCldPolygon& mesh, int a, int b, int c);
+
 }  // namespace vkm

@@ -145,3 +145,9 @@ void VKMCldBreakLinesOper::Run(const VKMCldBody* lines) {
   }
   inserter.Finish();
 }
+
+void VKMCldBreakLinesOper::ComputeTriangleNormal(const VKMCldPolygon* mesh, int a, int b, int c,
+                                                 double normal[3]) {
+  if (!normal) return;
+  (mesh ? vkm::TriangleNormal(*mesh, a, b, c) : VKMMathVector()).CopyTo(normal);
+}

@@ -9,9 +9,7 @@ VKMMathVector UnitOrZero(const VKMMathVector& vector) {
   return vector.IsFinite() ? vector.Normalized() : VKMMathVector();
 }
 
-HRESULT Status(bool hasFrame, const VKMMathPoint& origin) {
-  return hasFrame && origin.IsFinite() ? S_OK : E_FAIL;
-}
+bool IsPlane(bool hasFrame, const VKMMathPoint& origin) { return hasFrame && origin.IsFinite(); }
 
 }  // namespace
 
@@ -21,7 +19,8 @@ HRESULT VKMMathPlane::Set(const VKMMathPoint& origin, const VKMMathVector& norma
   _normal = unit.IsZero() ? VKMMathVector::Axis(2) : unit;
   _first = _normal.AnyPerpendicular();
   _second = Cross(_normal, _first);
-  return Status(!unit.IsZero(), origin);
+  _isValid = IsPlane(!unit.IsZero(), origin);
+  return _isValid ? S_OK : E_FAIL;
 }
 
 HRESULT VKMMathPlane::Set(const VKMMathPoint& origin, const VKMMathVector& first,
@@ -42,7 +41,8 @@ HRESULT VKMMathPlane::Set(const VKMMathPoint& origin, const VKMMathVector& first
   // The cross product of nearly collinear directions leans towards them by its rounding.
   _normal = Cross(along, aside).Across(along).Normalized();
   _second = Cross(_normal, _first);
-  return Status(spansPlane, origin);
+  _isValid = IsPlane(spansPlane, origin);
+  return _isValid ? S_OK : E_FAIL;
 }
 
 std::optional<double> VKMMathPlane::Intersect(const VKMMathLine& line, double epsilon) const {

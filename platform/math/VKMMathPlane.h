@@ -9,8 +9,10 @@
 
 /// A plane with an orthonormal frame, whose normal is first x second. The default is the xy plane.
 ///
-/// Zero, collinear or non-finite directions leave a valid plane through the point that holds what
-/// they do give, and `Set` answers E_FAIL. Collinearity is judged by angle, not by size.
+/// Zero, collinear or non-finite directions, or an origin that is not finite, leave a frame through
+/// the point that holds what they do give, but no plane: `Set` answers E_FAIL and `IsValid` false
+/// until a later `Set` succeeds, so a constructor's failure is never lost. Collinearity is judged
+/// by angle, not by size.
 class VKM_EXPORT VKMMathPlane {
 public:
   VKMMathPlane() = default;
@@ -34,7 +36,13 @@ public:
     return Set(a, b - a, c - a);
   }
 
-  void SetOrigin(const VKMMathPoint& origin) { _origin = origin; }
+  void SetOrigin(const VKMMathPoint& origin) {
+    _origin = origin;
+    _isValid = _isValid && origin.IsFinite();
+  }
+
+  /// Whether the last `Set`, or the constructor, was given a plane. The default plane is one.
+  bool IsValid() const { return _isValid; }
 
   const VKMMathPoint& GetOrigin() const { return _origin; }
   const VKMMathVector& GetFirstDirection() const { return _first; }
@@ -84,6 +92,7 @@ private:
   VKMMathVector _first{1, 0, 0};
   VKMMathVector _second{0, 1, 0};
   VKMMathVector _normal{0, 0, 1};
+  bool _isValid = true;
 };
 
 /// The coordinates of `point` in the plane's frame.

@@ -116,8 +116,11 @@ TEST(Hostile, CylinderOperators) {
            {circumscribed.GetCylinder(), inscribed.GetCylinder()}) {
         if (!cylinder.GetAxis().IsZero()) {
           EXPECT_TRUE(IsFinite(cylinder));
+        } else {
+          EXPECT_EQ(cylinder.GetRayon(), 0);
         }
       }
+      EXPECT_LE(inscribed.GetCylinder().GetRayon(), circumscribed.GetCylinder().GetRayon());
     }
   });
 }
@@ -137,7 +140,7 @@ TEST(Hostile, FormCharacteristics) {
     float circularity = 0, largest = 0, smallest = 0, straightness = 0, distance = 0;
     if (SUCCEEDED(VKMCldGTCServices::ComputeCircularity(in.meshBody, origin, axis, length, 5,
                                                         circularity))) {
-      EXPECT_TRUE(std::isfinite(circularity));
+      EXPECT_TRUE(std::isfinite(circularity) && circularity >= 0);
     }
     if (SUCCEEDED(
             VKMCldGTCServices::ComputeCircularityFromSimpleCircle(in.scanBody, circularity))) {
@@ -145,11 +148,11 @@ TEST(Hostile, FormCharacteristics) {
     }
     if (SUCCEEDED(VKMCldGTCServices::ComputeCylinderDiameter(in.meshBody, in.size, origin, axis,
                                                              length, 5, largest, smallest))) {
-      EXPECT_TRUE(std::isfinite(largest + smallest));
+      EXPECT_TRUE(std::isfinite(largest + smallest) && smallest <= largest && smallest >= 0);
     }
     if (SUCCEEDED(VKMCldGTCServices::ComputeGeneratrixFromConic(in.meshBody, origin, axis, length,
                                                                 4, straightness))) {
-      EXPECT_TRUE(std::isfinite(straightness));
+      EXPECT_TRUE(std::isfinite(straightness) && straightness >= 0);
     }
     VKMMathPoint lineOrigin;
     VKMMathVector lineDirection;

@@ -9,6 +9,7 @@
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -156,12 +157,14 @@ TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
   VKMMathPoint origin;
   VKMMathVector axis;
   float value = 0;
-  EXPECT_EQ(Services::ComputeCircularity(oval, kFirstStation, kAxis, 90, 3, value), S_OK);
-  EXPECT_EQ(value, -1);
+  int measured = -1;
+  EXPECT_EQ(Services::ComputeCircularity(oval, kFirstStation, kAxis, 90, 3, value, measured),
+            E_FAIL);
+  EXPECT_EQ(measured, 0);
   EXPECT_EQ(Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, value, value),
             E_FAIL);
   EXPECT_EQ(Services::ComputeCircularityFromSimpleCircle(round, value), E_FAIL);
-  EXPECT_EQ(Services::ComputeGeneratrixFromConic(empty, kFoot, kAxis, 90, 3, value), S_OK);
+  EXPECT_EQ(Services::ComputeGeneratrixFromConic(empty, kFoot, kAxis, 90, 3, value), E_FAIL);
   EXPECT_EQ(value, -1e6);
   EXPECT_EQ(Services::ComputeGeneratrixFromConic(round, kFoot, {}, 90, 3, value), E_INVALIDARG);
   // Only the first of the two sections meets the tube.
@@ -174,6 +177,69 @@ TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
     outside.InitMCCylinder(body);
     EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
   }
+}
+
+TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
+  // Gaussian radial noise gives each section of 360 points a spread of about six deviations. A
+  // section that strays too far from its circle is dropped, and with it perhaps the worst of the
+  // part: the count says so.
+  const struct {
+    double noise;
+    bool allMeasured;
+    bool noneMeasured;
+  } cases[] = {{0.002, true, false}, {0.035, false, false}, {0.2, false, true}, {2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noise);
+    const ScopedFactory factory;
+    Random random;
+    VKMCldBody* tube =
+        Tube(factory, 100, 360, [&](double, double) { return 20 + random.Gaussian(c.noise); });
+    float circularity = 0;
+    int measured = -1;
+    const HRESULT status = Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength,
+                                                        10, circularity, measured);
+    EXPECT_EQ(status == S_OK, measured > 0);
+    EXPECT_EQ(measured == 10, c.allMeasured);
+    EXPECT_EQ(measured == 0, c.noneMeasured);
+    if (status == S_OK) {
+      EXPECT_GT(circularity, 2 * c.noise);
+      EXPECT_LT(circularity, 10 * c.noise);
+    } else {
+      EXPECT_EQ(status, E_FAIL);
+      EXPECT_EQ(circularity, -1);
+    }
+  }
+}
+
+TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
+  // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
+  // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
+  // measure nothing.
+  for (const int segments : {100, 1000})
+    for (const double lobe : {2e-5, 2e-3}) {
+      SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
+      const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
+      IndexedMesh mesh = TubeMesh(0.02, 0.1, segments, 20);
+      for (VKMMathPoint& p : mesh.points) {
+        const double scale = 1 + lobe / 0.02 * std::cos(3 * std::atan2(p.y, p.x));
+        p = {scale * p.x, scale * p.y, p.z};
+      }
+      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
+      float circularity = 0;
+      int measured = -1;
+      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.005 * kAxis, kAxis, 0.09,
+                                                          5, circularity, measured);
+      if (lobe < 1e-4) {
+        EXPECT_EQ(status, S_OK);
+        EXPECT_EQ(measured, 5);
+        // The cut runs along the chords of the segments, inside the vertices.
+        const double sagitta = 0.02 * (1 - std::cos(VKMPI / segments));
+        EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
+      } else {
+        EXPECT_EQ(status, E_FAIL);
+        EXPECT_EQ(measured, 0);
+      }
+    }
 }
 
 TEST(Characteristics, CircularityOfOneSection) {
@@ -209,6 +275,46 @@ TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
     for (const VKMMathVector& axis :
          {outside.GetCylinder().GetAxis(), inside.GetCylinder().GetAxis()}) {
       EXPECT_TRUE(NearUpToSign(axis, place * VKMMathVector(0, 0, 1), kAxisTolerance));
+    }
+  }
+}
+
+TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
+  const ScopedFactory factory;
+  Random random;
+  std::vector<VKMMathPoint> full, half;
+  for (int i = 0; i < 4000; ++i) {
+    const double angle = random.Uniform(0, VKM2PI);
+    const double height = random.Uniform(0, 100);
+    const double radius = 20 + random.Gaussian(0.01);
+    const VKMMathPoint point(radius * std::cos(angle), radius * std::sin(angle), height);
+    full.push_back(point);
+    if (angle < VKMPI) half.emplace_back(20 * std::cos(angle), 20 * std::sin(angle), height);
+  }
+  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope.
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint> points;
+    std::optional<bool> hasInscribed;
+  } cases[] = {{"full scan", full, true},
+               {"half scan", half, std::nullopt},
+               {"three points", {full.begin(), full.begin() + 3}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMCldBody* body = MakeCloudBody(factory, Moved(c.points));
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    const VKMCldStructCylinder in = inside.GetCylinder();
+    EXPECT_LE(in.GetRayon(), outside.GetCylinder().GetRayon());
+    EXPECT_EQ(in.GetAxis().IsZero(), in.GetRayon() == 0);
+    if (c.hasInscribed == true) {
+      EXPECT_NEAR(in.GetRayon(), 20, 0.05);
+      EXPECT_LT(in.GetRayon(), outside.GetCylinder().GetRayon());
+    } else if (c.hasInscribed == false) {
+      EXPECT_TRUE(in.GetAxis().IsZero());
+      EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
     }
   }
 }

@@ -153,6 +153,21 @@ TEST(CircumscribedCircle, OfARegularPolygonIsItsCircumcircle) {
   }
 }
 
+TEST(CircumscribedCircle, HoldsAPointJustOffTheDiametralCircleInAnyModelUnit) {
+  // The third point lies 5e-4 of the radius outside the circle on the diameter.
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    Points points{{-10, 0}, {10, 0}, {0, 10.005}, {3, -9}, {-4, 8}};
+    for (VKMMathPoint2D& p : points) p = VKMMathPoint2D(scale * p.x + 7, scale * p.y - 3);
+    const VKMCldStructCircles circle = Circumscribed(points);
+    EXPECT_NEAR(circle.GetRayon(), BruteForceRadius(points), 1e-9 * scale);
+    for (const VKMMathPoint2D& p : points) {
+      EXPECT_LE(p.DistanceTo({circle.GetCenter().x, circle.GetCenter().y}),
+                circle.GetRayon() * (1 + 1e-12));
+    }
+  }
+}
+
 TEST(CircumscribedCircle, OfDegeneratePointsIsDiametralOrNone) {
   EXPECT_EQ(Circumscribed(Points{{0, 0}, {6, 8}, {3, 4}}).GetRayon(), 5);
   for (const Points& points :
@@ -182,6 +197,18 @@ TEST(InscribedCircle, IsListedOnceForEachTriangleOfAnExactCircleAndNeverForBadPo
   EXPECT_TRUE(Inscribed({}).empty());
   EXPECT_TRUE(Inscribed({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).empty());
   EXPECT_TRUE(Inscribed({{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {9, 9, NAN}}).empty());
+}
+
+TEST(InscribedCircle, IsFoundInAnyModelUnit) {
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(scale);
+    std::vector<VKMMathPoint> ring = RingPoints(360, 10, 10.02, 10.1);
+    for (VKMMathPoint& p : ring) p = VKMMathPoint(scale * p.AsVector());
+    const auto circles = Inscribed(Moved(ring));
+    ASSERT_EQ(circles.size(), 1U);
+    EXPECT_NEAR(circles[0].GetRayon(), 10 * scale, 1e-7 * scale);
+    EXPECT_TRUE(Near(circles[0].GetCenter(), kSkewMotion * VKMMathPoint(), 1e-7 * scale));
+  }
 }
 
 TEST(CircleKernels, AgreeOnATriangleWithASideHorizontalUpToRounding) {

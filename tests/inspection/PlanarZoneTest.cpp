@@ -16,12 +16,13 @@ namespace {
 
 using Points = std::vector<VKMMathPoint>;
 
-VKMCldZPMOper ZoneOf(const Points& points) {
+VKMCldZPMOper ZoneOf(const Points& points, bool* found = nullptr) {
   VKMCldConvexHull3DOper hull(&points);
   hull.ComputeConvexHull3D();
   VKMCldZPMOper zone(&points, hull.GetNbPointConvexHull3D(), &hull.GetIndexConvexHull3D(),
                      &hull.GetFacetsConvexHull(), &hull.GetFacetGestion());
-  zone.Run();
+  const bool isFound = zone.Run();
+  if (found) *found = isFound;
   return zone;
 }
 
@@ -46,9 +47,15 @@ double BruteForceWidth(const Points& points) {
   for (std::size_t i = 0; i < chords.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const VKMMathVector normal = Cross(chords[i], chords[j]).Normalized();
-      const auto height = [&](const VKMMathPoint& p) { return Dot(normal, p - points[0]); };
-      const auto [low, high] = std::ranges::minmax(points, {}, height);
-      least = std::min(least, height(high) - height(low));
+      double low = 0;
+      double high = 0;
+      for (const VKMMathPoint& p : points) {
+        const double height = Dot(normal, p - points[0]);
+        low = std::min(low, height);
+        high = std::max(high, height);
+        if (high - low >= least) break;
+      }
+      least = std::min(least, high - low);
     }
   }
   return least;
@@ -85,15 +92,19 @@ TEST(MinimumZone, HasNoSlabForPointsWithoutAHull) {
     EXPECT_EQ(hull.GetNbFacet() + hull.GetNbPointConvexHull3D(), 0);
 
     testing::internal::CaptureStderr();
-    VKMCldZPMOper zone = ZoneOf(points);
+    bool found = true;
+    VKMCldZPMOper zone = ZoneOf(points, &found);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pas de minimum slab\n");
+    EXPECT_FALSE(found);
     EXPECT_EQ(zone.GetMinimumWidthEE(), VKMdoubleMax);
     EXPECT_EQ(zone.GetMinimumWidthFV(), VKMdoubleMax);
   }
 }
 
 TEST(MinimumZone, RestsOnTheFaceAndVertexThatCarryAPlate) {
-  auto original = std::make_unique<VKMCldZPMOper>(ZoneOf(Moved(PlatePoints(0.05, 2000))));
+  bool found = false;
+  auto original = std::make_unique<VKMCldZPMOper>(ZoneOf(Moved(PlatePoints(0.05, 2000)), &found));
+  EXPECT_TRUE(found);
   original->GetFace();
   VKMCldZPMOper zone = *original;
   original.reset();
@@ -149,6 +160,32 @@ TEST(MinimumZone, EqualsABruteForceSearch) {
       }
       points = Turned(points, random);
       EXPECT_NEAR(ZoneWidth(points), BruteForceWidth(points), 1e-10) << thickness;
+    }
+  }
+}
+
+/// A plate of side `size` whose points lie between two planes `size * flatness` apart, with a
+/// point on each so that the brute force has that thickness to find.
+Points PlateOfFlatness(double size, double flatness, Random& random) {
+  const double thickness = size * flatness;
+  Points points{{0, 0, 0}, {size, 0, 0}, {0, 0.6 * size, 0}, {size, 0.6 * size, thickness}};
+  for (int i = 0; i < 20; ++i) {
+    const double x = random.Uniform(0, size);
+    const double y = random.Uniform(0, 0.6 * size);
+    points.push_back({x, y, random.Uniform(0, thickness)});
+  }
+  return Moved(points);
+}
+
+TEST(MinimumZone, IsExactOnFlatFacesOfAnySize) {
+  Random random;
+  for (const double size : {10.0, 100.0, 300.0, 1000.0}) {
+    for (const double flatness : {1e-2, 1e-3, 1e-4, 1e-5, 1e-6}) {
+      for (int trial = 0; trial < 3; ++trial) {
+        const Points points = PlateOfFlatness(size, flatness, random);
+        const double truth = BruteForceWidth(points);
+        EXPECT_NEAR(ZoneWidth(points), truth, 1e-9 * truth) << size << " " << flatness;
+      }
     }
   }
 }

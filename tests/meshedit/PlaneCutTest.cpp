@@ -78,6 +78,40 @@ TEST(PlaneCut, RepeatsTheFirstPointOfALoopThroughAVertexFarFromTheOrigin) {
   EXPECT_EQ(loops, std::ssize(ball.points) - 2) << "the planes through the poles only touch";
 }
 
+TEST(PlaneCut, ChainsAFinelyMeshedBoreInMetresAndRefusesAPlaneWithoutANormal) {
+  // Edges of 1e-4 against a resolution of 1e-6, 12 mm off the origin: the chaining distance
+  // follows the resolution.
+  const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
+  constexpr int kSegments = 600;
+  constexpr double kRadius = 0.01;
+  const VKMMathTransformation motion(kSkewMotion.GetMatrix(), 1e-3 * kSkewMotion.GetVector());
+  const VKMCldBody* bore =
+      MakeMeshBody(factory, Moved(TubeMesh(kRadius, 0.04, kSegments, 4), motion));
+  const VKMMathPlane across(motion * VKMMathPoint(0, 0, 0.015), motion * VKMMathVector(0, 0, 1));
+  VKMZqCloudPolygonCutOper cutter(bore);
+  const auto polylines = [&](const VKMMathPlane& plane) {
+    cutter.Run(&plane);
+    cutter.InitGetResult();
+    std::vector<std::vector<VKMMathPoint>> found;
+    for (int count = 0; const float* xyz = cutter.GetResult(count);) {
+      found.push_back(PointsOf(xyz, count));
+    }
+    return found;
+  };
+
+  const auto loops = polylines(across);
+  ASSERT_EQ(loops.size(), 1U);
+  const std::vector<VKMMathPoint>& loop = loops[0];
+  EXPECT_EQ(loop.front(), loop.back());
+  double length = 0;
+  for (std::size_t i = 1; i < loop.size(); ++i) length += loop[i - 1].DistanceTo(loop[i]);
+  EXPECT_NEAR(length, 2 * kSegments * kRadius * std::sin(VKMPI / kSegments), 1e-6);
+
+  for (const VKMMathVector& normal : {VKMMathVector(), VKMMathVector(NAN, 0, 1)}) {
+    EXPECT_TRUE(polylines(VKMMathPlane(across.GetOrigin(), normal)).empty());
+  }
+}
+
 TEST(PlaneCut, StopsAtHiddenAndUnsoundVertices) {
   const ScopedFactory factory;
   VKMCldBody* strip = MakeMeshBody(factory, GridMesh(10, 1));

@@ -5,12 +5,14 @@
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
 #include "VKMCldZLevelMeshOper.h"
+#include "meshedit/terrain/BreakLineInserter.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
 #include "tests/support/TerrainShapes.h"
 
 namespace vkm::test {
@@ -76,6 +78,24 @@ TEST(BreakLines, BecomeChainsOfEdges) {
   oper.Run(ScansBody(factory, {{{4, 10, 1.04}, {9, 10, 1.14}}}));
   EXPECT_LE(grid->GetPointCount(), count + 2);
   EXPECT_TRUE(HasChain(*grid, {2, 10, 1}, {17, 10, 1.3}));
+}
+
+TEST(BreakLines, TriangleNormalIsTheCrossProductOfTwoSides) {
+  const ScopedFactory factory;
+  const VKMMathPoint a = kSkewMotion * VKMMathPoint(1, 2, 3);
+  const VKMMathPoint b = kSkewMotion * VKMMathPoint(4, 2, 3);
+  const VKMMathPoint c = kSkewMotion * VKMMathPoint(1, 7, 3);
+  const VKMCldPolygon* mesh = MakeMesh(factory, {{a, b, c, b, {NAN, 0, 0}}, {{0, 1, 2}}});
+  const VKMMathVector expected = kSkewMotion * VKMMathVector(0, 0, 15);
+  const struct {
+    int a, b, c;
+    VKMMathVector normal;
+  } cases[] = {{1, 2, 3, expected}, {1, 3, 2, -expected}, {1, 2, 4, {}},
+               {1, 2, 5, {}},       {1, 2, 99, {}},       {0, 2, 3, {}}};
+  for (const auto& entry : cases) {
+    EXPECT_TRUE(Near(TriangleNormal(*mesh, entry.a, entry.b, entry.c), entry.normal, 1e-12))
+        << entry.a << entry.b << entry.c;
+  }
 }
 
 TEST(BreakLines, FollowLinesThatClimbAboveTheMesh) {

@@ -101,6 +101,11 @@ bool VKMCldProjectCloudOnPlane::SetObjectToProject(VKMCldGenEntity* entity) {
 }
 
 bool VKMCldProjectCloudOnPlane::SetPlane(const VKMMathPlane& plane) {
+  if (!plane.IsValid()) {
+    _plane.reset();
+    _axis.reset();
+    return false;
+  }
   return SetPlane(plane.GetOrigin().ToArray().data(), plane.GetNormal().ToArray().data());
 }
 

@@ -96,9 +96,14 @@ int VKMBvqAlgoServices::Extrapol(VKMGeoFactory* factory, VKMSoftwareConfiguratio
     surface->SetLimits({low, high});
     return 1;
   }
-  const auto extrapolation =
-      VKMRef<VKMExtrapolation>::Adopt(VKMPGMCreateExtrapolation(factory, surface, {du, dv}));
-  if (extrapolation->Run() != 0) return 0;
+  // Callers read 1 as "processed": an extension that cannot be made leaves the maximum limits as
+  // they were, and they become current all the same.
+  try {
+    const auto extrapolation =
+        VKMRef<VKMExtrapolation>::Adopt(VKMPGMCreateExtrapolation(factory, surface, {du, dv}));
+    if (extrapolation) extrapolation->Run();
+  } catch (const VKMError&) {
+  }
   surface->SetLimits(VKMSurLimits(surface->GetMaxLimits()));
   return 1;
 }

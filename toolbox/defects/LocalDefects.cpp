@@ -66,6 +66,27 @@ std::vector<int> FindOriginals(const VKMCldPolygon& mesh, bool onlyActive) {
   return originals;
 }
 
+/// The edges, lower vertex first, of collapsed triangles (a, a, b) that two or more other usable
+/// triangles share too. Adjacency pairs the two others and leaves the collapsed one aside, so the
+/// mesh's own list does not have them.
+std::vector<vkm::MeshEdge> CollapsedNonManifoldEdges(const VKMCldPolygon& mesh,
+                                                     const vkm::UsableTriangles& usable) {
+  std::vector<vkm::MeshEdge> edges;
+  usable.ForEach([&](int triangle) {
+    const vkm::TriangleCorners corners = mesh.GetCorners(triangle);
+    if (!vkm::RepeatsVertex(corners)) return;
+    const auto [low, high] = std::ranges::minmax(corners);
+    if (low == high) return;
+    int sharing = 0;
+    for (const int other : mesh.GetTrianglesAround(low)) {
+      if (usable.Contains(other) && std::ranges::count(mesh.GetCorners(other), high) > 0) ++sharing;
+    }
+    const vkm::MeshEdge edge{low, high};
+    if (sharing > 2 && std::ranges::find(edges, edge) == edges.end()) edges.push_back(edge);
+  });
+  return edges;
+}
+
 struct FanWalk {
   int steps = 0;
   bool isClosed = false;
@@ -101,6 +122,7 @@ bool VKMCldMeshCleanerOpr::IsACorruptedTriangle(VKMCldPolygon* mesh, int triangl
   if (!mesh || !mesh->IsTriangleValid(triangle)) return false;
   const vkm::TriangleCorners corners = mesh->GetCorners(triangle);
   if (vkm::RepeatsVertex(corners)) return true;
+  if (!std::ranges::all_of(mesh->GetCornerPoints(triangle), &VKMMathPoint::IsFinite)) return true;
   const std::array<int, 3> neighbours = mesh->GetNeighbours(triangle);
   for (int side = 0; side < 3; ++side) {
     const int neighbour = neighbours[side];
@@ -132,7 +154,11 @@ int VKMCldMeshCleanerOpr::GetDuplicatedTriangles(VKMCldPolygon* mesh, VKMHWBBuck
 int VKMCldMeshCleanerOpr::GetNonManifoldEdges(VKMCldPolygon* mesh, VKMHWBBucketsOfEdges& out,
                                               unsigned char onlyActive) {
   if (!mesh) return 0;
-  const auto edges = mesh->GetNonManifoldEdges(vkm::UsableTriangles(*mesh, onlyActive).Scope());
+  const vkm::UsableTriangles usable(*mesh, onlyActive);
+  auto edges = mesh->GetNonManifoldEdges(usable.Scope());
+  for (const vkm::MeshEdge& edge : CollapsedNonManifoldEdges(*mesh, usable)) {
+    if (std::ranges::find(edges, edge) == edges.end()) edges.push_back(edge);
+  }
   for (const auto [first, second] : edges) out.Add({Edge::kNonManifold, first, second});
   return static_cast<int>(edges.size());
 }

@@ -226,6 +226,12 @@ std::optional<VKMMathVector> VKMCldTopDistAnalysisOper::Measurement::Project(
   const bool isOrthogonal =
       _projector.GetResult(foot, _settings._type) == VKMCldProjectionOper::kOrthogonal;
   if (_settings._onlyOrthogonal && !(isOrthogonal && IsHitActive())) return std::nullopt;
+  // Interpolated and cubic points come without a normal. Asking for the point on the mesh as
+  // well leaves the projector with the mesh's normal there, which `IsBehindTarget` reads.
+  if (VKMMathVector normal; !_projector.GetNormal(normal)) {
+    VKMMathPoint onMesh;
+    _projector.GetResult(onMesh, VKMCldProjectionOper::kOnMesh);
+  }
   return foot - point;
 }
 

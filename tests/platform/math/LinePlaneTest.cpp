@@ -101,10 +101,19 @@ TEST(Plane, AlwaysHoldsAFrame) {
     SCOPED_TRACE(c.name);
     VKMMathPlane plane;
     EXPECT_EQ(plane.Set(At(0, 0, 0), c.first, c.second), c.status);
+    EXPECT_EQ(plane.IsValid(), c.status == S_OK);
     EXPECT_EQ(plane.GetOrigin(), At(0, 0, 0));
     ExpectOrthonormal(plane);
-    ExpectOrthonormal(VKMMathPlane(At(0, 0, 0), c.first));
+    const VKMMathPlane byNormal(At(0, 0, 0), c.first);
+    ExpectOrthonormal(byNormal);
+    EXPECT_EQ(byNormal.IsValid(), c.first.IsFinite() && !c.first.IsZero());
+    EXPECT_EQ(VKMMathPlane(At(0, 0, 0), c.first, c.second).IsValid(), c.status == S_OK);
   }
+  VKMMathPlane moved;
+  moved.SetOrigin({0, NAN, 0});
+  EXPECT_FALSE(moved.IsValid());
+  EXPECT_EQ(moved.Set(At(0, 0, 0), along), S_OK);
+  EXPECT_TRUE(moved.IsValid());
   const VKMMathPlane aligned(At(0, 0, 0), VKMMathVector(0, -7, 0));
   EXPECT_EQ(aligned.GetFirstDirection(), VKMMathVector(0, 0, 1));
   EXPECT_EQ(aligned.GetSecondDirection(), VKMMathVector(-1, 0, 0));

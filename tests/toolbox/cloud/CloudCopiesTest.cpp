@@ -158,6 +158,11 @@ TEST_F(CloudCopies, FlatteningStartsFromTheSourceAtEveryRun) {
   EXPECT_FALSE(flattening.SetPlane('W', 1.0) || flattening.Run());
   const double zero[3] = {};
   EXPECT_FALSE(flattening.SetPlane(zero, zero));
+  // A plane whose normal was zero or not a number is no plane, whatever frame it holds.
+  for (const VKMMathVector& normal : {VKMMathVector(), VKMMathVector(NAN, 0, 1)}) {
+    ASSERT_TRUE(flattening.SetPlane('Y', 5.0));
+    EXPECT_FALSE(flattening.SetPlane(VKMMathPlane(origin, normal)) || flattening.Run());
+  }
 
   EXPECT_FALSE(flattening.SetObjectToProject(nullptr));
   _factory->Remove(_body, VKMRemoval::WithDependencies);

@@ -117,6 +117,13 @@ TEST_F(ReconstructionServices, WidensAnalyticSurfacesNoFurtherThanTheyGo) {
   sphere->SetLimits({VKMCrvLimits(0, 1), {0, 1}});
   EXPECT_EQ(Services::Extrapol(factory, configuration, sphere, 10), 1);
   ExpectLimits(sphere->GetLimits(), {VKMCrvLimits(0, VKM2PI), {-VKMPIBY2, VKMPIBY2}});
+
+  // An extension that overflows is not made, and the surface was processed all the same.
+  VKMCylinder* cylinder = factory->CreateCylinder(frame, 3);
+  cylinder->SetLimits({VKMCrvLimits(0, 1), {0, 1000}});
+  const VKMSurLimits widest = cylinder->GetMaxLimits();
+  EXPECT_EQ(Services::Extrapol(factory, configuration, cylinder, 9e99), 1);
+  ExpectLimits(cylinder->GetLimits(), widest);
 }
 
 TEST_F(ReconstructionServices, ExtendsANurbsAlongItsTangents) {

@@ -61,6 +61,20 @@ TEST_F(Defects, AFinIsANonManifoldEdge) {
   EXPECT_EQ(Found(Detect::GetNonManifoldEdges, torus, false).size(), 1U);
 }
 
+TEST_F(Defects, AnEdgeOfACollapsedTriangleAndTwoOthersIsNonManifold) {
+  torus->AddTriangle(corners[0], corners[0], corners[1]);
+  const auto [low, high] = std::minmax(corners[0], corners[1]);
+  EXPECT_EQ(Found(Detect::GetNonManifoldEdges, torus), (Edges{{1, low, high}}));
+  EXPECT_EQ(Code() / 100 % 10, 1);
+}
+
+TEST_F(Defects, APointThatIsNotANumberCorruptsItsTriangles) {
+  torus->SetPointAt(corners[2], {NAN, 0, 0});
+  const std::vector<int> around = torus->GetTrianglesAround(corners[2]);
+  EXPECT_EQ(Found(Detect::GetCorruptedTriangles, torus), around);
+  EXPECT_EQ(Code() / 10 % 10, 1);
+}
+
 TEST_F(Defects, ABowTieIsANonManifoldVertexAndABorderIsNot) {
   torus->RemoveTriangle(size / 2);
   torus->AddTriangle({corners[0], NewPoint(), NewPoint()});

@@ -181,6 +181,37 @@ TEST_F(DistanceAnalysis, MeasuresToAnExactSphere) {
   }
 }
 
+TEST_F(DistanceAnalysis, SignsPointsInsideAndOutsideWithEveryResultType) {
+  Random random;
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 200; ++i) {
+    const double radius = i % 2 == 0 ? 49.5 : 50.2;
+    points.push_back(kSkewMotion * VKMMathPoint(radius * random.Direction()));
+  }
+  analysis.SetListSources({MakeCloudBody(factory, points)});
+  const struct {
+    const char* name;
+    VKMGeometry* target;
+  } targets[] = {{"B-rep", MakeBrepSphere(factory, SkewFrame(), 50)},
+                 {"mesh", MakeMeshBody(factory, Moved(SphereMesh(50, 96, 48), kSkewMotion))}};
+  for (const auto& [name, target] : targets) {
+    analysis.SetListTargets({target});
+    for (const auto type : {VKMCldProjectionOper::kOnMesh, VKMCldProjectionOper::kExact,
+                            VKMCldProjectionOper::kLinear, VKMCldProjectionOper::kCubic}) {
+      SCOPED_TRACE(testing::Message() << name << " " << type);
+      analysis.SetType(type);
+      Compute();
+      EXPECT_EQ(figures.NbMeasured, 200);
+      EXPECT_EQ(figures.NbPositive, 100);
+      EXPECT_EQ(figures.NbNegative, 100);
+      // Inside points lie 0.5 from the sphere, outside ones 0.2, and the facets 0.03 inside it
+      // at most: the means tell a swapped sign.
+      EXPECT_NEAR(figures.MeanNegative, -0.5, 0.03);
+      EXPECT_NEAR(figures.MeanPositive, 0.2, 0.03);
+    }
+  }
+}
+
 TEST_F(DistanceAnalysis, TessellatesAWireWithEachVertexOnce) {
   VKMVertex* corner = BuildVertex(*factory, {5, 1, 2});
   VKMBody* wire =
