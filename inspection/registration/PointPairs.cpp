@@ -1,5 +1,6 @@
 #include "inspection/registration/PointPairs.h"
 
+#include "VKMCldTolerance.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/math/VKMMathNxNMatrix.h"
 
@@ -9,6 +10,7 @@ namespace {
 /// The tessellation only seeds an exact projection, but stands for the surface otherwise.
 constexpr double kSeedSag = 0.2;
 constexpr double kMeshSag = 0.01;
+constexpr double kRoundingShare = 0.01;
 
 VKMMath3x3Matrix RightHanded(const VKMMath3x3Matrix& columns) {
   if (columns.Determinant() >= 0) return columns;
@@ -35,6 +37,31 @@ std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovari
   const VKMMath3x3Matrix rotation =
       RightHanded(right.To3x3()) * RightHanded(left.To3x3()).Transposed();
   return rotation.IsIsometry() ? std::optional(rotation) : std::nullopt;
+}
+
+VKMMathBox BoxOf(std::span<const float> xyz) {
+  VKMMathBox box;
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) box.AddInside(VKMMathPoint(&xyz[i]));
+  return box;
+}
+
+bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before) {
+  double shift = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const VKMMathPoint moved = before * _box.GetCorner(corner);
+    shift = std::max(shift, moved.DistanceTo(step * moved));
+  }
+  const double rate = shift / _lastShift;
+  _lastShift = shift;
+  // Steps that no longer shrink are rounding once they are this small.
+  if (!(rate < 1)) return shift <= kRoundingShare * _resolution;
+  // Linear convergence: the steps to come add up to a geometric series.
+  return shift / (1 - rate) <= _resolution;
+}
+
+double ResolutionOf(const VKMListPtrVKMGeometry& targets) {
+  const VKMGeometry* first = targets.IsEmpty() ? nullptr : targets[1];
+  return VKMCldTolerance::TolG0(VKMCldTolerance::GetTolerance(first));
 }
 
 }  // namespace vkm

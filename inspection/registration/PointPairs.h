@@ -7,6 +7,7 @@
 
 #include "VKMCldBestFitRegistration.h"
 #include "VKMCldProjectionOper.h"
+#include "platform/math/VKMMathBox.h"
 
 // What the two registration operators share. A pair has `moving`, `projected` and `isValid`.
 namespace vkm {
@@ -17,6 +18,30 @@ VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType();
 /// Sets the sag that suits the result type.
 void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type);
+
+/// The box of the loaded points, which a rigid motion moves most at one of its corners.
+VKMMathBox BoxOf(std::span<const float> xyz);
+
+/// Tells when the steps of a registration have come to rest: the last step, and what the steps
+/// still to come add at the rate at which the last two shrank, move no loaded point by more than
+/// the resolution. Steps that do not shrink come to rest only below a hundredth of it.
+class Convergence {
+public:
+  Convergence(const VKMMathBox& box, double resolution) : _box(box), _resolution(resolution) {}
+
+  /// Takes the step that moved the points from the accumulated pose `before`.
+  bool IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before);
+  /// How far the last step moved the farthest point.
+  double LastShift() const { return _lastShift; }
+
+private:
+  VKMMathBox _box;
+  double _resolution;
+  double _lastShift = std::numeric_limits<double>::infinity();
+};
+
+/// The resolution of the first target's factory.
+double ResolutionOf(const VKMListPtrVKMGeometry& targets);
 
 /// Counts the steps of a run for its callback.
 class Progress {
