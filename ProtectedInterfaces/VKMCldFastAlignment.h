@@ -10,6 +10,10 @@
 /// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
 /// and can restrict the motion to a turn about a given axis.
 ///
+/// When two fitted steps in a row move the points the same way, the second is carried on by the
+/// rest of the geometric series that their sizes make, at most 9 times its length (Besl and McKay,
+/// 1992); the next step is then taken as fitted, and mends any overshoot.
+///
 /// `Run` answers `kDone` only when the steps have come to rest: when the last one, and what the
 /// steps still to come would add at the rate at which the last two shrank, move no loaded point by
 /// more than the resolution of the first target's factory; or, with a positive precision, when a
@@ -129,6 +133,7 @@ private:
   double _resolution = 0;
   std::span<const float> _xyz;
   std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
+  std::vector<int> _order;       // in which the pairs are projected
   bool _isTranslationLocked = false;
   bool _isRotationLocked = false;
   bool _isOriginConstrained = false;

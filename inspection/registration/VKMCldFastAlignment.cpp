@@ -75,6 +75,7 @@ bool VKMCldFastAlignment::LoadMovingPoints(int count, const float* xyz) {
   if (count < 1 || !xyz) return false;
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
   _pairs.assign(count, {});
+  _order = vkm::SpatialOrder(_xyz);
   return vkm::MovePairs(_pairs, _xyz, {});
 }
 
@@ -115,7 +116,8 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
 
   Rows frame{};
   if (_isAxisConstrained) _ComputeRotMatrixBetween2Vect(_axis, {0, 0, 1}, frame.data());
-  vkm::Convergence convergence(vkm::BoxOf(_xyz), _resolution);
+  const VKMMathBox box = vkm::BoxOf(_xyz);
+  vkm::Convergence convergence(box, _resolution);
   for (int i = 1; i <= kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
@@ -125,17 +127,24 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     if (!isFitted) break;
     const VKMMathTransformation before = _transformation;
     const PairDistances previous = ValidDistances();
+    const bool isSteady = convergence.IsSteady(step, before);
+    const double boost = isSteady ? 0 : convergence.Boost();
+    // About the constrained origin, a step carried on still leaves it in place.
+    const VKMMathPoint centre =
+        _isAxisConstrained && _isOriginConstrained ? _origin : before * box.GetCenter();
     Statistics statistics;
-    if (!_ApplyTransformation(step) || !_ComputeProjections() || !_ComputeStatistics(statistics)) {
+    const VKMMathTransformation taken = boost > 0 ? vkm::Power(step, 1 + boost, centre) : step;
+    if (!_ApplyTransformation(taken) || !_ComputeProjections() || !_ComputeStatistics(statistics)) {
       break;
     }
+    convergence.SetBoosted(boost > 0);
     // The pairs within the threshold change from step to step: the gain is measured on those that
-    // the step was fitted to.
-    const double gain = MeanGain(previous);
+    // the step was fitted to. A step carried too far is mended by the next one.
+    const bool isPlain = boost == 0;
+    const double gain = isPlain ? MeanGain(previous) : 0;
     _statistics = statistics;
     _statistics.iterationCount = i;
-    const bool isSteady = convergence.IsSteady(step, before);
-    const bool isAtRest = isSteady || (_precision > 0 && std::abs(gain) < _precision);
+    const bool isAtRest = isSteady || (isPlain && _precision > 0 && std::abs(gain) < _precision);
     if (isAtRest || !(gain >= 0)) {
       const bool isReached = isAtRest || convergence.LastShift() <= _resolution;
       return EndRun(isReached && HasReachedThreshold() ? kDone : kNotDone);
@@ -177,7 +186,8 @@ double VKMCldFastAlignment::MeanGain(const PairDistances& previous) const {
 
 bool VKMCldFastAlignment::_ComputeProjections() {
   if (!_projector.Get()) return false;
-  for (PointPair& pair : _pairs) {
+  for (const int number : _order) {
+    PointPair& pair = _pairs[number];
     vkm::ProjectPair(pair, *_projector.Get(), _resultType);
     pair.squareDistance = kNoDistance;
     if (!pair.isValid) continue;
