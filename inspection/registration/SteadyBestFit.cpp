@@ -43,14 +43,17 @@ std::optional<VKMMathTransformation> SteadyBestFit(const VKMListPtrVKMGeometry& 
   };
   VKMMathTransformation pose;
   MovePairs(pairs, xyz, pose);
-  Convergence convergence(BoxOf(xyz), kResolutionShare * ResolutionOf(targets));
+  const VKMMathBox box = BoxOf(xyz);
+  Convergence convergence(box, kResolutionShare * ResolutionOf(targets));
   for (int i = 0; i < kMaxSteadyFitSteps; ++i) {
     if (!project()) return std::nullopt;
     const auto step = FitStep(pairs);
     if (!step) return std::nullopt;
     const VKMMathTransformation before = pose;
-    pose = *step * pose;
-    if (convergence.IsSteady(*step, before)) return pose;
+    if (convergence.IsSteady(*step, before)) return *step * before;
+    const double boost = convergence.Boost();
+    convergence.SetBoosted(boost > 0);
+    pose = (boost > 0 ? Power(*step, 1 + boost, before * box.GetCenter()) : *step) * before;
     MovePairs(pairs, xyz, pose);
   }
   return std::nullopt;
