@@ -52,7 +52,7 @@ std::vector<int> SpatialOrder(std::span<const float> xyz) {
   const VKMMathVector size = box.GetDiagonal();
   const auto cell = [&](double value, double low, double extent) {
     const double place = extent > 0 ? (value - low) / extent * kCells : 0;
-    return static_cast<std::uint32_t>(std::clamp(place, 0.0, kCells - 1));
+    return place >= 0 ? static_cast<std::uint32_t>(std::min(place, kCells - 1)) : 0;
   };
   // Three interleaved coordinates of ten bits each.
   const auto spread = [](std::uint64_t bits) {
@@ -65,10 +65,13 @@ std::vector<int> SpatialOrder(std::span<const float> xyz) {
   const VKMMathPoint low = box.GetLow();
   for (int i = 0; i < count; ++i) {
     const VKMMathPoint point(&xyz[3 * i]);
-    const std::uint64_t code = spread(cell(point.x, low.x, size.x)) |
-                               spread(cell(point.y, low.y, size.y)) << 1 |
-                               spread(cell(point.z, low.z, size.z)) << 2;
-    keys[i] = {point.IsFinite() ? code : ~std::uint64_t{0}, i};
+    if (!point.IsFinite()) {
+      keys[i] = {~std::uint64_t{0}, i};
+      continue;
+    }
+    keys[i] = {spread(cell(point.x, low.x, size.x)) | spread(cell(point.y, low.y, size.y)) << 1 |
+                   spread(cell(point.z, low.z, size.z)) << 2,
+               i};
   }
   std::ranges::sort(keys);
   std::vector<int> order(count);
