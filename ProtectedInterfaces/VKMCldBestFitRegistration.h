@@ -8,8 +8,9 @@ class VKMCldGenEntity;
 /// Base of the operators that bring measured points onto reference geometry by one rigid motion.
 ///
 /// They improve the present pose step by step, and so find the nearest fit, not the best of all.
-/// `kDone` says that the steps ended, not that they converged: the statistics tell how well the
-/// points fit. Targets with a symmetry, such as a cylinder, do not fix the motion.
+/// From `VKMCldBestFitByICP`, `kDone` says that the steps ended, not that they converged: the
+/// statistics tell how well the points fit. `VKMCldFastAlignment` answers it only when its steps
+/// have come to rest. Targets with a symmetry, such as a cylinder, do not fix the motion.
 ///
 /// With the environment variable VKMCldBestFitExact set, points are projected on the exact faces of
 /// B-rep targets; otherwise on a tessellation with a sag of 0.01.

@@ -2,12 +2,27 @@
 
 #include <deque>
 #include <span>
+#include <vector>
 
 #include "VKMCldBestFitRegistration.h"
 #include "VKMCldProjectionOper.h"
 
 /// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
 /// and can restrict the motion to a turn about a given axis.
+///
+/// When two fitted steps in a row move the points the same way, the second is carried on by the
+/// rest of the geometric series that their sizes make, at most 9 times its length (Besl and McKay,
+/// 1992); the next step is then taken as fitted, and mends any overshoot.
+///
+/// `Run` answers `kDone` only when the steps have come to rest: when the last one, and what the
+/// steps still to come would add at the rate at which the last two shrank, move no loaded point by
+/// more than the resolution of the first target's factory; or, with a positive precision, when a
+/// step changes the mean distance of the pairs that it was fitted to by less than the precision.
+/// A run that fails its first step, fails a later one, ends its 100 steps still moving, or moves
+/// those pairs farther off by more than the resolution answers `kNotDone`; so does one that comes
+/// to rest with more than a quarter of its projected points beyond the threshold, since it cannot
+/// tell them from points that it stopped short of (a scan with more outliers than that is refused).
+/// The getters then answer false. The statistics are those of the transformation found.
 ///
 /// It uses the projection operator that is shared through its first target, and reloads it: let no
 /// other user load that operator between `LoadTargets` and `Run`.
@@ -16,7 +31,7 @@ public:
   struct PointPair {
     VKMMathPointf moving;
     VKMMathPointf projected;
-    double squareDistance = 0;
+    double squareDistance = 0;  ///< -1 while the point has no orthogonal projection.
     bool isValid = true;
   };
 
@@ -101,10 +116,24 @@ private:
     VKMCldProjectionOper* _operator;
   };
 
+  /// The squared distance of each pair, or `kNoDistance` for one that is not valid.
+  using PairDistances = std::vector<double>;
+  static constexpr double kNoDistance = -1;
+  PairDistances ValidDistances() const;
+  /// Whether at most a quarter of the points that project are beyond the threshold: otherwise the
+  /// points came to rest short of their pose, and the pairs that would take them there are left
+  /// out.
+  bool HasReachedThreshold() const;
+  /// How much nearer the pairs that had a distance, and still have one, have come on average;
+  /// negative when none is left.
+  double MeanGain(const PairDistances& previous) const;
+
   VKMCldProjectionOper::VKMCldPrjResultType _resultType = VKMCldProjectionOper::kOnMesh;
   SharedProjector _projector;
+  double _resolution = 0;
   std::span<const float> _xyz;
   std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
+  std::vector<int> _order;       // in which the pairs are projected
   bool _isTranslationLocked = false;
   bool _isRotationLocked = false;
   bool _isOriginConstrained = false;

@@ -92,8 +92,11 @@ public:
                                           const VKMMathTransformation& transformation,
                                           double& profile);
 
-  /// Registers the active points on the nominal geometry with `VKMCldBestFitByICP`. A failure
-  /// leaves `transformation` as it is.
+  /// Registers the active points on the nominal geometry by iterative closest point, projecting on
+  /// the exact faces of B-rep bodies, until the steps come to rest: until the last step, and what
+  /// the steps to come would add at the rate of the last two, move no point by more than a tenth of
+  /// the nominal's resolution. It takes at most 400 steps. E_FAIL when no point projects, or the
+  /// steps are still moving after 400; a failure leaves `transformation` as it is.
   static HRESULT ComputeTransfoByBestFit(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
                                          VKMMathTransformation& transformation);
 

@@ -1,8 +1,14 @@
+#include <algorithm>
+
 #include "VKMCldBestFitByICP.h"
+#include "VKMCldFastAlignment.h"
+#include "benchmarks/peers/PointRegistration.h"
 #include "benchmarks/support/Targets.h"
+#include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathLine.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -17,23 +23,42 @@ IndexedMesh Landscape(int cells) {
 }
 
 /// Tells the pose of each projection pass, which the callback of the next step still sees.
-class RecordingIcp : public VKMCldBestFitByICP {
+template <class Registration>
+class Recording : public Registration {
 public:
   std::vector<VKMMathTransformation> Poses() {
-    SetProgressTaskUI(this);
-    SetFuncIsInterrupted([](void* context, const int& step, const int&) -> unsigned char {
-      auto& self = *static_cast<RecordingIcp*>(context);
+    this->SetProgressTaskUI(this);
+    this->SetFuncIsInterrupted([](void* context, const int& step, const int&) -> unsigned char {
+      auto& self = *static_cast<Recording*>(context);
       if (step > 2) self._poses.push_back(self._transformation);
       return false;
     });
-    Run();
-    _poses.push_back(_transformation);
+    this->Run();
+    _poses.push_back(this->_transformation);
     return _poses;
   }
 
 private:
   std::vector<VKMMathTransformation> _poses;
 };
+
+/// The same projections as the steps of a registration made, one after the other.
+void ProjectAtEachPose(benchmark::State& state, const VKMListPtrVKMGeometry& targets,
+                       const std::vector<VKMMathPoint>& scan,
+                       const std::vector<VKMMathTransformation>& poses) {
+  std::vector<VKMMathPoint> points;
+  for (const VKMMathTransformation& pose : poses) {
+    for (const VKMMathPoint& point : scan) points.push_back(pose * point);
+  }
+  VKMCldProjectionOper projector;
+  projector.LoadTargets(targets, false);
+  for (auto _ : state) {
+    for (VKMMathPoint point : points) {
+      projector.Run(point);
+      benchmark::DoNotOptimize(projector.GetResult(point, VKMCldProjectionOper::kOnMesh));
+    }
+  }
+}
 
 struct Scene {
   Scene() {
@@ -46,7 +71,7 @@ struct Scene {
   const std::vector<VKMMathPoint> scan =
       Moved(Landscape(100).points, {0.02, VKMMathLine({}, VKMMathVector(1, 2, 3))});
   const std::vector<float> xyz = Flattened<float>(scan);
-  RecordingIcp icp;
+  Recording<VKMCldBestFitByICP> icp;
 };
 
 void Icp(benchmark::State& state) {
@@ -56,21 +81,176 @@ void Icp(benchmark::State& state) {
 
 void ItsProjections(benchmark::State& state) {
   Scene scene;
-  std::vector<VKMMathPoint> points;
-  for (const VKMMathTransformation& pose : scene.icp.Poses()) {
-    for (const VKMMathPoint& point : scene.scan) points.push_back(pose * point);
-  }
-  VKMCldProjectionOper projector;
-  projector.LoadTargets(scene.targets, false);
-  for (auto _ : state) {
-    for (VKMMathPoint point : points) {
-      projector.Run(point);
-      benchmark::DoNotOptimize(projector.GetResult(point, VKMCldProjectionOper::kOnMesh));
-    }
-  }
+  ProjectAtEachPose(state, scene.targets, scene.scan, scene.icp.Poses());
 }
 
 const RatioTarget kIcp("registration/ICP vs its projections", Icp, ItsProjections, 1.2);
+
+// A scan-like task: surface samples of a lumpy, tilted ovoid of about the size and triangle count
+// of a scanned figurine, turned by 5 degrees about (1, 1, 1) through its middle and moved by 2 % of
+// its diagonal.
+
+constexpr int kSampleCount = 100'000;
+constexpr int kPeerSteps = 50;
+
+IndexedMesh Figurine() {
+  IndexedMesh mesh = SphereMesh(1, 264, 132);
+  for (VKMMathPoint& point : mesh.points) {
+    const double polar = std::acos(std::clamp(point.z, -1.0, 1.0));
+    const double azimuth = std::atan2(point.y, point.x);
+    const double lumps = 1 + 0.12 * std::sin(3 * azimuth) * std::sin(2 * polar) +
+                         0.06 * std::cos(5 * azimuth + polar);
+    point = {60 * lumps * point.x, 45 * lumps * point.y, 35 * lumps * point.z};
+  }
+  return Moved(std::move(mesh), kSkewMotion);
+}
+
+std::vector<VKMMathPoint> SurfaceSamples(const IndexedMesh& mesh, int count) {
+  std::vector<double> areas;
+  double total = 0;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathPoint& first = mesh.points[a];
+    total += Cross(mesh.points[b] - first, mesh.points[c] - first).Norm();
+    areas.push_back(total);
+  }
+  Random random(5);
+  std::vector<VKMMathPoint> samples;
+  for (int i = 0; i < count; ++i) {
+    const auto triangle = std::ranges::lower_bound(areas, random.Uniform(0, total)) - areas.begin();
+    const auto& [a, b, c] = mesh.triangles[std::min<std::size_t>(triangle, areas.size() - 1)];
+    double u = random.Uniform();
+    double v = random.Uniform();
+    if (u + v > 1) std::tie(u, v) = std::pair(1 - u, 1 - v);
+    const VKMMathPoint& first = mesh.points[a];
+    samples.push_back(first + u * (mesh.points[b] - first) + v * (mesh.points[c] - first));
+  }
+  return samples;
+}
+
+std::vector<std::array<double, 3>> Triples(const std::vector<VKMMathPoint>& points) {
+  std::vector<std::array<double, 3>> triples;
+  for (const VKMMathPoint& point : points) triples.push_back({point.x, point.y, point.z});
+  return triples;
+}
+
+struct Task {
+  Task() {
+    const VKMMathBox box(mesh.points);
+    diagonal = box.GetDiagonal().Norm();
+    for (int corner = 0; corner < 8; ++corner) corners.push_back(box.GetCorner(corner));
+    motion = VKMMathTransformation(0.02 * diagonal * VKMMathVector(2, -1, 1).Normalized()) *
+             VKMMathTransformation(5 * VKMDegreeToRadian,
+                                   VKMMathLine(box.GetCenter(), VKMMathVector(1, 1, 1)));
+    scan = Moved(truth, motion);
+    xyz = Flattened<float>(scan);
+  }
+
+  /// How far the found pose leaves the mesh's box, over its diagonal.
+  double PoseError(const VKMMathTransformation& found) const {
+    double largest = 0;
+    for (const VKMMathPoint& corner : corners) {
+      largest = std::max(largest, corner.DistanceTo(found * motion * corner));
+    }
+    return largest / diagonal;
+  }
+
+  const IndexedMesh mesh = Figurine();
+  const std::vector<VKMMathPoint> truth = SurfaceSamples(mesh, kSampleCount);
+  std::vector<VKMMathPoint> corners;
+  double diagonal = 0;
+  VKMMathTransformation motion;
+  std::vector<VKMMathPoint> scan;
+  std::vector<float> xyz;
+};
+
+const Task& TheTask() {
+  static const Task task;
+  return task;
+}
+
+struct AlignmentScene {
+  AlignmentScene() {
+    fast.LoadTargets(targets);
+    fast.LoadMovingPoints(static_cast<int>(task.scan.size()), task.xyz.data());
+  }
+
+  const Task& task = TheTask();
+  const ScopedFactory factory;
+  const VKMListPtrVKMGeometry targets{MakeMesh(factory, task.mesh)};
+  Recording<VKMCldFastAlignment> fast;
+};
+
+VKMMathTransformation Open3dPose(const Task& task) {
+  const RigidMotion found = Open3dPointToPointIcp(Triples(task.scan), Triples(task.mesh.points),
+                                                  0.1 * task.diagonal, kPeerSteps);
+  const auto& r = found.rotation;
+  return {VKMMath3x3Matrix::FromRows({r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}),
+          VKMMathVector(found.translation[0], found.translation[1], found.translation[2])};
+}
+
+void FastAlignment(benchmark::State& state) {
+  AlignmentScene scene;
+  for (auto _ : state) scene.fast.Run();
+}
+
+/// Interrupts the run once its pose is as good as `goal`.
+class Reaching : public VKMCldFastAlignment {
+public:
+  Reaching(const Task& task, double goal) : _task(task), _goal(goal) {
+    SetProgressTaskUI(this);
+    SetFuncIsInterrupted([](void* context, const int&, const int&) -> unsigned char {
+      const auto& self = *static_cast<Reaching*>(context);
+      return self._task.PoseError(self._transformation) <= self._goal;
+    });
+  }
+
+private:
+  const Task& _task;
+  double _goal;
+};
+
+double Open3dPoseError() {
+  static const double error = TheTask().PoseError(Open3dPose(TheTask()));
+  return error;
+}
+
+void FastAlignmentToOpen3dsPose(benchmark::State& state) {
+  const double goal = Open3dPoseError();
+  AlignmentScene scene;
+  Reaching fast(scene.task, goal);
+  fast.LoadTargets(scene.targets);
+  fast.LoadMovingPoints(static_cast<int>(scene.task.scan.size()), scene.task.xyz.data());
+  for (auto _ : state) fast.Run();
+}
+
+void Open3dIcp(benchmark::State& state) {
+  const Task& task = TheTask();
+  for (auto _ : state) benchmark::DoNotOptimize(Open3dPose(task));
+}
+
+void FastAlignmentProjections(benchmark::State& state) {
+  AlignmentScene scene;
+  ProjectAtEachPose(state, scene.targets, scene.task.scan, scene.fast.Poses());
+}
+
+double PoseErrorOverOpen3ds() {
+  AlignmentScene scene;
+  VKMMathTransformation found;
+  if (scene.fast.Run() != VKMCldBestFitRegistration::kDone || !scene.fast.GetTransformation(found))
+    return std::numeric_limits<double>::infinity();
+  return scene.task.PoseError(found) / Open3dPoseError();
+}
+
+const RatioTarget kFast("registration/fast alignment to Open3D's pose vs Open3D point-to-point",
+                        FastAlignmentToOpen3dsPose, Open3dIcp, 1.0);
+const RatioTarget kFastWhole("registration/whole fast alignment vs Open3D point-to-point",
+                             FastAlignment, Open3dIcp, kNoLimit);
+const FigureTarget kOpen3dPose("registration/Open3D point-to-point's pose error", Open3dPoseError,
+                               "of the diagonal", kNoLimit);
+const FigureTarget kFastPose("registration/fast alignment's pose error over Open3D's",
+                             PoseErrorOverOpen3ds, "", 1.0);
+const RatioTarget kFastSteps("registration/fast alignment vs its projections", FastAlignment,
+                             FastAlignmentProjections, 1.2);
 
 }  // namespace
 }  // namespace vkm::bench

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <iostream>
 
-#include "VKMCldBestFitByICP.h"
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldCylinder.h"
 #include "VKMCldMCCircleOper.h"
 #include "VKMCldMICircleOper.h"
 #include "VKMCldPlanMedian.h"
+#include "VKMCldProjectionOper.h"
 #include "inspection/characteristics/Feature.h"
+#include "inspection/registration/SteadyBestFit.h"
 
 // The services that work on a feature's points. SectionServices.cpp has those that cut its meshes.
 
@@ -20,7 +21,6 @@ using Points = std::vector<VKMMathPoint>;
 constexpr int kFewestSlices = 2;
 /// Fewer points than this, left over at the end, join the last slice.
 constexpr std::size_t kSmallestLeftover = 10;
-constexpr double kBestFitTolerance = 0.01;
 
 std::optional<VKMMathPoint> CircleCentre(const Points& slice, const VKMUnicodeString& criterion) {
   if (criterion == VKMCldCriterionTolZone::kMaximumInscribed) {
@@ -154,12 +154,9 @@ HRESULT VKMCldGTCServices::ComputeTransfoByBestFit(VKMCldBody* body,
   if (!body) return E_INVALIDARG;
   const std::vector<int> numbers = body->GetActivePointNumbers();
   const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(numbers);
-  VKMCldBestFitByICP icp;
-  icp.LoadTargets(nominal);
-  icp.LoadMovingPoints(static_cast<int>(numbers.size()), xyz.data());
-  icp.SetTolerance(kBestFitTolerance);
-  icp.Run();
-  return icp.GetTransformation(transformation) ? S_OK : E_FAIL;
+  const auto found = vkm::SteadyBestFit(nominal, xyz);
+  if (found) transformation = *found;
+  return found ? S_OK : E_FAIL;
 }
 
 VKMMathPlane VKMCldGTCServices::InitPlanMedian(std::vector<VKMMathPoint> points) {

@@ -4,9 +4,11 @@
 #include <optional>
 #include <ranges>
 #include <span>
+#include <vector>
 
 #include "VKMCldBestFitRegistration.h"
 #include "VKMCldProjectionOper.h"
+#include "platform/math/VKMMathBox.h"
 
 // What the two registration operators share. A pair has `moving`, `projected` and `isValid`.
 namespace vkm {
@@ -17,6 +19,53 @@ VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType();
 /// Sets the sag that suits the result type.
 void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type);
+
+/// The points' numbers from 0, in an order that keeps near points together (Morton's), so that
+/// their projections find in the cache what the last one used.
+std::vector<int> SpatialOrder(std::span<const float> xyz);
+
+/// The box of the loaded points, which a rigid motion moves most at one of its corners.
+VKMMathBox BoxOf(std::span<const float> xyz);
+
+/// Tells when the steps of a registration have come to rest: the last step, and what the steps
+/// still to come add at the rate at which steps shrink, move no loaded point by more than the
+/// resolution. Steps that do not shrink come to rest only below a hundredth of it.
+///
+/// It also tells how far a step may be carried beyond its fit: when two fitted steps in a row move
+/// the points the same way, the steps to come would go on that way, and the pose can take the rest
+/// of their geometric series at once (Besl and McKay, 1992).
+class Convergence {
+public:
+  Convergence(const VKMMathBox& box, double resolution) : _box(box), _resolution(resolution) {}
+
+  /// Takes the step fitted at the accumulated pose `before`.
+  bool IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before);
+  /// How much more of the last step the pose may take: 0, or up to `kMaxBoost`.
+  double Boost() const { return _boost; }
+  /// The last step was carried further, so that the next one does not tell the rate.
+  void SetBoosted(bool isBoosted) { _isBoosted = isBoosted; }
+  /// How far the last step moved the farthest point.
+  double LastShift() const { return _lastShift; }
+
+  static constexpr double kMaxBoost = 8;
+
+private:
+  VKMMathBox _box;
+  double _resolution;
+  double _lastShift = std::numeric_limits<double>::infinity();
+  double _rate = 0;
+  double _boost = 0;
+  bool _isBoosted = false;
+  std::vector<VKMMathVector> _lastMoves;
+};
+
+/// `step` taken `times` times, for any real number of times, about `centre`: the turn's angle and
+/// the centre's move scale alike.
+VKMMathTransformation Power(const VKMMathTransformation& step, double times,
+                            const VKMMathPoint& centre);
+
+/// The resolution of the first target's factory.
+double ResolutionOf(const VKMListPtrVKMGeometry& targets);
 
 /// Counts the steps of a run for its callback.
 class Progress {

@@ -12,6 +12,8 @@ using Rows = std::array<double, 9>;
 
 constexpr int kMaxFittingSteps = 100;
 constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
+/// The points beyond the threshold that a pose at rest may leave out as outliers.
+constexpr double kFarShare = 0.25;
 
 VKMMath3x3Matrix MatrixOf(const double* rows) {
   return VKMMath3x3Matrix::FromRows(VKMMathVector(rows), VKMMathVector(rows + 3),
@@ -62,6 +64,7 @@ VKMCldFastAlignment::~VKMCldFastAlignment() = default;
 bool VKMCldFastAlignment::LoadTargets(const VKMListPtrVKMGeometry& targets) {
   _resultType = vkm::RegistrationResultType();
   _projector = SharedProjector(targets);
+  _resolution = vkm::ResolutionOf(targets);
   if (!_projector.Get()) return false;
   // The shared operator may hold another list with the same first target, or a coarser sag.
   vkm::PrepareProjector(*_projector.Get(), _resultType);
@@ -72,6 +75,7 @@ bool VKMCldFastAlignment::LoadMovingPoints(int count, const float* xyz) {
   if (count < 1 || !xyz) return false;
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
   _pairs.assign(count, {});
+  _order = vkm::SpatialOrder(_xyz);
   return vkm::MovePairs(_pairs, _xyz, {});
 }
 
@@ -112,23 +116,80 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
 
   Rows frame{};
   if (_isAxisConstrained) _ComputeRotMatrixBetween2Vect(_axis, {0, 0, 1}, frame.data());
-  for (int i = 0; i < kMaxFittingSteps; ++i) {
+  const VKMMathBox box = vkm::BoxOf(_xyz);
+  vkm::Convergence convergence(box, _resolution);
+  for (int i = 1; i <= kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
     const bool isFitted = _isAxisConstrained
                               ? _ComputeBestFit2D(frame.data(), _axis.ToArray().data(), step)
                               : _ComputeBestFit3D(step);
+    if (!isFitted) break;
+    const VKMMathTransformation before = _transformation;
+    const PairDistances previous = ValidDistances();
+    const bool isSteady = convergence.IsSteady(step, before);
+    const double boost = isSteady ? 0 : convergence.Boost();
+    // About the constrained origin, a step carried on still leaves it in place.
+    const VKMMathPoint centre =
+        _isAxisConstrained && _isOriginConstrained ? _origin : before * box.GetCenter();
     Statistics statistics;
-    if (!isFitted || !_ApplyTransformation(step) || !_ComputeProjections()) break;
-    if (!_ComputeStatistics(statistics) || !KeepImprovement(statistics)) break;
+    const VKMMathTransformation taken = boost > 0 ? vkm::Power(step, 1 + boost, centre) : step;
+    if (!_ApplyTransformation(taken) || !_ComputeProjections() || !_ComputeStatistics(statistics)) {
+      break;
+    }
+    convergence.SetBoosted(boost > 0);
+    // The pairs within the threshold change from step to step: the gain is measured on those that
+    // the step was fitted to. A step carried too far is mended by the next one.
+    const bool isPlain = boost == 0;
+    const double gain = isPlain ? MeanGain(previous) : 0;
+    _statistics = statistics;
+    _statistics.iterationCount = i;
+    const bool isAtRest = isSteady || (isPlain && _precision > 0 && std::abs(gain) < _precision);
+    if (isAtRest || !(gain >= 0)) {
+      const bool isReached = isAtRest || convergence.LastShift() <= _resolution;
+      return EndRun(isReached && HasReachedThreshold() ? kDone : kNotDone);
+    }
   }
-  return EndRun(kDone);
+  return EndRun(kNotDone);
+}
+
+bool VKMCldFastAlignment::HasReachedThreshold() const {
+  std::size_t projected = 0;
+  for (const PointPair& pair : _pairs) projected += pair.squareDistance != kNoDistance;
+  return kFarShare * projected >= projected - _statistics.pairCount;
+}
+
+VKMCldFastAlignment::PairDistances VKMCldFastAlignment::ValidDistances() const {
+  PairDistances distances;
+  distances.reserve(_pairs.size());
+  for (const PointPair& pair : _pairs) {
+    distances.push_back(pair.isValid ? pair.squareDistance : kNoDistance);
+  }
+  return distances;
+}
+
+double VKMCldFastAlignment::MeanGain(const PairDistances& previous) const {
+  double before = 0;
+  double after = 0;
+  int count = 0;
+  auto pair = _pairs.begin();
+  for (const double square : previous) {
+    if (square != kNoDistance && pair->squareDistance != kNoDistance) {
+      before += std::sqrt(square);
+      after += std::sqrt(pair->squareDistance);
+      ++count;
+    }
+    ++pair;
+  }
+  return count == 0 ? -1.0 : (before - after) / count;
 }
 
 bool VKMCldFastAlignment::_ComputeProjections() {
   if (!_projector.Get()) return false;
-  for (PointPair& pair : _pairs) {
+  for (const int number : _order) {
+    PointPair& pair = _pairs[number];
     vkm::ProjectPair(pair, *_projector.Get(), _resultType);
+    pair.squareDistance = kNoDistance;
     if (!pair.isValid) continue;
     pair.squareDistance = vkm::SquareGap(pair);
     pair.isValid = _threshold <= 0 || pair.squareDistance <= vkm::Square(_threshold);

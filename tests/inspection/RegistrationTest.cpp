@@ -2,12 +2,14 @@
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
+#include "VKMCldGTCServices.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -184,6 +186,113 @@ TEST_F(RegistrationTest, FastAlignmentHonoursItsLocks) {
 
   fast.SetLockedTranslation(true);
   EXPECT_EQ(Result(fast), VKMMathTransformation());
+}
+
+TEST_F(RegistrationTest, FastAlignmentFromFarOffConvergesOrSaysSo) {
+  // Most pairs start beyond the threshold and come within it step by step, so that the mean over
+  // the valid pairs grows while the pose improves.
+  for (const double offset : {2.5, 1.5}) {
+    SCOPED_TRACE(offset);
+    const VKMMathTransformation motion =
+        VKMMathTransformation(offset * kShift.Normalized()) * Turn(0.5, {1, 2, 3});
+    VKMCldFastAlignment fast;
+    fast.SetThreshold(1);
+    Load(fast, Moved(_points, motion));
+    VKMMathTransformation found;
+    if (fast.Run() == Registration::kDone) {
+      ASSERT_TRUE(fast.GetTransformation(found));
+      ExpectIdentity(found * motion, 1e-4, 1e-3);
+    } else {
+      EXPECT_FALSE(fast.GetTransformation(found));
+    }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
+  // Every point of a plane is off by the same distance: no step changes that, and it is the answer.
+  VKMBody* slab = MakeBrepBlock(_factory, SkewFrame(), 100, 100, 10);
+  Points plane;
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j)
+      plane.push_back(kSkewMotion * VKMMathPoint(10 * i + 5, 10 * j + 5, 12));
+  }
+  VKMCldFastAlignment fast;
+  fast.SetConstrainedAxis(true);
+  fast.SetLockedRotation(true);
+  fast.SetLockedTranslation(true);
+  Load(fast, plane, slab);
+  EXPECT_EQ(Result(fast), VKMMathTransformation());
+  Registration::Statistics statistics;
+  fast.GetStatistics(statistics);
+  EXPECT_EQ(statistics.iterationCount, 1);
+  EXPECT_NEAR(statistics.mean, 2, 1e-5);
+}
+
+/// Three faces of a block about one corner, and a patch of a cylinder's side beside it.
+struct MachinedPart {
+  explicit MachinedPart(VKMGeoFactory* factory)
+      : block(MakeBrepBlock(factory, SkewFrame({0, 0, 0}), 60, 40, 30)),
+        cylinder(MakeBrepCylinder(factory, SkewFrame({95, 20, 0}), 12, 30)) {}
+
+  Points Scan(double noise) const {
+    Random random(7);
+    Points local;
+    for (int i = 0; i < 30; ++i) {
+      for (int j = 0; j < 20; ++j) {
+        const double u = 1 + 1.9 * i;
+        const double v = 1 + 1.4 * j;
+        local.emplace_back(u, v, 0);         // the bottom
+        local.emplace_back(u, 0, v);         // a side
+        local.emplace_back(0, v * 1.35, v);  // the end
+        const double angle = (-70 + 140 * i / 29.0) * VKMDegreeToRadian;
+        local.emplace_back(95 + 12 * std::cos(angle), 20 + 12 * std::sin(angle), 1.4 * j + 1);
+      }
+    }
+    Points scan = Moved(local);
+    for (VKMMathPoint& p : scan) {
+      const VKMMathVector offset(random.Gaussian(noise), random.Gaussian(noise),
+                                 random.Gaussian(noise));
+      p += offset;
+    }
+    return scan;
+  }
+
+  VKMBody* block;
+  VKMBody* cylinder;
+};
+
+TEST_F(RegistrationTest, BestFitOfAPerfectPartConvergesAndItsProfileIsZero) {
+  const MachinedPart part(_factory);
+  const VKMListPtrVKMGeometry nominal{part.block, part.cylinder};
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 20, 15);
+  const struct {
+    double degrees;
+    VKMMathVector axis;
+    double noise;
+    double poseError;
+  } cases[] = {
+      {2, {1, 2, 3}, 0, 1e-3},
+      {3, {-2, 1, 1}, 0, 1e-3},
+      {5, {1, -1, 2}, 0, 1e-3},
+      {3, {1, 2, 3}, 0.02, 0.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const VKMMathTransformation motion =
+        VKMMathTransformation(VKMMathVector(0.3, -0.2, 0.4)) * Turn(c.degrees, c.axis, middle);
+    const Points truth = part.Scan(c.noise);
+    VKMCldBody* scan = MakeCloudBody(_factory, Moved(truth, motion));
+    VKMMathTransformation found;
+    ASSERT_EQ(VKMCldGTCServices::ComputeTransfoByBestFit(scan, nominal, found), S_OK);
+    double largest = 0;
+    for (const VKMMathPoint& p : truth)
+      largest = std::max(largest, p.DistanceTo(found * motion * p));
+    EXPECT_LT(largest, c.poseError);
+    if (c.noise > 0) continue;
+    double profile = -1;
+    ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);
+    EXPECT_LT(profile, 1e-3);
+  }
 }
 
 }  // namespace
