@@ -214,7 +214,8 @@ TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
 TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
   // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
   // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
-  // measure nothing.
+  // measure nothing. The sections lie between the rings of the mesh, where rounding alone would
+  // decide which side of a ring a cut takes.
   for (const int segments : {100, 1000})
     for (const double lobe : {2e-5, 2e-3}) {
       SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
@@ -227,7 +228,7 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
       VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
       float circularity = 0;
       int measured = -1;
-      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.005 * kAxis, kAxis, 0.09,
+      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.0052 * kAxis, kAxis, 0.09,
                                                           5, circularity, measured);
       if (lobe < 1e-4) {
         EXPECT_EQ(status, S_OK);
