@@ -121,6 +121,20 @@ VKMCldPolygon* MergedCopy(const VKMCldPolygon* scan) {
   return mesh;
 }
 
+/// Stores each triangle in the order that the mesh orients it, so that the written file is wound
+/// one way on each zone as far as it can be. Answers how many triangles turned.
+int WindAsOriented(VKMIPolyMesh& mesh) {
+  vkm::TriangleStore& store = mesh.Store();
+  std::vector<int> turns;
+  for (const int triangle : store.Triangles()) {
+    if (!store.OrientationFlag(triangle)) turns.push_back(triangle);
+  }
+  store.BeginEdit();
+  for (const int triangle : turns) store.ReverseTriangle(triangle);
+  store.EndEdit();
+  return static_cast<int>(turns.size());
+}
+
 /// Repairs a copy: patches are guesses, so the inspection goes on with what was measured.
 bool WriteRepaired(const VKMCldPolygon* scan, const char* path) {
   VKMCldPolygon* repaired = MergedCopy(scan);
@@ -138,6 +152,9 @@ bool WriteRepaired(const VKMCldPolygon* scan, const char* path) {
   Print("zones after filling", SizeOf(repaired).zones);
   Print("consistently oriented zones after filling",
         VKMCldMeshCleanerOpr::GetOrientedZones(repaired, zones, kOnlyActive));
+  Print("triangles turned to the winding of their zone", WindAsOriented(*repaired->GetPolyMesh()));
+  // A closed result is written facing out of the matter.
+  VKMCldPolygonServices::OutwardsOrientation(repaired, 0);
   if (const auto volume = SizeOf(repaired).volume) Print("volume after filling", *volume);
   if (FAILED(VKMPolyFileOBJ::Write(path, *repaired->GetPolyMesh()))) {
     std::cerr << "inspect_scan: cannot write '" << path << "'\n";
