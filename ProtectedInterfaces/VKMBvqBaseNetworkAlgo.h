@@ -43,9 +43,10 @@ public:
   /// adjustment answers 0** and leaves the edges as they were.
   ///
   /// An adjustment that would move the node farther than the G0 tolerance, or an edge of it
-  /// farther than that from where it lies (measured at 33 points), as when an end would be dragged
-  /// along another edge, is not made: the node and its edges stay, the node is appended to the
-  /// error nodes (`GetErrInfos`), and the answer is 4.
+  /// farther than that from the input edge it comes from (measured at 33 points; edges taken from
+  /// filled loops are not), as when an end would be dragged along another edge or when adjustments
+  /// repeated for neighbouring loops would add up, is not made: the node and its edges stay, the
+  /// node is appended to the error nodes (`GetErrInfos`), and the answer is 4.
   int AjustementPourUnNoeud(int node);
 
   /// Adjusts the nodes of a loop. Answers 1 for a bad loop, 2 for one without edges, and 3 when
@@ -84,8 +85,8 @@ public:
   /// parameters of the edge; it stays the engine's. Answers 1 for a bad loop, 2 for one without
   /// edges, and 3 for a missing edge.
   ///
-  /// **No node moves farther than the G0 tolerance, and no edge farther than that from where it
-  /// lay**: a node whose adjustment would do so keeps its edges as they are and is appended to
+  /// **No node moves farther than the G0 tolerance, and no edge farther than that from its input
+  /// edge**: a node whose adjustment would do so keeps its edges as they are and is appended to
   /// the error nodes of `GetErrInfos`, which the caller may read after each call.
   int GetInfoLoopToFill(int loop, VKMListPtrVKMEdge& edges, VKMListPtrVKMFace& faces,
                         VKMListPtrVKMCurve& ribbons, VKMRawCollint& flags,

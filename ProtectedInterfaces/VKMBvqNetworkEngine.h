@@ -176,10 +176,16 @@ public:
   /// or a support face stay. `edges` receives the result for each edge, null where it failed. **It
   /// is empty when the tolerance is unset** or there is no factory.
   ///
-  /// The second version spreads each change over the half of the edge near its end, and **refuses
-  /// a result that lies farther than the G0 tolerance from the edge it replaces** (measured at 33
-  /// points): that edge keeps its place, its entry is null, and its kink stays.
+  /// The second version spreads each change over the half of the edge near its end. Both **refuse
+  /// a result that lies farther than the G0 tolerance from the curve that the edge was drawn as**
+  /// (its reference edge, else its input edge; measured at 33 points): that edge keeps its place,
+  /// its entry is null, and its kink stays.
   void AdaptCurvesTangency(VKMListPtrVKMEdge& edges);
+
+  /// For each edge from 1, the curve that it was drawn as, or null for its input edge. A caller
+  /// that loads edges that earlier stages moved gives the drawn curves here, so that the moves of
+  /// all stages together stay within the G0 tolerance. The engine does not own them.
+  void SetReferenceEdges(const VKMListPtrVKMEdge& edges);
 
   /// The same, and later node adjustments start from the result.
   void ComputeCurveTangency(VKMListPtrVKMEdge& edges);

@@ -168,6 +168,10 @@ int Pipeline::AdjustPieces() {
 int Pipeline::MakePiecesTangent() {
   if (const int status = PassConstraints(); status < 0) return status;
   engine->SetTolAngulaire(angleG1Max);
+  // The pieces have been moved to meet at the nodes: the tangency stage is bounded by the strokes.
+  VKMListPtrVKMEdge strokes;
+  for (const Piece& piece : pieces) strokes.Append(EntryOr(inputEdges, piece.ancestor));
+  engine->SetReferenceEdges(strokes);
   VKMListPtrVKMEdge edges;
   engine->ComputeCurveTangency(edges);
   // There is no result at all while the angle is unset.

@@ -229,6 +229,9 @@ struct Network {
 
   std::vector<VKMMathPlane> medianPlanes;
   VKMListPtrVKMEdge tangencyResults;
+  /// For each edge, the curve that it was drawn as, or null: the tangency stage measures how far
+  /// it moves an edge from this.
+  VKMListPtrVKMEdge referenceEdges;
   /// Each edge made by the last simplification, with the largest angle between the edges that it
   /// merges, in degrees.
   std::vector<std::pair<VKMEdge*, double>> mergedKinks;

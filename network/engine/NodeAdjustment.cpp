@@ -33,20 +33,24 @@ constexpr int kBadLoop = 1;
 constexpr int kEmptyLoop = 2;
 constexpr int kNodeKept = 3;
 
-/// Points at which an adjusted edge is compared with the edge that it replaces.
+/// Points at which an adjusted edge is compared with the edge that it came from.
 constexpr int kAdjustmentSamples = 32;
 
-/// Whether an adjustment keeps the node and its edges within the G0 tolerance of where they were,
-/// so that no end is dragged along another edge or far from the node.
+/// Whether an adjustment keeps the node within the G0 tolerance of where it was, and each edge
+/// that it would take within that of the input edge it came from, so that no end is dragged along
+/// another edge or far from the node, and repeated adjustments do not add up.
 bool StaysInTolerance(const Network& network, int node, const VKMMathPoint& point,
-                      const VKMListPtrVKMEdge& before, const VKMListPtrVKMEdge& after) {
+                      const std::vector<int>& ring, const VKMListPtrVKMEdge& before,
+                      const VKMListPtrVKMEdge& after) {
   const double tolerance = network.toleranceG0;
   if (!(point.DistanceTo(network.nodes[node].position) <= tolerance)) return false;
   for (int position = 1; position <= after.Size() && position <= before.Size(); ++position) {
-    if (!after[position] || !before[position] || after[position] == before[position]) continue;
+    if (!after[position] || after[position] == before[position]) continue;
+    const Edge& edge = network.edges[EdgeOfEnd(ring[position - 1])];
+    if (edge.Type() > EdgeType::Modified || !edge.input) continue;
     const std::optional<double> distance =
         EdgeCourse(*after[position])
-            .LargestDistanceFrom(EdgeCourse(*before[position]), kAdjustmentSamples);
+            .LargestDistanceFrom(EdgeCourse(*edge.input), kAdjustmentSamples);
     if (!distance || *distance > tolerance) return false;
   }
   return true;
@@ -331,7 +335,7 @@ int VKMBvqBaseNetworkAlgo::AjustementPourUnNoeud(int node) {
   const bool hasFailed =
       adjuster.RunAdjustNode(results, point, normal, distortion, distortionIndex) > 0;
   network.medianPlanes.emplace_back(point, normal);
-  if (!hasFailed && !StaysInTolerance(network, node, point, lists.edges, results)) {
+  if (!hasFailed && !StaysInTolerance(network, node, point, ring, lists.edges, results)) {
     for (VKMEdge* result : results) {
       if (result && !lists.edges.Locate(result)) network.factory->Remove(result);
     }

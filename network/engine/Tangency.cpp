@@ -12,13 +12,21 @@ namespace {
 constexpr int kTurningCode = 0;
 constexpr int kFixedCode = 2;
 
-/// Points at which a tangent edge is compared with the edge it replaces.
+/// Points at which a tangent edge is compared with the curve that it was drawn as.
 constexpr int kDisplacementSamples = 32;
 
-/// Whether a tangent edge strays farther than the G0 tolerance from the edge that it replaces.
-bool MovesTooFar(const Network& network, const VKMEdge& tangent, const VKMEdge& before) {
+/// The curve that an edge was drawn as: its reference when one is given, else its input edge.
+const VKMEdge* DrawnEdge(const Network& network, int edge) {
+  const VKMEdge* reference =
+      edge <= network.referenceEdges.Size() ? network.referenceEdges[edge] : nullptr;
+  return reference ? reference : network.edges[edge].input;
+}
+
+/// Whether a tangent edge strays farther than the G0 tolerance from the curve that it was drawn
+/// as, so that this stage and the adjustments before it do not add up beyond the tolerance.
+bool MovesTooFar(const Network& network, const VKMEdge& tangent, const VKMEdge& drawn) {
   const std::optional<double> distance =
-      EdgeCourse(tangent).LargestDistanceFrom(EdgeCourse(before), kDisplacementSamples);
+      EdgeCourse(tangent).LargestDistanceFrom(EdgeCourse(drawn), kDisplacementSamples);
   return !distance || *distance > network.toleranceG0;
 }
 
@@ -57,7 +65,9 @@ void VKMBvqNetworkEngine::AdaptCurvesTangency(VKMListPtrVKMEdge& edges) {
       network.edges[edge].modified = nullptr;
       continue;
     }
-    if (MovesTooFar(network, *results[edge], *currentEdges[edge])) {
+    const VKMEdge* drawn = DrawnEdge(network, edge);
+    if (results[edge] != currentEdges[edge] && drawn &&
+        MovesTooFar(network, *results[edge], *drawn)) {
       network.factory->Remove(results[edge]);
       results[edge] = nullptr;
       continue;
@@ -66,6 +76,10 @@ void VKMBvqNetworkEngine::AdaptCurvesTangency(VKMListPtrVKMEdge& edges) {
     network.edges[edge].modified = results[edge];
   }
   edges = results;
+}
+
+void VKMBvqNetworkEngine::SetReferenceEdges(const VKMListPtrVKMEdge& edges) {
+  _network->referenceEdges = edges;
 }
 
 void VKMBvqNetworkEngine::ComputeCurveTangency(VKMListPtrVKMEdge& edges) {

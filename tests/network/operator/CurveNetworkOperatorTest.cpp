@@ -368,18 +368,23 @@ TEST_F(DrawnStrokes, KeepEveryClosedCurveAsALoop) {
 
 TEST_F(DrawnStrokes, SmoothAKinkOnlyWithinG0) {
   // A square with a kink of 9 degrees in the middle of a side; the smoothing that a side of 100
-  // allows within G0 would move a side of 300 too far.
+  // allows within G0 would move a side of 300 too far. Where the two strokes of the kinked side
+  // miss each other across it, the node halfway between them moves both before the smoothing
+  // does: on a side of 200 the two moves together would leave G0.
   const struct {
     double side;
+    double miss;
     int nodes;
-  } cases[] = {{100, 4}, {300, 5}};
+  } cases[] = {{100, 0, 4}, {300, 0, 5}, {200, 0.8, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.side);
     const double rise = c.side / 2 * std::tan(4.5 * VKMDegreeToRadian);
     const auto corner = [&](double x, double y) { return At(x * c.side, y * c.side); };
-    const VKMListPtrVKMEdge strokes = MakePolygonEdges(
-        factory,
-        {corner(0, 0), corner(1, 0), corner(1, 1), At(c.side / 2, c.side + rise), corner(0, 1)});
+    VKMListPtrVKMEdge strokes{MakeLineEdge(factory, corner(0, 0), corner(1, 0)),
+                              MakeLineEdge(factory, corner(1, 0), corner(1, 1)),
+                              MakeLineEdge(factory, corner(0, 1), corner(0, 0))};
+    strokes.Append(MakeLineEdge(factory, corner(1, 1), At(c.side / 2, c.side + rise + c.miss)));
+    strokes.Append(MakeLineEdge(factory, At(c.side / 2, c.side + rise), corner(0, 1)));
     VKMCldPolygon* plane = MakeMesh(
         factory,
         Moved(Moved(GridMesh(12, 12, c.side / 8), VKMMathVector(-0.25 * c.side, -0.25 * c.side, 0)),
