@@ -161,8 +161,11 @@ TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
   EXPECT_EQ(Services::ComputeCircularity(oval, kFirstStation, kAxis, 90, 3, value, measured),
             E_FAIL);
   EXPECT_EQ(measured, 0);
-  EXPECT_EQ(Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, value, value),
-            E_FAIL);
+  float largest = 40, smallest = 40;
+  EXPECT_EQ(
+      Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, largest, smallest),
+      E_FAIL);
+  EXPECT_EQ(std::pair(largest, smallest), std::pair(-1.0F, 1e6F));
   EXPECT_EQ(Services::ComputeCircularityFromSimpleCircle(round, value), E_FAIL);
   EXPECT_EQ(Services::ComputeGeneratrixFromConic(empty, kFoot, kAxis, 90, 3, value), E_FAIL);
   EXPECT_EQ(value, -1e6);
