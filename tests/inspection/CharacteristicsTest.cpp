@@ -218,7 +218,7 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
   // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
   // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
   // measure nothing.
-  for (const int segments : {100, 1000})
+  for (const int segments : {100, 1000}) {
     for (const double lobe : {2e-5, 2e-3}) {
       SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
       const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
@@ -243,6 +243,7 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
         EXPECT_EQ(measured, 0);
       }
     }
+  }
 }
 
 TEST(Characteristics, CircularityOfOneSection) {
