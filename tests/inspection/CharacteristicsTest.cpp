@@ -215,9 +215,11 @@ TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
 }
 
 TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
-  // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
-  // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
-  // measure nothing.
+  // A bore of radius 0.02 in a model in metres, 12 mm off the origin, at a resolution of 1e-6,
+  // meshed coarsely and with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far
+  // from round and measure nothing.
+  const VKMMathTransformation motion(kSkewMotion.GetMatrix(), 1e-3 * kSkewMotion.GetVector());
+  const VKMMathVector axis = motion * VKMMathVector(0, 0, 1);
   for (const int segments : {100, 1000}) {
     for (const double lobe : {2e-5, 2e-3}) {
       SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
@@ -227,11 +229,11 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
         const double scale = 1 + lobe / 0.02 * std::cos(3 * std::atan2(p.y, p.x));
         p = {scale * p.x, scale * p.y, p.z};
       }
-      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
+      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, motion));
       float circularity = 0;
       int measured = -1;
-      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.005 * kAxis, kAxis, 0.09,
-                                                          5, circularity, measured);
+      const HRESULT status = Services::ComputeCircularity(bore, motion * VKMMathPoint(0, 0, 0.005),
+                                                          axis, 0.09, 5, circularity, measured);
       if (lobe < 1e-4) {
         EXPECT_EQ(status, S_OK);
         EXPECT_EQ(measured, 5);
