@@ -23,7 +23,8 @@ public:
   VKMCldPolygonPlanarSectionOper(const VKMCldPolygonPlanarSectionOper&) = delete;
   VKMCldPolygonPlanarSectionOper& operator=(const VKMCldPolygonPlanarSectionOper&) = delete;
 
-  /// Replaces the section; a null plane leaves none.
+  /// Replaces the section; a null plane, or one that is not valid (`VKMMathPlane::IsValid`), leaves
+  /// none.
   void Run(VKMMathPlane* plane);
 
   /// Goes back to the first polyline.

@@ -19,7 +19,8 @@ public:
   /// Borrows the plane until `Run`.
   void SetPlane(const VKMMathPlane* plane) { _plane = plane; }
 
-  /// Does nothing without a cloud or a plane. Exhausted memory raises a `VKMCloudOperError`.
+  /// Does nothing without a cloud or a plane; a plane that is not valid (`VKMMathPlane::IsValid`)
+  /// leaves no section. Exhausted memory raises a `VKMCloudOperError`.
   void Run();
 
   /// Three floats for each point, or null and 0. The polyline repeats its first point when its ends

@@ -117,10 +117,10 @@ HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const doubl
   projector.LoadTargets({body}, true);
   projector.SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   VKMCldVectors& display = vkm::AddVectorsCell(*body);
-  if (sections.empty()) return E_FAIL;
-
   largest = kNoLargest;
   smallest = kNoSmallest;
+  if (sections.empty()) return E_FAIL;
+
   for (const RoundSection& section : sections) {
     for (const VKMMathPoint& point : section.points) {
       const auto wall = OppositeWall(projector, point, section.centre);

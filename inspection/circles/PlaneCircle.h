@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "VKMCldCirclesServices.h"
 #include "VKMCldPlanMedian.h"
 #include "VKMCldStructCircles.h"
 
@@ -46,6 +47,22 @@ inline double Circumradius(const VKMMathPoint2D& a, const VKMMathPoint2D& b,
   const double twiceArea = std::abs(Cross(a - b, c - b));
   if (twiceArea == 0) return std::numeric_limits<double>::infinity();
   return a.DistanceTo(b) * b.DistanceTo(c) * c.DistanceTo(a) / (2 * twiceArea);
+}
+
+/// The incircle determinant of the counter-clockwise triangle a, b, c and a point: negative when
+/// the point lies inside their circle. Taken about the point, it keeps its digits; it grows as the
+/// fourth power of the triangle's size.
+inline double IncircleDeterminant(const VKMMathPoint2D& a, const VKMMathPoint2D& b,
+                                  const VKMMathPoint2D& c, const VKMMathPoint2D& point) {
+  const VKMMathVector2D corners[] = {a - point, b - point, c - point};
+  double squares[4] = {0}, xs[4] = {0}, ys[4] = {0};
+  const double ones[] = {1, 1, 1, 1};
+  for (int k = 0; k < 3; ++k) {
+    squares[k + 1] = corners[k].SquareNorm();
+    xs[k + 1] = corners[k].x;
+    ys[k + 1] = corners[k].y;
+  }
+  return VKMCldCirclesServices::determinant4x4(squares, xs, ys, ones);
 }
 
 }  // namespace vkm

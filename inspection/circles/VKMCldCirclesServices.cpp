@@ -156,15 +156,8 @@ bool VKMCldCirclesServices::pts_notOutCircleCircumscribed_2pts(int i, int j, con
 bool VKMCldCirclesServices::isInCircleCircumscribed_delaunay(int i, int j, int k,
                                                              const VKMMathPoint2D& point,
                                                              const double* xy) {
-  // The determinant does not change with the origin, and about `point` it keeps its digits.
-  const VKMMathVector2D a = PointOf(xy, i) - point;
-  const VKMMathVector2D b = PointOf(xy, j) - point;
-  const VKMMathVector2D c = PointOf(xy, k) - point;
-  const double squares[] = {0, a.SquareNorm(), b.SquareNorm(), c.SquareNorm()};
-  const double xs[] = {0, a.x, b.x, c.x};
-  const double ys[] = {0, a.y, b.y, c.y};
-  const double ones[] = {1, 1, 1, 1};
-  return determinant4x4(squares, xs, ys, ones) < kIncircleThreshold;
+  return vkm::IncircleDeterminant(PointOf(xy, i), PointOf(xy, j), PointOf(xy, k), point) <
+         kIncircleThreshold;
 }
 
 bool VKMCldCirclesServices::baryIsInside(int i, int j, int k, const double* const point,

@@ -6,6 +6,7 @@
 
 #include "VKMCldCirclesServices.h"
 #include "inspection/CheckedAccess.h"
+#include "inspection/circles/PlaneCircle.h"
 #include "platform/meshops/planar/VKMM2DDelaunayMesher.h"
 
 namespace {
@@ -21,18 +22,10 @@ constexpr double kInsideMargin = 1e-10;
 
 /// Whether `point` lies inside the circle of the counter-clockwise triangle a, b, c.
 bool HoldsPoint(const Services::Points& points, int a, int b, int c, const VKMMathPoint2D& point) {
-  // About `point` the determinant keeps its digits.
-  const VKMMathVector2D corners[] = {points[a] - point, points[b] - point, points[c] - point};
-  double squares[4] = {0}, xs[4] = {0}, ys[4] = {0};
-  const double ones[] = {1, 1, 1, 1};
   double size = 0;
-  for (int k = 0; k < 3; ++k) {
-    squares[k + 1] = corners[k].SquareNorm();
-    xs[k + 1] = corners[k].x;
-    ys[k + 1] = corners[k].y;
-    size = std::max(size, squares[k + 1]);
-  }
-  return Services::determinant4x4(squares, xs, ys, ones) < -kInsideMargin * vkm::Square(size);
+  for (const int corner : {a, b, c}) size = std::max(size, points[corner].SquareDistanceTo(point));
+  return vkm::IncircleDeterminant(points[a], points[b], points[c], point) <
+         -kInsideMargin * vkm::Square(size);
 }
 
 struct Candidate {

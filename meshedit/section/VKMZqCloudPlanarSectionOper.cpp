@@ -116,6 +116,7 @@ VKMZqCloudPlanarSectionOper::VKMZqCloudPlanarSectionOper(float halfThickness, co
 void VKMZqCloudPlanarSectionOper::Run() {
   if (!_plane) return;
   _result.clear();
+  if (!_plane->IsValid()) return;
   _result = vkm::WithMemoryGuard(
       [&] { return Section(Crossings(Slab(_xyz, *_plane, _halfThickness)), *_plane); });
 }

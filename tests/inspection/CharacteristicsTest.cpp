@@ -161,8 +161,11 @@ TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
   EXPECT_EQ(Services::ComputeCircularity(oval, kFirstStation, kAxis, 90, 3, value, measured),
             E_FAIL);
   EXPECT_EQ(measured, 0);
-  EXPECT_EQ(Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, value, value),
-            E_FAIL);
+  float largest = 40, smallest = 40;
+  EXPECT_EQ(
+      Services::ComputeCylinderDiameter(oval, 40, kFirstStation, kAxis, 90, 3, largest, smallest),
+      E_FAIL);
+  EXPECT_EQ(std::pair(largest, smallest), std::pair(-1.0F, 1e6F));
   EXPECT_EQ(Services::ComputeCircularityFromSimpleCircle(round, value), E_FAIL);
   EXPECT_EQ(Services::ComputeGeneratrixFromConic(empty, kFoot, kAxis, 90, 3, value), E_FAIL);
   EXPECT_EQ(value, -1e6);
@@ -212,11 +215,13 @@ TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
 }
 
 TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
-  // A bore of radius 0.02 in a model in metres, at a resolution of 1e-6, meshed coarsely and
-  // with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far from round and
-  // measure nothing. The sections lie between the rings of the mesh, where rounding alone would
-  // decide which side of a ring a cut takes.
-  for (const int segments : {100, 1000})
+  // A bore of radius 0.02 in a model in metres, 12 mm off the origin, at a resolution of 1e-6,
+  // meshed coarsely and with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far
+  // from round and measure nothing. The sections lie between the rings of the mesh, where rounding
+  // alone would decide which side of a ring a cut takes.
+  const VKMMathTransformation motion(kSkewMotion.GetMatrix(), 1e-3 * kSkewMotion.GetVector());
+  const VKMMathVector axis = motion * VKMMathVector(0, 0, 1);
+  for (const int segments : {100, 1000}) {
     for (const double lobe : {2e-5, 2e-3}) {
       SCOPED_TRACE(testing::Message() << segments << " segments, lobe " << lobe);
       const ScopedFactory factory(VKMTolerance({.resolution = 1e-6}));
@@ -225,11 +230,11 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
         const double scale = 1 + lobe / 0.02 * std::cos(3 * std::atan2(p.y, p.x));
         p = {scale * p.x, scale * p.y, p.z};
       }
-      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, kSkewMotion));
+      VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, motion));
       float circularity = 0;
       int measured = -1;
-      const HRESULT status = Services::ComputeCircularity(bore, kFoot + 0.0052 * kAxis, kAxis, 0.09,
-                                                          5, circularity, measured);
+      const HRESULT status = Services::ComputeCircularity(bore, motion * VKMMathPoint(0, 0, 0.0052),
+                                                          axis, 0.09, 5, circularity, measured);
       if (lobe < 1e-4) {
         EXPECT_EQ(status, S_OK);
         EXPECT_EQ(measured, 5);
@@ -241,6 +246,7 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
         EXPECT_EQ(measured, 0);
       }
     }
+  }
 }
 
 TEST(Characteristics, CircularityOfOneSection) {

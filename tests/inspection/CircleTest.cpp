@@ -233,6 +233,28 @@ TEST(CircleKernels, AgreeOnATriangleWithASideHorizontalUpToRounding) {
   EXPECT_FALSE(Services::pts_notInCircleCircumscribed_2pts(0, 1, points, plane));
 }
 
+TEST(CircleKernels, IncircleTestHasAnAbsoluteMargin) {
+  // The counter-clockwise triangle round (11, 21) with radius sqrt 2, and the same 1000 times
+  // smaller, whose determinant falls below the margin.
+  for (const double scale : {1.0, 1e-3}) {
+    SCOPED_TRACE(scale);
+    const double xy[] = {10 * scale, 20 * scale, 12 * scale, 20 * scale, 10 * scale, 22 * scale};
+    const struct {
+      VKMMathPoint2D point;
+      bool isInside;
+    } cases[] = {{{11, 21}, scale == 1},
+                 {{12.3, 21.4}, scale == 1},
+                 {{12, 22}, false},
+                 {{12.5, 21.5}, false},
+                 {{0, 0}, false}};
+    for (const auto& c : cases) {
+      const VKMMathPoint2D point(c.point.x * scale, c.point.y * scale);
+      EXPECT_EQ(Services::isInCircleCircumscribed_delaunay(0, 1, 2, point, xy), c.isInside)
+          << c.point.x << ", " << c.point.y;
+    }
+  }
+}
+
 TEST(CircleKernels, HandOutTheMeshOrDeleteAFailedMesher) {
   const double xy[] = {0, 0, 6, 0, 3, 1e-17, 0, 3};
   VKMM2DDelaunayMesher* mesher = VKMM2DDelaunayMesher::CreateOperator(4, xy);

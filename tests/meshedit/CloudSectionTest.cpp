@@ -56,6 +56,20 @@ TEST(CloudSection, PutsAStragglerBackInItsPlace) {
   EXPECT_LT(LengthOf(SectionOf(cloud, 0)), 23);
 }
 
+TEST(CloudSection, IsEmptyForAPlaneWithoutANormal) {
+  const std::vector<float> xyz = Flattened<float>(Moved(TubeMesh(20, 10, 252, 20).points));
+  VKMZqCloudPlanarSectionOper oper(1, xyz.data(), static_cast<int>(xyz.size() / 3));
+  int count = 0;
+  for (const VKMMathVector& normal :
+       {kSkewMotion * VKMMathVector(0, 0, 1), VKMMathVector(), VKMMathVector(0, NAN, 1)}) {
+    const VKMMathPlane plane(kSkewMotion * VKMMathPoint(0, 0, 5.2), normal);
+    oper.SetPlane(&plane);
+    oper.Run();
+    EXPECT_EQ(oper.GetResult(count) != nullptr, plane.IsValid());
+  }
+  EXPECT_EQ(count, 0);
+}
+
 TEST(CloudSection, IsEmptyWithoutPairsAcrossThePlane) {
   EXPECT_TRUE(SectionOf({}, 0).empty());
   EXPECT_TRUE(SectionOf(GridMesh(5, 5).points, 0.5).empty());

@@ -57,7 +57,7 @@ VKMCldPolygonPlanarSectionOper::~VKMCldPolygonPlanarSectionOper() = default;
 void VKMCldPolygonPlanarSectionOper::Run(VKMMathPlane* plane) {
   _impl->sections.clear();
   _impl->current = 0;
-  if (!plane) return;
+  if (!plane || !plane->IsValid()) return;
   for (const auto& mesh : _impl->meshes) {
     Impl::Section section;
     VKMPolyPlanarSectionOper().Run(*mesh, 0, *plane, section.polygon, section.positions);

@@ -49,6 +49,10 @@ TEST(PlanarSection, GivesTheCircleOfTheLastMeshBeforeTheFirstNull) {
   EXPECT_EQ(count, 0);
   oper.Run(nullptr);
   EXPECT_EQ(oper.GetResult(count), nullptr);
+  // Without a normal a plane would fall back on z, which meets the middle sphere.
+  for (const VKMMathVector& unusable : {VKMMathVector(), VKMMathVector(NAN, 0, 1)}) {
+    EXPECT_TRUE(Section(oper, {center, unusable}).empty());
+  }
 }
 
 TEST(PlanarSection, CutsHiddenTrianglesToo) {
