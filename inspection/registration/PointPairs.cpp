@@ -102,15 +102,27 @@ bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTrans
     }
   }
   const bool isAligned = along > kAlignment * std::sqrt(squareNorm * lastSquareNorm);
-  if (!_isBoosted) _rate = shift / _lastShift;
+  if (!_isBoosted) {
+    _previousRate = _rate;
+    _rate = std::isinf(_lastShift) ? _lastShift : shift / _lastShift;
+  }
   _boost = isAligned && !_isBoosted && _rate < 1 ? std::min(_rate / (1 - _rate), kMaxBoost) : 0;
   _lastShift = shift;
   _lastMoves = std::move(moves);
   _isBoosted = false;
+  // A fast mode of the error can die out in one step and leave a slow one: the rate is the slower
+  // of the last two, and unknown until two are known.
+  const double rate = std::max(_rate, _previousRate);
   // Steps that no longer shrink are rounding once they are this small.
-  if (!(_rate < 1)) return shift <= kRoundingShare * _resolution;
+  if (!(rate < 1)) return shift <= kRoundingShare * _resolution;
   // Linear convergence: the steps to come add up to a geometric series.
-  return shift / (1 - _rate) <= _resolution;
+  return shift / (1 - rate) <= _resolution;
+}
+
+VKMMathTransformation Convergence::Carried(const VKMMathTransformation& step,
+                                           const VKMMathPoint& centre) {
+  _isBoosted = _boost > 0;
+  return _isBoosted ? Power(step, 1 + _boost, centre) : step;
 }
 
 VKMMathTransformation Power(const VKMMathTransformation& step, double times,

@@ -228,6 +228,36 @@ TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
   EXPECT_NEAR(statistics.mean, 2, 1e-5);
 }
 
+TEST_F(RegistrationTest, AScanThatIsBarelyHeldAndStillMovingIsNotDone) {
+  // A roof of two faces sloping by one degree: across its ridge, each step of point-to-point
+  // iterative closest point removes only about sin^2 of the slope of the error, so that neither
+  // the 100 steps of the fast alignment nor the 400 of the best fit come to rest.
+  const double slope = std::tan(1 * VKMDegreeToRadian);
+  const auto roof = [&](double x, double) { return -slope * std::abs(x - 50); };
+  const IndexedMesh mesh = Moved(HeightFieldMesh(20, 12, 100, 60, roof), kSkewMotion);
+  VKMCldPolygon* nominal = MakeMesh(_factory, mesh);
+  Points truth;
+  for (int i = 0; i <= 16; ++i) {
+    for (int j = 0; j <= 10; ++j) truth.push_back(VKMMathPoint(10 + 5 * i, 5 + 5 * j, 0));
+  }
+  for (VKMMathPoint& p : truth) p = kSkewMotion * VKMMathPoint(p.x, p.y, roof(p.x, p.y));
+  const Points scan =
+      Moved(truth, VKMMathTransformation(kSkewMotion.GetMatrix() * VKMMathVector(1, 0, 0)));
+
+  VKMCldFastAlignment fast;
+  Load(fast, scan, nominal);
+  VKMMathTransformation found;
+  EXPECT_EQ(fast.Run(), Registration::kNotDone);
+  EXPECT_FALSE(fast.GetTransformation(found));
+
+  const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+  found = untouched;
+  EXPECT_EQ(
+      VKMCldGTCServices::ComputeTransfoByBestFit(MakeCloudBody(_factory, scan), {nominal}, found),
+      E_FAIL);
+  EXPECT_EQ(found, untouched);
+}
+
 /// Three faces of a block about one corner, and a patch of a cylinder's side beside it.
 struct MachinedPart {
   explicit MachinedPart(VKMGeoFactory* factory)
