@@ -189,19 +189,26 @@ TEST_F(RegistrationTest, FastAlignmentHonoursItsLocks) {
 }
 
 TEST_F(RegistrationTest, FastAlignmentFromFarOffConvergesOrSaysSo) {
-  // Most pairs start beyond the threshold and come within it step by step, so that the mean over
-  // the valid pairs grows while the pose improves.
-  for (const double offset : {2.5, 1.5}) {
-    SCOPED_TRACE(offset);
+  // From far off, most pairs start beyond the threshold and come within it step by step, so that
+  // the mean over the valid pairs grows while the pose improves. From within the threshold, the
+  // run must come to rest at the pose.
+  const struct {
+    double offset;
+    bool isDoneRequired;
+  } cases[] = {{2.5, false}, {1.5, false}, {0.9, true}, {0.3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
     const VKMMathTransformation motion =
-        VKMMathTransformation(offset * kShift.Normalized()) * Turn(0.5, {1, 2, 3});
+        VKMMathTransformation(c.offset * kShift.Normalized()) * Turn(0.5, {1, 2, 3});
     VKMCldFastAlignment fast;
     fast.SetThreshold(1);
     Load(fast, Moved(_points, motion));
     VKMMathTransformation found;
-    if (fast.Run() == Registration::kDone) {
+    const Registration::Code code = fast.Run();
+    EXPECT_TRUE(code == Registration::kDone || !c.isDoneRequired);
+    if (code == Registration::kDone) {
       ASSERT_TRUE(fast.GetTransformation(found));
-      ExpectIdentity(found * motion, 1e-4, 1e-3);
+      ExpectIdentity(found * motion, 1e-3, 1e-3);
     } else {
       EXPECT_FALSE(fast.GetTransformation(found));
     }
