@@ -15,6 +15,8 @@ namespace {
 constexpr double kSeedSag = 0.2;
 constexpr double kMeshSag = 0.01;
 constexpr double kRoundingShare = 0.01;
+/// The points are floats: a few units in their last place is as still as they can keep.
+constexpr double kRoundingUnits = 4;
 /// The cosine above which two steps move the points the same way.
 constexpr double kAlignment = 0.99;
 
@@ -85,6 +87,17 @@ VKMMathBox BoxOf(std::span<const float> xyz) {
   return box;
 }
 
+Convergence::Convergence(const VKMMathBox& box, double resolution)
+    : _box(box), _resolution(resolution) {
+  double largest = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const VKMMathPoint point = box.GetCorner(corner);
+    largest = std::max({largest, std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+  }
+  const double floatRounding = kRoundingUnits * std::numeric_limits<float>::epsilon() * largest;
+  _rounding = std::max(kRoundingShare * resolution, floatRounding);
+}
+
 bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before) {
   double shift = 0;
   double along = 0;
@@ -114,7 +127,7 @@ bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTrans
   // of the last two, and unknown until two are known.
   const double rate = std::max(_rate, _previousRate);
   // Steps that no longer shrink are rounding once they are this small.
-  if (!(rate < 1)) return shift <= kRoundingShare * _resolution;
+  if (!(rate < 1)) return shift <= _rounding;
   // Linear convergence: the steps to come add up to a geometric series.
   return shift / (1 - rate) <= _resolution;
 }

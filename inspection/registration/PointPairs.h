@@ -31,14 +31,14 @@ VKMMathBox BoxOf(std::span<const float> xyz);
 /// still to come add at the rate at which steps shrink, move no loaded point by more than the
 /// resolution; the rate is the slower of the last two at which steps shrank, so that no run comes
 /// to rest by it before its third step. Steps that do not shrink come to rest only below a
-/// hundredth of the resolution.
+/// hundredth of the resolution, or at the rounding of the points' float coordinates.
 ///
 /// It also tells how far a step may be carried beyond its fit: when two fitted steps in a row move
 /// the points the same way, the steps to come would go on that way, and the pose can take the rest
 /// of their geometric series at once (Besl and McKay, 1992).
 class Convergence {
 public:
-  Convergence(const VKMMathBox& box, double resolution) : _box(box), _resolution(resolution) {}
+  Convergence(const VKMMathBox& box, double resolution);
 
   /// Takes the step fitted at the accumulated pose `before`.
   bool IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before);
@@ -55,6 +55,8 @@ public:
 private:
   VKMMathBox _box;
   double _resolution;
+  /// Below this a step that does not shrink is rounding.
+  double _rounding;
   double _lastShift = std::numeric_limits<double>::infinity();
   double _rate = std::numeric_limits<double>::infinity();
   double _previousRate = std::numeric_limits<double>::infinity();
