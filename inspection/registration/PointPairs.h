@@ -43,7 +43,7 @@ public:
   /// Takes the step fitted at the accumulated pose `before`.
   bool IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before);
   /// The step to take in place of the one just judged by `IsSteady`: carried on about `centre`
-  /// by up to `kMaxBoost` times its length when it goes the way of the one before, else itself.
+  /// by up to `kMaxBoost` more of its length when it goes the way of the one before, else itself.
   VKMMathTransformation Carried(const VKMMathTransformation& step, const VKMMathPoint& centre);
   /// Whether the step that `Carried` gave goes beyond its fit.
   bool IsCarrying() const { return _isBoosted; }

@@ -159,6 +159,29 @@ TEST_F(RegistrationTest, FastAlignmentLeavesOutliersOut) {
   EXPECT_EQ(statistics.pairCount, std::ssize(_points));
 }
 
+TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOffIsNotDone) {
+  // Points 30 above the top face project onto it, beyond the threshold: the cube alone fixes the
+  // pose, but a run cannot tell such points from points that it stopped short of.
+  const struct {
+    double farShare;
+    Registration::Code code;
+  } cases[] = {{0.2, Registration::kDone}, {0.3, Registration::kNotDone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.farShare);
+    Points scan = _points;
+    const auto farCount = static_cast<int>(std::ceil(c.farShare / (1 - c.farShare) * scan.size()));
+    for (int i = 0; i < farCount; ++i) {
+      scan.push_back(kSkewMotion * VKMMathPoint(5 + 3 * (i % 31), 5 + 0.3 * (i / 31), 130));
+    }
+    VKMCldFastAlignment fast;
+    fast.SetThreshold(10);
+    Load(fast, Moved(scan, _motion));
+    EXPECT_EQ(fast.Run(), c.code);
+    VKMMathTransformation found;
+    if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentTurnsAboutAConstrainedAxis) {
   const VKMMathPoint origin = kCentre + VKMMathVector(5, -3, 2);
   for (const VKMMathVector& axis : {VKMMathVector(0, 0, 1), {0, 0, -1}, {2, -3, 6}}) {
