@@ -7,19 +7,24 @@
 #include "VKMCldBestFitRegistration.h"
 #include "VKMCldProjectionOper.h"
 
+namespace vkm {
+class Convergence;
+}
+
 /// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
 /// and can restrict the motion to a turn about a given axis.
 ///
 /// When two fitted steps in a row move the points the same way, the second is carried on by the
 /// rest of the geometric series that their sizes make, at most 9 times its length (Besl and McKay,
-/// 1992); the next step is then taken as fitted, and mends any overshoot.
+/// 1992); the next step is then taken as fitted, and mends any overshoot. A step carried on that
+/// leaves its pairs farther off than the fitted step alone would is taken as fitted instead.
 ///
 /// `Run` answers `kDone` only when the steps have come to rest: when the last one, and what the
 /// steps still to come would add at the rate at which the last two shrank, move no loaded point by
 /// more than the resolution of the first target's factory; or, with a positive precision, when a
 /// step changes the mean distance of the pairs that it was fitted to by less than the precision.
 /// A run that fails its first step, fails a later one, ends its 100 steps still moving, or moves
-/// those pairs farther off by more than the resolution answers `kNotDone`; so does one that comes
+/// those pairs farther off before it comes to rest answers `kNotDone`; so does one that comes
 /// to rest with more than a quarter of its projected points beyond the threshold, since it cannot
 /// tell them from points that it stopped short of (a scan with more outliers than that is refused).
 /// The getters then answer false. The statistics are those of the transformation found.
@@ -124,9 +129,23 @@ private:
   /// points came to rest short of their pose, and the pairs that would take them there are left
   /// out.
   bool HasReachedThreshold() const;
-  /// How much nearer the pairs that had a distance, and still have one, have come on average;
-  /// negative when none is left.
-  double MeanGain(const PairDistances& previous) const;
+  /// Moves the points by `taken`, which is `fitted` or `fitted` carried on, projects and measures
+  /// them; a step carried on that leaves its pairs farther off than `fitted` promises is withdrawn
+  /// for `fitted`. False when a stage fails.
+  bool Advance(const VKMMathTransformation& taken, const VKMMathTransformation& fitted,
+               const PairDistances& previous, vkm::Convergence& convergence,
+               Statistics& statistics);
+  /// The mean distance of the pairs that had one, and still have one, before and after a step.
+  struct LikeForLike {
+    double before = 0;
+    double after = 0;
+    /// How much nearer they have come; negative when none is left.
+    double Gain() const { return before - after; }
+  };
+  LikeForLike MeanGain(const PairDistances& previous) const;
+  /// The mean distance of the valid pairs once `step` moves their points, before projecting again:
+  /// what the fitted step alone promises, since a new projection is never farther.
+  double FittedMean(const VKMMathTransformation& step) const;
 
   VKMCldProjectionOper::VKMCldPrjResultType _resultType = VKMCldProjectionOper::kOnMesh;
   SharedProjector _projector;

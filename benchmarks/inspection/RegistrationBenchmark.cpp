@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
@@ -42,13 +43,19 @@ private:
   std::vector<VKMMathTransformation> _poses;
 };
 
-/// The same projections as the steps of a registration made, one after the other.
+/// The same projections as the steps of a registration made, one after the other, each pass in
+/// `order` (the scan's own by default).
 void ProjectAtEachPose(benchmark::State& state, const VKMListPtrVKMGeometry& targets,
                        const std::vector<VKMMathPoint>& scan,
-                       const std::vector<VKMMathTransformation>& poses) {
+                       const std::vector<VKMMathTransformation>& poses,
+                       std::vector<std::size_t> order = {}) {
+  if (order.empty()) {
+    order.resize(scan.size());
+    std::iota(order.begin(), order.end(), 0);
+  }
   std::vector<VKMMathPoint> points;
   for (const VKMMathTransformation& pose : poses) {
-    for (const VKMMathPoint& point : scan) points.push_back(pose * point);
+    for (const std::size_t i : order) points.push_back(pose * scan[i]);
   }
   VKMCldProjectionOper projector;
   projector.LoadTargets(targets, false);
@@ -105,7 +112,13 @@ IndexedMesh Figurine() {
   return Moved(std::move(mesh), kSkewMotion);
 }
 
-std::vector<VKMMathPoint> SurfaceSamples(const IndexedMesh& mesh, int count) {
+struct Samples {
+  std::vector<VKMMathPoint> points;
+  /// The points' numbers, triangle by triangle of the mesh: near points together.
+  std::vector<std::size_t> byTriangle;
+};
+
+Samples SurfaceSamples(const IndexedMesh& mesh, int count) {
   std::vector<double> areas;
   double total = 0;
   for (const auto& [a, b, c] : mesh.triangles) {
@@ -115,16 +128,22 @@ std::vector<VKMMathPoint> SurfaceSamples(const IndexedMesh& mesh, int count) {
   }
   Random random(5);
   std::vector<VKMMathPoint> samples;
+  std::vector<std::pair<std::size_t, std::size_t>> triangles;
   for (int i = 0; i < count; ++i) {
-    const auto triangle = std::ranges::lower_bound(areas, random.Uniform(0, total)) - areas.begin();
-    const auto& [a, b, c] = mesh.triangles[std::min<std::size_t>(triangle, areas.size() - 1)];
+    const auto found = std::ranges::lower_bound(areas, random.Uniform(0, total)) - areas.begin();
+    const std::size_t triangle = std::min<std::size_t>(found, areas.size() - 1);
+    triangles.emplace_back(triangle, i);
+    const auto& [a, b, c] = mesh.triangles[triangle];
     double u = random.Uniform();
     double v = random.Uniform();
     if (u + v > 1) std::tie(u, v) = std::pair(1 - u, 1 - v);
     const VKMMathPoint& first = mesh.points[a];
     samples.push_back(first + u * (mesh.points[b] - first) + v * (mesh.points[c] - first));
   }
-  return samples;
+  std::ranges::sort(triangles);
+  std::vector<std::size_t> byTriangle;
+  for (const auto& [triangle, i] : triangles) byTriangle.push_back(i);
+  return {std::move(samples), std::move(byTriangle)};
 }
 
 std::vector<std::array<double, 3>> Triples(const std::vector<VKMMathPoint>& points) {
@@ -155,7 +174,8 @@ struct Task {
   }
 
   const IndexedMesh mesh = Figurine();
-  const std::vector<VKMMathPoint> truth = SurfaceSamples(mesh, kSampleCount);
+  const Samples samples = SurfaceSamples(mesh, kSampleCount);
+  const std::vector<VKMMathPoint>& truth = samples.points;
   std::vector<VKMMathPoint> corners;
   double diagonal = 0;
   VKMMathTransformation motion;
@@ -204,6 +224,9 @@ public:
     });
   }
 
+  /// Whether the last run was stopped at the goal, rather than ending short of it.
+  bool HasReached() const { return _code == kInterrupted; }
+
 private:
   const Task& _task;
   double _goal;
@@ -221,6 +244,7 @@ void FastAlignmentToOpen3dsPose(benchmark::State& state) {
   fast.LoadTargets(scene.targets);
   fast.LoadMovingPoints(static_cast<int>(scene.task.scan.size()), scene.task.xyz.data());
   for (auto _ : state) fast.Run();
+  if (!fast.HasReached()) state.SkipWithError("the fast alignment ended short of Open3D's pose");
 }
 
 void Open3dIcp(benchmark::State& state) {
@@ -230,7 +254,9 @@ void Open3dIcp(benchmark::State& state) {
 
 void FastAlignmentProjections(benchmark::State& state) {
   AlignmentScene scene;
-  ProjectAtEachPose(state, scene.targets, scene.task.scan, scene.fast.Poses());
+  // The fast alignment projects its points near ones together; so does the replay.
+  ProjectAtEachPose(state, scene.targets, scene.task.scan, scene.fast.Poses(),
+                    scene.task.samples.byTriangle);
 }
 
 double PoseErrorOverOpen3ds() {

@@ -15,6 +15,8 @@ namespace {
 constexpr double kSeedSag = 0.2;
 constexpr double kMeshSag = 0.01;
 constexpr double kRoundingShare = 0.01;
+/// The points are floats: a few units in their last place is as still as they can keep.
+constexpr double kRoundingUnits = 4;
 /// The cosine above which two steps move the points the same way.
 constexpr double kAlignment = 0.99;
 
@@ -85,6 +87,17 @@ VKMMathBox BoxOf(std::span<const float> xyz) {
   return box;
 }
 
+Convergence::Convergence(const VKMMathBox& box, double resolution)
+    : _box(box), _resolution(resolution) {
+  double largest = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const VKMMathPoint point = box.GetCorner(corner);
+    largest = std::max({largest, std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+  }
+  const double floatRounding = kRoundingUnits * std::numeric_limits<float>::epsilon() * largest;
+  _rounding = std::max(kRoundingShare * resolution, floatRounding);
+}
+
 bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before) {
   double shift = 0;
   double along = 0;
@@ -102,15 +115,27 @@ bool Convergence::IsSteady(const VKMMathTransformation& step, const VKMMathTrans
     }
   }
   const bool isAligned = along > kAlignment * std::sqrt(squareNorm * lastSquareNorm);
-  if (!_isBoosted) _rate = shift / _lastShift;
+  if (!_isBoosted) {
+    _previousRate = _rate;
+    _rate = std::isinf(_lastShift) ? _lastShift : shift / _lastShift;
+  }
   _boost = isAligned && !_isBoosted && _rate < 1 ? std::min(_rate / (1 - _rate), kMaxBoost) : 0;
   _lastShift = shift;
   _lastMoves = std::move(moves);
   _isBoosted = false;
+  // A fast mode of the error can die out in one step and leave a slow one: the rate is the slower
+  // of the last two, and unknown until two are known.
+  const double rate = std::max(_rate, _previousRate);
   // Steps that no longer shrink are rounding once they are this small.
-  if (!(_rate < 1)) return shift <= kRoundingShare * _resolution;
+  if (!(rate < 1)) return shift <= _rounding;
   // Linear convergence: the steps to come add up to a geometric series.
-  return shift / (1 - _rate) <= _resolution;
+  return shift / (1 - rate) <= _resolution;
+}
+
+VKMMathTransformation Convergence::Carried(const VKMMathTransformation& step,
+                                           const VKMMathPoint& centre) {
+  _isBoosted = _boost > 0;
+  return _isBoosted ? Power(step, 1 + _boost, centre) : step;
 }
 
 VKMMathTransformation Power(const VKMMathTransformation& step, double times,

@@ -29,35 +29,46 @@ VKMMathBox BoxOf(std::span<const float> xyz);
 
 /// Tells when the steps of a registration have come to rest: the last step, and what the steps
 /// still to come add at the rate at which steps shrink, move no loaded point by more than the
-/// resolution. Steps that do not shrink come to rest only below a hundredth of it.
+/// resolution; the rate is the slower of the last two at which steps shrank, so that no run comes
+/// to rest by it before its third step. Steps that do not shrink come to rest only below a
+/// hundredth of the resolution, or at the rounding of the points' float coordinates.
 ///
 /// It also tells how far a step may be carried beyond its fit: when two fitted steps in a row move
 /// the points the same way, the steps to come would go on that way, and the pose can take the rest
 /// of their geometric series at once (Besl and McKay, 1992).
 class Convergence {
 public:
-  Convergence(const VKMMathBox& box, double resolution) : _box(box), _resolution(resolution) {}
+  Convergence(const VKMMathBox& box, double resolution);
 
   /// Takes the step fitted at the accumulated pose `before`.
   bool IsSteady(const VKMMathTransformation& step, const VKMMathTransformation& before);
-  /// How much more of the last step the pose may take: 0, or up to `kMaxBoost`.
-  double Boost() const { return _boost; }
-  /// The last step was carried further, so that the next one does not tell the rate.
-  void SetBoosted(bool isBoosted) { _isBoosted = isBoosted; }
-  /// How far the last step moved the farthest point.
-  double LastShift() const { return _lastShift; }
+  /// The step to take in place of the one just judged by `IsSteady`: carried on about `centre`
+  /// by up to `kMaxBoost` more of its length when it goes the way of the one before, else itself.
+  VKMMathTransformation Carried(const VKMMathTransformation& step, const VKMMathPoint& centre);
+  /// Whether the step that `Carried` gave goes beyond its fit.
+  bool IsCarrying() const { return _isBoosted; }
+  /// The step was taken as fitted after all, so that the next one tells the rate again.
+  void Withdraw() { _isBoosted = false; }
 
   static constexpr double kMaxBoost = 8;
 
 private:
   VKMMathBox _box;
   double _resolution;
+  /// Below this a step that does not shrink is rounding.
+  double _rounding;
   double _lastShift = std::numeric_limits<double>::infinity();
-  double _rate = 0;
+  double _rate = std::numeric_limits<double>::infinity();
+  double _previousRate = std::numeric_limits<double>::infinity();
   double _boost = 0;
   bool _isBoosted = false;
   std::vector<VKMMathVector> _lastMoves;
 };
+
+/// The rigid motion that best takes the valid moving points onto their projections, about their
+/// mean points.
+template <class Pairs>
+bool FitAtMeans(const Pairs& pairs, VKMMathTransformation& motion);
 
 /// `step` taken `times` times, for any real number of times, about `centre`: the turn's angle and
 /// the centre's move scale alike.
@@ -171,6 +182,23 @@ bool FitRigidMotion(const Pairs& pairs, const Pair& centroids, VKMMathTransforma
   const auto rotation = BestRotation(CrossCovariance(pairs, centroids));
   if (rotation) motion = MotionBetween(centroids, *rotation);
   return rotation.has_value();
+}
+
+template <class Pairs>
+bool FitAtMeans(const Pairs& pairs, VKMMathTransformation& motion) {
+  VKMMathVector moving, projected;
+  int count = 0;
+  for (const auto& pair : ValidPairs(pairs)) {
+    moving += pair.moving.AsVector().ToDouble();
+    projected += pair.projected.AsVector().ToDouble();
+    ++count;
+  }
+  if (count == 0) return false;
+  const auto mean = [&](const VKMMathVector& sum) {
+    return VKMMathPointf(VKMMathPoint(sum / count));
+  };
+  using Pair = std::ranges::range_value_t<Pairs>;
+  return FitRigidMotion(pairs, Pair{mean(moving), mean(projected)}, motion);
 }
 
 }  // namespace vkm

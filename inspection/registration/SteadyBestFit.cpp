@@ -11,22 +11,6 @@ namespace {
 using Pair = VKMCldBestFitByICP::PointPair;
 constexpr double kResolutionShare = 0.1;
 
-std::optional<VKMMathTransformation> FitStep(const std::vector<Pair>& pairs) {
-  VKMMathVector moving, projected;
-  int count = 0;
-  for (const Pair& pair : ValidPairs(pairs)) {
-    moving += pair.moving.AsVector().ToDouble();
-    projected += pair.projected.AsVector().ToDouble();
-    ++count;
-  }
-  if (count == 0) return std::nullopt;
-  const Pair centroids{VKMMathPointf(VKMMathPoint(moving / count)),
-                       VKMMathPointf(VKMMathPoint(projected / count))};
-  VKMMathTransformation step;
-  if (!FitRigidMotion(pairs, centroids, step)) return std::nullopt;
-  return step;
-}
-
 }  // namespace
 
 std::optional<VKMMathTransformation> SteadyBestFit(const VKMListPtrVKMGeometry& targets,
@@ -47,13 +31,11 @@ std::optional<VKMMathTransformation> SteadyBestFit(const VKMListPtrVKMGeometry& 
   Convergence convergence(box, kResolutionShare * ResolutionOf(targets));
   for (int i = 0; i < kMaxSteadyFitSteps; ++i) {
     if (!project()) return std::nullopt;
-    const auto step = FitStep(pairs);
-    if (!step) return std::nullopt;
+    VKMMathTransformation step;
+    if (!FitAtMeans(pairs, step)) return std::nullopt;
     const VKMMathTransformation before = pose;
-    if (convergence.IsSteady(*step, before)) return *step * before;
-    const double boost = convergence.Boost();
-    convergence.SetBoosted(boost > 0);
-    pose = (boost > 0 ? Power(*step, 1 + boost, before * box.GetCenter()) : *step) * before;
+    if (convergence.IsSteady(step, before)) return step * before;
+    pose = convergence.Carried(step, before * box.GetCenter()) * before;
     MovePairs(pairs, xyz, pose);
   }
   return std::nullopt;

@@ -79,18 +79,7 @@ bool VKMCldBestFitByICP::Distances(Statistics& statistics, double tolerance) con
 }
 
 bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
-  VKMMathVector moving, projected;
-  int count = 0;
-  for (const PointPair& pair : vkm::ValidPairs(_pairs)) {
-    moving += pair.moving.AsVector().ToDouble();
-    projected += pair.projected.AsVector().ToDouble();
-    ++count;
-  }
-  if (count == 0) return false;
-  const auto mean = [&](const VKMMathVector& sum) {
-    return VKMMathPointf(VKMMathPoint(sum / count));
-  };
-  return vkm::FitRigidMotion(_pairs, PointPair{mean(moving), mean(projected)}, step);
+  return vkm::FitAtMeans(_pairs, step);
 }
 
 bool VKMCldBestFitByICP::Transformation() { return vkm::MovePairs(_pairs, _xyz, _transformation); }

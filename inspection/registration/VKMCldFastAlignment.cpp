@@ -128,29 +128,42 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     const VKMMathTransformation before = _transformation;
     const PairDistances previous = ValidDistances();
     const bool isSteady = convergence.IsSteady(step, before);
-    const double boost = isSteady ? 0 : convergence.Boost();
     // About the constrained origin, a step carried on still leaves it in place.
     const VKMMathPoint centre =
         _isAxisConstrained && _isOriginConstrained ? _origin : before * box.GetCenter();
     Statistics statistics;
-    const VKMMathTransformation taken = boost > 0 ? vkm::Power(step, 1 + boost, centre) : step;
-    if (!_ApplyTransformation(taken) || !_ComputeProjections() || !_ComputeStatistics(statistics)) {
+    if (!Advance(isSteady ? step : convergence.Carried(step, centre), step, previous, convergence,
+                 statistics)) {
       break;
     }
-    convergence.SetBoosted(boost > 0);
     // The pairs within the threshold change from step to step: the gain is measured on those that
     // the step was fitted to. A step carried too far is mended by the next one.
-    const bool isPlain = boost == 0;
-    const double gain = isPlain ? MeanGain(previous) : 0;
+    const bool isPlain = !convergence.IsCarrying();
+    const double gain = isPlain ? MeanGain(previous).Gain() : 0;
     _statistics = statistics;
     _statistics.iterationCount = i;
     const bool isAtRest = isSteady || (isPlain && _precision > 0 && std::abs(gain) < _precision);
     if (isAtRest || !(gain >= 0)) {
-      const bool isReached = isAtRest || convergence.LastShift() <= _resolution;
-      return EndRun(isReached && HasReachedThreshold() ? kDone : kNotDone);
+      return EndRun(isAtRest && HasReachedThreshold() ? kDone : kNotDone);
     }
   }
   return EndRun(kNotDone);
+}
+
+bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
+                                  const VKMMathTransformation& fitted,
+                                  const PairDistances& previous, vkm::Convergence& convergence,
+                                  Statistics& statistics) {
+  const VKMMathTransformation before = _transformation;
+  const double promised = convergence.IsCarrying() ? FittedMean(fitted) : 0;
+  const auto moveAndMeasure = [&](const VKMMathTransformation& step) {
+    return _ApplyTransformation(step) && _ComputeProjections() && _ComputeStatistics(statistics);
+  };
+  if (!moveAndMeasure(taken)) return false;
+  if (!convergence.IsCarrying() || MeanGain(previous).after <= promised) return true;
+  convergence.Withdraw();
+  _transformation = before;
+  return moveAndMeasure(fitted);
 }
 
 bool VKMCldFastAlignment::HasReachedThreshold() const {
@@ -168,20 +181,31 @@ VKMCldFastAlignment::PairDistances VKMCldFastAlignment::ValidDistances() const {
   return distances;
 }
 
-double VKMCldFastAlignment::MeanGain(const PairDistances& previous) const {
-  double before = 0;
-  double after = 0;
+VKMCldFastAlignment::LikeForLike VKMCldFastAlignment::MeanGain(
+    const PairDistances& previous) const {
+  LikeForLike means;
   int count = 0;
   auto pair = _pairs.begin();
   for (const double square : previous) {
     if (square != kNoDistance && pair->squareDistance != kNoDistance) {
-      before += std::sqrt(square);
-      after += std::sqrt(pair->squareDistance);
+      means.before += std::sqrt(square);
+      means.after += std::sqrt(pair->squareDistance);
       ++count;
     }
     ++pair;
   }
-  return count == 0 ? -1.0 : (before - after) / count;
+  if (count == 0) return {0, std::numeric_limits<double>::infinity()};
+  return {means.before / count, means.after / count};
+}
+
+double VKMCldFastAlignment::FittedMean(const VKMMathTransformation& step) const {
+  double sum = 0;
+  int count = 0;
+  for (const PointPair& pair : vkm::ValidPairs(_pairs)) {
+    sum += (step * pair.moving.ToDouble()).DistanceTo(pair.projected.ToDouble());
+    ++count;
+  }
+  return count == 0 ? 0 : sum / count;
 }
 
 bool VKMCldFastAlignment::_ComputeProjections() {

@@ -159,6 +159,29 @@ TEST_F(RegistrationTest, FastAlignmentLeavesOutliersOut) {
   EXPECT_EQ(statistics.pairCount, std::ssize(_points));
 }
 
+TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOffIsNotDone) {
+  // Points 30 above the top face project onto it, beyond the threshold: the cube alone fixes the
+  // pose, but a run cannot tell such points from points that it stopped short of.
+  const struct {
+    double farShare;
+    Registration::Code code;
+  } cases[] = {{0.2, Registration::kDone}, {0.3, Registration::kNotDone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.farShare);
+    Points scan = _points;
+    const auto farCount = static_cast<int>(std::ceil(c.farShare / (1 - c.farShare) * scan.size()));
+    for (int i = 0; i < farCount; ++i) {
+      scan.push_back(kSkewMotion * VKMMathPoint(5 + 3 * (i % 31), 5 + 0.3 * (i / 31), 130));
+    }
+    VKMCldFastAlignment fast;
+    fast.SetThreshold(10);
+    Load(fast, Moved(scan, _motion));
+    EXPECT_EQ(fast.Run(), c.code);
+    VKMMathTransformation found;
+    if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentTurnsAboutAConstrainedAxis) {
   const VKMMathPoint origin = kCentre + VKMMathVector(5, -3, 2);
   for (const VKMMathVector& axis : {VKMMathVector(0, 0, 1), {0, 0, -1}, {2, -3, 6}}) {
@@ -189,19 +212,26 @@ TEST_F(RegistrationTest, FastAlignmentHonoursItsLocks) {
 }
 
 TEST_F(RegistrationTest, FastAlignmentFromFarOffConvergesOrSaysSo) {
-  // Most pairs start beyond the threshold and come within it step by step, so that the mean over
-  // the valid pairs grows while the pose improves.
-  for (const double offset : {2.5, 1.5}) {
-    SCOPED_TRACE(offset);
+  // From far off, most pairs start beyond the threshold and come within it step by step, so that
+  // the mean over the valid pairs grows while the pose improves. From within the threshold, the
+  // run must come to rest at the pose.
+  const struct {
+    double offset;
+    bool isDoneRequired;
+  } cases[] = {{2.5, false}, {1.5, false}, {0.9, true}, {0.3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
     const VKMMathTransformation motion =
-        VKMMathTransformation(offset * kShift.Normalized()) * Turn(0.5, {1, 2, 3});
+        VKMMathTransformation(c.offset * kShift.Normalized()) * Turn(0.5, {1, 2, 3});
     VKMCldFastAlignment fast;
     fast.SetThreshold(1);
     Load(fast, Moved(_points, motion));
     VKMMathTransformation found;
-    if (fast.Run() == Registration::kDone) {
+    const Registration::Code code = fast.Run();
+    EXPECT_TRUE(code == Registration::kDone || !c.isDoneRequired);
+    if (code == Registration::kDone) {
       ASSERT_TRUE(fast.GetTransformation(found));
-      ExpectIdentity(found * motion, 1e-4, 1e-3);
+      ExpectIdentity(found * motion, 1e-3, 1e-3);
     } else {
       EXPECT_FALSE(fast.GetTransformation(found));
     }
@@ -226,6 +256,36 @@ TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
   fast.GetStatistics(statistics);
   EXPECT_EQ(statistics.iterationCount, 1);
   EXPECT_NEAR(statistics.mean, 2, 1e-5);
+}
+
+TEST_F(RegistrationTest, AScanThatIsBarelyHeldAndStillMovingIsNotDone) {
+  // A roof of two faces sloping by one degree: across its ridge, each step of point-to-point
+  // iterative closest point removes only about sin^2 of the slope of the error, so that neither
+  // the 100 steps of the fast alignment nor the 400 of the best fit come to rest.
+  const double slope = std::tan(1 * VKMDegreeToRadian);
+  const auto roof = [&](double x, double) { return -slope * std::abs(x - 50); };
+  const IndexedMesh mesh = Moved(HeightFieldMesh(20, 12, 100, 60, roof), kSkewMotion);
+  VKMCldPolygon* nominal = MakeMesh(_factory, mesh);
+  Points truth;
+  for (int i = 0; i <= 16; ++i) {
+    for (int j = 0; j <= 10; ++j) truth.push_back(VKMMathPoint(10 + 5 * i, 5 + 5 * j, 0));
+  }
+  for (VKMMathPoint& p : truth) p = kSkewMotion * VKMMathPoint(p.x, p.y, roof(p.x, p.y));
+  const Points scan =
+      Moved(truth, VKMMathTransformation(kSkewMotion.GetMatrix() * VKMMathVector(1, 0, 0)));
+
+  VKMCldFastAlignment fast;
+  Load(fast, scan, nominal);
+  VKMMathTransformation found;
+  EXPECT_EQ(fast.Run(), Registration::kNotDone);
+  EXPECT_FALSE(fast.GetTransformation(found));
+
+  const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+  found = untouched;
+  EXPECT_EQ(
+      VKMCldGTCServices::ComputeTransfoByBestFit(MakeCloudBody(_factory, scan), {nominal}, found),
+      E_FAIL);
+  EXPECT_EQ(found, untouched);
 }
 
 /// Three faces of a block about one corner, and a patch of a cylinder's side beside it.
