@@ -299,13 +299,14 @@ public:
   // deviation -1. Curves and surfaces come back **even above the tolerance**: the deviation tells.
 
   /// One fit, with the degree and the number of segments given. `isForced` has no effect here.
+  /// More than 1,024 segments, or a fit beyond memory, answer 1.
   int ReApproxCurveUnit(VKMGeoFactory* factory, double tolerance, int degree, int segments,
                         const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
                         double& deviation, bool isForced) const;
 
   /// The fit with the fewest segments that is below the tolerance, or else the best. Unless it is
   /// forced or a circle on a plane, a curve of at most `maxSegments` arcs needs nothing: the answer
-  /// is then -1, with the deviation 0.
+  /// is then -1, with the deviation 0. A `maxSegments` above 1,024 answers 1.
   int ReApproxCurveOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxSegments,
                          const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
                          double& deviation, bool isForced) const;
@@ -328,7 +329,7 @@ public:
 
   /// Of the grids of i by `maxPatches` / i patches, the first that is below the tolerance, or else
   /// the best. A surface within both bounds answers -1, with the deviation 0, and one that is no
-  /// NURBS answers 1.
+  /// NURBS answers 1, as does a `maxPatches` above 65,536.
   int ReApproxSurfaceOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxPatches,
                            const VKMSurface* surface, VKMSurface*& result, double& deviation) const;
 

@@ -11,7 +11,13 @@ class VKMNurbsCurve;
 class VKMSoftwareConfiguration;
 
 /// Smooths ordered 3D points into one NURBS curve, C2 where its degree allows, and tells how far
-/// the points lie from it. The curve passes through both end points unless they are set free.
+/// it lies from the polyline through them. The curve passes through both end points unless they are
+/// set free.
+///
+/// The polyline is taken for the shape, as a section or a sampled curve is: the curve is held to it
+/// between the points as well as at them, and the largest deviation bounds the distance between
+/// the two, sampled densely. The curve does not split at sharp corners: where the bounds leave it
+/// rounding one wider than the tolerance, the largest deviation says so.
 ///
 /// Without a factory or a point set the object is inert: `Run` answers 1, queries answer null or
 /// -1.0, and setters do nothing.
@@ -46,14 +52,17 @@ public:
   /// otherwise the answer is null.
   VKMNurbsCurve* GetResult();
 
-  /// Distances from the points to the curve at their parameters; 0 without a result.
+  /// The largest distance between curve and polyline: of the points from the curve, and of the
+  /// curve from the polyline between them. 0 without a result.
   double GetMaxDeviation();
+  /// The mean distance of the points from the curve at their parameters; 0 without a result.
   double GetMeanDeviation();
 
   /// The share of the points, in percent, that lie within the tolerance; -1.0 for an empty set.
   double GetPercentage();
 
-  /// Both arrays of three receive the input point of largest deviation; zeros without a result.
+  /// Both arrays of three receive the input point of largest deviation, or the first of the two
+  /// between which the curve strays farthest; zeros without a result.
   void GetPtsMaxDeviation(double* const first, double* const second);
 
 private:

@@ -32,6 +32,7 @@ VKMCldPowerSmooth::VKMCldPowerSmooth(VKMGeoFactory* factory, VKMMathSetOfPointsN
 
   _points = points;
   _operator->SetTolerance(tolerance);
+  _operator->SetHoldsToPolyline(true);
   _operator->SetMaxDegree(maxDegree);
   _operator->SetMaxArcs(maxArcs, kInnerContinuity);
   _operator->SetConstraint(1, Smoothing::kPosition);

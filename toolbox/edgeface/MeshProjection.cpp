@@ -11,19 +11,11 @@
 #include "platform/geometry/measure/CurveDistance.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/edgeface/EdgeFaceCommon.h"
 
 namespace {
 
-enum Status : int {
-  kNoLocation = -1,
-  kDone = 0,
-  kMissingInput = 1,
-  kNoSmoothCurve = 3,
-  kNoBody = 4,
-  kSmoothingFailed = 101,
-  kTooFewSamples = 111,
-  kNoSamples = 112,
-};
+using namespace vkm::edgeface;
 
 constexpr double kUnknownDeviation = 1e30;
 constexpr double kSamplingShare = 0.1;
