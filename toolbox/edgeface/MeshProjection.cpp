@@ -1,5 +1,7 @@
 // The operations of VKMCldEdgeFaceServices that bring points and curves onto a mesh.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -9,6 +11,7 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/geometry/measure/CurveDistance.h"
+#include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/topology/VKMEdge.h"
 #include "toolbox/edgeface/EdgeFaceCommon.h"
@@ -20,6 +23,11 @@ using namespace vkm::edgeface;
 constexpr double kUnknownDeviation = 1e30;
 constexpr double kSamplingShare = 0.1;
 constexpr int kMinSamples = 5;
+
+/// The new curve is measured against the mesh at steps of this share of the tolerance along it, at
+/// most this many times.
+constexpr double kMeshCheckShare = 0.5;
+constexpr int kMaxMeshChecks = 100'000;
 
 VKMMathVector NormalOnEdge(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& at) {
   double weights[2];
@@ -39,6 +47,23 @@ VKMMathVector NormalInTriangle(const VKMCldPolygon& mesh, int triangle, const VK
   VKMMathVector sum;
   for (int i = 0; i < 3; ++i) sum += weights[i] * mesh.GetVertexNormal(corners[i]);
   return sum.Normalized();
+}
+
+/// The curve sampled finely enough for the tolerance, each sample measured to the mesh.
+double LargestSquaredDistanceFromMesh(const VKMCldPolygon& mesh, const VKMCurve& curve,
+                                      double tolerance) {
+  const VKMCrvLimits range = curve.GetLimits();
+  const double length = vkm::CurveLength(curve, range).Total();
+  const int steps = static_cast<int>(std::clamp(std::ceil(length / (kMeshCheckShare * tolerance)),
+                                                1.0, static_cast<double>(kMaxMeshChecks)));
+  double largest = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const VKMMathPoint at = curve.EvalPoint(range.At(static_cast<double>(i) / steps));
+    const auto location = mesh.GetNearestLocation(at);
+    if (!location) return kUnknownDeviation;
+    largest = std::max(largest, at.SquareDistanceTo(location->point));
+  }
+  return largest;
 }
 
 }  // namespace
@@ -155,6 +180,16 @@ int VKMCldEdgeFaceServices::ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCld
     sum += squared;
   }
   meanDeviation = sum / count;
+
+  // Between the feet the curve may leave the mesh, where they jump across a gap or a fold.
+  const double offMesh = LargestSquaredDistanceFromMesh(*mesh, *curve, tolerance);
+  maxDeviation = std::max({maxDeviation, vkm::Square(smoothing.GetMaxDeviation()), offMesh});
+  if (!(offMesh <= vkm::Square(tolerance))) {
+    if (factory) factory->Remove(curve);
+    curve = nullptr;
+    maxDeviation = meanDeviation = kUnknownDeviation;
+    return kSmoothingFailed;
+  }
   return kDone;
 }
 

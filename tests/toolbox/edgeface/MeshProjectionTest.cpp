@@ -2,6 +2,7 @@
 
 #include "VKMCldEdgeFaceServices.h"
 #include "platform/geometry/VKMCircle.h"
+#include "platform/geometry/VKMLine.h"
 #include "platform/topology/Builders.h"
 #include "platform/topology/Topology.h"
 #include "tests/support/CloudShapes.h"
@@ -80,6 +81,45 @@ TEST_F(ProjectionOnMesh, LaysAHalfCircleOnASphere) {
   EXPECT_EQ(project(MakeMesh(factory, {}), edge, nullptr, 0.02), 1);
   EXPECT_EQ(project(sphere, edge, nullptr, 0), 111);
   EXPECT_EQ(laid, nullptr);
+}
+
+TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeStaysOnTheMeshOrFails) {
+  // A block of side 20; its distance from any point, inside or out, is known without the mesh.
+  VKMCldPolygon* block = MakeMesh(factory, Moved(BoxMesh({0, 0, 0}, {20, 20, 20}, 8), kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const auto fromBlock = [&](const VKMMathPoint& point) {
+    const VKMMathPoint p = back * point;
+    const double outside =
+        std::hypot(std::max({-p.x, p.x - 20, 0.0}), std::max({-p.y, p.y - 20, 0.0}),
+                   std::max({-p.z, p.z - 20, 0.0}));
+    const double inside = std::min({p.x, 20 - p.x, p.y, 20 - p.y, p.z, 20 - p.z});
+    return outside > 0 ? outside : inside;
+  };
+  const struct {
+    const char* name;
+    VKMMathPoint start, end;
+  } cases[] = {{"round a vertical edge", {18, -5, 10}, {25, 2, 12}},
+               {"far round it", {5, -30, 10}, {50, 15, 12}},
+               {"along a face", {3, -1, 4}, {17, -1, 15}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMLine* line = factory->CreateLine(kSkewMotion * c.start, kSkewMotion * c.end);
+    VKMEdge* edge = BuildEdge(*line, line->GetLimits());
+    VKMCurve* laid = nullptr;
+    double largest = 0, mean = 0;
+    const int status = services.ProjectCurveOnPolygon(factory, block, edge, nullptr, 0.05, 5, 15,
+                                                      laid, largest, mean);
+    if (status != 0) {
+      EXPECT_EQ(status, 101);
+      EXPECT_EQ(laid, nullptr);
+      continue;
+    }
+    double farthest = 0;
+    for (int i = 0; i <= 2000; ++i)
+      farthest = std::max(farthest, fromBlock(laid->EvalPoint(laid->GetLimits().At(i / 2000.0))));
+    EXPECT_LE(farthest, 0.05);
+    EXPECT_LE(Square(farthest), largest * 1.01 + 1e-9);
+  }
 }
 
 }  // namespace
