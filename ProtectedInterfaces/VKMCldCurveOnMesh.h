@@ -44,7 +44,9 @@ public:
     /// The point has changed. **This zeroes its view direction**, and that of the `kSmooth` points
     /// that follow, even beyond a single break: set them again.
     kPointChanged = 2,
-    kRemove = 3,        ///< Removes the point; its successor counts as changed.
+    /// Removes the point; its successor counts as changed. Without one, the new last point of an
+    /// open curve is estimated again as its end.
+    kRemove = 3,
     kShapeChanged = 4,  ///< A tangent or ratio at the point has changed.
   };
 
@@ -99,7 +101,9 @@ public:
   // Points. Only `SetContinuity` raises events of its own.
 
   /// Appends a `kTangent` point and answers its index. After `Restart` it first revisits the
-  /// existing points in order, and changes only those that are not located on the mesh.
+  /// existing points in order, and changes only those that are not located on the mesh. The point
+  /// that ended an open curve is estimated again as an inner one, so that adding points between
+  /// runs gives the curve drawn at once; no event is needed.
   int AddPoint(const double* position, const double* viewDirection);
   int GetNbPoints() const;
   /// A move below the resolution is ignored.

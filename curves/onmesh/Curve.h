@@ -172,6 +172,8 @@ private:
   /// The first point from `index` on that is a break, or the last point.
   int RangeEnd(int index) const;
   void DiscardAtPoint(int index);
+  /// The last point starts or stops ending an open curve.
+  void EndChanged();
 
   std::optional<VKMMathPoint> WhereArcLeavesMesh(int index);
   void ComputeStroke(int arc);

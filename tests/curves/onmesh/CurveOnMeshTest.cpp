@@ -58,6 +58,31 @@ TEST_F(SphereScene, AnEditedCurveEqualsAFreshOne) {
   }
 }
 
+TEST_F(SphereScene, RemovingTheLastPointOrDrawingPointByPointGiveTheFreshCurve) {
+  for (const auto continuity : {Curve::kSmooth, Curve::kTangent, Curve::kCorner}) {
+    SCOPED_TRACE(testing::Message() << "continuity " << continuity);
+    Points points = FivePoints();
+    DrawnCurve shortened(mesh, points, view, continuity);
+    shortened.Run();
+    shortened.SetEvent(Curve::kRemove, 5);
+    shortened.RestoreViews();
+    // The end of a fresh curve is a tangent point; a corner there would have its own tangents.
+    if (continuity == Curve::kCorner) shortened.SetContinuity(4, Curve::kTangent);
+    points.pop_back();
+    const Points fresh = DrawnCurve(mesh, points, view, continuity).RunAndSample();
+    ExpectSamePoints(shortened.RunAndSample(), fresh, 0.01);
+
+    SCOPED_TRACE("drawn point by point");
+    DrawnCurve drawn(mesh, {}, view, continuity);
+    for (const VKMMathPoint& point : points) {
+      const int index = drawn.AddPoint(point.ToArray().data(), view.ToArray().data());
+      if (index > 1 && index < std::ssize(points)) drawn.SetContinuity(index, continuity);
+      drawn.Run();
+    }
+    ExpectSamePoints(drawn.Samples(1, drawn.GetNbPoints()), fresh, 0.01);
+  }
+}
+
 TEST_F(GridScene, InsertingAndRemovingAPointGiveTheFreshCurves) {
   Points fewer = zigzag;
   fewer.erase(fewer.begin() + 2);
