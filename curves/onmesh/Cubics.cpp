@@ -1,5 +1,6 @@
 // The arcs of a curve on a mesh: a cubic between each two points, draped on the mesh.
 
+#include <algorithm>
 #include <array>
 
 #include "curves/onmesh/Curve.h"
@@ -12,6 +13,10 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
+/// A sample of the cubic is draped only by a hit this near: a multiple of the tolerance, or a share
+/// of the chord of its arc when that is more.
+constexpr double kReachTolerances = 20;
+constexpr double kReachChordShare = 0.25;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -80,10 +85,15 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   // From outside the mesh's box, the nearest hit is the one that the user sees.
   const VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
   const int last = static_cast<int>(cubic.size()) - 1;
+  const double reach = std::max(kReachTolerances * settings.tolerance,
+                                kReachChordShare * start.point.DistanceTo(end));
   int rank = 0;
+  // A hit far from its sample is seen through a hole or past a silhouette: the sample is skipped.
   const auto nextHit = [&]() -> std::optional<Hit> {
     while (rank <= last) {
-      if (const auto hit = _support.Project(cubic[rank++] - fromAfar, view)) return hit;
+      const VKMMathPoint& sample = cubic[rank++];
+      const auto hit = _support.Project(sample - fromAfar, view);
+      if (hit && hit->point.DistanceTo(sample) <= reach) return hit;
     }
     return std::nullopt;
   };

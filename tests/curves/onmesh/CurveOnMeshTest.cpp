@@ -3,6 +3,7 @@
 #include "VKMCldCurveMeshAttr.h"
 #include "VKMCldD2SAttr.h"
 #include "VKMCldProjectionOper.h"
+#include "platform/topology/Topology.h"
 #include "tests/curves/onmesh/DrawnCurve.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -80,6 +81,58 @@ TEST_F(SphereScene, RemovingTheLastPointOrDrawingPointByPointGiveTheFreshCurve) 
       drawn.Run();
     }
     ExpectSamePoints(drawn.Samples(1, drawn.GetNbPoints()), fresh, 0.01);
+  }
+}
+
+TEST(CurveOnMesh, AStrokeAcrossAHoleBridgesItOnTheSideInView) {
+  // A tube of radius 20 with a hole of 2 by 10 at the side that faces the view.
+  constexpr double kTubeRadius = 20;
+  const IndexedMesh tube = Without(TubeMesh(kTubeRadius, 60, 128, 60), [](const VKMMathPoint& c) {
+    return c.x > 0 && std::abs(c.y) < 1 && std::abs(c.z - 30) < 5;
+  });
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(tube, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const VKMMathVector view = kSkewMotion * VKMMathVector(-1, 0, 0);
+  const auto onTube = [&](double degrees, double z) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return kSkewMotion *
+           VKMMathPoint(kTubeRadius * std::cos(angle), kTubeRadius * std::sin(angle), z);
+  };
+  const auto onTubeLength = [&](double from, double to, double rise) {
+    return std::hypot(kTubeRadius * (to - from) * VKMDegreeToRadian, rise);
+  };
+  const struct {
+    const char* name;
+    Points points;
+    double length;  // along the tube
+  } strokes[] = {{"across", {onTube(-43, 30), onTube(43, 30)}, onTubeLength(-43, 43, 0)},
+                 {"along", {onTube(0, 15), onTube(0, 45)}, 30},
+                 {"across and on",
+                  {onTube(-43, 31), onTube(43, 29), onTube(60, 40)},
+                  onTubeLength(-43, 43, 2) + onTubeLength(43, 60, 11)}};
+  for (const auto& stroke : strokes) {
+    SCOPED_TRACE(stroke.name);
+    DrawnCurve curve(mesh, stroke.points, view);
+    const Points samples = curve.RunAndSample();
+    double run = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const VKMMathPoint p = back * samples[i];
+      // On the tube, and on the half that faces the view.
+      EXPECT_NEAR(std::hypot(p.x, p.y), kTubeRadius, 0.05) << p;
+      EXPECT_GT(p.x, 0) << p;
+      if (i > 0) run += samples[i].DistanceTo(samples[i - 1]);
+    }
+    EXPECT_LT(run, 1.2 * stroke.length);
+    VKMBody* wire = curve.GetCurve(1, curve.GetNbPoints());
+    ASSERT_NE(wire, nullptr);
+    for (int i = 0; i <= 200; ++i) {
+      const VKMEdge* edge = wire->GetAllEdges().front();
+      VKMCrvParam at;
+      at.SetParam(i / 200.0, edge->GetStartParam(), edge->GetEndParam());
+      const VKMMathPoint p = back * edge->EvalPoint(at);
+      EXPECT_NEAR(std::hypot(p.x, p.y), kTubeRadius, 0.2) << p;
+    }
   }
 }
 
