@@ -95,8 +95,8 @@ TEST_F(PowerSmooth, ReportsThePointThatTheBoundsLeaveOut) {
 }
 
 TEST_F(PowerSmooth, ItsDeviationBoundsTheCurveBetweenThePointsAtSharpCorners) {
-  // Sections of a block with sharp corners, sampled every 0.8: the curve must either keep within
-  // the tolerance of the polyline, corners included, or say how far it strays.
+  // Sections of a block with sharp corners, sampled every 0.8: the curve keeps within the tolerance
+  // of the polyline, corners included, and says how far it strays.
   const auto section = [](std::vector<std::array<double, 2>> corners) {
     std::vector<VKMMathPoint> points;
     for (size_t k = 0; k + 1 < corners.size(); ++k) {
@@ -124,7 +124,20 @@ TEST_F(PowerSmooth, ItsDeviationBoundsTheCurveBetweenThePointsAtSharpCorners) {
       const NurbsCurveData curve = smooth.GetResult()->GetShape();
       EXPECT_LE(FarthestFromPolyline(curve, c.points), smooth.GetMaxDeviation() * 1.01 + 1e-6);
       EXPECT_LE(FarthestFromCurve(c.points, curve), smooth.GetMaxDeviation() + 1e-9);
+      // Split at its corners, a section of straight legs is met exactly.
+      EXPECT_LT(smooth.GetMaxDeviation(), 1e-6);
+      EXPECT_TRUE(Near(curve.EvalPoint(curve.GetRange().GetLow()), c.points.front(), 1e-9));
+      EXPECT_TRUE(Near(curve.EvalPoint(curve.GetRange().GetHigh()), c.points.back(), 1e-9));
     }
+    // The pieces keep imposed parameters.
+    std::vector<double> parameters;
+    for (size_t i = 0; i < c.points.size(); ++i) parameters.push_back(3 + 0.5 * i);
+    VKMCldPowerSmooth smooth(_factory, &set, 0.05, 5, 20);
+    smooth.SetImposedParametrization(parameters.data());
+    ASSERT_EQ(smooth.Run(), 0);
+    const VKMNurbsCurve* curve = smooth.GetResult();
+    for (size_t i = 0; i < c.points.size(); ++i)
+      EXPECT_TRUE(Near(curve->EvalPoint(parameters[i]), c.points[i], 0.05));
   }
 }
 

@@ -77,6 +77,9 @@ public:
 
   // These queries outlive the body. Without a result lists are empty and figures 0.
 
+  /// The result itself, or null.
+  const vkm::SmoothedCurve* GetSmoothed() const { return _result ? &*_result : nullptr; }
+
   /// Each point's parameter on the curve, and its distance from the curve there. Points that
   /// scatter more than their spacing may come out of order.
   std::span<const double> GetParameters() const;
