@@ -165,6 +165,13 @@ public:
 
   /// Samples the arcs that lack samples: a cubic between each two points, draped on the mesh.
   /// Always true.
+  ///
+  /// A sample of the cubic is draped only onto a hit within 20 tolerances of it, or within a
+  /// quarter of the arc's chord when that is more; it is projected from outside the mesh, as the
+  /// user sees it, unless an end of the arc is out of sight behind the mesh, and then from where it
+  /// is. The walk between two draped samples may be at most 3 times as long as their distance plus
+  /// that reach; a longer one, round a silhouette, is tried again free to turn back there, and else
+  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;

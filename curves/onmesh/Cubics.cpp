@@ -17,6 +17,8 @@ constexpr double kEndSetBack = 10;
 /// of the chord of its arc when that is more.
 constexpr double kReachTolerances = 20;
 constexpr double kReachChordShare = 0.25;
+/// A walk between two hits is at most this many times as long as their distance, plus that reach.
+constexpr double kLongestDetour = 3;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -82,11 +84,17 @@ void Curve::SampleArc(int arc) {
 
 Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end) {
   const VKMMathVector view = At(endIndex).view;
-  // From outside the mesh's box, the nearest hit is the one that the user sees.
-  const VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
-  const int last = static_cast<int>(cubic.size()) - 1;
   const double reach = std::max(kReachTolerances * settings.tolerance,
                                 kReachChordShare * start.point.DistanceTo(end));
+  // From outside the mesh's box, the nearest hit is the one that the user sees. When an end is not
+  // in sight, behind a silhouette, the samples are projected from where they are instead.
+  VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
+  const auto isInSight = [&](const VKMMathPoint& point) {
+    const auto seen = _support.Project(point - fromAfar, view);
+    return seen && seen->point.DistanceTo(point) <= reach;
+  };
+  if (!fromAfar.IsZero() && !(isInSight(start.point) && isInSight(end))) fromAfar = VKMMathVector();
+  const int last = static_cast<int>(cubic.size()) - 1;
   int rank = 0;
   // A hit far from its sample is seen through a hole or past a silhouette: the sample is skipped.
   const auto nextHit = [&]() -> std::optional<Hit> {
@@ -99,9 +107,28 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   };
 
   Polyline draped;
+  // A walk between two near hits that goes a long way round has turned back at a silhouette: one
+  // that may turn back there is tried, and else the two are joined directly.
   const auto walkTo = [&](Place& target) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
-    const Polyline between = Walk(start, target, WalkAlong(view)).points;
+    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
+    const auto isDirect = [&](const Polyline& way) {
+      double length = 0;
+      VKMMathPoint previous = start.point;
+      for (const VKMMathPoint& point : way)
+        length += point.DistanceTo(std::exchange(previous, point));
+      return length + previous.DistanceTo(target.point) <= longest;
+    };
+    WalkSettings walk = WalkAlong(view);
+    Place reached = target;
+    Polyline between = Walk(start, reached, walk).points;
+    if (!isDirect(between) && walk.staysAhead) {
+      walk.staysAhead = false;
+      reached = target;
+      between = Walk(start, reached, walk).points;
+    }
+    if (!isDirect(between)) return;
+    target = reached;
     draped.insert(draped.end(), between.begin(), between.end());
   };
 
@@ -124,7 +151,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   }
 
   Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromAfar)};
-  const auto hit = _support.Project(target.point, view);
+  auto hit = _support.Project(target.point, view);
+  // Seen from afar, an end behind the silhouette lies under another part of the mesh.
+  if (hit && hit->point.DistanceTo(end) > reach) hit = _support.Project(end, view);
   if (hit) target = hit->InTriangle();
   walkTo(target);
   if (hit) Move(endIndex, hit->point);

@@ -84,6 +84,22 @@ TEST_F(SphereScene, RemovingTheLastPointOrDrawingPointByPointGiveTheFreshCurve) 
   }
 }
 
+TEST_F(SphereScene, AStrokeOverTheSilhouetteTakesTheShortWay) {
+  // From the front to a point 15 degrees behind the silhouette, on a great circle.
+  const VKMMathPoint front = OnCircle(40), behind = OnCircle(105);
+  DrawnCurve curve(mesh, {front, behind}, view);
+  const Points samples = curve.RunAndSample();
+  double run = 0;
+  for (size_t i = 1; i < samples.size(); ++i) run += samples[i].DistanceTo(samples[i - 1]);
+  EXPECT_LT(run, 1.05 * kRadius * 65 * VKMDegreeToRadian);
+  for (const VKMMathPoint& p : samples) {
+    EXPECT_NEAR(p.AsVector().Norm(), kRadius, 0.05);
+    // Between the two ends, not round the far side of the sphere.
+    EXPECT_LT(p.AsVector().GetAngleTo(front.AsVector()), 66 * VKMDegreeToRadian);
+    EXPECT_LT(p.AsVector().GetAngleTo(behind.AsVector()), 66 * VKMDegreeToRadian);
+  }
+}
+
 TEST(CurveOnMesh, AStrokeAcrossAHoleBridgesItOnTheSideInView) {
   // A tube of radius 20 with a hole of 2 by 10 at the side that faces the view.
   constexpr double kTubeRadius = 20;
