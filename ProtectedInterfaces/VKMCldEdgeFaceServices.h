@@ -283,15 +283,14 @@ public:
   /// edge on it, which runs with the old curve. **The samples follow the edge's curve, not the
   /// mesh**: a straight edge gets five, however curved the mesh is.
   ///
-  /// The largest deviation is the **square** of the largest distance between the new curve and
-  /// those points, the polyline through them, and the mesh, the curve being sampled along its
-  /// length at half the tolerance; the mean is that of the squared distances from the points. Both
-  /// are 1e30 on failure. Answers 0 when done, even above the tolerance of the points; 1 for a null
-  /// mesh or edge, an edge without a curve, a face that is not null, or a sample without a location
-  /// on the mesh; 111 or 112 when the sampling fails; 101 or 3 when the smoothing does, 101 also
-  /// when the curve leaves the mesh by more than the tolerance (as it does where the points jump
-  /// across an edge or a gap), and then no curve is left in the factory; 4 when no edge can be
-  /// made.
+  /// The largest deviation is the **square** of a bound on the largest distance between the new
+  /// curve and those points, the polyline through them, and the mesh; against the mesh the curve
+  /// is sampled every twentieth of the tolerance (at most 100,000 times) and the bound adds half
+  /// the step. The mean is that of the squared distances from the points. Both are 1e30 on
+  /// failure. Answers 0 when done, **even above the tolerance**, as where the points jump across a
+  /// gap and the curve bridges it: the largest deviation tells. 1 for a null mesh or edge, an edge
+  /// without a curve, a face that is not null, or a sample without a location on the mesh; 111 or
+  /// 112 when the sampling fails; 101 or 3 when the smoothing does; 4 when no edge can be made.
   int ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCldPolygon* mesh, const VKMEdge* edge,
                             const VKMFace* face, double tolerance, int maxDegree, int maxArcs,
                             VKMCurve*& curve, double& maxDeviation, double& meanDeviation) const;

@@ -26,7 +26,7 @@ constexpr int kMinSamples = 5;
 
 /// The new curve is measured against the mesh at steps of this share of the tolerance along it, at
 /// most this many times.
-constexpr double kMeshCheckShare = 0.5;
+constexpr double kMeshCheckShare = 0.05;
 constexpr int kMaxMeshChecks = 100'000;
 
 VKMMathVector NormalOnEdge(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& at) {
@@ -49,21 +49,28 @@ VKMMathVector NormalInTriangle(const VKMCldPolygon& mesh, int triangle, const VK
   return sum.Normalized();
 }
 
-/// The curve sampled finely enough for the tolerance, each sample measured to the mesh.
-double LargestSquaredDistanceFromMesh(const VKMCldPolygon& mesh, const VKMCurve& curve,
-                                      double tolerance) {
+/// A bound on the curve's distance from the mesh, squared. The distance changes no faster than
+/// the arc, so between two samples at distances a and b, an arc c apart, it stays below
+/// (a + b + c) / 2; the chord between close samples stands for their arc.
+double SquaredBoundFromMesh(const VKMCldPolygon& mesh, const VKMCurve& curve, double tolerance) {
   const VKMCrvLimits range = curve.GetLimits();
   const double length = vkm::CurveLength(curve, range).Total();
   const int steps = static_cast<int>(std::clamp(std::ceil(length / (kMeshCheckShare * tolerance)),
                                                 1.0, static_cast<double>(kMaxMeshChecks)));
-  double largest = 0;
+  double bound = 0;
+  VKMMathPoint before;
+  double distanceBefore = 0;
   for (int i = 0; i <= steps; ++i) {
     const VKMMathPoint at = curve.EvalPoint(range.At(static_cast<double>(i) / steps));
     const auto location = mesh.GetNearestLocation(at);
     if (!location) return kUnknownDeviation;
-    largest = std::max(largest, at.SquareDistanceTo(location->point));
+    const double distance = at.DistanceTo(location->point);
+    bound = std::max(bound,
+                     i == 0 ? distance : 0.5 * (distanceBefore + distance + before.DistanceTo(at)));
+    before = at;
+    distanceBefore = distance;
   }
-  return largest;
+  return vkm::Square(bound);
 }
 
 }  // namespace
@@ -182,14 +189,8 @@ int VKMCldEdgeFaceServices::ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCld
   meanDeviation = sum / count;
 
   // Between the feet the curve may leave the mesh, where they jump across a gap or a fold.
-  const double offMesh = LargestSquaredDistanceFromMesh(*mesh, *curve, tolerance);
+  const double offMesh = SquaredBoundFromMesh(*mesh, *curve, tolerance);
   maxDeviation = std::max({maxDeviation, vkm::Square(smoothing.GetMaxDeviation()), offMesh});
-  if (!(offMesh <= vkm::Square(tolerance))) {
-    if (factory) factory->Remove(curve);
-    curve = nullptr;
-    maxDeviation = meanDeviation = kUnknownDeviation;
-    return kSmoothingFailed;
-  }
   return kDone;
 }
 

@@ -83,7 +83,7 @@ TEST_F(ProjectionOnMesh, LaysAHalfCircleOnASphere) {
   EXPECT_EQ(laid, nullptr);
 }
 
-TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeStaysOnTheMeshOrFails) {
+TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeReportsHowFarItLeavesTheMesh) {
   // A block of side 20; its distance from any point, inside or out, is known without the mesh.
   VKMCldPolygon* block = MakeMesh(factory, Moved(BoxMesh({0, 0, 0}, {20, 20, 20}, 8), kSkewMotion));
   const VKMMathTransformation back = *kSkewMotion.Inverse();
@@ -95,6 +95,7 @@ TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeStaysOnTheMeshOrFails) {
     const double inside = std::min({p.x, 20 - p.x, p.y, 20 - p.y, p.z, 20 - p.z});
     return outside > 0 ? outside : inside;
   };
+  // Round an edge the feet jump from one face to the other; the curve follows both faces.
   const struct {
     const char* name;
     VKMMathPoint start, end;
@@ -107,19 +108,40 @@ TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeStaysOnTheMeshOrFails) {
     VKMEdge* edge = BuildEdge(*line, line->GetLimits());
     VKMCurve* laid = nullptr;
     double largest = 0, mean = 0;
-    const int status = services.ProjectCurveOnPolygon(factory, block, edge, nullptr, 0.05, 5, 15,
-                                                      laid, largest, mean);
-    if (status != 0) {
-      EXPECT_EQ(status, 101);
-      EXPECT_EQ(laid, nullptr);
-      continue;
-    }
+    ASSERT_EQ(services.ProjectCurveOnPolygon(factory, block, edge, nullptr, 0.05, 5, 15, laid,
+                                             largest, mean),
+              0);
     double farthest = 0;
-    for (int i = 0; i <= 2000; ++i)
-      farthest = std::max(farthest, fromBlock(laid->EvalPoint(laid->GetLimits().At(i / 2000.0))));
+    for (int i = 0; i <= 20000; ++i)
+      farthest = std::max(farthest, fromBlock(laid->EvalPoint(laid->GetLimits().At(i / 20000.0))));
     EXPECT_LE(farthest, 0.05);
-    EXPECT_LE(Square(farthest), largest * 1.01 + 1e-9);
+    EXPECT_LE(Square(farthest), largest);
   }
+}
+
+TEST_F(ProjectionOnMesh, ACurveThatBridgesAGapSaysHowFarItLeavesTheMesh) {
+  // Two squares of side 10, 4 apart: over the gap the feet jump from one border to the other.
+  VKMCldPolygon* sheets = MakeMesh(
+      factory, Moved(Joined(GridMesh(10, 10), Moved(GridMesh(10, 10), {14, 0, 0})), kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const auto fromSheets = [&](const VKMMathPoint& point) {
+    const VKMMathPoint p = back * point;
+    const double across = std::max({0.0, std::min(p.x - 10, 14 - p.x), -p.x, p.x - 24});
+    return std::hypot(across, std::max({0.0, -p.y, p.y - 10}), p.z);
+  };
+  VKMLine* line = factory->CreateLine(kSkewMotion * VKMMathPoint(2, 5, 1),
+                                      kSkewMotion * VKMMathPoint(22, 5, 1));
+  VKMCurve* laid = nullptr;
+  double largest = 0, mean = 0;
+  ASSERT_EQ(services.ProjectCurveOnPolygon(factory, sheets, BuildEdge(*line, line->GetLimits()),
+                                           nullptr, 0.05, 5, 15, laid, largest, mean),
+            0);
+  double farthest = 0;
+  for (int i = 0; i <= 20000; ++i)
+    farthest = std::max(farthest, fromSheets(laid->EvalPoint(laid->GetLimits().At(i / 20000.0))));
+  EXPECT_GT(farthest, 1.9);
+  EXPECT_LE(Square(farthest), largest);
+  EXPECT_LE(largest, Square(farthest + 0.1));
 }
 
 }  // namespace
