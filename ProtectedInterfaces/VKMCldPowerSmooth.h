@@ -23,11 +23,14 @@ class NurbsCurveData;
 ///
 /// The polyline is taken for the shape, as a section or a sampled curve is: the curve is held to it
 /// between the points as well as at them, and the largest deviation bounds the distance between
-/// the two, sampled densely. When one C2 curve misses the tolerance and the polyline turns by more
-/// than 30 degrees at some points (those of the smoothing's automatic topology), the points are
-/// smoothed piece by piece between those corners, each piece with its share of the arcs by length,
-/// and the pieces are joined into one curve that is only C0 at the corners; the split curve is kept
-/// when it lies nearer. Where neither meets the tolerance, the largest deviation says so.
+/// the two: the curve is sampled every twentieth of the tolerance between the points (32 to 4,096
+/// times a gap) and measured against the two segments on either side, the bound between samples
+/// taking the larger distance and the arc's sag. When one C2 curve misses the tolerance and the
+/// polyline turns by more than 30 degrees at some points (those of the smoothing's automatic
+/// topology), the points are smoothed piece by piece between those corners, each piece with its
+/// share of the arcs by length, and the pieces are joined into one curve that is only C0 at the
+/// corners; the split curve is kept when it lies nearer. Where neither meets the tolerance, the
+/// largest deviation says so.
 ///
 /// Without a factory or a point set the object is inert: `Run` answers 1, queries answer null or
 /// -1.0, and setters do nothing.

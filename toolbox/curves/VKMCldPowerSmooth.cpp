@@ -1,6 +1,8 @@
 #include "VKMCldPowerSmooth.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -22,9 +24,12 @@ using Smoothing = VKMIPGMBtoSmoothingOperAdv;
 constexpr int kInnerContinuity = 2;
 constexpr double kNoFigure = -1.0;
 
-/// The curve between two points is sampled this often, and measured against the segments of the
-/// polyline that lie this many before and after theirs.
+/// The curve between two points is sampled at least this often, at steps of at most this share of
+/// the tolerance, and measured against the segments of the polyline that lie this many before and
+/// after theirs.
 constexpr int kSamplesPerGap = 32;
+constexpr int kMostSamplesPerGap = 4096;
+constexpr double kSampleStepShare = 0.05;
 constexpr int kNearSegments = 2;
 
 /// The polyline's length between two points, from 0.
@@ -229,16 +234,33 @@ double VKMCldPowerSmooth::FarthestBetweenPoints(const vkm::NurbsCurveData& curve
         squareLength > 0 ? std::clamp(Dot(at - points[first], chord) / squareLength, 0.0, 1.0) : 0;
     return at.DistanceTo(points[first] + share * chord);
   };
+  // Along the chord between two samples the distance to one segment is convex, so it stays below
+  // the larger at the two samples; the arc strays from that chord by at most its sag, an eighth of
+  // the parameter step squared times the second derivative, taken at the larger of the two ends.
   double farthest = 0;
   for (int i = 0; i + 1 < count; ++i) {
     const VKMCrvLimits gap(std::min(parameters[i], parameters[i + 1]),
                            std::max(parameters[i], parameters[i + 1]));
-    for (int k = 1; k < kSamplesPerGap; ++k) {
-      const VKMMathPoint at = curve.EvalPoint(gap.At(static_cast<double>(k) / kSamplesPerGap));
+    const int samples = static_cast<int>(
+        std::clamp(std::ceil(points[i].DistanceTo(points[i + 1]) / (kSampleStepShare * _tolerance)),
+                   static_cast<double>(kSamplesPerGap), static_cast<double>(kMostSamplesPerGap)));
+    const int nearFirst = std::max(0, i - kNearSegments);
+    const int nearLast = std::min(count - 2, i + kNearSegments);
+    std::array<double, 2 * kNearSegments + 1> before{};
+    double bendBefore = 0;
+    const double step = gap.GetSpan() / samples;
+    for (int k = 0; k <= samples; ++k) {
+      const vkm::CurveJet jet = curve.Eval(gap.At(static_cast<double>(k) / samples));
+      const double bend = jet.second.Norm();
       double nearest = VKMMathInfinite;
-      for (int j = std::max(0, i - kNearSegments); j <= std::min(count - 2, i + kNearSegments); ++j)
-        nearest = std::min(nearest, segmentDistance(at, j));
-      farthest = std::max(farthest, nearest);
+      for (int j = nearFirst; j <= nearLast; ++j) {
+        const double distance = segmentDistance(jet.point, j);
+        if (k > 0) nearest = std::min(nearest, std::max(distance, before[j - nearFirst]));
+        before[j - nearFirst] = distance;
+      }
+      if (k > 0)
+        farthest = std::max(farthest, nearest + step * step / 8 * std::max(bend, bendBefore));
+      bendBefore = bend;
     }
   }
   return farthest;
