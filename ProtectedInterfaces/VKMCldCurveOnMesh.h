@@ -171,7 +171,10 @@ public:
   /// user sees it, unless an end of the arc is out of sight behind the mesh, and then from where it
   /// is. The walk between two draped samples may be at most 3 times as long as their distance plus
   /// that reach; a longer one, round a silhouette, is tried again free to turn back there, and else
-  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round.
+  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. A
+  /// bridge that runs behind the mesh as seen along the view and away from it, each by more than 20
+  /// tolerances, cuts through the inside past a silhouette: `GetCurve` then answers null for any
+  /// range that holds the arc, and the topological curve fails.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;
@@ -184,7 +187,8 @@ public:
   int GetPointsOnMesh(int first, int last, double** points);
   /// The points `first` to `last` with the samples that `Run` has put between them.
   int GetPointsOnCubic(int first, int last, double** points);
-  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure.
+  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure, and
+  /// where an arc bridges a silhouette unseen (see `Run`).
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

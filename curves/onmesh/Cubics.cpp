@@ -19,6 +19,10 @@ constexpr double kReachTolerances = 20;
 constexpr double kReachChordShare = 0.25;
 /// A walk between two hits is at most this many times as long as their distance, plus that reach.
 constexpr double kLongestDetour = 3;
+/// A bridge is looked at this many times along its length. It leaves the surface unseen where a
+/// point of it is both behind the mesh along the view and away from the mesh, each by more than
+/// `kReachTolerances` tolerances.
+constexpr int kBridgeChecks = 8;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -56,12 +60,14 @@ Polyline Curve::Samples(int first, int last) {
 }
 
 void Curve::SampleArc(int arc) {
-  const auto store = [&](Polyline samples) {
+  const auto store = [&](Polyline samples, bool isBridgedUnseen) {
     // The wire of the range was fitted to the former samples.
-    if (samples != At(arc).samples) At(RangeEnd(arc)).range = {};
+    if (samples != At(arc).samples || isBridgedUnseen != At(arc).isBridgedUnseen)
+      At(RangeEnd(arc)).range = {};
     At(arc).samples = std::move(samples);
+    At(arc).isBridgedUnseen = isBridgedUnseen;
   };
-  if (settings.samplingMode == Settings::kNoSamples) return store({});
+  if (settings.samplingMode == Settings::kNoSamples) return store({}, false);
   if (!At(arc).samples.empty()) return;
 
   const int endIndex = StandIn(arc);
@@ -79,10 +85,28 @@ void Curve::SampleArc(int arc) {
                     *end - arriving * (At(endIndex).before.EffectiveRatio() * handle), *end});
   Place from = Locate(arc - 1);
   from.point = *start;
-  store(WithoutRepeats(Drape(cubic, from, endIndex, *end), *start, *end));
+  bool isBridgedUnseen = false;
+  Polyline draped = Drape(cubic, from, endIndex, *end, isBridgedUnseen);
+  store(WithoutRepeats(draped, *start, *end), isBridgedUnseen);
 }
 
-Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end) {
+bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
+                            const VKMMathVector& view) const {
+  if (!IsView(view)) return false;
+  const double reach = kReachTolerances * settings.tolerance;
+  const VKMMathVector fromAfar = _support.Diagonal() * view;
+  for (int i = 1; i < kBridgeChecks; ++i) {
+    const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
+    const auto seen = _support.Project(point - fromAfar, view);
+    if (!seen || Dot(point - seen->point, view) <= reach) continue;
+    const auto nearest = _support.Project(point, VKMMathVector());
+    if (!nearest || nearest->point.DistanceTo(point) > reach) return true;
+  }
+  return false;
+}
+
+Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end,
+                      bool& isBridgedUnseen) {
   const VKMMathVector view = At(endIndex).view;
   const double reach = std::max(kReachTolerances * settings.tolerance,
                                 kReachChordShare * start.point.DistanceTo(end));
@@ -108,7 +132,8 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
 
   Polyline draped;
   // A walk between two near hits that goes a long way round has turned back at a silhouette: one
-  // that may turn back there is tried, and else the two are joined directly.
+  // that may turn back there is tried, and else the two are joined directly. Over a hole such a
+  // bridge is in view; one that cuts behind a silhouette, through the inside, is hidden.
   const auto walkTo = [&](Place& target) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
     const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
@@ -127,7 +152,10 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
       reached = target;
       between = Walk(start, reached, walk).points;
     }
-    if (!isDirect(between)) return;
+    if (!isDirect(between)) {
+      if (IsBridgedUnseen(start.point, target.point, view)) isBridgedUnseen = true;
+      return;
+    }
     target = reached;
     draped.insert(draped.end(), between.begin(), between.end());
   };

@@ -9,6 +9,7 @@ namespace {
 void DropArc(CurvePoint& point) {
   point.stroke.clear();
   point.samples.clear();
+  point.isBridgedUnseen = false;
   point.range = {};
 }
 

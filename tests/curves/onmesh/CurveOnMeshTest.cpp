@@ -100,6 +100,27 @@ TEST_F(SphereScene, AStrokeOverTheSilhouetteTakesTheShortWay) {
   }
 }
 
+TEST_F(SphereScene, AStrokeFarBehindTheSilhouetteGivesAWireOnTheSphereOrNone) {
+  // Far behind, the samples reach the hidden end only by a bridge through the sphere.
+  for (const double behind : {100, 120, 140, 160}) {
+    SCOPED_TRACE(behind);
+    DrawnCurve curve(mesh, {OnCircle(40), OnCircle(behind)}, view);
+    for (const VKMMathPoint& p : curve.RunAndSample())
+      EXPECT_NEAR(p.AsVector().Norm(), kRadius, 0.05);
+    VKMBody* wire = curve.GetCurve(1, 2);
+    if (behind == 100) {
+      ASSERT_NE(wire, nullptr);
+    }
+    if (!wire) continue;
+    const VKMEdge* edge = wire->GetAllEdges().front();
+    for (int i = 0; i <= 200; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 200.0, edge->GetStartParam(), edge->GetEndParam());
+      EXPECT_NEAR(edge->EvalPoint(at).AsVector().Norm(), kRadius, 0.1);
+    }
+  }
+}
+
 TEST(CurveOnMesh, AStrokeAcrossAHoleBridgesItOnTheSideInView) {
   // A tube of radius 20 with a hole of 2 by 10 at the side that faces the view.
   constexpr double kTubeRadius = 20;
