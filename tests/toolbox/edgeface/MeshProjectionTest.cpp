@@ -15,6 +15,18 @@
 namespace vkm::test {
 namespace {
 
+/// The largest of a distance, known without the mesh, over dense samples of a curve.
+template <class Distance>
+double FarthestAlong(const VKMCurve& curve, const Distance& distance) {
+  constexpr int kSamples = 20000;
+  double farthest = 0;
+  for (int i = 0; i <= kSamples; ++i)
+    farthest = std::max(
+        farthest,
+        distance(curve.EvalPoint(curve.GetLimits().At(static_cast<double>(i) / kSamples))));
+  return farthest;
+}
+
 class ProjectionOnMesh : public testing::Test {
 protected:
   ScopedFactory factory;
@@ -111,9 +123,7 @@ TEST_F(ProjectionOnMesh, ACurveBesideASharpEdgeReportsHowFarItLeavesTheMesh) {
     ASSERT_EQ(services.ProjectCurveOnPolygon(factory, block, edge, nullptr, 0.05, 5, 15, laid,
                                              largest, mean),
               0);
-    double farthest = 0;
-    for (int i = 0; i <= 20000; ++i)
-      farthest = std::max(farthest, fromBlock(laid->EvalPoint(laid->GetLimits().At(i / 20000.0))));
+    const double farthest = FarthestAlong(*laid, fromBlock);
     EXPECT_LE(farthest, 0.05);
     EXPECT_LE(Square(farthest), largest);
   }
@@ -136,9 +146,7 @@ TEST_F(ProjectionOnMesh, ACurveThatBridgesAGapSaysHowFarItLeavesTheMesh) {
   ASSERT_EQ(services.ProjectCurveOnPolygon(factory, sheets, BuildEdge(*line, line->GetLimits()),
                                            nullptr, 0.05, 5, 15, laid, largest, mean),
             0);
-  double farthest = 0;
-  for (int i = 0; i <= 20000; ++i)
-    farthest = std::max(farthest, fromSheets(laid->EvalPoint(laid->GetLimits().At(i / 20000.0))));
+  const double farthest = FarthestAlong(*laid, fromSheets);
   EXPECT_GT(farthest, 1.9);
   EXPECT_LE(Square(farthest), largest);
   EXPECT_LE(largest, Square(farthest + 0.1));
