@@ -44,7 +44,9 @@ public:
     /// The point has changed. **This zeroes its view direction**, and that of the `kSmooth` points
     /// that follow, even beyond a single break: set them again.
     kPointChanged = 2,
-    kRemove = 3,        ///< Removes the point; its successor counts as changed.
+    /// Removes the point; its successor counts as changed. Without one, the new last point of an
+    /// open curve is estimated again as its end.
+    kRemove = 3,
     kShapeChanged = 4,  ///< A tangent or ratio at the point has changed.
   };
 
@@ -99,7 +101,9 @@ public:
   // Points. Only `SetContinuity` raises events of its own.
 
   /// Appends a `kTangent` point and answers its index. After `Restart` it first revisits the
-  /// existing points in order, and changes only those that are not located on the mesh.
+  /// existing points in order, and changes only those that are not located on the mesh. The point
+  /// that ended an open curve is estimated again as an inner one, so that adding points between
+  /// runs gives the curve drawn at once; no event is needed.
   int AddPoint(const double* position, const double* viewDirection);
   int GetNbPoints() const;
   /// A move below the resolution is ignored.
@@ -161,6 +165,16 @@ public:
 
   /// Samples the arcs that lack samples: a cubic between each two points, draped on the mesh.
   /// Always true.
+  ///
+  /// A sample of the cubic is draped only onto a hit within 20 tolerances of it, or within a
+  /// quarter of the arc's chord when that is more; it is projected from outside the mesh, as the
+  /// user sees it, unless an end of the arc is out of sight behind the mesh, and then from where it
+  /// is. The walk between two draped samples may be at most 3 times as long as their distance plus
+  /// that reach; a longer one, round a silhouette, is tried again free to turn back there, and else
+  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. A
+  /// bridge that runs behind the mesh as seen along the view and away from it, each by more than 20
+  /// tolerances, cuts through the inside past a silhouette: `GetCurve` then answers null for any
+  /// range that holds the arc, and the topological curve fails.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;
@@ -173,7 +187,8 @@ public:
   int GetPointsOnMesh(int first, int last, double** points);
   /// The points `first` to `last` with the samples that `Run` has put between them.
   int GetPointsOnCubic(int first, int last, double** points);
-  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure.
+  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure, and
+  /// where an arc bridges a silhouette unseen (see `Run`).
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

@@ -71,7 +71,8 @@ public:
   /// - Mode 6 or more inserts the point `index`, unless no break lies beyond it. The first and last
   ///   break vectors then take the values of their neighbours.
   /// - Any other mode, or the index -1, inserts the point that `SearchMaxAngle` finds farthest from
-  ///   the chord between two breaks; E_FAIL when there is none.
+  ///   the chord between two breaks; E_FAIL when there is none, or when none lies farther from its
+  ///   chord than the resolution of the mesh's factory (0.001 without a mesh), as on straight runs.
   ///
   /// E_FAIL too, with nothing changed, for fewer than two points, without one vector for each, and
   /// for indices that name no point or no break. The arguments without a name have no effect.

@@ -285,10 +285,14 @@ public:
   /// edge on it, which runs with the old curve. **The samples follow the edge's curve, not the
   /// mesh**: a straight edge gets five, however curved the mesh is.
   ///
-  /// The deviations are **squared** distances from those points to the new curve, and 1e30 on
-  /// failure. Answers 0 when done, even above the tolerance; 1 for a null mesh or edge, an edge
+  /// The largest deviation is the **square** of a bound on the largest distance between the new
+  /// curve and those points, the polyline through them, and the mesh; against the mesh the curve
+  /// is sampled every twentieth of the tolerance (at most 100,000 times) and the bound adds half
+  /// the step. The mean is that of the squared distances from the points. Both are 1e30 on
+  /// failure. Answers 0 when done, **even above the tolerance**, as where the points jump across a
+  /// gap and the curve bridges it: the largest deviation tells. 1 for a null mesh or edge, an edge
   /// without a curve, a face that is not null, or a sample without a location on the mesh; 111 or
-  /// 112 when the sampling fails, 101 or 3 when the smoothing does, and 4 when no edge can be made.
+  /// 112 when the sampling fails; 101 or 3 when the smoothing does; 4 when no edge can be made.
   int ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCldPolygon* mesh, const VKMEdge* edge,
                             const VKMFace* face, double tolerance, int maxDegree, int maxArcs,
                             VKMCurve*& curve, double& maxDeviation, double& meanDeviation) const;
@@ -301,13 +305,14 @@ public:
   // deviation -1. Curves and surfaces come back **even above the tolerance**: the deviation tells.
 
   /// One fit, with the degree and the number of segments given. `isForced` has no effect here.
+  /// More than 1,024 segments, or a fit beyond memory, answer 1.
   int ReApproxCurveUnit(VKMGeoFactory* factory, double tolerance, int degree, int segments,
                         const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
                         double& deviation, bool isForced) const;
 
   /// The fit with the fewest segments that is below the tolerance, or else the best. Unless it is
   /// forced or a circle on a plane, a curve of at most `maxSegments` arcs needs nothing: the answer
-  /// is then -1, with the deviation 0.
+  /// is then -1, with the deviation 0. A `maxSegments` above 1,024 answers 1.
   int ReApproxCurveOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxSegments,
                          const VKMCurve* curve, const VKMCrvLimits& limits, VKMCurve*& result,
                          double& deviation, bool isForced) const;
@@ -330,7 +335,7 @@ public:
 
   /// Of the grids of i by `maxPatches` / i patches, the first that is below the tolerance, or else
   /// the best. A surface within both bounds answers -1, with the deviation 0, and one that is no
-  /// NURBS answers 1.
+  /// NURBS answers 1, as does a `maxPatches` above 65,536.
   int ReApproxSurfaceOptim(VKMGeoFactory* factory, double tolerance, int degree, int maxPatches,
                            const VKMSurface* surface, VKMSurface*& result, double& deviation) const;
 

@@ -16,6 +16,12 @@ class VKMIHWBObject;
 /// samples are projected on the support, and the result is smoothed through them. Where a point
 /// lies off the support the curve takes off to reach it.
 ///
+/// A sample keeps only a hit within 20 times Tolerance3D of it, or within a quarter of the chord
+/// between its two points when that is more: farther hits, through a hole, past a silhouette or
+/// on the far side of the support, are dropped, and the curve bridges them. On scans and clouds
+/// the hit is searched within Tolerance3D of the line of sight, and then, where no near point lies
+/// there, within up to 32 times that.
+///
 /// Points count from 1, and an index out of range raises `VKMHWBIndexOutOfRangeError`. Every array
 /// holds three coordinates; a call that is given a null one answers false and does nothing.
 class VKM_EXPORT VKMCldGeoCurveOnSupportOper : public VKMBaseUnknown {

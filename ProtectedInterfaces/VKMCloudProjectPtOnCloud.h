@@ -8,7 +8,10 @@
 /// Where the line through a point crosses the surface that a cloud without a mesh samples.
 ///
 /// Of the cloud points in a square tube about the line, it takes the cluster nearest to the point,
-/// on either side, and in it a triangle that surrounds the line. **Many points find no crossing:**
+/// on either side, and in it a triangle that surrounds the line. A cluster ends at a step along
+/// the line of a tenth of the diagonal of the tube's points or, if less, of 4 times their spacing
+/// across the tube (its width over the square root of their number): sheets farther apart than
+/// that along the line stay apart, whatever else the tube holds. **Many points find no crossing:**
 /// a slope of 1/2 across the line splits the cluster of a regular grid, a triangle whose doubled
 /// area is below 1e-4 is refused, so spacings below 0.01 fail, and on a random cloud about 75 % of
 /// the points succeed at a half-width of 1.5 spacings.

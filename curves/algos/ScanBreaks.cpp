@@ -17,6 +17,9 @@ constexpr int kStartCurveMode = 2;
 constexpr int kFirstGivenPointMode = 6;
 constexpr int kNoIndex = -1;
 
+/// The factory's resolution at first, for a break search without a mesh.
+constexpr double kDefaultResolution = 0.001;
+
 /// A break keeps a fifth of its segment's points, and five at least, from both ends.
 constexpr int kMarginDivisor = 5;
 constexpr int kMinMargin = 5;
@@ -45,17 +48,18 @@ std::optional<Break> PlaceBreak(const VKMRawCollint& breaks, int index) {
   return std::nullopt;
 }
 
-/// The later segment wins a tie.
+/// The later segment wins a tie. A point within the resolution of its chord is no candidate: on a
+/// straight run it would only stand out by rounding.
 std::optional<Break> FindWorstPoint(const VKMRawCollint& breaks,
-                                    const VKMListValVKMMathPoint& points) {
+                                    const VKMListValVKMMathPoint& points, double resolution) {
   std::optional<Break> worst;
-  double largest = 0;
+  double largest = resolution;
   for (int j = 1; j < breaks.Size(); ++j) {
     VKMListValVKMMathPoint segment;
     for (int i = breaks[j]; i <= breaks[j + 1]; ++i) segment.Append(points[i]);
     double deviation = 0;
     const int found = Algos::SearchMaxAngle(segment, deviation);
-    if (found != kNoIndex && deviation >= largest) {
+    if (found != kNoIndex && deviation > resolution && deviation >= largest) {
       largest = deviation;
       worst = Break{breaks[j] - 1 + found, j + 1};
     }
@@ -142,7 +146,10 @@ HRESULT Algos::PrepareScanToCurvesConversion(
       breakVectors[1] = breakVectors[2];
       breakVectors[breakVectors.Size()] = breakVectors[breakVectors.Size() - 1];
     }
-  } else if (const auto worst = FindWorstPoint(breakIndices, points)) {
+  } else if (const auto worst =
+                 FindWorstPoint(breakIndices, points,
+                                mesh && mesh->GetFactory() ? mesh->GetFactory()->GetResolution()
+                                                           : kDefaultResolution)) {
     insert(*worst);
   } else {
     status = E_FAIL;

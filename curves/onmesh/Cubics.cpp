@@ -1,5 +1,6 @@
 // The arcs of a curve on a mesh: a cubic between each two points, draped on the mesh.
 
+#include <algorithm>
 #include <array>
 
 #include "curves/onmesh/Curve.h"
@@ -12,6 +13,16 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
+/// A sample of the cubic is draped only by a hit this near: a multiple of the tolerance, or a share
+/// of the chord of its arc when that is more.
+constexpr double kReachTolerances = 20;
+constexpr double kReachChordShare = 0.25;
+/// A walk between two hits is at most this many times as long as their distance, plus that reach.
+constexpr double kLongestDetour = 3;
+/// A bridge is looked at this many times along its length. It leaves the surface unseen where a
+/// point of it is both behind the mesh along the view and away from the mesh, each by more than
+/// `kReachTolerances` tolerances.
+constexpr int kBridgeChecks = 8;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -49,12 +60,14 @@ Polyline Curve::Samples(int first, int last) {
 }
 
 void Curve::SampleArc(int arc) {
-  const auto store = [&](Polyline samples) {
+  const auto store = [&](Polyline samples, bool isBridgedUnseen) {
     // The wire of the range was fitted to the former samples.
-    if (samples != At(arc).samples) At(RangeEnd(arc)).range = {};
+    if (samples != At(arc).samples || isBridgedUnseen != At(arc).isBridgedUnseen)
+      At(RangeEnd(arc)).range = {};
     At(arc).samples = std::move(samples);
+    At(arc).isBridgedUnseen = isBridgedUnseen;
   };
-  if (settings.samplingMode == Settings::kNoSamples) return store({});
+  if (settings.samplingMode == Settings::kNoSamples) return store({}, false);
   if (!At(arc).samples.empty()) return;
 
   const int endIndex = StandIn(arc);
@@ -72,26 +85,78 @@ void Curve::SampleArc(int arc) {
                     *end - arriving * (At(endIndex).before.EffectiveRatio() * handle), *end});
   Place from = Locate(arc - 1);
   from.point = *start;
-  store(WithoutRepeats(Drape(cubic, from, endIndex, *end), *start, *end));
+  bool isBridgedUnseen = false;
+  Polyline draped = Drape(cubic, from, endIndex, *end, isBridgedUnseen);
+  store(WithoutRepeats(draped, *start, *end), isBridgedUnseen);
 }
 
-Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end) {
+bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
+                            const VKMMathVector& view) const {
+  if (!IsView(view)) return false;
+  const double reach = kReachTolerances * settings.tolerance;
+  const VKMMathVector fromAfar = _support.Diagonal() * view;
+  for (int i = 1; i < kBridgeChecks; ++i) {
+    const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
+    const auto seen = _support.Project(point - fromAfar, view);
+    if (!seen || Dot(point - seen->point, view) <= reach) continue;
+    const auto nearest = _support.Project(point, VKMMathVector());
+    if (!nearest || nearest->point.DistanceTo(point) > reach) return true;
+  }
+  return false;
+}
+
+Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end,
+                      bool& isBridgedUnseen) {
   const VKMMathVector view = At(endIndex).view;
-  // From outside the mesh's box, the nearest hit is the one that the user sees.
-  const VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
+  const double reach = std::max(kReachTolerances * settings.tolerance,
+                                kReachChordShare * start.point.DistanceTo(end));
+  // From outside the mesh's box, the nearest hit is the one that the user sees. When an end is not
+  // in sight, behind a silhouette, the samples are projected from where they are instead.
+  VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
+  const auto isInSight = [&](const VKMMathPoint& point) {
+    const auto seen = _support.Project(point - fromAfar, view);
+    return seen && seen->point.DistanceTo(point) <= reach;
+  };
+  if (!fromAfar.IsZero() && !(isInSight(start.point) && isInSight(end))) fromAfar = VKMMathVector();
   const int last = static_cast<int>(cubic.size()) - 1;
   int rank = 0;
+  // A hit far from its sample is seen through a hole or past a silhouette: the sample is skipped.
   const auto nextHit = [&]() -> std::optional<Hit> {
     while (rank <= last) {
-      if (const auto hit = _support.Project(cubic[rank++] - fromAfar, view)) return hit;
+      const VKMMathPoint& sample = cubic[rank++];
+      const auto hit = _support.Project(sample - fromAfar, view);
+      if (hit && hit->point.DistanceTo(sample) <= reach) return hit;
     }
     return std::nullopt;
   };
 
   Polyline draped;
+  // A walk between two near hits that goes a long way round has turned back at a silhouette: one
+  // that may turn back there is tried, and else the two are joined directly. Over a hole such a
+  // bridge is in view; one that cuts behind a silhouette, through the inside, is hidden.
   const auto walkTo = [&](Place& target) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
-    const Polyline between = Walk(start, target, WalkAlong(view)).points;
+    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
+    const auto isDirect = [&](const Polyline& way) {
+      double length = 0;
+      VKMMathPoint previous = start.point;
+      for (const VKMMathPoint& point : way)
+        length += point.DistanceTo(std::exchange(previous, point));
+      return length + previous.DistanceTo(target.point) <= longest;
+    };
+    WalkSettings walk = WalkAlong(view);
+    Place reached = target;
+    Polyline between = Walk(start, reached, walk).points;
+    if (!isDirect(between) && walk.staysAhead) {
+      walk.staysAhead = false;
+      reached = target;
+      between = Walk(start, reached, walk).points;
+    }
+    if (!isDirect(between)) {
+      if (IsBridgedUnseen(start.point, target.point, view)) isBridgedUnseen = true;
+      return;
+    }
+    target = reached;
     draped.insert(draped.end(), between.begin(), between.end());
   };
 
@@ -114,7 +179,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   }
 
   Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromAfar)};
-  const auto hit = _support.Project(target.point, view);
+  auto hit = _support.Project(target.point, view);
+  // Seen from afar, an end behind the silhouette lies under another part of the mesh.
+  if (hit && hit->point.DistanceTo(end) > reach) hit = _support.Project(end, view);
   if (hit) target = hit->InTriangle();
   walkTo(target);
   if (hit) Move(endIndex, hit->point);

@@ -51,6 +51,9 @@ struct CurvePoint {
 
   Polyline stroke;   ///< Straight from the previous point, over the mesh, without both ends.
   Polyline samples;  ///< The draped cubic, without both ends.
+  /// The draped cubic jumps behind the mesh as seen along the view, past a silhouette: no wire
+  /// is made over it.
+  bool isBridgedUnseen = false;
   CachedBody range;  ///< The wire from the previous break.
 
   void ForgetLocation() { place = {place.point}; }
@@ -172,6 +175,8 @@ private:
   /// The first point from `index` on that is a break, or the last point.
   int RangeEnd(int index) const;
   void DiscardAtPoint(int index);
+  /// The last point starts or stops ending an open curve.
+  void EndChanged();
 
   std::optional<VKMMathPoint> WhereArcLeavesMesh(int index);
   void ComputeStroke(int arc);
@@ -184,7 +189,10 @@ private:
   void EstimateInnerTangent(int previous, int index, const ArcDirections& incoming);
 
   void SampleArc(int arc);
-  Polyline Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end);
+  Polyline Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end,
+                 bool& isBridgedUnseen);
+  bool IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
+                       const VKMMathVector& view) const;
   Polyline WithoutRepeats(const Polyline& points, const VKMMathPoint& start,
                           const VKMMathPoint& end) const;
 

@@ -9,6 +9,7 @@ namespace {
 void DropArc(CurvePoint& point) {
   point.stroke.clear();
   point.samples.clear();
+  point.isBridgedUnseen = false;
   point.range = {};
 }
 
@@ -94,7 +95,19 @@ void Curve::Remove(int index) {
   } else if (_isClosed) {
     // The new last point closes the curve, and the one before it comes before the first.
     for (const int touched : {Count() - 1, Count(), 1}) ShapeChanged(touched);
+  } else if (Count() > 0) {
+    EndChanged();
   }
+}
+
+void Curve::EndChanged() {
+  // The last point ends the curve now, or no longer: its estimates and its tangent were made for
+  // the other role, and so was the arc that ends there.
+  CurvePoint& last = At(Count());
+  last.before.DropEstimate();
+  last.after.DropEstimate();
+  if (Count() > 1) At(Count() - 1).after.DropEstimate();
+  for (const int touched : {Count() - 1, Count()}) ShapeChanged(touched);
 }
 
 void Curve::PointChanged(int index) {
@@ -141,6 +154,7 @@ void Curve::Reset() {
 void Curve::Append(CurvePoint point) {
   // A smooth last point stops ending a range, and later events would overlook its body.
   if (IsSmooth(Count())) _points.back().range = {};
+  if (Count() > 0 && !_isClosed) EndChanged();
   _points.push_back(std::move(point));
 }
 

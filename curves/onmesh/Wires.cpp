@@ -46,6 +46,9 @@ bool Curve::IsWholeRange(int first, int last) const {
 }
 
 VKMBody* Curve::Smooth(int first, int last) {
+  for (int arc = first + 1; arc <= last; ++arc) {
+    if (At(arc).isBridgedUnseen) return nullptr;
+  }
   const bool hasLooseEnd = (first == 1 || last == Count()) && (IsOffMesh(first) || IsOffMesh(last));
   Polyline points =
       hasLooseEnd ? Polyline{At(first).place.point, At(last).place.point} : Samples(first, last);

@@ -8,7 +8,8 @@ namespace vkm::onsupport {
 Binding::Binding(VKMCldGenEntity& support, double radius)
     : _support(support),
       _factory(support.GetFactory()),
-      _projector(VKMCldProjectionOper::GetOperator(&support)) {
+      _projector(VKMCldProjectionOper::GetOperator(&support)),
+      _radius(radius) {
   for (VKMCldUniCell* cell : support.GetUniCells()) {
     if (cell->IsLoaded(VKMCldData::Projection)) continue;
     cell->Load(VKMCldData::Projection);
@@ -29,17 +30,26 @@ Binding::~Binding() {
 bool Binding::IsUsable() const { return _projector && !_factory->IsClosed() && !_support.IsGone(); }
 
 std::optional<Binding::Hit> Binding::Project(const VKMMathPoint& point,
-                                             const VKMMathVector& direction) const {
-  // The projector's other users leave it in their own mode.
+                                             const VKMMathVector& direction, double reach) const {
+  // The projector's other users leave it in their own mode and radius.
   _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   _projector->SetProjectionDirection(direction);
-  Hit hit;
-  if (!_projector->Run(point) || _projector->GetResult(hit.point, VKMCldProjectionOper::kOnMesh) ==
-                                     VKMCldProjectionOper::kNoProjection) {
-    return std::nullopt;
+  std::optional<Hit> found;
+  for (double radius = _radius; !found && radius <= kWidestRadius * _radius; radius *= 2) {
+    _projector->SetParameters(false, true, radius, 0.0);
+    Hit hit;
+    if (!_projector->Run(point) ||
+        _projector->GetResult(hit.point, VKMCldProjectionOper::kOnMesh) ==
+            VKMCldProjectionOper::kNoProjection) {
+      break;
+    }
+    const bool hasNormal = _projector->GetNormal(hit.normal);
+    if (hit.point.DistanceTo(point) <= reach) found = hit;
+    // A mesh is hit where the line meets it, whatever the radius.
+    if (hasNormal) break;
   }
-  _projector->GetNormal(hit.normal);
-  return hit;
+  _projector->SetParameters(false, true, _radius, 0.0);
+  return found;
 }
 
 }  // namespace vkm::onsupport

@@ -32,14 +32,23 @@ public:
   VKMCldGenEntity& GetSupport() const { return _support; }
   VKMGeoFactory& GetFactory() const { return *_factory; }
 
-  /// The nearest hit along the whole line.
-  std::optional<Hit> Project(const VKMMathPoint& point, const VKMMathVector& direction) const;
+  /// The nearest hit along the whole line through the point, refused when it lies farther than
+  /// `reach` from the point: through a hole, past a silhouette or across a cloud, such a hit is on
+  /// another part of the support. Where a scan or a cloud offers no near hit within the radius of
+  /// the line, points up to `kWidestRadius` radii from it are searched, nearest first.
+  std::optional<Hit> Project(const VKMMathPoint& point, const VKMMathVector& direction,
+                             double reach = VKMMathInfinite) const;
+
+  double GetRadius() const { return _radius; }
+
+  static constexpr double kWidestRadius = 32;
 
 private:
   VKMCldGenEntity& _support;
   VKMGeoFactory_var _factory;
   std::vector<VKMCldUniCell*> _loadedCells;
   VKMCldProjectionOper* _projector;
+  double _radius;
 };
 
 }  // namespace vkm::onsupport

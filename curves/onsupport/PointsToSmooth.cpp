@@ -5,6 +5,12 @@
 namespace vkm::onsupport {
 namespace {
 
+/// A sample of the drifted curve is pulled onto the support only by a hit this near: a multiple of
+/// Tolerance3D, or a share of the chord between its two user points when that is more. Farther
+/// hits lie across a hole, behind a silhouette or on the far side of the support.
+constexpr double kReachTolerances = 20;
+constexpr double kReachChordShare = 0.25;
+
 /// A point of the drifted polyline between two of the user's points.
 struct S_LocalTessPoint {
   VKMMathPoint onDriftedCurve;
@@ -27,6 +33,8 @@ Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const User
   const VKMMathVector startView =
       Dot(start.viewDirection, end.viewDirection) < 0 ? -start.viewDirection : start.viewDirection;
   const std::vector<double>& parameters = drifted.params;
+  const double reach = std::max(kReachTolerances * binding.GetRadius(),
+                                kReachChordShare * start.supportPoint.DistanceTo(end.supportPoint));
   Span span;
   for (auto k = std::ranges::upper_bound(parameters, start.parameter) - parameters.begin();
        k < std::ssize(parameters) && parameters[k] < end.parameter; ++k) {
@@ -34,7 +42,7 @@ Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const User
     S_LocalTessPoint& sample = span.emplace_back();
     sample.onDriftedCurve = sample.point = drifted.points[k];
     sample.direction = Lerp(startView, end.viewDirection, ratio);
-    if (const auto hit = binding.Project(sample.onDriftedCurve, sample.direction)) {
+    if (const auto hit = binding.Project(sample.onDriftedCurve, sample.direction, reach)) {
       sample.isKept = true;
       sample.point = hit->point;
       sample.normal = hit->normal;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,25 @@ inline double FarthestFromCurve(const std::vector<VKMMathPoint>& points,
       at = std::ranges::min({at, std::max(at - step, 0.0), std::min<double>(at + step, kSteps)}, {},
                             distanceAt);
     farthest = std::max(farthest, distanceAt(at));
+  }
+  return farthest;
+}
+
+/// The largest distance from dense samples of a curve to the polyline through the points, found by
+/// looking at every segment.
+inline double FarthestFromPolyline(const NurbsCurveData& curve,
+                                   const std::vector<VKMMathPoint>& points, int steps = 20000) {
+  const VKMCrvLimits range = curve.GetRange();
+  double farthest = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const VKMMathPoint at = curve.EvalPoint(range.At(1.0 * i / steps));
+    double nearest = at.DistanceTo(points.front());
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+      const VKMMathVector chord = points[k + 1] - points[k];
+      const double share = std::clamp(Dot(at - points[k], chord) / chord.SquareNorm(), 0.0, 1.0);
+      nearest = std::min(nearest, at.DistanceTo(points[k] + share * chord));
+    }
+    farthest = std::max(farthest, nearest);
   }
   return farthest;
 }

@@ -1,5 +1,7 @@
 // The operations of VKMCldEdgeFaceServices that bring points and curves onto a mesh.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -9,25 +11,23 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/geometry/measure/CurveDistance.h"
+#include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/edgeface/EdgeFaceCommon.h"
 
 namespace {
 
-enum Status : int {
-  kNoLocation = -1,
-  kDone = 0,
-  kMissingInput = 1,
-  kNoSmoothCurve = 3,
-  kNoBody = 4,
-  kSmoothingFailed = 101,
-  kTooFewSamples = 111,
-  kNoSamples = 112,
-};
+using namespace vkm::edgeface;
 
 constexpr double kUnknownDeviation = 1e30;
 constexpr double kSamplingShare = 0.1;
 constexpr int kMinSamples = 5;
+
+/// The new curve is measured against the mesh at steps of this share of the tolerance along it, at
+/// most this many times.
+constexpr double kMeshCheckShare = 0.05;
+constexpr int kMaxMeshChecks = 100'000;
 
 VKMMathVector NormalOnEdge(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& at) {
   double weights[2];
@@ -47,6 +47,30 @@ VKMMathVector NormalInTriangle(const VKMCldPolygon& mesh, int triangle, const VK
   VKMMathVector sum;
   for (int i = 0; i < 3; ++i) sum += weights[i] * mesh.GetVertexNormal(corners[i]);
   return sum.Normalized();
+}
+
+/// A bound on the curve's distance from the mesh, squared. The distance changes no faster than
+/// the arc, so between two samples at distances a and b, an arc c apart, it stays below
+/// (a + b + c) / 2; the chord between close samples stands for their arc.
+double SquaredBoundFromMesh(const VKMCldPolygon& mesh, const VKMCurve& curve, double tolerance) {
+  const VKMCrvLimits range = curve.GetLimits();
+  const double length = vkm::CurveLength(curve, range).Total();
+  const int steps = static_cast<int>(std::clamp(std::ceil(length / (kMeshCheckShare * tolerance)),
+                                                1.0, static_cast<double>(kMaxMeshChecks)));
+  double bound = 0;
+  VKMMathPoint before;
+  double distanceBefore = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const VKMMathPoint at = curve.EvalPoint(range.At(static_cast<double>(i) / steps));
+    const auto location = mesh.GetNearestLocation(at);
+    if (!location) return kUnknownDeviation;
+    const double distance = at.DistanceTo(location->point);
+    bound = std::max(bound,
+                     i == 0 ? distance : 0.5 * (distanceBefore + distance + before.DistanceTo(at)));
+    before = at;
+    distanceBefore = distance;
+  }
+  return vkm::Square(bound);
 }
 
 }  // namespace
@@ -163,6 +187,10 @@ int VKMCldEdgeFaceServices::ProjectCurveOnPolygon(VKMGeoFactory* factory, VKMCld
     sum += squared;
   }
   meanDeviation = sum / count;
+
+  // Between the feet the curve may leave the mesh, where they jump across a gap or a fold.
+  const double offMesh = SquaredBoundFromMesh(*mesh, *curve, tolerance);
+  maxDeviation = std::max({maxDeviation, vkm::Square(smoothing.GetMaxDeviation()), offMesh});
   return kDone;
 }
 

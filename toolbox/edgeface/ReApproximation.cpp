@@ -17,7 +17,7 @@
 
 namespace {
 
-enum Status : int { kNotApproximated = -1, kDone = 0, kFailed = 1 };
+using namespace vkm::edgeface;
 
 constexpr double kNoDeviation = -1.0;
 constexpr int kEdgeDegree = 6;
@@ -103,7 +103,7 @@ int VKMCldEdgeFaceServices::ReApproxCurveOptim(VKMGeoFactory* factory, double to
                                                double& deviation, bool isForced) const {
   result = nullptr;
   deviation = kNoDeviation;
-  if (!factory || !curve) return kFailed;
+  if (!factory || !curve || maxSegments > VKMCrvFittingToNurbsCrv::kMaxSegmentCount) return kFailed;
   isForced = isForced || dynamic_cast<const VKMPCircle*>(curve);
   if (!isForced && curve->GetNumberOfArcs() <= maxSegments) {
     deviation = 0;
@@ -178,7 +178,7 @@ int VKMCldEdgeFaceServices::ReApproxSurfaceOptim(VKMGeoFactory* factory, double 
   if (!factory || !surface) return kFailed;
   const VKMKnotVector* alongU = surface->GetKnotVector(0);
   const VKMKnotVector* alongV = surface->GetKnotVector(1);
-  if (!alongU || !alongV) return kFailed;
+  if (!alongU || !alongV || maxPatches > VKMSurFittingToNurbsSur::kMaxPatchTotal) return kFailed;
   if (alongU->GetNumberOfArcs() * alongV->GetNumberOfArcs() <= maxPatches &&
       std::max(alongU->GetDegree(), alongV->GetDegree()) <= degree) {
     deviation = 0;

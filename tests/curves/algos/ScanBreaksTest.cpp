@@ -56,6 +56,10 @@ TEST_F(ScanBreaks, BreakAtTheCornerAndFollowTheLegs) {
   VKMListValVKMMathPoint corners;
   Algos::PrepareScanToCurveConversion(_mesh, _points, corners);
   EXPECT_EQ(corners, _breakPoints);
+
+  // The legs are straight: only rounding would tell their points from their chords.
+  for (int more = 0; more < 3; ++more) EXPECT_EQ(Prepare(3), E_FAIL);
+  EXPECT_EQ(_indices, (VKMRawCollint{1, 41, 101}));
 }
 
 TEST_F(ScanBreaks, InsertAGivenPointOrRefuse) {

@@ -3,6 +3,7 @@
 #include "VKMCldCurveMeshAttr.h"
 #include "VKMCldD2SAttr.h"
 #include "VKMCldProjectionOper.h"
+#include "platform/topology/Topology.h"
 #include "tests/curves/onmesh/DrawnCurve.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -54,6 +55,120 @@ TEST_F(SphereScene, AnEditedCurveEqualsAFreshOne) {
       fresh.SetProjectionOperator(edited.GetProjectionOperator());
       fresh.SetMesh(mesh);
       ExpectSamePoints(edited.RunAndSample(), fresh.RunAndSample(), 0.01);
+    }
+  }
+}
+
+TEST_F(SphereScene, RemovingTheLastPointOrDrawingPointByPointGiveTheFreshCurve) {
+  for (const auto continuity : {Curve::kSmooth, Curve::kTangent, Curve::kCorner}) {
+    SCOPED_TRACE(testing::Message() << "continuity " << continuity);
+    Points points = FivePoints();
+    DrawnCurve shortened(mesh, points, view, continuity);
+    shortened.Run();
+    shortened.SetEvent(Curve::kRemove, 5);
+    shortened.RestoreViews();
+    // The end of a fresh curve is a tangent point; a corner there would have its own tangents.
+    if (continuity == Curve::kCorner) shortened.SetContinuity(4, Curve::kTangent);
+    points.pop_back();
+    const Points fresh = DrawnCurve(mesh, points, view, continuity).RunAndSample();
+    ExpectSamePoints(shortened.RunAndSample(), fresh, 0.01);
+
+    SCOPED_TRACE("drawn point by point");
+    DrawnCurve drawn(mesh, {}, view, continuity);
+    for (const VKMMathPoint& point : points) {
+      const int index = drawn.AddPoint(point.ToArray().data(), view.ToArray().data());
+      if (index > 1 && index < std::ssize(points)) drawn.SetContinuity(index, continuity);
+      drawn.Run();
+    }
+    ExpectSamePoints(drawn.Samples(1, drawn.GetNbPoints()), fresh, 0.01);
+  }
+}
+
+TEST_F(SphereScene, AStrokeOverTheSilhouetteTakesTheShortWay) {
+  // From the front to a point 15 degrees behind the silhouette, on a great circle.
+  const VKMMathPoint front = OnCircle(40), behind = OnCircle(105);
+  DrawnCurve curve(mesh, {front, behind}, view);
+  const Points samples = curve.RunAndSample();
+  double run = 0;
+  for (size_t i = 1; i < samples.size(); ++i) run += samples[i].DistanceTo(samples[i - 1]);
+  EXPECT_LT(run, 1.05 * kRadius * 65 * VKMDegreeToRadian);
+  for (const VKMMathPoint& p : samples) {
+    EXPECT_NEAR(p.AsVector().Norm(), kRadius, 0.05);
+    // Between the two ends, not round the far side of the sphere.
+    EXPECT_LT(p.AsVector().GetAngleTo(front.AsVector()), 66 * VKMDegreeToRadian);
+    EXPECT_LT(p.AsVector().GetAngleTo(behind.AsVector()), 66 * VKMDegreeToRadian);
+  }
+}
+
+TEST_F(SphereScene, AStrokeFarBehindTheSilhouetteGivesAWireOnTheSphereOrNone) {
+  // Far behind, the samples reach the hidden end only by a bridge through the sphere.
+  for (const double behind : {100, 120, 140, 160}) {
+    SCOPED_TRACE(behind);
+    DrawnCurve curve(mesh, {OnCircle(40), OnCircle(behind)}, view);
+    for (const VKMMathPoint& p : curve.RunAndSample())
+      EXPECT_NEAR(p.AsVector().Norm(), kRadius, 0.05);
+    VKMBody* wire = curve.GetCurve(1, 2);
+    if (behind == 100) {
+      ASSERT_NE(wire, nullptr);
+    }
+    if (!wire) continue;
+    const VKMEdge* edge = wire->GetAllEdges().front();
+    for (int i = 0; i <= 200; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 200.0, edge->GetStartParam(), edge->GetEndParam());
+      EXPECT_NEAR(edge->EvalPoint(at).AsVector().Norm(), kRadius, 0.1);
+    }
+  }
+}
+
+TEST(CurveOnMesh, AStrokeAcrossAHoleBridgesItOnTheSideInView) {
+  // A tube of radius 20 with a hole of 2 by 10 at the side that faces the view.
+  constexpr double kTubeRadius = 20;
+  const IndexedMesh tube = Without(TubeMesh(kTubeRadius, 60, 128, 60), [](const VKMMathPoint& c) {
+    return c.x > 0 && std::abs(c.y) < 1 && std::abs(c.z - 30) < 5;
+  });
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(tube, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const VKMMathVector view = kSkewMotion * VKMMathVector(-1, 0, 0);
+  const auto onTube = [&](double degrees, double z) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return kSkewMotion *
+           VKMMathPoint(kTubeRadius * std::cos(angle), kTubeRadius * std::sin(angle), z);
+  };
+  const auto onTubeLength = [&](double from, double to, double rise) {
+    return std::hypot(kTubeRadius * (to - from) * VKMDegreeToRadian, rise);
+  };
+  const struct {
+    const char* name;
+    Points points;
+    double length;  // along the tube
+  } strokes[] = {{"across", {onTube(-43, 30), onTube(43, 30)}, onTubeLength(-43, 43, 0)},
+                 {"along", {onTube(0, 15), onTube(0, 45)}, 30},
+                 {"across and on",
+                  {onTube(-43, 31), onTube(43, 29), onTube(60, 40)},
+                  onTubeLength(-43, 43, 2) + onTubeLength(43, 60, 11)}};
+  for (const auto& stroke : strokes) {
+    SCOPED_TRACE(stroke.name);
+    DrawnCurve curve(mesh, stroke.points, view);
+    const Points samples = curve.RunAndSample();
+    double run = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const VKMMathPoint p = back * samples[i];
+      // On the tube, and on the half that faces the view.
+      EXPECT_NEAR(std::hypot(p.x, p.y), kTubeRadius, 0.05) << p;
+      EXPECT_GT(p.x, 0) << p;
+      if (i > 0) run += samples[i].DistanceTo(samples[i - 1]);
+    }
+    EXPECT_LT(run, 1.2 * stroke.length);
+    VKMBody* wire = curve.GetCurve(1, curve.GetNbPoints());
+    ASSERT_NE(wire, nullptr);
+    for (int i = 0; i <= 200; ++i) {
+      const VKMEdge* edge = wire->GetAllEdges().front();
+      VKMCrvParam at;
+      at.SetParam(i / 200.0, edge->GetStartParam(), edge->GetEndParam());
+      const VKMMathPoint p = back * edge->EvalPoint(at);
+      EXPECT_NEAR(std::hypot(p.x, p.y), kTubeRadius, 0.2) << p;
     }
   }
 }

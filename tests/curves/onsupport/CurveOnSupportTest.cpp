@@ -11,6 +11,7 @@
 #include "tests/support/FreshProcess.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -35,6 +36,10 @@ VKMMathPoint OnCircle(double degrees, double radius = kRadius) {
 
 double DistanceToCircle(const VKMMathPoint& point) {
   return std::hypot(std::hypot(point.x, point.y) - kRadius, point.z - kHeight);
+}
+
+double DistanceToCylinder(const VKMMathPoint& point) {
+  return std::abs(std::hypot(point.x, point.y) - kRadius);
 }
 
 /// Points and vectors are given and read in the frame of the shapes, which lie skew.
@@ -150,6 +155,42 @@ TEST_F(CurveOnSupport, TakesOffAlongTheTangentToAPointOffTheSupport) {
               }),
               0.15);
     EXPECT_TRUE(Near(Position(isAwayFirst ? 1 : 2), away, 0.12));
+  }
+}
+
+TEST_F(CurveOnSupport, AHelixOnACloudStaysOnTheCylinderOrFails) {
+  // A quarter turn of a helix, 33.6 long, on a cylinder sampled by bare points, seen from outside.
+  // The default Tolerance3D of 0.1 is well below the spacing of the points.
+  const auto onHelix = [](double degrees) {
+    return OnCircle(degrees) + VKMMathVector(0, 0, 12 * degrees / 90);
+  };
+  const double length = std::hypot(kRadius * VKMPIBY2, 12);
+  for (const int count : {40'000, 160'000}) {
+    SCOPED_TRACE(count);
+    Random random;
+    std::vector<VKMMathPoint> cloud;
+    for (int i = 0; i < count; ++i) {
+      const double degrees = random.Uniform(0, 360);
+      cloud.push_back(kSkewMotion *
+                      (OnCircle(degrees) + VKMMathVector(0, 0, random.Uniform(-15, 35))));
+    }
+    _support = MakeCloudBody(_factory, cloud);
+    _curve = Oper::GetOperator(_support);
+    ASSERT_NE(_curve, nullptr);
+    for (const double degrees : {0, 15, 30, 45, 60, 75, 90})
+      Add(onHelix(degrees), -Radial(degrees));
+    if (!_curve->Run()) continue;
+    EXPECT_LT(Largest(DistanceToCylinder), 0.5);
+    double run = 0;
+    VKMMathPoint previous = Position(1);
+    const std::vector<VKMEdge*> edges = _curve->GetCurve()->GetAllEdges();
+    for (int i = 1; i <= 400; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 400.0, edges[0]->GetStartParam(), edges[0]->GetEndParam());
+      const VKMMathPoint next = _back * edges[0]->EvalPoint(at);
+      run += next.DistanceTo(std::exchange(previous, next));
+    }
+    EXPECT_NEAR(run, length, 0.05 * length);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "VKMCldPowerSmooth.h"
 
+#include <array>
+
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "tests/support/Near.h"
@@ -90,6 +92,53 @@ TEST_F(PowerSmooth, ReportsThePointThatTheBoundsLeaveOut) {
   EXPECT_EQ(VKMMathPoint(first), _points[70]);
   EXPECT_EQ(VKMMathPoint(second), _points[70]);
   EXPECT_DOUBLE_EQ(smooth.GetPercentage(), 99.5);
+}
+
+TEST_F(PowerSmooth, ItsDeviationBoundsTheCurveBetweenThePointsAtSharpCorners) {
+  // Sections of a block with sharp corners, sampled every 0.8: the curve keeps within the tolerance
+  // of the polyline, corners included, and says how far it strays.
+  const auto section = [](std::vector<std::array<double, 2>> corners) {
+    std::vector<VKMMathPoint> points;
+    for (size_t k = 0; k + 1 < corners.size(); ++k) {
+      const auto [x0, y0] = corners[k];
+      const auto [x1, y1] = corners[k + 1];
+      const int steps = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0) / 0.8));
+      for (int i = 0; i < steps; ++i)
+        points.emplace_back(std::lerp(x0, x1, 1.0 * i / steps), std::lerp(y0, y1, 1.0 * i / steps),
+                            0);
+    }
+    points.emplace_back(corners.back()[0], corners.back()[1], 0);
+    return Moved(std::move(points));
+  };
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint> points;
+  } cases[] = {{"square corners", section({{0, 0}, {30, 0}, {30, 20}, {0, 20}})},
+               {"85 degrees", section({{0, 0}, {25, 0}, {25 + 20 * std::cos(1.4835), 20}})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMMathSetOfPointsND set(c.points);
+    for (const int maxArcs : {8, 60}) {
+      VKMCldPowerSmooth smooth(_factory, &set, 0.05, 5, maxArcs);
+      ASSERT_EQ(smooth.Run(), 0);
+      const NurbsCurveData curve = smooth.GetResult()->GetShape();
+      EXPECT_LE(FarthestFromPolyline(curve, c.points), smooth.GetMaxDeviation() * 1.01 + 1e-6);
+      EXPECT_LE(FarthestFromCurve(c.points, curve), smooth.GetMaxDeviation() + 1e-9);
+      // Split at its corners, a section of straight legs is met exactly.
+      EXPECT_LT(smooth.GetMaxDeviation(), 1e-6);
+      EXPECT_TRUE(Near(curve.EvalPoint(curve.GetRange().GetLow()), c.points.front(), 1e-9));
+      EXPECT_TRUE(Near(curve.EvalPoint(curve.GetRange().GetHigh()), c.points.back(), 1e-9));
+    }
+    // The pieces keep imposed parameters.
+    std::vector<double> parameters;
+    for (size_t i = 0; i < c.points.size(); ++i) parameters.push_back(3 + 0.5 * i);
+    VKMCldPowerSmooth smooth(_factory, &set, 0.05, 5, 20);
+    smooth.SetImposedParametrization(parameters.data());
+    ASSERT_EQ(smooth.Run(), 0);
+    const VKMNurbsCurve* curve = smooth.GetResult();
+    for (size_t i = 0; i < c.points.size(); ++i)
+      EXPECT_TRUE(Near(curve->EvalPoint(parameters[i]), c.points[i], 0.05));
+  }
 }
 
 TEST_F(PowerSmooth, IsInertWithoutPoints) {

@@ -44,7 +44,27 @@ TEST_F(CurveEditing, RelimitationDropsEmptySpansButNeverTheShape) {
   EXPECT_EQ(knotsOf(Nurbs(threeArcs, {At(0, 0), At(5, 0), At(5, 0), At(10, 0)}), {0, 3}),
             (std::vector{0.0, 1.0, 3.0}));
   EXPECT_EQ(knotsOf(Nurbs(threeArcs, {At(0, 0), At(5, 0), At(5, 0), At(5, 5)}), {0, 3}),
-            threeArcs.GetKnots());
+            (std::vector{0.0, 1.0, 3.0}));
+  // A span whose ends meet round a loop is no empty span.
+  const VKMKnotVector quadratic(2, false, {0, 1, 2, 3}, {3, 1, 1, 3});
+  EXPECT_EQ(knotsOf(Nurbs(quadratic, {At(0, 0), At(5, 0), At(5, 5), At(5, 0), At(10, 0)}), {0, 3}),
+            quadratic.GetKnots());
+
+  // A cubic whose middle span sits on four equal poles: its shape survives without that span.
+  const VKMKnotVector cubic(3, false, {0, 1, 2, 3}, {4, 1, 1, 4});
+  const VKMMathPoint corner = At(5, 2, 1);
+  const VKMNurbsCurve* stalled =
+      Nurbs(cubic, {At(0, 0), corner, corner, corner, corner, At(9, 7, -2)});
+  const VKMCrvLimits all(0, 3);
+  const VKMNurbsCurve* clean = tools.Curve_ReLimitation(factory, stalled, &all);
+  ASSERT_NE(clean, nullptr);
+  EXPECT_EQ(clean->GetKnotVector()->GetKnots(), (std::vector{0.0, 1.0, 3.0}));
+  EXPECT_EQ(clean->GetKnotVector()->GetKnotMultiplicity(2), 1);
+  for (int i = 0; i <= 30; ++i) {
+    const double t = i / 10.0;
+    EXPECT_LT(CurveDistance(*clean, all).To(stalled->EvalPoint(t), t).distance, 1e-9);
+    EXPECT_LT(CurveDistance(*stalled, all).To(clean->EvalPoint(t), t).distance, 1e-9);
+  }
 }
 
 TEST_F(CurveEditing, SecondDerivativesOfTwoPointsCountOnlyTogether) {

@@ -69,6 +69,28 @@ TEST_F(ReApproximation, TellsNothingNeededFromAMissedTolerance) {
   EXPECT_EQ(CountObjects(factory), objects + 1);
 }
 
+TEST_F(ReApproximation, RefusesCountsBeyondMemoryWithoutThrowing) {
+  VKMCurve* curve = factory->CreateNurbsCurve(NurbsCircle(SkewFrame(), 10).Segment({0, 3}));
+  VKMSurface* surface = factory->CreateNurbsSurface(WavySheet(SkewFrame(), 20, 2, 3));
+  const int objects = CountObjects(factory);
+  VKMCurve* fit = nullptr;
+  VKMSurface* patch = nullptr;
+  for (const int count : {1025, 100'000'000}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(
+        services.ReApproxCurveUnit(factory, 1e-6, 3, count, curve, {0, 3}, fit, deviation, false),
+        1);
+    EXPECT_EQ(fit, nullptr);
+    EXPECT_EQ(deviation, -1);
+    EXPECT_EQ(
+        services.ReApproxCurveOptim(factory, 1e-9, 3, count, curve, {0, 3}, fit, deviation, true),
+        1);
+  }
+  EXPECT_EQ(services.ReApproxSurfaceOptim(factory, 1e-9, 3, 100'000'000, surface, patch, deviation),
+            1);
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
 TEST_F(ReApproximation, KeepsACylinderWithinItsDeviationAndPatchBound) {
   const double cuts[] = {0.2, 0.4, 0.6, 0.8};
   const NurbsCurveData arc = NurbsCircle(SkewFrame(), 10).Segment({0, 1}).WithKnots(cuts);

@@ -15,6 +15,8 @@ namespace {
 constexpr double kShortestDirection = 1e-6;
 /// The step along the line that ends a cluster, as a share of the diagonal of the tube's points.
 constexpr double kClusterGapShare = 0.1;
+/// ... and at most this many spacings of the points across the tube.
+constexpr double kGapSpacings = 4;
 constexpr double kSmallestDoubleArea = 1e-4;
 
 /// A cloud point, seen from the point to project.
@@ -34,12 +36,16 @@ struct Cluster {
   }
 };
 
-Cluster NearestCluster(std::vector<TubePoint> tube) {
+/// The gap is also kept below a few times the spacing of the points across the tube, as if all lay
+/// on one sheet: a far sheet, which widens the box, cannot then merge two near ones.
+Cluster NearestCluster(std::vector<TubePoint> tube, double halfWidth) {
   VKMMathBox box;
   for (const TubePoint& point : tube) box.AddInside(point.position);
   std::ranges::stable_sort(tube, {}, &TubePoint::distanceAlong);
 
-  Cluster cluster{{}, kClusterGapShare * box.GetDiagonal().Norm()};
+  const double spacing = 2 * halfWidth / std::sqrt(static_cast<double>(tube.size()));
+  Cluster cluster{{},
+                  std::min(kClusterGapShare * box.GetDiagonal().Norm(), kGapSpacings * spacing)};
   for (const TubePoint& point : tube) {
     if (!cluster.points.empty() && !cluster.IsCloseBehind(point, cluster.points.back())) break;
     cluster.points.push_back(point);
@@ -182,7 +188,7 @@ void VKMCloudProjectPtOnCloud::Run() {
   if (!_isValid || !_point || !(_halfWidth > 0)) return;
   _crossing = vkm::WithMemoryGuard([this] {
     if (!_index) _index = std::make_shared<TubeIndex>(_cloud, _count, _direction);
-    const Cluster cluster = NearestCluster(_index->Tube(*_point, _halfWidth));
+    const Cluster cluster = NearestCluster(_index->Tube(*_point, _halfWidth), _halfWidth);
     return FindCrossing(cluster, VKMMathLine(*_point, _direction), _halfWidth);
   });
 }

@@ -1,5 +1,7 @@
 #include "platform/modeler/splines/fitting/VKMCrvFittingToNurbsCrv.h"
 
+#include <new>
+
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/modeler/splines/core/KnotPlacement.h"
 #include "platform/modeler/splines/fitting/CurveFit.h"
@@ -8,10 +10,15 @@ int VKMCrvFittingToNurbsCrv::Run() {
   _result.reset();
   _deviation = -1;
   if (!vkm::HasExtent(_limits)) return 1;
+  if (_segmentCount > kMaxSegmentCount) return 2;
   const double tolerance = _tolerance > 0 ? _tolerance : _factory.GetResolution();
-  const vkm::CurveFit fit = vkm::ToNurbs(_curve, _limits, {tolerance, _degree, _segmentCount});
-  _result = fit.curve;
-  _deviation = fit.deviation;
+  try {
+    const vkm::CurveFit fit = vkm::ToNurbs(_curve, _limits, {tolerance, _degree, _segmentCount});
+    _result = fit.curve;
+    _deviation = fit.deviation;
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
   return 0;
 }
 

@@ -24,8 +24,11 @@ public:
   void SetDegree(int degree) { _degree = degree; }
   void SetSegmentCount(int count) { _segmentCount = count; }
 
-  /// 0 whenever there is a result, **even above the tolerance**; 1 for limits without extent.
+  /// 0 whenever there is a result, **even above the tolerance**; 1 for limits without extent; 2 for
+  /// more than `kMaxSegmentCount` segments, or a fit that does not fit in memory.
   int Run();
+
+  static constexpr int kMaxSegmentCount = 1024;
 
   /// The largest distance between the two curves at equal parameters; -1 without a result.
   double GetMaxDeviation() const { return _deviation; }

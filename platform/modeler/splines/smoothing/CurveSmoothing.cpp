@@ -101,6 +101,7 @@ int ChooseDegree(const SmoothingData& data, int maxDegree) {
 std::optional<SmoothingData> Prepare(const SmoothingRequest& request, std::span<const int> order) {
   SmoothingData data;
   data.hasImposedParameters = !request.parameters.empty();
+  data.holdsToPolyline = request.holdsToPolyline;
   const VKMMathPoint& origin = request.points.front();
   for (const int i : order) {
     const VKMMathPoint point(request.points[i] - origin);
@@ -139,6 +140,11 @@ std::optional<SmoothedCurve> SmoothPoints(const SmoothingRequest& request) {
   for (size_t i = 0; i < order.size(); ++i) {
     result.parameters[order[i]] = fit->parameters[i];
     result.deviations[order[i]] = fit->deviations[i];
+  }
+  for (size_t i = 0; i < fit->gapDeviations.size(); ++i) {
+    if (fit->gapDeviations[i] <= result.largestGapDeviation) continue;
+    result.largestGapDeviation = fit->gapDeviations[i];
+    result.largestGapStart = std::min(order[i], order[i + 1]);
   }
   return result;
 }

@@ -114,6 +114,16 @@ std::vector<ArcError> DeviationsByArc(const PointFit& fit) {
     error.weight += Square(fit.deviations[i]);
     error.weightedPlace += Square(fit.deviations[i]) * fit.parameters[i];
   }
+  // A swing between two points weighs where it lies, between their parameters.
+  for (size_t i = 0; i < fit.gapDeviations.size(); ++i) {
+    const double deviation = fit.gapDeviations[i];
+    if (deviation <= fit.deviations[i] && deviation <= fit.deviations[i + 1]) continue;
+    const double middle = std::midpoint(fit.parameters[i], fit.parameters[i + 1]);
+    ArcError& error = errors[fit.ArcAt(middle)];
+    error.largest = std::max(error.largest, deviation);
+    error.weight += Square(deviation);
+    error.weightedPlace += Square(deviation) * middle;
+  }
   return errors;
 }
 

@@ -23,6 +23,10 @@ constexpr double kLeastSpeedShare = 0.2;
 
 constexpr int kMaxStepHalvings = 3;
 
+/// Samples of the curve for each arc between two points, where it is measured against the
+/// polyline.
+constexpr int kGapSamplesPerArc = 8;
+
 /// A step to the foot that is below this share of the distance would gain nothing.
 constexpr double kNegligibleStep = 1e-2;
 
@@ -201,6 +205,39 @@ void PointFitter::CorrectAndMeasure(PointFit& fit) const {
   }
   fit.largestDeviation = std::ranges::max(fit.deviations);
   fit.rootMeanSquare = std::sqrt(squares / count);
+  if (_data.holdsToPolyline) MeasureGaps(fit);
+}
+
+void PointFitter::MeasureGaps(PointFit& fit) const {
+  const int count = static_cast<int>(_data.points.size());
+  PoleForm form;
+  const auto segmentDistance = [&](const VKMMathPoint& at, int first) {
+    const VKMMathPoint &a = _data.points[first], &b = _data.points[first + 1];
+    const VKMMathVector chord = b - a;
+    const double squareLength = chord.SquareNorm();
+    const double share =
+        squareLength > 0 ? std::clamp(Dot(at - a, chord) / squareLength, 0.0, 1.0) : 0.0;
+    return at.DistanceTo(a + share * chord);
+  };
+  fit.gapDeviations.assign(std::max(0, count - 1), 0.0);
+  for (int i = 0; i + 1 < count; ++i) {
+    const VKMCrvLimits gap(std::min(fit.parameters[i], fit.parameters[i + 1]),
+                           std::max(fit.parameters[i], fit.parameters[i + 1]));
+    if (gap.GetSpan() <= 0) continue;
+    // Enough samples for each arc that the gap crosses to show a swing of its polynomial.
+    const int arcs = fit.ArcAt(gap.GetHigh()) - fit.ArcAt(gap.GetLow()) + 1;
+    const int samples = kGapSamplesPerArc * arcs;
+    double& largest = fit.gapDeviations[i];
+    for (int k = 1; k < samples; ++k) {
+      _basis.Form(gap.At(static_cast<double>(k) / samples), 0, form);
+      const VKMMathPoint at(Apply(form, fit.poles));
+      double nearest = segmentDistance(at, i);
+      if (i > 0) nearest = std::min(nearest, segmentDistance(at, i - 1));
+      if (i + 2 < count) nearest = std::min(nearest, segmentDistance(at, i + 1));
+      largest = std::max(largest, nearest);
+    }
+    fit.largestDeviation = std::max(fit.largestDeviation, largest);
+  }
 }
 
 }  // namespace vkm

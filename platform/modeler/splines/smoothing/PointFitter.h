@@ -16,8 +16,9 @@ struct SmoothingData {
   std::vector<double> parameters;
   std::vector<Site> sites;  // by rising point, at parameters that lie apart
   bool hasImposedParameters = false;
-  int distinctCount = 0;  // of the parameters
-  double length = 0;      // of the polyline
+  bool holdsToPolyline = false;  // the curve is also measured between the points
+  int distinctCount = 0;         // of the parameters
+  double length = 0;             // of the polyline
   double tolerance = 0;
   int degree = 1;
   int continuity = 0;
@@ -31,7 +32,11 @@ struct PointFit {
   std::vector<VKMMathPoint> poles;
   std::vector<double> parameters;
   std::vector<double> deviations;
-  double largestDeviation = 0;
+  /// When the data hold to their polyline, for each pair of consecutive points the farthest that
+  /// the curve strays between their parameters from the polyline near them: a bound on its
+  /// distance from the whole polyline. Empty otherwise.
+  std::vector<double> gapDeviations;
+  double largestDeviation = 0;  ///< Of the points, and of the gaps between them when measured.
   double rootMeanSquare = 0;
 
   int GetArcCount() const { return static_cast<int>(knots.size()) - 1; }
@@ -67,6 +72,7 @@ private:
   std::optional<Poles> SolveCurvatures(const PoleSystem& system, const Poles& poles,
                                        Derivatives derivatives) const;
   void CorrectAndMeasure(PointFit& fit) const;
+  void MeasureGaps(PointFit& fit) const;
 
   const SmoothingData& _data;
   SplineBasis _basis;

@@ -104,6 +104,10 @@ int VKMIPGMBtoSmoothingOper::GetMaxDeviation(double& deviation) const {
   if (deviations.empty()) return 0;
   const auto largest = std::ranges::max_element(deviations);
   deviation = *largest;
+  if (_result->largestGapDeviation > deviation) {
+    deviation = _result->largestGapDeviation;
+    return _result->largestGapStart + 1;
+  }
   return static_cast<int>(largest - deviations.begin()) + 1;
 }
 

@@ -17,9 +17,9 @@ class VKMTopData;
 /// The points may be unevenly spaced, repeat, or close on themselves; they count from 1. Knots are
 /// added where the error is largest until the tolerance is met or the bounds are reached.
 /// Spare arcs calm the curve where it would swing wide between few or uneven points; tight bounds
-/// can leave such a swing, which the deviations do not show. Constraints come before bounds: they
-/// get the arcs or the degree that they need. Unless parameters are imposed, the curve's parameter
-/// runs from 0 to the length of the polyline.
+/// can leave such a swing, which the deviations do not show unless the curve holds to the polyline.
+/// Constraints come before bounds: they get the arcs or the degree that they need. Unless
+/// parameters are imposed, the curve's parameter runs from 0 to the length of the polyline.
 ///
 /// The creator releases the operator.
 class VKM_EXPORT VKMIPGMBtoSmoothingOper final : public vkm::RefCounted {
@@ -54,6 +54,12 @@ public:
   void SetConstraint(int point, int order, const VKMMathVector* tangent = nullptr,
                      double weight = 1, const VKMMathVector* second = nullptr, double value = 0);
 
+  /// False at first. True takes the polyline through the points for the shape itself, as that of a
+  /// section or of a sampled curve: the error is then also that of the curve between the points,
+  /// against the polyline near them, and the largest deviation bounds the distance between curve
+  /// and polyline. Sparse points on a curved shape then ask for a curve near their chords.
+  void SetHoldsToPolyline(bool holds) { _request.holdsToPolyline = holds; }
+
   /// One parameter for each point, copied; none undoes it. They are the result's own, and it spans
   /// exactly their range. When they fall, it runs from the last point to the first. Coincident
   /// points then give a constant curve.
@@ -71,13 +77,18 @@ public:
 
   // These queries outlive the body. Without a result lists are empty and figures 0.
 
+  /// The result itself, or null.
+  const vkm::SmoothedCurve* GetSmoothed() const { return _result ? &*_result : nullptr; }
+
   /// Each point's parameter on the curve, and its distance from the curve there. Points that
   /// scatter more than their spacing may come out of order.
   std::span<const double> GetParameters() const;
   std::span<const double> GetDeviations() const;
   double GetMeanDeviation() const;
 
-  /// Answers the number of the point that has it.
+  /// The largest distance of the points from the curve, and, when it holds to the polyline, of the
+  /// curve from the polyline between them, sampled densely. Answers the number of the point that
+  /// has it, or the first of the two between which it lies.
   int GetMaxDeviation(double& deviation) const;
 
   /// Rising point numbers: the first, those nearest to the inner knots, and the last.

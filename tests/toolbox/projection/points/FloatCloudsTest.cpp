@@ -152,4 +152,28 @@ TEST(PointOnCloud, CrossesTheNearerOfTwoSlopedGrids) {
   EXPECT_EQ(project({5.3, 5.4, 4}, crossing), 0);
 }
 
+TEST(PointOnCloud, AFarSheetDoesNotMergeTwoNearOnes) {
+  // Tilted planes of points at spacing 0.5, two 3 apart and one 400 below them, seen from above.
+  const auto plane = [](double x, double y) { return 0.2 * x - 0.1 * y; };
+  const vkm::IndexedMesh sheet = HeightFieldMesh(40, 40, 20, 20, plane);
+  const VKMMathVector shift(0.23, 0.17, 3 + plane(0.23, 0.17));
+  const auto xyz = Flattened<float>(
+      Moved(Joined(Joined(sheet, Moved(sheet, shift)), Moved(sheet, VKMMathVector(0, 0, -400))),
+            kSkewMotion)
+          .points);
+  const auto down = (kSkewMotion * VKMMathVector(0, 0, -1)).ToArray();
+  VKMCloudProjectPtOnCloud projection(xyz.data(), std::ssize(xyz) / 3, down.data(), down.data(), 1);
+  Random random;
+  for (int i = 0; i < 200; ++i) {
+    const double x = random.Uniform(3, 17), y = random.Uniform(3, 17);
+    const VKMMathPoint p = kSkewMotion * VKMMathPoint(x, y, plane(x, y) + 3 + random.Uniform(1, 4));
+    projection.SetPointToBeProjected(p.ToArray().data());
+    projection.Run();
+    float result[3];
+    ASSERT_EQ(projection.GetResult(result), 1) << p;
+    const VKMMathPoint crossing = *kSkewMotion.Inverse() * VKMMathPoint(result);
+    EXPECT_NEAR(crossing.z, plane(crossing.x, crossing.y) + 3, 1e-3) << crossing;
+  }
+}
+
 }  // namespace
