@@ -119,7 +119,7 @@ private:
     _facets[1].records = {bc, cd, bd};
     _facets[2].records = {ad, cd, ac};
     _facets[3].records = {ab, bd, ad};
-    _lastFacet = 3;
+    _walkStart = 3;
   }
 
   /// The corners' centroid, kept only when it lies strictly inside the tetrahedron: rounding can
@@ -142,7 +142,11 @@ private:
   /// A facet that `point` sees, or none when it lies inside the hull or on it.
   int SeenFacet(int point) {
     const int cone = _hasInner ? WalkToCone(point) : kNoFacet;
-    if (cone != kNoFacet) return IsVisible(point, cone) ? cone : kNoFacet;
+    if (cone != kNoFacet) {
+      // The next point in scan order lies close to this one, inside the hull or not.
+      _walkStart = cone;
+      return IsVisible(point, cone) ? cone : kNoFacet;
+    }
     for (int facet = 0; facet < std::ssize(_facets); ++facet) {
       if (!_facets[facet].removed && IsVisible(point, facet)) return facet;
     }
@@ -154,7 +158,7 @@ private:
   /// keeps the walk from circling; a walk longer than the hull gives up.
   int WalkToCone(int point) {
     const VKMMathPoint& target = _points[point];
-    int facet = _lastFacet;
+    int facet = _walkStart;
     int cameFrom = kNoFacet;
     for (int step = 0; step <= _liveFacets; ++step) {
       const Facet& current = _facets[facet];
@@ -268,7 +272,7 @@ private:
       _facets[next].neighbours[2] = facet;
     }
     for (const auto& [edge, beyond] : _horizon) _spokeRecord[edge.From()] = kNoRecord;
-    _lastFacet = static_cast<int>(_facets.size()) - 1;
+    _walkStart = static_cast<int>(_facets.size()) - 1;
   }
 
   /// Hands the surviving facets and edge records to the operator's maps, both in key order.
@@ -298,7 +302,7 @@ private:
   std::vector<HorizonEdge> _horizon;
   VKMMathPoint _inner;
   bool _hasInner = false;
-  int _lastFacet = kNoFacet;
+  int _walkStart = kNoFacet;  // a live facet
   unsigned _walkSeed = 1;
 };
 
