@@ -162,6 +162,14 @@ Points CloudWithInnerPoints() {
   return Moved(points);
 }
 
+/// So thin that the centroid of any four corners rounds onto a face, which leaves the hull no
+/// inner point to locate the others from. Unmoved, to keep the smallest height there is.
+Points ThinnerThanRounding() {
+  return {VKMMathPoint(0, 0, 0),      VKMMathPoint(1, 0, 0),        VKMMathPoint(0, 1, 0),
+          VKMMathPoint(1, 1, 5e-324), VKMMathPoint(2, 2, 0),        VKMMathPoint(0.3, 0.2, 0),
+          VKMMathPoint(-1, 0.5, 0),   VKMMathPoint(0.5, -1, 5e-324)};
+}
+
 TEST(ConvexHull3D, NumbersWindsAndRecordsAsTheInsertionThatTestsEveryFacet) {
   const struct {
     const char* name;
@@ -171,6 +179,7 @@ TEST(ConvexHull3D, NumbersWindsAndRecordsAsTheInsertionThatTestsEveryFacet) {
       {"exactly coplanar grid", ExactlyCoplanarGrid()},
       {"cloud with inner points", CloudWithInnerPoints()},
       {"tilted sphere", Moved(IcosphereMesh(3, 3).points)},
+      {"thinner than rounding", ThinnerThanRounding()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
