@@ -1,6 +1,7 @@
 #include "VKMCldConvexHull3DOper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <span>
 
@@ -53,9 +54,11 @@ std::pair<int, int> FacetGestion::GetEdgeFacets(const EdgeKey& edge) const {
 /// from the facet whose cone from a fixed inner point holds it: the ray from that point through
 /// the new one leaves the hull through this facet, so the new point lies outside the hull exactly
 /// when it lies strictly above the facet's plane. The cone is found by a walk over neighbouring
-/// facets from the last one created; points in scan order lie close to their predecessor, so the
-/// walk is short, and it has no waiting lists to redistribute. From the facet found, the visible
-/// facets are those connected to it across edges, as each insertion leaves a convex hull.
+/// facets, from one found lately in about the same direction or else from the previous point's;
+/// points in scan order lie close to their predecessor and points in any order soon have a near
+/// start, so the walk is short, and there are no waiting lists to redistribute. From the facet
+/// found, the visible facets are those connected to it across edges, as each insertion leaves a
+/// convex hull.
 class VKMCldConvexHull3DOper::Builder {
 public:
   explicit Builder(VKMCldConvexHull3DOper& hull)
@@ -89,7 +92,8 @@ private:
     std::array<int, 3> neighbours;  // across the edge from winding[i] to winding[i + 1]
     std::array<int, 3> records;     // of those edges
     bool removed = false;
-    int visitedBy = -1;  // the last point whose view reached this facet
+    int successor = kNoFacet;  // once removed, a facet that took its place
+    int visitedBy = -1;        // the last point whose view reached this facet
     bool visible = false;
   };
 
@@ -132,6 +136,45 @@ private:
       const auto [a, b, c] = facet.winding;
       return vkm::Orientation(_points[a], _points[b], _points[c], _inner) < 0;
     });
+    _directionSide = std::clamp(static_cast<int>(std::sqrt(_points.size() / 24.0)), 1, 400);
+    _startByDirection.assign(6 * _directionSide * _directionSide, kNoFacet);
+  }
+
+  /// The live facet that took the place of the one found last in the cell, unless that lies more
+  /// than a few insertions back.
+  int RecentFacet(int cell) const {
+    constexpr int kMaxReplacements = 8;
+    int facet = cell >= 0 ? _startByDirection[cell] : kNoFacet;
+    for (int step = 0; facet != kNoFacet && _facets[facet].removed; ++step) {
+      facet = step < kMaxReplacements ? _facets[facet].successor : kNoFacet;
+    }
+    return facet;
+  }
+
+  /// The cosine of the angle at the inner point between a facet's first corner and `target`.
+  double Closeness(int facet, const VKMMathPoint& target) const {
+    const VKMMathVector corner = _points[_facets[facet].winding[0]] - _inner;
+    const VKMMathVector direction = target - _inner;
+    return Dot(corner, direction) / std::sqrt(corner.SquareNorm() * direction.SquareNorm());
+  }
+
+  /// The cell of the direction from the inner point, on a cube round it, or -1 for none. Only the
+  /// start of a walk depends on it.
+  int DirectionCell(int point) const {
+    const VKMMathVector direction = _points[point] - _inner;
+    int axis = 0;
+    for (int other = 1; other < 3; ++other) {
+      if (std::abs(direction[other]) > std::abs(direction[axis])) axis = other;
+    }
+    const double reach = std::abs(direction[axis]);
+    if (!(reach > 0) || !std::isfinite(reach)) return -1;
+    const auto place = [&](double coordinate) {
+      const int cell = static_cast<int>((coordinate / reach + 1) / 2 * _directionSide);
+      return std::clamp(cell, 0, _directionSide - 1);
+    };
+    const int face = 2 * axis + (direction[axis] < 0);
+    return (face * _directionSide + place(direction[(axis + 1) % 3])) * _directionSide +
+           place(direction[(axis + 2) % 3]);
   }
 
   bool IsVisible(int point, int facet) const {
@@ -141,10 +184,13 @@ private:
 
   /// A facet that `point` sees, or none when it lies inside the hull or on it.
   int SeenFacet(int point) {
-    const int cone = _hasInner ? WalkToCone(point) : kNoFacet;
+    const int cell = _hasInner ? DirectionCell(point) : -1;
+    const int cone = _hasInner ? WalkToCone(point, cell) : kNoFacet;
     if (cone != kNoFacet) {
-      // The next point in scan order lies close to this one, inside the hull or not.
+      // The next point in scan order lies close to this one, inside the hull or not, and so
+      // does a later point in the same direction.
       _walkStart = cone;
+      if (cell >= 0) _startByDirection[cell] = cone;
       return IsVisible(point, cone) ? cone : kNoFacet;
     }
     for (int facet = 0; facet < std::ssize(_facets); ++facet) {
@@ -156,9 +202,12 @@ private:
   /// The facet whose closed cone from the inner point holds `point`, by a walk that crosses an
   /// edge whose plane through the inner point separates them. The first edge tried varies, which
   /// keeps the walk from circling; a walk longer than the hull gives up.
-  int WalkToCone(int point) {
+  int WalkToCone(int point, int cell) {
     const VKMMathPoint& target = _points[point];
     int facet = _walkStart;
+    if (const int recent = RecentFacet(cell); recent != kNoFacet) {
+      if (Closeness(recent, target) > Closeness(facet, target)) facet = recent;
+    }
     int cameFrom = kNoFacet;
     for (int step = 0; step <= _liveFacets; ++step) {
       const Facet& current = _facets[facet];
@@ -272,7 +321,9 @@ private:
       _facets[next].neighbours[2] = facet;
     }
     for (const auto& [edge, beyond] : _horizon) _spokeRecord[edge.From()] = kNoRecord;
+    for (const int facet : _visible) _facets[facet].successor = firstNewFacet;
     _walkStart = static_cast<int>(_facets.size()) - 1;
+    if (const int cell = DirectionCell(point); cell >= 0) _startByDirection[cell] = _walkStart;
   }
 
   /// Hands the surviving facets and edge records to the operator's maps, both in key order.
@@ -303,6 +354,8 @@ private:
   VKMMathPoint _inner;
   bool _hasInner = false;
   int _walkStart = kNoFacet;  // a live facet
+  int _directionSide = 1;
+  std::vector<int> _startByDirection;  // by direction cell, a facet found there lately
   unsigned _walkSeed = 1;
 };
 
