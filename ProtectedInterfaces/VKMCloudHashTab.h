@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "VKMCloudHTabCell.h"
@@ -84,6 +86,8 @@ private:
     int entry;
   };
 
+  /// `key` modulo the bucket count.
+  std::size_t BucketOf(unsigned int key) const;
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
   int FirstWithKey(int entry, unsigned int key) const;
   int& LinkAfter(int previous, unsigned int key);
@@ -98,4 +102,5 @@ private:
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;
+  std::uint64_t _bucketReciprocal = 0;  // 2^64 / bucket count, rounded up
 };

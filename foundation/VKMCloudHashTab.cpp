@@ -126,7 +126,7 @@ VKMCloudHTabCell* VKMCloudHashTab::Next(const VKMCloudHTabCell* cell) const {
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::FirstSynonym(unsigned int key) {
-  _synonym = FirstWithKey(_heads[key % _heads.size()], key);
+  _synonym = FirstWithKey(_heads[BucketOf(key)], key);
   return CellAt(_synonym);
 }
 
@@ -178,7 +178,7 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
                                                      unsigned int key) const {
   // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
   const auto matches = [&](const auto* stored) { return stored == &cell || cell.IsEqual(stored); };
-  ChainPosition position{kNoEntry, _heads[key % _heads.size()]};
+  ChainPosition position{kNoEntry, _heads[BucketOf(key)]};
   while (position.entry != kNoEntry) {
     const HshBucket& stored = _entries[position.entry];
     if (stored.key == key && matches(_cells[position.entry])) break;
@@ -187,13 +187,22 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
   return position;
 }
 
+std::size_t VKMCloudHashTab::BucketOf(unsigned int key) const {
+  // The remainder by a multiplication and the high half of a product (Lemire, Kaser and Kurz,
+  // "Faster remainder by direct computation", 2019), exact for 32-bit keys and bucket counts. A
+  // division would stand between each key and the load of its chain head.
+  const std::uint64_t fraction = _bucketReciprocal * key;
+  const std::uint64_t count = _heads.size();
+  return ((fraction >> 32) * count + (((fraction & 0xffffffffu) * count) >> 32)) >> 32;
+}
+
 int VKMCloudHashTab::FirstWithKey(int entry, unsigned int key) const {
   while (entry != kNoEntry && _entries[entry].key != key) entry = _entries[entry].next;
   return entry;
 }
 
 int& VKMCloudHashTab::LinkAfter(int previous, unsigned int key) {
-  return previous == kNoEntry ? _heads[key % _heads.size()] : _entries[previous].next;
+  return previous == kNoEntry ? _heads[BucketOf(key)] : _entries[previous].next;
 }
 
 int& VKMCloudHashTab::LinkTo(int entry) {
@@ -217,6 +226,7 @@ void VKMCloudHashTab::Reserve(std::size_t count) {
 
 void VKMCloudHashTab::Rehash(int bucketCount) {
   Allocate([&] { _heads = std::vector<int>(bucketCount, kNoEntry); });
+  _bucketReciprocal = std::numeric_limits<std::uint64_t>::max() / _heads.size() + 1;
   // Prepending from the last entry backwards leaves every chain in storage order.
   for (int entry = Size() - 1; entry >= 0; --entry) {
     _entries[entry].next = std::exchange(LinkAfter(kNoEntry, _entries[entry].key), entry);

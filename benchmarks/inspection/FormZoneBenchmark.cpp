@@ -63,7 +63,7 @@ const GrowthTarget kInscribed("form/inscribed circle, 16x points", InscribedCirc
                               kManyPoints, 32);
 const GrowthTarget kFlatness("form/flatness zone, 16x points", Flatness, kFewPoints, kManyPoints,
                              32);
-const RatioTarget kHull("form/3D hull vs CGAL", OurHull, CgalHull, kNoLimit);
+const RatioTarget kHull("form/3D hull vs CGAL", OurHull, CgalHull, 2);
 
 }  // namespace
 }  // namespace vkm::bench

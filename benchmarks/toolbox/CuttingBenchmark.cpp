@@ -70,7 +70,7 @@ void CgalCorefinement(benchmark::State& state) {
 }
 
 const RatioTarget kSection("section/100 planes vs CGAL", OurSections, CgalSections, 1.0);
-const RatioTarget kBoolean("boolean/union vs CGAL corefinement", OurUnion, CgalCorefinement, 2.0);
+const RatioTarget kBoolean("boolean/union vs CGAL corefinement", OurUnion, CgalCorefinement, 1.3);
 
 }  // namespace
 }  // namespace vkm::bench

@@ -1,5 +1,8 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VKMCldMeshCleanerOpr.h"
@@ -7,6 +10,7 @@
 #include "VKMCloudMeshMergeOper.h"
 #include "benchmarks/peers/ConnectedComponents.h"
 #include "benchmarks/support/Targets.h"
+#include "platform/cloud/VKMCldBody.h"
 #include "platform/model/ScopedGeometry.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
@@ -39,8 +43,8 @@ void CreatePolygon(benchmark::State& state) {
   }
 }
 
-void Merge(benchmark::State& state) {
-  const IndexedMesh grid = GridOf(state.range(0));
+void MergeGrid(benchmark::State& state, long triangles) {
+  const IndexedMesh grid = GridOf(triangles);
   for (auto _ : state) {
     // A fresh input each time, since the result adds its points to the input's point set.
     state.PauseTiming();
@@ -48,6 +52,76 @@ void Merge(benchmark::State& state) {
     VKMCloudMeshMergeOper merge({test::MakeMeshBody(factory, grid)});
     state.ResumeTiming();
     merge.Run();
+  }
+}
+
+void Merge(benchmark::State& state) { MergeGrid(state, state.range(0)); }
+
+/// Float points keyed coordinate by coordinate, -0 as +0, the way the library keys them.
+struct PointKey {
+  std::size_t operator()(const VKMMathPointf& point) const {
+    constexpr std::uint64_t kOddMultiplier = 0xd6e8feb86659fd93;
+    std::uint64_t key = 0;
+    for (const float coordinate : point.ToArray()) {
+      key = (key ^ std::bit_cast<std::uint32_t>(coordinate + 0.0f)) * kOddMultiplier;
+      key ^= key >> 32;
+    }
+    return key;
+  }
+};
+using StandardPointMap = std::unordered_map<VKMMathPointf, int, PointKey>;
+
+/// The merge's look-ups and inserts in a standard map, building the same mesh.
+void StandardMerge(benchmark::State& state) {
+  const IndexedMesh grid = GridOf(kLarge);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const ScopedFactory factory;
+    VKMCldBody* const input = test::MakeMeshBody(factory, grid);
+    state.ResumeTiming();
+    VKMCldBody* const body = factory->CreateCldBody(input);
+    VKMCldPolygon* const merged = factory->CreateCldPolygon(body);
+    int triangleCount = 0;
+    for (const VKMCldPolygon* mesh : input->GetMeshes()) {
+      triangleCount += mesh->GetValidTriangleCount();
+    }
+    merged->GetPolyMesh()->Store().Reserve(triangleCount);
+    StandardPointMap vertexOf(triangleCount / 2 + 1);
+    for (const VKMCldPolygon* mesh : input->GetMeshes()) {
+      std::vector<int> vertexOfCorner(mesh->GetPointCount() + 1);
+      for (const int triangle : mesh->GetValidTriangles()) {
+        TriangleCorners corners = mesh->GetCorners(triangle);
+        for (int& corner : corners) {
+          int& vertex = vertexOfCorner[corner];
+          if (vertex == 0) {
+            const VKMMathPointf point(mesh->GetPointAt(corner));
+            const auto [entry, isNew] = vertexOf.try_emplace(point, merged->GetPointCount() + 1);
+            if (isNew) merged->AddPoint(point);
+            vertex = entry->second;
+          }
+          corner = vertex;
+        }
+        merged->AddTriangle(corners);
+      }
+    }
+    body->AddCell(merged);
+  }
+}
+
+/// The confused points' look-ups and inserts in a standard map, with the same list of pairs.
+void StandardConfusedPoints(benchmark::State& state) {
+  const ScopedFactory factory;
+  VKMCldPolygon* const mesh = test::MakeMesh(factory, GridOf(kLarge));
+  mesh->GetNeighbours(1);
+  for (auto _ : state) {
+    StandardPointMap firstOf(mesh->GetPointCount());
+    std::vector<std::array<int, 2>> confused;
+    for (const int point : mesh->GetActivePositions()) {
+      const auto [entry, isNew] =
+          firstOf.try_emplace(VKMMathPointf(mesh->GetPointAt(point)), point);
+      if (!isNew) confused.push_back({point, entry->second});
+    }
+    benchmark::DoNotOptimize(confused.size());
   }
 }
 
@@ -108,6 +182,13 @@ void CgalZones(benchmark::State& state) {
 
 const RatioTarget kZones("mesh toolbox/connected zones vs CGAL",
                          Timed(Detect::GetConnectedZones, kLarge), CgalZones, 1.5);
+
+const RatioTarget kMergeVersusStandard(
+    "mesh toolbox/merge vs std::unordered_map",
+    [](benchmark::State& state) { MergeGrid(state, kLarge); }, StandardMerge, 1.5);
+const RatioTarget kConfusedVersusStandard("mesh toolbox/confused points vs std::unordered_map",
+                                          Timed(Detect::GetConfusedPoints, kLarge),
+                                          StandardConfusedPoints, 1.5);
 
 const GrowthTarget kGrowth[] = {
     Linear("CreatePolygon", CreatePolygon),

@@ -123,6 +123,41 @@ TEST(HashTable, WalksSynonymsAndCountsChains) {
   EXPECT_EQ(table.FirstSynonym(129), nullptr);
 }
 
+TEST(HashTable, ChainsEachKeyByItsRemainderForAnyBucketCount) {
+  std::mt19937 random(5);
+  for (const int keys : {34, 106, 999'998}) {
+    SCOPED_TRACE(keys);
+    VKMCloudHashTab table(keys, 0, 0);
+    ASSERT_EQ(table.MaxKeys(), keys);
+    const auto bucketCount = static_cast<unsigned int>(keys);
+    std::vector<unsigned int> chosen{0,           bucketCount - 1,           bucketCount,
+                                     0xffffffffu, 0xffffffffu - bucketCount, 0xfffffffeu};
+    while (chosen.size() < 3000) chosen.push_back(static_cast<unsigned int>(random()));
+    std::deque<KeyedCell> cells;
+    std::map<unsigned int, std::vector<unsigned int>> chains;  // keys by remainder, in order
+    for (const unsigned int key : chosen) {
+      table.Insert(&cells.emplace_back(key, static_cast<int>(cells.size())));
+      chains[key % bucketCount].push_back(key);
+    }
+    int total = 0, largest = 0, colliding = 0;
+    for (auto& [bucket, chain] : chains) {
+      const unsigned int head = chain.front();
+      std::ranges::sort(chain);
+      chain.erase(std::unique(chain.begin(), chain.end()), chain.end());
+      const int others = static_cast<int>(chain.size()) - 1;
+      total += others;
+      largest = std::max(largest, others);
+      colliding += others > 0;
+      EXPECT_EQ(table.FirstSynonym(head)->GetKey(), head);
+    }
+    int foundLargest = -1, foundColliding = -1, synonyms = -1, empty = -1;
+    EXPECT_EQ(table.StatCollisions(foundLargest, foundColliding), total);
+    EXPECT_EQ(std::pair(foundLargest, foundColliding), std::pair(largest, colliding));
+    table.StatSynonyms(largest, synonyms, empty);
+    EXPECT_EQ(empty, keys - std::ssize(chains));
+  }
+}
+
 TEST(HashTable, SurvivesBadInput) {
   VKMCloudHashTab table;
   EXPECT_FALSE(table.Insert(nullptr));

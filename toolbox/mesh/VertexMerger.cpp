@@ -37,11 +37,12 @@ int VertexMerger::Merge(const VKMMathPointf& point, int number) {
   // Such points would pile up in one chain, in which nothing is ever found.
   if (std::isnan(point.x) || std::isnan(point.y) || std::isnan(point.z)) return number;
 
-  const PointCell probe(point, number);
-  if (const VKMCloudHTabCell* known = _table.Locate(&probe)) {
-    return static_cast<const PointCell*>(known)->number;
+  // Most points are new, and an insertion that succeeds walks their chain only once.
+  if (!_table.Insert(&_cells.emplace_back(point, number))) {
+    const PointCell probe = _cells.back();
+    _cells.pop_back();
+    return static_cast<const PointCell*>(_table.Locate(&probe))->number;
   }
-  _table.Insert(&_cells.emplace_back(probe));
   if (_table.Size() > _table.MaxKeys()) _table.IncrementTableKeys(kDoubling);
   return number;
 }
