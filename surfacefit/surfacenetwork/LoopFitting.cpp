@@ -26,6 +26,9 @@ namespace {
 /// A face is refused when it misses its boundary by more than these multiples of the tolerances.
 constexpr double kG0Refusal = 50;
 constexpr double kG1Refusal = 20;
+/// A tangent edge whose measured angle exceeds this many G1 tolerances gets a second, stricter fit:
+/// the fill is given twice the tolerance along an edge whose ends are smooth.
+constexpr double kTangentHold = 2;
 
 constexpr int kFitsPoints = 1;
 /// What `SetSurfaceInit` is told of the start surface; the fit does not read it.
@@ -115,6 +118,21 @@ VKMSurface* VKMBvqSurfaceNetworkAlgo::MakePreliminarySurface(const VKMListPtrVKM
   return face->GetSurface();
 }
 
+std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(
+    const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces, const VKMRawCollint& flags,
+    const VKMListPtrVKMCurve& ribbons, VKMSurface* start) const {
+  auto fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
+  if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) fit->SetNoFill4Sides();
+  Configure(*fit);
+  if (_parameters.usesRibbons != 0) {
+    fit->SetCurves(edges, faces, flags, ribbons);
+  } else {
+    fit->SetCurves(edges, faces, flags, static_cast<unsigned char>(0));
+  }
+  if (start) fit->SetSurfaceInit(kStartSurfaceKind, start);
+  return fit;
+}
+
 int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face, double& largest,
                                         double& mean, double& deviation, int& count,
                                         float*& distances, float*& points, float*& projections) {
@@ -123,6 +141,7 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   largest = mean = deviation = 0;
   count = 0;
   FreeArrays(distances, points, projections);
+  _edgeReports.clear();
   if (loop < 1 || loop > _loopCount || loop > _loopFirstCells.Size() ||
       loop > _loopLastCells.Size()) {
     return 1;
@@ -136,17 +155,9 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   _fit.reset();
   // The preliminary face serves only as a start, and goes once the fit that holds it has gone.
   vkm::ScopedGeometries preliminaries(_factory);
-  try {
-    _fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
   const FitScope scope(_fit);
-  if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) _fit->SetNoFill4Sides();
-  Configure(*_fit);
 
-  const bool usesRibbons = _parameters.usesRibbons != 0;
-  _engine->SetUseRibbon(usesRibbons);
+  _engine->SetUseRibbon(_parameters.usesRibbons != 0);
   _engine->SetEmptyLoop(loop);
   VKMListPtrVKMEdge edges;
   VKMListPtrVKMFace faces;
@@ -160,38 +171,70 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   VKMSurface* preliminary = nullptr;
   VKMBody* preliminaryBody = nullptr;
   if (_initialSurfaceOnTangency != 0 && flags.Locate(1) != 0) {
-    preliminary = preliminaries.Add(
-        MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody), VKMRemoval::Alone);
+    try {
+      preliminary = preliminaries.Add(
+          MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody), VKMRemoval::Alone);
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
     preliminaries.Add(preliminaryBody);
   }
-
-  if (usesRibbons) {
-    _fit->SetCurves(edgeCells, faceCells, flags, ribbons);
-  } else {
-    _fit->SetCurves(edgeCells, faceCells, flags, static_cast<unsigned char>(0));
-  }
-  if (VKMSurface* start = _initialSurface ? _initialSurface : preliminary) {
-    _fit->SetSurfaceInit(kStartSurfaceKind, start);
+  VKMSurface* start = _initialSurface ? _initialSurface : preliminary;
+  try {
+    _fit = MakeFit(edgeCells, faceCells, flags, ribbons, start);
+  } catch (const std::bad_alloc&) {
+    return 1;
   }
   // A loop beyond the lists, from a decoding after the segmentation, and an empty list restrict
   // nothing.
   if (_loopVertices && loop <= std::ssize(*_loopVertices) &&
       !(*_loopVertices)[loop - 1].IsEmpty()) {
-    _fit->SetMailleListVertices((*_loopVertices)[loop - 1]);
+    _zoneVertices = (*_loopVertices)[loop - 1];
+  } else {
+    _zoneVertices.RemoveAll();
   }
+  if (!_zoneVertices.IsEmpty()) _fit->SetMailleListVertices(_zoneVertices);
 
-  const int made = _fit->MakeFace(body, face);
+  int made = _fit->MakeFace(body, face);
+  if (made == VKMBvqPowerFit::kDone && MissesTangency(*_fit)) {
+    // The angles at the ends of an edge let the fill hold it loosely; a second fit holds every
+    // tangent edge to the tolerance asked, and the closer of the two is kept.
+    std::unique_ptr<VKMBvqPowerFit> strict = MakeFit(edgeCells, faceCells, flags, ribbons, start);
+    if (!_zoneVertices.IsEmpty()) strict->SetMailleListVertices(_zoneVertices);
+    strict->SetNoG1Factor();
+    VKMBody* strictBody = nullptr;
+    VKMFace* strictFace = nullptr;
+    if (strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
+        strict->GetMeasuredMaxG1() < _fit->GetMeasuredMaxG1()) {
+      preliminaries.Add(body);
+      _fit = std::move(strict);
+      body = strictBody;
+      face = strictFace;
+    } else {
+      preliminaries.Add(strictBody);
+    }
+  }
+  _edgeReports = _fit->GetEdgeReports();
   const double errorG0 = _fit->GetErr_Max_G0();
-  const double errorG1 = _fit->GetErr_Max_G1();
+  const double errorG1 = std::max<double>(_fit->GetErr_Max_G1(), _fit->GetMeasuredMaxG1());
 
   if (errorG1 > kG1Refusal * _parameters.angleTolerance ||
       errorG0 > kG0Refusal * _parameters.curveTolerance) {
     return kBoundaryMissed;
   }
   if (made != VKMBvqPowerFit::kDone) return made;
+  // A face far from its points, or much larger than them, is not recorded.
+  if (_fit->GetStatus() != VKMBvqPowerFit::kStatusDone) return _fit->GetStatus();
   const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
   GetStatistic(largest, mean, deviation, count, distances, points, projections);
   return status;
+}
+
+bool VKMBvqSurfaceNetworkAlgo::MissesTangency(const VKMBvqPowerFit& fit) const {
+  for (const VKMBvqPowerFit::EdgeReport& report : fit.GetEdgeReports()) {
+    if (report.measuredG1 > kTangentHold * _parameters.angleTolerance) return true;
+  }
+  return false;
 }
 
 int VKMBvqSurfaceNetworkAlgo::GetStatistic(double& largest, double& mean, double& deviation,
