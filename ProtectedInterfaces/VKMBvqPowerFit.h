@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/VKMExport.h"
@@ -125,11 +127,25 @@ public:
   /// Copies `count` points of three floats. Null or a count below 1 leaves no cloud. Forgets the
   /// vertex numbers of a mesh given before.
   void SetCloudOfPoints(float* xyz, int count);
-  /// Takes the mesh's vertices as the cloud, and keeps the mesh for the undercut test. Null
-  /// forgets the mesh. A mesh without vertices is forgotten and the cloud kept.
+  /// Takes the mesh's vertices as the cloud. Null forgets the mesh. A mesh without vertices is
+  /// forgotten and the cloud kept.
+  ///
+  /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
+  /// side: the side that does not reach the mesh's free border when the other does; else the side
+  /// without the points of `SetOutsidePoints` when they lie on one side; else the side on the
+  /// loop's left, the mesh's normals being up (the mesh must be wound consistently).
+  /// So a loop takes one layer of the scan, whatever it encloses. **A loop that does not part the
+  /// mesh, as one that leaves it or runs round a handle, gets `kRegionUnknown`.**
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);
+  /// The way the loop runs: through `point`, near it, along `direction`. Without it the loop runs
+  /// along its first boundary edge. See `SetPolygon` for its use.
+  void SetLoopDirection(const VKMMathPoint& point, const VKMMathVector& direction) {
+    _loopDirection.emplace(point, direction);
+  }
+  /// Points that lie outside the loop, as the curves of the loops next to it. See `SetPolygon`.
+  void SetOutsidePoints(std::vector<VKMMathPoint> points) { _outsidePoints = std::move(points); }
   /// The mesh vertex numbers, from 1, of the loop's zone.
   void SetMailleListVertices(VKMRawCollint vertices);
 
@@ -226,10 +242,17 @@ private:
   void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
+  bool SelectByLasso(std::vector<double>& boundary, int count);
   void FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldPolygon* mesh,
                            VKMRawCollint vertices, int& count, float*& points);
   unsigned char Filtrage_Homogene(float*& points, int& count, float spacing, int& removed);
   double EffectiveRadius(double length, int pointCount) const;
+
+  // The region of a mesh that the loop encloses.
+  bool SelectLoopRegion(const std::vector<double>& boundary);
+  void OrientLoop(std::vector<VKMMathPoint>& polyline) const;
+  int SideOfOutsidePoints(const std::vector<int>& component, const std::vector<int>& left,
+                          const std::vector<int>& right) const;
 
   // Hidden layers.
   int CounterDraftDetection(VKMMathVector* direction, VKMMathPoint* origin, double angle, int count,
@@ -332,6 +355,8 @@ private:
   bool _journalMode = false;
   bool _noG1Factor = false;
   bool _regionUnknown = false;
+  std::optional<std::pair<VKMMathPoint, VKMMathVector>> _loopDirection;
+  std::vector<VKMMathPoint> _outsidePoints;
   std::vector<double> _heldG1;
   std::vector<EdgeReport> _edgeReports;
 };

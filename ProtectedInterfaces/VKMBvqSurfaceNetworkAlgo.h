@@ -223,6 +223,8 @@ private:
                                           const VKMListPtrVKMCurve& ribbons,
                                           VKMSurface* start) const;
   bool MissesTangency(const VKMBvqPowerFit& fit) const;
+  std::optional<std::pair<VKMMathPoint, VKMMathVector>> LoopDirection(int loop) const;
+  std::vector<VKMMathPoint> OutsidePoints(const VKMRawCollint& edgeNumbers) const;
   VKMSurface* MakePreliminarySurface(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                                      const VKMRawCollint& flags, VKMBody*& preliminaryBody) const;
   int GetStatistic(double& largest, double& mean, double& deviation, int& count, float*& distances,

@@ -84,6 +84,7 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   ChooseFillMethod();
   _distancesComputed = false;
   _edgeReports.clear();
+  _regionUnknown = false;
   std::fill(_selected.begin(), _selected.end(), 1);
   if (_cloud.empty() && _normalPoints.empty() && _edges.IsEmpty()) return kNothingToFit;
   if (const int answer = CheckSettings(); answer != kDone) return answer;
@@ -389,6 +390,8 @@ void VKMBvqPowerFit::MeasureBoundary() {
   if (!_resultSurface) return;
   _edgeReports.resize(_edges.Size());
   const VKMCldEdgeFaceServices services(_configuration);
+  // One operator keeps the surface prepared for all the samples.
+  VKMIPGMDistanceMinPtSur distance(VKMMathPoint(), *_resultSurface);
   for (int i = 1; i <= _edges.Size(); ++i) {
     EdgeReport& report = _edgeReports[i - 1];
     report.code = _continuity[i];
@@ -406,7 +409,12 @@ void VKMBvqPowerFit::MeasureBoundary() {
     for (int k = 0; k < kBoundarySamples; ++k) {
       const VKMCrvParam at(limits.At((k + 0.5) / kBoundarySamples));
       const VKMMathPoint point = edge->EvalPoint(at);
-      const VKMSurfaceFoot foot = VKMNearestOnSurface(point, *_resultSurface);
+      distance.SetPoint(point);
+      distance.Run();
+      if (!distance.HasResult()) continue;
+      const VKMSurParam param = distance.GetParam();
+      const VKMSurfaceFoot foot{_resultSurface->EvalPoint(param),
+                                _resultSurface->EvalNormal(param)};
       report.measuredG0 = std::max(report.measuredG0, foot.point.DistanceTo(point));
       if (!tangent) continue;
       VKMMathVector normal;

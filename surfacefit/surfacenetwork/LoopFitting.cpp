@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "VKMBvqPowerFit.h"
@@ -29,6 +31,8 @@ constexpr double kG1Refusal = 20;
 /// A tangent edge whose measured angle exceeds this many G1 tolerances gets a second, stricter fit:
 /// the fill is given twice the tolerance along an edge whose ends are smooth.
 constexpr double kTangentHold = 2;
+/// Half the share of an edge over which its direction is taken.
+constexpr double kDirectionStep = 0.05;
 
 constexpr int kFitsPoints = 1;
 /// What `SetSurfaceInit` is told of the start surface; the fit does not read it.
@@ -194,6 +198,10 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     _zoneVertices.RemoveAll();
   }
   if (!_zoneVertices.IsEmpty()) _fit->SetMailleListVertices(_zoneVertices);
+  const std::optional<std::pair<VKMMathPoint, VKMMathVector>> direction = LoopDirection(loop);
+  if (direction) _fit->SetLoopDirection(direction->first, direction->second);
+  const std::vector<VKMMathPoint> outside = OutsidePoints(edgeNumbers);
+  _fit->SetOutsidePoints(outside);
 
   int made = _fit->MakeFace(body, face);
   if (made == VKMBvqPowerFit::kDone && MissesTangency(*_fit)) {
@@ -201,6 +209,8 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     // tangent edge to the tolerance asked, and the closer of the two is kept.
     std::unique_ptr<VKMBvqPowerFit> strict = MakeFit(edgeCells, faceCells, flags, ribbons, start);
     if (!_zoneVertices.IsEmpty()) strict->SetMailleListVertices(_zoneVertices);
+    if (direction) strict->SetLoopDirection(direction->first, direction->second);
+    strict->SetOutsidePoints(outside);
     strict->SetNoG1Factor();
     VKMBody* strictBody = nullptr;
     VKMFace* strictFace = nullptr;
@@ -228,6 +238,32 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
   GetStatistic(largest, mean, deviation, count, distances, points, projections);
   return status;
+}
+
+// Where the loop's first cell runs, as the caller oriented it.
+std::optional<std::pair<VKMMathPoint, VKMMathVector>> VKMBvqSurfaceNetworkAlgo::LoopDirection(
+    int loop) const {
+  const int cell = _loopFirstCells[loop];
+  if (cell < 1 || cell > _cells.Size() || cell > _cellOrientations.Size()) return std::nullopt;
+  const auto* edge = dynamic_cast<const VKMEdge*>(_cells[cell]);
+  if (!edge || !edge->GetFirstCurve()) return std::nullopt;
+  const double start = edge->GetStartParam(), end = edge->GetEndParam();
+  const auto at = [&](double share) { return edge->EvalPoint(start + share * (end - start)); };
+  VKMMathVector along = at(0.5 + kDirectionStep) - at(0.5 - kDirectionStep);
+  if (_cellOrientations[cell] != 1) along = -along;
+  return std::make_pair(at(0.5), along);
+}
+
+// The middles of the network edges that are not the loop's: they lie outside it.
+std::vector<VKMMathPoint> VKMBvqSurfaceNetworkAlgo::OutsidePoints(
+    const VKMRawCollint& edgeNumbers) const {
+  std::vector<VKMMathPoint> points;
+  for (int number = 1; number <= _networkEdges.Size(); ++number) {
+    const auto* edge = dynamic_cast<const VKMEdge*>(_networkEdges[number]);
+    if (edge && edge->GetFirstCurve() && edgeNumbers.Locate(number) == 0)
+      points.push_back(edge->EvalMiddle());
+  }
+  return points;
 }
 
 bool VKMBvqSurfaceNetworkAlgo::MissesTangency(const VKMBvqPowerFit& fit) const {

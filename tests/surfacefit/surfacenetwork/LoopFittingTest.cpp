@@ -405,9 +405,9 @@ TEST_F(LoopFitting, SplitsTheMeshIntoTheQuads) {
   }
 }
 
-// A second layer of scan lies 5 below the sphere. A fit that takes the points inside its loop sees
-// both layers and is refused; the sets of the segmentation keep it to its quad, and so to the
-// outer layer, when the environment asks for them.
+// A second layer of scan lies 5 below the sphere. The fit takes the part of the scan that its loop
+// parts, and the sets of the segmentation when the environment asks for them: both keep it to its
+// quad, and so to the outer layer.
 TEST_F(LoopFitting, KeepsEachFitToItsQuadAboveAHiddenLayer) {
   mesh =
       MakeMesh(factory, Joined(arrays, Moved(IcosphereMesh(kNetworkRadius - 5, 5), kSkewMotion)));
@@ -420,10 +420,6 @@ TEST_F(LoopFitting, KeepsEachFitToItsQuadAboveAHiddenLayer) {
     ASSERT_EQ(network.ValidCurveNetwork(), 0);
     if (segments) network.ComputeSegmentationAlgo(wires);
     Fit fit;
-    if (!segments) {
-      EXPECT_NE(fit.Run(network, 4), 0);
-      continue;
-    }
     ASSERT_EQ(fit.Run(network, 4), 0);
     EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
   }
