@@ -15,9 +15,9 @@
 #include "platform/modeler/filling/FaceHealing.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/modeler/measure/VKMIPGMDistanceMin.h"
+#include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMDomain.h"
-#include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMFace.h"
 
 namespace {

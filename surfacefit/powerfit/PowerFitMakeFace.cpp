@@ -17,8 +17,8 @@
 #include "platform/math/VKMMathBox.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
-#include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
+#include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
@@ -187,8 +187,8 @@ double VKMBvqPowerFit::LargestChainGap() const {
   VKMListPtrVKMEdge chain;
   for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
-  return VKMCldEdgeFaceServices(_configuration).ChainageBonOrdre(chain, 1, order, 0,
-                                                                 kChainTolerance);
+  return VKMCldEdgeFaceServices(_configuration)
+      .ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
 }
 
 void VKMBvqPowerFit::MakeFilling() {
@@ -522,10 +522,9 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
       const double toleranceG1 = noG1Factor ? _toleranceG1Curves : kEdgeG1Factor * edgeG1[i];
       const bool inTangency = toleranceG1 < kMostG1Factor * _toleranceG1Curves;
       if (inTangency) _heldG1[i - 1] = toleranceG1;
-      added =
-          inTangency
-              ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true, toleranceG1)
-              : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+      added = inTangency ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true,
+                                                           toleranceG1)
+                         : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
     } else {
       VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
       const double toleranceG1 = kEdgeG1Factor * edgeG1[i];

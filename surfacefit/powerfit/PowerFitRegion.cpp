@@ -28,9 +28,7 @@ struct PolylineFoot {
 PolylineFoot NearestOn(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& point) {
   PolylineFoot best;
   const size_t sides = polyline.size() - 1;
-  const auto direction = [&](size_t i) {
-    return (polyline[i + 1] - polyline[i]).Normalized();
-  };
+  const auto direction = [&](size_t i) { return (polyline[i + 1] - polyline[i]).Normalized(); };
   for (size_t i = 0; i < sides; ++i) {
     const VKMMathVector along = polyline[i + 1] - polyline[i];
     const double length = Dot(along, along);

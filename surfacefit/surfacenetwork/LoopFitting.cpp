@@ -122,9 +122,11 @@ VKMSurface* VKMBvqSurfaceNetworkAlgo::MakePreliminarySurface(const VKMListPtrVKM
   return face->GetSurface();
 }
 
-std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(
-    const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces, const VKMRawCollint& flags,
-    const VKMListPtrVKMCurve& ribbons, VKMSurface* start) const {
+std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(const VKMListPtrVKMCell& edges,
+                                                                  const VKMListPtrVKMCell& faces,
+                                                                  const VKMRawCollint& flags,
+                                                                  const VKMListPtrVKMCurve& ribbons,
+                                                                  VKMSurface* start) const {
   auto fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
   if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) fit->SetNoFill4Sides();
   Configure(*fit);

@@ -488,8 +488,8 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     double polar;
     int sides;
   } cases[] = {
-      {"closed 60", false, 60, 4},  {"closed 110", false, 110, 6}, {"closed 150", false, 150, 8},
-      {"open 60", true, 60, 5},     {"open 110", true, 110, 6},    {"open 150", true, 150, 7},
+      {"closed 60", false, 60, 4}, {"closed 110", false, 110, 6}, {"closed 150", false, 150, 8},
+      {"open 60", true, 60, 5},    {"open 110", true, 110, 6},    {"open 150", true, 150, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
