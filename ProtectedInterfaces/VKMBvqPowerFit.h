@@ -179,13 +179,15 @@ public:
     int code = 0;               ///< continuity code after `SetCurves`
     double askedG1 = 0;         ///< the G1 tolerance to curves
     double heldG1 = 0;          ///< what the fill was given along it; 0 in position only
-    bool positionOnly = false;  ///< a tangent edge that the angles at its ends left in position
+    bool positionOnly = false;  ///< a tangent edge imposed in position only (see below)
     double measuredG0 = -1;     ///< largest distance from the edge to the face's surface
     double measuredG1 = -1;     ///< largest angle to the support face or ribbon; -1 if none
   };
-  /// One report for each boundary edge, in boundary order, once a face is made; empty otherwise.
-  /// **An edge whose `heldG1` exceeds twice `askedG1`, or that is `positionOnly`, was not held to
-  /// the tolerance asked**: its end angles raised it.
+  /// One report for each boundary edge kept by `SetCurves`, in boundary order, once a face is
+  /// made; empty otherwise. **An edge whose `heldG1` exceeds twice `askedG1`, or that is
+  /// `positionOnly`, was not held to the tolerance asked**: the angles at its ends raised it, to 20
+  /// times the tolerance or more for one in position only; a tangent edge without support face or
+  /// ribbon is in position only too.
   const std::vector<EdgeReport>& GetEdgeReports() const;
   /// The largest `measuredG1` of the reports; -1 when no edge is tangent.
   double GetMeasuredMaxG1() const;

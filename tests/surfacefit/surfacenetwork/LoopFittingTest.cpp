@@ -255,6 +255,7 @@ TEST_F(LoopFitting, MeasuresTheTangencyAlongEveryEdgeHeldToANeighbour) {
         const double between = own.AngleTo(other);
         angle = std::max(angle, std::min(between, 180 - between));
       }
+      EXPECT_FALSE(report.positionOnly);
       EXPECT_NEAR(report.measuredG1, angle, 0.05);
       EXPECT_LT(report.measuredG1, 2 * 0.5);
       ++measured;
