@@ -131,7 +131,8 @@ public:
   /// forgotten and the cloud kept.
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
-  /// side: the side that does not reach the mesh's free border when the other does; else the side
+  /// side: the only side that has any; the side that does not reach the mesh's free border when
+  /// the other does; else the side
   /// without the points of `SetOutsidePoints` when they lie on one side; else the side on the
   /// loop's left, the mesh's normals being up (the mesh must be wound consistently).
   /// So a loop takes one layer of the scan, whatever it encloses. **A loop that does not part the

@@ -84,6 +84,7 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   ChooseFillMethod();
   _distancesComputed = false;
   _edgeReports.clear();
+  _heldG1.clear();
   _regionUnknown = false;
   std::fill(_selected.begin(), _selected.end(), 1);
   if (_cloud.empty() && _normalPoints.empty() && _edges.IsEmpty()) return kNothingToFit;
@@ -118,6 +119,10 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
       face = _resultFace;
       body = _resultBody;
       _faceMade = true;
+      // The patch meets its tangent sides itself, to the tolerance asked.
+      _heldG1.assign(_edges.Size(), 0.0);
+      for (int i = 1; i <= _edges.Size(); ++i)
+        if (_continuity[i] >= 1) _heldG1[i - 1] = _toleranceG1Curves;
       MeasureBoundary();
       return kDone;
     }

@@ -126,9 +126,12 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     return std::ranges::any_of(labels, [&](int label) { return touchesBorder[label]; });
   };
   // The side that stays off the scan's border is enclosed; else the side without the other
-  // loops' curves; else the loop's left.
+  // loops' curves; else the loop's left. A side without vertices is never taken.
   const std::vector<int>* inner = &left;
-  if (reachesBorder(left) != reachesBorder(right) && !left.empty() && !right.empty()) {
+  if (left.empty() || right.empty()) {
+    // A loop along the scan's border has the scan on one side only.
+    if (left.empty()) inner = &right;
+  } else if (reachesBorder(left) != reachesBorder(right)) {
     if (reachesBorder(left)) inner = &right;
   } else if (const int outsideSide = SideOfOutsidePoints(component, left, right)) {
     if (outsideSide > 0) inner = &right;

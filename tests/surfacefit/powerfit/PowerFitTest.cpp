@@ -10,7 +10,9 @@
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
+#include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/VKMMathPlane.h"
@@ -448,6 +450,59 @@ TEST(PowerFit, FitsTheNearCapOfAClosedSphereInsideFiveArcs) {
   for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
   const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
   EXPECT_NEAR(face->CalcArea(), cap, 0.01 * cap);
+}
+
+// Two neighbouring sides of the square are to be tangent to planes through them, tilted about
+// them by `tilt` degrees; the angle at their corner raises their tolerances, and the report says
+// so: twice the corner's angle while that is below 20 tolerances, else position only.
+TEST(PowerFit, ReportsTheTolerancesThatTheCornersGiveItsTangentEdges) {
+  for (const double tilt : {0.3, 2.0, 8.0}) {
+    SCOPED_TRACE(tilt);
+    const ScopedFactory factory;
+    Square square = SquareLoop(factory);
+    const double t = tilt * kPi / 180;
+    // Position 2 runs along y = 0 and position 3 along x = 0, from their common corner.
+    const VKMMathVector normals[2] = {kSkewMotion * VKMMathVector(0, -std::sin(t), std::cos(t)),
+                                      kSkewMotion * VKMMathVector(std::sin(t), 0, std::cos(t))};
+    const VKMMathVector along[2] = {kSkewMotion * VKMMathVector(1, 0, 0),
+                                    kSkewMotion * VKMMathVector(0, 1, 0)};
+    const VKMMathPoint corners[2] = {At(0, 0, 0), At(0, 0, 0)};
+    for (int k = 0; k < 2; ++k) {
+      VKMPlane* plane =
+          factory->CreatePlane(VKMMathPlane(corners[k], along[k], Cross(normals[k], along[k])));
+      plane->SetLimits(VKMSurLimits(VKMSurParam(-kSide, -kSide), VKMSurParam(2 * kSide, kSide)));
+      VKMFace* support = nullptr;
+      ASSERT_TRUE(VKMCldTopServices::CreateFaceFromSurface(factory, plane, support));
+      square.faces[2 + k] = support;
+      square.codes[2 + k] = 1;
+    }
+    const double corner = normals[0].AngleTo(normals[1]);
+
+    // Points in the square's plane, so that the fill, not a patch on the four sides, makes the
+    // face.
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(GridMesh(50, 50, kSide / 50), kSkewMotion)));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    const std::vector<VKMBvqPowerFit::EdgeReport>& reports = fit.GetEdgeReports();
+    ASSERT_EQ(reports.size(), 4u);
+    for (const int position : {2, 3}) {
+      const VKMBvqPowerFit::EdgeReport& report = reports[position - 1];
+      EXPECT_EQ(report.askedG1, 0.5);
+      if (2 * corner < 20 * 0.5) {
+        EXPECT_FALSE(report.positionOnly);
+        EXPECT_NEAR(report.heldG1, 2 * std::max(corner, 0.5), 1e-6);
+      } else {
+        EXPECT_TRUE(report.positionOnly);
+        EXPECT_EQ(report.heldG1, 0);
+      }
+      EXPECT_GE(report.measuredG1, 0);
+    }
+    for (const int position : {1, 4}) EXPECT_EQ(reports[position - 1].measuredG1, -1);
+  }
 }
 
 // A parallel of a sphere of radius 100 about the origin, at `polar` degrees from +z, drawn as
