@@ -216,8 +216,11 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     strict->SetNoG1Factor();
     VKMBody* strictBody = nullptr;
     VKMFace* strictFace = nullptr;
-    if (strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
-        strict->GetMeasuredMaxG1() < _fit->GetMeasuredMaxG1()) {
+    const bool strictKeepsStatus =
+        strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
+        (strict->GetStatus() == VKMBvqPowerFit::kStatusDone ||
+         _fit->GetStatus() != VKMBvqPowerFit::kStatusDone);
+    if (strictKeepsStatus && strict->GetMeasuredMaxG1() < _fit->GetMeasuredMaxG1()) {
       preliminaries.Add(body);
       _fit = std::move(strict);
       body = strictBody;
