@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -131,20 +130,15 @@ public:
   /// forgotten and the cloud kept.
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
-  /// side: the only side that has any; the side that does not reach the mesh's free border when
-  /// the other does; else the side
-  /// without the points of `SetOutsidePoints` when they lie on one side; else the side on the
-  /// loop's left, the mesh's normals being up (the mesh must be wound consistently).
-  /// So a loop takes one layer of the scan, whatever it encloses. **A loop that does not part the
-  /// mesh, as one that leaves it or runs round a handle, gets `kRegionUnknown`.**
+  /// side: the only side that has any; else the side that does not reach the mesh's free border
+  /// when the other does; else the side without the points of `SetOutsidePoints` when they lie on
+  /// one side. So a loop takes one layer of the scan, whatever it encloses. The mesh must be wound
+  /// consistently. **A loop that does not part the mesh, as one that leaves it or runs round a
+  /// handle, and a loop whose two sides none of these tells apart, as a lone loop on a closed scan
+  /// without outside points, get `kRegionUnknown`**: the way a loop runs does not choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);
-  /// The way the loop runs: through `point`, near it, along `direction`. Without it the loop runs
-  /// along its first boundary edge. See `SetPolygon` for its use.
-  void SetLoopDirection(const VKMMathPoint& point, const VKMMathVector& direction) {
-    _loopDirection.emplace(point, direction);
-  }
   /// Points that lie outside the loop, as the curves of the loops next to it. See `SetPolygon`.
   void SetOutsidePoints(std::vector<VKMMathPoint> points) { _outsidePoints = std::move(points); }
   /// The mesh vertex numbers, from 1, of the loop's zone.
@@ -253,7 +247,6 @@ private:
 
   // The region of a mesh that the loop encloses.
   bool SelectLoopRegion(const std::vector<double>& boundary);
-  void OrientLoop(std::vector<VKMMathPoint>& polyline) const;
   int SideOfOutsidePoints(const std::vector<int>& component, const std::vector<int>& left,
                           const std::vector<int>& right) const;
 
@@ -358,7 +351,6 @@ private:
   bool _journalMode = false;
   bool _noG1Factor = false;
   bool _regionUnknown = false;
-  std::optional<std::pair<VKMMathPoint, VKMMathVector>> _loopDirection;
   std::vector<VKMMathPoint> _outsidePoints;
   std::vector<double> _heldG1;
   std::vector<EdgeReport> _edgeReports;

@@ -223,7 +223,6 @@ private:
                                           const VKMListPtrVKMCurve& ribbons,
                                           VKMSurface* start) const;
   bool MissesTangency(const VKMBvqPowerFit& fit) const;
-  std::optional<std::pair<VKMMathPoint, VKMMathVector>> LoopDirection(int loop) const;
   std::vector<VKMMathPoint> OutsidePoints(const VKMRawCollint& edgeNumbers) const;
   VKMSurface* MakePreliminarySurface(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                                      const VKMRawCollint& flags, VKMBody*& preliminaryBody) const;

@@ -60,7 +60,6 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   for (size_t i = 0; i + 2 < boundary.size(); i += 3)
     polyline.emplace_back(boundary[i], boundary[i + 1], boundary[i + 2]);
   polyline.push_back(polyline.front());
-  OrientLoop(polyline);
 
   // Components of the mesh joined by edges that do not cross the loop, an end on the loop counting
   // as across it, each with the votes of the
@@ -126,17 +125,18 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     return std::ranges::any_of(labels, [&](int label) { return touchesBorder[label]; });
   };
   // The side that stays off the scan's border is enclosed; else the side without the other
-  // loops' curves; else the loop's left. A side without vertices is never taken.
-  const std::vector<int>* inner = &left;
+  // loops' curves. A loop with vertices on both sides that neither tells apart, as a lone loop on a
+  // closed scan, bounds two regions alike: which way it runs is no answer, so it is refused.
+  const std::vector<int>* inner = nullptr;
   if (left.empty() || right.empty()) {
     // A loop along the scan's border has the scan on one side only.
-    if (left.empty()) inner = &right;
+    inner = left.empty() ? &right : &left;
   } else if (reachesBorder(left) != reachesBorder(right)) {
-    if (reachesBorder(left)) inner = &right;
+    inner = reachesBorder(left) ? &right : &left;
   } else if (const int outsideSide = SideOfOutsidePoints(component, left, right)) {
-    if (outsideSide > 0) inner = &right;
+    inner = outsideSide > 0 ? &right : &left;
   }
-  if (inner->empty()) {
+  if (!inner || inner->empty()) {
     _regionUnknown = true;
     return true;
   }
@@ -155,14 +155,6 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   _meshVertices.resize(count);
   _selected.assign(count, 1);
   return true;
-}
-
-// The chain runs along its first edge; the direction given by the caller, where there is one,
-// turns it.
-void VKMBvqPowerFit::OrientLoop(std::vector<VKMMathPoint>& polyline) const {
-  if (!_loopDirection) return;
-  const PolylineFoot foot = NearestOn(polyline, _loopDirection->first);
-  if (Dot(foot.along, _loopDirection->second) < 0) std::ranges::reverse(polyline);
 }
 
 // 1 when the points that lie outside the loop fall on its left only, -1 on its right only, else 0.

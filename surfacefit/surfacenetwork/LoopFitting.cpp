@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "VKMBvqBaseNetworkAlgo.h"
@@ -31,8 +30,6 @@ constexpr double kG1Refusal = 20;
 /// A tangent edge whose measured angle exceeds this many G1 tolerances gets a second, stricter fit:
 /// the fill is given twice the tolerance along an edge whose ends are smooth.
 constexpr double kTangentHold = 2;
-/// Half the share of an edge over which its direction is taken.
-constexpr double kDirectionStep = 0.05;
 
 constexpr int kFitsPoints = 1;
 /// What `SetSurfaceInit` is told of the start surface; the fit does not read it.
@@ -200,8 +197,6 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     _zoneVertices.RemoveAll();
   }
   if (!_zoneVertices.IsEmpty()) _fit->SetMailleListVertices(_zoneVertices);
-  const std::optional<std::pair<VKMMathPoint, VKMMathVector>> direction = LoopDirection(loop);
-  if (direction) _fit->SetLoopDirection(direction->first, direction->second);
   const std::vector<VKMMathPoint> outside = OutsidePoints(edgeNumbers);
   _fit->SetOutsidePoints(outside);
 
@@ -211,7 +206,6 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     // tangent edge to the tolerance asked, and the closer of the two is kept.
     std::unique_ptr<VKMBvqPowerFit> strict = MakeFit(edgeCells, faceCells, flags, ribbons, start);
     if (!_zoneVertices.IsEmpty()) strict->SetMailleListVertices(_zoneVertices);
-    if (direction) strict->SetLoopDirection(direction->first, direction->second);
     strict->SetOutsidePoints(outside);
     strict->SetNoG1Factor();
     VKMBody* strictBody = nullptr;
@@ -243,20 +237,6 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
   GetStatistic(largest, mean, deviation, count, distances, points, projections);
   return status;
-}
-
-// Where the loop's first cell runs, as the caller oriented it.
-std::optional<std::pair<VKMMathPoint, VKMMathVector>> VKMBvqSurfaceNetworkAlgo::LoopDirection(
-    int loop) const {
-  const int cell = _loopFirstCells[loop];
-  if (cell < 1 || cell > _cells.Size() || cell > _cellOrientations.Size()) return std::nullopt;
-  const auto* edge = dynamic_cast<const VKMEdge*>(_cells[cell]);
-  if (!edge || !edge->GetFirstCurve()) return std::nullopt;
-  const double start = edge->GetStartParam(), end = edge->GetEndParam();
-  const auto at = [&](double share) { return edge->EvalPoint(start + share * (end - start)); };
-  VKMMathVector along = at(0.5 + kDirectionStep) - at(0.5 - kDirectionStep);
-  if (_cellOrientations[cell] != 1) along = -along;
-  return std::make_pair(at(0.5), along);
 }
 
 // The middles of the network edges that are not the loop's: they lie outside it.

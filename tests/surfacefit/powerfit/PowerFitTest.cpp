@@ -439,6 +439,8 @@ TEST(PowerFit, FitsTheNearCapOfAClosedSphereInsideFiveArcs) {
   Configure(fit);
   fit.SetPolygon(mesh);
   fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+  // On a closed scan the far pole tells which side of the loop is outside.
+  fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
   VKMBody* body = nullptr;
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
@@ -536,44 +538,65 @@ IndexedMesh Noisy(IndexedMesh mesh, double noise) {
 // scan open below, the side away from its border; on a closed one, the loop's left. A face that
 // it records without warning lies on the cap, with the cap's area; past a hemisphere the fit from a
 // plane cannot reach round, and says so by its warning.
+// Run either way, a loop takes the cap that the scan's border or a point outside it tells; on a
+// closed scan with nothing to tell the two sides apart it is refused, not fitted on either.
 TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
   const struct {
     const char* name;
     bool isOpen;
+    bool hasOutsidePoint;
     double polar;
     int sides;
   } cases[] = {
-      {"closed 60", false, 60, 4}, {"closed 110", false, 110, 6}, {"closed 150", false, 150, 8},
-      {"open 60", true, 60, 5},    {"open 110", true, 110, 6},    {"open 150", true, 150, 7},
+      {"closed 60", false, false, 60, 4},
+      {"closed 110", false, false, 110, 6},
+      {"closed 60, pole outside", false, true, 60, 4},
+      {"closed 110, pole outside", false, true, 110, 6},
+      {"closed 150, pole outside", false, true, 150, 8},
+      {"open 60", true, false, 60, 5},
+      {"open 110", true, false, 110, 6},
+      {"open 150", true, false, 150, 7},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ScopedFactory factory;
-    const IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
-                                        : IcosphereMesh(kSphereRadius, 4);
-    VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
-    const Parallel parallel = ParallelAt(factory, c.polar, c.sides);
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+      const ScopedFactory factory;
+      const IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
+                                          : IcosphereMesh(kSphereRadius, 4);
+      VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
+      Parallel parallel = ParallelAt(factory, c.polar, c.sides);
+      if (reversed) {
+        VKMListPtrVKMCell edges;
+        for (int i = parallel.edges.Size(); i >= 1; --i)
+          edges.Append(MakeReversedEdge(dynamic_cast<VKMEdge*>(parallel.edges[i])));
+        parallel.edges = edges;
+      }
 
-    VKMBvqPowerFit fit(factory, nullptr);
-    Configure(fit);
-    fit.SetPolygon(mesh);
-    fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    const int answer = fit.MakeFace(body, face);
-    if (c.polar < 90) {
-      ASSERT_EQ(answer, VKMBvqPowerFit::kDone);
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(mesh);
+      fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+      if (c.hasOutsidePoint) fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      const int answer = fit.MakeFace(body, face);
+      if (!c.isOpen && !c.hasOutsidePoint) {
+        EXPECT_EQ(answer, VKMBvqPowerFit::kRegionUnknown);
+        continue;
+      }
+      if (c.polar < 90) {
+        ASSERT_EQ(answer, VKMBvqPowerFit::kDone);
+      }
+      if (answer != VKMBvqPowerFit::kDone || fit.GetStatus() != VKMBvqPowerFit::kStatusDone)
+        continue;
+      ASSERT_TRUE(face);
+      // The facets of the coarser closed scan lie up to 0.08 inside the sphere.
+      const std::vector<VKMMathPoint> samples = SampleFace(*face);
+      EXPECT_LT(LargestSphereError(samples), 5 * kPointTolerance);
+      for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
+      const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
+      EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
     }
-    if (answer != VKMBvqPowerFit::kDone || fit.GetStatus() != VKMBvqPowerFit::kStatusDone) {
-      continue;
-    }
-    ASSERT_TRUE(face);
-    // The facets of the coarser closed scan lie up to 0.08 inside the sphere.
-    const std::vector<VKMMathPoint> samples = SampleFace(*face);
-    EXPECT_LT(LargestSphereError(samples), 5 * kPointTolerance);
-    for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
-    const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
-    EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
   }
 }
 
@@ -656,6 +679,7 @@ TEST(PowerFit, MeetsTheRibbonNormalsAlongTheArcs) {
   Configure(fit);
   fit.SetPolygon(mesh);
   fit.SetCurves(edges, faces, codes, allRibbons);
+  fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
   VKMBody* body = nullptr;
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
