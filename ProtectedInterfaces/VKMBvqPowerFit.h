@@ -177,6 +177,9 @@ public:
     bool positionOnly = false;  ///< a tangent edge imposed in position only (see below)
     double measuredG0 = -1;     ///< largest distance from the edge to the face's surface
     double measuredG1 = -1;     ///< largest angle to the support face or ribbon; -1 if none
+    /// A tangent edge with a support face or ribbon that is not held to twice `askedG1`: in
+    /// position only, or measured above that angle somewhere.
+    bool missesTangency = false;
   };
   /// One report for each boundary edge kept by `SetCurves`, in boundary order, once a face is
   /// made; empty otherwise. **An edge whose `heldG1` exceeds twice `askedG1`, or that is

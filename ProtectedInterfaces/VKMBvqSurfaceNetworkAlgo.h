@@ -160,10 +160,11 @@ public:
   /// floats each. On entry the three arrays are freed with `free`; on exit they are `malloc` arrays
   /// of the caller, or null.
   ///
-  /// The tangency of every tangent edge is measured along the edge (`GetEdgeReports`). When it
-  /// misses twice the G1 tolerance somewhere, the loop is fitted a second time with every tangent
-  /// edge held to the tolerance itself (as CLD_Gjw_NO_G1_FACTOR does), and the fit with the
-  /// smaller largest angle is kept.
+  /// The tangency of every tangent edge is measured along the edge (`GetEdgeReports`). When an
+  /// edge misses twice the G1 tolerance somewhere, or is held in position only, the loop is fitted
+  /// a second time with every tangent edge held to the tolerance itself (as CLD_Gjw_NO_G1_FACTOR
+  /// does), and the fit with the smaller largest angle is kept. **A face recorded with edges that
+  /// still miss answers 0: `GetMissedTangentEdges` tells it.**
   ///
   /// Answers 0 for an accepted face; 1 for a loop out of range, a network not decoded or no power
   /// fit; the code of `ValidCurveNetwork` when it runs here and fails; 30 for a face that misses
@@ -182,6 +183,12 @@ public:
   /// loop, what its fit held the edge to and what it reached (see `VKMBvqPowerFit::EdgeReport`);
   /// empty when no face was made.
   const std::vector<VKMBvqPowerFit::EdgeReport>& GetEdgeReports() const { return _edgeReports; }
+  /// How many tangent edges of the last `BuildMesh`, along a filled neighbour or a ribbon, miss the
+  /// G1 tolerance asked (`EdgeReport::missesTangency`): held in position only, or at an angle above
+  /// twice the tolerance somewhere. **A face can be recorded, with answer 0, while this is not 0**:
+  /// its angles stay within the refusal bound of 20 tolerances, and the reports say which edges
+  /// miss.
+  int GetMissedTangentEdges() const;
 
   /// Splits the mesh into one vertex set for each loop, from the wires of `body`, the i-th wire
   /// for loop i: the vertices inside the wire, up to one ring of triangles. See `BuildMesh` for
@@ -222,7 +229,7 @@ private:
                                           const VKMRawCollint& flags,
                                           const VKMListPtrVKMCurve& ribbons,
                                           VKMSurface* start) const;
-  bool MissesTangency(const VKMBvqPowerFit& fit) const;
+  static bool MissesTangency(const VKMBvqPowerFit& fit);
   std::vector<VKMMathPoint> OutsidePoints(const VKMRawCollint& edgeNumbers) const;
   VKMSurface* MakePreliminarySurface(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                                      const VKMRawCollint& flags, VKMBody*& preliminaryBody) const;

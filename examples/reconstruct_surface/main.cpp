@@ -309,7 +309,7 @@ std::string StatusText(int status) {
     case VKMBvqPowerFit::kOpenContour:
       return "the loop is not closed";
     case VKMBvqPowerFit::kRegionUnknown:
-      return "the loop does not part the scan";
+      return "the loop does not part the scan, or nothing tells which side it encloses";
     case VKMBvqPowerFit::kRejected:
       return "the face strays from the scan once a hidden layer is left out";
     default:
@@ -339,7 +339,10 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
       std::cout << "not fitted, status " << status << ": " << StatusText(status) << '\n';
       continue;
     }
-    std::cout << "points within " << largest << " (mean " << mean << ")\n";
+    std::cout << "points within " << largest << " (mean " << mean << ")";
+    if (const int missed = surfaces.GetMissedTangentEdges(); missed > 0)
+      std::cout << ", " << missed << " tangent edges beyond the G1 tolerance";
+    std::cout << '\n';
     faces.byLoop[loop] = face;
     faces.distances[loop] = {largest, std::sqrt(mean * mean + deviation * deviation)};
     faces.bodies.Append(body);

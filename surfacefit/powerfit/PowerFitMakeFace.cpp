@@ -432,6 +432,9 @@ void VKMBvqPowerFit::MeasureBoundary() {
       const double angle = normal.AngleTo(foot.normal);
       report.measuredG1 = std::max(report.measuredG1, std::min(angle, 180 - angle));
     }
+    // An edge without a neighbour to be tangent to has no tangency to miss yet.
+    report.missesTangency =
+        tangent && (report.positionOnly || report.measuredG1 > kEdgeG1Factor * report.askedG1);
   }
 }
 

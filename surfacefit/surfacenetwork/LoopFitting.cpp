@@ -27,9 +27,6 @@ namespace {
 /// A face is refused when it misses its boundary by more than these multiples of the tolerances.
 constexpr double kG0Refusal = 50;
 constexpr double kG1Refusal = 20;
-/// A tangent edge whose measured angle exceeds this many G1 tolerances gets a second, stricter fit:
-/// the fill is given twice the tolerance along an edge whose ends are smooth.
-constexpr double kTangentHold = 2;
 
 constexpr int kFitsPoints = 1;
 /// What `SetSurfaceInit` is told of the start surface; the fit does not read it.
@@ -251,11 +248,13 @@ std::vector<VKMMathPoint> VKMBvqSurfaceNetworkAlgo::OutsidePoints(
   return points;
 }
 
-bool VKMBvqSurfaceNetworkAlgo::MissesTangency(const VKMBvqPowerFit& fit) const {
-  for (const VKMBvqPowerFit::EdgeReport& report : fit.GetEdgeReports()) {
-    if (report.measuredG1 > kTangentHold * _parameters.angleTolerance) return true;
-  }
-  return false;
+bool VKMBvqSurfaceNetworkAlgo::MissesTangency(const VKMBvqPowerFit& fit) {
+  return std::ranges::any_of(fit.GetEdgeReports(), &VKMBvqPowerFit::EdgeReport::missesTangency);
+}
+
+int VKMBvqSurfaceNetworkAlgo::GetMissedTangentEdges() const {
+  return static_cast<int>(
+      std::ranges::count_if(_edgeReports, &VKMBvqPowerFit::EdgeReport::missesTangency));
 }
 
 int VKMBvqSurfaceNetworkAlgo::GetStatistic(double& largest, double& mean, double& deviation,

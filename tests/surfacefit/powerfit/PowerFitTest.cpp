@@ -501,9 +501,21 @@ TEST(PowerFit, ReportsTheTolerancesThatTheCornersGiveItsTangentEdges) {
         EXPECT_TRUE(report.positionOnly);
         EXPECT_EQ(report.heldG1, 0);
       }
+      // The face lies in the points' plane, which each support plane leaves at the tilt.
       EXPECT_GE(report.measuredG1, 0);
+      EXPECT_LT(report.measuredG1, tilt + 0.05);
+      if (tilt < 0.5) {
+        EXPECT_FALSE(report.missesTangency);
+      }
+      if (report.positionOnly) {
+        EXPECT_GT(report.measuredG1, 0.9 * tilt);
+        EXPECT_TRUE(report.missesTangency);
+      }
     }
-    for (const int position : {1, 4}) EXPECT_EQ(reports[position - 1].measuredG1, -1);
+    for (const int position : {1, 4}) {
+      EXPECT_EQ(reports[position - 1].measuredG1, -1);
+      EXPECT_FALSE(reports[position - 1].missesTangency);
+    }
   }
 }
 

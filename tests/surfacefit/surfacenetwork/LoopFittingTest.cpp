@@ -239,6 +239,7 @@ TEST_F(LoopFitting, MeasuresTheTangencyAlongEveryEdgeHeldToANeighbour) {
     ASSERT_EQ(fits[loop].Run(network, loop), 0);
     const std::vector<VKMBvqPowerFit::EdgeReport> reports = network.GetEdgeReports();
     ASSERT_EQ(reports.size(), static_cast<size_t>(loopEdges.Size()));
+    EXPECT_EQ(network.GetMissedTangentEdges(), 0);
     for (int i = 1; i <= loopEdges.Size(); ++i) {
       const VKMBvqPowerFit::EdgeReport& report = reports[i - 1];
       EXPECT_LT(report.measuredG0, 5 * 0.01);
