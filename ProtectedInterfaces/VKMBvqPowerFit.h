@@ -240,6 +240,7 @@ private:
   void Discretise(const VKMListPtrVKMCell& edges, int k, int& count, double*& points,
                   double& length);
   void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
+  std::vector<double> BoundaryPolyline(const VKMListPtrVKMCell& edges, double& length);
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
   bool SelectByLasso(std::vector<double>& boundary, int count);

@@ -352,6 +352,18 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
   return faces;
 }
 
+/// Fits the faces of the loops on the scan; false, with a message, when the loops make no network.
+bool FitNetwork(VKMBvqSurfaceNetworkAlgo& surfaces, VKMCldPolygon* scan, const Network& network,
+                VKMListPtrVKMCell& edges, Faces& faces) {
+  surfaces.SetPolygon(scan);
+  if (!LoadLoops(surfaces, network, edges)) {
+    std::cerr << "reconstruct_surface: the loops do not make a network\n";
+    return false;
+  }
+  faces = FitLoops(surfaces, network);
+  return true;
+}
+
 /// The worst seam of each fitted loop, along the edges that it shares with another fitted loop.
 std::map<int, Seam> SeamsByLoop(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edges,
                                 const Faces& faces) {
@@ -531,13 +543,9 @@ int ReconstructScan(int argc, char** argv) {
   }
 
   VKMBvqSurfaceNetworkAlgo surfaces(factory);
-  surfaces.SetPolygon(scan);
   VKMListPtrVKMCell edges;
-  if (!LoadLoops(surfaces, network, edges)) {
-    std::cerr << "reconstruct_surface: the loops do not make a network\n";
-    return EXIT_FAILURE;
-  }
-  const Faces faces = FitLoops(surfaces, network);
+  Faces faces;
+  if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
   const std::map<int, Seam> seams = SeamsByLoop(surfaces, edges, faces);
   std::cout << "face  largest distance  rms distance  largest gap  largest angle (degrees)\n";
   for (const auto& [loop, distances] : faces.distances) {
@@ -583,13 +591,9 @@ int main(int argc, char** argv) {
   if (network.loops.empty()) return EXIT_FAILURE;
 
   VKMBvqSurfaceNetworkAlgo surfaces(factory);
-  surfaces.SetPolygon(scan);
   VKMListPtrVKMCell edges;
-  if (!LoadLoops(surfaces, network, edges)) {
-    std::cerr << "reconstruct_surface: the loops do not make a network\n";
-    return EXIT_FAILURE;
-  }
-  const Faces faces = FitLoops(surfaces, network);
+  Faces faces;
+  if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
   if (faces.byLoop.empty()) return EXIT_FAILURE;
   const Seam worst = WorstSeam(surfaces, edges, faces);
 

@@ -127,6 +127,19 @@ double VKMBvqPowerFit::EffectiveRadius(double length, int pointCount) const {
   return radius;
 }
 
+// The boundary edges, chained, as a polyline of three doubles a point; empty when they give none.
+std::vector<double> VKMBvqPowerFit::BoundaryPolyline(const VKMListPtrVKMCell& edges,
+                                                     double& length) {
+  int n = 0;
+  double* polyline = nullptr;
+  length = 0;
+  Discretise(edges, -kSamplesPerEdge * edges.Size(), n, polyline, length);
+  if (!polyline) return {};
+  std::vector<double> boundary(polyline, polyline + 3 * n);
+  std::free(polyline);
+  return boundary;
+}
+
 // Along the view, the points whose projection falls inside the loop; false when none does.
 bool VKMBvqPowerFit::SelectByLasso(std::vector<double>& boundary, int n) {
   // The lasso reaches through the whole scan: its first point is moved back along the view, and
@@ -161,13 +174,10 @@ bool VKMBvqPowerFit::SelectByLasso(std::vector<double>& boundary, int n) {
 void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
                                                  VKMSurface*& plane) {
   if (edges.IsEmpty() || _cloud.empty()) return;
-  int n = 0;
-  double* polyline = nullptr;
   double length = 0;
-  Discretise(edges, -kSamplesPerEdge * edges.Size(), n, polyline, length);
-  if (!polyline) return;
-  std::vector<double> boundary(polyline, polyline + 3 * n);
-  std::free(polyline);
+  std::vector<double> boundary = BoundaryPolyline(edges, length);
+  if (boundary.empty()) return;
+  const int n = static_cast<int>(boundary.size() / 3);
 
   VKMMathPlane median;
   if (n > 3 && GetMedianPlaned(boundary.data(), n, median)) {
@@ -229,13 +239,10 @@ void VKMBvqPowerFit::FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldP
   count = 0;
   points = nullptr;
   if (vertices.IsEmpty() || !mesh) return;
-  int n = 0;
-  double* polyline = nullptr;
   double length = 0;
-  Discretise(edges, -kSamplesPerEdge * edges.Size(), n, polyline, length);
-  if (!polyline) return;
-  std::vector<double> boundary(polyline, polyline + 3 * n);
-  std::free(polyline);
+  std::vector<double> boundary = BoundaryPolyline(edges, length);
+  if (boundary.empty()) return;
+  const int n = static_cast<int>(boundary.size() / 3);
   Append(boundary, VKMMathPoint(boundary[0], boundary[1], boundary[2]));
 
   const double radius = EffectiveRadius(length, vertices.Size());

@@ -199,6 +199,16 @@ TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
 }
 
 // One bicubic span cannot follow four arcs of a sphere within a millionth.
+/// The third quad, next to the first, sees no face along any of its edges.
+void ExpectNoFaceBesideQuad3(VKMBvqSurfaceNetworkAlgo& network) {
+  VKMListPtrVKMEdge loopEdges;
+  VKMListPtrVKMFace faces;
+  VKMListPtrVKMCurve ribbons;
+  VKMRawCollint flags, numbers;
+  ASSERT_EQ(network.GetInfoLoopToFill(3, loopEdges, faces, ribbons, flags, numbers), 0);
+  EXPECT_EQ(faces, (VKMListPtrVKMFace{nullptr, nullptr, nullptr, nullptr}));
+}
+
 TEST_F(LoopFitting, RefusesAFaceThatMissesItsBoundaryAndLeavesTheLoopEmpty) {
   VKMBvqSurfaceNetworkAlgo network(factory);
   Prepare(network);
@@ -212,12 +222,7 @@ TEST_F(LoopFitting, RefusesAFaceThatMissesItsBoundaryAndLeavesTheLoopEmpty) {
   EXPECT_EQ(refused.distances, nullptr);
 
   // The third quad sees the first one's edge as it was, with no face.
-  VKMListPtrVKMEdge loopEdges;
-  VKMListPtrVKMFace faces;
-  VKMListPtrVKMCurve ribbons;
-  VKMRawCollint flags, numbers;
-  ASSERT_EQ(network.GetInfoLoopToFill(3, loopEdges, faces, ribbons, flags, numbers), 0);
-  EXPECT_EQ(faces, (VKMListPtrVKMFace{nullptr, nullptr, nullptr, nullptr}));
+  ExpectNoFaceBesideQuad3(network);
 }
 
 // Each recorded face reports, edge by edge, the angle it makes with the neighbour it is held
@@ -298,12 +303,7 @@ TEST_F(LoopFitting, RefusesAFaceFarFromAPointOfItsLoop) {
   EXPECT_GT(farthest, 25 * 0.05);
   EXPECT_EQ(refused.count, 0);
   EXPECT_EQ(refused.largest, 0);
-  VKMListPtrVKMEdge loopEdges;
-  VKMListPtrVKMFace faces;
-  VKMListPtrVKMCurve ribbons;
-  VKMRawCollint flags, numbers;
-  ASSERT_EQ(network.GetInfoLoopToFill(3, loopEdges, faces, ribbons, flags, numbers), 0);
-  EXPECT_EQ(faces, (VKMListPtrVKMFace{nullptr, nullptr, nullptr, nullptr}));
+  ExpectNoFaceBesideQuad3(network);
 }
 
 TEST_F(LoopFitting, ValidatesFirstAndAnswersOneForWhatItCannotFit) {
