@@ -227,8 +227,8 @@ private:
   std::unique_ptr<VKMBvqPowerFit> MakeFit(const VKMListPtrVKMCell& edges,
                                           const VKMListPtrVKMCell& faces,
                                           const VKMRawCollint& flags,
-                                          const VKMListPtrVKMCurve& ribbons,
-                                          VKMSurface* start) const;
+                                          const VKMListPtrVKMCurve& ribbons, VKMSurface* start,
+                                          const std::vector<VKMMathPoint>& outside) const;
   static bool MissesTangency(const VKMBvqPowerFit& fit);
   std::vector<VKMMathPoint> OutsidePoints(const VKMRawCollint& edgeNumbers) const;
   VKMSurface* MakePreliminarySurface(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,

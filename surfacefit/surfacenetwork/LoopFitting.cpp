@@ -58,6 +58,28 @@ private:
   std::unique_ptr<VKMBvqPowerFit>& _fit;
 };
 
+/// The angles at the ends of an edge let the fill hold it loosely. A second fit holds every tangent
+/// edge to the tolerance asked, and replaces the first when it comes closer to tangency without a
+/// warning that the first had not; the face left over goes with `discarded`.
+void KeepTheStricterFit(std::unique_ptr<VKMBvqPowerFit> strict,
+                        std::unique_ptr<VKMBvqPowerFit>& fit, VKMBody*& body, VKMFace*& face,
+                        vkm::ScopedGeometries& discarded) {
+  strict->SetNoG1Factor();
+  VKMBody* strictBody = nullptr;
+  VKMFace* strictFace = nullptr;
+  const bool keepsStatus = strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
+                           (strict->GetStatus() == VKMBvqPowerFit::kStatusDone ||
+                            fit->GetStatus() != VKMBvqPowerFit::kStatusDone);
+  if (keepsStatus && strict->GetMeasuredMaxG1() < fit->GetMeasuredMaxG1()) {
+    discarded.Add(body);
+    fit = std::move(strict);
+    body = strictBody;
+    face = strictFace;
+  } else {
+    discarded.Add(strictBody);
+  }
+}
+
 }  // namespace
 
 void VKMBvqSurfaceNetworkAlgo::SetParameters(double pointTolerance, double curveTolerance,
@@ -116,11 +138,10 @@ VKMSurface* VKMBvqSurfaceNetworkAlgo::MakePreliminarySurface(const VKMListPtrVKM
   return face->GetSurface();
 }
 
-std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(const VKMListPtrVKMCell& edges,
-                                                                  const VKMListPtrVKMCell& faces,
-                                                                  const VKMRawCollint& flags,
-                                                                  const VKMListPtrVKMCurve& ribbons,
-                                                                  VKMSurface* start) const {
+std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(
+    const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces, const VKMRawCollint& flags,
+    const VKMListPtrVKMCurve& ribbons, VKMSurface* start,
+    const std::vector<VKMMathPoint>& outside) const {
   auto fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
   if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) fit->SetNoFill4Sides();
   Configure(*fit);
@@ -130,6 +151,8 @@ std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(const VKMListP
     fit->SetCurves(edges, faces, flags, static_cast<unsigned char>(0));
   }
   if (start) fit->SetSurfaceInit(kStartSurfaceKind, start);
+  if (!_zoneVertices.IsEmpty()) fit->SetMailleListVertices(_zoneVertices);
+  fit->SetOutsidePoints(outside);
   return fit;
 }
 
@@ -180,44 +203,29 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
     preliminaries.Add(preliminaryBody);
   }
   VKMSurface* start = _initialSurface ? _initialSurface : preliminary;
-  try {
-    _fit = MakeFit(edgeCells, faceCells, flags, ribbons, start);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
   // A loop beyond the lists, from a decoding after the segmentation, and an empty list restrict
   // nothing.
-  if (_loopVertices && loop <= std::ssize(*_loopVertices) &&
-      !(*_loopVertices)[loop - 1].IsEmpty()) {
+  if (_loopVertices && loop <= std::ssize(*_loopVertices)) {
     _zoneVertices = (*_loopVertices)[loop - 1];
   } else {
     _zoneVertices.RemoveAll();
   }
-  if (!_zoneVertices.IsEmpty()) _fit->SetMailleListVertices(_zoneVertices);
   const std::vector<VKMMathPoint> outside = OutsidePoints(edgeNumbers);
-  _fit->SetOutsidePoints(outside);
+  const auto makeFit = [&] {
+    return MakeFit(edgeCells, faceCells, flags, ribbons, start, outside);
+  };
+  try {
+    _fit = makeFit();
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
 
   int made = _fit->MakeFace(body, face);
   if (made == VKMBvqPowerFit::kDone && MissesTangency(*_fit)) {
-    // The angles at the ends of an edge let the fill hold it loosely; a second fit holds every
-    // tangent edge to the tolerance asked, and the closer of the two is kept.
-    std::unique_ptr<VKMBvqPowerFit> strict = MakeFit(edgeCells, faceCells, flags, ribbons, start);
-    if (!_zoneVertices.IsEmpty()) strict->SetMailleListVertices(_zoneVertices);
-    strict->SetOutsidePoints(outside);
-    strict->SetNoG1Factor();
-    VKMBody* strictBody = nullptr;
-    VKMFace* strictFace = nullptr;
-    const bool strictKeepsStatus =
-        strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
-        (strict->GetStatus() == VKMBvqPowerFit::kStatusDone ||
-         _fit->GetStatus() != VKMBvqPowerFit::kStatusDone);
-    if (strictKeepsStatus && strict->GetMeasuredMaxG1() < _fit->GetMeasuredMaxG1()) {
-      preliminaries.Add(body);
-      _fit = std::move(strict);
-      body = strictBody;
-      face = strictFace;
-    } else {
-      preliminaries.Add(strictBody);
+    try {
+      KeepTheStricterFit(makeFit(), _fit, body, face, preliminaries);
+    } catch (const std::bad_alloc&) {
+      // The first fit stands.
     }
   }
   _edgeReports = _fit->GetEdgeReports();
