@@ -52,6 +52,62 @@ double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& poi
   return Dot(point - foot.point, Cross(normal, foot.along));
 }
 
+/// The mesh cut along the loop: pieces joined by edges that do not cross it, an end on the loop
+/// counting as across it, each with the votes of its vertices beside the loop for either side.
+struct MeshPieces {
+  std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
+  std::vector<double> leftVotes{0}, rightVotes{0};
+  std::vector<bool> touchesBorder{false};
+};
+
+MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
+  const int top = mesh.GetPointCount();
+  MeshPieces pieces;
+  pieces.piece.assign(top + 1, 0);
+  std::vector<int> stack;
+  // Each vertex's side is taken once, with its own normal, so that the edges around it agree.
+  std::vector<double> sides(top + 1, std::numeric_limits<double>::quiet_NaN());
+  const auto sideOf = [&](int vertex) {
+    if (std::isnan(sides[vertex]))
+      sides[vertex] = SideOf(polyline, mesh.GetPointAt(vertex), mesh.GetVertexNormal(vertex));
+    return sides[vertex];
+  };
+  for (int seed = 1; seed <= top; ++seed) {
+    if (pieces.piece[seed] != 0 || !mesh.IsValidAt(seed) || !mesh.IsVertexUsed(seed)) continue;
+    const int label = static_cast<int>(pieces.leftVotes.size());
+    pieces.leftVotes.push_back(0);
+    pieces.rightVotes.push_back(0);
+    pieces.touchesBorder.push_back(false);
+    pieces.piece[seed] = label;
+    stack.assign(1, seed);
+    while (!stack.empty()) {
+      const int vertex = stack.back();
+      stack.pop_back();
+      const VKMMathPoint at = mesh.GetPointAt(vertex);
+      for (const int next : mesh.GetNeighbourVertices(vertex)) {
+        if (mesh.GetTrianglesOfEdge(vertex, next).size() == 1) pieces.touchesBorder[label] = true;
+        const VKMMathPoint there = mesh.GetPointAt(next);
+        const double length = at.DistanceTo(there);
+        const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
+        if (middle.square <= kReach * kReach * length * length) {
+          const double onLoop = kOnLoop * length;
+          const double here = sideOf(vertex), across = sideOf(next);
+          if (here * across <= 0 || std::abs(here) < onLoop || std::abs(across) < onLoop) {
+            if (here >= onLoop) pieces.leftVotes[label] += 1;
+            if (here <= -onLoop) pieces.rightVotes[label] += 1;
+            continue;
+          }
+        }
+        if (pieces.piece[next] == 0) {
+          pieces.piece[next] = label;
+          stack.push_back(next);
+        }
+      }
+    }
+  }
+  return pieces;
+}
+
 }  // namespace
 
 bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
@@ -61,54 +117,11 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     polyline.emplace_back(boundary[i], boundary[i + 1], boundary[i + 2]);
   polyline.push_back(polyline.front());
 
-  // Components of the mesh joined by edges that do not cross the loop, an end on the loop counting
-  // as across it, each with the votes of the
-  // vertices beside the loop for its left and right sides.
-  const int top = _mesh->GetPointCount();
-  std::vector<int> component(top + 1, 0);
-  std::vector<double> leftVotes{0}, rightVotes{0};
-  std::vector<bool> touchesBorder{false};
-  std::vector<int> stack;
-  // Each vertex's side is taken once, with its own normal, so that the edges around it agree.
-  std::vector<double> sides(top + 1, std::numeric_limits<double>::quiet_NaN());
-  const auto sideOf = [&](int vertex) {
-    if (std::isnan(sides[vertex]))
-      sides[vertex] = SideOf(polyline, _mesh->GetPointAt(vertex), _mesh->GetVertexNormal(vertex));
-    return sides[vertex];
-  };
-  for (int seed = 1; seed <= top; ++seed) {
-    if (component[seed] != 0 || !_mesh->IsValidAt(seed) || !_mesh->IsVertexUsed(seed)) continue;
-    const int label = static_cast<int>(leftVotes.size());
-    leftVotes.push_back(0);
-    rightVotes.push_back(0);
-    touchesBorder.push_back(false);
-    component[seed] = label;
-    stack.assign(1, seed);
-    while (!stack.empty()) {
-      const int vertex = stack.back();
-      stack.pop_back();
-      const VKMMathPoint at = _mesh->GetPointAt(vertex);
-      for (const int next : _mesh->GetNeighbourVertices(vertex)) {
-        if (_mesh->GetTrianglesOfEdge(vertex, next).size() == 1) touchesBorder[label] = true;
-        const VKMMathPoint there = _mesh->GetPointAt(next);
-        const double length = at.DistanceTo(there);
-        const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
-        if (middle.square <= kReach * kReach * length * length) {
-          const double onLoop = kOnLoop * length;
-          const double here = sideOf(vertex), across = sideOf(next);
-          if (here * across <= 0 || std::abs(here) < onLoop || std::abs(across) < onLoop) {
-            if (here >= onLoop) leftVotes[label] += 1;
-            if (here <= -onLoop) rightVotes[label] += 1;
-            continue;
-          }
-        }
-        if (component[next] == 0) {
-          component[next] = label;
-          stack.push_back(next);
-        }
-      }
-    }
-  }
+  const MeshPieces pieces = CutAlongLoop(*_mesh, polyline);
+  const std::vector<int>& component = pieces.piece;
+  const std::vector<double>& leftVotes = pieces.leftVotes;
+  const std::vector<double>& rightVotes = pieces.rightVotes;
+  const std::vector<bool>& touchesBorder = pieces.touchesBorder;
 
   // A component beside the loop on one side only is a region; one on both is not parted by it.
   std::vector<int> left, right;
@@ -146,7 +159,7 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   size_t count = 0;
   for (size_t i = 0; i < _meshVertices.size(); ++i) {
     const int vertex = _meshVertices[i];
-    if (vertex < 1 || vertex > top || !kept[component[vertex]]) continue;
+    if (vertex < 1 || vertex >= std::ssize(component) || !kept[component[vertex]]) continue;
     std::copy_n(&_cloud[3 * i], 3, &_cloud[3 * count]);
     _meshVertices[count] = vertex;
     ++count;
