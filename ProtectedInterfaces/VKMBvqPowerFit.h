@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/base/VKMExport.h"
@@ -50,6 +51,8 @@ public:
   static constexpr int kBadPointTolerance = 5;
   static constexpr int kBadCurveTolerance = 6;
   static constexpr int kOpenSingleEdge = 7;
+  static constexpr int kOpenContour = 8;
+  static constexpr int kRegionUnknown = 9;
   static constexpr int kNoPointPlane = 10;
   static constexpr int kPointRefused = 11;
   static constexpr int kBoundaryRefused = 12;
@@ -123,20 +126,38 @@ public:
   /// Copies `count` points of three floats. Null or a count below 1 leaves no cloud. Forgets the
   /// vertex numbers of a mesh given before.
   void SetCloudOfPoints(float* xyz, int count);
-  /// Takes the mesh's vertices as the cloud, and keeps the mesh for the undercut test. Null
-  /// forgets the mesh. A mesh without vertices is forgotten and the cloud kept.
+  /// Takes the mesh's vertices as the cloud. Null forgets the mesh. A mesh without vertices is
+  /// forgotten and the cloud kept.
+  ///
+  /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
+  /// side: the only side that has any; else the side that does not reach the mesh's free border
+  /// when the other does; else the side without the points of `SetOutsidePoints` when they lie on
+  /// one side. So a loop takes one layer of the scan, whatever it encloses. The mesh must be wound
+  /// consistently. **A loop that does not part the mesh, as one that leaves it or runs round a
+  /// handle, and a loop whose two sides none of these tells apart, as a lone loop on a closed scan
+  /// without outside points, get `kRegionUnknown`**: the way a loop runs does not choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);
+  /// Points that lie outside the loop, as the curves of the loops next to it. See `SetPolygon`.
+  void SetOutsidePoints(std::vector<VKMMathPoint> points) { _outsidePoints = std::move(points); }
   /// The mesh vertex numbers, from 1, of the loop's zone.
   void SetMailleListVertices(VKMRawCollint vertices);
 
   // Run.
 
   /// Makes the face, and answers one of the codes above; 0 sets `body` and `face`. **The answer is
-  /// 0 also when the face misses the tolerances**: read the errors and the status. Otherwise both
-  /// are null, and the objects made stay in the factory.
+  /// 0 also when the face misses the tolerances**: read the errors, the status and the edge
+  /// reports. Otherwise both are null, and the objects made stay in the factory.
+  ///
+  /// `kOpenContour`: two edges or more whose chain, joined end to nearest end, leaves a gap wider
+  /// than 10 G0 tolerances to curves. `kRegionUnknown`: on a mesh, the loop does not part it, or
+  /// its inner side cannot be told (see `SetPolygon`).
   int MakeFace(VKMBody*& body, VKMFace*& face);
+
+  /// Holds every tangent edge to the G1 tolerance to curves, as CLD_Gjw_NO_G1_FACTOR does, instead
+  /// of twice the tolerance that the angles at its ends give it.
+  void SetNoG1Factor() { _noG1Factor = true; }
 
   // Results.
 
@@ -147,14 +168,38 @@ public:
   /// on the tangent edges. -1 before a run.
   float GetErr_Max_G0() const;
   float GetErr_Max_G1() const;
-  /// The largest, mean and standard deviation of the point distances. **A point farther than 5
-  /// times the fill's deviation, or more than 10 degrees off the normal, counts as 0.**
+  /// What the fit held one boundary edge to, and what the face reached along it, sampled at 16
+  /// points inside the edge. Angles are in degrees, folded into 0..90.
+  struct EdgeReport {
+    int code = 0;               ///< continuity code after `SetCurves`
+    double askedG1 = 0;         ///< the G1 tolerance to curves
+    double heldG1 = 0;          ///< what the fill was given along it; 0 in position only
+    bool positionOnly = false;  ///< a tangent edge imposed in position only (see below)
+    double measuredG0 = -1;     ///< largest distance from the edge to the face's surface
+    double measuredG1 = -1;     ///< largest angle to the support face or ribbon; -1 if none
+    /// A tangent edge with a support face or ribbon that is not held to twice `askedG1`: in
+    /// position only, or measured above that angle somewhere.
+    bool missesTangency = false;
+  };
+  /// One report for each boundary edge kept by `SetCurves`, in boundary order, once a face is
+  /// made; empty otherwise. **An edge whose `heldG1` exceeds twice `askedG1`, or that is
+  /// `positionOnly`, was not held to the tolerance asked**: the angles at its ends raised it, to 20
+  /// times the tolerance or more for one in position only; a tangent edge without support face or
+  /// ribbon is in position only too.
+  const std::vector<EdgeReport>& GetEdgeReports() const;
+  /// The largest `measuredG1` of the reports; -1 when no edge is tangent.
+  double GetMeasuredMaxG1() const;
+  /// The largest, mean and standard deviation of the distances of every point kept for the loop
+  /// (see `GetDistanceFace`).
   void GetErreurStatistique(double& largest, double& mean, double& deviation);
   /// Frees `indices` (a `malloc` array, or null), then gives a new `malloc` array of the points
   /// farther than `threshold`, rising, with their count and share in percent; null when none.
   void GetErreurSupValue(double threshold, int*& indices, int& count, double& percent);
-  /// The distance of point `index` from the face; `point` and `projection` receive three floats
-  /// each, and `side` 1 for a point behind the surface normal. 0 for a bad index or without a face;
+  /// The distance of point `index` from its nearest point on the face's surface; `point` and
+  /// `projection` receive three floats each, and `side` 1 for a point behind the surface normal.
+  /// A point whose nearest point lies beyond the face's loop, or on the surface's limits, lies
+  /// beside the face: its distance is its height over the tangent plane there, and its projection
+  /// the foot of that height. 0 for a bad index or without a face;
   /// -1 when the face cannot be measured. The first call projects every point once.
   float GetDistanceFace(int index, float* point, float* projection, unsigned char& side);
 
@@ -167,8 +212,20 @@ private:
   void ReplaceCloud(const float* xyz, int count);
   void ForgetMesh();
 
-  // Making the face.
+  // Making the face, stage by stage.
   int RunMakeFace(VKMBody*& body, VKMFace*& face);
+  void RaiseTensionToContinuity();
+  void ChooseFillMethod();
+  int CheckSettings() const;
+  double LargestChainGap() const;
+  void MakeFilling();
+  int SelectPoints();
+  double PointSpacing();
+  void ThinPoints(int budget, double spacing);
+  int AddPointConstraints(int& constraints);
+  int RunFilling();
+  int JudgeFace();
+  void MeasureBoundary();
   int AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves);
   void AddInternalConstraints();
   int GiveInitialSurface(int pointConstraints);
@@ -183,12 +240,19 @@ private:
   void Discretise(const VKMListPtrVKMCell& edges, int k, int& count, double*& points,
                   double& length);
   void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
+  std::vector<double> BoundaryPolyline(const VKMListPtrVKMCell& edges, double& length);
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
+  bool SelectByLasso(std::vector<double>& boundary, int count);
   void FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldPolygon* mesh,
                            VKMRawCollint vertices, int& count, float*& points);
   unsigned char Filtrage_Homogene(float*& points, int& count, float spacing, int& removed);
   double EffectiveRadius(double length, int pointCount) const;
+
+  // The region of a mesh that the loop encloses.
+  bool SelectLoopRegion(const std::vector<double>& boundary);
+  int SideOfOutsidePoints(const std::vector<int>& component, const std::vector<int>& left,
+                          const std::vector<int>& right) const;
 
   // Hidden layers.
   int CounterDraftDetection(VKMMathVector* direction, VKMMathPoint* origin, double angle, int count,
@@ -289,4 +353,9 @@ private:
   int _radiusDivisor = 20;
   int _status = 0;
   bool _journalMode = false;
+  bool _noG1Factor = false;
+  bool _regionUnknown = false;
+  std::vector<VKMMathPoint> _outsidePoints;
+  std::vector<double> _heldG1;
+  std::vector<EdgeReport> _edgeReports;
 };

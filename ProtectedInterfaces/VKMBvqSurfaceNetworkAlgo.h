@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "VKMBvqPowerFit.h"
 #include "platform/base/VKMExport.h"
 #include "platform/base/VKMList.h"
 #include "platform/geometry/VKMCurve.h"
@@ -152,21 +153,42 @@ public:
   /// found one.
   ///
   /// `body` and `face` receive what the fit made, also when it is refused. Once the face goes to
-  /// the engine, the outputs give the largest, mean and standard deviation of the point distances
-  /// (points farther than 5 times the fit's deviation, or 10 degrees off the normal, count as 0)
+  /// the engine, the outputs give the largest, mean and standard deviation of the distances from
+  /// each point kept for the loop to its nearest point on the face's surface, every point counted,
   /// and, for each of the `count` points farther than 0 from the face, its signed distance
   /// (negative for a point in front of the surface normal), the point and its projection, three
   /// floats each. On entry the three arrays are freed with `free`; on exit they are `malloc` arrays
   /// of the caller, or null.
   ///
+  /// The tangency of every tangent edge is measured along the edge (`GetEdgeReports`). When an
+  /// edge misses twice the G1 tolerance somewhere, or is held in position only, the loop is fitted
+  /// a second time with every tangent edge held to the tolerance itself (as CLD_Gjw_NO_G1_FACTOR
+  /// does), and the fit with the smaller largest angle is kept. **A face recorded with edges that
+  /// still miss answers 0: `GetMissedTangentEdges` tells it.**
+  ///
   /// Answers 0 for an accepted face; 1 for a loop out of range, a network not decoded or no power
   /// fit; the code of `ValidCurveNetwork` when it runs here and fails; 30 for a face that misses
-  /// its boundary (see `kBoundaryMissed`); the code of `VKMBvqPowerFit::MakeFace` when the fit
-  /// fails; the code of the engine's `SetLoopFilled` when it refuses the face. Apart from 0 the
-  /// loop stays empty; the statistics are 0 unless the face went to the engine.
+  /// its boundary (see `kBoundaryMissed`; the G1 figure is the larger of the fill's own and the
+  /// one measured along the edges); the code of `VKMBvqPowerFit::MakeFace` when the fit fails,
+  /// among them 8 for an open contour and 9 for a loop whose side of the scan cannot be told;
+  /// **1789 (`VKMBvqPowerFit::kStatusWarning`) for a face that lies farther than 25 point
+  /// tolerances from a point of its loop or is more than ten times as large as the points**; the
+  /// code of the engine's `SetLoopFilled` when it refuses the face. Apart from 0 the loop stays
+  /// empty; the statistics are 0 unless the face went to the engine.
   int BuildMesh(int loop, VKMBody*& body, VKMFace*& face, double& largest, double& mean,
                 double& deviation, int& count, float*& distances, float*& points,
                 float*& projections);
+
+  /// For each boundary edge of the last `BuildMesh`, in the order of the engine's edges for the
+  /// loop, what its fit held the edge to and what it reached (see `VKMBvqPowerFit::EdgeReport`);
+  /// empty when no face was made.
+  const std::vector<VKMBvqPowerFit::EdgeReport>& GetEdgeReports() const { return _edgeReports; }
+  /// How many tangent edges of the last `BuildMesh`, along a filled neighbour or a ribbon, miss the
+  /// G1 tolerance asked (`EdgeReport::missesTangency`): held in position only, or at an angle above
+  /// twice the tolerance somewhere. **A face can be recorded, with answer 0, while this is not 0**:
+  /// its angles stay within the refusal bound of 20 tolerances, and the reports say which edges
+  /// miss.
+  int GetMissedTangentEdges() const;
 
   /// Splits the mesh into one vertex set for each loop, from the wires of `body`, the i-th wire
   /// for loop i: the vertices inside the wire, up to one ring of triangles. See `BuildMesh` for
@@ -202,6 +224,13 @@ private:
   int LoopOfCell(int cell) const;
 
   void Configure(VKMBvqPowerFit& fit) const;
+  std::unique_ptr<VKMBvqPowerFit> MakeFit(const VKMListPtrVKMCell& edges,
+                                          const VKMListPtrVKMCell& faces,
+                                          const VKMRawCollint& flags,
+                                          const VKMListPtrVKMCurve& ribbons, VKMSurface* start,
+                                          const std::vector<VKMMathPoint>& outside) const;
+  static bool MissesTangency(const VKMBvqPowerFit& fit);
+  std::vector<VKMMathPoint> OutsidePoints(const VKMRawCollint& edgeNumbers) const;
   VKMSurface* MakePreliminarySurface(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                                      const VKMRawCollint& flags, VKMBody*& preliminaryBody) const;
   int GetStatistic(double& largest, double& mean, double& deviation, int& count, float*& distances,
@@ -242,4 +271,6 @@ private:
   FitParameters _parameters;
   std::vector<std::unique_ptr<VKMMathVector>> _edgeNormals;
   int _initialSurfaceOnTangency = 0;
+  VKMRawCollint _zoneVertices;
+  std::vector<VKMBvqPowerFit::EdgeReport> _edgeReports;
 };

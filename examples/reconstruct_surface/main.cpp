@@ -4,8 +4,13 @@
 // to reconstructed.obj in the working directory.
 //
 //     reconstruct_surface
+//     reconstruct_surface MESH.obj [X Z HALF]
 //
-// The shape is known, so the program also tells how far the faces lie from it.
+// Without a file the scan is made here from a known shape, so the program also tells how far the
+// faces lie from it. With one, y is up: three sections by planes x = const and three by z = const,
+// HALF apart about (X, Z) (by default the middle of the scan's box, and a tenth of its width), are
+// cut to the top of the scan there and drawn as curves; the program tells for each face how far
+// the scan lies from it, and how it meets its neighbours.
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +19,23 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "VKMBvqSurfaceNetworkAlgo.h"
 #include "VKMBvqTopCurveNetworkAlgoOper.h"
+#include "VKMCldPolygonPlanarSectionOper.h"
+#include "VKMCldPolygonServices.h"
 #include "VKMCldTopTessellateOper.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/geometry/VKMSurface.h"
+#include "platform/math/VKMMathBox.h"
+#include "platform/math/VKMMathPlane.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/model/VKMTopData.h"
@@ -61,6 +72,11 @@ constexpr double kProximity = 2;
 constexpr double kTessellationSag = 0.01;
 constexpr double kTessellationStep = 2;
 constexpr int kSeamSamples = 20;
+
+// Sections of a scan run past the outer ones by this share of the step between them, and are drawn
+// through this many points.
+constexpr double kSectionOverhang = 0.3;
+constexpr int kSectionIntervals = 40;
 
 double Height(double x, double y) { return 8 * std::sin(x / 25) * std::cos(y / 30); }
 
@@ -109,16 +125,11 @@ VKMCldPolygon* MakeScan(VKMGeoFactory* factory) {
   return scan;
 }
 
-/// A curve drawn on the shape: the cubic spline through points of it, with a uniform parameter.
-VKMEdge* DrawCurve(VKMGeoFactory* factory, double x0, double y0, double x1, double y1) {
-  std::vector<VKMMathPoint> points;
-  for (int k = 0; k <= kCurveSamples; ++k) {
-    const double t = static_cast<double>(k) / kCurveSamples;
-    points.push_back(OnShape(std::lerp(x0, x1, t), std::lerp(y0, y1, t)));
-  }
+/// The cubic spline through points, with a uniform parameter.
+VKMEdge* SplineThrough(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points) {
   // Poles b of the uniform cubic through the points, with b[i-1] + 4 b[i] + b[i+1] = 6 p[i] and
   // the end poles at the end points, solved by forward elimination and back substitution.
-  const int n = kCurveSamples;
+  const int n = static_cast<int>(points.size()) - 1;
   std::vector<VKMMathVector> poles(n + 1);
   std::vector<double> factor(n + 1);
   poles[0] = points[0].AsVector();
@@ -146,6 +157,16 @@ VKMEdge* DrawCurve(VKMGeoFactory* factory, double x0, double y0, double x1, doub
   const VKMKnotVector knots(3, false, n, VKMCrvLimits(0, n));
   VKMNurbsCurve* curve = factory->CreateNurbsCurve(knots, clamped);
   return vkm::BuildEdge(*curve, curve->GetLimits());
+}
+
+/// A curve drawn on the shape.
+VKMEdge* DrawCurve(VKMGeoFactory* factory, double x0, double y0, double x1, double y1) {
+  std::vector<VKMMathPoint> points;
+  for (int k = 0; k <= kCurveSamples; ++k) {
+    const double t = static_cast<double>(k) / kCurveSamples;
+    points.push_back(OnShape(std::lerp(x0, x1, t), std::lerp(y0, y1, t)));
+  }
+  return SplineThrough(factory, points);
 }
 
 VKMListPtrVKMEdge DrawCurves(VKMGeoFactory* factory) {
@@ -266,10 +287,35 @@ bool LoadLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network,
   return true;
 }
 
+/// How far the scan lies from one face: the largest and root-mean-square distances of its points.
+struct PointDistances {
+  double largest = 0;
+  double rms = 0;
+};
+
 struct Faces {
   std::map<int, VKMFace*> byLoop;
+  std::map<int, PointDistances> distances;
   VKMListPtrVKMBody bodies;
 };
+
+/// What a refusal of the surface network means.
+std::string StatusText(int status) {
+  switch (status) {
+    case VKMBvqSurfaceNetworkAlgo::kBoundaryMissed:
+      return "the face misses its edges, in position or tangency";
+    case VKMBvqPowerFit::kStatusWarning:
+      return "the face strays from the scan, or is much larger than it";
+    case VKMBvqPowerFit::kOpenContour:
+      return "the loop is not closed";
+    case VKMBvqPowerFit::kRegionUnknown:
+      return "the loop does not part the scan, or nothing tells which side it encloses";
+    case VKMBvqPowerFit::kRejected:
+      return "the face strays from the scan once a hidden layer is left out";
+    default:
+      return "the fit failed";
+  }
+}
 
 /// Fits the loops in the order that the network proposes, each against the faces before it.
 Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
@@ -290,11 +336,15 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
                                           distances, points, projections);
     std::cout << "loop " << loop << ": " << network.loops[loop - 1]->GetNbEdges() << " edges, ";
     if (status != 0) {
-      std::cout << "not fitted, status " << status << '\n';
+      std::cout << "not fitted, status " << status << ": " << StatusText(status) << '\n';
       continue;
     }
-    std::cout << "points within " << largest << " (mean " << mean << ")\n";
+    std::cout << "points within " << largest << " (mean " << mean << ")";
+    if (const int missed = surfaces.GetMissedTangentEdges(); missed > 0)
+      std::cout << ", " << missed << " tangent edges beyond the G1 tolerance";
+    std::cout << '\n';
     faces.byLoop[loop] = face;
+    faces.distances[loop] = {largest, std::sqrt(mean * mean + deviation * deviation)};
     faces.bodies.Append(body);
   }
   // Each call frees the arrays of the one before.
@@ -302,9 +352,21 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
   return faces;
 }
 
-/// The worst of the seams along the edges that two fitted loops share.
-Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edges,
-               const Faces& faces) {
+/// Fits the faces of the loops on the scan; false, with a message, when the loops make no network.
+bool FitNetwork(VKMBvqSurfaceNetworkAlgo& surfaces, VKMCldPolygon* scan, const Network& network,
+                VKMListPtrVKMCell& edges, Faces& faces) {
+  surfaces.SetPolygon(scan);
+  if (!LoadLoops(surfaces, network, edges)) {
+    std::cerr << "reconstruct_surface: the loops do not make a network\n";
+    return false;
+  }
+  faces = FitLoops(surfaces, network);
+  return true;
+}
+
+/// The worst seam of each fitted loop, along the edges that it shares with another fitted loop.
+std::map<int, Seam> SeamsByLoop(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edges,
+                                const Faces& faces) {
   std::map<int, std::vector<int>> loopsOfEdge;
   for (const auto& [loop, face] : faces.byLoop) {
     VKMListPtrVKMEdge loopEdges;
@@ -314,11 +376,24 @@ Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edge
     surfaces.GetInfoLoopToFill(loop, loopEdges, loopFaces, ribbons, flags, numbers);
     for (const int number : numbers) loopsOfEdge[number].push_back(loop);
   }
-  Seam worst;
+  std::map<int, Seam> seams;
   for (const auto& [number, loops] : loopsOfEdge) {
     if (loops.size() != 2) continue;
     const Seam seam = SeamAlong(*static_cast<const VKMEdge*>(edges[number]),
                                 *faces.byLoop.at(loops[0]), *faces.byLoop.at(loops[1]));
+    for (const int loop : loops) {
+      seams[loop].gap = std::max(seams[loop].gap, seam.gap);
+      seams[loop].angle = std::max(seams[loop].angle, seam.angle);
+    }
+  }
+  return seams;
+}
+
+/// The worst of the seams along the edges that two fitted loops share.
+Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edges,
+               const Faces& faces) {
+  Seam worst;
+  for (const auto& [loop, seam] : SeamsByLoop(surfaces, edges, faces)) {
     worst.gap = std::max(worst.gap, seam.gap);
     worst.angle = std::max(worst.angle, seam.angle);
   }
@@ -334,11 +409,172 @@ const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
   return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
 }
 
+/// The region of a scan on which the curves are drawn: about (x, z), on top.
+struct Region {
+  double x = 0;
+  double z = 0;
+  double half = 0;  // between neighbouring sections
+};
+
+/// The longest run of consecutive points of a polyline that lie in the region's window: within
+/// `reach` of its middle across y, and near the top of the scan there.
+std::vector<VKMMathPoint> PieceInWindow(const double* xyz, int count, const Region& region,
+                                        double reach, double top) {
+  const auto inside = [&](int k) {
+    const double* p = xyz + 3 * (k % count);
+    return std::abs(p[0] - region.x) <= reach && std::abs(p[2] - region.z) <= reach &&
+           p[1] >= top - 2 * reach;
+  };
+  // Twice round, for a closed polyline whose run goes through its first point.
+  int bestStart = 0, bestLength = 0;
+  for (int start = 0; start < count; ++start) {
+    if (!inside(start) || (start > 0 && inside(start - 1))) continue;
+    int length = 0;
+    while (length < count && inside(start + length)) ++length;
+    if (length > bestLength) bestStart = start, bestLength = length;
+  }
+  if (bestLength == count && count > 0) bestStart = 0;
+  std::vector<VKMMathPoint> piece;
+  for (int k = 0; k < bestLength; ++k) {
+    const double* p = xyz + 3 * ((bestStart + k) % count);
+    piece.emplace_back(p[0], p[1], p[2]);
+  }
+  return piece;
+}
+
+/// The points of a polyline at equal steps of its length.
+std::vector<VKMMathPoint> Resampled(const std::vector<VKMMathPoint>& points, int intervals) {
+  std::vector<double> along{0};
+  for (size_t k = 1; k < points.size(); ++k)
+    along.push_back(along.back() + points[k].DistanceTo(points[k - 1]));
+  std::vector<VKMMathPoint> result;
+  size_t segment = 1;
+  for (int i = 0; i <= intervals; ++i) {
+    const double at = along.back() * i / intervals;
+    while (segment + 1 < points.size() && along[segment] < at) ++segment;
+    const double length = along[segment] - along[segment - 1];
+    const double t = length > 0 ? (at - along[segment - 1]) / length : 0;
+    result.push_back(points[segment - 1] + t * (points[segment] - points[segment - 1]));
+  }
+  return result;
+}
+
+/// Three sections by planes x = const and three by z = const, each cut to the top of the scan in
+/// the region, a little past the outer sections so that they cross.
+VKMListPtrVKMEdge SectionCurves(VKMGeoFactory* factory, VKMCldPolygon* scan, const Region& region) {
+  const double reach = region.half * (1 + kSectionOverhang);
+  double top = -VKMMathInfinite;
+  for (const VKMMathPoint& point : scan->GetArrays().points) {
+    if (std::abs(point.x - region.x) <= reach && std::abs(point.z - region.z) <= reach)
+      top = std::max(top, point.y);
+  }
+  VKMCldPolygonPlanarSectionOper section(scan);
+  VKMListPtrVKMEdge curves;
+  for (const bool acrossX : {true, false}) {
+    for (const int step : {-1, 0, 1}) {
+      const double at = (acrossX ? region.x : region.z) + step * region.half;
+      VKMMathPlane plane = acrossX ? VKMMathPlane(VKMMathPoint(at, 0, 0), VKMMathVector(0, 1, 0),
+                                                  VKMMathVector(0, 0, 1))
+                                   : VKMMathPlane(VKMMathPoint(0, 0, at), VKMMathVector(1, 0, 0),
+                                                  VKMMathVector(0, 1, 0));
+      section.Run(&plane);
+      section.InitGetResult();
+      std::vector<VKMMathPoint> longest;
+      int count = 0;
+      while (const double* xyz = section.GetResultInDouble(count)) {
+        std::vector<VKMMathPoint> piece = PieceInWindow(xyz, count, region, reach, top);
+        if (piece.size() > longest.size()) longest = std::move(piece);
+      }
+      if (longest.size() < 4) continue;
+      curves.Append(SplineThrough(factory, Resampled(longest, kSectionIntervals)));
+    }
+  }
+  return curves;
+}
+
+/// The default region: the middle of the scan's box across y, a tenth of its width.
+Region DefaultRegion(VKMCldPolygon* scan) {
+  VKMMathBox box;
+  for (const VKMMathPoint& point : scan->GetArrays().points) box.AddInside(point);
+  const VKMMathPoint middle = box.GetCenter();
+  return {middle.x, middle.z,
+          std::min(box.GetHigh().x - box.GetLow().x, box.GetHigh().z - box.GetLow().z) / 10};
+}
+
+std::optional<Region> RegionFromArguments(int argc, char** argv, VKMCldPolygon* scan) {
+  if (argc == 2) return DefaultRegion(scan);
+  char* end = nullptr;
+  Region region;
+  double* values[] = {&region.x, &region.z, &region.half};
+  for (int k = 0; k < 3; ++k) {
+    *values[k] = std::strtod(argv[2 + k], &end);
+    if (end == argv[2 + k] || *end != '\0' || !std::isfinite(*values[k])) return std::nullopt;
+  }
+  if (!(region.half > 0)) return std::nullopt;
+  return region;
+}
+
+/// Curves drawn on a scan read from a file, and the faces in their loops, face by face.
+int ReconstructScan(int argc, char** argv) {
+  std::cout << std::setprecision(3);
+  const vkm::ScopedFactory factory;
+  VKMHWBJournalList journal;
+  VKMTopData data(vkm::MakeRef<VKMSoftwareConfiguration>(), &journal);
+  VKMCldPolygon* scan =
+      VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), argv[1]);
+  if (!scan) {
+    std::cerr << "reconstruct_surface: cannot read '" << argv[1] << "' as an OBJ mesh\n";
+    return EXIT_FAILURE;
+  }
+  const std::optional<Region> region = RegionFromArguments(argc, argv, scan);
+  if (!region) {
+    std::cerr << "reconstruct_surface: X, Z and HALF must be numbers, HALF above 0\n";
+    return EXIT_FAILURE;
+  }
+  std::cout << "scan points: " << scan->GetPointCount() << '\n';
+  std::cout << "region about x = " << region->x << ", z = " << region->z << ", sections "
+            << region->half << " apart\n";
+  const VKMListPtrVKMEdge curves = SectionCurves(factory, scan, *region);
+  std::cout << "curves: " << curves.Size() << '\n';
+  const Network network = FindNetwork(factory, data, curves, scan);
+  if (network.loops.empty()) {
+    std::cerr << "reconstruct_surface: the sections make no loop there\n";
+    return EXIT_FAILURE;
+  }
+
+  VKMBvqSurfaceNetworkAlgo surfaces(factory);
+  VKMListPtrVKMCell edges;
+  Faces faces;
+  if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
+  const std::map<int, Seam> seams = SeamsByLoop(surfaces, edges, faces);
+  std::cout << "face  largest distance  rms distance  largest gap  largest angle (degrees)\n";
+  for (const auto& [loop, distances] : faces.distances) {
+    std::cout << std::setw(4) << loop << std::setw(18) << distances.largest << std::setw(14)
+              << distances.rms;
+    if (const auto seam = seams.find(loop); seam != seams.end()) {
+      std::cout << std::setw(13) << seam->second.gap << std::setw(15) << seam->second.angle;
+    } else {
+      std::cout << "  no fitted neighbour";
+    }
+    std::cout << '\n';
+  }
+  if (faces.byLoop.empty()) return EXIT_FAILURE;
+  const VKMCldPolygon* mesh = Tessellate(factory, data, faces.bodies);
+  const char* path = "reconstructed.obj";
+  if (!mesh || FAILED(VKMPolyFileOBJ::Write(path, *mesh->GetPolyMesh()))) {
+    std::cerr << "reconstruct_surface: cannot write '" << path << "'\n";
+    return EXIT_FAILURE;
+  }
+  std::cout << "tessellated faces: " << path << '\n';
+  return EXIT_SUCCESS;
+}
+
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+  if (argc == 2 || argc == 5) return ReconstructScan(argc, argv);
   if (argc > 1) {
-    std::cerr << "usage: reconstruct_surface\n";
+    std::cerr << "usage: reconstruct_surface [MESH.obj [X Z HALF]]\n";
     return EXIT_FAILURE;
   }
   std::cout << std::setprecision(3);
@@ -355,13 +591,9 @@ int main(int argc, char**) {
   if (network.loops.empty()) return EXIT_FAILURE;
 
   VKMBvqSurfaceNetworkAlgo surfaces(factory);
-  surfaces.SetPolygon(scan);
   VKMListPtrVKMCell edges;
-  if (!LoadLoops(surfaces, network, edges)) {
-    std::cerr << "reconstruct_surface: the loops do not make a network\n";
-    return EXIT_FAILURE;
-  }
-  const Faces faces = FitLoops(surfaces, network);
+  Faces faces;
+  if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
   if (faces.byLoop.empty()) return EXIT_FAILURE;
   const Seam worst = WorstSeam(surfaces, edges, faces);
 

@@ -1,7 +1,10 @@
 // The distances of the points from the face made, and the healing of a face whose boundary
 // crosses itself.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "VKMBvqPowerFit.h"
@@ -12,16 +15,15 @@
 #include "platform/modeler/filling/FaceHealing.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/modeler/measure/VKMIPGMDistanceMin.h"
+#include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMDomain.h"
 #include "platform/topology/VKMFace.h"
 
 namespace {
 
-/// A point farther than this many fill deviations, or this many degrees off the normal, counts as
-/// distance 0.
+/// The next projection starts from the foot of a point nearer than this many fill deviations.
 constexpr double kFarDeviations = 5;
-constexpr double kMostOffNormal = 10;
 constexpr double kLeastDeviation = 1e-4;
 constexpr double kNoParameter = 1e30;
 
@@ -66,6 +68,15 @@ private:
   double _reach = 0;
 };
 
+/// Whether a surface parameter lies on the limits of the surface.
+bool IsAtLimit(const VKMSurParam& at, const VKMSurLimits& limits) {
+  const auto onEnd = [](double t, const VKMCrvLimits& range) {
+    const double slack = 1e-9 * std::max(1.0, range.GetHigh() - range.GetLow());
+    return t <= range.GetLow() + slack || t >= range.GetHigh() - slack;
+  };
+  return onEnd(at[0], limits.GetRangeU()) || onEnd(at[1], limits.GetRangeV());
+}
+
 }  // namespace
 
 void VKMBvqPowerFit::ComputeDistances() {
@@ -82,6 +93,13 @@ void VKMBvqPowerFit::ComputeDistances() {
   distance->SetLimits(_resultSurface->GetLimits());
   distance->SetLocalSearch(true);
   const StartGrid starts(*_resultSurface);
+  const VKMSurLimits limits = _resultSurface->GetLimits();
+  std::optional<vkm::FaceRegion> region;
+  try {
+    if (_resultFace) region.emplace(*_resultFace);
+  } catch (const VKMError&) {
+    // A face whose loop cannot be mapped is measured on its whole surface.
+  }
 
   std::optional<VKMSurParam> previous;
   for (size_t k = 0; k < count; ++k) {
@@ -106,26 +124,26 @@ void VKMBvqPowerFit::ComputeDistances() {
       continue;
     }
     const VKMSurParam at = distance->GetParam();
-    const VKMMathPoint q = _resultSurface->EvalPoint(at);
+    VKMMathPoint q = _resultSurface->EvalPoint(at);
     VKMMathVector normal = _resultSurface->EvalNormal(at);
     if (normal.IsZero()) normal = VKMMathVector(1, 0, 0);
-    const VKMMathVector d = q - p;
-    const double along = Dot(d, normal);
-    _sides[k] = along > 0 ? 1 : 0;
-    double angle = d.IsZero()
-                       ? 0.0
-                       : std::acos(std::clamp(along / (d.Norm() * normal.Norm()), -1.0, 1.0)) *
-                             180.0 / 3.14159265;
-    if (along <= 0) angle = 180.0 - angle;
-    if (distance->GetDistance() > kFarDeviations * tolerance || angle > kMostOffNormal) {
-      keepPoint();
-      previous.reset();
-    } else {
-      projection[0] = static_cast<float>(q.x);
-      projection[1] = static_cast<float>(q.y);
-      projection[2] = static_cast<float>(q.z);
-      previous = at;
+    // A point whose foot is not inside the loop lies beside the face: it counts by its height over
+    // the tangent plane there, so that the scan going on past the border weighs nothing and a face
+    // that leaves the scan still shows.
+    if (IsAtLimit(at, limits) || (region && !region->Contains(at))) {
+      const VKMMathVector unit = normal.Normalized();
+      q = p + Dot(q - p, unit) * unit;
     }
+    _sides[k] = Dot(q - p, normal) > 0 ? 1 : 0;
+    // Every point keeps its foot, however far: a far point is the sign of a face that strays.
+    projection[0] = static_cast<float>(q.x);
+    projection[1] = static_cast<float>(q.y);
+    projection[2] = static_cast<float>(q.z);
+    // A far foot is a poor start for the next point.
+    if (distance->GetDistance() > kFarDeviations * tolerance)
+      previous.reset();
+    else
+      previous = at;
     parameter[0] = static_cast<float>(at[0]);
     parameter[1] = static_cast<float>(at[1]);
   }

@@ -15,8 +15,10 @@
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/VKMMathBox.h"
+#include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
+#include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
@@ -45,6 +47,9 @@ constexpr double kEdgeG0Share = 0.25, kEdgeG1Factor = 2, kMostG1Factor = 20;
 constexpr double kHealingFactor = 50;
 constexpr double kSizeRatio = 10, kLeastDiagonal = 0.001;
 constexpr double kRejectFactor = 25;
+/// A chain of edges with a larger gap, in G0 tolerances to curves, is an open contour.
+constexpr double kOpenGapFactor = 10;
+constexpr int kBoundarySamples = 16;
 
 bool IsFourSided(int method) {
   return method == kFourSidesWithoutPoints || method == kFourSidesWithPoints;
@@ -75,31 +80,98 @@ int VKMBvqPowerFit::MakeFace(VKMBody*& body, VKMFace*& face) {
 
 int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   if (!_factory) return kNoResult;
+  RaiseTensionToContinuity();
+  ChooseFillMethod();
+  _distancesComputed = false;
+  _edgeReports.clear();
+  _heldG1.clear();
+  _regionUnknown = false;
+  std::fill(_selected.begin(), _selected.end(), 1);
+  if (_cloud.empty() && _normalPoints.empty() && _edges.IsEmpty()) return kNothingToFit;
+  if (const int answer = CheckSettings(); answer != kDone) return answer;
+  if (_cloud.empty() && _normalPoints.empty() && _curveHandling >= 1 && _curveHandling <= 3)
+    _curveHandling = 0;
+  const int budget =
+      _pointBudget * (_fillMethod == kPointPlane || _curveHandling != 0 ? kLargerBudget : 1);
+
+  _distancePoints = _cloud;
+  MakeFilling();
+  if (const int answer = SelectPoints(); answer != kDone) return answer;
+  const double spacing = PointSpacing();
+  if (_undercutRemoved && _cloud.empty()) return kRejected;
+  ThinPoints(budget, spacing);
+
+  int pointConstraints = 0;
+  if (const int answer = AddPointConstraints(pointConstraints); answer != kDone) return answer;
+  if (_fillMethod == kPointPlane && pointConstraints < 4) return kNothingToFit;
+
+  VKMListPtrVKMPCurve pcurves;
+  if (IsFourSided(_fillMethod)) {
+    _fourSidedSurface = nullptr;
+    _fourSidedFace = nullptr;
+    if (_curveHandling == 0) Fill4Sides(_edges, _supportFaces, _continuity, pcurves);
+    // A patch on four sides without points is the face itself.
+    if (_fillMethod == kFourSidesWithoutPoints && _fourSidedFace && _internalEdges.IsEmpty()) {
+      ReApproximateFourSided(_fourSidedSurface, _fourSidedFace, _fourSidedBody);
+      _resultFace = _fourSidedFace;
+      _resultSurface = _fourSidedSurface;
+      _resultBody = _fourSidedBody;
+      face = _resultFace;
+      body = _resultBody;
+      _faceMade = true;
+      // The patch meets its tangent sides itself, to the tolerance asked.
+      _heldG1.assign(_edges.Size(), 0.0);
+      for (int i = 1; i <= _edges.Size(); ++i)
+        if (_continuity[i] >= 1) _heldG1[i - 1] = _toleranceG1Curves;
+      MeasureBoundary();
+      return kDone;
+    }
+    if (!_fourSidedSurface) _fillMethod = kGeneralAfterFourSides;
+  }
+
+  if (_curveHandling != 2) {
+    if (const int answer = AddBoundaryConstraints(pcurves); answer != kDone) return answer;
+    AddInternalConstraints();
+  }
+  _filling->SetMode(2);
+  if (const int answer = GiveInitialSurface(pointConstraints); answer != kDone) return answer;
+  if (const int answer = RunFilling(); answer != kDone) return answer;
+  if (IsFourSided(_fillMethod) && _curveHandling == 0)
+    ReApproximateFourSided(_resultSurface, _resultFace, _resultBody);
+
+  _faceMade = true;
+  MeasureBoundary();
+  if (const int answer = JudgeFace(); answer != kDone) return answer;
+  face = _resultFace;
+  body = _resultBody;
+  return kDone;
+}
+
+void VKMBvqPowerFit::RaiseTensionToContinuity() {
   _methodType = 1;
   _largestContinuity = 0;
   for (const int code : _continuity) _largestContinuity = std::max(_largestContinuity, code);
   if (_tension < _largestContinuity + 2LL)
     _tension = std::min(_largestContinuity, std::numeric_limits<int>::max() - 2) + 2;
+}
 
+void VKMBvqPowerFit::ChooseFillMethod() {
   const int edgeCount = _edges.Size();
-  if (_initialSurface)
+  if (_initialSurface) {
     _fillMethod = kGivenSurface;
-  else if (edgeCount == 0) {
+  } else if (edgeCount == 0) {
     _fillMethod = kPointPlane;
     _planeMargin = kPointPlaneMargin;
-  } else if (edgeCount == 4)
+  } else if (edgeCount == 4) {
     // Points with normals count as points: the patch alone would drop them.
     _fillMethod =
         _cloud.empty() && _normalPoints.empty() ? kFourSidesWithoutPoints : kFourSidesWithPoints;
-  else
+  } else {
     _fillMethod = kGeneral;
+  }
+}
 
-  _distancesComputed = false;
-  std::fill(_selected.begin(), _selected.end(), 1);
-  if (_cloud.empty() && _normalPoints.empty() && edgeCount == 0) return kNothingToFit;
-
-  const int budget =
-      _pointBudget * (_fillMethod == kPointPlane || _curveHandling != 0 ? kLargerBudget : 1);
+int VKMBvqPowerFit::CheckSettings() const {
   // With spans per direction, each direction's degree and spans go to the fill as given.
   if (_maxDegree < kLeastDegree || _maxDegree > kMostDegree ||
       (!_spansAuto && std::min(_degreeU, _degreeV) < 1))
@@ -109,13 +181,22 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
     return kBadSpans;
   if (!(_toleranceG0Points >= kLeastTolerance)) return kBadPointTolerance;
   if (!(_toleranceG0Curves >= kLeastTolerance)) return kBadCurveTolerance;
-  if (edgeCount == 1 && _contourGap > VKMCldTolerance::ResolutionG0Half(_factory))
+  if (_edges.Size() == 1 && _contourGap > VKMCldTolerance::ResolutionG0Half(_factory))
     return kOpenSingleEdge;
-  if (_cloud.empty() && _normalPoints.empty() && _curveHandling >= 1 && _curveHandling <= 3)
-    _curveHandling = 0;
+  if (_edges.Size() >= 2 && LargestChainGap() > kOpenGapFactor * _toleranceG0Curves)
+    return kOpenContour;
+  return kDone;
+}
 
-  _distancePoints = _cloud;
+double VKMBvqPowerFit::LargestChainGap() const {
+  VKMListPtrVKMEdge chain;
+  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  VKMRawCollint order;
+  return VKMCldEdgeFaceServices(_configuration)
+      .ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+}
 
+void VKMBvqPowerFit::MakeFilling() {
   if (_filling) _filling->Release();
   _filling = VKMPGMCreateFilling(_factory, _topData);
   if (!_filling) VKMFatalError("AssertionFailed:_Filling != NULL");
@@ -128,8 +209,9 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   else
     _filling->SetSpansAndDegrees(_spansU, _spansV, static_cast<short>(_degreeU),
                                  static_cast<short>(_degreeV));
+}
 
-  // Point plane and point selection.
+int VKMBvqPowerFit::SelectPoints() {
   if (_curveHandling == 3) {
     if (!_normalPoints.empty())
       _pointPlane = PlaneAsInitSurfaceOriented(
@@ -155,68 +237,70 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
         _distancePoints.data(), static_cast<int>(_distancePoints.size() / 3), kOrientedMargin);
   } else {
     Select_Points_Inner_Contour(_edges, _pointPlane);
+    if (_regionUnknown) return kRegionUnknown;
   }
+  return kDone;
+}
 
-  // Point spacing, from the extent of the points on their median plane.
-  int cloudCount = static_cast<int>(_cloud.size() / 3);
-  double spacing = 0;
+// From the extent of the points on their median plane.
+double VKMBvqPowerFit::PointSpacing() {
+  const int count = static_cast<int>(_cloud.size() / 3);
   VKMMathPlane median;
-  if (cloudCount > 3 && GetMedianPlanef(_cloud.data(), cloudCount, median)) {
-    float uLow = 1e30f, uHigh = -1e30f, vLow = 1e30f, vHigh = -1e30f;
-    for (int i = 0; i < cloudCount; ++i) {
-      double u = 0, v = 0;
-      median.Project(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]), u, v);
-      uLow = std::min(uLow, static_cast<float>(u));
-      uHigh = std::max(uHigh, static_cast<float>(u));
-      vLow = std::min(vLow, static_cast<float>(v));
-      vHigh = std::max(vHigh, static_cast<float>(v));
-    }
-    spacing = std::sqrt(static_cast<double>(uHigh - uLow) * (vHigh - vLow) / cloudCount);
+  if (count <= 3 || !GetMedianPlanef(_cloud.data(), count, median)) return 0;
+  float uLow = 1e30f, uHigh = -1e30f, vLow = 1e30f, vHigh = -1e30f;
+  for (int i = 0; i < count; ++i) {
+    double u = 0, v = 0;
+    median.Project(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]), u, v);
+    uLow = std::min(uLow, static_cast<float>(u));
+    uHigh = std::max(uHigh, static_cast<float>(u));
+    vLow = std::min(vLow, static_cast<float>(v));
+    vHigh = std::max(vHigh, static_cast<float>(v));
   }
-  if (_undercutRemoved && _cloud.empty()) return kRejected;
+  return std::sqrt(static_cast<double>(uHigh - uLow) * (vHigh - vLow) / count);
+}
 
-  // Homogenising, then decimation, down to the budget.
-  if (cloudCount >= budget) {
+// Homogenising, then decimation, down to the budget.
+void VKMBvqPowerFit::ThinPoints(int budget, double spacing) {
+  int count = static_cast<int>(_cloud.size() / 3);
+  if (count >= budget) {
     for (int pass = 0; pass < kHomogenisingPasses; ++pass) {
       float* points = _cloud.data();
       int removed = 0;
-      Filtrage_Homogene(points, cloudCount, static_cast<float>(spacing), removed);
-      _cloud.resize(3 * static_cast<size_t>(cloudCount));
-      if (cloudCount < kBudgetSlack * budget) break;
+      Filtrage_Homogene(points, count, static_cast<float>(spacing), removed);
+      _cloud.resize(3 * static_cast<size_t>(count));
+      if (count < kBudgetSlack * budget) break;
       spacing *= kSpacingGrowth;
     }
-    _selected.assign(cloudCount, 1);
+    _selected.assign(count, 1);
   }
-  if (cloudCount > budget) {
-    const int step = cloudCount / budget;
-    for (int i = 0; i < cloudCount; ++i)
+  if (count > budget) {
+    const int step = count / budget;
+    for (int i = 0; i < count; ++i)
       if (i % step != 0) _selected[i] = 0;
   }
+}
 
-  // Point constraints.
-  int pointConstraints = 0;
+int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
+  const int count = static_cast<int>(_cloud.size() / 3);
   VKMCartesianPoint* point = _factory->CreateCartesianPoint(VKMMathPoint());
-  const auto refusePoints = [&] {
-    _factory->Remove(point);
-    return kPointRefused;
-  };
+  const vkm::ScopedGeometry scratch(_factory, point);
   if (_usePowerCloud) {
     std::vector<double> selected;
-    for (int i = 0; i < cloudCount; ++i)
+    for (int i = 0; i < count; ++i)
       if (_selected[i]) selected.insert(selected.end(), &_cloud[3 * i], &_cloud[3 * i] + 3);
     if (_powerCloud) _powerCloud->Release();
-    const int count = static_cast<int>(selected.size() / 3);
-    _powerCloud = CreatePowerCloudOfPoints(count, selected.data(), _toleranceG0Points);
+    const int selectedCount = static_cast<int>(selected.size() / 3);
+    _powerCloud = CreatePowerCloudOfPoints(selectedCount, selected.data(), _toleranceG0Points);
     if (_powerCloud) {
-      if (_filling->AddPowerCloud(_powerCloud, _toleranceG0Points, 1.0) != 0) return refusePoints();
-      pointConstraints += count;
+      if (_filling->AddPowerCloud(_powerCloud, _toleranceG0Points, 1.0) != 0) return kPointRefused;
+      constraints += selectedCount;
     }
   } else {
-    for (int i = 0; i < cloudCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       if (!_selected[i]) continue;
       point->SetMathPoint(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]));
-      if (_filling->AddPoint(point, _toleranceG0Points) != 0) return refusePoints();
-      ++pointConstraints;
+      if (_filling->AddPoint(point, _toleranceG0Points) != 0) return kPointRefused;
+      ++constraints;
     }
   }
   for (size_t i = 0; i < _normalPoints.size() / 3; ++i) {
@@ -225,49 +309,24 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
     const double normal[3] = {_normals[3 * i], _normals[3 * i + 1], _normals[3 * i + 2]};
     if (_filling->AddPointWithNormal(point, normal, _toleranceG0Points, true,
                                      _toleranceG1Normals) != 0)
-      return refusePoints();
-    ++pointConstraints;
+      return kPointRefused;
+    ++constraints;
   }
   if (_curveHandling == 1 || _curveHandling == 2) {
-    for (int i = 1; i <= edgeCount; ++i) {
+    for (int i = 1; i <= _edges.Size(); ++i) {
       const VKMEdge* edge = AsEdge(_edges[i]);
       if (!edge || _supportFaces[i] || !edge->GetFirstCurve()) continue;
       for (const double t : {double(edge->GetStartParam()), double(edge->GetEndParam())}) {
         point->SetMathPoint(edge->EvalPoint(t));
-        if (_filling->AddPoint(point, _toleranceG0Points) != 0) return refusePoints();
-        ++pointConstraints;
+        if (_filling->AddPoint(point, _toleranceG0Points) != 0) return kPointRefused;
+        ++constraints;
       }
     }
   }
-  _factory->Remove(point);
-  if (_fillMethod == kPointPlane && pointConstraints < 4) return kNothingToFit;
+  return kDone;
+}
 
-  // Four sides.
-  VKMListPtrVKMPCurve pcurves;
-  if (IsFourSided(_fillMethod)) {
-    _fourSidedSurface = nullptr;
-    _fourSidedFace = nullptr;
-    if (_curveHandling == 0) Fill4Sides(_edges, _supportFaces, _continuity, pcurves);
-    if (_fillMethod == kFourSidesWithoutPoints && _fourSidedFace && _internalEdges.IsEmpty()) {
-      ReApproximateFourSided(_fourSidedSurface, _fourSidedFace, _fourSidedBody);
-      _resultFace = _fourSidedFace;
-      _resultSurface = _fourSidedSurface;
-      _resultBody = _fourSidedBody;
-      face = _resultFace;
-      body = _resultBody;
-      _faceMade = true;
-      return kDone;
-    }
-    if (!_fourSidedSurface) _fillMethod = kGeneralAfterFourSides;
-  }
-
-  if (_curveHandling != 2) {
-    if (const int answer = AddBoundaryConstraints(pcurves); answer != kDone) return answer;
-    AddInternalConstraints();
-  }
-
-  _filling->SetMode(2);
-  if (const int answer = GiveInitialSurface(pointConstraints); answer != kDone) return answer;
+int VKMBvqPowerFit::RunFilling() {
   _filling->SetMode(4);
   int ran = 0;
   try {
@@ -299,25 +358,24 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
       if (!_resultSurface) return kNoResult;
     }
   }
+  return kDone;
+}
 
-  if (IsFourSided(_fillMethod) && _curveHandling == 0)
-    ReApproximateFourSided(_resultSurface, _resultFace, _resultBody);
-
-  _faceMade = true;
+// A face much larger than its points, or far from them, is kept with a warning; far from them
+// once a hidden layer was dropped, it is refused.
+int VKMBvqPowerFit::JudgeFace() {
   if (!_distancesComputed) {
     float p[3], q[3];
     unsigned char side = 0;
     GetDistanceFace(0, p, q, side);
   }
-  const double largest = _largestDistance;
-
   const double cloudDiagonal = static_cast<float>(DiagonalOf(_cloud));
   const double faceDiagonal =
       static_cast<float>(_resultFace->GetBoundingBox().GetDiagonal().Norm());
   if (cloudDiagonal > kLeastDiagonal && std::trunc(faceDiagonal / cloudDiagonal) > kSizeRatio)
     _status = kStatusWarning;
 
-  if (_status == kStatusDone && largest > kRejectFactor * _toleranceG0Points) {
+  if (_status == kStatusDone && _largestDistance > kRejectFactor * _toleranceG0Points) {
     if (_undercutRemoved) {
       _status = kStatusRejected;
       _resultFace = nullptr;
@@ -328,9 +386,66 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
     }
     _status = kStatusWarning;
   }
-  face = _resultFace;
-  body = _resultBody;
   return kDone;
+}
+
+// Gap and angle of the face along each boundary edge, sampled inside the edge so that the
+// junctions, where the neighbours' own tolerances meet, do not decide.
+void VKMBvqPowerFit::MeasureBoundary() {
+  if (!_resultSurface) return;
+  _edgeReports.resize(_edges.Size());
+  const VKMCldEdgeFaceServices services(_configuration);
+  // One operator keeps the surface prepared for all the samples.
+  VKMIPGMDistanceMinPtSur distance(VKMMathPoint(), *_resultSurface);
+  for (int i = 1; i <= _edges.Size(); ++i) {
+    EdgeReport& report = _edgeReports[i - 1];
+    report.code = _continuity[i];
+    report.askedG1 = _toleranceG1Curves;
+    if (i <= std::ssize(_heldG1)) report.heldG1 = _heldG1[i - 1];
+    report.positionOnly = report.code >= 1 && report.heldG1 == 0;
+    const VKMEdge* edge = AsEdge(_edges[i]);
+    if (!edge || !edge->GetFirstCurve()) continue;
+    const VKMFace* support = AsFace(_supportFaces[i]);
+    const VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
+    const bool tangent = report.code >= 1 && (support || (ribbon && ribbon->GetFirstCurve()));
+    const VKMCrvLimits limits(edge->GetStartParam(), edge->GetEndParam());
+    report.measuredG0 = 0;
+    if (tangent) report.measuredG1 = 0;
+    for (int k = 0; k < kBoundarySamples; ++k) {
+      const VKMCrvParam at(limits.At((k + 0.5) / kBoundarySamples));
+      const VKMMathPoint point = edge->EvalPoint(at);
+      distance.SetPoint(point);
+      distance.Run();
+      if (!distance.HasResult()) continue;
+      const VKMSurParam param = distance.GetParam();
+      const VKMSurfaceFoot foot{_resultSurface->EvalPoint(param),
+                                _resultSurface->EvalNormal(param)};
+      report.measuredG0 = std::max(report.measuredG0, foot.point.DistanceTo(point));
+      if (!tangent) continue;
+      VKMMathVector normal;
+      if (support) {
+        if (services.GetNormalOnEdgeFace(edge, at, support, normal) != 0) continue;
+      } else {
+        normal = ribbon->GetFirstCurve()->EvalPoint(double(at)) - VKMMathPoint();
+      }
+      if (normal.IsZero() || foot.normal.IsZero()) continue;
+      const double angle = normal.AngleTo(foot.normal);
+      report.measuredG1 = std::max(report.measuredG1, std::min(angle, 180 - angle));
+    }
+    // An edge without a neighbour to be tangent to has no tangency to miss yet.
+    report.missesTangency =
+        tangent && (report.positionOnly || report.measuredG1 > kEdgeG1Factor * report.askedG1);
+  }
+}
+
+const std::vector<VKMBvqPowerFit::EdgeReport>& VKMBvqPowerFit::GetEdgeReports() const {
+  return _edgeReports;
+}
+
+double VKMBvqPowerFit::GetMeasuredMaxG1() const {
+  double largest = -1;
+  for (const EdgeReport& report : _edgeReports) largest = std::max(largest, report.measuredG1);
+  return largest;
 }
 
 void VKMBvqPowerFit::ReApproximateFourSided(VKMSurface*& surface, VKMFace*& face, VKMBody*& body) {
@@ -389,7 +504,8 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
   _filling->SetGlobalBoundaryTolerances(2 * largestG1, _secondBoundaryTolerance);
 
   const bool noG0Factor = VKMGetEnv("CLD_Gjw_NO_G0_FACTOR") != nullptr;
-  const bool noG1Factor = VKMGetEnv("CLD_Gjw_NO_G1_FACTOR") != nullptr;
+  const bool noG1Factor = _noG1Factor || VKMGetEnv("CLD_Gjw_NO_G1_FACTOR") != nullptr;
+  _heldG1.assign(edgeCount, 0.0);
   for (int i = 1; i <= edgeCount; ++i) {
     VKMEdge* edge = AsEdge(_edges[i]);
     if (!edge) continue;
@@ -412,10 +528,11 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
       const double toleranceG0 =
           noG0Factor ? _toleranceG0Curves : kEdgeG0Share * _toleranceG0Curves;
       const double toleranceG1 = noG1Factor ? _toleranceG1Curves : kEdgeG1Factor * edgeG1[i];
-      added =
-          toleranceG1 < kMostG1Factor * _toleranceG1Curves
-              ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true, toleranceG1)
-              : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
+      const bool inTangency = toleranceG1 < kMostG1Factor * _toleranceG1Curves;
+      if (inTangency) _heldG1[i - 1] = toleranceG1;
+      added = inTangency ? _filling->AddBoundaryInTangency(edge, support, code, toleranceG0, true,
+                                                           toleranceG1)
+                         : _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);
     } else {
       VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
       const double toleranceG1 = kEdgeG1Factor * edgeG1[i];
@@ -425,6 +542,7 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
         auto* contact = new VKMCContactNetwork(edge->GetCurve(), &limits, ribbon->GetCurve(), 1, 1,
                                                _toleranceG0Curves, toleranceG1);
         _contacts.Append(contact);
+        _heldG1[i - 1] = toleranceG1;
         added = _filling->AddContactConstraint(edge, contact, true, _toleranceG0Curves, false);
       } else {
         added = _filling->AddBoundaryInPosition(edge, true, _toleranceG0Curves, false);

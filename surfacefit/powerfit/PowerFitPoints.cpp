@@ -127,23 +127,21 @@ double VKMBvqPowerFit::EffectiveRadius(double length, int pointCount) const {
   return radius;
 }
 
-void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
-                                                 VKMSurface*& plane) {
-  if (edges.IsEmpty() || _cloud.empty()) return;
+// The boundary edges, chained, as a polyline of three doubles a point; empty when they give none.
+std::vector<double> VKMBvqPowerFit::BoundaryPolyline(const VKMListPtrVKMCell& edges,
+                                                     double& length) {
   int n = 0;
   double* polyline = nullptr;
-  double length = 0;
+  length = 0;
   Discretise(edges, -kSamplesPerEdge * edges.Size(), n, polyline, length);
-  if (!polyline) return;
+  if (!polyline) return {};
   std::vector<double> boundary(polyline, polyline + 3 * n);
   std::free(polyline);
+  return boundary;
+}
 
-  VKMMathPlane median;
-  if (n > 3 && GetMedianPlaned(boundary.data(), n, median)) {
-    _viewDirection = median.GetNormal();
-    _viewOrigin = median.GetOrigin();
-  }
-
+// Along the view, the points whose projection falls inside the loop; false when none does.
+bool VKMBvqPowerFit::SelectByLasso(std::vector<double>& boundary, int n) {
   // The lasso reaches through the whole scan: its first point is moved back along the view, and
   // the view is as long as twice that.
   int cloudCount = static_cast<int>(_cloud.size() / 3);
@@ -170,19 +168,41 @@ void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
   }
   _cloud.resize(3 * static_cast<size_t>(std::max(selectedCount, 0)));
   _selected.assign(_cloud.size() / 3, 1);
-  if (selectedCount <= 0) return;
+  return selectedCount > 0;
+}
 
+void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
+                                                 VKMSurface*& plane) {
+  if (edges.IsEmpty() || _cloud.empty()) return;
+  double length = 0;
+  std::vector<double> boundary = BoundaryPolyline(edges, length);
+  if (boundary.empty()) return;
+  const int n = static_cast<int>(boundary.size() / 3);
+
+  VKMMathPlane median;
+  if (n > 3 && GetMedianPlaned(boundary.data(), n, median)) {
+    _viewDirection = median.GetNormal();
+    _viewOrigin = median.GetOrigin();
+  }
+
+  const bool byRegion = SelectLoopRegion(boundary);
+  if (_regionUnknown) return;
+  int cloudCount = static_cast<int>(_cloud.size() / 3);
+  if (!byRegion) {
+    if (!SelectByLasso(boundary, n)) return;
+  } else if (cloudCount == 0) {
+    return;
+  }
   Append(boundary, VKMMathPoint(boundary[0], boundary[1], boundary[2]));
   const int closedCount = n + 1;
-
-  if (_detectsUndercut)
+  if (_detectsUndercut && !byRegion)
     CounterDraftDetection(&_viewDirection, &_viewOrigin, kUndercutAngle, closedCount,
                           boundary.data());
 
   cloudCount = static_cast<int>(_cloud.size() / 3);
   _effectiveRadius = EffectiveRadius(length, cloudCount);
 
-  if (_detectsUndercut && cloudCount > 0) {
+  if (_detectsUndercut && !byRegion && cloudCount > 0) {
     std::vector<int> flagStore(cloudCount, 0);
     int* flags = flagStore.data();
     PseudoContreDepouille(cloudCount, _cloud.data(), flags, &_viewDirection, &_viewOrigin,
@@ -219,13 +239,10 @@ void VKMBvqPowerFit::FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldP
   count = 0;
   points = nullptr;
   if (vertices.IsEmpty() || !mesh) return;
-  int n = 0;
-  double* polyline = nullptr;
   double length = 0;
-  Discretise(edges, -kSamplesPerEdge * edges.Size(), n, polyline, length);
-  if (!polyline) return;
-  std::vector<double> boundary(polyline, polyline + 3 * n);
-  std::free(polyline);
+  std::vector<double> boundary = BoundaryPolyline(edges, length);
+  if (boundary.empty()) return;
+  const int n = static_cast<int>(boundary.size() / 3);
   Append(boundary, VKMMathPoint(boundary[0], boundary[1], boundary[2]));
 
   const double radius = EffectiveRadius(length, vertices.Size());

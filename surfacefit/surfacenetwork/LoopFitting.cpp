@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "VKMBvqPowerFit.h"
@@ -56,6 +57,28 @@ public:
 private:
   std::unique_ptr<VKMBvqPowerFit>& _fit;
 };
+
+/// The angles at the ends of an edge let the fill hold it loosely. A second fit holds every tangent
+/// edge to the tolerance asked, and replaces the first when it comes closer to tangency without a
+/// warning that the first had not; the face left over goes with `discarded`.
+void KeepTheStricterFit(std::unique_ptr<VKMBvqPowerFit> strict,
+                        std::unique_ptr<VKMBvqPowerFit>& fit, VKMBody*& body, VKMFace*& face,
+                        vkm::ScopedGeometries& discarded) {
+  strict->SetNoG1Factor();
+  VKMBody* strictBody = nullptr;
+  VKMFace* strictFace = nullptr;
+  const bool keepsStatus = strict->MakeFace(strictBody, strictFace) == VKMBvqPowerFit::kDone &&
+                           (strict->GetStatus() == VKMBvqPowerFit::kStatusDone ||
+                            fit->GetStatus() != VKMBvqPowerFit::kStatusDone);
+  if (keepsStatus && strict->GetMeasuredMaxG1() < fit->GetMeasuredMaxG1()) {
+    discarded.Add(body);
+    fit = std::move(strict);
+    body = strictBody;
+    face = strictFace;
+  } else {
+    discarded.Add(strictBody);
+  }
+}
 
 }  // namespace
 
@@ -115,6 +138,24 @@ VKMSurface* VKMBvqSurfaceNetworkAlgo::MakePreliminarySurface(const VKMListPtrVKM
   return face->GetSurface();
 }
 
+std::unique_ptr<VKMBvqPowerFit> VKMBvqSurfaceNetworkAlgo::MakeFit(
+    const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces, const VKMRawCollint& flags,
+    const VKMListPtrVKMCurve& ribbons, VKMSurface* start,
+    const std::vector<VKMMathPoint>& outside) const {
+  auto fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
+  if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) fit->SetNoFill4Sides();
+  Configure(*fit);
+  if (_parameters.usesRibbons != 0) {
+    fit->SetCurves(edges, faces, flags, ribbons);
+  } else {
+    fit->SetCurves(edges, faces, flags, static_cast<unsigned char>(0));
+  }
+  if (start) fit->SetSurfaceInit(kStartSurfaceKind, start);
+  if (!_zoneVertices.IsEmpty()) fit->SetMailleListVertices(_zoneVertices);
+  fit->SetOutsidePoints(outside);
+  return fit;
+}
+
 int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face, double& largest,
                                         double& mean, double& deviation, int& count,
                                         float*& distances, float*& points, float*& projections) {
@@ -123,6 +164,7 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   largest = mean = deviation = 0;
   count = 0;
   FreeArrays(distances, points, projections);
+  _edgeReports.clear();
   if (loop < 1 || loop > _loopCount || loop > _loopFirstCells.Size() ||
       loop > _loopLastCells.Size()) {
     return 1;
@@ -136,17 +178,9 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   _fit.reset();
   // The preliminary face serves only as a start, and goes once the fit that holds it has gone.
   vkm::ScopedGeometries preliminaries(_factory);
-  try {
-    _fit = std::make_unique<VKMBvqPowerFit>(_factory, nullptr);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
   const FitScope scope(_fit);
-  if (VKMGetEnv("CLD_Gjw_NO_FILL_ANALYTIQUE")) _fit->SetNoFill4Sides();
-  Configure(*_fit);
 
-  const bool usesRibbons = _parameters.usesRibbons != 0;
-  _engine->SetUseRibbon(usesRibbons);
+  _engine->SetUseRibbon(_parameters.usesRibbons != 0);
   _engine->SetEmptyLoop(loop);
   VKMListPtrVKMEdge edges;
   VKMListPtrVKMFace faces;
@@ -160,38 +194,75 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   VKMSurface* preliminary = nullptr;
   VKMBody* preliminaryBody = nullptr;
   if (_initialSurfaceOnTangency != 0 && flags.Locate(1) != 0) {
-    preliminary = preliminaries.Add(
-        MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody), VKMRemoval::Alone);
+    try {
+      preliminary = preliminaries.Add(
+          MakePreliminarySurface(edgeCells, faceCells, flags, preliminaryBody), VKMRemoval::Alone);
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
     preliminaries.Add(preliminaryBody);
   }
-
-  if (usesRibbons) {
-    _fit->SetCurves(edgeCells, faceCells, flags, ribbons);
-  } else {
-    _fit->SetCurves(edgeCells, faceCells, flags, static_cast<unsigned char>(0));
-  }
-  if (VKMSurface* start = _initialSurface ? _initialSurface : preliminary) {
-    _fit->SetSurfaceInit(kStartSurfaceKind, start);
-  }
+  VKMSurface* start = _initialSurface ? _initialSurface : preliminary;
   // A loop beyond the lists, from a decoding after the segmentation, and an empty list restrict
   // nothing.
-  if (_loopVertices && loop <= std::ssize(*_loopVertices) &&
-      !(*_loopVertices)[loop - 1].IsEmpty()) {
-    _fit->SetMailleListVertices((*_loopVertices)[loop - 1]);
+  if (_loopVertices && loop <= std::ssize(*_loopVertices)) {
+    _zoneVertices = (*_loopVertices)[loop - 1];
+  } else {
+    _zoneVertices.RemoveAll();
+  }
+  const std::vector<VKMMathPoint> outside = OutsidePoints(edgeNumbers);
+  const auto makeFit = [&] {
+    return MakeFit(edgeCells, faceCells, flags, ribbons, start, outside);
+  };
+  try {
+    _fit = makeFit();
+  } catch (const std::bad_alloc&) {
+    return 1;
   }
 
-  const int made = _fit->MakeFace(body, face);
+  int made = _fit->MakeFace(body, face);
+  if (made == VKMBvqPowerFit::kDone && MissesTangency(*_fit)) {
+    try {
+      KeepTheStricterFit(makeFit(), _fit, body, face, preliminaries);
+    } catch (const std::bad_alloc&) {
+      // The first fit stands.
+    }
+  }
+  _edgeReports = _fit->GetEdgeReports();
   const double errorG0 = _fit->GetErr_Max_G0();
-  const double errorG1 = _fit->GetErr_Max_G1();
+  const double errorG1 = std::max<double>(_fit->GetErr_Max_G1(), _fit->GetMeasuredMaxG1());
 
   if (errorG1 > kG1Refusal * _parameters.angleTolerance ||
       errorG0 > kG0Refusal * _parameters.curveTolerance) {
     return kBoundaryMissed;
   }
   if (made != VKMBvqPowerFit::kDone) return made;
+  // A face far from its points, or much larger than them, is not recorded.
+  if (_fit->GetStatus() != VKMBvqPowerFit::kStatusDone) return _fit->GetStatus();
   const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
   GetStatistic(largest, mean, deviation, count, distances, points, projections);
   return status;
+}
+
+// The middles of the network edges that are not the loop's: they lie outside it.
+std::vector<VKMMathPoint> VKMBvqSurfaceNetworkAlgo::OutsidePoints(
+    const VKMRawCollint& edgeNumbers) const {
+  std::vector<VKMMathPoint> points;
+  for (int number = 1; number <= _networkEdges.Size(); ++number) {
+    const auto* edge = dynamic_cast<const VKMEdge*>(_networkEdges[number]);
+    if (edge && edge->GetFirstCurve() && edgeNumbers.Locate(number) == 0)
+      points.push_back(edge->EvalMiddle());
+  }
+  return points;
+}
+
+bool VKMBvqSurfaceNetworkAlgo::MissesTangency(const VKMBvqPowerFit& fit) {
+  return std::ranges::any_of(fit.GetEdgeReports(), &VKMBvqPowerFit::EdgeReport::missesTangency);
+}
+
+int VKMBvqSurfaceNetworkAlgo::GetMissedTangentEdges() const {
+  return static_cast<int>(
+      std::ranges::count_if(_edgeReports, &VKMBvqPowerFit::EdgeReport::missesTangency));
 }
 
 int VKMBvqSurfaceNetworkAlgo::GetStatistic(double& largest, double& mean, double& deviation,

@@ -10,7 +10,9 @@
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
+#include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMKnotVector.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/VKMMathPlane.h"
@@ -23,6 +25,7 @@
 #include "tests/support/EdgeShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -436,6 +439,8 @@ TEST(PowerFit, FitsTheNearCapOfAClosedSphereInsideFiveArcs) {
   Configure(fit);
   fit.SetPolygon(mesh);
   fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+  // On a closed scan the far pole tells which side of the loop is outside.
+  fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
   VKMBody* body = nullptr;
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
@@ -447,6 +452,224 @@ TEST(PowerFit, FitsTheNearCapOfAClosedSphereInsideFiveArcs) {
   for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
   const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
   EXPECT_NEAR(face->CalcArea(), cap, 0.01 * cap);
+}
+
+// Two neighbouring sides of the square are to be tangent to planes through them, tilted about
+// them by `tilt` degrees; the angle at their corner raises their tolerances, and the report says
+// so: twice the corner's angle while that is below 20 tolerances, else position only.
+TEST(PowerFit, ReportsTheTolerancesThatTheCornersGiveItsTangentEdges) {
+  for (const double tilt : {0.3, 2.0, 8.0}) {
+    SCOPED_TRACE(tilt);
+    const ScopedFactory factory;
+    Square square = SquareLoop(factory);
+    const double t = tilt * kPi / 180;
+    // Position 2 runs along y = 0 and position 3 along x = 0, from their common corner.
+    const VKMMathVector normals[2] = {kSkewMotion * VKMMathVector(0, -std::sin(t), std::cos(t)),
+                                      kSkewMotion * VKMMathVector(std::sin(t), 0, std::cos(t))};
+    const VKMMathVector along[2] = {kSkewMotion * VKMMathVector(1, 0, 0),
+                                    kSkewMotion * VKMMathVector(0, 1, 0)};
+    const VKMMathPoint corners[2] = {At(0, 0, 0), At(0, 0, 0)};
+    for (int k = 0; k < 2; ++k) {
+      VKMPlane* plane =
+          factory->CreatePlane(VKMMathPlane(corners[k], along[k], Cross(normals[k], along[k])));
+      plane->SetLimits(VKMSurLimits(VKMSurParam(-kSide, -kSide), VKMSurParam(2 * kSide, kSide)));
+      VKMFace* support = nullptr;
+      ASSERT_TRUE(VKMCldTopServices::CreateFaceFromSurface(factory, plane, support));
+      square.faces[2 + k] = support;
+      square.codes[2 + k] = 1;
+    }
+    const double corner = normals[0].AngleTo(normals[1]);
+
+    // Points in the square's plane, so that the fill, not a patch on the four sides, makes the
+    // face.
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(GridMesh(50, 50, kSide / 50), kSkewMotion)));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    const std::vector<VKMBvqPowerFit::EdgeReport>& reports = fit.GetEdgeReports();
+    ASSERT_EQ(reports.size(), 4u);
+    for (const int position : {2, 3}) {
+      const VKMBvqPowerFit::EdgeReport& report = reports[position - 1];
+      EXPECT_EQ(report.askedG1, 0.5);
+      if (2 * corner < 20 * 0.5) {
+        EXPECT_FALSE(report.positionOnly);
+        EXPECT_NEAR(report.heldG1, 2 * std::max(corner, 0.5), 1e-6);
+      } else {
+        EXPECT_TRUE(report.positionOnly);
+        EXPECT_EQ(report.heldG1, 0);
+      }
+      // The face lies in the points' plane, which each support plane leaves at the tilt.
+      EXPECT_GE(report.measuredG1, 0);
+      EXPECT_LT(report.measuredG1, tilt + 0.05);
+      if (tilt < 0.5) {
+        EXPECT_FALSE(report.missesTangency);
+      }
+      if (report.positionOnly) {
+        EXPECT_GT(report.measuredG1, 0.9 * tilt);
+        EXPECT_TRUE(report.missesTangency);
+      }
+    }
+    for (const int position : {1, 4}) {
+      EXPECT_EQ(reports[position - 1].measuredG1, -1);
+      EXPECT_FALSE(reports[position - 1].missesTangency);
+    }
+  }
+}
+
+// A parallel of a sphere of radius 100 about the origin, at `polar` degrees from +z, drawn as
+// `sides` arcs that run counter-clockwise about +z, so that the cap towards +z lies on their left.
+Parallel ParallelAt(VKMGeoFactory* factory, double polar, int sides) {
+  Parallel parallel;
+  parallel.height = kSphereRadius * std::cos(polar * kPi / 180);
+  const double radius = kSphereRadius * std::sin(polar * kPi / 180);
+  for (int i = 0; i < sides; ++i) {
+    parallel.edges.Append(MakeArcEdge(factory, FrameAt(parallel.height), radius,
+                                      2 * kPi * i / sides, 2 * kPi * (i + 1) / sides));
+    parallel.faces.Append(nullptr);
+    parallel.codes.Append(0);
+  }
+  return parallel;
+}
+
+/// Every vertex moved by a normal deviation of `noise` along each axis.
+IndexedMesh Noisy(IndexedMesh mesh, double noise) {
+  Random random(7);
+  for (VKMMathPoint& point : mesh.points) {
+    const double dx = random.Gaussian(noise), dy = random.Gaussian(noise);
+    const double dz = random.Gaussian(noise);
+    point = point + VKMMathVector(dx, dy, dz);
+  }
+  return mesh;
+}
+
+// Past a hemisphere the points of the cap spread beyond the loop seen along its axis, and the far
+// side of the sphere lies inside it. The fit takes the scan's side that the loop encloses: on a
+// scan open below, the side away from its border; on a closed one, the loop's left. A face that
+// it records without warning lies on the cap, with the cap's area; past a hemisphere the fit from a
+// plane cannot reach round, and says so by its warning.
+// Run either way, a loop takes the cap that the scan's border or a point outside it tells; on a
+// closed scan with nothing to tell the two sides apart it is refused, not fitted on either.
+TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
+  const struct {
+    const char* name;
+    bool isOpen;
+    bool hasOutsidePoint;
+    double polar;
+    int sides;
+  } cases[] = {
+      {"closed 60", false, false, 60, 4},
+      {"closed 110", false, false, 110, 6},
+      {"closed 60, pole outside", false, true, 60, 4},
+      {"closed 110, pole outside", false, true, 110, 6},
+      {"closed 150, pole outside", false, true, 150, 8},
+      {"open 60", true, false, 60, 5},
+      {"open 110", true, false, 110, 6},
+      {"open 150", true, false, 150, 7},
+  };
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+      const ScopedFactory factory;
+      const IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
+                                          : IcosphereMesh(kSphereRadius, 4);
+      VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
+      Parallel parallel = ParallelAt(factory, c.polar, c.sides);
+      if (reversed) {
+        VKMListPtrVKMCell edges;
+        for (int i = parallel.edges.Size(); i >= 1; --i)
+          edges.Append(MakeReversedEdge(dynamic_cast<VKMEdge*>(parallel.edges[i])));
+        parallel.edges = edges;
+      }
+
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(mesh);
+      fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+      if (c.hasOutsidePoint) fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      const int answer = fit.MakeFace(body, face);
+      if (!c.isOpen && !c.hasOutsidePoint) {
+        EXPECT_EQ(answer, VKMBvqPowerFit::kRegionUnknown);
+        continue;
+      }
+      if (c.polar < 90) {
+        ASSERT_EQ(answer, VKMBvqPowerFit::kDone);
+      }
+      if (answer != VKMBvqPowerFit::kDone || fit.GetStatus() != VKMBvqPowerFit::kStatusDone)
+        continue;
+      ASSERT_TRUE(face);
+      // The facets of the coarser closed scan lie up to 0.08 inside the sphere.
+      const std::vector<VKMMathPoint> samples = SampleFace(*face);
+      EXPECT_LT(LargestSphereError(samples), 5 * kPointTolerance);
+      for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
+      const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
+      EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
+    }
+  }
+}
+
+// The distances count every point with its own foot: a spike far from the face shows in them, and
+// a face that far from a point is kept with a warning only.
+TEST(PowerFit, CountsEveryPointInItsDistances) {
+  const ScopedFactory factory;
+  IndexedMesh arrays = BumpMesh();
+  const VKMMathPoint spike = At(50, 50, Bump(50, 50) + 6);
+  arrays.points[arrays.points.size() / 2] = spike;
+  VKMCldPolygon* mesh = MakeMesh(factory, arrays);
+  const Square square = SquareLoop(factory);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(mesh);
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  const double far = VKMNearestOnSurface(spike, *face->GetSurface()).point.DistanceTo(spike);
+  ASSERT_GT(far, 25 * kPointTolerance);
+  double largest = 0, mean = 0, deviation = 0;
+  fit.GetErreurStatistique(largest, mean, deviation);
+  EXPECT_NEAR(largest, far, 1e-3);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+}
+
+// A chain that does not close is refused, however its edges are ordered; a gap within ten curve
+// tolerances is not.
+TEST(PowerFit, RefusesAnOpenContour) {
+  const struct {
+    const char* name;
+    double shortening;
+    int answer;
+  } cases[] = {
+      {"side removed", -1, VKMBvqPowerFit::kOpenContour},
+      {"side shortened by 20 tolerances", 20 * kCurveTolerance, VKMBvqPowerFit::kOpenContour},
+      {"side shortened by 5 tolerances", 5 * kCurveTolerance, VKMBvqPowerFit::kDone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedFactory factory;
+    Square square = SquareLoop(factory);
+    // The second edge runs from (0, 0) to (kSide, 0).
+    if (c.shortening < 0) {
+      square.edges.RemovePosition(2);
+      square.faces.RemovePosition(2);
+      square.codes.RemovePosition(2);
+    } else {
+      square.edges[2] = MakeLineEdge(factory, At(c.shortening, 0, 0), At(kSide, 0, 0));
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, BumpMesh()));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), c.answer);
+    EXPECT_EQ(face != nullptr, c.answer == VKMBvqPowerFit::kDone);
+  }
 }
 
 TEST(PowerFit, MeetsTheRibbonNormalsAlongTheArcs) {
@@ -468,6 +691,7 @@ TEST(PowerFit, MeetsTheRibbonNormalsAlongTheArcs) {
   Configure(fit);
   fit.SetPolygon(mesh);
   fit.SetCurves(edges, faces, codes, allRibbons);
+  fit.SetOutsidePoints({At(0, 0, -kSphereRadius)});
   VKMBody* body = nullptr;
   VKMFace* face = nullptr;
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);

@@ -199,6 +199,16 @@ TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
 }
 
 // One bicubic span cannot follow four arcs of a sphere within a millionth.
+/// The third quad, next to the first, sees no face along any of its edges.
+void ExpectNoFaceBesideQuad3(VKMBvqSurfaceNetworkAlgo& network) {
+  VKMListPtrVKMEdge loopEdges;
+  VKMListPtrVKMFace faces;
+  VKMListPtrVKMCurve ribbons;
+  VKMRawCollint flags, numbers;
+  ASSERT_EQ(network.GetInfoLoopToFill(3, loopEdges, faces, ribbons, flags, numbers), 0);
+  EXPECT_EQ(faces, (VKMListPtrVKMFace{nullptr, nullptr, nullptr, nullptr}));
+}
+
 TEST_F(LoopFitting, RefusesAFaceThatMissesItsBoundaryAndLeavesTheLoopEmpty) {
   VKMBvqSurfaceNetworkAlgo network(factory);
   Prepare(network);
@@ -212,12 +222,88 @@ TEST_F(LoopFitting, RefusesAFaceThatMissesItsBoundaryAndLeavesTheLoopEmpty) {
   EXPECT_EQ(refused.distances, nullptr);
 
   // The third quad sees the first one's edge as it was, with no face.
-  VKMListPtrVKMEdge loopEdges;
-  VKMListPtrVKMFace faces;
-  VKMListPtrVKMCurve ribbons;
-  VKMRawCollint flags, numbers;
-  ASSERT_EQ(network.GetInfoLoopToFill(3, loopEdges, faces, ribbons, flags, numbers), 0);
-  EXPECT_EQ(faces, (VKMListPtrVKMFace{nullptr, nullptr, nullptr, nullptr}));
+  ExpectNoFaceBesideQuad3(network);
+}
+
+// Each recorded face reports, edge by edge, the angle it makes with the neighbour it is held
+// tangent to, as a search on both faces finds it, within what the fit was asked.
+TEST_F(LoopFitting, MeasuresTheTangencyAlongEveryEdgeHeldToANeighbour) {
+  VKMBvqSurfaceNetworkAlgo network(factory);
+  Prepare(network);
+  ASSERT_EQ(network.ValidCurveNetwork(), 0);
+  VKMRawCollint order;
+  network.GetBestOrder({}, order);
+  int measured = 0;
+  for (const int loop : order) {
+    SCOPED_TRACE(loop);
+    VKMListPtrVKMEdge loopEdges;
+    VKMListPtrVKMFace neighbours;
+    VKMListPtrVKMCurve ribbons;
+    VKMRawCollint flags, numbers;
+    network.GetInfoLoopToFill(loop, loopEdges, neighbours, ribbons, flags, numbers);
+    ASSERT_EQ(fits[loop].Run(network, loop), 0);
+    const std::vector<VKMBvqPowerFit::EdgeReport> reports = network.GetEdgeReports();
+    ASSERT_EQ(reports.size(), static_cast<size_t>(loopEdges.Size()));
+    EXPECT_EQ(network.GetMissedTangentEdges(), 0);
+    for (int i = 1; i <= loopEdges.Size(); ++i) {
+      const VKMBvqPowerFit::EdgeReport& report = reports[i - 1];
+      EXPECT_LT(report.measuredG0, 5 * 0.01);
+      if (!neighbours[i] || flags[i] != 1) {
+        EXPECT_EQ(report.measuredG1, -1);
+        continue;
+      }
+      double angle = 0;
+      const VKMEdge& edge = *loopEdges[i];
+      for (int k = 0; k < 16; ++k) {
+        const VKMMathPoint at = edge.EvalPoint(edge.GetLimits().At((k + 0.5) / 16));
+        const VKMMathVector own = VKMNearestOnSurface(at, *fits[loop].face->GetSurface()).normal;
+        const VKMMathVector other = VKMNearestOnSurface(at, *neighbours[i]->GetSurface()).normal;
+        const double between = own.AngleTo(other);
+        angle = std::max(angle, std::min(between, 180 - between));
+      }
+      EXPECT_FALSE(report.positionOnly);
+      EXPECT_NEAR(report.measuredG1, angle, 0.05);
+      EXPECT_LT(report.measuredG1, 2 * 0.5);
+      ++measured;
+    }
+  }
+  EXPECT_EQ(measured, 4) << "each inner edge, once its first face is there";
+}
+
+// A spike 3 above the sphere inside the first quad pulls the face away from the points around it,
+// farther than 25 point tolerances: the face is not recorded.
+TEST_F(LoopFitting, RefusesAFaceFarFromAPointOfItsLoop) {
+  const VKMMathPoint inside = kSkewMotion * NetworkPoint(-0.2, -0.2);
+  size_t nearest = 0;
+  for (size_t k = 1; k < arrays.points.size(); ++k) {
+    if (arrays.points[k].DistanceTo(inside) < arrays.points[nearest].DistanceTo(inside)) {
+      nearest = k;
+    }
+  }
+  VKMMathPoint& spike = arrays.points[nearest];
+  spike = spike + 3 * (spike - kCentre).Normalized();
+  mesh = MakeMesh(factory, arrays);
+  VKMBvqSurfaceNetworkAlgo network(factory);
+  Prepare(network);
+  Fit& refused = fits[1];
+  ASSERT_EQ(refused.Run(network, 1), VKMBvqPowerFit::kStatusWarning);
+  ASSERT_NE(refused.face, nullptr) << "the face stays the caller's";
+  // The scan's vertices inside the quad, where the slopes of both its sides lie in -0.4..0.
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  double farthest = 0;
+  for (const VKMMathPoint& point : arrays.points) {
+    const VKMMathPoint local = back * point;
+    if (local.z <= 0 || local.x / local.z <= -0.4 || local.x / local.z >= 0 ||
+        local.y / local.z <= -0.4 || local.y / local.z >= 0) {
+      continue;
+    }
+    farthest = std::max(
+        farthest, VKMNearestOnSurface(point, *refused.face->GetSurface()).point.DistanceTo(point));
+  }
+  EXPECT_GT(farthest, 25 * 0.05);
+  EXPECT_EQ(refused.count, 0);
+  EXPECT_EQ(refused.largest, 0);
+  ExpectNoFaceBesideQuad3(network);
 }
 
 TEST_F(LoopFitting, ValidatesFirstAndAnswersOneForWhatItCannotFit) {
@@ -405,9 +491,9 @@ TEST_F(LoopFitting, SplitsTheMeshIntoTheQuads) {
   }
 }
 
-// A second layer of scan lies 5 below the sphere. A fit that takes the points inside its loop sees
-// both layers and is refused; the sets of the segmentation keep it to its quad, and so to the
-// outer layer, when the environment asks for them.
+// A second layer of scan lies 5 below the sphere. The fit takes the part of the scan that its loop
+// parts, and the sets of the segmentation when the environment asks for them: both keep it to its
+// quad, and so to the outer layer.
 TEST_F(LoopFitting, KeepsEachFitToItsQuadAboveAHiddenLayer) {
   mesh =
       MakeMesh(factory, Joined(arrays, Moved(IcosphereMesh(kNetworkRadius - 5, 5), kSkewMotion)));
@@ -420,10 +506,6 @@ TEST_F(LoopFitting, KeepsEachFitToItsQuadAboveAHiddenLayer) {
     ASSERT_EQ(network.ValidCurveNetwork(), 0);
     if (segments) network.ComputeSegmentationAlgo(wires);
     Fit fit;
-    if (!segments) {
-      EXPECT_NE(fit.Run(network, 4), 0);
-      continue;
-    }
     ASSERT_EQ(fit.Run(network, 4), 0);
     EXPECT_LT(LargestSphereError(*fit.face), kFaceTolerance);
   }

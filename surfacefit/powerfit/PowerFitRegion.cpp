@@ -1,0 +1,194 @@
+// The points of a mesh that a loop encloses: the vertices that the mesh joins to the loop's inner
+// side without crossing it.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "VKMBvqPowerFit.h"
+#include "platform/cloud/VKMCldPolygon.h"
+
+namespace {
+
+/// A component with more than this share of its votes on its lesser side lies on both sides.
+constexpr double kMixedVotes = 0.1;
+/// A mesh edge is tested against the loop when its middle lies within this share of its length.
+constexpr double kReach = 0.75;
+/// A vertex nearer the loop than this share of an edge's length lies on it.
+constexpr double kOnLoop = 1e-6;
+
+struct PolylineFoot {
+  VKMMathPoint point;
+  VKMMathVector along;  // at a corner, the mean of the two sides' directions
+  double square = std::numeric_limits<double>::infinity();
+};
+
+/// The nearest point of a closed polyline, whose last point repeats its first.
+PolylineFoot NearestOn(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& point) {
+  PolylineFoot best;
+  const size_t sides = polyline.size() - 1;
+  const auto direction = [&](size_t i) { return (polyline[i + 1] - polyline[i]).Normalized(); };
+  for (size_t i = 0; i < sides; ++i) {
+    const VKMMathVector along = polyline[i + 1] - polyline[i];
+    const double length = Dot(along, along);
+    if (length <= 0) continue;
+    const double t = std::clamp(Dot(point - polyline[i], along) / length, 0.0, 1.0);
+    const VKMMathPoint foot = polyline[i] + t * along;
+    const double square = point.SquareDistanceTo(foot);
+    if (square >= best.square) continue;
+    VKMMathVector tangent = direction(i);
+    if (t == 0) tangent = tangent + direction((i + sides - 1) % sides);
+    if (t == 1) tangent = tangent + direction((i + 1) % sides);
+    best = {foot, tangent, square};
+  }
+  return best;
+}
+
+/// On which side of the loop a point lies, the scan's normal being up: above 0 on its left.
+double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& point,
+              const VKMMathVector& normal) {
+  const PolylineFoot foot = NearestOn(polyline, point);
+  return Dot(point - foot.point, Cross(normal, foot.along));
+}
+
+/// The mesh cut along the loop: pieces joined by edges that do not cross it, an end on the loop
+/// counting as across it, each with the votes of its vertices beside the loop for either side.
+struct MeshPieces {
+  std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
+  std::vector<double> leftVotes{0}, rightVotes{0};
+  std::vector<bool> touchesBorder{false};
+};
+
+MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
+  const int top = mesh.GetPointCount();
+  MeshPieces pieces;
+  pieces.piece.assign(top + 1, 0);
+  std::vector<int> stack;
+  // Each vertex's side is taken once, with its own normal, so that the edges around it agree.
+  std::vector<double> sides(top + 1, std::numeric_limits<double>::quiet_NaN());
+  const auto sideOf = [&](int vertex) {
+    if (std::isnan(sides[vertex]))
+      sides[vertex] = SideOf(polyline, mesh.GetPointAt(vertex), mesh.GetVertexNormal(vertex));
+    return sides[vertex];
+  };
+  for (int seed = 1; seed <= top; ++seed) {
+    if (pieces.piece[seed] != 0 || !mesh.IsValidAt(seed) || !mesh.IsVertexUsed(seed)) continue;
+    const int label = static_cast<int>(pieces.leftVotes.size());
+    pieces.leftVotes.push_back(0);
+    pieces.rightVotes.push_back(0);
+    pieces.touchesBorder.push_back(false);
+    pieces.piece[seed] = label;
+    stack.assign(1, seed);
+    while (!stack.empty()) {
+      const int vertex = stack.back();
+      stack.pop_back();
+      const VKMMathPoint at = mesh.GetPointAt(vertex);
+      for (const int next : mesh.GetNeighbourVertices(vertex)) {
+        if (mesh.GetTrianglesOfEdge(vertex, next).size() == 1) pieces.touchesBorder[label] = true;
+        const VKMMathPoint there = mesh.GetPointAt(next);
+        const double length = at.DistanceTo(there);
+        const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
+        if (middle.square <= kReach * kReach * length * length) {
+          const double onLoop = kOnLoop * length;
+          const double here = sideOf(vertex), across = sideOf(next);
+          if (here * across <= 0 || std::abs(here) < onLoop || std::abs(across) < onLoop) {
+            if (here >= onLoop) pieces.leftVotes[label] += 1;
+            if (here <= -onLoop) pieces.rightVotes[label] += 1;
+            continue;
+          }
+        }
+        if (pieces.piece[next] == 0) {
+          pieces.piece[next] = label;
+          stack.push_back(next);
+        }
+      }
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
+bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
+  if (!_mesh || _meshVertices.size() != _cloud.size() / 3 || boundary.size() < 12) return false;
+  std::vector<VKMMathPoint> polyline;
+  for (size_t i = 0; i + 2 < boundary.size(); i += 3)
+    polyline.emplace_back(boundary[i], boundary[i + 1], boundary[i + 2]);
+  polyline.push_back(polyline.front());
+
+  const MeshPieces pieces = CutAlongLoop(*_mesh, polyline);
+  const std::vector<int>& component = pieces.piece;
+  const std::vector<double>& leftVotes = pieces.leftVotes;
+  const std::vector<double>& rightVotes = pieces.rightVotes;
+  const std::vector<bool>& touchesBorder = pieces.touchesBorder;
+
+  // A component beside the loop on one side only is a region; one on both is not parted by it.
+  std::vector<int> left, right;
+  for (size_t label = 1; label < leftVotes.size(); ++label) {
+    const double votes = leftVotes[label] + rightVotes[label];
+    if (votes == 0) continue;
+    if (std::min(leftVotes[label], rightVotes[label]) > kMixedVotes * votes) {
+      _regionUnknown = true;
+      return true;
+    }
+    (leftVotes[label] > rightVotes[label] ? left : right).push_back(static_cast<int>(label));
+  }
+  const auto reachesBorder = [&](const std::vector<int>& labels) {
+    return std::ranges::any_of(labels, [&](int label) { return touchesBorder[label]; });
+  };
+  // The side that stays off the scan's border is enclosed; else the side without the other
+  // loops' curves. A loop with vertices on both sides that neither tells apart, as a lone loop on a
+  // closed scan, bounds two regions alike: which way it runs is no answer, so it is refused.
+  const std::vector<int>* inner = nullptr;
+  if (left.empty() || right.empty()) {
+    // A loop along the scan's border has the scan on one side only.
+    inner = left.empty() ? &right : &left;
+  } else if (reachesBorder(left) != reachesBorder(right)) {
+    inner = reachesBorder(left) ? &right : &left;
+  } else if (const int outsideSide = SideOfOutsidePoints(component, left, right)) {
+    inner = outsideSide > 0 ? &right : &left;
+  }
+  if (!inner || inner->empty()) {
+    _regionUnknown = true;
+    return true;
+  }
+
+  std::vector<bool> kept(leftVotes.size(), false);
+  for (const int label : *inner) kept[label] = true;
+  size_t count = 0;
+  for (size_t i = 0; i < _meshVertices.size(); ++i) {
+    const int vertex = _meshVertices[i];
+    if (vertex < 1 || vertex >= std::ssize(component) || !kept[component[vertex]]) continue;
+    std::copy_n(&_cloud[3 * i], 3, &_cloud[3 * count]);
+    _meshVertices[count] = vertex;
+    ++count;
+  }
+  _cloud.resize(3 * count);
+  _meshVertices.resize(count);
+  _selected.assign(count, 1);
+  return true;
+}
+
+// 1 when the points that lie outside the loop fall on its left only, -1 on its right only, else 0.
+int VKMBvqPowerFit::SideOfOutsidePoints(const std::vector<int>& component,
+                                        const std::vector<int>& left,
+                                        const std::vector<int>& right) const {
+  bool onLeft = false, onRight = false;
+  const int top = _mesh->GetPointCount();
+  for (const VKMMathPoint& point : _outsidePoints) {
+    int nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int vertex = 1; vertex <= top; ++vertex) {
+      if (component[vertex] == 0) continue;
+      if (const double d = point.SquareDistanceTo(_mesh->GetPointAt(vertex)); d < best) {
+        best = d;
+        nearest = vertex;
+      }
+    }
+    if (nearest == 0) continue;
+    onLeft = onLeft || std::ranges::find(left, component[nearest]) != left.end();
+    onRight = onRight || std::ranges::find(right, component[nearest]) != right.end();
+  }
+  return onLeft == onRight ? 0 : (onLeft ? 1 : -1);
+}
