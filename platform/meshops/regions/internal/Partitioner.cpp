@@ -455,6 +455,10 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
     const auto fit = RefitForm(region.form, points);
     if (fit) form = fit->form;
     if (!HoldsItsPoints(mesh, form, points)) form = FreshForm(mesh, region);
+  } else if (region.patch.triangles.size() > kScrapTriangles) {
+    // A gentle face can be too flat for any form over a seed's few triangles, and yet support
+    // one over its whole extent.
+    form = FreshForm(mesh, region);
   }
   if (!form.IsPlane()) return form;
   VKMMathVector facing;
