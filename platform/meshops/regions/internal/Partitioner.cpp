@@ -146,12 +146,19 @@ private:
   /// Outliers and seams go to the faces around them, provided that these take all of the patch.
   bool ShareAmongNeighbours(const Patch& patch) {
     const double tolerance = kLooseFactor * _mesh.Tolerance();
+    return ShareOut(patch, [&](int triangle) { return BestOwner(triangle, tolerance); });
+  }
+
+  /// Floods the patch from its triangles, giving each the region that `ownerOf` picks, all or
+  /// none: when one is left without, the whole patch is free again and the answer is false.
+  template <class OwnerOf>
+  bool ShareOut(const Patch& patch, OwnerOf ownerOf) {
     std::vector<int> front = patch.triangles;
     size_t taken = 0;
     for (size_t i = 0; i < front.size(); ++i) {
       const int triangle = front[i];
       if (_owners[triangle] != kNone) continue;
-      _owners[triangle] = BestOwner(triangle, tolerance);
+      _owners[triangle] = ownerOf(triangle);
       if (_owners[triangle] == kNone) continue;
       ++taken;
       for (const int next : _mesh.Neighbours(triangle)) {
@@ -363,38 +370,30 @@ private:
   /// all of the patch.
   void JoinFacesBeside(const Patch& patch) {
     const double band = kLooseFactor * _mesh.Tolerance();
-    std::vector<int> front = patch.triangles;
-    size_t taken = 0;
-    for (size_t i = 0; i < front.size(); ++i) {
-      const int triangle = front[i];
-      if (_owners[triangle] != kNone) continue;
-      int best = kNone;
-      double least = VKMMathInfinite;
-      for (const int next : _mesh.UncutNeighbours(triangle)) {
-        const int owner = next == kNone ? kNone : _owners[next];
-        if (owner == kNone || !_regions[owner].form.IsSurface()) continue;
-        const Form& form = _regions[owner].form;
-        const double misfit = _mesh.Misfit(triangle, form);
-        if (_mesh.Holds(triangle, form, band) && misfit < least) {
-          best = owner;
-          least = misfit;
-        }
-      }
-      if (best == kNone) continue;
-      _owners[triangle] = best;
-      ++taken;
-      for (const int next : _mesh.Neighbours(triangle)) {
-        if (next != kNone && _owners[next] == kNone) front.push_back(next);
-      }
-    }
-    if (taken < patch.triangles.size()) {
-      for (const int triangle : patch.triangles) _owners[triangle] = kNone;
-      return;
-    }
+    if (!ShareOut(patch, [&](int triangle) { return ClosestHolder(triangle, band); })) return;
     // The face's vertices on the crease come again, which only weighs them a little more.
     _mesh.BeginFlood();
-    for (const int triangle : patch.triangles)
+    for (const int triangle : patch.triangles) {
       _mesh.Add(_regions[_owners[triangle]].patch, triangle);
+    }
+  }
+
+  /// Of the faces across the triangle's uncut edges, the closest one that holds its corners within
+  /// `band`, or `kNone`.
+  int ClosestHolder(int triangle, double band) const {
+    int best = kNone;
+    double least = VKMMathInfinite;
+    for (const int next : _mesh.UncutNeighbours(triangle)) {
+      const int owner = next == kNone ? kNone : _owners[next];
+      if (owner == kNone || !_regions[owner].form.IsSurface()) continue;
+      const Form& form = _regions[owner].form;
+      const double misfit = _mesh.Misfit(triangle, form);
+      if (_mesh.Holds(triangle, form, band) && misfit < least) {
+        best = owner;
+        least = misfit;
+      }
+    }
+    return best;
   }
 
   /// A region from `firstHost` on that touches the triangles of another.
