@@ -55,6 +55,11 @@ struct FormFit {
 };
 
 /// The fit of a plane, cylinder, cone, sphere or torus; nothing for any other kind.
+///
+/// Unless `fixed` sets a size, a round fit may come back of a simpler kind: a cone or torus no
+/// closer than the cylinder or sphere, any no closer than the plane, and one whose radius the
+/// points cannot support (`IsSupported`), which gives way to the cylinder if that is supported,
+/// else to the plane.
 VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
                                           std::span<const VKMMathPoint> points,
                                           const FormFitOptions& options = {});
