@@ -26,7 +26,8 @@ constexpr size_t kFitPoints = 1000;
 constexpr size_t kMergePoints = 200;
 constexpr size_t kScrapPointsPerParameter = 3;
 constexpr size_t kScrapTriangles = 30;
-constexpr size_t kFewestNoisyFaceTriangles = 6;
+/// On a noisy mesh, a region of at most this many triangles is a fragment, not a face.
+constexpr size_t kMostNoiseFragmentTriangles = 6;
 /// A remainder of at most this many exact planes is a polyhedron, not a free form.
 constexpr size_t kMostFacetPlanes = 6;
 
@@ -336,19 +337,7 @@ private:
   /// The remainders as regions. On a scan, the creases of a rough spot are not worth a region each:
   /// a small remainder joins another across them.
   void ClaimRemainders() {
-    if (_mesh.IsNoisy()) {
-      // Noise leaves planes of a few facets where a crease meets a fan: no evidence of a face.
-      bool hasFreed = false;
-      for (const Region& region : _regions) {
-        if (region.patch.triangles.size() > kFewestNoisyFaceTriangles) continue;
-        for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
-        hasFreed = true;
-      }
-      if (hasFreed) Regroup();
-      for (const Patch& remainder : Remainders()) {
-        if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
-      }
-    }
+    if (_mesh.IsNoisy()) JoinNoiseFragments();
     const int first = static_cast<int>(_regions.size());
     for (Patch& remainder : Remainders()) Claim({std::move(remainder), {}});
     if (!_mesh.IsNoisy()) return;
@@ -363,6 +352,21 @@ private:
       }
     }
     std::erase_if(_regions, [](const Region& region) { return region.patch.triangles.empty(); });
+  }
+
+  /// Noise leaves planes of a few facets where a crease meets a fan, which are no evidence of a
+  /// face, and scraps on creases: both join the faces beside them where these hold them.
+  void JoinNoiseFragments() {
+    bool hasFreed = false;
+    for (const Region& region : _regions) {
+      if (region.patch.triangles.size() > kMostNoiseFragmentTriangles) continue;
+      for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
+      hasFreed = true;
+    }
+    if (hasFreed) Regroup();
+    for (const Patch& remainder : Remainders()) {
+      if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
+    }
   }
 
   /// Noise leaves a few triangles on a crease whose facets lean too far for either face, though
