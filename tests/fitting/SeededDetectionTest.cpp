@@ -215,6 +215,32 @@ TEST_F(SeededDetection, FailsWhereNoSurfaceOfTheKindHoldsTheSeed) {
   }
 }
 
+TEST_F(SeededDetection, FailsWhenTheGrownSurfaceLeavesTheSeed) {
+  // A spike over an exact plate: the fit of its nearest points holds it, the plate's does not.
+  const struct {
+    double height;
+    bool isOnPlate;
+  } cases[] = {{0.03, true}, {0.052, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    Points plate = GridMesh(20, 20, 0.25).points;
+    const int seed = 227;
+    plate[seed - 1] += VKMMathVector(0, 0, c.height);
+    body = MakeCloudBody(factory, Moved(plate), Precision::Double);
+    VKMCldOctreeOper builder;
+    builder.BuildOctree(body, 0.5);
+    builder.AttachOctree(body);
+    ASSERT_TRUE(detector.Init(body));
+    detector.SetDistError(kDistanceError);
+    detector.SetSeed(seed);
+    for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+      detector.SetAlgo(algorithm);
+      EXPECT_EQ(detector.BestPlane(), c.isOnPlate);
+      EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(plate) - (c.isOnPlate ? 0 : 1));
+    }
+  }
+}
+
 TEST_F(SeededDetection, RefusesBadInput) {
   EXPECT_FALSE(detector.BestPlane());
   EXPECT_FALSE(detector.Init(nullptr));

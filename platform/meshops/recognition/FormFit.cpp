@@ -233,15 +233,14 @@ std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOpti
 bool IsSupported(const Form& form, Points points) {
   if (!form.IsSurface() || points.empty()) return false;
   if (form.IsPlane()) return true;
-  VKMMathPoint low = points.front();
-  VKMMathPoint high = low;
-  for (const VKMMathPoint& point : points) {
-    for (int i = 0; i < 3; ++i) {
-      low[i] = std::min(low[i], point[i]);
-      high[i] = std::max(high[i], point[i]);
-    }
-  }
-  const double diagonal = low.DistanceTo(high);
+  // Twice the reach from the centroid, unlike a box, does not depend on how the points are
+  // turned; for a rectangular patch it is the diagonal.
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) sum += point - VKMMathPoint();
+  const VKMMathPoint centroid = VKMMathPoint() + sum / static_cast<double>(points.size());
+  double reach = 0;
+  for (const VKMMathPoint& point : points) reach = std::max(reach, point.DistanceTo(centroid));
+  const double diagonal = 2 * reach;
   VKMMathPoint center;
   VKMMathPoint secondCenter;
   VKMMathVector axis;
@@ -249,7 +248,16 @@ bool IsSupported(const Form& form, Points points) {
   double secondRadius = 0;
   if (form.IsCylinder()) form.GetCylinderParameters(center, axis, radius);
   if (form.IsSphere()) form.GetSphereParameters(center, radius);
-  if (form.IsCone()) form.GetConeParameters(center, secondCenter, axis, radius, secondRadius);
+  if (form.IsCone()) {
+    form.GetConeParameters(center, secondCenter, axis, radius, secondRadius);
+    // A cone curves across its side by the cosine of the side's slope over the radius: a cone
+    // that opens nearly flat is as gentle as a sphere of huge radius.
+    const double rise = center.DistanceTo(secondCenter);
+    const double side = std::hypot(rise, radius - secondRadius);
+    if (!(rise > 0)) return false;
+    radius = std::max(radius, secondRadius) * side / rise;
+    secondRadius = 0;
+  }
   if (form.IsTorus()) form.GetTorusParameters(center, axis, radius, secondRadius);
   return diagonal > 0 && std::max(radius, secondRadius) <= kMostRadiusPerExtent * diagonal;
 }

@@ -55,6 +55,11 @@ struct FormFit {
 };
 
 /// The fit of a plane, cylinder, cone, sphere or torus; nothing for any other kind.
+///
+/// Unless `fixed` sets a size, a round fit may come back of a simpler kind: a cone or torus no
+/// closer than the cylinder or sphere, any no closer than the plane, and one whose radius the
+/// points cannot support (`IsSupported`), which gives way to the cylinder if that is supported,
+/// else to the plane.
 VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
                                           std::span<const VKMMathPoint> points,
                                           const FormFitOptions& options = {});
@@ -67,14 +72,17 @@ VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
 VKM_EXPORT std::optional<FormFit> RefitForm(const VKMPolyGeometricForm& start,
                                             std::span<const VKMMathPoint> points);
 
-/// A round form's radii may be at most this many times the diagonal of its points' box. Beyond it
-/// the points lie on a plane as well within any useful tolerance: a cylinder of that radius sags
-/// by less than 1/800 of the diagonal across them.
+/// A round form's radii may be at most this many times the points' extent: twice the largest
+/// distance of a point from their centroid, which is the diagonal of a rectangular patch and does
+/// not depend on how the points are turned. Beyond it the points lie on a plane as well within any
+/// useful tolerance: a cylinder of that radius sags by less than 1/800 of the extent across them.
 inline constexpr double kMostRadiusPerExtent = 100;
 
 /// Whether the form's radii are within `kMostRadiusPerExtent` of the points' extent: a cylinder's
-/// or sphere's radius, a cone's larger radius, a torus's two radii. A plane always is; a form that
-/// is no surface, or points without extent, never.
+/// or sphere's radius, a torus's two radii, and for a cone the radius of curvature across its side
+/// at the larger end (its radius there over the cosine of the side's slope), so that a cone that
+/// opens nearly flat is no more supported than the sphere it stands in for. A plane always is; a
+/// form that is no surface, or points without extent, never.
 VKM_EXPORT bool IsSupported(const VKMPolyGeometricForm& form, std::span<const VKMMathPoint> points);
 
 /// The distances from a surface that stays as it is; zeros without points.

@@ -26,7 +26,8 @@ constexpr size_t kFitPoints = 1000;
 constexpr size_t kMergePoints = 200;
 constexpr size_t kScrapPointsPerParameter = 3;
 constexpr size_t kScrapTriangles = 30;
-constexpr size_t kFewestNoisyFaceTriangles = 6;
+/// On a noisy mesh, a region of at most this many triangles is a fragment, not a face.
+constexpr size_t kMostNoiseFragmentTriangles = 6;
 /// A remainder of at most this many exact planes is a polyhedron, not a free form.
 constexpr size_t kMostFacetPlanes = 6;
 
@@ -146,12 +147,19 @@ private:
   /// Outliers and seams go to the faces around them, provided that these take all of the patch.
   bool ShareAmongNeighbours(const Patch& patch) {
     const double tolerance = kLooseFactor * _mesh.Tolerance();
+    return ShareOut(patch, [&](int triangle) { return BestOwner(triangle, tolerance); });
+  }
+
+  /// Floods the patch from its triangles, giving each the region that `ownerOf` picks, all or
+  /// none: when one is left without, the whole patch is free again and the answer is false.
+  template <class OwnerOf>
+  bool ShareOut(const Patch& patch, OwnerOf ownerOf) {
     std::vector<int> front = patch.triangles;
     size_t taken = 0;
     for (size_t i = 0; i < front.size(); ++i) {
       const int triangle = front[i];
       if (_owners[triangle] != kNone) continue;
-      _owners[triangle] = BestOwner(triangle, tolerance);
+      _owners[triangle] = ownerOf(triangle);
       if (_owners[triangle] == kNone) continue;
       ++taken;
       for (const int next : _mesh.Neighbours(triangle)) {
@@ -329,19 +337,7 @@ private:
   /// The remainders as regions. On a scan, the creases of a rough spot are not worth a region each:
   /// a small remainder joins another across them.
   void ClaimRemainders() {
-    if (_mesh.IsNoisy()) {
-      // Noise leaves planes of a few facets where a crease meets a fan: no evidence of a face.
-      bool hasFreed = false;
-      for (const Region& region : _regions) {
-        if (region.patch.triangles.size() > kFewestNoisyFaceTriangles) continue;
-        for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
-        hasFreed = true;
-      }
-      if (hasFreed) Regroup();
-      for (const Patch& remainder : Remainders()) {
-        if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
-      }
-    }
+    if (_mesh.IsNoisy()) JoinNoiseFragments();
     const int first = static_cast<int>(_regions.size());
     for (Patch& remainder : Remainders()) Claim({std::move(remainder), {}});
     if (!_mesh.IsNoisy()) return;
@@ -358,43 +354,50 @@ private:
     std::erase_if(_regions, [](const Region& region) { return region.patch.triangles.empty(); });
   }
 
+  /// Noise leaves planes of a few facets where a crease meets a fan, which are no evidence of a
+  /// face, and scraps on creases: both join the faces beside them where these hold them.
+  void JoinNoiseFragments() {
+    bool hasFreed = false;
+    for (const Region& region : _regions) {
+      if (region.patch.triangles.size() > kMostNoiseFragmentTriangles) continue;
+      for (const int triangle : region.patch.triangles) _owners[triangle] = kNone;
+      hasFreed = true;
+    }
+    if (hasFreed) Regroup();
+    for (const Patch& remainder : Remainders()) {
+      if (remainder.triangles.size() <= kScrapTriangles) JoinFacesBeside(remainder);
+    }
+  }
+
   /// Noise leaves a few triangles on a crease whose facets lean too far for either face, though
   /// their corners lie on one. They go to the faces across the crease, provided that these take
   /// all of the patch.
   void JoinFacesBeside(const Patch& patch) {
     const double band = kLooseFactor * _mesh.Tolerance();
-    std::vector<int> front = patch.triangles;
-    size_t taken = 0;
-    for (size_t i = 0; i < front.size(); ++i) {
-      const int triangle = front[i];
-      if (_owners[triangle] != kNone) continue;
-      int best = kNone;
-      double least = VKMMathInfinite;
-      for (const int next : _mesh.UncutNeighbours(triangle)) {
-        const int owner = next == kNone ? kNone : _owners[next];
-        if (owner == kNone || !_regions[owner].form.IsSurface()) continue;
-        const Form& form = _regions[owner].form;
-        const double misfit = _mesh.Misfit(triangle, form);
-        if (_mesh.Holds(triangle, form, band) && misfit < least) {
-          best = owner;
-          least = misfit;
-        }
-      }
-      if (best == kNone) continue;
-      _owners[triangle] = best;
-      ++taken;
-      for (const int next : _mesh.Neighbours(triangle)) {
-        if (next != kNone && _owners[next] == kNone) front.push_back(next);
-      }
-    }
-    if (taken < patch.triangles.size()) {
-      for (const int triangle : patch.triangles) _owners[triangle] = kNone;
-      return;
-    }
+    if (!ShareOut(patch, [&](int triangle) { return ClosestHolder(triangle, band); })) return;
     // The face's vertices on the crease come again, which only weighs them a little more.
     _mesh.BeginFlood();
-    for (const int triangle : patch.triangles)
+    for (const int triangle : patch.triangles) {
       _mesh.Add(_regions[_owners[triangle]].patch, triangle);
+    }
+  }
+
+  /// Of the faces across the triangle's uncut edges, the closest one that holds its corners within
+  /// `band`, or `kNone`.
+  int ClosestHolder(int triangle, double band) const {
+    int best = kNone;
+    double least = VKMMathInfinite;
+    for (const int next : _mesh.UncutNeighbours(triangle)) {
+      const int owner = next == kNone ? kNone : _owners[next];
+      if (owner == kNone || !_regions[owner].form.IsSurface()) continue;
+      const Form& form = _regions[owner].form;
+      const double misfit = _mesh.Misfit(triangle, form);
+      if (_mesh.Holds(triangle, form, band) && misfit < least) {
+        best = owner;
+        least = misfit;
+      }
+    }
+    return best;
   }
 
   /// A region from `firstHost` on that touches the triangles of another.
@@ -455,6 +458,10 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
     const auto fit = RefitForm(region.form, points);
     if (fit) form = fit->form;
     if (!HoldsItsPoints(mesh, form, points)) form = FreshForm(mesh, region);
+  } else if (region.patch.triangles.size() > kScrapTriangles) {
+    // A gentle face can be too flat for any form over a seed's few triangles, and yet support
+    // one over its whole extent.
+    form = FreshForm(mesh, region);
   }
   if (!form.IsPlane()) return form;
   VKMMathVector facing;

@@ -223,6 +223,58 @@ TEST(MeshPartition, KeepsEveryFormOfAThinBladeNearItsVerticesAndWithinItsExtent)
   }
 }
 
+/// A patch of a cylinder 20 across its axis and 30 along it, or of a sphere 20 by 20, of radius
+/// `ratio` times the patch's diagonal.
+IndexedMesh GentlePatch(bool isSphere, double ratio) {
+  const double radius = ratio * (isSphere ? std::hypot(20, 20) : std::hypot(20, 30));
+  const double half = std::asin(10 / radius);
+  return ParametricMesh(40, isSphere ? 40 : 60, [=](double u, double v) {
+    const double across = (2 * u - 1) * half;
+    if (!isSphere) {
+      return VKMMathPoint(radius * std::sin(across), 30 * v, radius * (std::cos(across) - 1));
+    }
+    const double along = (2 * v - 1) * half;
+    const VKMMathVector direction(std::sin(across), std::sin(along), 1);
+    return VKMMathPoint(0, 0, -radius) + radius * direction.Normalized();
+  });
+}
+
+TEST(MeshPartition, StoresAGentleRadiusOnlyWhereTheExtentSupportsIt) {
+  const struct {
+    const char* name;
+    bool isSphere;
+    double ratio;
+  } cases[] = {{"cylinder", false, 50},
+               {"flatter cylinder", false, 150},
+               {"sphere", true, 50},
+               {"flatter sphere", true, 110},
+               {"far flatter sphere", true, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Segmentation found = Partition(GentlePatch(c.isSphere, c.ratio));
+    if (c.ratio > kMostRadiusPerExtent) {
+      // Planes where they hold the vertices, else a free surface: no round form stands in.
+      for (const Segment& segment : found.segments) {
+        EXPECT_TRUE(segment.form.IsPlane() || !segment.form.IsSurface()) << segment.form.GetType();
+      }
+      continue;
+    }
+    ASSERT_EQ(found.segments.size(), 1u);
+    const Form& form = found.segments.front().form;
+    VKMMathPoint center;
+    double radius = 0;
+    if (c.isSphere) {
+      ASSERT_TRUE(form.IsSphere()) << form.GetType();
+      form.GetSphereParameters(center, radius);
+    } else {
+      ASSERT_TRUE(form.IsCylinder()) << form.GetType();
+      radius = CylinderRadius(form);
+    }
+    EXPECT_NEAR(radius / (c.ratio * (c.isSphere ? std::hypot(20, 20) : std::hypot(20, 30))), 1,
+                1e-6);
+  }
+}
+
 TEST(MeshPartition, LeavesAFreeFormInOnePiece) {
   const auto wave = [](double x, double y) { return std::sin(x / 2) * std::cos(y / 3); };
   const struct {
