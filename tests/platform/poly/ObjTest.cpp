@@ -225,11 +225,15 @@ TEST_F(Obj, SplitsAwkwardSimplePolygonsIntoTrianglesThatTileThem) {
       {"zero-length edges",
        {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}},
   };
-  const VKMMathTransformation shift(VKMMathVector(12.3, -7.1, 4.7));
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+  } placements[] = {
+      {"in a coordinate plane", VKMMathTransformation(VKMMathVector(12.3, -7.1, 4.7))},
+      {"tilted", kSkewMotion}};
   for (const auto& c : cases) {
-    for (const VKMMathTransformation& motion : {shift, kSkewMotion}) {
-      SCOPED_TRACE(std::string(c.name) +
-                   (&motion == &shift ? ", in a coordinate plane" : ", tilted"));
+    for (const auto& [placement, motion] : placements) {
+      SCOPED_TRACE(std::string(c.name) + ", " + placement);
       mesh = MakePolyMesh();
       ASSERT_EQ(VKMPolyFileOBJ::Read(FaceFile(Moved(c.outline, motion)), *mesh), S_OK);
       const IndexedMesh read = ArraysOf(*mesh);
