@@ -1,12 +1,19 @@
 #include "platform/poly/internal/PolygonSplitter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <numeric>
+#include <optional>
+#include <ranges>
+#include <set>
 
 #include "platform/math/Predicates.h"
 
 namespace vkm {
 namespace {
+
+using Triangles = std::vector<std::array<int, 3>>;
 
 /// The corners in the coordinate plane that shows most of the polygon, counter-clockwise.
 std::vector<VKMMathPoint2D> Flattened(std::span<const VKMMathPoint> points,
@@ -90,24 +97,380 @@ private:
   std::vector<int> _tree;
 };
 
-}  // namespace
+/// Cuts a counter-clockwise polygon into pieces that are monotone in the sweep order, by the
+/// diagonals of an upward sweep, then triangulates each piece along its two chains. Corners are met
+/// in the order of y, then x, then their place in the polygon: a sweep line turned by an
+/// infinitesimal angle, so that equal heights need no rule of their own. Every decision is an exact
+/// orientation. One that comes out zero where a simple polygon has none, or a status that
+/// contradicts itself, ends the run without a result.
+class MonotoneSweep {
+public:
+  explicit MonotoneSweep(std::span<const VKMMathPoint2D> flat)
+      : _flat(flat), _count(static_cast<int>(flat.size())), _order(_count), _rank(_count) {
+    std::iota(_order.begin(), _order.end(), 0);
+    std::ranges::sort(_order, [&](int first, int second) {
+      const VKMMathPoint2D& a = _flat[first];
+      const VKMMathPoint2D& b = _flat[second];
+      return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : first < second;
+    });
+    for (int rank = 0; rank < _count; ++rank) _rank[_order[rank]] = rank;
+    for (int corner = 0; corner < _count; ++corner) _kinds.push_back(KindOf(corner));
+  }
 
-// Ear clipping. Only a corner that is not convex can spoil an ear, and clipping makes no new ones.
-void SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> corners,
-                  std::vector<std::array<int, 3>>& triangles) {
+  /// The n - 2 triangles, counter-clockwise, numbered as the corners; nothing when the polygon
+  /// is refused. They make a disc whose border is the outline, and none of them turns right, so
+  /// they cover each point as often as the outline winds around it: once inside a simple polygon.
+  std::optional<Triangles> Run() {
+    if (_isDegenerate || !CutByDiagonals()) return std::nullopt;
+    const std::optional<std::vector<std::vector<int>>> pieces = TracePieces();
+    if (!pieces) return std::nullopt;
+    Triangles triangles;
+    for (const std::vector<int>& piece : *pieces) {
+      if (!TriangulatePiece(piece, triangles)) return std::nullopt;
+    }
+    if (std::ssize(triangles) != _count - 2) return std::nullopt;
+    for (const auto& [a, b, c] : triangles) {
+      if (Turn(a, b, c) < 0) return std::nullopt;
+    }
+    return triangles;
+  }
+
+private:
+  /// A corner whose neighbours are both above it starts a piece or splits one; one whose
+  /// neighbours are both below ends or merges. The boundary descends through the others with the
+  /// inside to its right, or ascends with the inside to its left.
+  enum class Kind { Start, Split, End, Merge, Descending, Ascending };
+
+  /// The status holds the edges that have the inside to their right, left to right along the
+  /// sweep line. Such an edge descends and is named by its upper corner, its lower one following.
+  struct Probe {
+    int corner;
+  };
+  struct LeftToRight {
+    using is_transparent = void;
+    const MonotoneSweep* sweep;
+    bool operator()(int first, int second) const { return sweep->IsLeftOf(first, second); }
+    bool operator()(int edge, Probe probe) const { return sweep->Side(edge, probe.corner) < 0; }
+    bool operator()(Probe probe, int edge) const { return sweep->Side(edge, probe.corner) > 0; }
+  };
+  using Status = std::set<int, LeftToRight>;
+
+  int Next(int corner) const { return corner + 1 == _count ? 0 : corner + 1; }
+  int Previous(int corner) const { return corner == 0 ? _count - 1 : corner - 1; }
+  bool IsBelow(int first, int second) const { return _rank[first] < _rank[second]; }
+  int Turn(int a, int b, int c) const { return Orientation(_flat[a], _flat[b], _flat[c]); }
+
+  Kind KindOf(int corner) {
+    const int before = Previous(corner);
+    const int after = Next(corner);
+    const bool fromAbove = IsBelow(corner, before);
+    if (fromAbove != IsBelow(corner, after)) return fromAbove ? Kind::Descending : Kind::Ascending;
+    // Both neighbours on one side and in line with the corner: the outline folds back on itself.
+    const int turn = Turn(before, corner, after);
+    _isDegenerate = _isDegenerate || turn == 0;
+    if (fromAbove) return turn > 0 ? Kind::Start : Kind::Split;
+    return turn > 0 ? Kind::End : Kind::Merge;
+  }
+
+  /// 1 when the corner lies left of the status edge, -1 right. The corner is met while the edge
+  /// spans the sweep line, so zero means that it touches the edge.
+  int Side(int edge, int corner) const {
+    const int side = Turn(Next(edge), edge, corner);
+    _isDegenerate = _isDegenerate || side == 0;
+    return side;
+  }
+
+  /// Compared where the later of the two edges begins, which the earlier one spans.
+  bool IsLeftOf(int first, int second) const {
+    const int firstLow = Next(first);
+    const int secondLow = Next(second);
+    if (firstLow == secondLow) return false;
+    return IsBelow(secondLow, firstLow) ? Side(second, firstLow) > 0 : Side(first, secondLow) < 0;
+  }
+
+  /// The sweep: each split or merge corner gets a diagonal, to a corner below or above it, that
+  /// stays inside the polygon.
+  bool CutByDiagonals() {
+    Status status(LeftToRight{this});
+    std::vector<Status::iterator> places(_count, status.end());
+    // For each edge on the status, the last corner met that looks left along the sweep line onto
+    // it: a diagonal from a later corner to that one stays inside.
+    std::vector<int> helpers(_count, -1);
+    const auto open = [&](int corner) {
+      const int edge = Previous(corner);
+      const auto [place, isNew] = status.insert(edge);
+      if (!isNew) return false;
+      places[edge] = place;
+      helpers[edge] = corner;
+      return true;
+    };
+    const auto close = [&](int corner) {
+      if (places[corner] == status.end()) return false;
+      if (_kinds[helpers[corner]] == Kind::Merge) _diagonals.push_back({corner, helpers[corner]});
+      status.erase(places[corner]);
+      places[corner] = status.end();
+      return true;
+    };
+    // The edge left of the corner takes it as its helper, joining it to a merge corner before.
+    const auto passLeftEdge = [&](int corner, bool isSplit) {
+      const auto right = status.lower_bound(Probe{corner});
+      if (right == status.begin()) return false;
+      const int edge = *std::prev(right);
+      if (isSplit || _kinds[helpers[edge]] == Kind::Merge)
+        _diagonals.push_back({corner, helpers[edge]});
+      helpers[edge] = corner;
+      return true;
+    };
+    for (const int corner : _order) {
+      bool isSound = true;
+      switch (_kinds[corner]) {
+        case Kind::Start:
+          isSound = open(corner);
+          break;
+        case Kind::Split:
+          isSound = passLeftEdge(corner, true) && open(corner);
+          break;
+        case Kind::End:
+          isSound = close(corner);
+          break;
+        case Kind::Merge:
+          isSound = close(corner) && passLeftEdge(corner, false);
+          break;
+        case Kind::Descending:
+          isSound = close(corner) && open(corner);
+          break;
+        case Kind::Ascending:
+          isSound = passLeftEdge(corner, false);
+          break;
+      }
+      if (!isSound || _isDegenerate) return false;
+    }
+    return status.empty();
+  }
+
+  /// The faces that the diagonals cut the polygon into, each as its corners counter-clockwise.
+  /// Around each corner its outgoing edge, its diagonals and its incoming edge follow
+  /// counter-clockwise; a face turns from the edge it arrives by to the one before it.
+  std::optional<std::vector<std::vector<int>>> TracePieces() const {
+    constexpr int kOutgoing = -1;
+    constexpr int kIncoming = -2;
+    struct Spoke {
+      int target;
+      int link;  // kOutgoing, kIncoming, or twice the diagonal plus the end it leaves from
+    };
+    std::vector<int> firsts(_count + 1, 2);
+    for (const auto& [a, b] : _diagonals) {
+      ++firsts[a];
+      ++firsts[b];
+    }
+    std::exclusive_scan(firsts.begin(), firsts.end(), firsts.begin(), 0);
+    std::vector<Spoke> spokes(firsts.back());
+    std::vector<int> filled(firsts.begin(), firsts.end() - 1);
+    for (int corner = 0; corner < _count; ++corner) {
+      spokes[filled[corner]++] = {Next(corner), kOutgoing};
+      spokes[filled[corner]++] = {Previous(corner), kIncoming};
+    }
+    for (int diagonal = 0; diagonal < std::ssize(_diagonals); ++diagonal) {
+      const auto [a, b] = _diagonals[diagonal];
+      spokes[filled[a]++] = {b, 2 * diagonal};
+      spokes[filled[b]++] = {a, 2 * diagonal + 1};
+    }
+
+    std::vector<int> slotOfLink(2 * _diagonals.size());
+    std::vector<int> centres(spokes.size());
+    for (int corner = 0; corner < _count; ++corner) {
+      const auto ring =
+          std::span(spokes).subspan(firsts[corner], firsts[corner + 1] - firsts[corner]);
+      const VKMMathPoint2D& centre = _flat[corner];
+      // A spoke of no length has no direction, and would make the order below inconsistent.
+      if (std::ranges::any_of(ring,
+                              [&](const Spoke& spoke) { return _flat[spoke.target] == centre; }))
+        return std::nullopt;
+      // By angle from the direction of growing x, counter-clockwise: the spokes towards corners
+      // after this one in the sweep order make the half-turn that starts there.
+      std::ranges::sort(ring, [&](const Spoke& first, const Spoke& second) {
+        const bool firstIsUp = IsBelow(corner, first.target);
+        if (firstIsUp != IsBelow(corner, second.target)) return firstIsUp;
+        return CrossSign(centre, _flat[first.target], centre, _flat[second.target]) > 0;
+      });
+      const auto outgoing = std::ranges::find(ring, kOutgoing, &Spoke::link);
+      std::ranges::rotate(ring, outgoing);
+      // Diagonals outside the corner's angle, or two along one line, mean an unsound cut.
+      for (std::size_t index = 1; index < ring.size(); ++index) {
+        if (CrossSign(centre, _flat[ring[index - 1].target], centre, _flat[ring[index].target]) ==
+                0 &&
+            IsBelow(corner, ring[index - 1].target) == IsBelow(corner, ring[index].target))
+          return std::nullopt;
+      }
+      if (ring.back().link != kIncoming) return std::nullopt;
+      for (std::size_t index = 0; index < ring.size(); ++index) {
+        const int slot = firsts[corner] + static_cast<int>(index);
+        centres[slot] = corner;
+        if (ring[index].link >= 0) slotOfLink[ring[index].link] = slot;
+      }
+    }
+
+    // The slot of the spoke that arrives at the target of this one is never first in its ring.
+    const auto following = [&](int slot) {
+      const Spoke& spoke = spokes[slot];
+      const int arrival =
+          spoke.link == kOutgoing ? firsts[spoke.target + 1] - 1 : slotOfLink[spoke.link ^ 1];
+      return arrival - 1;
+    };
+    std::vector<std::vector<int>> pieces;
+    std::vector<bool> isUsed(spokes.size());
+    std::vector<int> lastPieceOf(_count, -1);
+    for (int start = 0; start < std::ssize(spokes); ++start) {
+      if (spokes[start].link == kIncoming || isUsed[start]) continue;
+      const int pieceNumber = static_cast<int>(pieces.size());
+      std::vector<int>& piece = pieces.emplace_back();
+      int slot = start;
+      for (; !isUsed[slot]; slot = following(slot)) {
+        isUsed[slot] = true;
+        const int corner = centres[slot];
+        // A face that passes a corner twice is no piece of a sound cut.
+        if (lastPieceOf[corner] == pieceNumber) return std::nullopt;
+        lastPieceOf[corner] = pieceNumber;
+        piece.push_back(corner);
+      }
+      if (slot != start) return std::nullopt;
+    }
+    // One face more than diagonals: the pieces tile a disc.
+    if (pieces.size() != _diagonals.size() + 1) return std::nullopt;
+    return pieces;
+  }
+
+  /// A piece monotone in the sweep order, met from its lowest corner up, keeps on a stack the
+  /// corners it cannot yet join: a chain that turns away from the inside.
+  bool TriangulatePiece(std::span<const int> piece, Triangles& triangles) const {
+    const int size = static_cast<int>(piece.size());
+    if (size < 3) return false;
+    const auto byRank = [&](int first, int second) { return IsBelow(first, second); };
+    const int top = static_cast<int>(std::ranges::max_element(piece, byRank) - piece.begin());
+    const int bottom = static_cast<int>(std::ranges::min_element(piece, byRank) - piece.begin());
+    struct Entry {
+      int corner;
+      bool isOnLeft;
+    };
+    // Counter-clockwise, the chain from the top down to the bottom is the left one.
+    std::vector<Entry> left;
+    std::vector<Entry> right;
+    for (int index = (top + 1) % size; index != bottom; index = (index + 1) % size) {
+      if (!left.empty() && !IsBelow(piece[index], left.back().corner)) return false;
+      left.push_back({piece[index], true});
+    }
+    for (int index = (bottom + 1) % size; index != top; index = (index + 1) % size) {
+      if (!right.empty() && IsBelow(piece[index], right.back().corner)) return false;
+      right.push_back({piece[index], false});
+    }
+    std::vector<Entry> sorted{{piece[bottom], false}};
+    std::ranges::merge(left | std::views::reverse, right, std::back_inserter(sorted),
+                       [&](const Entry& first, const Entry& second) {
+                         return IsBelow(first.corner, second.corner);
+                       });
+    sorted.push_back({piece[top], false});
+
+    // Joins `apex` to two corners of one chain, `lower` below `upper`.
+    const auto join = [&](int lower, int upper, int apex, bool isOnLeft) {
+      triangles.push_back(isOnLeft ? std::array{upper, lower, apex}
+                                   : std::array{lower, upper, apex});
+    };
+    const auto joinAll = [&](const std::vector<Entry>& stack, int apex) {
+      for (std::size_t index = 1; index < stack.size(); ++index) {
+        join(stack[index - 1].corner, stack[index].corner, apex, stack.back().isOnLeft);
+      }
+    };
+    std::vector<Entry> stack{sorted[0], sorted[1]};
+    for (std::size_t index = 2; index + 1 < sorted.size(); ++index) {
+      const Entry current = sorted[index];
+      if (current.isOnLeft != stack.back().isOnLeft) {
+        joinAll(stack, current.corner);
+        stack = {stack.back(), current};
+        continue;
+      }
+      Entry last = stack.back();
+      stack.pop_back();
+      while (!stack.empty()) {
+        const int lower = stack.back().corner;
+        if (Turn(lower, last.corner, current.corner) * (current.isOnLeft ? -1 : 1) <= 0) break;
+        join(lower, last.corner, current.corner, current.isOnLeft);
+        last = stack.back();
+        stack.pop_back();
+      }
+      stack.push_back(last);
+      stack.push_back(current);
+    }
+    joinAll(stack, sorted.back().corner);
+    return true;
+  }
+
+  std::span<const VKMMathPoint2D> _flat;
+  int _count;
+  std::vector<int> _order;  // corners in the sweep order
+  std::vector<int> _rank;   // place of each corner in `_order`
+  std::vector<Kind> _kinds;
+  std::vector<std::pair<int, int>> _diagonals;
+  mutable bool _isDegenerate = false;
+};
+
+bool TurnsLeftEverywhere(std::span<const VKMMathPoint2D> flat) {
+  const std::size_t count = flat.size();
+  for (std::size_t corner = 0; corner < count; ++corner) {
+    if (Orientation(flat[(corner + count - 1) % count], flat[corner], flat[(corner + 1) % count]) <=
+        0)
+      return false;
+  }
+  return true;
+}
+
+/// The sweep's triangles in the numbering of the corners, or nothing if it refuses the polygon.
+/// A corner at the place of the one before it is set aside for the sweep; it comes back in a
+/// triangle without area beside the edge it lies on.
+std::optional<Triangles> SweptTriangles(std::span<const VKMMathPoint2D> flat) {
+  if (!std::ranges::all_of(flat, &VKMMathPoint2D::IsFinite)) return std::nullopt;
+  const int count = static_cast<int>(flat.size());
+  std::vector<int> kept{0};
+  for (int corner = 1; corner < count; ++corner) {
+    if (flat[corner] != flat[kept.back()]) kept.push_back(corner);
+  }
+  while (kept.size() > 1 && flat[kept.back()] == flat[0]) kept.pop_back();
+  const int distinctCount = static_cast<int>(kept.size());
+  if (distinctCount < 3) return std::nullopt;
+  std::vector<VKMMathPoint2D> distinct;
+  for (const int corner : kept) distinct.push_back(flat[corner]);
+  const std::optional<Triangles> swept = MonotoneSweep(distinct).Run();
+  if (!swept || distinctCount == count) return swept;
+
+  // A triangle on an edge that lost corners becomes a fan from its first corner over them: all
+  // but one of its triangles then have two corners at one place.
+  Triangles triangles;
+  std::vector<int> outline;
+  for (const std::array<int, 3>& triangle : *swept) {
+    outline.clear();
+    for (int side = 0; side < 3; ++side) {
+      const int from = triangle[side];
+      const int to = triangle[(side + 1) % 3];
+      outline.push_back(kept[from]);
+      if (to != (from + 1) % distinctCount) continue;
+      for (int corner = (kept[from] + 1) % count; corner != kept[to]; corner = (corner + 1) % count)
+        outline.push_back(corner);
+    }
+    for (std::size_t corner = 2; corner < outline.size(); ++corner) {
+      triangles.push_back({outline[0], outline[corner - 1], outline[corner]});
+    }
+  }
+  if (std::ssize(triangles) != count - 2) return std::nullopt;
+  return triangles;
+}
+
+/// Ear clipping, for what the sweep refuses. Only a corner that is not convex can spoil an ear,
+/// and clipping makes no new ones.
+void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners,
+              Triangles& triangles) {
   const int count = static_cast<int>(corners.size());
-  if (count == 3) return triangles.push_back({corners[0], corners[1], corners[2]});
-
-  const std::vector<VKMMathPoint2D> flat = Flattened(points, corners);
   std::vector<int> next(count);
   std::iota(next.begin(), next.end() - 1, 1);
   ReflexCorners reflex(flat, next);
-  if (reflex.IsEmpty()) {
-    for (int corner = 2; corner < count; ++corner) {
-      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
-    }
-    return;
-  }
   const auto isEarAfter = [&](int index) {
     const int tip = next[index];
     return Orientation(flat[index], flat[tip], flat[next[tip]]) > 0 &&
@@ -143,6 +506,28 @@ void SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> cor
       current = next[current];
     }
   }
+}
+
+}  // namespace
+
+// A sweep gives n log n time for a simple polygon; ear clipping handles the rest.
+void SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> corners,
+                  Triangles& triangles) {
+  const int count = static_cast<int>(corners.size());
+  if (count == 3) return triangles.push_back({corners[0], corners[1], corners[2]});
+
+  const std::vector<VKMMathPoint2D> flat = Flattened(points, corners);
+  if (TurnsLeftEverywhere(flat)) {
+    for (int corner = 2; corner < count; ++corner) {
+      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
+    }
+    return;
+  }
+  if (const std::optional<Triangles> swept = SweptTriangles(flat)) {
+    for (const auto& [a, b, c] : *swept) triangles.push_back({corners[a], corners[b], corners[c]});
+    return;
+  }
+  ClipEars(flat, corners, triangles);
 }
 
 }  // namespace vkm

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "platform/poly/VKMPolyBodyFromOBJReader.h"
@@ -19,6 +21,18 @@ const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
 struct Obj : testing::Test {
   VKMUnicodeString File(const std::string& contents) const {
     return VKMUnicodeString(directory.Write("mesh.obj", contents));
+  }
+
+  /// A file of one face through the points, in their order.
+  VKMUnicodeString FaceFile(const std::vector<VKMMathPoint>& outline) const {
+    std::ostringstream text;
+    text.precision(17);
+    for (const VKMMathPoint& point : outline) {
+      text << "v " << point.x << " " << point.y << " " << point.z << "\n";
+    }
+    text << "f";
+    for (std::size_t corner = 1; corner <= outline.size(); ++corner) text << " " << corner;
+    return File(text.str());
   }
 
   TemporaryDirectory directory;
@@ -98,6 +112,160 @@ TEST_F(Obj, SplitsALargeConcavePolygonIntoTrianglesThatTileIt) {
   for (const int triangle : mesh->GetTriangles()) {
     const auto [a, b, c] = mesh->Store().CornerPositions(triangle);
     ASSERT_GT(Dot(TriangleCross(a, b, c), up), -1e-9) << triangle;
+  }
+}
+
+/// The outline of a plane polygon, counter-clockwise in the xy plane.
+using Outline = std::vector<VKMMathPoint>;
+
+double ShoelaceArea(const Outline& outline) {
+  double twice = 0;
+  for (std::size_t corner = 0; corner < outline.size(); ++corner) {
+    const VKMMathPoint& a = outline[corner];
+    const VKMMathPoint& b = outline[(corner + 1) % outline.size()];
+    twice += a.x * b.y - a.y * b.x;
+  }
+  return twice / 2;
+}
+
+/// Corners every quarter along the sides of an L, so that most of them are in line.
+Outline CollinearL() {
+  const Outline corners{{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
+  Outline outline;
+  for (std::size_t corner = 0; corner < corners.size(); ++corner) {
+    const VKMMathPoint& a = corners[corner];
+    const VKMMathPoint& b = corners[(corner + 1) % corners.size()];
+    const int steps = static_cast<int>(4 * a.DistanceTo(b));
+    for (int step = 0; step < steps; ++step) outline.push_back(a + (b - a) * (1.0 * step / steps));
+  }
+  return outline;
+}
+
+/// A bar with teeth hanging below and standing above, all ends at two heights.
+Outline Battlement(int teeth) {
+  Outline outline;
+  for (int tooth = 0; tooth < teeth; ++tooth) {
+    outline.insert(outline.end(), {{2.0 * tooth, 0, 0},
+                                   {2.0 * tooth, -1, 0},
+                                   {2.0 * tooth + 1, -1, 0},
+                                   {2.0 * tooth + 1, 0, 0}});
+  }
+  outline.push_back({2.0 * teeth, 0, 0});
+  for (int tooth = teeth - 1; tooth >= 0; --tooth) {
+    outline.insert(outline.end(), {{2.0 * tooth + 2, 2, 0},
+                                   {2.0 * tooth + 2, 3, 0},
+                                   {2.0 * tooth + 1, 3, 0},
+                                   {2.0 * tooth + 1, 2, 0}});
+  }
+  outline.push_back({0, 2, 0});
+  return outline;
+}
+
+/// A band wound three times around, between two arcs.
+Outline Spiral() {
+  constexpr int kCornersPerArc = 73;
+  Outline inner;
+  Outline outer;
+  for (int corner = 0; corner < kCornersPerArc; ++corner) {
+    const double angle = 6 * std::numbers::pi * corner / (kCornersPerArc - 1);
+    const VKMMathVector radial(std::cos(angle), std::sin(angle), 0);
+    inner.push_back(VKMMathPoint() + radial * (1 + angle));
+    outer.push_back(VKMMathPoint() + radial * (2.5 + angle));
+  }
+  Outline outline(outer.begin(), outer.end());
+  outline.insert(outline.end(), inner.rbegin(), inner.rend());
+  return outline;
+}
+
+/// A comb on its side, teeth of several lengths pointing right, so that horizontal edges abound.
+Outline SidewaysComb(int teeth) {
+  Outline outline{{0, 0, 0}, {1, 0, 0}};
+  for (int tooth = 0; tooth < teeth; ++tooth) {
+    const double end = 2 + tooth % 3;
+    outline.insert(outline.end(), {{1, 2.0 * tooth + 1, 0},
+                                   {end, 2.0 * tooth + 1, 0},
+                                   {end, 2.0 * tooth + 2, 0},
+                                   {1, 2.0 * tooth + 2, 0}});
+  }
+  outline.insert(outline.end(), {{1, 2.0 * teeth + 1, 0}, {0, 2.0 * teeth + 1, 0}});
+  return outline;
+}
+
+/// Points up, each corner on the right mirrored exactly on the left.
+Outline Star(int points) {
+  Outline right;
+  for (int corner = 0; corner <= points; ++corner) {
+    const double angle = std::numbers::pi * corner / points;
+    const double radius = corner % 2 == 0 ? 2.0 : 0.7;
+    right.push_back({radius * std::sin(angle), radius * std::cos(angle), 0});
+  }
+  Outline outline(right.rbegin(), right.rend());
+  for (std::size_t corner = 1; corner + 1 < right.size(); ++corner) {
+    outline.push_back({-right[corner].x, right[corner].y, 0});
+  }
+  return outline;
+}
+
+// Each outline is read in a coordinate plane, where equal heights and collinear corners stay
+// exact, and tilted. The triangles must tile it: a disc, wound one way, of its area.
+TEST_F(Obj, SplitsAwkwardSimplePolygonsIntoTrianglesThatTileThem) {
+  const struct {
+    const char* name;
+    Outline outline;
+  } cases[] = {
+      {"collinear runs", CollinearL()},
+      {"equal heights", Battlement(6)},
+      {"spiral", Spiral()},
+      {"sideways comb", SidewaysComb(9)},
+      {"star", Star(9)},
+      // Two squares that meet at a corner, which the outline passes twice.
+      {"repeated position",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}}},
+      // An L whose first corner comes again at its end, and whose third corner is doubled.
+      {"zero-length edges",
+       {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}},
+  };
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+  } placements[] = {
+      {"in a coordinate plane", VKMMathTransformation(VKMMathVector(12.3, -7.1, 4.7))},
+      {"tilted", kSkewMotion}};
+  for (const auto& c : cases) {
+    for (const auto& [placement, motion] : placements) {
+      SCOPED_TRACE(std::string(c.name) + ", " + placement);
+      mesh = MakePolyMesh();
+      ASSERT_EQ(VKMPolyFileOBJ::Read(FaceFile(Moved(c.outline, motion)), *mesh), S_OK);
+      const IndexedMesh read = ArraysOf(*mesh);
+      EXPECT_EQ(std::ssize(read.triangles), std::ssize(c.outline) - 2);
+      EXPECT_EQ(EulerNumber(read), 1);
+      EXPECT_TRUE(IsConsistentlyWound(read));
+      const double area = ShoelaceArea(c.outline);
+      EXPECT_NEAR(Area(read), area, 1e-12 * area * std::ssize(c.outline));
+      const VKMMathVector up = motion * VKMMathVector(0, 0, 1);
+      for (const auto& [a, b, corner] : read.triangles) {
+        EXPECT_GE(Dot(TriangleCross(read.points[a], read.points[b], read.points[corner]), up),
+                  -1e-12);
+      }
+    }
+  }
+}
+
+// What is not simple still gives n - 2 triangles on the corners given.
+TEST_F(Obj, SplitsPolygonsThatAreNotSimpleIntoAsManyTrianglesAsCorners) {
+  const Outline cases[] = {
+      {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}},                         // a bow tie
+      {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {1, 3, 0}, {1, -1, 0}, {0, 3, 0}},  // crossing its base
+      {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 3, 0}, {1, 1, 0}, {0, 1, 0}},   // a spike out and back
+      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}},              // in one line
+      {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}},                         // one point
+      {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+  };
+  for (const Outline& outline : cases) {
+    SCOPED_TRACE(outline.size());
+    mesh = MakePolyMesh();
+    ASSERT_EQ(VKMPolyFileOBJ::Read(FaceFile(Moved(outline)), *mesh), S_OK);
+    EXPECT_EQ(mesh->GetNbTriangles(), std::ssize(outline) - 2);
   }
 }
 
