@@ -138,7 +138,8 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 
 /// Turns slivers into sound triangles where the features allow it: an edge across a sliver is
 /// flipped, or its shortest edge merged, when that raises the smallest corner around it and
-/// turns no triangle over. Feature and border edges stay, and so do the vertices on them.
+/// turns no triangle over. Feature and border lines stay lines of edges, and their vertices stay,
+/// but for a point where a line runs on nearly straight, which may merge into its neighbour on it.
 class SliverCleanup {
 public:
   /// `onInput` gives the nearest point of the surface as it was given.
