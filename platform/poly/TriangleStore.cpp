@@ -91,7 +91,11 @@ bool TriangleStore::ReverseTriangle(int triangle) {
 
 void TriangleStore::ReverseAll() {
   for (TriangleCorners& corners : _corners) corners = Reversed(corners);
-  // The flags stay right: they only compare each triangle with the lowest of its piece.
+  // Flags that agree stay right, as they only compare each triangle with the lowest of its piece.
+  // Those of a piece that cannot agree depend on the order of the spread, which the new side
+  // order changes, so they are derived again.
+  std::optional<Orientation>& orientation = _caches->orientation;
+  if (orientation && !orientation->isConsistent) orientation.reset();
   _caches->adjacency.reset();
   _caches->tree.reset();
 }

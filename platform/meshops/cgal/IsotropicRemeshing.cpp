@@ -138,11 +138,14 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 
 /// Turns slivers into sound triangles where the features allow it: an edge across a sliver is
 /// flipped, or its shortest edge merged, when that raises the smallest corner around it and
-/// turns no triangle over. Feature and border edges stay, and so do the vertices on them.
+/// turns no triangle over. Feature and border lines stay lines of edges, and their vertices stay,
+/// but for a point where a line runs on nearly straight, which may merge into its neighbour on it.
 class SliverCleanup {
 public:
-  SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner)
-      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner) {}
+  /// `onInput` gives the nearest point of the surface as it was given.
+  SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner,
+                std::function<Point(const Point&)> onInput)
+      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _onInput(std::move(onInput)) {}
 
   void Run() {
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -228,6 +231,7 @@ private:
 
     const bool wasFeature = _isFeature[edge];
     const Halfedge toMiddle = CGAL::Euler::split_edge(side, _mesh);
+    _isFeature[_mesh.edge(toMiddle)] = wasFeature;  // both halves, even if the merge cannot follow
     const Vertex middle = _mesh.target(toMiddle);
     _mesh.point(middle) = foot;
     CGAL::Euler::split_face(toMiddle, _mesh.next(side), _mesh);
@@ -286,7 +290,8 @@ private:
     const Vertex to = _mesh.target(side);
     const bool isFromFixed = IsFixed(from);
     const bool isToFixed = IsFixed(to);
-    Point merged = CGAL::midpoint(_mesh.point(from), _mesh.point(to));
+    // The middle of a free edge is taken back onto the surface, where every vertex lies.
+    Point merged = _onInput(CGAL::midpoint(_mesh.point(from), _mesh.point(to)));
     if (IsFixed(edge)) {
       // Along a feature or a border, a point of a straight run merges into its neighbour there.
       if (StraightLineOn(from, _mesh.opposite(side))) {
@@ -342,6 +347,7 @@ private:
   Mesh& _mesh;
   EdgeFlags& _isFeature;
   const VertexFlags& _isCorner;
+  std::function<Point(const Point&)> _onInput;
 };
 
 }  // namespace
@@ -381,7 +387,9 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner).Run();
+  SliverCleanup(mesh, isFeature, isCorner, [&](const Point& point) {
+    return tree.closest_point(point);
+  }).Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;

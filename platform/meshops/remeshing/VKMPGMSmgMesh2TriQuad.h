@@ -13,6 +13,9 @@ class VKMTolerance;
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it. One whose three corners all lie on borders or sharp lines can stay: between two
 /// lines closer than an edge length, or where lines meet at less than 5 degrees, there is no room.
+/// To that end a point of a border or sharp line that runs on within 10 degrees of straight may
+/// merge into its neighbour along the line: the line keeps its vertices on the input, but its new
+/// edge cuts across that slight bend.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.

@@ -44,6 +44,7 @@ public:
         _tree.push_back(tip);
       }
     }
+    _boxes.resize(_tree.size());
     Arrange(0, std::ssize(_tree), 0);
   }
 
@@ -58,6 +59,11 @@ public:
   }
 
 private:
+  /// The corners of a range of the tree, by the range's middle.
+  struct Box {
+    VKMMathPoint2D low, high;
+  };
+
   struct Triangle {
     VKMMathPoint2D a, b, c;
     double Low(int axis) const { return std::min({a[axis], b[axis], c[axis]}); }
@@ -66,16 +72,44 @@ private:
       return point != a && point != b && point != c && Orientation(a, b, point) >= 0 &&
              Orientation(b, c, point) >= 0 && Orientation(c, a, point) >= 0;
     }
+    /// Whether the whole box lies apart from the triangle's own box, or strictly outside one side.
+    /// The second catches a long ear across a row of reflex corners, as along the base of a comb,
+    /// which meets their box but none of them. The test of a side takes the box's corner farthest
+    /// inside, in doubles with a margin that covers their rounding.
+    bool Misses(const Box& box) const {
+      for (int axis = 0; axis < 2; ++axis) {
+        if (box.high[axis] < Low(axis) || High(axis) < box.low[axis]) return true;
+      }
+      const auto isOutside = [&](const VKMMathPoint2D& from, const VKMMathPoint2D& to) {
+        constexpr double kRoundingMargin = 1e-12;
+        const double normalX = from[1] - to[1];
+        const double normalY = to[0] - from[0];
+        const double dx = (normalX > 0 ? box.high[0] : box.low[0]) - from[0];
+        const double dy = (normalY > 0 ? box.high[1] : box.low[1]) - from[1];
+        const double inside = normalX * dx + normalY * dy;
+        return inside < -kRoundingMargin * (std::abs(normalX * dx) + std::abs(normalY * dy));
+      };
+      return isOutside(a, b) || isOutside(b, c) || isOutside(c, a);
+    }
   };
 
   /// The middle of each range splits it, by x at even depths and by y at odd ones.
   void Arrange(std::ptrdiff_t low, std::ptrdiff_t high, int depth) {
-    if (high - low < 2) return;
+    if (low >= high) return;
     const std::ptrdiff_t middle = (low + high) / 2;
     const int axis = depth % 2;
     std::nth_element(
         _tree.begin() + low, _tree.begin() + middle, _tree.begin() + high,
         [&](int first, int second) { return _flat[first][axis] < _flat[second][axis]; });
+    Box& box = _boxes[middle];
+    box = {_flat[_tree[low]], _flat[_tree[low]]};
+    for (std::ptrdiff_t index = low + 1; index < high; ++index) {
+      const VKMMathPoint2D& point = _flat[_tree[index]];
+      for (int coordinate = 0; coordinate < 2; ++coordinate) {
+        box.low[coordinate] = std::min(box.low[coordinate], point[coordinate]);
+        box.high[coordinate] = std::max(box.high[coordinate], point[coordinate]);
+      }
+    }
     Arrange(low, middle, depth + 1);
     Arrange(middle + 1, high, depth + 1);
   }
@@ -84,17 +118,17 @@ private:
                  int depth) const {
     if (low >= high) return false;
     const std::ptrdiff_t middle = (low + high) / 2;
+    if (triangle.Misses(_boxes[middle])) return false;
     const int corner = _tree[middle];
-    const VKMMathPoint2D& point = _flat[corner];
-    if (_isReflex[corner] && triangle.Holds(point)) return true;
-    const int axis = depth % 2;
-    return (triangle.Low(axis) <= point[axis] && AnyInside(triangle, low, middle, depth + 1)) ||
-           (point[axis] <= triangle.High(axis) && AnyInside(triangle, middle + 1, high, depth + 1));
+    if (_isReflex[corner] && triangle.Holds(_flat[corner])) return true;
+    return AnyInside(triangle, low, middle, depth + 1) ||
+           AnyInside(triangle, middle + 1, high, depth + 1);
   }
 
   std::span<const VKMMathPoint2D> _flat;
   std::vector<bool> _isReflex;
   std::vector<int> _tree;
+  std::vector<Box> _boxes;
 };
 
 /// Cuts a counter-clockwise polygon into pieces that are monotone in the sweep order, by the
@@ -471,10 +505,22 @@ void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners
   std::vector<int> next(count);
   std::iota(next.begin(), next.end() - 1, 1);
   ReflexCorners reflex(flat, next);
+  if (reflex.IsEmpty()) {
+    for (int corner = 2; corner < count; ++corner) {
+      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
+    }
+    return;
+  }
+  // A corner found to be no ear stays none until a neighbour is clipped, or until a reflex corner
+  // inside it leaves; the marks are cleared before the search gives up, for the second case.
+  std::vector<bool> isKnownNoEar(count);
   const auto isEarAfter = [&](int index) {
+    if (isKnownNoEar[index]) return false;
     const int tip = next[index];
-    return Orientation(flat[index], flat[tip], flat[next[tip]]) > 0 &&
-           !reflex.AnyInside(index, tip, next[tip]);
+    const bool isEar = Orientation(flat[index], flat[tip], flat[next[tip]]) > 0 &&
+                       !reflex.AnyInside(index, tip, next[tip]);
+    isKnownNoEar[index] = !isEar;
+    return isEar;
   };
   // A corner that turns convex stays so while its neighbours are clipped.
   const auto dropIfConvex = [&](int before, int corner) {
@@ -486,15 +532,23 @@ void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners
   int previous = count - 1;
   bool hasEars = true;
   for (int left = count; left >= 3; --left) {
+    bool isRecheck = false;
     for (int tried = 1; hasEars && !isEarAfter(current); ++tried) {
       previous = current;
       current = next[current];
+      if (tried == left && !isRecheck) {
+        std::fill(isKnownNoEar.begin(), isKnownNoEar.end(), false);
+        isRecheck = true;
+        tried = 0;
+      }
       hasEars = tried < left;
     }
     const int tip = next[current];
     triangles.push_back({corners[current], corners[tip], corners[next[tip]]});
     reflex.Drop(tip);
     next[current] = next[tip];
+    isKnownNoEar[previous] = false;
+    isKnownNoEar[current] = false;
     if (left > 3) {
       dropIfConvex(previous, current);
       dropIfConvex(current, next[current]);

@@ -90,6 +90,10 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
       [&] { store.FlipEdge(a, b); },
       [&] { store.FlipEdge(c, b); },
       [&] { store.ReverseTriangle(triangle); },
+      [&] {
+        store.AddTriangle({a, a, b});
+      },
+      [&] { store.ReverseAll(); },
       [&] { mesh.SetVertexPosition(vertex, random.Point(3)); },
       [&] { store.RemoveVertex(vertex % 3 == 0 ? vertex : 0); },
   };
@@ -112,6 +116,7 @@ void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
 }
 
 void ExpectSameTopology(const TriangleStore& store, const TriangleStore& fresh) {
+  ASSERT_EQ(store.IsOriented(), fresh.IsOriented());
   for (const int triangle : fresh.Triangles()) {
     ASSERT_EQ(store.Neighbours(triangle), fresh.Neighbours(triangle));
     ASSERT_EQ(store.OrientationFlag(triangle), fresh.OrientationFlag(triangle));
@@ -148,11 +153,25 @@ void ExpectRandomEditsMatchAFreshMesh(VKMIPolyMesh& mesh, Random& random) {
   }
 }
 
+// Edits keep the orientation flags only where they can prove them; awkward starts try to fool
+// that proof with pieces, fans of pages, a band that cannot be oriented and one cut open.
 TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
-  for (const bool isShuffled : {false, true}) {
-    SCOPED_TRACE(isShuffled ? "shuffled winding" : "common winding");
+  IndexedMesh cutBand = Moved(MoebiusMesh(3, 1, 12), VKMMathVector(0, 0, 4));
+  cutBand.triangles.erase(cutBand.triangles.begin() + 5);
+  const IndexedMesh awkward = Joined(Joined(ThreePages(), cutBand), MoebiusMesh(3, 1, 12));
+  const struct {
+    const char* name;
+    IndexedMesh start;
+    bool isShuffled;
+  } cases[] = {
+      {"common winding", TorusMesh(2, 1, 8, 5), false},
+      {"shuffled winding", TorusMesh(2, 1, 8, 5), true},
+      {"pages and bands, shuffled", awkward, true},
+  };
+  for (const auto& [name, start, isShuffled] : cases) {
+    SCOPED_TRACE(name);
     Random random;
-    const auto mesh = MakePolyMesh(TorusMesh(2, 1, 8, 5));
+    const auto mesh = MakePolyMesh(start);
     TriangleStore& store = mesh->Store();
     for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
       if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
