@@ -15,9 +15,9 @@ class VKMIPolyMesh;
 ///
 /// A forced run never refuses for its residual, and reports a simpler kind only when the form
 /// degenerates or has a radius that the points' extent cannot support (see `FitForm` and
-/// `kMostRadiusPerExtent` in FormFit.h). An unforced run takes the first of the five, in the order above,
-/// that holds every point within the tolerance and, on a mesh, agrees with the triangle normals.
-/// When none does it succeeds with kind 0.
+/// `kMostRadiusPerExtent` in FormFit.h). An unforced run takes the first of the five, in the order
+/// above, that holds every point within the tolerance and, on a mesh, agrees with the triangle
+/// normals. When none does it succeeds with kind 0.
 class VKM_EXPORT VKMPolyCanonicRecognizePolyFace {
 public:
   /// The codes of `ForceDetection`. They are not the kinds of the form.
