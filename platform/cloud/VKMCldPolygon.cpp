@@ -142,21 +142,44 @@ VKMCldSetOfScans* VKMCldPolygon::CreateFreeBorders() const {
   return scans;
 }
 
-VKMCldPolygon* VKMCldPolygon::CreateSubMesh(std::span<const int> triangles) const {
-  // Nothing here is sized by the whole mesh, which may split into thousands of pieces.
+VKMCldPolygon::TakenTriangles VKMCldPolygon::TakeBySets(std::span<const int> triangles) const {
   std::unordered_set<int> seen;
-  std::vector<Corners> taken;
-  std::vector<int> vertices;
+  TakenTriangles result;
   for (const int triangle : triangles) {
     if (!IsTriangleValid(triangle) || !seen.insert(triangle).second) continue;
-    taken.push_back(GetCorners(triangle));
-    vertices.insert(vertices.end(), taken.back().begin(), taken.back().end());
+    result.corners.push_back(GetCorners(triangle));
+    result.vertices.insert(result.vertices.end(), result.corners.back().begin(),
+                           result.corners.back().end());
   }
+  std::ranges::sort(result.vertices);
+  result.vertices.erase(std::unique(result.vertices.begin(), result.vertices.end()),
+                        result.vertices.end());
+  return result;
+}
+
+VKMCldPolygon::TakenTriangles VKMCldPolygon::TakeByMarks(std::span<const int> triangles) const {
+  std::vector<bool> isTaken(GetTriangleCount() + 1);
+  std::vector<bool> isUsed(GetPointCount() + 1);
+  TakenTriangles result;
+  for (const int triangle : triangles) {
+    if (!IsTriangleValid(triangle) || isTaken[triangle]) continue;
+    isTaken[triangle] = true;
+    result.corners.push_back(GetCorners(triangle));
+    for (const int vertex : result.corners.back()) isUsed[vertex] = true;
+  }
+  for (int vertex = 1; vertex < std::ssize(isUsed); ++vertex) {
+    if (isUsed[vertex]) result.vertices.push_back(vertex);
+  }
+  return result;
+}
+
+VKMCldPolygon* VKMCldPolygon::CreateSubMesh(std::span<const int> triangles) const {
+  const std::ptrdiff_t share = std::ssize(triangles) * kLargestShareDivisor;
+  const bool isLargeShare = share >= GetTriangleCount() && 3 * share >= GetPointCount();
+  const auto [taken, vertices] = isLargeShare ? TakeByMarks(triangles) : TakeBySets(triangles);
   VKMCldPolygon* const part = taken.empty() ? nullptr : GetFactory()->CreateCldPolygon(this);
   if (!part) return nullptr;
 
-  std::ranges::sort(vertices);
-  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
   for (const int vertex : vertices) part->AppendPositionOf(*this, vertex);
   part->CopyPointAttributes(*this, vertices);
   const vkm::PositionIndex partVertices(vertices);

@@ -163,6 +163,17 @@ private:
   void PositionsRenumbered(std::span<const int> newPositions) override;
   /// The tables give the new number at each old one, or 0.
   virtual void MeshRenumbered(std::span<const int> newVertices, std::span<const int> newTriangles);
+  /// The valid triangles of a sub-mesh, each once and in the order given, and their vertices,
+  /// each once and rising.
+  struct TakenTriangles {
+    std::vector<Corners> corners;
+    std::vector<int> vertices;
+  };
+  /// A list that holds at least one in this many of the triangles is taken through marks sized by
+  /// the whole mesh; a shorter one, as one of thousands of small pieces, through sets of its own.
+  static constexpr std::ptrdiff_t kLargestShareDivisor = 8;
+  TakenTriangles TakeBySets(std::span<const int> triangles) const;
+  TakenTriangles TakeByMarks(std::span<const int> triangles) const;
   void FollowMoves();
   void StopFollowingMoves();
   void PointMoved(int number);

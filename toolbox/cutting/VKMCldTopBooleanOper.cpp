@@ -1,5 +1,8 @@
 #include "VKMCldTopBooleanOper.h"
 
+#include <optional>
+#include <vector>
+
 #include "VKMCldPolygonServices.h"
 #include "VKMCldTopServices.h"
 #include "platform/base/VKMError.h"
@@ -37,6 +40,19 @@ bool Combine(VKMIPolyMesh& first, VKMIPolyMesh& second, const Recipe& recipe) {
   }
 }
 
+/// Whether the working copy of a mesh would hold the same triangles, in the same order and with
+/// the same winding, as the mesh itself: it is one piece, and not a closed one that faces inwards.
+bool IsItsOwnCopy(VKMCldPolygon& mesh) {
+  if (!VKMCldTopServices::GetHWBContainer(&mesh) || mesh.IsGone()) return false;
+  if (mesh.GetTriangleStore().ConnectedPieces().size() != 1) return false;
+  double area = 0.0;
+  double volume = 0.0;
+  int zoneCount = 0;
+  int closedCount = 0;
+  VKMCldPolygonServices::ComputePolygonAreaVolume(&mesh, area, volume, zoneCount, closedCount, 1);
+  return !(closedCount == 1 && volume > 0);
+}
+
 struct WorkingCopy {
   WorkingCopy(VKMCldBody& source, bool keepsOrientation) {
     VKMCldBody* copy = nullptr;
@@ -47,6 +63,26 @@ struct WorkingCopy {
 
   VKMCldPolygon* mesh;
   vkm::ScopedGeometry<VKMCldBody> body;
+};
+
+/// The second operand is only read, so it is copied only when its copy would differ from it.
+class ReadOperand {
+public:
+  ReadOperand(VKMCldBody& source, bool keepsOrientation, bool isCleaned) {
+    const std::vector<VKMCldPolygon*> meshes = source.GetMeshes();
+    if (keepsOrientation && !isCleaned && meshes.size() == 1 && IsItsOwnCopy(*meshes.front())) {
+      _mesh = meshes.front();
+    } else {
+      _copy.emplace(source, keepsOrientation);
+      _mesh = _copy->mesh;
+    }
+  }
+
+  VKMCldPolygon* Mesh() const { return _mesh; }
+
+private:
+  std::optional<WorkingCopy> _copy;
+  VKMCldPolygon* _mesh = nullptr;
 };
 
 /// Only closed pieces are oriented outwards afterwards. An open piece holds the first operand's
@@ -70,9 +106,9 @@ VKMCldBody* CombineCopies(VKMCldBody* firstBody, VKMCldBody* secondBody, bool ke
   if (!firstBody || !secondBody) return nullptr;
   WorkingCopy first(*firstBody, keepsFirst);
   if (!first.mesh) return nullptr;
-  const WorkingCopy second(*secondBody, keepsSecond);
-  if (!second.mesh) return nullptr;
-  if (!Combine(*first.mesh->GetPolyMesh(), *second.mesh->GetPolyMesh(), recipe)) return nullptr;
+  const ReadOperand second(*secondBody, keepsSecond, recipe.cleansOperands);
+  if (!second.Mesh()) return nullptr;
+  if (!Combine(*first.mesh->GetPolyMesh(), *second.Mesh()->GetPolyMesh(), recipe)) return nullptr;
 
   for (const int vertex : first.mesh->GetPositions()) {
     if (!first.mesh->IsVertexUsed(vertex)) first.mesh->RemovePointAt(vertex);

@@ -131,6 +131,42 @@ TEST_F(CloudMesh, SplitsIntoIndependentCellsOnItsPointSet) {
   EXPECT_EQ(part->GetCornerPoints(1), mesh->GetCornerPoints(9));
 }
 
+/// Short lists, as the pieces of a scan in many parts give, and lists that hold much of the mesh
+/// are taken in different ways; either way each valid triangle comes once, in the order given, on
+/// its own vertices in rising order.
+TEST_F(CloudMesh, SubMeshTakesEachValidTriangleOnceInTheOrderGiven) {
+  IndexedMesh blocks = TetrahedronMesh();
+  for (int i = 0; i < 12; ++i)
+    blocks = Joined(blocks, BoxMesh({3.0 * i, 1, 2}, {3.0 * i + 1, 2.5, 3}));
+  VKMCldPolygon* mesh = AddMesh(_body, Moved(blocks, kSkewMotion));
+  mesh->RemoveTriangle(7);
+  Numbers backwards = mesh->GetValidTriangles();
+  std::ranges::reverse(backwards);
+  backwards.insert(backwards.begin() + 40, {5, 7, 0, 150, 140});
+  const Numbers lists[] = {{9, 99, 2, 9, 7, 0, -3, 30, 31}, backwards};
+  for (const Numbers& list : lists) {
+    SCOPED_TRACE(list.size());
+    Numbers expected;
+    std::vector<int> vertices;
+    for (const int triangle : list) {
+      if (!mesh->IsTriangleValid(triangle) || std::ranges::count(expected, triangle)) continue;
+      expected.push_back(triangle);
+      for (const int vertex : mesh->GetCorners(triangle)) vertices.push_back(vertex);
+    }
+    std::ranges::sort(vertices);
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    Numbers numbers;
+    for (const int vertex : vertices) numbers.push_back(mesh->GetPointNumberAt(vertex));
+
+    const VKMCldPolygon* part = mesh->CreateSubMesh(list);
+    ASSERT_EQ(part->GetTriangleCount(), std::ssize(expected));
+    EXPECT_EQ(part->GetPointNumbers(), numbers);
+    for (int triangle = 1; triangle <= part->GetTriangleCount(); ++triangle) {
+      EXPECT_EQ(part->GetCornerPoints(triangle), mesh->GetCornerPoints(expected[triangle - 1]));
+    }
+  }
+}
+
 TEST_F(CloudMesh, SubPolygonIsAMeshOfItsOwnThatKnowsItsParent) {
   VKMCldPolygon* parent = AddMesh(_body, CylinderMesh(1, 2, 8, 2));
   VKMCldSubPolygon* side = _factory->CreateCldSubPolygon(parent);

@@ -94,6 +94,38 @@ TEST(MeshBoolean, AnOpenFirstOperandKeepsItsWinding) {
   }
 }
 
+/// A kept second operand is used as its working copy would be: each closed piece facing outwards.
+/// One that already does is read in place and left as it was.
+TEST(MeshBoolean, AKeptSecondOperandCountsAsFacingOutwards) {
+  const ScopedFactory factory;
+  const auto box = [](const VKMMathPoint& low, const VKMMathPoint& high) {
+    return Moved(BoxMesh(low, high), kSkewMotion);
+  };
+  const auto turned = [](IndexedMesh mesh) {
+    for (auto& triangle : mesh.triangles) std::swap(triangle[1], triangle[2]);
+    return mesh;
+  };
+  const IndexedMesh inwards = turned(box({1, 1, 1}, {4, 4, 4}));
+  const IndexedMesh apart =
+      Joined(box({1, 1, 1}, {4, 4, 4}), turned(box({-1, -1, -1}, {0.5, 0.5, 0.5})));
+  VKMCldBody* cube = MakeMeshBody(factory, box({0, 0, 0}, {2, 2, 2}));
+  const struct {
+    const char* name;
+    IndexedMesh second;
+    double volume;
+  } cases[] = {{"outwards", box({1, 1, 1}, {4, 4, 4}), 34},
+               {"inwards", inwards, 34},
+               {"two pieces", apart, 37.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMCldBody* second = MakeMeshBody(factory, c.second);
+    VKMCldBody* result = VKMCldTopBooleanOper().Run(cube, second, 1, 1);
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(Volume(ArraysOf(*result)), c.volume, 1e-4);
+    EXPECT_EQ(ArraysOf(*second).triangles, c.second.triangles);
+  }
+}
+
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
   const ScopedFactory factory;
   VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
