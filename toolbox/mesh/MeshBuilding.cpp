@@ -110,8 +110,8 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
   };
   const std::span corners(triangles, nbTriangles);
   for (std::size_t index = 0; index < corners.size(); ++index) {
-    if (index + vkm::VertexMerger::kLookahead < corners.size() && merger.Anticipates()) {
-      for (const int ahead : corners[index + vkm::VertexMerger::kLookahead]) {
+    if (index + vkm::VertexMerger::kTriangleLookahead < corners.size() && merger.Anticipates()) {
+      for (const int ahead : corners[index + vkm::VertexMerger::kTriangleLookahead]) {
         if (vertices[ahead] != 0) continue;
         merger.Anticipate(VKMMathPointf(points[ahead]));
         vertices[ahead] = kAnnounced;

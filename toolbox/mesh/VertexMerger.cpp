@@ -67,8 +67,8 @@ void VertexMerger::AppendTriangles(VKMCldPolygon& target, const VKMCldPolygon& s
   const std::vector<int> triangles = source.GetValidTriangles();
   constexpr int kAnnounced = -1;  // in `merged`, for a corner not merged yet
   for (std::size_t index = 0; index < triangles.size(); ++index) {
-    if (index + kLookahead < triangles.size() && Anticipates()) {
-      for (const int corner : source.GetCorners(triangles[index + kLookahead])) {
+    if (index + kTriangleLookahead < triangles.size() && Anticipates()) {
+      for (const int corner : source.GetCorners(triangles[index + kTriangleLookahead])) {
         if (merged[corner] != 0) continue;
         Anticipate(VKMMathPointf(source.GetPointAt(corner)));
         merged[corner] = kAnnounced;

@@ -26,6 +26,8 @@ public:
   /// those waits overlap. It changes no result, and the announced points need not all come.
   void Anticipate(const VKMMathPointf& point);
   static constexpr int kLookahead = 16;
+  /// As far ahead in triangles, of which each brings about half a new point in a closed mesh.
+  static constexpr int kTriangleLookahead = 2 * kLookahead;
 
   /// Whether announcing pays: a table that stays in the cache merges faster without.
   bool Anticipates() const { return _table.MaxKeys() >= kAnticipatedFrom; }
