@@ -55,6 +55,13 @@ public:
   VKMCloudHTabCell* FirstSynonym(unsigned int key);
   VKMCloudHTabCell* NextSynonym();
 
+  /// Hints for a caller that knows its next keys, which change nothing. Inserting or locating a
+  /// cell waits on the memory of its chain, one load after the other, once the table outgrows the
+  /// cache. `PrefetchHead(key)` some insertions ahead, then `PrefetchChain(key)` a few insertions
+  /// ahead, start those loads early, so that the waits of several insertions overlap.
+  void PrefetchHead(unsigned int key) const;
+  void PrefetchChain(unsigned int key) const;
+
   /// Adds `increment` buckets, or doubles their number when it is below 1, and rehashes.
   void IncrementTableKeys(int increment);
 

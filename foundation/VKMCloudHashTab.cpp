@@ -136,6 +136,16 @@ VKMCloudHTabCell* VKMCloudHashTab::NextSynonym() {
   return CellAt(_synonym);
 }
 
+void VKMCloudHashTab::PrefetchHead(unsigned int key) const {
+  __builtin_prefetch(&_heads[BucketOf(key)]);
+}
+
+void VKMCloudHashTab::PrefetchChain(unsigned int key) const {
+  // The head is in the cache by now when `PrefetchHead` came early enough; the first entry is not.
+  const int first = _heads[BucketOf(key)];
+  if (first != kNoEntry) __builtin_prefetch(&_entries.data()[first]);
+}
+
 void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys(), increment)); }
 
 int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) const {

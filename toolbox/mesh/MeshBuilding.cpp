@@ -52,7 +52,13 @@ VKMCldBody* MergeIntoGroups(VKMGeoFactory* factory, const VKMCldBody& faces, boo
   vkm::VertexMerger merger(faces.GetPointCount());
   for (const VKMCldPolygon* face : faces.GetMeshes()) {
     std::vector<int> vertices(face->GetPointCount() + 1);
-    for (const int vertex : face->GetPositions()) {
+    const std::vector<int> positions = face->GetPositions();
+    for (std::size_t index = 0; index < positions.size(); ++index) {
+      if (index + vkm::VertexMerger::kLookahead < positions.size() && merger.Anticipates()) {
+        merger.Anticipate(
+            VKMMathPointf(face->GetPointAt(positions[index + vkm::VertexMerger::kLookahead])));
+      }
+      const int vertex = positions[index];
       vertices[vertex] = merger.VertexOf(*merged, VKMMathPointf(face->GetPointAt(vertex)));
     }
     VKMCldSubPolygon* const group = factory->CreateCldSubPolygon(merged);
@@ -96,13 +102,23 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
   mesh->GetPolyMesh()->Store().Reserve(nbTriangles);
   vkm::VertexMerger merger(nbPoints);
   std::vector<int> vertices(nbPoints);
+  constexpr int kAnnounced = -1;  // in `vertices`, for a point not merged yet
   const auto vertexOf = [&](int index) {
     int& vertex = vertices[index];
-    if (vertex == 0) vertex = merger.VertexOf(*mesh, VKMMathPointf(points[index]));
+    if (vertex <= 0) vertex = merger.VertexOf(*mesh, VKMMathPointf(points[index]));
     return vertex;
   };
-  // The braces fix the order in which the corners are numbered.
-  for (const auto& [a, b, c] : std::span(triangles, nbTriangles)) {
+  const std::span corners(triangles, nbTriangles);
+  for (std::size_t index = 0; index < corners.size(); ++index) {
+    if (index + vkm::VertexMerger::kTriangleLookahead < corners.size() && merger.Anticipates()) {
+      for (const int ahead : corners[index + vkm::VertexMerger::kTriangleLookahead]) {
+        if (vertices[ahead] != 0) continue;
+        merger.Anticipate(VKMMathPointf(points[ahead]));
+        vertices[ahead] = kAnnounced;
+      }
+    }
+    // The braces fix the order in which the corners are numbered.
+    const auto& [a, b, c] = corners[index];
     mesh->AddTriangle({vertexOf(a), vertexOf(b), vertexOf(c)});
   }
   return mesh;

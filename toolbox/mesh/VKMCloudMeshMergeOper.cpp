@@ -1,5 +1,8 @@
 #include "VKMCloudMeshMergeOper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
@@ -42,15 +45,20 @@ void VKMCloudMeshMergeOper::Run() {
 
   std::vector<const VKMCldPolygon*> meshes;
   int triangleCount = 0;
+  std::int64_t pointCount = 0;
   for (const VKMGeometry* input : _bodies) {
     for (const VKMCldPolygon* mesh : MeshesOf(input)) {
       meshes.push_back(mesh);
       triangleCount += mesh->GetValidTriangleCount();
+      pointCount += mesh->GetPointCount();
     }
   }
   merged->GetPolyMesh()->Store().Reserve(triangleCount);
-  // A closed mesh has about half as many vertices as triangles.
-  vkm::VertexMerger merger(triangleCount / 2 + 1);
+  // A closed mesh has about half as many vertices as triangles, an open one more: as many as its
+  // points, at most, which saves rehashing the table once it is full.
+  const std::int64_t mostVertices = std::min(pointCount, 3 * std::int64_t{triangleCount});
+  vkm::VertexMerger merger(
+      static_cast<int>(std::max<std::int64_t>(triangleCount / 2 + 1, mostVertices)));
   for (const VKMCldPolygon* mesh : meshes) merger.AppendTriangles(*merged, *mesh);
   if (merged->GetTriangleCount() == 0) return;
 

@@ -15,7 +15,7 @@ constexpr int kDoubling = 0;
 }  // namespace
 
 // Each coordinate is mixed in on its own: a key from their sum would collide all over a grid.
-unsigned int VertexMerger::PointCell::GetKey() const {
+unsigned int VertexMerger::PointCell::KeyOf(const VKMMathPointf& point) {
   constexpr std::uint64_t kOddMultiplier = 0xd6e8feb86659fd93;
   std::uint64_t key = 0;
   for (const float coordinate : point.ToArray()) {
@@ -47,6 +47,15 @@ int VertexMerger::Merge(const VKMMathPointf& point, int number) {
   return number;
 }
 
+void VertexMerger::Anticipate(const VKMMathPointf& point) {
+  const unsigned int key = PointCell::KeyOf(point);
+  _table.PrefetchHead(key);
+  unsigned int& slot = _announced[_announcements % kChainDelay];
+  if (_announcements >= kChainDelay) _table.PrefetchChain(slot);
+  slot = key;
+  ++_announcements;
+}
+
 int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
   const int next = cell.GetPointCount() + 1;
   const int vertex = Merge(point, next);
@@ -55,11 +64,20 @@ int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
 
 void VertexMerger::AppendTriangles(VKMCldPolygon& target, const VKMCldPolygon& source) {
   std::vector<int> merged(source.GetPointCount() + 1);
-  for (const int triangle : source.GetValidTriangles()) {
-    TriangleCorners corners = source.GetCorners(triangle);
+  const std::vector<int> triangles = source.GetValidTriangles();
+  constexpr int kAnnounced = -1;  // in `merged`, for a corner not merged yet
+  for (std::size_t index = 0; index < triangles.size(); ++index) {
+    if (index + kTriangleLookahead < triangles.size() && Anticipates()) {
+      for (const int corner : source.GetCorners(triangles[index + kTriangleLookahead])) {
+        if (merged[corner] != 0) continue;
+        Anticipate(VKMMathPointf(source.GetPointAt(corner)));
+        merged[corner] = kAnnounced;
+      }
+    }
+    TriangleCorners corners = source.GetCorners(triangles[index]);
     for (int& corner : corners) {
       int& vertex = merged[corner];
-      if (vertex == 0) vertex = VertexOf(target, VKMMathPointf(source.GetPointAt(corner)));
+      if (vertex <= 0) vertex = VertexOf(target, VKMMathPointf(source.GetPointAt(corner)));
       corner = vertex;
     }
     target.AddTriangle(corners);

@@ -103,6 +103,19 @@ TEST_F(Defects, RepeatedPointsNameTheFirst) {
   EXPECT_EQ(Found(Detect::GetConfusedPoints, torus), (Points{{third, second}, zeros}));
 }
 
+// Past 65,536 points the merger reads its table ahead of the points that it is given.
+TEST_F(Defects, RepeatedPointsOfALargeMeshNameTheFirst) {
+  IndexedMesh grid = Moved(GridMesh(190, 190, 0.37), kSkewMotion);
+  const std::vector<VKMMathPoint> copy(grid.points.rbegin(), grid.points.rend());
+  const int count = int(copy.size());
+  grid.points.insert(grid.points.end(), copy.begin(), copy.end());
+  std::vector<Detect::ConfPoint> expected;
+  for (int point = count + 1; point <= 2 * count; ++point) {
+    expected.push_back({.Point = point, .FirstPoint = 2 * count + 1 - point});
+  }
+  EXPECT_EQ(Found(Detect::GetConfusedPoints, MakeMesh(factory, grid)), expected);
+}
+
 TEST_F(Defects, ASliverHasASmallAngleAndALongEdge) {
   torus->AddArrays(IndexedMesh{{{0, 0, 0}, {30, 0, 0}, {15, 0.1, 0}}, {{0, 1, 2}}});
   Detect::VKMHWBBucketsOfInt out;

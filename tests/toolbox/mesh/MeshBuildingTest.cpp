@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <vector>
+
 #include "VKMCldPolygonServices.h"
 #include "VKMCloudMeshMergeOper.h"
 #include "platform/poly/VKMPolyBodyFromOBJReader.h"
@@ -8,6 +12,7 @@
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace vkm::test {
@@ -34,6 +39,39 @@ VKMCldBody* Merged(const VKMListPtrVKMGeometry& bodies) {
   VKMCldBody* result = nullptr;
   merge.GetResult(result);
   return result;
+}
+
+/// The corners renumbered from 1 by the first use of their float point, triangle after triangle:
+/// the numbering that welding must give, found with an ordered map.
+std::vector<TriangleCorners> WeldedInOrderOfUse(const IndexedMesh& mesh) {
+  std::map<std::array<float, 3>, int> numberOf;
+  std::vector<TriangleCorners> welded;
+  for (const auto& triangle : mesh.triangles) {
+    TriangleCorners& corners = welded.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      const VKMMathPoint& point = mesh.points[triangle[k]];
+      const std::array<float, 3> key{float(point.x), float(point.y), float(point.z)};
+      corners[k] = numberOf.try_emplace(key, int(numberOf.size()) + 1).first->second;
+    }
+  }
+  return welded;
+}
+
+/// The triangles of `mesh` whose corners differ from `expected`, or whose corner points differ
+/// from those of `source` as floats.
+int MisweldedTriangles(const VKMCldPolygon& mesh, const std::vector<TriangleCorners>& expected,
+                       const IndexedMesh& source) {
+  int count = 0;
+  for (int triangle = 1; triangle <= int(expected.size()); ++triangle) {
+    const TriangleCorners corners = mesh.GetCorners(triangle);
+    bool isRight = corners == expected[triangle - 1];
+    for (int k = 0; k < 3 && isRight; ++k) {
+      isRight = VKMMathPointf(mesh.GetPointAt(corners[k])) ==
+                VKMMathPointf(source.points[source.triangles[triangle - 1][k]]);
+    }
+    if (!isRight) ++count;
+  }
+  return count;
 }
 
 class MeshBuilding : public testing::Test {
@@ -64,6 +102,37 @@ TEST_F(MeshBuilding, LooseTrianglesMergeInOrderOfUse) {
     EXPECT_EQ(Services::CreatePolygon(factory, 37, points, 12, triangles), nullptr);
   }
   EXPECT_EQ(CountObjects(factory), objects);
+}
+
+// Past 65,536 points the merger reads its table ahead of the points that it is given.
+TEST_F(MeshBuilding, AMeshTooLargeForTheCacheWeldsInOrderOfUse) {
+  const IndexedMesh grid = Moved(GridMesh(190, 190, 0.37), kSkewMotion);
+  const int gridPoints = int(grid.points.size());
+  // Every other triangle takes its corners from a second copy of the points.
+  IndexedMesh doubled = grid;
+  doubled.points.insert(doubled.points.end(), grid.points.begin(), grid.points.end());
+  for (std::size_t triangle = 1; triangle < doubled.triangles.size(); triangle += 2) {
+    for (int& corner : doubled.triangles[triangle]) corner += gridPoints;
+  }
+  const std::vector<float> xyz = Flattened<float>(doubled.points);
+  const VKMCldPolygon* created = Services::CreatePolygon(
+      factory, int(doubled.points.size()), reinterpret_cast<const float(*)[3]>(xyz.data()),
+      int(doubled.triangles.size()), reinterpret_cast<const int(*)[3]>(doubled.triangles.data()));
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetPointCount(), gridPoints);
+  EXPECT_EQ(MisweldedTriangles(*created, WeldedInOrderOfUse(doubled), doubled), 0);
+
+  IndexedMesh twice = grid;
+  twice.points.insert(twice.points.end(), grid.points.begin(), grid.points.end());
+  for (auto triangle : grid.triangles) {
+    for (int& corner : triangle) corner += gridPoints;
+    twice.triangles.push_back(triangle);
+  }
+  const VKMCldPolygon* merged =
+      Services::GetFirstPolygon(Merged({MakeMeshBody(factory, grid), MakeMeshBody(factory, grid)}));
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->GetPointCount(), gridPoints);
+  EXPECT_EQ(MisweldedTriangles(*merged, WeldedInOrderOfUse(twice), twice), 0);
 }
 
 TEST_F(MeshBuilding, TheGroupsOfAFileMergeByCoordinates) {
