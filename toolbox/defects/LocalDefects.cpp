@@ -112,17 +112,14 @@ int VKMCldMeshCleanerOpr::GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOf
   const int countBefore = out.NbItems();
   vkm::VertexMerger merger(cell->GetPointCount());
   const std::vector<int> points = onlyActive ? cell->GetActivePositions() : cell->GetPositions();
-  const auto pointAt = [&](std::size_t index) {
-    return VKMMathPointf(cell->GetPointAt(points[index]));
-  };
-  for (std::size_t index = 0; index < points.size(); ++index) {
-    if (index + vkm::VertexMerger::kLookahead < points.size() && merger.Anticipates()) {
-      merger.Anticipate(pointAt(index + vkm::VertexMerger::kLookahead));
-    }
-    const int point = points[index];
-    const int first = merger.Merge(pointAt(index), point);
-    if (first != point) out.Add({.Point = point, .FirstPoint = first});
-  }
+  merger.MergeEach(
+      points.size(),
+      [&](std::size_t index) { return VKMMathPointf(cell->GetPointAt(points[index])); },
+      [&](std::size_t index, const VKMMathPointf& position) {
+        const int point = points[index];
+        const int first = merger.Merge(position, point);
+        if (first != point) out.Add({.Point = point, .FirstPoint = first});
+      });
   return out.NbItems() - countBefore;
 }
 

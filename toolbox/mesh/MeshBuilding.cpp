@@ -53,14 +53,12 @@ VKMCldBody* MergeIntoGroups(VKMGeoFactory* factory, const VKMCldBody& faces, boo
   for (const VKMCldPolygon* face : faces.GetMeshes()) {
     std::vector<int> vertices(face->GetPointCount() + 1);
     const std::vector<int> positions = face->GetPositions();
-    for (std::size_t index = 0; index < positions.size(); ++index) {
-      if (index + vkm::VertexMerger::kLookahead < positions.size() && merger.Anticipates()) {
-        merger.Anticipate(
-            VKMMathPointf(face->GetPointAt(positions[index + vkm::VertexMerger::kLookahead])));
-      }
-      const int vertex = positions[index];
-      vertices[vertex] = merger.VertexOf(*merged, VKMMathPointf(face->GetPointAt(vertex)));
-    }
+    merger.MergeEach(
+        positions.size(),
+        [&](std::size_t index) { return VKMMathPointf(face->GetPointAt(positions[index])); },
+        [&](std::size_t index, const VKMMathPointf& point) {
+          vertices[positions[index]] = merger.VertexOf(*merged, point);
+        });
     VKMCldSubPolygon* const group = factory->CreateCldSubPolygon(merged);
     for (const int triangle : face->GetValidTriangles()) {
       const auto [a, b, c] = face->GetCorners(triangle);
@@ -101,26 +99,13 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
   if (!mesh) return nullptr;
   mesh->GetPolyMesh()->Store().Reserve(nbTriangles);
   vkm::VertexMerger merger(nbPoints);
-  std::vector<int> vertices(nbPoints);
-  constexpr int kAnnounced = -1;  // in `vertices`, for a point not merged yet
-  const auto vertexOf = [&](int index) {
-    int& vertex = vertices[index];
-    if (vertex <= 0) vertex = merger.VertexOf(*mesh, VKMMathPointf(points[index]));
-    return vertex;
-  };
-  const std::span corners(triangles, nbTriangles);
-  for (std::size_t index = 0; index < corners.size(); ++index) {
-    if (index + vkm::VertexMerger::kTriangleLookahead < corners.size() && merger.Anticipates()) {
-      for (const int ahead : corners[index + vkm::VertexMerger::kTriangleLookahead]) {
-        if (vertices[ahead] != 0) continue;
-        merger.Anticipate(VKMMathPointf(points[ahead]));
-        vertices[ahead] = kAnnounced;
-      }
-    }
-    // The braces fix the order in which the corners are numbered.
-    const auto& [a, b, c] = corners[index];
-    mesh->AddTriangle({vertexOf(a), vertexOf(b), vertexOf(c)});
-  }
+  merger.AppendTriangles(
+      *mesh, static_cast<std::size_t>(nbTriangles),
+      [&](std::size_t index) {
+        const auto& [a, b, c] = triangles[index];
+        return vkm::TriangleCorners{a, b, c};
+      },
+      static_cast<std::size_t>(nbPoints), [&](int index) { return VKMMathPointf(points[index]); });
   return mesh;
 }
 

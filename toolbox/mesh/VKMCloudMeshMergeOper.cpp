@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldBody.h"
@@ -44,7 +45,7 @@ void VKMCloudMeshMergeOper::Run() {
   vkm::ScopedGeometry merged(factory, factory->CreateCldPolygon(body.Get()));
 
   std::vector<const VKMCldPolygon*> meshes;
-  int triangleCount = 0;
+  std::int64_t triangleCount = 0;
   std::int64_t pointCount = 0;
   for (const VKMGeometry* input : _bodies) {
     for (const VKMCldPolygon* mesh : MeshesOf(input)) {
@@ -53,12 +54,14 @@ void VKMCloudMeshMergeOper::Run() {
       pointCount += mesh->GetPointCount();
     }
   }
-  merged->GetPolyMesh()->Store().Reserve(triangleCount);
+  // Meshes number triangles and points with an int: a sum past that is cut to the largest int.
+  constexpr std::int64_t kMostNumbers = std::numeric_limits<int>::max();
+  merged->GetPolyMesh()->Store().Reserve(static_cast<int>(std::min(triangleCount, kMostNumbers)));
   // A closed mesh has about half as many vertices as triangles, an open one more: as many as its
   // points, at most, which saves rehashing the table once it is full.
-  const std::int64_t mostVertices = std::min(pointCount, 3 * std::int64_t{triangleCount});
+  const std::int64_t mostVertices = std::min(pointCount, 3 * triangleCount);
   vkm::VertexMerger merger(
-      static_cast<int>(std::max<std::int64_t>(triangleCount / 2 + 1, mostVertices)));
+      static_cast<int>(std::min(std::max(triangleCount / 2 + 1, mostVertices), kMostNumbers)));
   for (const VKMCldPolygon* mesh : meshes) merger.AppendTriangles(*merged, *mesh);
   if (merged->GetTriangleCount() == 0) return;
 

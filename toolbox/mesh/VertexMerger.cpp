@@ -63,25 +63,12 @@ int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
 }
 
 void VertexMerger::AppendTriangles(VKMCldPolygon& target, const VKMCldPolygon& source) {
-  std::vector<int> merged(source.GetPointCount() + 1);
   const std::vector<int> triangles = source.GetValidTriangles();
-  constexpr int kAnnounced = -1;  // in `merged`, for a corner not merged yet
-  for (std::size_t index = 0; index < triangles.size(); ++index) {
-    if (index + kTriangleLookahead < triangles.size() && Anticipates()) {
-      for (const int corner : source.GetCorners(triangles[index + kTriangleLookahead])) {
-        if (merged[corner] != 0) continue;
-        Anticipate(VKMMathPointf(source.GetPointAt(corner)));
-        merged[corner] = kAnnounced;
-      }
-    }
-    TriangleCorners corners = source.GetCorners(triangles[index]);
-    for (int& corner : corners) {
-      int& vertex = merged[corner];
-      if (vertex <= 0) vertex = VertexOf(target, VKMMathPointf(source.GetPointAt(corner)));
-      corner = vertex;
-    }
-    target.AddTriangle(corners);
-  }
+  AppendTriangles(
+      target, triangles.size(),
+      [&](std::size_t index) { return source.GetCorners(triangles[index]); },
+      source.GetPointCount() + 1,
+      [&](int position) { return VKMMathPointf(source.GetPointAt(position)); });
 }
 
 }  // namespace vkm
