@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "VKMCldScanServices.h"
 #include "VKMCldTolerance.h"
 #include "VKMCloudMeshMergeOper.h"
+#include "platform/base/VKMError.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldSubPolygon.h"
 #include "platform/model/ScopedGeometry.h"
@@ -95,18 +97,26 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
     if (!std::ranges::all_of(corners, isUsable)) return nullptr;
   }
 
-  VKMCldPolygon* const mesh = factory->CreateCldPolygon();
+  vkm::ScopedGeometry mesh(factory, factory->CreateCldPolygon());
   if (!mesh) return nullptr;
-  mesh->GetPolyMesh()->Store().Reserve(nbTriangles);
-  vkm::VertexMerger merger(nbPoints);
-  merger.AppendTriangles(
-      *mesh, static_cast<std::size_t>(nbTriangles),
-      [&](std::size_t index) {
-        const auto& [a, b, c] = triangles[index];
-        return vkm::TriangleCorners{a, b, c};
-      },
-      static_cast<std::size_t>(nbPoints), [&](int index) { return VKMMathPointf(points[index]); });
-  return mesh;
+  // Out of memory, the half-built mesh leaves the factory and the caller gets null, not an error.
+  try {
+    mesh->GetPolyMesh()->Store().Reserve(nbTriangles);
+    vkm::VertexMerger merger(nbPoints);
+    merger.AppendTriangles(
+        *mesh, static_cast<std::size_t>(nbTriangles),
+        [&](std::size_t index) {
+          const auto& [a, b, c] = triangles[index];
+          return vkm::TriangleCorners{a, b, c};
+        },
+        static_cast<std::size_t>(nbPoints),
+        [&](int index) { return VKMMathPointf(points[index]); });
+  } catch (const VKMError&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return mesh.Keep();
 }
 
 VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromPolyMesh(VKMGeoFactoryProtected* factory,
