@@ -252,6 +252,8 @@ public:
 
   /// A box whose squared distance, in single precision, is above this holds nothing better.
   float Reach() const { return _reach; }
+  /// False while neither an element nor the limit bounds the search.
+  bool HasReach() const { return _reach < kLargestFloat; }
   bool Exists() const { return _corners != nullptr; }
   int Number() const { return _number; }
   const Corners& GetCorners() const { return *_corners; }
@@ -378,13 +380,13 @@ public:
                          const Visit& visit) const {
     const ChildBounds bounds = gauge(node);
     ChildQueue queue(bounds, node.count);
-    // Until something is found every child is in reach, though few are visited; so the nodes
-    // among them are fetched once the nearest has given a reach.
+    // Until the search has a reach every child is in it, though few are visited; so the nodes
+    // among them are fetched once the nearest has given one.
     const unsigned leaves = LeafSlots(node);
-    bool isFetched = best.Exists();
+    bool isFetched = best.HasReach();
     Prefetch(node, SlotsWithin(bounds, best.Reach(), node.count) & (isFetched ? ~0u : leaves));
     while (const std::optional<int> slot = queue.Pop(best.Reach())) {
-      if (!isFetched && best.Exists()) {
+      if (!isFetched && best.HasReach()) {
         isFetched = true;
         Prefetch(node, SlotsWithin(bounds, best.Reach(), node.count) & ~leaves);
       }
