@@ -171,6 +171,7 @@ std::vector<Point> CollectParts(const std::array<Surface, 2>& surfaces, int give
             {CGAL::to_double(exact.x()), CGAL::to_double(exact.y()), CGAL::to_double(exact.z())});
       }
     }
+    result.parts[operand].reserve(mesh.number_of_faces());
     for (const auto face : mesh.faces()) {
       Corefinement::Part& part = result.parts[operand].emplace_back();
       part.parent = parentOfFace[face];
@@ -214,15 +215,20 @@ SurfaceSide SideAtEdge(const std::vector<Point>& points, int from, int to, int a
 
 void JudgeSides(const std::vector<Point>& points, const std::vector<Corefinement::Part>& others,
                 std::vector<Corefinement::Part>& parts) {
-  EdgeMap apexOfEdge;
+  // A stable sort by edge: of several parts along one edge, the first listed gives the apex.
+  std::vector<std::pair<std::uint64_t, int>> apexOfEdge;
   apexOfEdge.reserve(3 * others.size());
   for (const auto& other : others) {
     const auto [a, b, c] = other.corners;
-    apexOfEdge.insert({{EdgeKey(a, b), c}, {EdgeKey(b, c), a}, {EdgeKey(c, a), b}});
+    apexOfEdge.insert(apexOfEdge.end(),
+                      {{EdgeKey(a, b), c}, {EdgeKey(b, c), a}, {EdgeKey(c, a), b}});
   }
+  std::ranges::stable_sort(apexOfEdge, {}, &std::pair<std::uint64_t, int>::first);
   const auto apexOf = [&](int from, int to) {
-    const auto found = apexOfEdge.find(EdgeKey(from, to));
-    return found == apexOfEdge.end() ? kNone : found->second;
+    const std::uint64_t key = EdgeKey(from, to);
+    const auto found =
+        std::ranges::lower_bound(apexOfEdge, key, {}, &std::pair<std::uint64_t, int>::first);
+    return found == apexOfEdge.end() || found->first != key ? kNone : found->second;
   };
   for (auto& part : parts) {
     for (int side = 0; side < 3; ++side) {
