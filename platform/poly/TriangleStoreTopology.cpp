@@ -222,14 +222,21 @@ bool TriangleStore::IsClosed() const {
 
 std::vector<std::vector<int>> TriangleStore::ConnectedPieces(Scope scope) const {
   std::vector<int> pieceOf(_corners.size());
-  int pieceCount = 0;
-  SpreadOverPieces(
-      *this, _caches->GetAdjacency(), [&](int triangle) { return IsInScope(triangle, scope); },
-      [&](int triangle, int from, int) {
-        if (from == 0) ++pieceCount;
-        pieceOf[triangle] = pieceCount;
-      });
-  std::vector<std::vector<int>> pieces(pieceCount);
+  std::vector<int> sizes;
+  const auto spread = [&](auto takes) {
+    SpreadOverPieces(*this, _caches->GetAdjacency(), takes, [&](int triangle, int from, int) {
+      if (from == 0) sizes.push_back(0);
+      pieceOf[triangle] = static_cast<int>(sizes.size());
+      ++sizes.back();
+    });
+  };
+  if (scope == Scope::Valid) {
+    spread([&](int triangle) { return IsValid(triangle); });
+  } else {
+    spread([&](int triangle) { return IsActive(triangle); });
+  }
+  std::vector<std::vector<int>> pieces(sizes.size());
+  for (std::size_t piece = 0; piece < sizes.size(); ++piece) pieces[piece].reserve(sizes[piece]);
   for (int triangle = 1; triangle <= MaxTriangleNumber(); ++triangle) {
     if (pieceOf[triangle] != 0) pieces[pieceOf[triangle] - 1].push_back(triangle);
   }

@@ -9,19 +9,8 @@
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/model/ScopedGeometry.h"
-
-namespace {
-
-bool IsClosedAndFacesInwards(VKMCldPolygon& part) {
-  double area = 0.0;
-  double volume = 0.0;
-  int zoneCount = 0;
-  int closedCount = 0;
-  VKMCldPolygonServices::ComputePolygonAreaVolume(&part, area, volume, zoneCount, closedCount, 1);
-  return closedCount == 1 && volume > 0;
-}
-
-}  // namespace
+#include "toolbox/mesh/MassProperties.h"
+#include "toolbox/mesh/MeshPieces.h"
 
 VKMCldPolygon* VKMCldTopServices::CopyMesh(VKMCldPolygon* mesh, VKMCldBody*& newBody) {
   newBody = nullptr;
@@ -31,11 +20,19 @@ VKMCldPolygon* VKMCldTopServices::CopyMesh(VKMCldPolygon* mesh, VKMCldBody*& new
       IsSoPInDoublePrecision(mesh) ? factory->CreateCldSetOfPointsD() : nullptr);
   VKMCldPolygon* const copy = factory->CreateCldPolygon(body);
 
-  vkm::ScopedGeometries parts(factory);
-  for (VKMCldPolygon* part : mesh->CreateConnectedMeshes()) {
-    parts.Add(part, VKMRemoval::Alone);
-    if (IsClosedAndFacesInwards(*part)) part->ReverseAllTriangles();
-    copy->AddArrays(part->GetArrays());
+  const vkm::MeshPieces pieces = vkm::PiecesOf(*mesh);
+  if (pieces.isWholeMesh) {
+    copy->AddArrays(mesh->GetArrays());
+    if (vkm::IsClosedAndFacesInwards(*mesh)) copy->ReverseAllTriangles();
+  } else {
+    vkm::ScopedGeometries parts(factory);
+    for (const std::vector<int>& piece : pieces.pieces) {
+      VKMCldPolygon* const part = mesh->CreateSubMesh(piece);
+      if (!part) continue;
+      parts.Add(part, VKMRemoval::Alone);
+      if (vkm::IsClosedAndFacesInwards(*part)) part->ReverseAllTriangles();
+      copy->AddArrays(part->GetArrays());
+    }
   }
   body->AddCell(copy);
   VKMCldSurveyPntAttr::TransferSurveyPointsAttributes(copy, mesh);

@@ -11,6 +11,7 @@
 #include "platform/model/ScopedGeometry.h"
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshCleaner.h"
+#include "toolbox/mesh/MassProperties.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ bool Combine(VKMIPolyMesh& first, VKMIPolyMesh& second, const Recipe& recipe) {
 bool IsItsOwnCopy(VKMCldPolygon& mesh) {
   if (!VKMCldTopServices::GetHWBContainer(&mesh) || mesh.IsGone()) return false;
   if (mesh.GetTriangleStore().ConnectedPieces().size() != 1) return false;
-  double area = 0.0;
-  double volume = 0.0;
-  int zoneCount = 0;
-  int closedCount = 0;
-  VKMCldPolygonServices::ComputePolygonAreaVolume(&mesh, area, volume, zoneCount, closedCount, 1);
-  return !(closedCount == 1 && volume > 0);
+  return !vkm::IsClosedAndFacesInwards(mesh);
 }
 
 struct WorkingCopy {

@@ -88,6 +88,26 @@ vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoi
   return mass;
 }
 
+double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference) {
+  double volume = 0.0;
+  for (int triangle = 1; triangle <= piece.GetTriangleStore().MaxTriangleNumber(); ++triangle) {
+    if (!piece.IsTriangleValid(triangle)) continue;
+    auto [a, b, c] = piece.GetCornerPoints(triangle);
+    if (!piece.GetOrientationFlag(triangle)) std::swap(b, c);
+    volume += VolumeTerm(a, b, c, reference);
+  }
+  return volume;
+}
+
+bool vkm::IsClosedAndFacesInwards(const VKMCldPolygon& piece) {
+  // With every point active all triangles count, and the one piece is the one zone.
+  if (UsableTriangles(piece, true).Scope() == TriangleStore::Scope::Active) {
+    const MassProperties mass = MeasureMesh(piece, {}, true);
+    return mass.closedZoneCount == 1 && mass.volume > 0;
+  }
+  return piece.IsClosed() && ClosedPieceVolume(piece, {}) > 0;
+}
+
 void VKMCldPolygonServices::ComputeAreaVolume(double triangle[3][3], unsigned char withVolume,
                                               double* area, double* volume) {
   if (area) *area = std::sqrt(DoubleSquareArea(triangle[0], triangle[1], triangle[2])) / 2;

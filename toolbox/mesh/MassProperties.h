@@ -22,4 +22,12 @@ struct MassProperties {
 MassProperties MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
                            bool onlyActive);
 
+/// The volume that `MeasureMesh` gives, to the last bit, for a mesh that is one closed connected
+/// piece, without looking for its zones.
+double ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference);
+
+/// Whether a mesh that is one connected piece is closed and faces inwards, judged on its active
+/// triangles, with the origin as the reference, as `MeasureMesh` would judge it.
+bool IsClosedAndFacesInwards(const VKMCldPolygon& piece);
+
 }  // namespace vkm

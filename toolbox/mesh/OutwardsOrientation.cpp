@@ -12,6 +12,7 @@
 #include "platform/poly/VKMPolyExactArithmetic.h"
 #include "platform/poly/VKMPolyPointInPolyhedronOper.h"
 #include "toolbox/mesh/MassProperties.h"
+#include "toolbox/mesh/MeshPieces.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ vkm::MassProperties MeasureFromOutside(const VKMCldPolygon& mesh, bool onlyActiv
 /// Positive when the mesh faces inwards. Hidden triangles count: without them a closed mesh would
 /// have no volume to tell its sides by.
 double SignedVolume(const VKMCldPolygon& mesh) { return MeasureFromOutside(mesh, false).volume; }
+
+/// The same for a mesh that is one closed connected piece.
+double SignedPieceVolume(const VKMCldPolygon& piece) {
+  const VKMMathBox box = piece.GetBoundingBox();
+  return vkm::ClosedPieceVolume(piece, box.GetHigh() + box.GetDiagonal());
+}
 
 /// Judged by the first corner of `piece` that is not on the shell, since pieces may touch.
 bool LiesOutside(const VKMCldPolygon& piece, const VKMCldPolygon& shell) {
@@ -44,6 +51,7 @@ bool LiesOutside(const VKMCldPolygon& piece, const VKMCldPolygon& shell) {
 struct VKMCldNestingNode {
   VKMCldPolygon* mesh;
   VKMMathBox box;
+  bool facesInwards;
   std::vector<VKMCldNestingNode*> inner;
 };
 
@@ -61,8 +69,9 @@ Nesting NestingOf(const VKMCldNestingNode& first, const VKMCldNestingNode& secon
 /// Which piece lies inside which. Nothing here recurses: a scan can have very many pieces.
 class NestingTree {
 public:
-  void Insert(VKMCldPolygon& piece) {
-    VKMCldNestingNode& node = _nodes.emplace_back(&piece, piece.GetBoundingBox(), Level());
+  void Insert(VKMCldPolygon& piece, bool facesInwards) {
+    VKMCldNestingNode& node =
+        _nodes.emplace_back(&piece, piece.GetBoundingBox(), facesInwards, Level());
     Level* level = &_outermost;
     for (std::size_t rank = 0; rank < level->size();) {
       switch (NestingOf(node, *(*level)[rank])) {
@@ -79,7 +88,7 @@ public:
     level->push_back(&node);
   }
 
-  /// Calls `visit(mesh, isCavity)` for each piece, right before those inside it.
+  /// Calls `visit(mesh, facesInwards, isCavity)` for each piece, right before those inside it.
   template <class Visit>
   void ForEach(const Visit& visit) const {
     std::vector<std::pair<const VKMCldNestingNode*, bool>> pending;
@@ -92,7 +101,7 @@ public:
     while (!pending.empty()) {
       const auto [node, isCavity] = pending.back();
       pending.pop_back();
-      visit(*node->mesh, isCavity);
+      visit(*node->mesh, node->facesInwards, isCavity);
       push(node->inner, !isCavity);
     }
   }
@@ -140,16 +149,20 @@ bool VKMCldPolygonServices::OutwardsOrientation(VKMCldBody* body, VKMCldBody*& o
 
   NestingTree tree;
   for (const VKMCldPolygon* mesh : meshes) {
-    for (VKMCldPolygon* piece : mesh->CreateConnectedMeshes()) {
-      if (piece->IsClosed() && piece->IsOriented()) {
-        tree.Insert(*piece);
+    const vkm::MeshPieces pieces = vkm::PiecesOf(*mesh);
+    for (const std::vector<int>& triangles : pieces.pieces) {
+      VKMCldPolygon* const piece = mesh->CreateSubMesh(triangles);
+      if (!piece) continue;
+      const VKMCldPolygon& judged = pieces.isWholeMesh ? *mesh : *piece;
+      if (judged.IsClosed() && judged.IsOriented()) {
+        tree.Insert(*piece, SignedPieceVolume(judged) > 0);
       } else {
         result->AddCell(piece);
       }
     }
   }
-  tree.ForEach([&](VKMCldPolygon& piece, bool isCavity) {
-    if ((SignedVolume(piece) > 0) != isCavity) piece.ReverseAllTriangles();
+  tree.ForEach([&](VKMCldPolygon& piece, bool facesInwards, bool isCavity) {
+    if (facesInwards != isCavity) piece.ReverseAllTriangles();
     result->AddCell(&piece);
   });
   return true;

@@ -275,8 +275,12 @@ public:
   }
 
   void AddOfSecond(const Operand& second, SurfaceSide side) {
+    TriangleStore& store = _mesh.Store();
+    int added = 0;
+    for (int facet = 1; facet < second.FacetCount(); ++facet) added += second.Side(facet) == side;
+    store.Reserve(store.MaxTriangleNumber() + added);
     for (int facet = 1; facet < second.FacetCount(); ++facet) {
-      if (second.Side(facet) == side) _mesh.Store().AddTriangle(Vertices(second.Corners(facet)));
+      if (second.Side(facet) == side) store.AddTriangle(Vertices(second.Corners(facet)));
     }
   }
 
@@ -320,9 +324,12 @@ HRESULT CombineOriented(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh,
   if (!first.Judge(second.Store(), points)) return E_FAIL;
   if (addsSecond && !second.Judge(first.Store(), points)) return E_FAIL;
 
+  // The winding flags are found again when next asked for, not kept up at every write.
   ResultWriter writer(firstMesh, points);
+  firstMesh.Store().BeginEdit();
   writer.KeepOfFirst(first, keptSide);
   if (addsSecond) writer.AddOfSecond(second, keptSide);
+  firstMesh.Store().EndEdit();
   return S_OK;
 }
 

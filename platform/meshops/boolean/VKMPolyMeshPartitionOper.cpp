@@ -15,33 +15,69 @@ constexpr long kMaxCells = 1L << 22;
 constexpr long kMaxMarksPerCell = 8;
 
 using Corners = std::array<VKMMathPoint, 3>;
+using Index = std::array<long, 3>;
+using VertexCells = std::vector<std::array<int, 3>>;
+
+/// The triangles of a mesh with their corners, and the positions of the vertices that they use,
+/// read once: the grids and the queries below go over them several times.
+struct MeshCorners {
+  explicit MeshCorners(const vkm::TriangleStore& store) : triangles(store.Triangles()) {
+    const vkm::VertexSource& vertices = store.Vertices();
+    std::vector<bool> isUsed(vertices.MaxVertexNumber() + 1);
+    corners.reserve(triangles.size());
+    for (const int triangle : triangles) {
+      const vkm::TriangleCorners& triangleCorners = corners.emplace_back(store.Corners(triangle));
+      for (const int vertex : triangleCorners) {
+        if (vertex >= std::ssize(isUsed)) isUsed.resize(vertex + 1);
+        isUsed[vertex] = true;
+      }
+    }
+    positions.resize(isUsed.size());
+    for (int vertex = 1; vertex < std::ssize(isUsed); ++vertex) {
+      if (!isUsed[vertex]) continue;
+      used.push_back(vertex);
+      positions[vertex] = vertices.VertexPosition(vertex);
+    }
+  }
+
+  Corners CornerPositions(std::size_t rank) const {
+    const auto [a, b, c] = corners[rank];
+    return {positions[a], positions[b], positions[c]};
+  }
+
+  std::vector<int> triangles;
+  std::vector<vkm::TriangleCorners> corners;  // at the rank of the triangle
+  std::vector<int> used;                      // in rising order
+  std::vector<VKMMathPoint> positions;        // at the vertex number; only used ones are read
+};
 
 /// The cells that the boxes of one mesh's triangles occupy, for a mesh whose points are all finite.
 /// Two boxes that meet or touch share a cell, since a cell index is a rounding-down of one
 /// coordinate and grows with it; a triangle whose box lies in empty cells alone therefore meets no
-/// triangle of that mesh, and its query is saved.
+/// triangle of that mesh, and its query is saved. Because the index grows with the coordinate, the
+/// cells of a box are those between the lowest and highest cells of its corners, so each vertex is
+/// placed once.
 class OccupiedCells {
 public:
-  static std::optional<OccupiedCells> Of(const vkm::TriangleStore& store) {
-    const std::vector<int> triangles = store.Triangles();
+  static std::optional<OccupiedCells> Of(const MeshCorners& mesh) {
     VKMMathPoint low(VKMdoubleMax, VKMdoubleMax, VKMdoubleMax);
     VKMMathPoint high(-VKMdoubleMax, -VKMdoubleMax, -VKMdoubleMax);
-    for (const int triangle : triangles) {
-      for (const VKMMathPoint& corner : store.CornerPositions(triangle)) {
-        if (!corner.IsFinite()) return std::nullopt;
-        for (int axis = 0; axis < 3; ++axis) {
-          low[axis] = std::min(low[axis], corner[axis]);
-          high[axis] = std::max(high[axis], corner[axis]);
-        }
+    for (const int vertex : mesh.used) {
+      const VKMMathPoint& corner = mesh.positions[vertex];
+      if (!corner.IsFinite()) return std::nullopt;
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], corner[axis]);
+        high[axis] = std::max(high[axis], corner[axis]);
       }
     }
     // A span that overflows leaves no cell size to choose.
-    if (triangles.empty() || !(high - low).IsFinite()) return std::nullopt;
-    OccupiedCells cells(low, high, static_cast<double>(triangles.size()));
+    if (mesh.triangles.empty() || !(high - low).IsFinite()) return std::nullopt;
+    OccupiedCells cells(low, high, static_cast<double>(mesh.triangles.size()));
+    const VertexCells vertexCells = cells.CellsOf(mesh);
     long marks = 0;
     const long maxMarks = kMaxMarksPerCell * static_cast<long>(cells._occupied.size());
-    for (const int triangle : triangles) {
-      const auto [first, last] = cells.Range(store.CornerPositions(triangle));
+    for (const vkm::TriangleCorners& corners : mesh.corners) {
+      const auto [first, last] = Range(vertexCells, corners);
       marks += (last[0] - first[0] + 1) * (last[1] - first[1] + 1) * (last[2] - first[2] + 1);
       if (marks > maxMarks) return std::nullopt;
       cells.ForEach(first, last, [&](long cell) {
@@ -52,9 +88,21 @@ public:
     return cells;
   }
 
-  /// False only when the box of the triangle, which must be finite, lies in empty cells alone.
-  bool MayMeet(const Corners& corners) const {
-    auto [first, last] = Range(corners);
+  /// The cell of each used vertex of a mesh, which must be finite, at its vertex number.
+  VertexCells CellsOf(const MeshCorners& mesh) const {
+    VertexCells cells(mesh.positions.size());
+    for (const int vertex : mesh.used) {
+      for (int axis = 0; axis < 3; ++axis) {
+        cells[vertex][axis] = static_cast<int>(Cell(mesh.positions[vertex][axis], axis));
+      }
+    }
+    return cells;
+  }
+
+  /// False only when the box of the triangle lies in empty cells alone. `vertexCells` are the
+  /// cells of its mesh's vertices in this grid.
+  bool MayMeet(const VertexCells& vertexCells, const vkm::TriangleCorners& corners) const {
+    auto [first, last] = Range(vertexCells, corners);
     for (int axis = 0; axis < 3; ++axis) {
       // Outside the grid lies nothing of the mesh.
       if (last[axis] < 0 || first[axis] >= _counts[axis]) return false;
@@ -65,8 +113,6 @@ public:
   }
 
 private:
-  using Index = std::array<long, 3>;
-
   OccupiedCells(const VKMMathPoint& low, const VKMMathPoint& high, double triangleCount)
       : _low(low) {
     const VKMMathVector extent = high - low;
@@ -87,12 +133,15 @@ private:
     return static_cast<long>(std::clamp(index, -1.0, double(_counts[axis])));
   }
 
-  std::pair<Index, Index> Range(const Corners& corners) const {
+  static std::pair<Index, Index> Range(const VertexCells& vertexCells,
+                                       const vkm::TriangleCorners& corners) {
+    const std::array<int, 3>& a = vertexCells[corners[0]];
+    const std::array<int, 3>& b = vertexCells[corners[1]];
+    const std::array<int, 3>& c = vertexCells[corners[2]];
     Index first{}, last{};
     for (int axis = 0; axis < 3; ++axis) {
-      const double a = corners[0][axis], b = corners[1][axis], c = corners[2][axis];
-      first[axis] = Cell(std::min(std::min(a, b), c), axis);
-      last[axis] = Cell(std::max(std::max(a, b), c), axis);
+      first[axis] = std::min({a[axis], b[axis], c[axis]});
+      last[axis] = std::max({a[axis], b[axis], c[axis]});
     }
     return {first, last};
   }
@@ -117,43 +166,45 @@ private:
   std::vector<bool> _occupied;
 };
 
-}  // namespace
-
 /// A tree of the triangles of `asked` whose boxes lie in cells that `asking` occupies, when
 /// both meshes are finite: the tree of the whole mesh costs more than all the queries.
-std::optional<vkm::BoxTree> NearTree(const vkm::TriangleStore& asked,
-                                     const OccupiedCells& askingCells) {
+vkm::BoxTree NearTree(const MeshCorners& asked, const OccupiedCells& askingCells) {
+  const VertexCells askedVertexCells = askingCells.CellsOf(asked);
   std::vector<VKMMathPoint> points;
   std::vector<vkm::BoxTree::Element> elements;
-  for (const int triangle : asked.Triangles()) {
-    const Corners corners = asked.CornerPositions(triangle);
-    if (!askingCells.MayMeet(corners)) continue;
+  for (std::size_t rank = 0; rank < asked.triangles.size(); ++rank) {
+    if (!askingCells.MayMeet(askedVertexCells, asked.corners[rank])) continue;
+    const Corners corners = asked.CornerPositions(rank);
     const int first = static_cast<int>(points.size());
     points.insert(points.end(), corners.begin(), corners.end());
-    elements.push_back({triangle, {first, first + 1, first + 2}});
+    elements.push_back({asked.triangles[rank], {first, first + 1, first + 2}});
   }
   return vkm::BoxTree(std::move(points), elements);
 }
+
+}  // namespace
 
 std::vector<std::array<int, 2>> VKMPolyMeshPartitionOper::FindPairs(
     const VKMIPolyMesh& first, const VKMIPolyMesh& second) const {
   // The smaller mesh has the larger triangles, as a rule, and only a query sees their true shape.
   const bool firstAsks = first.GetNbTriangles() < second.GetNbTriangles();
-  const vkm::TriangleStore& asking = (firstAsks ? first : second).Store();
-  const vkm::TriangleStore& asked = (firstAsks ? second : first).Store();
+  const MeshCorners asking((firstAsks ? first : second).Store());
+  const vkm::TriangleStore& askedStore = (firstAsks ? second : first).Store();
+  const MeshCorners asked(askedStore);
   // Most triangles of two large meshes lie far from the other's surface.
   const std::optional<OccupiedCells> askedCells = OccupiedCells::Of(asked);
   const std::optional<OccupiedCells> askingCells =
       askedCells ? OccupiedCells::Of(asking) : std::nullopt;
   const std::optional<vkm::BoxTree> nearTree =
-      askingCells ? NearTree(asked, *askingCells) : std::nullopt;
-  const vkm::BoxTree& tree = nearTree ? *nearTree : asked.Tree();
+      askingCells ? std::optional(NearTree(asked, *askingCells)) : std::nullopt;
+  const vkm::BoxTree& tree = nearTree ? *nearTree : askedStore.Tree();
+  const VertexCells askingVertexCells = askingCells ? askedCells->CellsOf(asking) : VertexCells();
 
   std::vector<std::array<int, 2>> pairs;
-  for (const int triangle : asking.Triangles()) {
-    const Corners corners = asking.CornerPositions(triangle);
-    if (askingCells && !askedCells->MayMeet(corners)) continue;
-    const auto [a, b, c] = corners;
+  for (std::size_t rank = 0; rank < asking.triangles.size(); ++rank) {
+    if (askingCells && !askedCells->MayMeet(askingVertexCells, asking.corners[rank])) continue;
+    const int triangle = asking.triangles[rank];
+    const auto [a, b, c] = asking.CornerPositions(rank);
     for (const int other : tree.NearSimplex({a, b, c})) {
       pairs.push_back(firstAsks ? std::array{triangle, other} : std::array{other, triangle});
     }

@@ -7,7 +7,9 @@
 #include <CGAL/box_intersection_d.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace vkm {
@@ -21,8 +23,12 @@ using Mesh = CGAL::Surface_mesh<Point>;
 using Points = std::span<const std::array<double, 3>>;
 using Corners = std::array<int, 3>;
 using Triangles = std::vector<Corners>;
-/// A value for each directed edge.
-using EdgeMap = std::map<std::pair<int, int>, int>;
+/// A value for each directed edge, found by `EdgeKey`.
+using EdgeMap = std::unordered_map<std::uint64_t, int>;
+
+std::uint64_t EdgeKey(int from, int to) {
+  return std::uint64_t{static_cast<std::uint32_t>(from)} << 32 | static_cast<std::uint32_t>(to);
+}
 
 constexpr int kNone = -1;
 
@@ -85,9 +91,10 @@ struct Surface {
 bool Build(Points points, const Triangles& triangles, Surface& surface) {
   const int count = static_cast<int>(triangles.size());
   EdgeMap triangleOfEdge;
+  triangleOfEdge.reserve(3 * triangles.size());
   for (int triangle = 0; triangle < count; ++triangle) {
     for (int corner = 0; corner < 3; ++corner) {
-      triangleOfEdge[{triangles[triangle][corner], triangles[triangle][(corner + 1) % 3]}] =
+      triangleOfEdge[EdgeKey(triangles[triangle][corner], triangles[triangle][(corner + 1) % 3])] =
           triangle;
     }
   }
@@ -99,8 +106,8 @@ bool Build(Points points, const Triangles& triangles, Surface& surface) {
       const Corners& corners = triangles[triangle];
       const auto corner = std::ranges::find(corners, point) - corners.begin();
       if (std::exchange(vertices[triangle][corner], vertex) == vertex) continue;
-      for (const auto& edge : {std::pair(corners[(corner + 1) % 3], point),
-                               std::pair(point, corners[(corner + 2) % 3])}) {
+      for (const std::uint64_t edge :
+           {EdgeKey(corners[(corner + 1) % 3], point), EdgeKey(point, corners[(corner + 2) % 3])}) {
         const auto across = triangleOfEdge.find(edge);
         if (across != triangleOfEdge.end()) pending.push_back(across->second);
       }
@@ -164,6 +171,7 @@ std::vector<Point> CollectParts(const std::array<Surface, 2>& surfaces, int give
             {CGAL::to_double(exact.x()), CGAL::to_double(exact.y()), CGAL::to_double(exact.z())});
       }
     }
+    result.parts[operand].reserve(mesh.number_of_faces());
     for (const auto face : mesh.faces()) {
       Corefinement::Part& part = result.parts[operand].emplace_back();
       part.parent = parentOfFace[face];
@@ -207,14 +215,20 @@ SurfaceSide SideAtEdge(const std::vector<Point>& points, int from, int to, int a
 
 void JudgeSides(const std::vector<Point>& points, const std::vector<Corefinement::Part>& others,
                 std::vector<Corefinement::Part>& parts) {
-  EdgeMap apexOfEdge;
+  // A stable sort by edge: of several parts along one edge, the first listed gives the apex.
+  std::vector<std::pair<std::uint64_t, int>> apexOfEdge;
+  apexOfEdge.reserve(3 * others.size());
   for (const auto& other : others) {
     const auto [a, b, c] = other.corners;
-    apexOfEdge.insert({{{a, b}, c}, {{b, c}, a}, {{c, a}, b}});
+    apexOfEdge.insert(apexOfEdge.end(),
+                      {{EdgeKey(a, b), c}, {EdgeKey(b, c), a}, {EdgeKey(c, a), b}});
   }
+  std::ranges::stable_sort(apexOfEdge, {}, &std::pair<std::uint64_t, int>::first);
   const auto apexOf = [&](int from, int to) {
-    const auto found = apexOfEdge.find({from, to});
-    return found == apexOfEdge.end() ? kNone : found->second;
+    const std::uint64_t key = EdgeKey(from, to);
+    const auto found =
+        std::ranges::lower_bound(apexOfEdge, key, {}, &std::pair<std::uint64_t, int>::first);
+    return found == apexOfEdge.end() || found->first != key ? kNone : found->second;
   };
   for (auto& part : parts) {
     for (int side = 0; side < 3; ++side) {

@@ -214,4 +214,36 @@ TEST(CopyMesh, TurnsAnInwardCubeOutwardsWithItsMarksAndLeavesTheSource) {
   EXPECT_EQ(newBody, nullptr);
 }
 
+TEST(CopyMesh, KeepsUsedPointsAndTurnsOnlyClosedActivePiecesThatFaceInwards) {
+  const vkm::IndexedMesh cube = Moved(BoxMesh({0, 0, 0}, {2, 2, 2}), kSkewMotion);
+  vkm::IndexedMesh withUnusedPoint = TurnedOver(cube);
+  withUnusedPoint.points.push_back(kSkewMotion * VKMMathPoint(5, 5, 5));
+  const vkm::IndexedMesh farCube = Moved(BoxMesh({4, 0, 0}, {6, 2, 2}), kSkewMotion);
+  const struct {
+    const char* name;
+    vkm::IndexedMesh arrays;
+    int hiddenPosition;  // 0 for none
+    int pointCount;
+    double volume;
+  } cases[] = {
+      {"an unused point", withUnusedPoint, 0, 8, 8},
+      // The triangles at a hidden corner do not count, so what is left is open and stays.
+      {"a hidden corner", TurnedOver(cube), 3, 8, -8},
+      {"two pieces, one inwards", Joined(TurnedOver(cube), farCube), 0, 16, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vkm::ScopedFactory factory;
+    VKMCldBody* const body = MakeCloudBody(factory);
+    VKMCldPolygon* const mesh = AddMesh(body, c.arrays);
+    if (c.hiddenPosition != 0) mesh->SetActiveAt(c.hiddenPosition, false);
+    VKMCldBody* newBody = nullptr;
+    VKMCldPolygon* const copy = VKMCldTopServices::CopyMesh(body, newBody);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetValidPointCount(), c.pointCount);
+    EXPECT_EQ(copy->GetValidTriangleCount(), 12 * (c.pointCount / 8));
+    EXPECT_NEAR(Volume(ArraysOf(*newBody)), c.volume, 1e-9);
+  }
+}
+
 }  // namespace

@@ -80,6 +80,32 @@ TEST_F(MeshMeasures, NestedShellsAlternateInAnyOrder) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST_F(MeshMeasures, AOnePieceShellIsTurnedOutwardsWhateverItsPointsHold) {
+  IndexedMesh withUnusedPoint = TurnedOver(Cube(2));
+  withUnusedPoint.points.push_back(kSkewMotion * VKMMathPoint(7, 7, 7));
+  const struct {
+    const char* name;
+    IndexedMesh arrays;
+    int hiddenPosition;  // 0 for none
+  } cases[] = {
+      {"inwards", TurnedOver(Cube(2)), 0},
+      {"outwards", Cube(2), 0},
+      {"with an unused point", withUnusedPoint, 0},
+      // Hidden corners do not hide triangles from the volume that tells the sides.
+      {"with a hidden corner", TurnedOver(Cube(2)), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMCldBody* body = MakeMeshBody(factory, c.arrays);
+    if (c.hiddenPosition != 0) body->GetMeshes().front()->SetActiveAt(c.hiddenPosition, false);
+    VKMCldBody* oriented = nullptr;
+    ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
+    ASSERT_EQ(oriented->GetMeshes().size(), 1U);
+    EXPECT_EQ(oriented->GetMeshes().front()->GetValidPointCount(), 8);
+    EXPECT_NEAR(Volume(ArraysOf(*oriented)), 8, 1e-9);
+  }
+}
+
 TEST_F(MeshMeasures, AShellThatTouchesAnotherIsNoCavity) {
   VKMCldBody* body = MakeMeshBody(factory, BoxMesh({-2, -2, -2}, {0, 2, 2}));
   AddMesh(body, BoxMesh({0, 0, 0}, {1, 1, 1}));
