@@ -11,7 +11,10 @@ namespace vkm::bench {
 namespace {
 
 constexpr double kMinSeconds = 0.1;
-// The best of a few repetitions is the figure least disturbed by the rest of the machine.
+// The best of a few repetitions is the figure least disturbed by the rest of the machine. The two
+// sides of a target take turns, so that both meet the machine in the same state: the speed of a
+// shared machine drifts over seconds, and side by side one would see a quiet spell the other
+// missed.
 constexpr int kRepetitions = 3;
 constexpr const char* kFigure = "figure";
 
@@ -28,11 +31,10 @@ std::vector<Target>& Targets() {
   return targets;
 }
 
-benchmark::internal::Benchmark* RegisterTimed(const std::string& name, Benchmark run) {
-  return benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+benchmark::internal::Benchmark* RegisterTimed(const std::string& name, const Benchmark& run) {
+  return benchmark::RegisterBenchmark(name.c_str(), run)
       ->Unit(benchmark::kMillisecond)
-      ->MinTime(kMinSeconds)
-      ->Repetitions(kRepetitions);
+      ->MinTime(kMinSeconds);
 }
 
 /// Keeps the best figure of each benchmark while the usual table is printed.
@@ -95,16 +97,20 @@ void PrintSummary(const FigureCollector& figures) {
 RatioTarget::RatioTarget(const std::string& name, Benchmark ours, Benchmark peer, double limit) {
   const Target& target =
       Targets().emplace_back(Target{name, name + "/ours", name + "/peer", "ms", limit});
-  RegisterTimed(target.ours, std::move(ours));
-  RegisterTimed(target.peer, std::move(peer));
+  for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+    RegisterTimed(target.ours, ours);
+    RegisterTimed(target.peer, peer);
+  }
 }
 
 GrowthTarget::GrowthTarget(const std::string& name, const Benchmark& run, long small, long large,
                            double limit) {
   const Target& target =
       Targets().emplace_back(Target{name, name + "/large", name + "/small", "ms", limit});
-  RegisterTimed(target.peer, run)->Arg(small);
-  RegisterTimed(target.ours, run)->Arg(large);
+  for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+    RegisterTimed(target.peer, run)->Arg(small);
+    RegisterTimed(target.ours, run)->Arg(large);
+  }
 }
 
 FigureTarget::FigureTarget(const std::string& name, std::function<double()> measure,
