@@ -196,6 +196,10 @@ VKMMath3x3Matrix CrossCovariance(const Pairs& pairs, const Pair& centres) {
   return sum;
 }
 
+/// `sum / count`, rounded to floats. Out of line, because GCC 12's vectoriser at -O2, inlining it
+/// into a fit, forms the fit's translation from the unrounded means.
+VKMMathPointf MeanPoint(const VKMMathVector& sum, int count);
+
 /// The rotation that best turns the moving offsets onto the projected ones, never a reflection
 /// (Arun, Huang and Blostein, 1987).
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance);
@@ -224,11 +228,8 @@ bool FitAtMeans(const Pairs& pairs, VKMMathTransformation& motion) {
     ++count;
   }
   if (count == 0) return false;
-  const auto mean = [&](const VKMMathVector& sum) {
-    return VKMMathPointf(VKMMathPoint(sum / count));
-  };
   using Pair = std::ranges::range_value_t<Pairs>;
-  return FitRigidMotion(pairs, Pair{mean(moving), mean(projected)}, motion);
+  return FitRigidMotion(pairs, Pair{MeanPoint(moving, count), MeanPoint(projected, count)}, motion);
 }
 
 }  // namespace vkm
