@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "VKMCldBestFitRegistration.h"
 #include "VKMCldProjectionOper.h"
@@ -55,7 +55,7 @@ private:
   std::unique_ptr<VKMCldProjectionOper> _projector;
   VKMListPtrVKMGeometry _targets;
   std::span<const float> _xyz;
-  std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
+  std::vector<std::vector<PointPair>> _pairs;  // in blocks of 1024, in loading order
   void* _context = nullptr;
   InterruptionCallback _callback = nullptr;
 };

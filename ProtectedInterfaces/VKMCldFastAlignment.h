@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -124,7 +123,8 @@ private:
   /// The squared distance of each pair, or `kNoDistance` for one that is not valid.
   using PairDistances = std::vector<double>;
   static constexpr double kNoDistance = -1;
-  PairDistances ValidDistances() const;
+  /// Kept in `_distances`, whose room serves every step.
+  const PairDistances& ValidDistances();
   /// Whether at most a quarter of the points that project are beyond the threshold: otherwise the
   /// points came to rest short of their pose, and the pairs that would take them there are left
   /// out.
@@ -151,8 +151,9 @@ private:
   SharedProjector _projector;
   double _resolution = 0;
   std::span<const float> _xyz;
-  std::deque<PointPair> _pairs;  // in blocks, so that a large scan needs no contiguous room
-  std::vector<int> _order;       // in which the pairs are projected
+  std::vector<std::vector<PointPair>> _pairs;  // in blocks of 1024, in loading order
+  std::vector<int> _order;                     // in which the pairs are projected
+  PairDistances _distances;                    // of the pairs before the step being taken
   bool _isTranslationLocked = false;
   bool _isRotationLocked = false;
   bool _isOriginConstrained = false;

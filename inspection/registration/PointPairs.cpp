@@ -39,6 +39,10 @@ void PrepareProjector(VKMCldProjectionOper& projector,
                           type == VKMCldProjectionOper::kExact ? kSeedSag : kMeshSag);
 }
 
+VKMMathPointf MeanPoint(const VKMMathVector& sum, int count) {
+  return VKMMathPointf(VKMMathPoint(sum / count));
+}
+
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance) {
   VKMMathNxNMatrix left, values, right;
   if (VKMMathNxNMatrix(crossCovariance).SVD(left, values, right) != 0) return std::nullopt;

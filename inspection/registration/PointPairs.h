@@ -4,6 +4,7 @@
 #include <optional>
 #include <ranges>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "VKMCldBestFitRegistration.h"
@@ -97,9 +98,38 @@ private:
   int _step = 0;
 };
 
+/// A pair store keeps its pairs in blocks of this many, so that a large scan needs no contiguous
+/// room, while a pass over the pairs still reads memory straight through.
+inline constexpr std::size_t kPairsPerBlock = 1024;
+
+template <class Pair>
+using PairBlocks = std::vector<std::vector<Pair>>;
+
+/// `count` default pairs.
+template <class Pair>
+void FillPairs(PairBlocks<Pair>& blocks, std::size_t count) {
+  blocks.clear();
+  for (std::size_t first = 0; first < count; first += kPairsPerBlock) {
+    blocks.emplace_back(std::min(kPairsPerBlock, count - first));
+  }
+}
+
+/// From 0.
+template <class Pair>
+Pair& PairAt(PairBlocks<Pair>& blocks, std::size_t place) {
+  return blocks[place / kPairsPerBlock][place % kPairsPerBlock];
+}
+
+/// The pairs of a store, one block after the other.
+template <class Blocks>
+auto AllPairs(Blocks& blocks) {
+  return std::views::join(blocks);
+}
+
 template <class Pairs>
-auto ValidPairs(Pairs& pairs) {
-  return std::views::filter(pairs, [](const auto& pair) { return pair.isValid; });
+auto ValidPairs(Pairs&& pairs) {
+  return std::views::filter(std::forward<Pairs>(pairs),
+                            [](const auto& pair) { return pair.isValid; });
 }
 
 template <class Pair>
@@ -109,7 +139,7 @@ double SquareGap(const Pair& pair) {
 
 /// Always from the loaded coordinates, so that rounding does not add up over the steps.
 template <class Pairs>
-bool MovePairs(Pairs& pairs, std::span<const float> xyz, const VKMMathTransformation& motion) {
+bool MovePairs(Pairs&& pairs, std::span<const float> xyz, const VKMMathTransformation& motion) {
   const float* loaded = xyz.data();
   for (auto& pair : pairs) {
     pair.moving = VKMMathPointf(motion * VKMMathPoint(loaded));
@@ -166,6 +196,10 @@ VKMMath3x3Matrix CrossCovariance(const Pairs& pairs, const Pair& centres) {
   return sum;
 }
 
+/// `sum / count`, rounded to floats. Out of line, because GCC 12's vectoriser at -O2, inlining it
+/// into a fit, forms the fit's translation from the unrounded means.
+VKMMathPointf MeanPoint(const VKMMathVector& sum, int count);
+
 /// The rotation that best turns the moving offsets onto the projected ones, never a reflection
 /// (Arun, Huang and Blostein, 1987).
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance);
@@ -194,11 +228,8 @@ bool FitAtMeans(const Pairs& pairs, VKMMathTransformation& motion) {
     ++count;
   }
   if (count == 0) return false;
-  const auto mean = [&](const VKMMathVector& sum) {
-    return VKMMathPointf(VKMMathPoint(sum / count));
-  };
   using Pair = std::ranges::range_value_t<Pairs>;
-  return FitRigidMotion(pairs, Pair{mean(moving), mean(projected)}, motion);
+  return FitRigidMotion(pairs, Pair{MeanPoint(moving, count), MeanPoint(projected, count)}, motion);
 }
 
 }  // namespace vkm

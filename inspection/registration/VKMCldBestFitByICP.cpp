@@ -40,8 +40,8 @@ bool VKMCldBestFitByICP::LoadTargets(const VKMListPtrVKMGeometry& targets) {
 bool VKMCldBestFitByICP::LoadMovingPoints(int count, const float* xyz) {
   if (count < 1 || !xyz) return false;
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
-  _pairs.assign(count, {});
-  return vkm::MovePairs(_pairs, _xyz, {});
+  vkm::FillPairs(_pairs, count);
+  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, {});
 }
 
 HRESULT VKMCldBestFitByICP::SetProgressTaskUI(void* context) {
@@ -70,22 +70,24 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
 }
 
 bool VKMCldBestFitByICP::Projection() {
-  for (PointPair& pair : _pairs) vkm::ProjectPair(pair, *_projector, _resultType);
-  return !vkm::ValidPairs(_pairs).empty();
+  for (PointPair& pair : vkm::AllPairs(_pairs)) vkm::ProjectPair(pair, *_projector, _resultType);
+  return !vkm::ValidPairs(vkm::AllPairs(_pairs)).empty();
 }
 
 bool VKMCldBestFitByICP::Distances(Statistics& statistics, double tolerance) const {
-  return vkm::MeasurePairs(_pairs, tolerance, statistics);
+  return vkm::MeasurePairs(vkm::AllPairs(_pairs), tolerance, statistics);
 }
 
 bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
-  return vkm::FitAtMeans(_pairs, step);
+  return vkm::FitAtMeans(vkm::AllPairs(_pairs), step);
 }
 
-bool VKMCldBestFitByICP::Transformation() { return vkm::MovePairs(_pairs, _xyz, _transformation); }
+bool VKMCldBestFitByICP::Transformation() {
+  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, _transformation);
+}
 
 bool VKMCldBestFitByICP::FarPoints(const Statistics& statistics) {
   const double squareLimit = vkm::Square(statistics.mean + statistics.standardDeviation);
-  for (PointPair& pair : _pairs) pair.isValid &= vkm::SquareGap(pair) <= squareLimit;
+  for (PointPair& pair : vkm::AllPairs(_pairs)) pair.isValid &= vkm::SquareGap(pair) <= squareLimit;
   return !_xyz.empty();
 }

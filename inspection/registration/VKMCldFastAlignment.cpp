@@ -1,6 +1,8 @@
 #include "VKMCldFastAlignment.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
@@ -20,24 +22,31 @@ VKMMath3x3Matrix MatrixOf(const double* rows) {
                                     VKMMathVector(rows + 6));
 }
 
-/// Summed from the middle of the points' box, so that points far from the origin keep their digits.
+/// The two centroids, each summed from the middle of its points' box, so that points far from the
+/// origin keep their digits. One pass for the boxes and one for the sums serve both.
 template <class Pairs>
-VKMMathPointf Centroid(const Pairs& pairs, VKMMathPointf Pair::*member) {
+Pair Centroids(const Pairs& pairs) {
   auto valid = vkm::ValidPairs(pairs);
-  VKMMathPointf low = valid.front().*member;
-  VKMMathPointf high = low;
+  const Pair& first = valid.front();
+  Pair low = first;
+  Pair high = first;
   for (const Pair& pair : valid) {
-    low = ComponentMin(low, pair.*member);
-    high = ComponentMax(high, pair.*member);
+    low.moving = ComponentMin(low.moving, pair.moving);
+    high.moving = ComponentMax(high.moving, pair.moving);
+    low.projected = ComponentMin(low.projected, pair.projected);
+    high.projected = ComponentMax(high.projected, pair.projected);
   }
-  const VKMMathPointf middle = Midpoint(low, high);
-  VKMMathVector sum;
+  const VKMMathPointf movingMiddle = Midpoint(low.moving, high.moving);
+  const VKMMathPointf projectedMiddle = Midpoint(low.projected, high.projected);
+  VKMMathVector movingSum, projectedSum;
   int count = 0;
   for (const Pair& pair : valid) {
-    sum += (pair.*member - middle).ToDouble();
+    movingSum += (pair.moving - movingMiddle).ToDouble();
+    projectedSum += (pair.projected - projectedMiddle).ToDouble();
     ++count;
   }
-  return VKMMathPointf(middle.ToDouble() + sum / count);
+  return {VKMMathPointf(movingMiddle.ToDouble() + movingSum / count),
+          VKMMathPointf(projectedMiddle.ToDouble() + projectedSum / count)};
 }
 
 }  // namespace
@@ -74,9 +83,9 @@ bool VKMCldFastAlignment::LoadTargets(const VKMListPtrVKMGeometry& targets) {
 bool VKMCldFastAlignment::LoadMovingPoints(int count, const float* xyz) {
   if (count < 1 || !xyz) return false;
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
-  _pairs.assign(count, {});
+  vkm::FillPairs(_pairs, count);
   _order = vkm::SpatialOrder(_xyz);
-  return vkm::MovePairs(_pairs, _xyz, {});
+  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, {});
 }
 
 void VKMCldFastAlignment::SetConstrainedAxis(const double* axis) {
@@ -126,7 +135,7 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
                               : _ComputeBestFit3D(step);
     if (!isFitted) break;
     const VKMMathTransformation before = _transformation;
-    const PairDistances previous = ValidDistances();
+    const PairDistances& previous = ValidDistances();
     const bool isSteady = convergence.IsSteady(step, before);
     // About the constrained origin, a step carried on still leaves it in place.
     const VKMMathPoint centre =
@@ -168,24 +177,26 @@ bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
 
 bool VKMCldFastAlignment::HasReachedThreshold() const {
   std::size_t projected = 0;
-  for (const PointPair& pair : _pairs) projected += pair.squareDistance != kNoDistance;
+  for (const PointPair& pair : vkm::AllPairs(_pairs)) {
+    projected += pair.squareDistance != kNoDistance;
+  }
   return kFarShare * projected >= projected - _statistics.pairCount;
 }
 
-VKMCldFastAlignment::PairDistances VKMCldFastAlignment::ValidDistances() const {
-  PairDistances distances;
-  distances.reserve(_pairs.size());
-  for (const PointPair& pair : _pairs) {
-    distances.push_back(pair.isValid ? pair.squareDistance : kNoDistance);
-  }
-  return distances;
+const VKMCldFastAlignment::PairDistances& VKMCldFastAlignment::ValidDistances() {
+  _distances.clear();
+  std::ranges::transform(
+      vkm::AllPairs(_pairs), std::back_inserter(_distances),
+      [](const PointPair& pair) { return pair.isValid ? pair.squareDistance : kNoDistance; });
+  return _distances;
 }
 
 VKMCldFastAlignment::LikeForLike VKMCldFastAlignment::MeanGain(
     const PairDistances& previous) const {
   LikeForLike means;
   int count = 0;
-  auto pair = _pairs.begin();
+  auto pairs = vkm::AllPairs(_pairs);
+  auto pair = pairs.begin();
   for (const double square : previous) {
     if (square != kNoDistance && pair->squareDistance != kNoDistance) {
       means.before += std::sqrt(square);
@@ -201,7 +212,7 @@ VKMCldFastAlignment::LikeForLike VKMCldFastAlignment::MeanGain(
 double VKMCldFastAlignment::FittedMean(const VKMMathTransformation& step) const {
   double sum = 0;
   int count = 0;
-  for (const PointPair& pair : vkm::ValidPairs(_pairs)) {
+  for (const PointPair& pair : vkm::ValidPairs(vkm::AllPairs(_pairs))) {
     sum += (step * pair.moving.ToDouble()).DistanceTo(pair.projected.ToDouble());
     ++count;
   }
@@ -210,36 +221,43 @@ double VKMCldFastAlignment::FittedMean(const VKMMathTransformation& step) const 
 
 bool VKMCldFastAlignment::_ComputeProjections() {
   if (!_projector.Get()) return false;
-  for (const int number : _order) {
-    PointPair& pair = _pairs[number];
+  // Near points are far apart in the store: its next records are fetched while a point projects.
+  constexpr std::size_t kFetchAhead = 8;
+  for (std::size_t place = 0; place < _order.size(); ++place) {
+    if (place + kFetchAhead < _order.size()) {
+      __builtin_prefetch(&vkm::PairAt(_pairs, _order[place + kFetchAhead]));
+    }
+    PointPair& pair = vkm::PairAt(_pairs, _order[place]);
     vkm::ProjectPair(pair, *_projector.Get(), _resultType);
     pair.squareDistance = kNoDistance;
     if (!pair.isValid) continue;
     pair.squareDistance = vkm::SquareGap(pair);
     pair.isValid = _threshold <= 0 || pair.squareDistance <= vkm::Square(_threshold);
   }
-  return !vkm::ValidPairs(_pairs).empty();
+  return !vkm::ValidPairs(vkm::AllPairs(_pairs)).empty();
 }
 
 bool VKMCldFastAlignment::_ComputeStatistics(Statistics& statistics) const {
-  return vkm::MeasurePairs(_pairs, _tolerance, statistics);
+  return vkm::MeasurePairs(vkm::AllPairs(_pairs), _tolerance, statistics);
 }
 
 bool VKMCldFastAlignment::_ApplyTransformation(const VKMMathTransformation& step) {
   _transformation = step * _transformation;
-  return vkm::MovePairs(_pairs, _xyz, _transformation);
+  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, _transformation);
 }
 
 bool VKMCldFastAlignment::_ComputeBarycenters(PointPair& centroids) const {
-  if (vkm::ValidPairs(_pairs).empty()) return false;
-  centroids.moving = Centroid(_pairs, &PointPair::moving);
-  centroids.projected = Centroid(_pairs, &PointPair::projected);
+  if (vkm::ValidPairs(vkm::AllPairs(_pairs)).empty()) return false;
+  const Pair found = Centroids(vkm::AllPairs(_pairs));
+  centroids.moving = found.moving;
+  centroids.projected = found.projected;
   return true;
 }
 
 bool VKMCldFastAlignment::_ComputeBestFit3D(VKMMathTransformation& step) const {
   PointPair centroids;
-  return _ComputeBarycenters(centroids) && vkm::FitRigidMotion(_pairs, centroids, step);
+  return _ComputeBarycenters(centroids) &&
+         vkm::FitRigidMotion(vkm::AllPairs(_pairs), centroids, step);
 }
 
 bool VKMCldFastAlignment::_ComputeBestFit2D(const double* frame, const double* axis,
@@ -253,7 +271,7 @@ bool VKMCldFastAlignment::_ComputeBestFit2D(const double* frame, const double* a
     // In the plane, the rotation of the singular value decomposition has a closed form.
     const VKMMath3x3Matrix toPlane = MatrixOf(frame);
     const VKMMath3x3Matrix flat =
-        toPlane * vkm::CrossCovariance(_pairs, centres) * toPlane.Transposed();
+        toPlane * vkm::CrossCovariance(vkm::AllPairs(_pairs), centres) * toPlane.Transposed();
     const double angle = std::atan2(flat.GetCoef(1, 2) - flat.GetCoef(2, 1),
                                     flat.GetCoef(1, 1) + flat.GetCoef(2, 2));
     Rows rows;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldGTCServices.h"
@@ -95,6 +97,47 @@ TEST_F(RegistrationTest, TheStepThatEndsTheRunStaysApplied) {
   icp.GetStatistics(statistics);
   EXPECT_EQ(statistics.iterationCount, 0);
   EXPECT_LT(back.DistanceTo(kCentre), 0.8 * kShift.Norm());
+}
+
+/// Reaches the stages of a step.
+class SteppedIcp : public VKMCldBestFitByICP {
+public:
+  std::optional<VKMMathTransformation> FirstStep() {
+    VKMMathTransformation step;
+    if (!Projection() || !BestFit(step)) return std::nullopt;
+    return step;
+  }
+};
+
+// The centroids are floats, as the points are: the fitted step takes the one rounded centroid onto
+// the other, not the unrounded means.
+TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
+  SteppedIcp icp;
+  const Points moved = Moved(_points, _motion);
+  Load(icp, moved);
+  const auto step = icp.FirstStep();
+  ASSERT_TRUE(step);
+
+  VKMCldProjectionOper projector;
+  ASSERT_TRUE(projector.LoadTargets({_cube}, false));
+  VKMMathVector movingSum, projectedSum;
+  int count = 0;
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    const VKMMathPointf moving(&_xyz[3 * i]);
+    VKMMathPoint foot;
+    if (!projector.Run(moving.ToDouble()) ||
+        projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
+            VKMCldProjectionOper::kOrthogonal) {
+      continue;
+    }
+    movingSum += moving.AsVector().ToDouble();
+    projectedSum += VKMMathPointf(foot).AsVector().ToDouble();
+    ++count;
+  }
+  ASSERT_GT(count, 0);
+  const VKMMathPointf from(VKMMathPoint(movingSum / count));
+  const VKMMathPointf to(VKMMathPoint(projectedSum / count));
+  EXPECT_LT((*step * from.ToDouble()).DistanceTo(to.ToDouble()), 1e-9);
 }
 
 template <class Oper>
