@@ -1,7 +1,7 @@
 #include "VKMCldMCCircleOper.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -23,17 +23,21 @@ constexpr double kShortPi = 3.141592653589;
 /// with its two neighbours. An obtuse such vertex cannot carry the smallest enclosing circle.
 class EliminationRing {
 public:
-  explicit EliminationRing(Points hull) : _points(std::move(hull)), _vertices(_points.size()) {
+  explicit EliminationRing(Points hull)
+      : _points(std::move(hull)), _vertices(_points.size()), _liveCount(_points.size()) {
     const int count = static_cast<int>(_points.size());
+    _queue.reserve(3 * _points.size());
     for (int i = 0; i < count; ++i) {
       _vertices[i].previous = (i + count - 1) % count;
       _vertices[i].next = (i + 1) % count;
-      Enter(i);
+      Measure(i);
+      _queue.push_back(EntryOf(i));
     }
+    std::ranges::make_heap(_queue, std::greater<>());
   }
 
   std::optional<PlaneCircle> SmallestCircle() {
-    while (_queue.size() > 3 && IsObtuse(Widest())) Remove(Widest());
+    while (_liveCount > 3 && IsObtuse(Widest())) Remove(Widest());
     const int last = Widest();
     const Vertex& vertex = _vertices[last];
     return PlaneCircle::Through(_points[vertex.previous], _points[last], _points[vertex.next]);
@@ -45,29 +49,51 @@ private:
     int next;
     double radius;
     double angle;
+    int generation = 0;  // of its one current entry in the queue
+    bool isRemoved = false;
   };
 
-  /// Largest radius first, then largest angle, then lowest position.
-  using Rank = std::tuple<double, double, int>;
-  Rank RankOf(int i) const { return {-_vertices[i].radius, -_vertices[i].angle, i}; }
+  /// Largest radius first, then largest angle, then lowest position. The generation tells the
+  /// current entry of a vertex from those left behind when it was measured again.
+  using Entry = std::tuple<double, double, int, int>;
+  Entry EntryOf(int i) const {
+    return {-_vertices[i].radius, -_vertices[i].angle, i, _vertices[i].generation};
+  }
 
-  int Widest() const { return std::get<int>(*_queue.begin()); }
+  /// The queue is a heap that keeps stale entries until they come to the top: a vertex is
+  /// measured again at every removal beside it, and a heap is far leaner than a tree for that.
+  int Widest() {
+    while (true) {
+      const auto [negativeRadius, negativeAngle, i, generation] = _queue.front();
+      const Vertex& vertex = _vertices[i];
+      if (!vertex.isRemoved && vertex.generation == generation) return i;
+      std::ranges::pop_heap(_queue, std::greater<>());
+      _queue.pop_back();
+    }
+  }
   bool IsObtuse(int i) const { return _vertices[i].angle * 180 / kShortPi > 90; }
 
-  void Enter(int i) {
+  void Measure(int i) {
     Vertex& vertex = _vertices[i];
     const VKMMathPoint2D& before = _points[vertex.previous];
     const VKMMathPoint2D& after = _points[vertex.next];
     vertex.radius = vkm::Circumradius(before, _points[i], after);
     // From the directions: side lengths lose the angle next to a nearly repeated point.
     vertex.angle = (before - _points[i]).GetAngleTo(after - _points[i]);
-    _queue.insert(RankOf(i));
+  }
+
+  void Enter(int i) {
+    ++_vertices[i].generation;
+    Measure(i);
+    _queue.push_back(EntryOf(i));
+    std::ranges::push_heap(_queue, std::greater<>());
   }
 
   void Remove(int i) {
     const int previous = _vertices[i].previous;
     const int next = _vertices[i].next;
-    for (const int changed : {previous, i, next}) _queue.erase(RankOf(changed));
+    _vertices[i].isRemoved = true;
+    --_liveCount;
     _vertices[previous].next = next;
     _vertices[next].previous = previous;
     Enter(previous);
@@ -76,7 +102,8 @@ private:
 
   Points _points;
   std::vector<Vertex> _vertices;
-  std::set<Rank> _queue;
+  std::size_t _liveCount;
+  std::vector<Entry> _queue;
 };
 
 /// The ends of the longest chord of a counter-clockwise hull of two vertices or more.

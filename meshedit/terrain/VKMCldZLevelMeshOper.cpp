@@ -1,13 +1,21 @@
 #include "VKMCldZLevelMeshOper.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <map>
+#include <numeric>
 #include <optional>
-#include <set>
+#include <span>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "VKMCldTolerance.h"
 #include "platform/cloud/CloudModel.h"
-#include "platform/math/PointGrid.h"
 #include "platform/math/Predicates.h"
 #include "platform/meshops/planar/VKMPolyOperators2D.h"
 #include "platform/model/VKMGeoFactory.h"
@@ -27,7 +35,8 @@ MeshEdge Sorted(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 /// The vertices to triangulate, counted from 1: a frame round the contours, then their points.
 class Plan {
 public:
-  explicit Plan(const VKMMathBox& box) : _centre(box.GetCenter()) {
+  Plan(const VKMMathBox& box, int pointCount) : _centre(box.GetCenter()) {
+    _places.reserve(pointCount);
     VKMMathPoint low, high;
     box.GetExtremities(low, high);
     const double margin = kFrameMargin * (high.x - low.x);
@@ -41,14 +50,14 @@ public:
     if (points.size() < 2) return;
     const int first = Count() + 1;
     for (const VKMMathPoint& point : points) {
-      if (!_places.insert(PlaceOf(point)).second) continue;
+      if (!_places.insert(KeyOf(PlaceOf(point))).second) continue;
       _points.push_back(point);
-      if (Count() > first) _segments.insert({Count() - 1, Count()});
+      if (Count() > first) AddSegment(Count() - 1, Count());
     }
     if (Count() == first) _points.pop_back();
     const bool comesBack = Count() > first && PlaceOf(points.back()) == PlaceOf(Point(first));
     if (Count() > first + 1 && (isClosed || comesBack)) {
-      _segments.insert({first, Count()});
+      AddSegment(first, Count());
       _loops.emplace(Count(), first);
     }
   }
@@ -59,7 +68,12 @@ public:
   VKMMathPoint2D Flat(int vertex) const {
     return {Point(vertex).x - _centre.x, Point(vertex).y - _centre.y};
   }
-  const std::set<MeshEdge>& Segments() const { return _segments; }
+  /// Rising, each once; call `SortSegments` when all contours are in.
+  const std::vector<MeshEdge>& Segments() const { return _segments; }
+  void SortSegments() { std::ranges::sort(_segments); }
+  bool IsSegment(const MeshEdge& edge) const {
+    return std::ranges::binary_search(_segments, Sorted(edge[0], edge[1]));
+  }
 
   /// How far apart two vertices are in number; on one closed contour, the short way round.
   int Span(int a, int b) const {
@@ -70,8 +84,16 @@ public:
   }
 
 private:
+  /// Each pair comes once: a contour's own segments rise, and its closing one starts lower.
+  void AddSegment(int from, int to) { _segments.push_back({from, to}); }
+
   /// Points that floats cannot tell apart in plan are one.
-  using Place = std::pair<float, float>;
+  using Place = std::array<float, 2>;
+  /// The bits of both floats, with -0 as +0, so that equal keys are equal places.
+  static std::uint64_t KeyOf(const Place& place) {
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value + 0.0f); };
+    return std::uint64_t{bits(place[0])} << 32 | bits(place[1]);
+  }
   Place PlaceOf(const VKMMathPoint& point) const {
     const VKMMathVectorf offset(VKMMathPointf(point).ToDouble() - _centre);
     return {offset.x, offset.y};
@@ -79,8 +101,8 @@ private:
 
   VKMMathPoint _centre;
   Points _points;
-  std::set<Place> _places;
-  std::set<MeshEdge> _segments;
+  std::unordered_set<std::uint64_t> _places;
+  std::vector<MeshEdge> _segments;
   std::map<int, int> _loops;  // from the last vertex of each closed contour to its first
 };
 
@@ -139,7 +161,7 @@ private:
     std::optional<vkm::TriangleCorners> best;
     for (int k = 0; k < 3; ++k) {
       const int from = corners[k], to = corners[(k + 1) % 3];
-      if (_plan.Segments().contains(Sorted(from, to))) continue;
+      if (_plan.IsSegment({from, to})) continue;
       if (!best || _plan.Span(from, to) > _plan.Span((*best)[0], (*best)[1])) {
         best = {from, to, corners[(k + 2) % 3]};
       }
@@ -174,35 +196,104 @@ private:
   double _resolution;
 };
 
+/// For each vertex of the plan, the contours of the points within a radius of it, rising; a
+/// contour comes once for each of its points. All points are sorted by the cell of a grid that
+/// they fall in, and so are the vertices, so that one sweep reads the cells around each vertex
+/// in turn: a hashed grid would wait on memory for nearly every cell of a large plan.
+class ContoursNear {
+public:
+  ContoursNear(const Plan& plan, const std::vector<Points>& contours, double radius) {
+    // Two points within the radius lie in the same cell or in neighbouring ones.
+    const double cellSize = 2 * radius > 0 && std::isfinite(2 * radius) ? 2 * radius : 1;
+    const auto cellOf = [&](const VKMMathPoint& point) {
+      Cell cell;
+      for (int axis = 0; axis < 3; ++axis) {
+        const double number = std::floor(point[axis] / cellSize);
+        cell[axis] = static_cast<std::int64_t>(std::clamp(number, -kLastCell, kLastCell));
+      }
+      return cell;
+    };
+
+    std::vector<Stored> stored;
+    for (int contour = 0, index = 0; contour < std::ssize(contours); ++contour) {
+      for (const VKMMathPoint& point : contours[contour]) {
+        if (point.IsFinite()) stored.push_back({cellOf(point), index, contour, point});
+        ++index;
+      }
+    }
+    std::ranges::sort(stored, {},
+                      [](const Stored& entry) { return std::tuple(entry.cell, entry.index); });
+
+    std::vector<std::pair<Cell, int>> queries;
+    for (int vertex = kFrameCorners + 1; vertex <= plan.Count(); ++vertex)
+      queries.emplace_back(cellOf(plan.Point(vertex)), vertex);
+    std::ranges::sort(queries);
+
+    std::vector<std::pair<int, int>> found;  // vertex, contour; by vertex, then rising
+    std::vector<int> countAt(plan.Count() + 2);
+    std::array<std::size_t, 9> cursors{};
+    std::vector<std::pair<int, int>> near;  // point index, contour
+    for (const auto& [cell, vertex] : queries) {
+      const VKMMathPoint& centre = plan.Point(vertex);
+      near.clear();
+      for (int offset = 0; offset < 9; ++offset) {
+        const Cell low{cell[0] + offset / 3 - 1, cell[1] + offset % 3 - 1, cell[2] - 1};
+        const Cell high{low[0], low[1], cell[2] + 1};
+        std::size_t& at = cursors[offset];
+        while (at < stored.size() && stored[at].cell < low) ++at;
+        for (std::size_t k = at; k < stored.size() && stored[k].cell <= high; ++k) {
+          if (centre.DistanceTo(stored[k].point) <= radius)
+            near.emplace_back(stored[k].index, stored[k].contour);
+        }
+      }
+      std::ranges::sort(near);
+      for (const auto& [index, contour] : near) found.emplace_back(vertex, contour);
+      countAt[vertex + 1] += static_cast<int>(near.size());
+    }
+    // A counting sort by vertex keeps the order of each vertex's contours.
+    _first.resize(plan.Count() + 2);
+    std::partial_sum(countAt.begin(), countAt.end(), _first.begin());
+    _contours.resize(found.size());
+    std::vector<int> next(_first.begin(), _first.end() - 1);
+    for (const auto& [vertex, contour] : found) _contours[next[vertex]++] = contour;
+  }
+
+  std::span<const int> At(int vertex) const {
+    return std::span(_contours).subspan(_first[vertex], _first[vertex + 1] - _first[vertex]);
+  }
+
+private:
+  using Cell = std::array<std::int64_t, 3>;
+  struct Stored {
+    Cell cell;
+    int index;  // among all points of the contours, in order
+    int contour;
+    VKMMathPoint point;
+  };
+  /// Points beyond this cell share it, which keeps differences of cell numbers in range.
+  static constexpr double kLastCell = 0x1p61;
+
+  std::vector<int> _first;  // of each vertex in `_contours`
+  std::vector<int> _contours;
+};
+
 /// Removes each triangle that lies wholly on the first contour of its height that it touches.
 void DoCrust(VKMCldPolygon& mesh, const Plan& plan, const std::vector<Points>& contours,
              double resolution) {
-  vkm::PointGrid grid(resolution);
-  std::vector<int> contourOfPoint;
-  for (int contour = 0; contour < std::ssize(contours); ++contour) {
-    for (const VKMMathPoint& point : contours[contour]) grid.Add(point);
-    contourOfPoint.resize(grid.Size(), contour);
-  }
-  std::vector<std::vector<int>> contoursAt(plan.Count() + 1);  // rising
-  for (int vertex = kFrameCorners + 1; vertex <= plan.Count(); ++vertex) {
-    for (const int point : grid.Within(plan.Point(vertex), resolution)) {
-      contoursAt[vertex].push_back(contourOfPoint[point]);
-    }
-  }
-
+  const ContoursNear contoursAt(plan, contours, resolution);
   for (const int triangle : mesh.GetValidTriangles()) {
     const auto [a, b, c] = mesh.GetCorners(triangle);
     const auto [low, high] = std::minmax({plan.Point(a).z, plan.Point(b).z, plan.Point(c).z});
     int first = static_cast<int>(contours.size());
     for (const int vertex : {a, b, c}) {
-      for (const int contour : contoursAt[vertex]) {
+      for (const int contour : contoursAt.At(vertex)) {
         const double level = contours[contour].front().z;
         if (level >= low - resolution && level <= high + resolution)
           first = std::min(first, contour);
       }
     }
     const auto isOnIt = [&](int vertex) {
-      return std::ranges::binary_search(contoursAt[vertex], first);
+      return std::ranges::binary_search(contoursAt.At(vertex), first);
     };
     if (isOnIt(a) && isOnIt(b) && isOnIt(c)) mesh.RemoveTriangle(triangle);
   }
@@ -212,13 +303,14 @@ void DoCrust(VKMCldPolygon& mesh, const Plan& plan, const std::vector<Points>& c
 
 HRESULT VKMCldZLevelMeshOper::Run(VKMCldPolygon*& mesh) const {
   if (!_factory || !_contours || _contours->GetPointCount() < 1) return E_FAIL;
-  Plan plan(_contours->GetBoundingBox());
+  Plan plan(_contours->GetBoundingBox(), _contours->GetPointCount());
   std::vector<Points> contours;
   for (const VKMCldScan* scan : _contours->GetScans()) {
     const Points& points = contours.emplace_back(scan->GetPoints());
     if (!std::ranges::all_of(points, &VKMMathPoint::IsFinite)) return E_FAIL;
     plan.AddContour(points, scan->IsClosed());
   }
+  plan.SortSegments();
   VKMPolyPolygon2D polygon;
   if (contours.empty() || !ComputeOverlayNDO(plan, polygon)) return E_FAIL;
   VKMCldPolygon* terrain = _factory->CreateCldPolygon();

@@ -153,6 +153,22 @@ TEST(CircumscribedCircle, OfARegularPolygonIsItsCircumcircle) {
   }
 }
 
+TEST(CircumscribedCircle, OfANoisyRingEqualsABruteForceSearch) {
+  // Every point is a corner and the diameter holds too few, so nearly all corners are eliminated,
+  // most of them after their neighbours have gone.
+  Random random;
+  for (int trial = 0; trial < 10; ++trial) {
+    Points points;
+    for (int k = 0; k < 60; ++k) {
+      const double angle = random.Uniform(0, VKM2PI);
+      const double radius = random.Uniform(10, 10.01);
+      points.push_back({40 + 1.02 * radius * std::cos(angle), -15 + radius * std::sin(angle)});
+    }
+    ASSERT_GT(std::ssize(HullOf(points).GetCounterClockWiseCloud()), 40);
+    EXPECT_NEAR(Circumscribed(points).GetRayon(), BruteForceRadius(points), 1e-9);
+  }
+}
+
 TEST(CircumscribedCircle, HoldsAPointJustOffTheDiametralCircleInAnyModelUnit) {
   // The third point lies 5e-4 of the radius outside the circle on the diameter.
   for (const double scale : {1e-3, 1.0, 1e3}) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <numeric>
 #include <set>
+#include <tuple>
 
 namespace vkm {
 namespace {
@@ -86,7 +87,8 @@ std::vector<Vertex> InsertPoints(Points points, Triangulation& triangulation) {
   return vertices;
 }
 
-/// Crossings are rounded, so the constraints go in by index, whatever order they come in.
+/// Crossings are rounded, so constraints that may cross go in by index, whatever order they come
+/// in.
 void InsertConstraints(Constraints constraints, const std::vector<Vertex>& vertices,
                        Triangulation& triangulation, DelaunayTriangulation& result) {
   const auto endsOf = [&](const DelaunayConstraint& constraint) {
@@ -101,9 +103,35 @@ void InsertConstraints(Constraints constraints, const std::vector<Vertex>& verti
   std::ranges::sort(segments);
   segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
 
-  std::vector<Triangulation::Constraint_id> inserted;
-  for (const auto& [low, high] : segments)
-    inserted.push_back(triangulation.insert_constraint(vertices[low], vertices[high]));
+  // A constraint that is an edge already is only marked, which nothing else depends on. When all
+  // are, they go in along the plane, so that the record of constraints, ordered by position, is
+  // read in cache; otherwise they go in by index, which settles crossings the same way each time.
+  std::vector<std::size_t> order(segments.size());
+  std::iota(order.begin(), order.end(), 0);
+  const bool areEdges =
+      triangulation.dimension() == 2 &&
+      std::ranges::all_of(segments, [&](const IndexPair& segment) {
+        return triangulation.is_edge(vertices[segment.first], vertices[segment.second]);
+      });
+  if (areEdges) {
+    // The ends' coordinates, lower end first, read once: comparing through the vertices would
+    // wait on memory at every step of the sort.
+    std::vector<std::pair<std::array<double, 4>, std::size_t>> places;
+    places.reserve(segments.size());
+    for (std::size_t rank = 0; rank < segments.size(); ++rank) {
+      const auto& a = vertices[segments[rank].first]->point();
+      const auto& b = vertices[segments[rank].second]->point();
+      const auto& [low, high] = b < a ? std::tie(b, a) : std::tie(a, b);
+      places.push_back({{low.x(), low.y(), high.x(), high.y()}, rank});
+    }
+    std::ranges::sort(places);
+    for (std::size_t k = 0; k < places.size(); ++k) order[k] = places[k].second;
+  }
+  std::vector<Triangulation::Constraint_id> inserted(segments.size());
+  for (const std::size_t rank : order) {
+    const auto [low, high] = segments[rank];
+    inserted[rank] = triangulation.insert_constraint(vertices[low], vertices[high]);
+  }
 
   for (const Vertex vertex : triangulation.finite_vertex_handles()) {
     if (vertex->info().value != kUnset) continue;

@@ -1,36 +1,65 @@
 #include "platform/meshops/planar/VKMPolyOperators2D.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "platform/meshops/cgal/Delaunay2D.h"
 
-namespace {
+namespace vkm {
 
+/// The constrained triangulation of a polygon, with what it was built from.
 struct PolygonTriangulation {
-  vkm::DelaunayTriangulation delaunay;
+  std::vector<std::array<double, 2>> points;
+  std::vector<DelaunayConstraint> constraints;
+  DelaunayTriangulation delaunay;
   std::vector<int> vertexOfPoint;
   std::vector<VKMPolyBar2D> bars;  ///< In step with the chains.
 };
 
-std::optional<PolygonTriangulation> Triangulate(const VKMPolyPolygon2D& polygon) {
+}  // namespace vkm
+
+namespace {
+
+using vkm::PolygonTriangulation;
+
+/// The points and constraints of the polygon's live vertices and bars, untriangulated.
+PolygonTriangulation Gather(const VKMPolyPolygon2D& polygon) {
   PolygonTriangulation result;
-  std::vector<std::array<double, 2>> points;
   std::vector<int> pointOfVertex(polygon.GetMaxVertexIndex() + 1);
   for (int vertex = 1; vertex <= polygon.GetMaxVertexIndex(); ++vertex) {
     if (!polygon.HasVertex(vertex)) continue;
-    pointOfVertex[vertex] = static_cast<int>(points.size());
-    points.push_back(polygon.GetVertexPosition(vertex).ToArray());
+    pointOfVertex[vertex] = static_cast<int>(result.points.size());
+    result.points.push_back(polygon.GetVertexPosition(vertex).ToArray());
     result.vertexOfPoint.push_back(vertex);
   }
   result.bars = polygon.GetBars();
-  std::vector<vkm::DelaunayConstraint> constraints;
   for (const VKMPolyBar2D& bar : result.bars) {
-    constraints.push_back({pointOfVertex[bar.from], pointOfVertex[bar.to], bar.bounds});
+    result.constraints.push_back({pointOfVertex[bar.from], pointOfVertex[bar.to], bar.bounds});
   }
-  auto delaunay = vkm::TriangulateDelaunay(points, constraints);
-  if (!delaunay) return std::nullopt;
-  result.delaunay = std::move(*delaunay);
   return result;
+}
+
+bool Triangulate(PolygonTriangulation& gathered) {
+  auto delaunay = vkm::TriangulateDelaunay(gathered.points, gathered.constraints);
+  if (!delaunay) return false;
+  gathered.delaunay = std::move(*delaunay);
+  return true;
+}
+
+bool HaveSameInput(const PolygonTriangulation& first, const PolygonTriangulation& second) {
+  const auto sameConstraint = [](const vkm::DelaunayConstraint& a,
+                                 const vkm::DelaunayConstraint& b) {
+    return a.from == b.from && a.to == b.to && a.bounds == b.bounds;
+  };
+  return first.points == second.points && first.vertexOfPoint == second.vertexOfPoint &&
+         std::ranges::equal(first.constraints, second.constraints, sameConstraint);
+}
+
+bool AreSameBars(const std::vector<VKMPolyBar2D>& first, const std::vector<VKMPolyBar2D>& second) {
+  return std::ranges::equal(first, second, [](const VKMPolyBar2D& a, const VKMPolyBar2D& b) {
+    return a.from == b.from && a.to == b.to && a.bounds == b.bounds;
+  });
 }
 
 /// The bars, split at the vertices that they meet.
@@ -69,21 +98,35 @@ HRESULT VKMPolyBooleanOper2D::AddBar(int from, int to, int flag) {
 }
 
 HRESULT VKMPolyBooleanOper2D::Run() {
-  auto triangulation = Triangulate(_polygon);
-  if (!triangulation) return E_FAIL;
+  _polygon._overlaid.reset();
+  auto triangulation = std::make_shared<PolygonTriangulation>(Gather(_polygon));
+  if (!Triangulate(*triangulation)) return E_FAIL;
   for (const auto& crossing : triangulation->delaunay.crossings) {
     const int vertex = _polygon.AppendVertex(VKMMathPoint2D(crossing));
     _vertexAt[crossing] = vertex;
     triangulation->vertexOfPoint.push_back(vertex);
   }
   _polygon._bars = SplitBars(*triangulation);
+  // Bars that are their own pieces, with no crossing, give the triangulation's input again.
+  if (triangulation->delaunay.crossings.empty() &&
+      AreSameBars(_polygon._bars, triangulation->bars)) {
+    _polygon._overlaid = std::move(triangulation);
+  }
   return S_OK;
 }
 
 HRESULT VKMPolyTriangulateOper2D::Run(VKMPolyPolygon2D& polygon) const {
-  const auto triangulation = Triangulate(polygon);
+  auto gathered = std::make_shared<PolygonTriangulation>(Gather(polygon));
+  std::shared_ptr<const PolygonTriangulation> triangulation;
+  if (polygon._overlaid && HaveSameInput(*polygon._overlaid, *gathered)) {
+    triangulation = polygon._overlaid;
+  } else if (Triangulate(*gathered)) {
+    triangulation = std::move(gathered);
+  }
+  polygon._overlaid.reset();
   if (!triangulation || !triangulation->delaunay.crossings.empty()) return E_FAIL;
-  const auto& [delaunay, vertexOf, bars] = *triangulation;
+  const auto& delaunay = triangulation->delaunay;
+  const auto& vertexOf = triangulation->vertexOfPoint;
   polygon._bars = SplitBars(*triangulation);
   polygon._faces.clear();
   for (std::size_t face = 0; face < delaunay.triangles.size(); ++face) {

@@ -2,10 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/math/VKMMathPoint2D.h"
+
+namespace vkm {
+struct PolygonTriangulation;
+}
 
 /// A polyline through vertices of a polygon. A closed one repeats its first vertex.
 struct VKMPolyWire2D {
@@ -78,6 +83,9 @@ private:
   // Those on a removed vertex stay listed and are skipped, so that a removal takes constant time.
   std::vector<VKMPolyBar2D> _bars;
   std::vector<VKMPolyFace2D> _faces;
+  // The overlay's triangulation when it split and added nothing: a triangulation of the same
+  // vertices and bars that follows reads it instead of building it again.
+  std::shared_ptr<const vkm::PolygonTriangulation> _overlaid;
 };
 
 /// Walks the faces of a polygon, which must outlive it, in a repeatable order.

@@ -79,6 +79,22 @@ TEST(Delaunay2D, BoundsARegionWhateverTheOrderOfTheConstraints) {
   EXPECT_EQ(reversed.inside, result.inside);
 }
 
+TEST(Delaunay2D, KeepsItsTrianglesWhenEveryConstraintIsAnEdgeAlready) {
+  // The rows of a lattice are Delaunay edges, while its squares are cocircular: the triangles
+  // must not depend on the constraints, nor the chains on the order in which they come.
+  const Points points = Lattice(7);
+  Constraints constraints;
+  for (int i = 48; i-- > 0;)
+    if (i % 7 != 6) constraints.push_back({i + 1, i, false});
+  const auto free = TriangulateDelaunay(points).value();
+  const auto result = TriangulateDelaunay(points, constraints).value();
+  EXPECT_EQ(result.triangles, free.triangles);
+  EXPECT_TRUE(result.crossings.empty());
+  ASSERT_EQ(result.chains.size(), constraints.size());
+  for (std::size_t rank = 0; rank < constraints.size(); ++rank)
+    EXPECT_EQ(result.chains[rank], (std::vector{constraints[rank].from, constraints[rank].to}));
+}
+
 TEST(Delaunay2D, AnswersDegenerateAndBadInput) {
   for (const Points& points : {Points{}, Points{{1, 1}, {1, 1}}, Points{{0, 0}, {2, 2}, {1, 1}}})
     EXPECT_TRUE(TriangulateDelaunay(points).value().triangles.empty());

@@ -63,4 +63,43 @@ TEST(Polygon2D, FillsTheGapThatARemovedCrossingLeaves) {
   ExpectFaces(polygon, false, 16, {1, 2, 3, 4, 5, 6, 7, 8, 10});
 }
 
+TEST(Polygon2D, TriangulatesTheVerticesAndBarsAsTheyAreAfterTheOverlay) {
+  // A rhombus: its long diagonal, from the second corner to the fourth, is no Delaunay edge, so
+  // only a bar makes it one.
+  const struct {
+    const char* name;
+    bool removesCentre;
+    bool addsDiagonal;
+    std::set<int> vertices;
+  } cases[] = {
+      {"unchanged", false, false, {1, 2, 3, 4, 5}},
+      {"vertex removed", true, false, {1, 2, 3, 4}},
+      {"bar added", true, true, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMPolyPolygon2D polygon;
+    VKMPolyBooleanOper2D overlay(polygon);
+    AddContour(overlay, {{4.6, 1.2}, {6.4, 3.8}, {3.4, 2.8}, {1.6, 0.2}});
+    overlay.CreateVertex({4.1, 2.05});
+    ASSERT_EQ(overlay.Run(), S_OK);
+    if (c.removesCentre) {
+      ASSERT_TRUE(polygon.RemoveVertex(5));
+    }
+    if (c.addsDiagonal) {
+      ASSERT_EQ(overlay.AddBar(2, 4, 0), S_OK);
+    }
+    ASSERT_EQ(VKMPolyTriangulateOper2D().Run(polygon), S_OK);
+    ExpectFaces(polygon, false, 6, c.vertices);
+
+    bool hasDiagonal = false;
+    VKMPolyFaceIter2D faces(polygon);
+    while (const VKMPolyFace2D* face = faces.Next()) {
+      const std::set<int> corners(face->vertices.begin(), face->vertices.end());
+      hasDiagonal |= corners.contains(2) && corners.contains(4);
+    }
+    EXPECT_EQ(hasDiagonal, c.addsDiagonal);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/modeler/filling/internal/FillFitter.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/modeler/filling/internal/Displacement.h"
 #include "platform/modeler/splines/fitting/Projector.h"
@@ -83,13 +85,21 @@ public:
     Weights weights;
     for (const Spans& spans : SpanSchedule()) {
       base = FitSurfaceOnKnots(_start, KnotsOf(0, spans[0]), KnotsOf(1, spans[1]));
+      _baseNormals.assign(_nodes.size(), std::nullopt);
       weights.bending = BendingOn(spans);
       last = Fit(*base, _layout, weights);
-      for (int round = 0; round < kStiffeningRounds && last && Swings(*last, *base); ++round) {
+      // Whether `last` swings, once asked: nothing that it depends on changes in between.
+      std::optional<bool> swings;
+      const auto doesSwing = [&] {
+        if (!swings) swings = Swings(*last, *base);
+        return *swings;
+      };
+      for (int round = 0; round < kStiffeningRounds && last && doesSwing(); ++round) {
         weights.bending *= kStiffeningFactor;
         last = Fit(*base, _layout, weights);
+        swings.reset();
       }
-      if (last && _best && Swings(*last, *base)) last.reset();
+      if (last && _best && doesSwing()) last.reset();
       if (last && Offer(*last)) return std::move(last->fit);
     }
     for (int round = 0; round < kTighteningRounds && last; ++round) {
@@ -246,17 +256,23 @@ private:
   }
 
   /// Whether the face folds over, or strays from the best fit so far out of all proportion.
-  bool Swings(const Attempt& attempt, const NurbsSurfaceData& base) const {
+  /// The base's normals and the best fit's points at the nodes are read once for each of them.
+  bool Swings(const Attempt& attempt, const NurbsSurfaceData& base) {
     const NurbsSurfaceData& surface = attempt.fit.surface;
     const double size = std::max(Extent(0), Extent(1));
-    return std::ranges::any_of(_nodes, [&](const VKMSurParam& at) {
+    for (std::size_t node = 0; node < _nodes.size(); ++node) {
+      const VKMSurParam& at = _nodes[node];
       const VKMMathVector normal = surface.EvalNormal(at);
-      if (Dot(normal, base.EvalNormal(at)) < 0) return true;
-      if (!_best) return false;
-      const VKMMathVector move = surface.EvalPoint(at) - _best->fit.surface.EvalPoint(at);
-      return std::abs(Dot(move, normal)) >
-             kSwingRatio * _best->excess.distance + size * _best->excess.tilt;
-    });
+      if (!_baseNormals[node]) _baseNormals[node] = base.EvalNormal(at);
+      if (Dot(normal, *_baseNormals[node]) < 0) return true;
+      if (!_best) continue;
+      if (!_bestPoints[node]) _bestPoints[node] = _best->fit.surface.EvalPoint(at);
+      const VKMMathVector move = surface.EvalPoint(at) - *_bestPoints[node];
+      if (std::abs(Dot(move, normal)) >
+          kSwingRatio * _best->excess.distance + size * _best->excess.tilt)
+        return true;
+    }
+    return false;
   }
 
   /// Ranks fits that miss a tolerance; lower is better. Points that are missed count by Akaike's
@@ -275,7 +291,10 @@ private:
   bool Offer(const Attempt& attempt) {
     constexpr double kLeastGain = 0.02;
     if (attempt.excess.Worst() <= 1) return true;
-    if (!_best || Demerit(attempt) < Demerit(*_best) - kLeastGain) _best = attempt;
+    if (!_best || Demerit(attempt) < Demerit(*_best) - kLeastGain) {
+      _best = attempt;
+      _bestPoints.assign(_nodes.size(), std::nullopt);
+    }
     return false;
   }
 
@@ -286,6 +305,8 @@ private:
   std::array<double, 2> _speeds;
   std::vector<VKMSurParam> _nodes;
   std::optional<Attempt> _best;
+  std::vector<std::optional<VKMMathVector>> _baseNormals;  // of the current base, at the nodes
+  std::vector<std::optional<VKMMathPoint>> _bestPoints;    // of `_best`, at the nodes
 };
 
 }  // namespace
