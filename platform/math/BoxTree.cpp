@@ -115,28 +115,6 @@ private:
   ChildBounds _keys;
 };
 
-/// A bit for each slot, from the lowest, in two sets of lanes.
-unsigned SlotBits(IntegerLanes first, IntegerLanes second) {
-  constexpr IntegerLanes kBits{1, 2, 4, 8};
-  IntegerLanes bits = (first & kBits) | (second & (kBits << kLaneCount));
-  bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
-  bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
-  return static_cast<unsigned>(bits[0]);
-}
-
-/// The slots below `count` whose bounds are at most `reach`.
-unsigned SlotsWithin(const ChildBounds& bounds, float reach, int count) {
-  const Lanes reaches = Lanes{} + reach;
-  return SlotBits(bounds[0] <= reaches, bounds[1] <= reaches) & ((1u << count) - 1);
-}
-
-/// The slots that hold an element rather than a node, and perhaps some beyond the count.
-unsigned LeafSlots(const Node& node) {
-  std::array<IntegerLanes, 2> children;
-  std::memcpy(&children, node.children, sizeof children);
-  return SlotBits(children[0] < 0, children[1] < 0);
-}
-
 /// The squared distances from one point to the boxes of a node.
 class PointGauge {
 public:
@@ -252,8 +230,6 @@ public:
 
   /// A box whose squared distance, in single precision, is above this holds nothing better.
   float Reach() const { return _reach; }
-  /// False while neither an element nor the limit bounds the search.
-  bool HasReach() const { return _reach < kLargestFloat; }
   bool Exists() const { return _corners != nullptr; }
   int Number() const { return _number; }
   const Corners& GetCorners() const { return *_corners; }
@@ -380,16 +356,10 @@ public:
                          const Visit& visit) const {
     const ChildBounds bounds = gauge(node);
     ChildQueue queue(bounds, node.count);
-    // Until the search has a reach every child is in it, though few are visited; so the nodes
-    // among them are fetched once the nearest has given one.
-    const unsigned leaves = LeafSlots(node);
-    bool isFetched = best.HasReach();
-    Prefetch(node, SlotsWithin(bounds, best.Reach(), node.count) & (isFetched ? ~0u : leaves));
+    for (int slot = 0; slot < node.count; ++slot) {
+      if (bounds[slot / kLaneCount][slot % kLaneCount] <= best.Reach()) Prefetch(node, slot);
+    }
     while (const std::optional<int> slot = queue.Pop(best.Reach())) {
-      if (!isFetched && best.HasReach()) {
-        isFetched = true;
-        Prefetch(node, SlotsWithin(bounds, best.Reach(), node.count) & ~leaves);
-      }
       const int child = node.children[*slot];
       if (BoxHierarchy::IsLeaf(child)) {
         visit(BoxHierarchy::NumberOf(child), node.payloads[*slot]);
@@ -440,21 +410,18 @@ private:
   }
 
   /// A large tree waits for memory more than it computes, so the children that a search may need
-  /// are fetched all at once. `slots` has a bit for each.
-  [[gnu::always_inline]] void Prefetch(const Node& node, unsigned slots) const {
-    for (; slots != 0; slots &= slots - 1) {
-      const int slot = std::countr_zero(slots);
-      const int child = node.children[slot];
-      if (BoxHierarchy::IsLeaf(child)) {
-        for (const int place : node.payloads[slot]) {
-          if (place != kNoCorner) __builtin_prefetch(&Point(place));
-        }
-        continue;
+  /// are fetched all at once.
+  [[gnu::always_inline]] void Prefetch(const Node& node, int slot) const {
+    const int child = node.children[slot];
+    if (BoxHierarchy::IsLeaf(child)) {
+      for (const int place : node.payloads[slot]) {
+        if (place != kNoCorner) __builtin_prefetch(&Point(place));
       }
-      constexpr std::size_t kCacheLine = 64;
-      const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
-      for (std::size_t at = 0; at < sizeof(Node); at += kCacheLine) __builtin_prefetch(bytes + at);
+      return;
     }
+    constexpr std::size_t kCacheLine = 64;
+    const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
+    for (std::size_t at = 0; at < sizeof(Node); at += kCacheLine) __builtin_prefetch(bytes + at);
   }
 
   bool CanBuildWith(const Element& element) const {
