@@ -27,7 +27,7 @@ CurvePartition::CurvePartition(const ParametricCurve& curve, const VKMCrvLimits&
     end.point = curve.EvalPoint(arc.GetHigh());
     Cut(arc, curve.Eval(arc.GetLow()), end, 0);
   }
-  _boxes = BoxHierarchy(_pieces);
+  _boxes = SequenceBoxHierarchy(_pieces);
 }
 
 void CurvePartition::Cut(const VKMCrvLimits& range, const CurveJet& start, const CurveJet& end,

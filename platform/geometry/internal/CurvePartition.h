@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/geometry/internal/BoxHierarchy.h"
 #include "platform/geometry/internal/Roots.h"
+#include "platform/geometry/internal/SequenceBoxHierarchy.h"
 #include "platform/geometry/plain/ParametricCurve.h"
 
 namespace vkm {
@@ -25,7 +25,7 @@ public:
   const ParametricCurve& Curve() const { return *_curve; }
   const VKMCrvLimits& Limits() const { return _limits; }
   const std::vector<CurvePiece>& Pieces() const { return _pieces; }
-  const BoxHierarchy& Boxes() const { return _boxes; }
+  const SequenceBoxHierarchy& Boxes() const { return _boxes; }
 
   /// How far rounding moves the curve's points.
   double Rounding() const { return RoundingIn(_boxes.Whole()); }
@@ -61,7 +61,7 @@ private:
   const ParametricCurve* _curve;
   VKMCrvLimits _limits;
   std::vector<CurvePiece> _pieces;
-  BoxHierarchy _boxes;
+  SequenceBoxHierarchy _boxes;
 };
 
 /// The Bezier poles of the cubic with these points and first derivatives, `span` apart.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/geometry/internal/BoxHierarchy.h"
+#include "platform/geometry/internal/SequenceBoxHierarchy.h"
 #include "platform/geometry/plain/ParametricSurface.h"
 
 namespace vkm {

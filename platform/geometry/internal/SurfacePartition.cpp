@@ -79,7 +79,7 @@ SurfacePartition::SurfacePartition(const ParametricSurface& surface, const VKMSu
     : _surface(&surface) {
   Require(limits.IsFinite(), "The limits of a surface are not finite.");
   CutAtBreaks(limits);
-  _boxes = BoxHierarchy(_cells);
+  _boxes = SequenceBoxHierarchy(_cells);
 }
 
 /// Halving, unlike row after row, keeps neighbouring cells together in the sequence.

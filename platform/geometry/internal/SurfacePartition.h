@@ -55,7 +55,7 @@ public:
   SurfacePartition(const ParametricSurface& surface, const VKMSurLimits& limits);
 
   const std::vector<SurfaceCell>& Cells() const { return _cells; }
-  const BoxHierarchy& Boxes() const { return _boxes; }
+  const SequenceBoxHierarchy& Boxes() const { return _boxes; }
 
   /// The minimum of `modelOf(jet)` in a part of one patch.
   template <class ModelOf>
@@ -75,7 +75,7 @@ private:
 
   const ParametricSurface* _surface;
   std::vector<SurfaceCell> _cells;
-  BoxHierarchy _boxes;
+  SequenceBoxHierarchy _boxes;
 };
 
 /// The two parts of a box on either side of a parameter.

@@ -1,6 +1,6 @@
 #include "platform/geometry/measure/LocalShape.h"
 
-#include "platform/geometry/internal/BoxHierarchy.h"
+#include "platform/geometry/internal/SequenceBoxHierarchy.h"
 
 namespace vkm {
 

@@ -8,13 +8,13 @@ namespace vkm {
 
 /// The boxes of halves, quarters and so on of a sequence of parts in which neighbours lie near each
 /// other, as the pieces of a curve do.
-class BoxHierarchy {
+class SequenceBoxHierarchy {
 public:
-  BoxHierarchy() = default;
+  SequenceBoxHierarchy() = default;
 
   /// There is at least one part, and each has a member `box`.
   template <class Part>
-  explicit BoxHierarchy(const std::vector<Part>& parts)
+  explicit SequenceBoxHierarchy(const std::vector<Part>& parts)
       : _count(static_cast<int>(parts.size())), _nodes(2 * parts.size() - 1) {
     Build(parts, {0, 0, _count});
   }
