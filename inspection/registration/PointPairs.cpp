@@ -39,8 +39,9 @@ void PrepareProjector(VKMCldProjectionOper& projector,
                           type == VKMCldProjectionOper::kExact ? kSeedSag : kMeshSag);
 }
 
-VKMMathPointf MeanPoint(const VKMMathVector& sum, int count) {
-  return VKMMathPointf(VKMMathPoint(sum / count));
+VKMMathTransformation MotionBetween(const VKMMathPointf& from, const VKMMathPointf& to,
+                                    const VKMMath3x3Matrix& rotation) {
+  return {rotation, to.ToDouble().AsVector() - rotation * from.ToDouble().AsVector()};
 }
 
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance) {

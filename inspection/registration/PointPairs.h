@@ -196,25 +196,26 @@ VKMMath3x3Matrix CrossCovariance(const Pairs& pairs, const Pair& centres) {
   return sum;
 }
 
-/// `sum / count`, rounded to floats. Out of line, because GCC 12's vectoriser at -O2, inlining it
-/// into a fit, forms the fit's translation from the unrounded means.
-VKMMathPointf MeanPoint(const VKMMathVector& sum, int count);
+/// `sum / count`, rounded to floats.
+inline VKMMathPointf MeanPoint(const VKMMathVector& sum, int count) {
+  return VKMMathPointf(VKMMathPoint(sum / count));
+}
 
 /// The rotation that best turns the moving offsets onto the projected ones, never a reflection
 /// (Arun, Huang and Blostein, 1987).
 std::optional<VKMMath3x3Matrix> BestRotation(const VKMMath3x3Matrix& crossCovariance);
 
-/// The motion with this rotation that takes the one centre onto the other.
-template <class Pair>
-VKMMathTransformation MotionBetween(const Pair& centres, const VKMMath3x3Matrix& rotation) {
-  const VKMMathVector from = centres.moving.AsVector();
-  return {rotation, centres.projected.AsVector().ToDouble() - rotation * from};
-}
+/// The motion with this rotation that takes the float centre `from` onto the float centre `to`.
+/// Out of line, so that every fit hands over centres rounded to floats: inlined into a fit that has
+/// just rounded them, GCC 12 at -O2 (its straight-line vectoriser) forms two components of the
+/// translation from the unrounded doubles.
+VKMMathTransformation MotionBetween(const VKMMathPointf& from, const VKMMathPointf& to,
+                                    const VKMMath3x3Matrix& rotation);
 
 template <class Pairs, class Pair>
 bool FitRigidMotion(const Pairs& pairs, const Pair& centroids, VKMMathTransformation& motion) {
   const auto rotation = BestRotation(CrossCovariance(pairs, centroids));
-  if (rotation) motion = MotionBetween(centroids, *rotation);
+  if (rotation) motion = MotionBetween(centroids.moving, centroids.projected, *rotation);
   return rotation.has_value();
 }
 

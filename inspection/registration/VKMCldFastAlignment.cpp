@@ -280,7 +280,7 @@ bool VKMCldFastAlignment::_ComputeBestFit2D(const double* frame, const double* a
     if (!rotation.IsIsometry()) return false;
   }
 
-  step = vkm::MotionBetween(centres, rotation);
+  step = vkm::MotionBetween(centres.moving, centres.projected, rotation);
   if (_isRotationLocked && _isTranslationLocked) step.SetVector({});
   if (_isAxisConstrained && _isTranslationNormal) step.SetVector(step.GetVector().Across(unit));
   return true;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
@@ -138,6 +141,80 @@ TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
   const VKMMathPointf from(VKMMathPoint(movingSum / count));
   const VKMMathPointf to(VKMMathPoint(projectedSum / count));
   EXPECT_LT((*step * from.ToDouble()).DistanceTo(to.ToDouble()), 1e-9);
+}
+
+/// Reaches the stages of a step.
+class SteppedAlignment : public VKMCldFastAlignment {
+public:
+  /// The first step, fitted about the constrained axis when one is set, and the two centres it
+  /// was fitted about: the centroids, or the constrained origin as floats.
+  std::optional<std::pair<VKMMathTransformation, PointPair>> FirstStep() {
+    PointPair centres;
+    if (!_ComputeProjections() || !_ComputeBarycenters(centres)) return std::nullopt;
+    double axis[3];
+    GetConstrainedAxis(axis);
+    std::array<double, 9> frame{};
+    _ComputeRotMatrixBetween2Vect(VKMMathVector(axis), {0, 0, 1}, frame.data());
+    VKMMathTransformation step;
+    const bool isFitted =
+        IsConstrainedAxis() ? _ComputeBestFit2D(frame.data(), axis, step) : _ComputeBestFit3D(step);
+    if (!isFitted) return std::nullopt;
+    if (IsConstrainedAxis() && IsConstrainedOrigin()) {
+      double origin[3];
+      GetConstrainedOrigin(origin);
+      centres.moving = centres.projected = VKMMathPointf(VKMMathPoint(origin));
+    }
+    return std::pair(step, centres);
+  }
+};
+
+// Every fit takes its float moving centre onto its float projected centre, not the unrounded
+// means nor the origin's doubles.
+TEST_F(RegistrationTest, AlignmentStepTakesTheFloatCentreOntoThatOfTheProjections) {
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  const VKMMathPoint origin = kCentre + VKMMathVector(0.1, 0.2, 0.3);
+  const struct {
+    const char* name;
+    bool isAboutAxis;
+    bool isThroughOrigin;
+  } cases[] = {{"in space", false, false},
+               {"about an axis", true, false},
+               {"about an axis through a point", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SteppedAlignment fast;
+    fast.SetConstrainedAxis(axis.ToArray().data());
+    fast.SetConstrainedAxis(c.isAboutAxis);
+    fast.SetConstrainedOrigin(origin.ToArray().data());
+    fast.SetConstrainedOrigin(c.isThroughOrigin);
+    Load(fast, Moved(_points, _motion));
+    const auto step = fast.FirstStep();
+    ASSERT_TRUE(step);
+    const auto& [motion, centres] = *step;
+    EXPECT_LT((motion * centres.moving.ToDouble()).DistanceTo(centres.projected.ToDouble()), 1e-9);
+  }
+}
+
+// The pairs are kept in blocks: a scan of several blocks, the last one partly filled, has every
+// point paired with its own projection.
+TEST_F(RegistrationTest, BothRegistrationsPairEveryPointOfAScanOfSeveralBlocks) {
+  const Points scan = Moved(BoxMesh({0, 0, 0}, {100, 100, 100}, 19).points);
+  ASSERT_GT(scan.size(), 2048u);
+  ASSERT_NE(scan.size() % 1024, 0u);
+  VKMCldBestFitByICP icp;
+  VKMCldFastAlignment fast;
+  for (Registration* oper : std::initializer_list<Registration*>{&icp, &fast}) {
+    Load(*oper, Moved(scan, _motion));
+    const VKMMathTransformation found = Result(*oper);
+    double largest = 0;
+    for (const VKMMathPoint& p : scan) {
+      largest = std::max(largest, p.DistanceTo(found * _motion * p));
+    }
+    EXPECT_LT(largest, 0.05);
+    Registration::Statistics statistics;
+    ASSERT_TRUE(oper->GetStatistics(statistics));
+    EXPECT_EQ(statistics.pairCount, std::ssize(scan));
+  }
 }
 
 template <class Oper>
