@@ -101,11 +101,11 @@ double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& re
 
 bool vkm::IsClosedAndFacesInwards(const VKMCldPolygon& piece) {
   // With every point active all triangles count, and the one piece is the one zone.
-  if (UsableTriangles(piece, true).Scope() == TriangleStore::Scope::Active) {
-    const MassProperties mass = MeasureMesh(piece, {}, true);
-    return mass.closedZoneCount == 1 && mass.volume > 0;
+  if (UsableTriangles(piece, true).Scope() == TriangleStore::Scope::Valid) {
+    return piece.IsClosed() && ClosedPieceVolume(piece, {}) > 0;
   }
-  return piece.IsClosed() && ClosedPieceVolume(piece, {}) > 0;
+  const MassProperties mass = MeasureMesh(piece, {}, true);
+  return mass.closedZoneCount == 1 && mass.volume > 0;
 }
 
 void VKMCldPolygonServices::ComputeAreaVolume(double triangle[3][3], unsigned char withVolume,

@@ -23,7 +23,8 @@ MassProperties MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& refere
                            bool onlyActive);
 
 /// The volume that `MeasureMesh` gives, to the last bit, for a mesh that is one closed connected
-/// piece, without looking for its zones.
+/// piece when every valid triangle counts (`onlyActive` false, or every point active), without
+/// looking for its zones.
 double ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference);
 
 /// Whether a mesh that is one connected piece is closed and faces inwards, judged on its active

@@ -15,6 +15,7 @@ struct MeshPieces {
   bool isWholeMesh = false;
 };
 
+/// The pieces of the valid triangles, active or not, each in increasing order.
 MeshPieces PiecesOf(const VKMCldPolygon& mesh);
 
 }  // namespace vkm

@@ -85,10 +85,22 @@ std::optional<std::vector<int>> TurnsToOrient(const TriangleStore& store) {
   return turns;
 }
 
+/// Keeps the winding flags of a store as they are while it is written, and has them found again
+/// when next asked for, on every way out: a store left frozen would answer stale flags for good.
+class FrozenWinding {
+public:
+  explicit FrozenWinding(TriangleStore& store) : _store(store) { _store.BeginEdit(); }
+  ~FrozenWinding() { _store.EndEdit(); }
+  FrozenWinding(const FrozenWinding&) = delete;
+  FrozenWinding& operator=(const FrozenWinding&) = delete;
+
+private:
+  TriangleStore& _store;
+};
+
 void Turn(TriangleStore& store, std::span<const int> triangles) {
-  store.BeginEdit();
+  const FrozenWinding frozen(store);
   for (const int triangle : triangles) store.ReverseTriangle(triangle);
-  store.EndEdit();
 }
 
 /// One mesh of the boolean. Its *facets* are its untouched triangles, under their numbers, then the
@@ -326,10 +338,9 @@ HRESULT CombineOriented(VKMIPolyMesh& firstMesh, const VKMIPolyMesh& secondMesh,
 
   // The winding flags are found again when next asked for, not kept up at every write.
   ResultWriter writer(firstMesh, points);
-  firstMesh.Store().BeginEdit();
+  const FrozenWinding frozen(firstMesh.Store());
   writer.KeepOfFirst(first, keptSide);
   if (addsSecond) writer.AddOfSecond(second, keptSide);
-  firstMesh.Store().EndEdit();
   return S_OK;
 }
 

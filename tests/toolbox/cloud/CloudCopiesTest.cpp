@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VKMCldColorServices.h"
+#include "VKMCldPolygonServices.h"
 #include "VKMCldProjectCloudOnPlane.h"
 #include "VKMCldSegmentAttr.h"
 #include "VKMCldSurveyPntAttr.h"
@@ -243,6 +244,62 @@ TEST(CopyMesh, KeepsUsedPointsAndTurnsOnlyClosedActivePiecesThatFaceInwards) {
     EXPECT_EQ(copy->GetValidPointCount(), c.pointCount);
     EXPECT_EQ(copy->GetValidTriangleCount(), 12 * (c.pointCount / 8));
     EXPECT_NEAR(Volume(ArraysOf(*newBody)), c.volume, 1e-9);
+  }
+}
+
+// A mesh that is its own only piece is copied without a split; the copy must be what copying
+// piece by piece gives: each piece measured on its active triangles, turned when it is one closed
+// zone of positive volume.
+TEST(CopyMesh, CopiesAOnePieceMeshAsItsPieceWouldBeCopied) {
+  const vkm::IndexedMesh inward = TurnedOver(Moved(BoxMesh({0, 0, 0}, {2, 2, 2}), kSkewMotion));
+  // Large enough that what is left would still measure as facing inwards.
+  vkm::IndexedMesh open = TurnedOver(Moved(BoxMesh({0, 0, 0}, {6, 6, 6}), kSkewMotion));
+  open.triangles.pop_back();
+  vkm::IndexedMesh flat{
+      .points = {kSkewMotion * VKMMathPoint(0, 0, 0), kSkewMotion * VKMMathPoint(1, 0, 0),
+                 kSkewMotion * VKMMathPoint(0, 1, 0)},
+      .triangles = {{0, 1, 2}, {0, 2, 1}}};
+  const struct {
+    const char* name;
+    vkm::IndexedMesh arrays;
+    bool readdsTriangle;  // removes triangle 2 and adds it again under a new number
+    int hiddenPosition;   // 0 for none
+  } cases[] = {
+      {"inwards", inward, false, 0},
+      {"open", open, false, 0},
+      {"closed without volume", flat, false, 0},
+      {"not orientable", MoebiusMesh(2, 1, 12), false, 0},
+      {"a triangle added again", inward, true, 0},
+      {"a hidden corner", inward, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vkm::ScopedFactory factory;
+    VKMCldBody* const body = MakeCloudBody(factory);
+    VKMCldPolygon* const mesh = AddMesh(body, c.arrays);
+    if (c.readdsTriangle) {
+      const auto corners = mesh->GetCorners(2);
+      mesh->RemoveTriangle(2);
+      mesh->AddTriangle(corners);
+    }
+    if (c.hiddenPosition != 0) mesh->SetActiveAt(c.hiddenPosition, false);
+    ASSERT_EQ(mesh->GetTriangleStore().ConnectedPieces().size(), 1U);
+
+    VKMCldBody* const expectedBody = MakeCloudBody(factory);
+    VKMCldPolygon* const expected = factory->CreateCldPolygon(expectedBody);
+    for (VKMCldPolygon* const part : mesh->CreateConnectedMeshes()) {
+      double area = 0, volume = 0;
+      int zoneCount = 0, closedCount = 0;
+      VKMCldPolygonServices::ComputePolygonAreaVolume(part, area, volume, zoneCount, closedCount,
+                                                      1);
+      if (closedCount == 1 && volume > 0) part->ReverseAllTriangles();
+      expected->AddArrays(part->GetArrays());
+    }
+    VKMCldBody* newBody = nullptr;
+    VKMCldPolygon* const copy = VKMCldTopServices::CopyMesh(body, newBody);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetArrays().points, expected->GetArrays().points);
+    EXPECT_EQ(copy->GetArrays().triangles, expected->GetArrays().triangles);
   }
 }
 

@@ -106,5 +106,35 @@ TEST(PolyBoolean, OrientsShuffledOperandsFirst) {
   ExpectSolid(Combined(TurnedOver(shuffled(cube)), shuffled(TurnedOver(corner)), 1), 27 + 8 - 1);
 }
 
+// The result's winding flags are kept frozen while it is written; afterwards they must follow
+// edits again, so that the oriented corners still bound the solid.
+TEST(PolyBoolean, LeavesWindingFlagsThatFollowLaterEdits) {
+  const auto first = MakePolyMesh(Moved(BoxMesh({0, 0, 0}, {2, 2, 2}), kSkewMotion));
+  const auto second = MakePolyMesh(Moved(BoxMesh({1, 1, 1}, {3, 3, 3}), kSkewMotion));
+  VKMPolyBooleanOper oper;
+  oper.SetFirstOperand(*first);
+  oper.SetSecondOperand(*second);
+  oper.SetBooleanOperation(VKMPolyBooleanOper::Union);
+  ASSERT_TRUE(SUCCEEDED(oper.Run()));
+
+  TriangleStore& store = first->Store();
+  const std::vector<int> triangles = store.Triangles();
+  for (const int turned : {triangles[triangles.size() / 2], triangles.back()}) {
+    ASSERT_TRUE(store.ReverseTriangle(turned));
+  }
+  double volume = 0;
+  for (const int triangle : triangles) {
+    const auto [a, b, c] = store.OrientedCorners(triangle);
+    const VKMMathPoint corner = store.Vertices().VertexPosition(a);
+    volume += Dot(TriangleCross(corner, store.Vertices().VertexPosition(b),
+                                store.Vertices().VertexPosition(c)),
+                  corner.AsVector()) /
+              6;
+  }
+  EXPECT_TRUE(store.IsOriented());
+  EXPECT_FALSE(store.OrientationFlag(triangles.back()));
+  EXPECT_NEAR(volume, 8 + 8 - 1, 1e-9);
+}
+
 }  // namespace
 }  // namespace vkm::test
