@@ -203,8 +203,9 @@ private:
 class ContoursNear {
 public:
   ContoursNear(const Plan& plan, const std::vector<Points>& contours, double radius) {
-    // Two points within the radius lie in the same cell or in neighbouring ones.
-    const double cellSize = 2 * radius > 0 && std::isfinite(2 * radius) ? 2 * radius : 1;
+    // Two points within the radius lie in the same cell or in neighbouring ones. An infinite
+    // radius gives infinite cells, which puts every point in the one cell 0.
+    const double cellSize = radius > 0 ? 2 * radius : 1;
     const auto cellOf = [&](const VKMMathPoint& point) {
       Cell cell;
       for (int axis = 0; axis < 3; ++axis) {

@@ -179,6 +179,22 @@ TEST(ZLevels, FailWithoutSoundContoursButTakeCrossingOnes) {
   EXPECT_NEAR(PlanArea(*cross), 16, 1e-6);
 }
 
+TEST(ZLevels, CrustRemovesTrianglesOnOneContourWithinAnyResolution) {
+  // The cone keeps its four bands of 80 triangles; with no bound on the resolution, every vertex
+  // lies on every contour and no triangle is left.
+  const struct {
+    double resolution;
+    int triangles;
+  } cases[] = {{1e-3, 320}, {HUGE_VAL, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    const ScopedFactory factory(VKMTolerance({.resolution = c.resolution}));
+    const VKMCldPolygon* cone = TerrainOf(factory, HillContours(5, 40, 0));
+    ASSERT_NE(cone, nullptr);
+    EXPECT_EQ(cone->GetTriangleCount(), c.triangles);
+  }
+}
+
 /// Lip and far points alternate.
 Points WallOf(VKMGeoFactory* factory, const Points& contour, VKMBody* solid = nullptr) {
   VKMCldTopExcavationOper oper(factory);
