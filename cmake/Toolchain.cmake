@@ -15,6 +15,9 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -ffp-contract=off -fno-sem
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 raises these inside the standard library's strings and vectors on correct code.
   add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+  # GCC 12's straight-line vectoriser at -O2 was seen to drop a rounding to float: a point rounded
+  # to floats and widened again came back as the unrounded doubles in two of its three coordinates.
+  add_compile_options(-fno-tree-slp-vectorize)
 endif()
 
 if(VARNHOLT_SANITIZE)
