@@ -1,6 +1,7 @@
 #include "benchmarks/support/Targets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -51,8 +52,11 @@ public:
       double figure =
           counter != run.counters.end() ? counter->second.value : run.GetAdjustedCPUTime();
       if (run.error_occurred) figure = std::numeric_limits<double>::quiet_NaN();
+      // A side that failed in any of its turns keeps the failure, whichever turn it was.
       const auto [entry, isNew] = _figures.try_emplace(run.run_name.function_name, figure);
-      if (!isNew && !(entry->second <= figure)) entry->second = figure;
+      if (!isNew && !std::isnan(entry->second) && !(entry->second <= figure)) {
+        entry->second = figure;
+      }
     }
     if (!measured.empty()) ConsoleReporter::ReportRuns(measured);
   }
