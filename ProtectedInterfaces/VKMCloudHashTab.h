@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VKMCloudHTabCell.h"
+#include "platform/math/LargeArrays.h"
 
 /// Chained hash table of pointers to the caller's cells, no two of them equal.
 ///
@@ -67,7 +68,7 @@ public:
 
   int Size() const { return static_cast<int>(_entries.size()); }
   int MaxCells() const { return _capacity; }
-  int MaxKeys() const { return static_cast<int>(_heads.size()); }
+  int MaxKeys() const { return static_cast<int>(_chains.size()); }
 
   /// Counts, in each chain, the distinct keys other than that of its first cell. Answers the total.
   int StatCollisions(int& maxCollisions, int& collidingBuckets) const;
@@ -87,6 +88,12 @@ private:
     int next;
   };
 
+  /// Both ends of a chain; `last` means nothing while `first` is `kNoEntry`.
+  struct Chain {
+    int first;
+    int last;
+  };
+
   /// Where a walk along a chain stops: at `entry`, reached from `previous`.
   struct ChainPosition {
     int previous;
@@ -95,17 +102,29 @@ private:
 
   /// `key` modulo the bucket count.
   std::size_t BucketOf(unsigned int key) const;
+  /// The bit of a key in the summary of its chain.
+  static std::uint8_t SummaryBit(unsigned int key);
+  bool MayHold(std::size_t bucket, unsigned int key) const;
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
   int FirstWithKey(int entry, unsigned int key) const;
   int& LinkAfter(int previous, unsigned int key);
   int& LinkTo(int entry);
+  void Append(std::size_t bucket, unsigned int key, int entry);
+  void Summarize(std::size_t bucket);
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);
 
-  std::vector<int> _heads;
-  std::vector<HshBucket> _entries;
-  std::vector<const VKMCloudHTabCell*> _cells;  // in step with the entries
+  // A large table is read at random: its arrays lie on huge pages. Each chain has a summary, the
+  // bits of the keys it holds, which is small enough to stay in the cache: an insertion whose key
+  // is in no chain of its bucket, the usual case, neither reads a chain head nor walks a chain.
+  template <class Value>
+  using Array = std::vector<Value, vkm::HugePageAllocator<Value>>;
+
+  Array<Chain> _chains;
+  Array<std::uint8_t> _summaries;  // in step with the chains; zero for an empty chain
+  Array<HshBucket> _entries;
+  Array<const VKMCloudHTabCell*> _cells;  // in step with the entries
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;

@@ -64,8 +64,8 @@ VKMCloudHashTab::~VKMCloudHashTab() = default;
 bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   if (!cell) return false;
   const unsigned int key = cell->GetKey();
-  const ChainPosition end = Find(*cell, key);
-  if (end.entry != kNoEntry) return false;
+  const std::size_t bucket = BucketOf(key);
+  if (MayHold(bucket, key) && Find(*cell, key).entry != kNoEntry) return false;
 
   // The capacity is only a count. The storage grows geometrically whatever the increment, which
   // keeps filling linear.
@@ -74,12 +74,14 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   _entries.push_back({key, kNoEntry});
   _cells.push_back(cell);
   _capacity = capacity;
-  LinkAfter(end.previous, key) = Size() - 1;
+  Append(bucket, key, Size() - 1);
   return true;
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {
-  return probe ? CellAt(Find(*probe, probe->GetKey()).entry) : nullptr;
+  if (!probe) return nullptr;
+  const unsigned int key = probe->GetKey();
+  return MayHold(BucketOf(key), key) ? CellAt(Find(*probe, key).entry) : nullptr;
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
@@ -88,10 +90,15 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
   const auto [previous, entry] = Find(*cell, key);
   if (entry == kNoEntry) return nullptr;
 
+  const std::size_t bucket = BucketOf(key);
   LinkAfter(previous, key) = _entries[entry].next;
+  if (_chains[bucket].last == entry) _chains[bucket].last = previous;
+  Summarize(bucket);
   const int last = Size() - 1;
   if (entry != last) {
     LinkTo(last) = entry;
+    Chain& moved = _chains[BucketOf(_entries[last].key)];
+    if (moved.last == last) moved.last = entry;
     _entries[entry] = _entries[last];
     _cells[entry] = _cells[last];
   }
@@ -102,7 +109,8 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
 }
 
 void VKMCloudHashTab::RemoveAll() {
-  std::ranges::fill(_heads, kNoEntry);
+  std::ranges::fill(_chains, Chain{kNoEntry, kNoEntry});
+  std::ranges::fill(_summaries, std::uint8_t{0});
   _entries.clear();
   _cells.clear();
   _synonym = kNoEntry;
@@ -126,7 +134,7 @@ VKMCloudHTabCell* VKMCloudHashTab::Next(const VKMCloudHTabCell* cell) const {
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::FirstSynonym(unsigned int key) {
-  _synonym = FirstWithKey(_heads[BucketOf(key)], key);
+  _synonym = FirstWithKey(_chains[BucketOf(key)].first, key);
   return CellAt(_synonym);
 }
 
@@ -137,13 +145,18 @@ VKMCloudHTabCell* VKMCloudHashTab::NextSynonym() {
 }
 
 void VKMCloudHashTab::PrefetchHead(unsigned int key) const {
-  __builtin_prefetch(&_heads[BucketOf(key)]);
+  const std::size_t bucket = BucketOf(key);
+  __builtin_prefetch(&_summaries[bucket]);
+  __builtin_prefetch(&_chains[bucket], 1);
 }
 
 void VKMCloudHashTab::PrefetchChain(unsigned int key) const {
-  // The head is in the cache by now when `PrefetchHead` came early enough; the first entry is not.
-  const int first = _heads[BucketOf(key)];
-  if (first != kNoEntry) __builtin_prefetch(&_entries.data()[first]);
+  // The chain's ends are in the cache by now when `PrefetchHead` came early enough; the entry that
+  // the insertion reads, or links the new one from, is not.
+  const std::size_t bucket = BucketOf(key);
+  if (_summaries[bucket] == 0) return;
+  const Chain& chain = _chains[bucket];
+  __builtin_prefetch(&_entries.data()[MayHold(bucket, key) ? chain.first : chain.last], 1);
 }
 
 void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys(), increment)); }
@@ -151,7 +164,7 @@ void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys()
 int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) const {
   ChainTally tally;
   std::vector<unsigned int> keys;
-  for (const int head : _heads) {
+  for (const auto [head, last] : _chains) {
     if (head == kNoEntry) continue;
     keys.clear();
     for (int entry = head; entry != kNoEntry; entry = _entries[entry].next) {
@@ -168,7 +181,7 @@ int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) c
 
 int VKMCloudHashTab::StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& emptyBuckets) const {
   ChainTally tally;
-  for (const int head : _heads) {
+  for (const auto [head, last] : _chains) {
     if (head == kNoEntry) continue;
     int synonyms = 0;
     for (int entry = _entries[head].next; entry != kNoEntry; entry = _entries[entry].next) {
@@ -178,7 +191,7 @@ int VKMCloudHashTab::StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& em
   }
   maxSynonyms = tally.largest;
   synonymBuckets = tally.chains;
-  emptyBuckets = static_cast<int>(std::ranges::count(_heads, kNoEntry));
+  emptyBuckets = static_cast<int>(std::ranges::count(_summaries, std::uint8_t{0}));
   return tally.total;
 }
 
@@ -188,7 +201,7 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
                                                      unsigned int key) const {
   // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
   const auto matches = [&](const auto* stored) { return stored == &cell || cell.IsEqual(stored); };
-  ChainPosition position{kNoEntry, _heads[BucketOf(key)]};
+  ChainPosition position{kNoEntry, _chains[BucketOf(key)].first};
   while (position.entry != kNoEntry) {
     const HshBucket& stored = _entries[position.entry];
     if (stored.key == key && matches(_cells[position.entry])) break;
@@ -202,8 +215,18 @@ std::size_t VKMCloudHashTab::BucketOf(unsigned int key) const {
   // "Faster remainder by direct computation", 2019), exact for 32-bit keys and bucket counts. A
   // division would stand between each key and the load of its chain head.
   const std::uint64_t fraction = _bucketReciprocal * key;
-  const std::uint64_t count = _heads.size();
+  const std::uint64_t count = _chains.size();
   return ((fraction >> 32) * count + (((fraction & 0xffffffffu) * count) >> 32)) >> 32;
+}
+
+std::uint8_t VKMCloudHashTab::SummaryBit(unsigned int key) {
+  // The keys of one chain agree modulo the bucket count: the bit comes from all of the key's bits.
+  constexpr unsigned int kGoldenMultiplier = 0x9e3779b1u;
+  return static_cast<std::uint8_t>(1u << ((key * kGoldenMultiplier) >> 29));
+}
+
+bool VKMCloudHashTab::MayHold(std::size_t bucket, unsigned int key) const {
+  return (_summaries[bucket] & SummaryBit(key)) != 0;
 }
 
 int VKMCloudHashTab::FirstWithKey(int entry, unsigned int key) const {
@@ -212,13 +235,31 @@ int VKMCloudHashTab::FirstWithKey(int entry, unsigned int key) const {
 }
 
 int& VKMCloudHashTab::LinkAfter(int previous, unsigned int key) {
-  return previous == kNoEntry ? _heads[BucketOf(key)] : _entries[previous].next;
+  return previous == kNoEntry ? _chains[BucketOf(key)].first : _entries[previous].next;
 }
 
 int& VKMCloudHashTab::LinkTo(int entry) {
   int* link = &LinkAfter(kNoEntry, _entries[entry].key);
   while (*link != entry) link = &_entries[*link].next;
   return *link;
+}
+
+void VKMCloudHashTab::Append(std::size_t bucket, unsigned int key, int entry) {
+  // Only the summary is tested: the load of the chain's last entry then holds up no decision, and
+  // the waits of consecutive insertions overlap.
+  Chain& chain = _chains[bucket];
+  std::uint8_t& summary = _summaries[bucket];
+  (summary == 0 ? chain.first : _entries[chain.last].next) = entry;
+  chain.last = entry;
+  summary |= SummaryBit(key);
+}
+
+void VKMCloudHashTab::Summarize(std::size_t bucket) {
+  std::uint8_t summary = 0;
+  for (int entry = _chains[bucket].first; entry != kNoEntry; entry = _entries[entry].next) {
+    summary |= SummaryBit(_entries[entry].key);
+  }
+  _summaries[bucket] = summary;
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::CellAt(int entry) const {
@@ -235,11 +276,20 @@ void VKMCloudHashTab::Reserve(std::size_t count) {
 }
 
 void VKMCloudHashTab::Rehash(int bucketCount) {
-  Allocate([&] { _heads = std::vector<int>(bucketCount, kNoEntry); });
-  _bucketReciprocal = std::numeric_limits<std::uint64_t>::max() / _heads.size() + 1;
+  Allocate([&] {
+    Array<Chain> chains(bucketCount, Chain{kNoEntry, kNoEntry});
+    _summaries = Array<std::uint8_t>(bucketCount, 0);
+    _chains.swap(chains);
+  });
+  _bucketReciprocal = std::numeric_limits<std::uint64_t>::max() / _chains.size() + 1;
   // Prepending from the last entry backwards leaves every chain in storage order.
   for (int entry = Size() - 1; entry >= 0; --entry) {
-    _entries[entry].next = std::exchange(LinkAfter(kNoEntry, _entries[entry].key), entry);
+    const unsigned int key = _entries[entry].key;
+    const std::size_t bucket = BucketOf(key);
+    Chain& chain = _chains[bucket];
+    if (chain.first == kNoEntry) chain.last = entry;
+    _entries[entry].next = std::exchange(chain.first, entry);
+    _summaries[bucket] |= SummaryBit(key);
   }
   _synonym = kNoEntry;
 }
