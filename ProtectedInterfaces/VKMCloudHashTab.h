@@ -56,10 +56,10 @@ public:
   VKMCloudHTabCell* FirstSynonym(unsigned int key);
   VKMCloudHTabCell* NextSynonym();
 
-  /// Hints for a caller that knows its next keys, which change nothing. Inserting or locating a
-  /// cell waits on the memory of its chain, one load after the other, once the table outgrows the
-  /// cache. `PrefetchHead(key)` some insertions ahead, then `PrefetchChain(key)` a few insertions
-  /// ahead, start those loads early, so that the waits of several insertions overlap.
+  /// Hints for a caller that knows its next keys, which change nothing. Once the table outgrows
+  /// the cache, inserting or locating a cell that may be stored waits on the memory of its chain,
+  /// one load after the other. `PrefetchHead(key)` some insertions ahead, then `PrefetchChain(key)`
+  /// a few insertions ahead, start those loads early, so that the waits overlap.
   void PrefetchHead(unsigned int key) const;
   void PrefetchChain(unsigned int key) const;
 
@@ -83,15 +83,16 @@ private:
   static constexpr int kNoEntry = -1;
 
   /// The key lies beside the link and the cell apart, so that walking a chain reads little memory.
+  /// A chain is linked from its newest entry to its oldest: `next` is the one inserted before.
   struct HshBucket {
     unsigned int key;
     int next;
   };
 
-  /// Both ends of a chain; `last` means nothing while `first` is `kNoEntry`.
+  /// A chain: its newest entry and a summary, one bit for each key it holds.
   struct Chain {
-    int first;
-    int last;
+    int newest;
+    std::uint32_t summary;
   };
 
   /// Where a walk along a chain stops: at `entry`, reached from `previous`.
@@ -102,27 +103,25 @@ private:
 
   /// `key` modulo the bucket count.
   std::size_t BucketOf(unsigned int key) const;
-  /// The bit of a key in the summary of its chain.
-  static std::uint8_t SummaryBit(unsigned int key);
-  bool MayHold(std::size_t bucket, unsigned int key) const;
+  static std::uint32_t SummaryBit(unsigned int key);
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
-  int FirstWithKey(int entry, unsigned int key) const;
+  /// The entry of `key` that comes first after `after` in chain order, from the chain's start when
+  /// `after` is `kNoEntry`.
+  int FollowingWithKey(unsigned int key, int after) const;
   int& LinkAfter(int previous, unsigned int key);
   int& LinkTo(int entry);
-  void Append(std::size_t bucket, unsigned int key, int entry);
   void Summarize(std::size_t bucket);
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);
 
-  // A large table is read at random: its arrays lie on huge pages. Each chain has a summary, the
-  // bits of the keys it holds, which is small enough to stay in the cache: an insertion whose key
-  // is in no chain of its bucket, the usual case, neither reads a chain head nor walks a chain.
+  // A large table is read at random, and its arrays lie on huge pages. An insertion whose key is
+  // in no summary, the usual case, reads its chain's newest entry and links the new entry to it:
+  // nothing waits for that load, so the waits of consecutive insertions overlap.
   template <class Value>
   using Array = std::vector<Value, vkm::HugePageAllocator<Value>>;
 
   Array<Chain> _chains;
-  Array<std::uint8_t> _summaries;  // in step with the chains; zero for an empty chain
   Array<HshBucket> _entries;
   Array<const VKMCloudHTabCell*> _cells;  // in step with the entries
   int _cellsIncrement;

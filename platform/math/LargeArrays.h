@@ -22,12 +22,12 @@ public:
 
   HugePageAllocator() = default;
   template <class Other>
-  explicit HugePageAllocator(const HugePageAllocator<Other>&) {}
+  HugePageAllocator(const HugePageAllocator<Other>&) {}
 
   Value* allocate(std::size_t count) {
     const std::size_t bytes = Bytes(count);
     if (bytes < kHugePage) return static_cast<Value*>(::operator new(count * sizeof(Value)));
-    void* block = ::operator new(bytes, std::align_val_t{kHugePage});
+    void* block = ::operator new (bytes, std::align_val_t{kHugePage});
     AdviseHugePages(block, bytes);
     return static_cast<Value*>(block);
   }
@@ -36,7 +36,7 @@ public:
     if (Bytes(count) < kHugePage) {
       ::operator delete(block);
     } else {
-      ::operator delete(block, std::align_val_t{kHugePage});
+      ::operator delete (block, std::align_val_t{kHugePage});
     }
   }
 
@@ -48,7 +48,7 @@ public:
 private:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-  /// Whole huge pages for a large block, which the array's own growth keeps rare.
+  /// The bytes taken for `count` values: whole huge pages for a large block.
   static std::size_t Bytes(std::size_t count) {
     if (count > (static_cast<std::size_t>(-1) - kHugePage) / sizeof(Value)) throw std::bad_alloc();
     const std::size_t bytes = count * sizeof(Value);

@@ -123,6 +123,32 @@ TEST(HashTable, WalksSynonymsAndCountsChains) {
   EXPECT_EQ(table.FirstSynonym(129), nullptr);
 }
 
+TEST(HashTable, WalksSynonymsInChainOrderThroughRemovalsAndInsertions) {
+  // All in bucket 1 of 32. Removing the first cell moves the last one into its place in storage,
+  // not in its chain.
+  const KeyedCell cells[] = {{1, 0}, {33, 1}, {1, 2}, {1, 3}, {1, 4}, {33, 1}};
+  VKMCloudHashTab table;
+  for (int i = 0; i < 4; ++i) table.Insert(&cells[i]);
+  EXPECT_EQ(table.Remove(&cells[0]), &cells[0]);
+  EXPECT_EQ(StorageOrder(table), (Cells{&cells[3], &cells[1], &cells[2]}));
+
+  EXPECT_EQ(table.FirstSynonym(1), &cells[2]);
+  EXPECT_TRUE(table.Insert(&cells[4]));
+  EXPECT_EQ(table.NextSynonym(), &cells[3]);
+  EXPECT_EQ(table.NextSynonym(), &cells[4]);
+  EXPECT_EQ(table.NextSynonym(), nullptr);
+
+  // A key that left its chain is looked for no more, and comes back.
+  EXPECT_EQ(table.Remove(&cells[1]), &cells[1]);
+  EXPECT_EQ(table.Locate(&cells[5]), nullptr);
+  EXPECT_EQ(table.FirstSynonym(33), nullptr);
+  EXPECT_TRUE(table.Insert(&cells[5]));
+  EXPECT_FALSE(table.Insert(&cells[1]));
+  EXPECT_EQ(table.Locate(&cells[1]), &cells[5]);
+  int largest = -1, buckets = -1, empty = -1;
+  EXPECT_EQ(table.StatSynonyms(largest, buckets, empty), 2);
+}
+
 TEST(HashTable, ChainsEachKeyByItsRemainderForAnyBucketCount) {
   std::mt19937 random(5);
   for (const int keys : {34, 106, 999'998}) {
