@@ -83,7 +83,8 @@ private:
   static constexpr int kNoEntry = -1;
 
   /// The key lies beside the link and the cell apart, so that walking a chain reads little memory.
-  /// A chain is linked from its newest entry to its oldest: `next` is the one inserted before.
+  /// A chain is linked from its last entry back to its first: `next` is the entry before it in
+  /// the chain.
   struct HshBucket {
     unsigned int key;
     int next;

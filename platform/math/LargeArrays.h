@@ -18,6 +18,8 @@ VKM_EXPORT void AdviseHugePages(void* block, std::size_t bytes);
 template <class Value>
 class HugePageAllocator {
 public:
+  static_assert(alignof(Value) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                "a small block has the alignment of plain operator new");
   using value_type = Value;
 
   HugePageAllocator() = default;
