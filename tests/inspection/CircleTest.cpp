@@ -171,7 +171,10 @@ TEST(CircumscribedCircle, OfANoisyRingEqualsABruteForceSearch) {
 
 TEST(CircumscribedCircle, OfStretchedNoisyRingsEqualsABruteForceSearch) {
   // On a stretched ring a vertex often lies on a smaller circle once a neighbour has gone: the
-  // queue entry of its earlier, larger circle must not stand for it.
+  // queue entry of its earlier, larger circle must not stand for it. The rings are tilted and off
+  // the origin.
+  const VKMMathVector2D along(std::cos(0.7), std::sin(0.7)), across(-along.y, along.x);
+  const VKMMathPoint2D centre(40, -15);
   Random random;
   for (int trial = 0; trial < 600; ++trial) {
     const int count = 6 + trial % 20;
@@ -181,7 +184,8 @@ TEST(CircumscribedCircle, OfStretchedNoisyRingsEqualsABruteForceSearch) {
     for (int k = 0; k < count; ++k) {
       const double angle = random.Uniform(0, VKM2PI);
       const double radius = random.Uniform(10, 10 + noise);
-      points.push_back({stretch * radius * std::cos(angle), radius * std::sin(angle)});
+      points.push_back(centre + stretch * radius * std::cos(angle) * along +
+                       radius * std::sin(angle) * across);
     }
     ASSERT_NEAR(Circumscribed(points).GetRayon(), BruteForceRadius(points), 1e-9) << trial;
   }
