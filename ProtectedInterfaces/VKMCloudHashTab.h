@@ -112,6 +112,8 @@ private:
   int& LinkAfter(int previous, unsigned int key);
   int& LinkTo(int entry);
   void Summarize(std::size_t bucket);
+  /// The keys of a chain from its last entry back.
+  void KeysOf(const Chain& chain, std::vector<unsigned int>& keys) const;
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);

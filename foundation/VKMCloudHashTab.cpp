@@ -160,10 +160,7 @@ int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) c
   std::vector<unsigned int> keys;
   for (const Chain& chain : _chains) {
     if (chain.newest == kNoEntry) continue;
-    keys.clear();
-    for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
-      keys.push_back(_entries[entry].key);
-    }
+    KeysOf(chain, keys);
     std::ranges::sort(keys);
     const auto distinctKeys = std::unique(keys.begin(), keys.end()) - keys.begin();
     tally.Add(static_cast<int>(distinctKeys) - 1);
@@ -178,10 +175,7 @@ int VKMCloudHashTab::StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& em
   std::vector<unsigned int> keys;
   for (const Chain& chain : _chains) {
     if (chain.newest == kNoEntry) continue;
-    keys.clear();
-    for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
-      keys.push_back(_entries[entry].key);
-    }
+    KeysOf(chain, keys);
     // The chain's first cell is the oldest, at the end of the walk.
     tally.Add(static_cast<int>(std::ranges::count(keys, keys.back())) - 1);
   }
@@ -247,6 +241,13 @@ void VKMCloudHashTab::Summarize(std::size_t bucket) {
   chain.summary = 0;
   for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
     chain.summary |= SummaryBit(_entries[entry].key);
+  }
+}
+
+void VKMCloudHashTab::KeysOf(const Chain& chain, std::vector<unsigned int>& keys) const {
+  keys.clear();
+  for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
+    keys.push_back(_entries[entry].key);
   }
 }
 
