@@ -20,6 +20,10 @@ constexpr bool IsOctant(Position position) {
 /// The bit of a position that tells the side along an axis.
 constexpr int SideBit(int axis) { return 4 >> axis; }
 
+bool IsFinite(const std::array<float, 3>& xyz) {
+  return std::ranges::all_of(xyz, [](float coordinate) { return std::isfinite(coordinate); });
+}
+
 std::unique_ptr<Node> Clone(const Node* node) {
   if (!node) return nullptr;
   if (node->IsLeaf()) {
@@ -41,14 +45,6 @@ struct VKMCldOctree::Entry {
   std::array<float, 3> xyz;
   int number;
 };
-
-namespace {
-
-bool IsFinite(const std::array<float, 3>& xyz) {
-  return std::ranges::all_of(xyz, [](float coordinate) { return std::isfinite(coordinate); });
-}
-
-}  // namespace
 
 VKMCldOctree::Info& VKMCldOctree::Info::operator+=(const Info& other) {
   _height = std::max(_height, other._height);
@@ -120,13 +116,11 @@ void VKMCldOctree::Build(const VKMCldBody* body, const Strategy& strategy) {
   const std::vector<int> numbers = body->GetPointNumbers();
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
-  bool isFinite = true;
   for (const int number : numbers) {
     const Entry& entry =
         entries.emplace_back(body->GetPointByNumber(number).ToArray<float>(), number);
-    isFinite = isFinite && IsFinite(entry.xyz);
+    if (!IsFinite(entry.xyz)) return;
   }
-  if (!isFinite) return;
   _body = body;
   StartBuild(entries, body->GetBoundingBox());
   _body = nullptr;
