@@ -302,8 +302,9 @@ private:
   using Entries = std::span<Entry>;
 
   void InitBuild(const Strategy& strategy);
-  void StartBuild(Entries entries);
-  bool CalcRootOriginAndSize(Entries entries);
+  /// The root cube comes from `box`.
+  void StartBuild(Entries entries, const VKMMathBox& box);
+  bool CalcRootOriginAndSize(const VKMMathBox& box);
   bool IsLeafCell(int count, float size, int depth) const;
   std::unique_ptr<Node> BuildRec(const float* center, float size, Entries entries, int depth);
   static std::array<Entries, NbPos> SortByPos(const float* center, Entries entries);

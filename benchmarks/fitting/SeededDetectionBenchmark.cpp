@@ -29,6 +29,10 @@ void BuildOctree(benchmark::State& state) {
   const ScopedFactory factory;
   VKMCldBody* body = Tube(factory, state.range(0));
   VKMCldOctreeOper builder;
+  // The first build after the body is made faults in fresh pages, several milliseconds at the large
+  // size and more on a busy machine. It would weigh half in the large size's two iterations and a
+  // fortieth in the small size's, so both sides time later builds only.
+  builder.BuildOctree(body, kLeafSize);
   for (auto _ : state) builder.BuildOctree(body, kLeafSize);
 }
 

@@ -1,6 +1,7 @@
 #include "VKMCldOctree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/cloud/VKMCldBody.h"
 
@@ -18,6 +19,10 @@ constexpr bool IsOctant(Position position) {
 
 /// The bit of a position that tells the side along an axis.
 constexpr int SideBit(int axis) { return 4 >> axis; }
+
+bool IsFinite(const std::array<float, 3>& xyz) {
+  return std::ranges::all_of(xyz, [](float coordinate) { return std::isfinite(coordinate); });
+}
 
 std::unique_ptr<Node> Clone(const Node* node) {
   if (!node) return nullptr;
@@ -112,10 +117,12 @@ void VKMCldOctree::Build(const VKMCldBody* body, const Strategy& strategy) {
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
   for (const int number : numbers) {
-    entries.push_back({body->GetPointByNumber(number).ToArray<float>(), number});
+    const Entry& entry =
+        entries.emplace_back(body->GetPointByNumber(number).ToArray<float>(), number);
+    if (!IsFinite(entry.xyz)) return;
   }
   _body = body;
-  StartBuild(entries);
+  StartBuild(entries, body->GetBoundingBox());
   _body = nullptr;
 }
 
@@ -124,11 +131,15 @@ void VKMCldOctree::Build(int count, int* numbers, const float* xyz, const Strate
   if (count < 1 || !numbers || !xyz) return;
   std::vector<Entry> entries;
   entries.reserve(count);
+  VKMMathBox box;
   for (const int number : std::span(numbers, count)) {
     if (number < 1) return;
-    entries.push_back({VKMMathPointf(xyz + 3 * std::ptrdiff_t{number - 1}).ToArray(), number});
+    const Entry& entry =
+        entries.emplace_back(VKMMathPointf(xyz + 3 * std::ptrdiff_t{number - 1}).ToArray(), number);
+    if (!IsFinite(entry.xyz)) return;
+    box.AddInside(VKMMathPoint(entry.xyz));
   }
-  StartBuild(entries);
+  StartBuild(entries, box);
   std::ranges::transform(entries, numbers, &Entry::number);
 }
 
@@ -145,20 +156,12 @@ void VKMCldOctree::InitBuild(const Strategy& strategy) {
   _strategy = strategy;
 }
 
-void VKMCldOctree::StartBuild(Entries entries) {
-  if (CalcRootOriginAndSize(entries)) _root = BuildRec(RootOrigin(), _rootSize, entries, 1);
+void VKMCldOctree::StartBuild(Entries entries, const VKMMathBox& box) {
+  if (CalcRootOriginAndSize(box)) _root = BuildRec(RootOrigin(), _rootSize, entries, 1);
 }
 
-bool VKMCldOctree::CalcRootOriginAndSize(Entries entries) {
-  VKMMathBox box;
-  for (const Entry& entry : entries) {
-    const VKMMathPoint point(entry.xyz);
-    if (!point.IsFinite()) return false;
-    box.AddInside(point);
-  }
-  if (_body) box = _body->GetBoundingBox();
+bool VKMCldOctree::CalcRootOriginAndSize(const VKMMathBox& box) {
   const double extent = std::ranges::max(box.GetDiagonal().ToArray());
-
   auto edge = static_cast<float>(_strategy.minSize);
   if (edge > 0) {
     while (edge < extent) edge *= 2;

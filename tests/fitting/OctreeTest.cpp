@@ -171,6 +171,14 @@ TEST(Octree, OddSizesAndCoordinatesEndTheBuild) {
     EXPECT_EQ(octree.GetInfo().Height(), c.height) << c.x << ' ' << c.minSize;
     EXPECT_EQ(Octree::BranchRunner(octree).GoToLeaf(xyz), c.height > 0);
   }
+
+  // So does a point of a body that is no number.
+  const ScopedFactory factory;
+  const VKMCldBody* body = MakeCloudBody(factory, {{0, 0, 0}, {NAN, 0, 0}, {1, 0, 0}});
+  Octree octree;
+  octree.Build(body, {.minSize = 1});
+  EXPECT_EQ(octree.Root(), nullptr);
+  EXPECT_EQ(octree.GetInfo().Height(), 0);
 }
 
 TEST_F(OctreeTest, AnOctreeHasOneOwner) {
