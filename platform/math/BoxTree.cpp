@@ -410,7 +410,8 @@ private:
   }
 
   /// A large tree waits for memory more than it computes, so the children that a search may need
-  /// are fetched all at once.
+  /// are fetched all at once: of a node, what tells which of its own children to visit. Fetching
+  /// all of it costs more instructions than the rest of the visit saves.
   [[gnu::always_inline]] void Prefetch(const Node& node, int slot) const {
     const int child = node.children[slot];
     if (BoxHierarchy::IsLeaf(child)) {
@@ -420,8 +421,11 @@ private:
       return;
     }
     constexpr std::size_t kCacheLine = 64;
-    const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
-    for (std::size_t at = 0; at < sizeof(Node); at += kCacheLine) __builtin_prefetch(bytes + at);
+    const Node& fetched = _hierarchy.At(child);
+    const auto* const bytes = reinterpret_cast<const char*>(&fetched);
+    const auto* const end = reinterpret_cast<const char*>(&fetched.count + 1);
+    for (const char* at = bytes; at < end; at += kCacheLine) __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
   }
 
   bool CanBuildWith(const Element& element) const {
