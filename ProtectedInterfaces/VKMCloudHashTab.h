@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VKMCloudHTabCell.h"
+#include "platform/math/LargeArrays.h"
 
 /// Chained hash table of pointers to the caller's cells, no two of them equal.
 ///
@@ -55,10 +56,10 @@ public:
   VKMCloudHTabCell* FirstSynonym(unsigned int key);
   VKMCloudHTabCell* NextSynonym();
 
-  /// Hints for a caller that knows its next keys, which change nothing. Inserting or locating a
-  /// cell waits on the memory of its chain, one load after the other, once the table outgrows the
-  /// cache. `PrefetchHead(key)` some insertions ahead, then `PrefetchChain(key)` a few insertions
-  /// ahead, start those loads early, so that the waits of several insertions overlap.
+  /// Hints for a caller that knows its next keys, which change nothing. Once the table outgrows
+  /// the cache, inserting or locating a cell that may be stored waits on the memory of its chain,
+  /// one load after the other. `PrefetchHead(key)` some insertions ahead, then `PrefetchChain(key)`
+  /// a few insertions ahead, start those loads early, so that the waits overlap.
   void PrefetchHead(unsigned int key) const;
   void PrefetchChain(unsigned int key) const;
 
@@ -67,7 +68,7 @@ public:
 
   int Size() const { return static_cast<int>(_entries.size()); }
   int MaxCells() const { return _capacity; }
-  int MaxKeys() const { return static_cast<int>(_heads.size()); }
+  int MaxKeys() const { return static_cast<int>(_chains.size()); }
 
   /// Counts, in each chain, the distinct keys other than that of its first cell. Answers the total.
   int StatCollisions(int& maxCollisions, int& collidingBuckets) const;
@@ -82,9 +83,17 @@ private:
   static constexpr int kNoEntry = -1;
 
   /// The key lies beside the link and the cell apart, so that walking a chain reads little memory.
+  /// A chain is linked from its last entry back to its first: `next` is the entry before it in
+  /// the chain.
   struct HshBucket {
     unsigned int key;
     int next;
+  };
+
+  /// A chain: its newest entry and a summary, one bit for each key it holds.
+  struct Chain {
+    int newest;
+    std::uint32_t summary;
   };
 
   /// Where a walk along a chain stops: at `entry`, reached from `previous`.
@@ -95,17 +104,29 @@ private:
 
   /// `key` modulo the bucket count.
   std::size_t BucketOf(unsigned int key) const;
+  static std::uint32_t SummaryBit(unsigned int key);
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
-  int FirstWithKey(int entry, unsigned int key) const;
+  /// The entry of `key` that comes first after `after` in chain order, from the chain's start when
+  /// `after` is `kNoEntry`.
+  int FollowingWithKey(unsigned int key, int after) const;
   int& LinkAfter(int previous, unsigned int key);
   int& LinkTo(int entry);
+  void Summarize(std::size_t bucket);
+  /// The keys of a chain from its last entry back.
+  void KeysOf(const Chain& chain, std::vector<unsigned int>& keys) const;
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);
 
-  std::vector<int> _heads;
-  std::vector<HshBucket> _entries;
-  std::vector<const VKMCloudHTabCell*> _cells;  // in step with the entries
+  // A large table is read at random, and its arrays lie on huge pages. An insertion whose key is
+  // in no summary, the usual case, reads its chain's newest entry and links the new entry to it:
+  // nothing waits for that load, so the waits of consecutive insertions overlap.
+  template <class Value>
+  using Array = std::vector<Value, vkm::HugePageAllocator<Value>>;
+
+  Array<Chain> _chains;
+  Array<HshBucket> _entries;
+  Array<const VKMCloudHTabCell*> _cells;  // in step with the entries
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;

@@ -64,22 +64,28 @@ VKMCloudHashTab::~VKMCloudHashTab() = default;
 bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   if (!cell) return false;
   const unsigned int key = cell->GetKey();
-  const ChainPosition end = Find(*cell, key);
-  if (end.entry != kNoEntry) return false;
+  const std::size_t bucket = BucketOf(key);
+  const std::uint32_t bit = SummaryBit(key);
+  if ((_chains[bucket].summary & bit) != 0 && Find(*cell, key).entry != kNoEntry) return false;
 
   // The capacity is only a count. The storage grows geometrically whatever the increment, which
   // keeps filling linear.
   const int capacity = Size() < _capacity ? _capacity : Grown(_capacity, _cellsIncrement);
   if (_entries.size() == _entries.capacity()) Reserve(2 * _entries.size());
-  _entries.push_back({key, kNoEntry});
+  Chain& chain = _chains[bucket];
+  _entries.push_back({key, chain.newest});
   _cells.push_back(cell);
   _capacity = capacity;
-  LinkAfter(end.previous, key) = Size() - 1;
+  chain.newest = Size() - 1;
+  chain.summary |= bit;
   return true;
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {
-  return probe ? CellAt(Find(*probe, probe->GetKey()).entry) : nullptr;
+  if (!probe) return nullptr;
+  const unsigned int key = probe->GetKey();
+  if ((_chains[BucketOf(key)].summary & SummaryBit(key)) == 0) return nullptr;
+  return CellAt(Find(*probe, key).entry);
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
@@ -89,6 +95,7 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
   if (entry == kNoEntry) return nullptr;
 
   LinkAfter(previous, key) = _entries[entry].next;
+  Summarize(BucketOf(key));
   const int last = Size() - 1;
   if (entry != last) {
     LinkTo(last) = entry;
@@ -102,7 +109,7 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
 }
 
 void VKMCloudHashTab::RemoveAll() {
-  std::ranges::fill(_heads, kNoEntry);
+  std::ranges::fill(_chains, Chain{kNoEntry, 0});
   _entries.clear();
   _cells.clear();
   _synonym = kNoEntry;
@@ -126,24 +133,24 @@ VKMCloudHTabCell* VKMCloudHashTab::Next(const VKMCloudHTabCell* cell) const {
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::FirstSynonym(unsigned int key) {
-  _synonym = FirstWithKey(_heads[BucketOf(key)], key);
+  _synonym = FollowingWithKey(key, kNoEntry);
   return CellAt(_synonym);
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::NextSynonym() {
-  if (_synonym != kNoEntry)
-    _synonym = FirstWithKey(_entries[_synonym].next, _entries[_synonym].key);
+  if (_synonym != kNoEntry) _synonym = FollowingWithKey(_entries[_synonym].key, _synonym);
   return CellAt(_synonym);
 }
 
 void VKMCloudHashTab::PrefetchHead(unsigned int key) const {
-  __builtin_prefetch(&_heads[BucketOf(key)]);
+  __builtin_prefetch(&_chains[BucketOf(key)], 1);
 }
 
 void VKMCloudHashTab::PrefetchChain(unsigned int key) const {
-  // The head is in the cache by now when `PrefetchHead` came early enough; the first entry is not.
-  const int first = _heads[BucketOf(key)];
-  if (first != kNoEntry) __builtin_prefetch(&_entries.data()[first]);
+  // The chain is in the cache by now when `PrefetchHead` came early enough; its newest entry,
+  // which a key in the summary makes the insertion read, is not.
+  const Chain& chain = _chains[BucketOf(key)];
+  if ((chain.summary & SummaryBit(key)) != 0) __builtin_prefetch(&_entries.data()[chain.newest]);
 }
 
 void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys(), increment)); }
@@ -151,12 +158,9 @@ void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys()
 int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) const {
   ChainTally tally;
   std::vector<unsigned int> keys;
-  for (const int head : _heads) {
-    if (head == kNoEntry) continue;
-    keys.clear();
-    for (int entry = head; entry != kNoEntry; entry = _entries[entry].next) {
-      keys.push_back(_entries[entry].key);
-    }
+  for (const Chain& chain : _chains) {
+    if (chain.newest == kNoEntry) continue;
+    KeysOf(chain, keys);
     std::ranges::sort(keys);
     const auto distinctKeys = std::unique(keys.begin(), keys.end()) - keys.begin();
     tally.Add(static_cast<int>(distinctKeys) - 1);
@@ -168,17 +172,17 @@ int VKMCloudHashTab::StatCollisions(int& maxCollisions, int& collidingBuckets) c
 
 int VKMCloudHashTab::StatSynonyms(int& maxSynonyms, int& synonymBuckets, int& emptyBuckets) const {
   ChainTally tally;
-  for (const int head : _heads) {
-    if (head == kNoEntry) continue;
-    int synonyms = 0;
-    for (int entry = _entries[head].next; entry != kNoEntry; entry = _entries[entry].next) {
-      if (_entries[entry].key == _entries[head].key) ++synonyms;
-    }
-    tally.Add(synonyms);
+  std::vector<unsigned int> keys;
+  for (const Chain& chain : _chains) {
+    if (chain.newest == kNoEntry) continue;
+    KeysOf(chain, keys);
+    // The chain's first cell is the oldest, at the end of the walk.
+    tally.Add(static_cast<int>(std::ranges::count(keys, keys.back())) - 1);
   }
   maxSynonyms = tally.largest;
   synonymBuckets = tally.chains;
-  emptyBuckets = static_cast<int>(std::ranges::count(_heads, kNoEntry));
+  emptyBuckets = static_cast<int>(
+      std::ranges::count_if(_chains, [](const Chain& chain) { return chain.newest == kNoEntry; }));
   return tally.total;
 }
 
@@ -188,7 +192,7 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
                                                      unsigned int key) const {
   // A stored cell always finds itself, even one that equals nothing, such as a NaN point.
   const auto matches = [&](const auto* stored) { return stored == &cell || cell.IsEqual(stored); };
-  ChainPosition position{kNoEntry, _heads[BucketOf(key)]};
+  ChainPosition position{kNoEntry, _chains[BucketOf(key)].newest};
   while (position.entry != kNoEntry) {
     const HshBucket& stored = _entries[position.entry];
     if (stored.key == key && matches(_cells[position.entry])) break;
@@ -200,25 +204,51 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
 std::size_t VKMCloudHashTab::BucketOf(unsigned int key) const {
   // The remainder by a multiplication and the high half of a product (Lemire, Kaser and Kurz,
   // "Faster remainder by direct computation", 2019), exact for 32-bit keys and bucket counts. A
-  // division would stand between each key and the load of its chain head.
+  // division would stand between each key and the load of its chain.
   const std::uint64_t fraction = _bucketReciprocal * key;
-  const std::uint64_t count = _heads.size();
+  const std::uint64_t count = _chains.size();
   return ((fraction >> 32) * count + (((fraction & 0xffffffffu) * count) >> 32)) >> 32;
 }
 
-int VKMCloudHashTab::FirstWithKey(int entry, unsigned int key) const {
-  while (entry != kNoEntry && _entries[entry].key != key) entry = _entries[entry].next;
-  return entry;
+std::uint32_t VKMCloudHashTab::SummaryBit(unsigned int key) {
+  // The keys of one chain agree modulo the bucket count: the bit depends on all of the key's bits.
+  constexpr unsigned int kGoldenMultiplier = 0x9e3779b1u;
+  return std::uint32_t{1} << ((key * kGoldenMultiplier) >> 27);
+}
+
+int VKMCloudHashTab::FollowingWithKey(unsigned int key, int after) const {
+  // The walk runs from the newest entry back, so the last match before `after` is the one sought.
+  int following = kNoEntry;
+  for (int entry = _chains[BucketOf(key)].newest; entry != after && entry != kNoEntry;
+       entry = _entries[entry].next) {
+    if (_entries[entry].key == key) following = entry;
+  }
+  return following;
 }
 
 int& VKMCloudHashTab::LinkAfter(int previous, unsigned int key) {
-  return previous == kNoEntry ? _heads[BucketOf(key)] : _entries[previous].next;
+  return previous == kNoEntry ? _chains[BucketOf(key)].newest : _entries[previous].next;
 }
 
 int& VKMCloudHashTab::LinkTo(int entry) {
   int* link = &LinkAfter(kNoEntry, _entries[entry].key);
   while (*link != entry) link = &_entries[*link].next;
   return *link;
+}
+
+void VKMCloudHashTab::Summarize(std::size_t bucket) {
+  Chain& chain = _chains[bucket];
+  chain.summary = 0;
+  for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
+    chain.summary |= SummaryBit(_entries[entry].key);
+  }
+}
+
+void VKMCloudHashTab::KeysOf(const Chain& chain, std::vector<unsigned int>& keys) const {
+  keys.clear();
+  for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
+    keys.push_back(_entries[entry].key);
+  }
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::CellAt(int entry) const {
@@ -235,11 +265,14 @@ void VKMCloudHashTab::Reserve(std::size_t count) {
 }
 
 void VKMCloudHashTab::Rehash(int bucketCount) {
-  Allocate([&] { _heads = std::vector<int>(bucketCount, kNoEntry); });
-  _bucketReciprocal = std::numeric_limits<std::uint64_t>::max() / _heads.size() + 1;
-  // Prepending from the last entry backwards leaves every chain in storage order.
-  for (int entry = Size() - 1; entry >= 0; --entry) {
-    _entries[entry].next = std::exchange(LinkAfter(kNoEntry, _entries[entry].key), entry);
+  Allocate([&] { _chains = Array<Chain>(bucketCount, Chain{kNoEntry, 0}); });
+  _bucketReciprocal = std::numeric_limits<std::uint64_t>::max() / _chains.size() + 1;
+  // Linking the entries in storage order leaves every chain in storage order.
+  for (int entry = 0; entry < Size(); ++entry) {
+    const unsigned int key = _entries[entry].key;
+    Chain& chain = _chains[BucketOf(key)];
+    _entries[entry].next = std::exchange(chain.newest, entry);
+    chain.summary |= SummaryBit(key);
   }
   _synonym = kNoEntry;
 }

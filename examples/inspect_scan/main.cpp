@@ -129,9 +129,8 @@ int WindAsOriented(VKMIPolyMesh& mesh) {
   for (const int triangle : store.Triangles()) {
     if (!store.OrientationFlag(triangle)) turns.push_back(triangle);
   }
-  store.BeginEdit();
+  const vkm::FrozenWinding frozen(store);
   for (const int triangle : turns) store.ReverseTriangle(triangle);
-  store.EndEdit();
   return static_cast<int>(turns.size());
 }
 

@@ -148,7 +148,7 @@ public:
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.
   bool IsOriented() const;
   /// Between these two calls the flags stay as they are, and new triangles have theirs set. The
-  /// calls do not nest.
+  /// calls do not nest; `FrozenWinding` pairs them on every way out.
   void BeginEdit();
   void EndEdit();
 
@@ -182,6 +182,19 @@ private:
   std::vector<TriangleCorners> _corners;  // zeros in entry 0 and for removed triangles
   int _validCount = 0;
   std::unique_ptr<Caches> _caches;
+};
+
+/// Keeps the winding flags of a store as they are while it is written, and has them found again
+/// when next asked for, on every way out: a store left frozen would answer stale flags for good.
+class FrozenWinding {
+public:
+  explicit FrozenWinding(TriangleStore& store) : _store(store) { _store.BeginEdit(); }
+  ~FrozenWinding() { _store.EndEdit(); }
+  FrozenWinding(const FrozenWinding&) = delete;
+  FrozenWinding& operator=(const FrozenWinding&) = delete;
+
+private:
+  TriangleStore& _store;
 };
 
 }  // namespace vkm

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -121,6 +122,88 @@ TEST(HashTable, WalksSynonymsAndCountsChains) {
   EXPECT_EQ(synonyms, (Cells{&cells[0], &cells[2], &cells[5]}));
   EXPECT_EQ(table.NextSynonym(), nullptr);
   EXPECT_EQ(table.FirstSynonym(129), nullptr);
+}
+
+TEST(HashTable, WalksSynonymsInChainOrderThroughRemovalsAndInsertions) {
+  // All in bucket 1 of 32. Removing the first cell moves the last one into its place in storage,
+  // not in its chain.
+  const KeyedCell cells[] = {{1, 0}, {33, 1}, {1, 2}, {1, 3}, {1, 4}, {33, 1}};
+  VKMCloudHashTab table;
+  for (int i = 0; i < 4; ++i) table.Insert(&cells[i]);
+  EXPECT_EQ(table.Remove(&cells[0]), &cells[0]);
+  EXPECT_EQ(StorageOrder(table), (Cells{&cells[3], &cells[1], &cells[2]}));
+
+  EXPECT_EQ(table.FirstSynonym(1), &cells[2]);
+  EXPECT_TRUE(table.Insert(&cells[4]));
+  EXPECT_EQ(table.NextSynonym(), &cells[3]);
+  EXPECT_EQ(table.NextSynonym(), &cells[4]);
+  EXPECT_EQ(table.NextSynonym(), nullptr);
+
+  // A key that left its chain is looked for no more, and comes back.
+  EXPECT_EQ(table.Remove(&cells[1]), &cells[1]);
+  EXPECT_EQ(table.Locate(&cells[5]), nullptr);
+  EXPECT_EQ(table.FirstSynonym(33), nullptr);
+  EXPECT_TRUE(table.Insert(&cells[5]));
+  EXPECT_FALSE(table.Insert(&cells[1]));
+  EXPECT_EQ(table.Locate(&cells[1]), &cells[5]);
+  int largest = -1, buckets = -1, empty = -1;
+  EXPECT_EQ(table.StatSynonyms(largest, buckets, empty), 2);
+}
+
+TEST(HashTable, KeepsEachChainInInsertionOrderUnderRandomEdits) {
+  // A model of the chains: a cell's rank is its insertion turn, kept when a removal moves it in
+  // storage, and a rehash ranks the cells by their storage order. Seven keys in each of buckets 0
+  // and 1, whatever the doublings, make long chains of synonyms and collisions.
+  VKMCloudHashTab table;
+  std::deque<KeyedCell> cells;
+  std::map<int, const KeyedCell*> stored;  // by value
+  std::map<const VKMCloudHTabCell*, int> rank;
+  int turn = 0;
+  std::mt19937 random(11);
+  for (int edit = 0; edit < 3000; ++edit) {
+    const int value = static_cast<int>(random() % 60);
+    const auto key = static_cast<unsigned int>(value % 7 * 1024 + value % 2);
+    if (edit % 500 == 499) {
+      table.IncrementTableKeys(0);
+      for (const auto* cell : StorageOrder(table)) rank[cell] = turn++;
+    } else if (random() % 3 == 0) {
+      const KeyedCell probe(key, value);
+      ASSERT_EQ(table.Remove(&probe), stored.contains(value) ? &probe : nullptr);
+      stored.erase(value);
+    } else {
+      const auto* cell = &cells.emplace_back(key, value);
+      ASSERT_EQ(table.Insert(cell), !stored.contains(value));
+      if (stored.emplace(value, cell).second) rank[cell] = turn++;
+    }
+
+    std::map<int, const VKMCloudHTabCell*> byRank;
+    for (const auto& entry : stored) byRank[rank[entry.second]] = entry.second;
+    std::map<unsigned int, Cells> chains;  // by bucket, first cell first
+    for (const auto& [order, cell] : byRank)
+      chains[cell->GetKey() % static_cast<unsigned int>(table.MaxKeys())].push_back(cell);
+    int total = 0, largest = 0, buckets = 0;
+    for (const auto& [bucket, chain] : chains) {
+      const auto synonymsOf = [&](unsigned int synonymKey) {
+        Cells synonyms;
+        std::ranges::copy_if(chain, std::back_inserter(synonyms),
+                             [&](const auto* cell) { return cell->GetKey() == synonymKey; });
+        return synonyms;
+      };
+      const int synonyms = static_cast<int>(synonymsOf(chain.front()->GetKey()).size()) - 1;
+      total += synonyms;
+      largest = std::max(largest, synonyms);
+      buckets += synonyms > 0;
+      for (const auto* cell : chain) {
+        Cells walked;
+        for (auto* found = table.FirstSynonym(cell->GetKey()); found; found = table.NextSynonym())
+          walked.push_back(found);
+        ASSERT_EQ(walked, synonymsOf(cell->GetKey())) << "edit " << edit;
+      }
+    }
+    int foundLargest = -1, foundBuckets = -1, empty = -1;
+    ASSERT_EQ(table.StatSynonyms(foundLargest, foundBuckets, empty), total) << "edit " << edit;
+    ASSERT_EQ(std::pair(foundLargest, foundBuckets), std::pair(largest, buckets));
+  }
 }
 
 TEST(HashTable, ChainsEachKeyByItsRemainderForAnyBucketCount) {

@@ -169,6 +169,28 @@ TEST(CircumscribedCircle, OfANoisyRingEqualsABruteForceSearch) {
   }
 }
 
+TEST(CircumscribedCircle, OfStretchedNoisyRingsEqualsABruteForceSearch) {
+  // On a stretched ring a vertex often lies on a smaller circle once a neighbour has gone: the
+  // queue entry of its earlier, larger circle must not stand for it. The rings are tilted and off
+  // the origin.
+  const VKMMathVector2D along(std::cos(0.7), std::sin(0.7)), across(-along.y, along.x);
+  const VKMMathPoint2D centre(40, -15);
+  Random random;
+  for (int trial = 0; trial < 600; ++trial) {
+    const int count = 6 + trial % 20;
+    const double stretch = 1 + 0.3 * (trial % 7);
+    const double noise = 0.01 * (1 + trial % 11);
+    Points points;
+    for (int k = 0; k < count; ++k) {
+      const double angle = random.Uniform(0, VKM2PI);
+      const double radius = random.Uniform(10, 10 + noise);
+      points.push_back(centre + stretch * radius * std::cos(angle) * along +
+                       radius * std::sin(angle) * across);
+    }
+    ASSERT_NEAR(Circumscribed(points).GetRayon(), BruteForceRadius(points), 1e-9) << trial;
+  }
+}
+
 TEST(CircumscribedCircle, HoldsAPointJustOffTheDiametralCircleInAnyModelUnit) {
   // The third point lies 5e-4 of the radius outside the circle on the diameter.
   for (const double scale : {1e-3, 1.0, 1e3}) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+using vkm::FrozenWinding;
 using vkm::TriangleStore;
 
 struct Recipe {
@@ -92,9 +93,8 @@ void TurnBackOpenPieces(VKMCldPolygon& mesh) {
     });
     if (isOpen) turns.insert(turns.end(), piece.begin(), piece.end());
   }
-  store.BeginEdit();
+  const FrozenWinding frozen(store);
   for (const int triangle : turns) store.ReverseTriangle(triangle);
-  store.EndEdit();
 }
 
 VKMCldBody* CombineCopies(VKMCldBody* firstBody, VKMCldBody* secondBody, bool keepsFirst,

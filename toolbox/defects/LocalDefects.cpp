@@ -112,14 +112,20 @@ int VKMCldMeshCleanerOpr::GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOf
   const int countBefore = out.NbItems();
   vkm::VertexMerger merger(cell->GetPointCount());
   const std::vector<int> points = onlyActive ? cell->GetActivePositions() : cell->GetPositions();
-  merger.MergeEach(
-      points.size(),
-      [&](std::size_t index) { return VKMMathPointf(cell->GetPointAt(points[index])); },
-      [&](std::size_t index, const VKMMathPointf& position) {
-        const int point = points[index];
-        const int first = merger.Merge(position, point);
-        if (first != point) out.Add({.Point = point, .FirstPoint = first});
-      });
+  try {
+    merger.MergeEach(
+        points.size(),
+        [&](std::size_t index) { return VKMMathPointf(cell->GetPointAt(points[index])); },
+        [&](std::size_t index, const VKMMathPointf& position) {
+          const int point = points[index];
+          const int first = merger.Merge(position, point);
+          if (first != point) out.Add({.Point = point, .FirstPoint = first});
+        });
+  } catch (...) {
+    // The caller's list stays as it was when the table runs out of memory.
+    out.SetNbItems(countBefore);
+    throw;
+  }
   return out.NbItems() - countBefore;
 }
 

@@ -85,19 +85,6 @@ std::optional<std::vector<int>> TurnsToOrient(const TriangleStore& store) {
   return turns;
 }
 
-/// Keeps the winding flags of a store as they are while it is written, and has them found again
-/// when next asked for, on every way out: a store left frozen would answer stale flags for good.
-class FrozenWinding {
-public:
-  explicit FrozenWinding(TriangleStore& store) : _store(store) { _store.BeginEdit(); }
-  ~FrozenWinding() { _store.EndEdit(); }
-  FrozenWinding(const FrozenWinding&) = delete;
-  FrozenWinding& operator=(const FrozenWinding&) = delete;
-
-private:
-  TriangleStore& _store;
-};
-
 void Turn(TriangleStore& store, std::span<const int> triangles) {
   const FrozenWinding frozen(store);
   for (const int triangle : triangles) store.ReverseTriangle(triangle);
