@@ -70,15 +70,22 @@ void ReserveLarge(std::vector<Value>& values, std::size_t size) {
   values.swap(larger);
 }
 
-/// Also makes room for the first edits, of which the very first would otherwise copy the array.
+/// Its allocator advises the whole block.
 template <class Value>
-void ReserveWithSpare(std::vector<Value>& values, std::size_t size) {
+void ReserveLarge(std::vector<Value, HugePageAllocator<Value>>& values, std::size_t size) {
+  values.reserve(size);
+}
+
+/// Also makes room for the first edits, of which the very first would otherwise copy the array.
+template <class Value, class Allocator>
+void ReserveWithSpare(std::vector<Value, Allocator>& values, std::size_t size) {
   constexpr std::size_t kValuesPerSpare = 16;
   ReserveLarge(values, size + size / kValuesPerSpare);
 }
 
-template <class Value>
-void ResizeWithSpare(std::vector<Value>& values, std::size_t size, const Value& filler = {}) {
+template <class Value, class Allocator>
+void ResizeWithSpare(std::vector<Value, Allocator>& values, std::size_t size,
+                     const Value& filler = {}) {
   ReserveWithSpare(values, size);
   values.resize(size, filler);
 }
