@@ -416,8 +416,9 @@ private:
   }
 
   /// A large tree waits for memory more than it computes, so the children that a search may need
-  /// are fetched all at once. Unless the search is sure to visit them, only what tells which of
-  /// their own children to visit: fetching the rest costs more instructions than it saves.
+  /// are fetched all at once: whole for a search along a line, which visits all that it fetches
+  /// until its first hit, and otherwise only what tells which of their own children to visit, for
+  /// fetching the rest costs more instructions than it saves.
   template <bool kWhole>
   [[gnu::always_inline]] void Prefetch(const Node& node, int slot) const {
     const int child = node.children[slot];
@@ -430,7 +431,9 @@ private:
     // The same number of lines each time, for a loop that the processor predicts.
     constexpr std::size_t kCacheLine = 64;
     constexpr std::size_t kFirstBytes = offsetof(Node, count) + sizeof(Node::count);
-    static_assert(offsetof(Node, children) < kFirstBytes && offsetof(Node, payloads) > kFirstBytes);
+    static_assert(std::max({offsetof(Node, low), offsetof(Node, high), offsetof(Node, children)}) <
+                      kFirstBytes &&
+                  offsetof(Node, payloads) >= kFirstBytes);
     const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
     for (std::size_t at = 0; at < (kWhole ? sizeof(Node) : kFirstBytes); at += kCacheLine) {
       __builtin_prefetch(bytes + at);
