@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/math/LargeArrays.h"
@@ -356,8 +358,12 @@ public:
                          const Visit& visit) const {
     const ChildBounds bounds = gauge(node);
     ChildQueue queue(bounds, node.count);
+    // Before its first hit, a search along a line visits all the children that it fetches.
+    constexpr bool kFetchesWhole = !std::is_same_v<Gauge, PointGauge>;
     for (int slot = 0; slot < node.count; ++slot) {
-      if (bounds[slot / kLaneCount][slot % kLaneCount] <= best.Reach()) Prefetch(node, slot);
+      if (bounds[slot / kLaneCount][slot % kLaneCount] <= best.Reach()) {
+        Prefetch<kFetchesWhole>(node, slot);
+      }
     }
     while (const std::optional<int> slot = queue.Pop(best.Reach())) {
       const int child = node.children[*slot];
@@ -410,7 +416,10 @@ private:
   }
 
   /// A large tree waits for memory more than it computes, so the children that a search may need
-  /// are fetched all at once.
+  /// are fetched all at once: whole for a search along a line, which visits all that it fetches
+  /// until its first hit, and otherwise only what tells which of their own children to visit, for
+  /// fetching the rest costs more instructions than it saves.
+  template <bool kWhole>
   [[gnu::always_inline]] void Prefetch(const Node& node, int slot) const {
     const int child = node.children[slot];
     if (BoxHierarchy::IsLeaf(child)) {
@@ -419,9 +428,17 @@ private:
       }
       return;
     }
+    // The same number of lines each time, for a loop that the processor predicts.
     constexpr std::size_t kCacheLine = 64;
+    constexpr std::size_t kFirstBytes = offsetof(Node, count) + sizeof(Node::count);
+    static_assert(std::max({offsetof(Node, low), offsetof(Node, high), offsetof(Node, children)}) <
+                      kFirstBytes &&
+                  offsetof(Node, payloads) >= kFirstBytes);
     const auto* const bytes = reinterpret_cast<const char*>(&_hierarchy.At(child));
-    for (std::size_t at = 0; at < sizeof(Node); at += kCacheLine) __builtin_prefetch(bytes + at);
+    for (std::size_t at = 0; at < (kWhole ? sizeof(Node) : kFirstBytes); at += kCacheLine) {
+      __builtin_prefetch(bytes + at);
+    }
+    if (!kWhole) __builtin_prefetch(bytes + kFirstBytes - 1);
   }
 
   bool CanBuildWith(const Element& element) const {

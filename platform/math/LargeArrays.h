@@ -26,8 +26,15 @@ public:
   template <class Other>
   HugePageAllocator(const HugePageAllocator<Other>&) {}
 
+  /// The bytes that a block of `count` values takes: whole huge pages for a large one.
+  static std::size_t BlockBytes(std::size_t count) {
+    if (count > (static_cast<std::size_t>(-1) - kHugePage) / sizeof(Value)) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(Value);
+    return bytes < kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  }
+
   Value* allocate(std::size_t count) {
-    const std::size_t bytes = Bytes(count);
+    const std::size_t bytes = BlockBytes(count);
     if (bytes < kHugePage) return static_cast<Value*>(::operator new(count * sizeof(Value)));
     void* block = ::operator new (bytes, std::align_val_t{kHugePage});
     AdviseHugePages(block, bytes);
@@ -35,7 +42,7 @@ public:
   }
 
   void deallocate(Value* block, std::size_t count) {
-    if (Bytes(count) < kHugePage) {
+    if (BlockBytes(count) < kHugePage) {
       ::operator delete(block);
     } else {
       ::operator delete (block, std::align_val_t{kHugePage});
@@ -49,13 +56,6 @@ public:
 
 private:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-  /// The bytes taken for `count` values: whole huge pages for a large block.
-  static std::size_t Bytes(std::size_t count) {
-    if (count > (static_cast<std::size_t>(-1) - kHugePage) / sizeof(Value)) throw std::bad_alloc();
-    const std::size_t bytes = count * sizeof(Value);
-    return bytes < kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  }
 };
 
 /// `reserve` for an array that may take many megabytes. On huge pages, filling it costs far fewer
@@ -70,15 +70,22 @@ void ReserveLarge(std::vector<Value>& values, std::size_t size) {
   values.swap(larger);
 }
 
-/// Also makes room for the first edits, of which the very first would otherwise copy the array.
+/// For an array on huge pages, `reserve` alone: its allocator advises the whole block.
 template <class Value>
-void ReserveWithSpare(std::vector<Value>& values, std::size_t size) {
+void ReserveLarge(std::vector<Value, HugePageAllocator<Value>>& values, std::size_t size) {
+  values.reserve(size);
+}
+
+/// Also makes room for the first edits, of which the very first would otherwise copy the array.
+template <class Value, class Allocator>
+void ReserveWithSpare(std::vector<Value, Allocator>& values, std::size_t size) {
   constexpr std::size_t kValuesPerSpare = 16;
   ReserveLarge(values, size + size / kValuesPerSpare);
 }
 
-template <class Value>
-void ResizeWithSpare(std::vector<Value>& values, std::size_t size, const Value& filler = {}) {
+template <class Value, class Allocator>
+void ResizeWithSpare(std::vector<Value, Allocator>& values, std::size_t size,
+                     const Value& filler = {}) {
   ReserveWithSpare(values, size);
   values.resize(size, filler);
 }

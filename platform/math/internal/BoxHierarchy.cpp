@@ -227,7 +227,7 @@ BoxHierarchy::BoxHierarchy(std::span<const Child> leaves, std::size_t numberCoun
 }
 
 std::size_t BoxHierarchy::MemoryUse() const {
-  return _nodes.capacity() * sizeof(Node) +
+  return HugePageAllocator<Node>::BlockBytes(_nodes.capacity()) +
          (_freeNodes.capacity() + _holders.capacity()) * sizeof(int);
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/math/LargeArrays.h"
+
 namespace vkm {
 
 /// A box in single precision, empty at first.
@@ -107,7 +109,9 @@ private:
   void Split(int index, const Child& extra);
   void Refit(int index);
 
-  std::vector<Node> _nodes;  ///< All but the root have two children or more.
+  /// All but the root have two children or more. Searches read them at random, and building them
+  /// writes them all: on whole huge pages both cost far fewer address translations and faults.
+  std::vector<Node, HugePageAllocator<Node>> _nodes;
   std::vector<int> _freeNodes;
   std::vector<int> _holders;  ///< By number, the node that holds the box.
   int _root = 0;

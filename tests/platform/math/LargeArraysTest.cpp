@@ -31,5 +31,15 @@ TEST(HugePageAllocator, StartsLargeArraysOnAHugePageAndKeepsTheirValuesThroughGr
   EXPECT_THROW(allocator.allocate(std::numeric_limits<std::size_t>::max() / 8), std::bad_alloc);
 }
 
+TEST(HugePageAllocator, TakesTheRoomThatTheSpareHelpersMake) {
+  std::vector<int, HugePageAllocator<int>> values{7};
+  ResizeWithSpare(values, kHugePage / sizeof(int), -1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % kHugePage, 0u);
+  EXPECT_GT(values.capacity(), values.size());
+  EXPECT_EQ(values.front(), 7);
+  EXPECT_EQ(values.back(), -1);
+  EXPECT_EQ(HugePageAllocator<int>::BlockBytes(values.capacity()) % kHugePage, 0u);
+}
+
 }  // namespace
 }  // namespace vkm
