@@ -82,12 +82,13 @@ public:
 private:
   static constexpr int kNoEntry = -1;
 
-  /// The key lies beside the link and the cell apart, so that walking a chain reads little memory.
   /// A chain is linked from its last entry back to its first: `next` is the entry before it in
-  /// the chain.
+  /// the chain. The cell lies beside its key, so that a key found equal leads to the cell with no
+  /// further wait.
   struct HshBucket {
     unsigned int key;
     int next;
+    const VKMCloudHTabCell* cell;
   };
 
   /// A chain: its newest entry and a summary, one bit for each key it holds.
@@ -106,6 +107,8 @@ private:
   std::size_t BucketOf(unsigned int key) const;
   static std::uint32_t SummaryBit(unsigned int key);
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
+  /// An insertion that walks its chain, or makes room first.
+  [[gnu::noinline]] bool InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int key);
   /// The entry of `key` that comes first after `after` in chain order, from the chain's start when
   /// `after` is `kNoEntry`.
   int FollowingWithKey(unsigned int key, int after) const;
@@ -117,16 +120,19 @@ private:
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);
+  /// How many cells fit before the capacity or the storage grows.
+  void UpdateRoom();
 
   // A large table is read at random, and its arrays lie on huge pages. An insertion whose key is
-  // in no summary, the usual case, reads its chain's newest entry and links the new entry to it:
-  // nothing waits for that load, so the waits of consecutive insertions overlap.
+  // in no summary, the usual case, reads its chain's newest entry and links the new entry to it.
+  // It takes few instructions and nothing waits for that load, so that the loads of many
+  // consecutive insertions overlap.
   template <class Value>
   using Array = std::vector<Value, vkm::HugePageAllocator<Value>>;
 
   Array<Chain> _chains;
   Array<HshBucket> _entries;
-  Array<const VKMCloudHTabCell*> _cells;  // in step with the entries
+  int _room = 0;
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;

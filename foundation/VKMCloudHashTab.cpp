@@ -57,6 +57,7 @@ VKMCloudHashTab::VKMCloudHashTab(int nbKeys, int nbCells, int cellsIncrement)
   Rehash(CheckedCount(buckets + buckets % 2));
   // A caller who asks for many keys expects as many cells, and room that stays untouched is cheap.
   Reserve(std::max(_capacity, MaxKeys()));
+  UpdateRoom();
 }
 
 VKMCloudHashTab::~VKMCloudHashTab() = default;
@@ -64,6 +65,16 @@ VKMCloudHashTab::~VKMCloudHashTab() = default;
 bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   if (!cell) return false;
   const unsigned int key = cell->GetKey();
+  Chain& chain = _chains[BucketOf(key)];
+  const std::uint32_t bit = SummaryBit(key);
+  const int size = Size();
+  if ((chain.summary & bit) != 0 || size >= _room) [[unlikely]] return InsertAfterWalk(cell, key);
+  _entries.push_back({key, chain.newest, cell});
+  chain = {size, chain.summary | bit};
+  return true;
+}
+
+bool VKMCloudHashTab::InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int key) {
   const std::size_t bucket = BucketOf(key);
   const std::uint32_t bit = SummaryBit(key);
   if ((_chains[bucket].summary & bit) != 0 && Find(*cell, key).entry != kNoEntry) return false;
@@ -72,12 +83,11 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   // keeps filling linear.
   const int capacity = Size() < _capacity ? _capacity : Grown(_capacity, _cellsIncrement);
   if (_entries.size() == _entries.capacity()) Reserve(2 * _entries.size());
-  Chain& chain = _chains[bucket];
-  _entries.push_back({key, chain.newest});
-  _cells.push_back(cell);
   _capacity = capacity;
-  chain.newest = Size() - 1;
-  chain.summary |= bit;
+  UpdateRoom();
+  Chain& chain = _chains[bucket];
+  _entries.push_back({key, chain.newest, cell});
+  chain = {Size() - 1, chain.summary | bit};
   return true;
 }
 
@@ -100,10 +110,8 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
   if (entry != last) {
     LinkTo(last) = entry;
     _entries[entry] = _entries[last];
-    _cells[entry] = _cells[last];
   }
   _entries.pop_back();
-  _cells.pop_back();
   _synonym = kNoEntry;
   return const_cast<VKMCloudHTabCell*>(cell);
 }
@@ -111,7 +119,6 @@ VKMCloudHTabCell* VKMCloudHashTab::Remove(const VKMCloudHTabCell* cell) {
 void VKMCloudHashTab::RemoveAll() {
   std::ranges::fill(_chains, Chain{kNoEntry, 0});
   _entries.clear();
-  _cells.clear();
   _synonym = kNoEntry;
 }
 
@@ -195,7 +202,7 @@ VKMCloudHashTab::ChainPosition VKMCloudHashTab::Find(const VKMCloudHTabCell& cel
   ChainPosition position{kNoEntry, _chains[BucketOf(key)].newest};
   while (position.entry != kNoEntry) {
     const HshBucket& stored = _entries[position.entry];
-    if (stored.key == key && matches(_cells[position.entry])) break;
+    if (stored.key == key && matches(stored.cell)) break;
     position = {position.entry, stored.next};
   }
   return position;
@@ -253,15 +260,15 @@ void VKMCloudHashTab::KeysOf(const Chain& chain, std::vector<unsigned int>& keys
 
 VKMCloudHTabCell* VKMCloudHashTab::CellAt(int entry) const {
   // The cells are the caller's, and go back to the caller as modifiable.
-  return entry == kNoEntry ? nullptr : const_cast<VKMCloudHTabCell*>(_cells[entry]);
+  return entry == kNoEntry ? nullptr : const_cast<VKMCloudHTabCell*>(_entries[entry].cell);
 }
 
 void VKMCloudHashTab::Reserve(std::size_t count) {
-  // The entries come last: room among them then means room among the cells, even after a failure.
-  Allocate([&] {
-    _cells.reserve(count);
-    _entries.reserve(count);
-  });
+  Allocate([&] { _entries.reserve(count); });
+}
+
+void VKMCloudHashTab::UpdateRoom() {
+  _room = static_cast<int>(std::min<std::size_t>(_capacity, _entries.capacity()));
 }
 
 void VKMCloudHashTab::Rehash(int bucketCount) {
