@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vkm::test {
+
+/// While one lives, every allocation through `operator new` of at least `bytes` throws
+/// `std::bad_alloc`, as on a machine whose memory has run out for large blocks only: small ones,
+/// such as those of the error that reports the failure, still succeed. Only the executable that
+/// links FailingAllocations.cpp replaces `operator new`.
+class LargeAllocationsFail {
+public:
+  explicit LargeAllocationsFail(std::size_t bytes);
+  ~LargeAllocationsFail();
+
+  LargeAllocationsFail(const LargeAllocationsFail&) = delete;
+  LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
+
+  /// How many allocations failed since construction.
+  int Failures() const;
+};
+
+}  // namespace vkm::test

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "VKMCldPointHTabCell.h"
+#include "VKMCloudHashTab.h"
+#include "platform/base/VKMError.h"
+#include "tests/memory/FailingAllocations.h"
+
+namespace {
+
+using Cells = std::vector<const VKMCloudHTabCell*>;
+
+Cells StorageOrder(const VKMCloudHashTab& table) {
+  Cells cells;
+  for (auto* cell = table.Next(nullptr); cell; cell = table.Next(cell)) cells.push_back(cell);
+  return cells;
+}
+
+/// Cells on a grid of 0.5, whose coordinate sums, and so keys, repeat.
+std::deque<VKMCldPointHTabCell> GridCells(int count) {
+  std::deque<VKMCldPointHTabCell> cells;
+  for (int i = 0; i < count; ++i) {
+    cells.emplace_back(0.5f * static_cast<float>(i % 37), 0.5f * static_cast<float>(i / 37 % 41),
+                       0.5f * static_cast<float>(i / (37 * 41)), i);
+  }
+  return cells;
+}
+
+struct Statistics {
+  int collisions, largestCollision, collidingBuckets;
+  int synonyms, largestSynonym, synonymBuckets, emptyBuckets;
+  bool operator==(const Statistics&) const = default;
+};
+
+Statistics StatisticsOf(const VKMCloudHashTab& table) {
+  Statistics s{};
+  s.collisions = table.StatCollisions(s.largestCollision, s.collidingBuckets);
+  s.synonyms = table.StatSynonyms(s.largestSynonym, s.synonymBuckets, s.emptyBuckets);
+  return s;
+}
+
+// A growth of either array that the system refuses leaves every cell where it was, and the table
+// grows normally once memory is back.
+TEST(OnExhaustedMemory, AHashTableThatCannotGrowStaysAsItWas) {
+  constexpr int kCells = 60'000;
+  constexpr std::size_t kLarge = 256 << 10;  // the table's first arrays stay below
+  const std::deque<VKMCldPointHTabCell> cells = GridCells(kCells + 1);
+  VKMCloudHashTab table(12'000, kCells / 2, 0);
+  for (int i = 0; i < kCells; ++i) ASSERT_TRUE(table.Insert(&cells[i]));
+  ASSERT_EQ(table.MaxCells(), kCells);
+  const Cells order = StorageOrder(table);
+  const Statistics statistics = StatisticsOf(table);
+
+  const auto expectUnchanged = [&] {
+    EXPECT_EQ(table.Size(), kCells);
+    EXPECT_EQ(table.MaxCells(), kCells);
+    EXPECT_EQ(table.MaxKeys(), 12'000);
+    EXPECT_EQ(StorageOrder(table), order);
+    EXPECT_EQ(StatisticsOf(table), statistics);
+    for (int i = 0; i < kCells; i += 97) EXPECT_EQ(table.Locate(&cells[i]), &cells[i]);
+    EXPECT_EQ(table.Locate(&cells[kCells]), nullptr);
+  };
+  // The checks allocate: they run once the refusal is over.
+  for (const auto& grow : {std::function<void()>([&] { table.Insert(&cells[kCells]); }),
+                           std::function<void()>([&] { table.IncrementTableKeys(40'000); })}) {
+    {
+      const vkm::test::LargeAllocationsFail refusal(kLarge);
+      EXPECT_THROW(grow(), VKMCloudOperError);
+      EXPECT_EQ(refusal.Failures(), 1);
+    }
+    expectUnchanged();
+  }
+
+  EXPECT_TRUE(table.Insert(&cells[kCells]));
+  EXPECT_EQ(table.MaxCells(), 2 * kCells);
+  table.IncrementTableKeys(40'000);
+  EXPECT_EQ(table.MaxKeys(), 52'000);
+  for (int i = 0; i <= kCells; i += 89) EXPECT_EQ(table.Locate(&cells[i]), &cells[i]);
+}
+
+}  // namespace
