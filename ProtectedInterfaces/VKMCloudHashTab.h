@@ -91,7 +91,7 @@ private:
     const VKMCloudHTabCell* cell;
   };
 
-  /// A chain: its newest entry and a summary, one bit for each key it holds.
+  /// A chain: its newest entry and a summary, two bits for each key it holds.
   struct Chain {
     int newest;
     std::uint32_t summary;
@@ -105,7 +105,10 @@ private:
 
   /// `key` modulo the bucket count.
   std::size_t BucketOf(unsigned int key) const;
-  static std::uint32_t SummaryBit(unsigned int key);
+  /// The bits that a chain's summary holds for `key`.
+  static std::uint32_t SummaryBits(unsigned int key);
+  /// False when a chain with this summary certainly holds no cell of the key with these bits.
+  static bool MayHold(std::uint32_t summary, std::uint32_t bits);
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
   /// An insertion that walks its chain, or makes room first.
   [[gnu::noinline]] bool InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int key);

@@ -66,18 +66,19 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   if (!cell) return false;
   const unsigned int key = cell->GetKey();
   Chain& chain = _chains[BucketOf(key)];
-  const std::uint32_t bit = SummaryBit(key);
+  const std::uint32_t bits = SummaryBits(key);
   const int size = Size();
-  if ((chain.summary & bit) != 0 || size >= _room) [[unlikely]] return InsertAfterWalk(cell, key);
+  if (MayHold(chain.summary, bits) || size >= _room) [[unlikely]]
+    return InsertAfterWalk(cell, key);
   _entries.push_back({key, chain.newest, cell});
-  chain = {size, chain.summary | bit};
+  chain = {size, chain.summary | bits};
   return true;
 }
 
 bool VKMCloudHashTab::InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int key) {
   const std::size_t bucket = BucketOf(key);
-  const std::uint32_t bit = SummaryBit(key);
-  if ((_chains[bucket].summary & bit) != 0 && Find(*cell, key).entry != kNoEntry) return false;
+  const std::uint32_t bits = SummaryBits(key);
+  if (MayHold(_chains[bucket].summary, bits) && Find(*cell, key).entry != kNoEntry) return false;
 
   // The capacity is only a count. The storage grows geometrically whatever the increment, which
   // keeps filling linear.
@@ -87,14 +88,14 @@ bool VKMCloudHashTab::InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int
   UpdateRoom();
   Chain& chain = _chains[bucket];
   _entries.push_back({key, chain.newest, cell});
-  chain = {Size() - 1, chain.summary | bit};
+  chain = {Size() - 1, chain.summary | bits};
   return true;
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {
   if (!probe) return nullptr;
   const unsigned int key = probe->GetKey();
-  if ((_chains[BucketOf(key)].summary & SummaryBit(key)) == 0) return nullptr;
+  if (!MayHold(_chains[BucketOf(key)].summary, SummaryBits(key))) return nullptr;
   return CellAt(Find(*probe, key).entry);
 }
 
@@ -157,7 +158,7 @@ void VKMCloudHashTab::PrefetchChain(unsigned int key) const {
   // The chain is in the cache by now when `PrefetchHead` came early enough; its newest entry,
   // which a key in the summary makes the insertion read, is not.
   const Chain& chain = _chains[BucketOf(key)];
-  if ((chain.summary & SummaryBit(key)) != 0) __builtin_prefetch(&_entries.data()[chain.newest]);
+  if (MayHold(chain.summary, SummaryBits(key))) __builtin_prefetch(&_entries.data()[chain.newest]);
 }
 
 void VKMCloudHashTab::IncrementTableKeys(int increment) { Rehash(Grown(MaxKeys(), increment)); }
@@ -217,10 +218,17 @@ std::size_t VKMCloudHashTab::BucketOf(unsigned int key) const {
   return ((fraction >> 32) * count + (((fraction & 0xffffffffu) * count) >> 32)) >> 32;
 }
 
-std::uint32_t VKMCloudHashTab::SummaryBit(unsigned int key) {
-  // The keys of one chain agree modulo the bucket count: the bit depends on all of the key's bits.
+std::uint32_t VKMCloudHashTab::SummaryBits(unsigned int key) {
+  // The keys of one chain agree modulo the bucket count: the bits depend on all of the key's bits.
+  // Two bits a key rule out a new key in a chain of one far more often than one bit does, and so
+  // spare most walks that would find no equal key.
   constexpr unsigned int kGoldenMultiplier = 0x9e3779b1u;
-  return std::uint32_t{1} << ((key * kGoldenMultiplier) >> 27);
+  const unsigned int mixed = key * kGoldenMultiplier;
+  return (std::uint32_t{1} << (mixed >> 27)) | (std::uint32_t{1} << ((mixed >> 22) & 31));
+}
+
+bool VKMCloudHashTab::MayHold(std::uint32_t summary, std::uint32_t bits) {
+  return (summary & bits) == bits;
 }
 
 int VKMCloudHashTab::FollowingWithKey(unsigned int key, int after) const {
@@ -247,7 +255,7 @@ void VKMCloudHashTab::Summarize(std::size_t bucket) {
   Chain& chain = _chains[bucket];
   chain.summary = 0;
   for (int entry = chain.newest; entry != kNoEntry; entry = _entries[entry].next) {
-    chain.summary |= SummaryBit(_entries[entry].key);
+    chain.summary |= SummaryBits(_entries[entry].key);
   }
 }
 
@@ -279,7 +287,7 @@ void VKMCloudHashTab::Rehash(int bucketCount) {
     const unsigned int key = _entries[entry].key;
     Chain& chain = _chains[BucketOf(key)];
     _entries[entry].next = std::exchange(chain.newest, entry);
-    chain.summary |= SummaryBit(key);
+    chain.summary |= SummaryBits(key);
   }
   _synonym = kNoEntry;
 }
