@@ -68,9 +68,9 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   Chain& chain = _chains[BucketOf(key)];
   const std::uint32_t bit = SummaryBit(key);
   const int size = Size();
-  if ((chain.summary & bit) != 0 || size >= _room) [[unlikely]] return InsertAfterWalk(cell, key);
-  _entries.push_back({key, chain.newest, cell});
-  chain = {size, chain.summary | bit};
+  if ((chain.summary & bit) != 0 || size >= _room) [[unlikely]]
+    return InsertAfterWalk(cell, key);
+  Append(chain, cell, key, bit);
   return true;
 }
 
@@ -85,10 +85,15 @@ bool VKMCloudHashTab::InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int
   if (_entries.size() == _entries.capacity()) Reserve(2 * _entries.size());
   _capacity = capacity;
   UpdateRoom();
-  Chain& chain = _chains[bucket];
-  _entries.push_back({key, chain.newest, cell});
-  chain = {Size() - 1, chain.summary | bit};
+  Append(_chains[bucket], cell, key, bit);
   return true;
+}
+
+void VKMCloudHashTab::Append(Chain& chain, const VKMCloudHTabCell* cell, unsigned int key,
+                             std::uint32_t bit) {
+  const int entry = Size();
+  _entries.push_back({key, chain.newest, cell});
+  chain = {entry, chain.summary | bit};
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {
