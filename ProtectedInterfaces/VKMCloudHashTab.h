@@ -112,6 +112,10 @@ private:
   ChainPosition Find(const VKMCloudHTabCell& cell, unsigned int key) const;
   /// An insertion that walks its chain, or makes room first.
   [[gnu::noinline]] bool InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int key);
+  /// Stores `cell` after the others as the newest entry of `chain`, whose summary gains `bits`.
+  /// Both ways of inserting end here, once the storage has room.
+  [[gnu::always_inline]] inline void Append(Chain& chain, const VKMCloudHTabCell* cell,
+                                            unsigned int key, std::uint32_t bits);
   /// The entry of `key` that comes first after `after` in chain order, from the chain's start when
   /// `after` is `kNoEntry`.
   int FollowingWithKey(unsigned int key, int after) const;
@@ -123,19 +127,19 @@ private:
   VKMCloudHTabCell* CellAt(int entry) const;
   void Reserve(std::size_t count);
   void Rehash(int bucketCount);
-  /// How many cells fit before the capacity or the storage grows.
+  /// Follows a change of the capacity or of the storage.
   void UpdateRoom();
 
   // A large table is read at random, and its arrays lie on huge pages. An insertion whose key is
-  // in no summary, the usual case, reads its chain's newest entry and links the new entry to it.
-  // It takes few instructions and nothing waits for that load, so that the loads of many
-  // consecutive insertions overlap.
+  // in no summary, the usual case, reads only its chain, which names the newest entry, and links
+  // the new entry to that one. It takes few instructions and nothing waits for that load, so that
+  // the loads of many consecutive insertions overlap.
   template <class Value>
   using Array = std::vector<Value, vkm::HugePageAllocator<Value>>;
 
   Array<Chain> _chains;
   Array<HshBucket> _entries;
-  int _room = 0;
+  int _room = 0;  // how many cells fit before the capacity or the storage grows
   int _cellsIncrement;
   int _capacity;
   int _synonym = kNoEntry;

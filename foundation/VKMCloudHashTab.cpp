@@ -67,11 +67,9 @@ bool VKMCloudHashTab::Insert(const VKMCloudHTabCell* cell) {
   const unsigned int key = cell->GetKey();
   Chain& chain = _chains[BucketOf(key)];
   const std::uint32_t bits = SummaryBits(key);
-  const int size = Size();
-  if (MayHold(chain.summary, bits) || size >= _room) [[unlikely]]
+  if (MayHold(chain.summary, bits) || Size() >= _room) [[unlikely]]
     return InsertAfterWalk(cell, key);
-  _entries.push_back({key, chain.newest, cell});
-  chain = {size, chain.summary | bits};
+  Append(chain, cell, key, bits);
   return true;
 }
 
@@ -86,10 +84,15 @@ bool VKMCloudHashTab::InsertAfterWalk(const VKMCloudHTabCell* cell, unsigned int
   if (_entries.size() == _entries.capacity()) Reserve(2 * _entries.size());
   _capacity = capacity;
   UpdateRoom();
-  Chain& chain = _chains[bucket];
-  _entries.push_back({key, chain.newest, cell});
-  chain = {Size() - 1, chain.summary | bits};
+  Append(_chains[bucket], cell, key, bits);
   return true;
+}
+
+void VKMCloudHashTab::Append(Chain& chain, const VKMCloudHTabCell* cell, unsigned int key,
+                             std::uint32_t bits) {
+  const int entry = Size();
+  _entries.push_back({key, chain.newest, cell});
+  chain = {entry, chain.summary | bits};
 }
 
 VKMCloudHTabCell* VKMCloudHashTab::Locate(const VKMCloudHTabCell* probe) const {

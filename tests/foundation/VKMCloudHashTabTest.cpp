@@ -93,11 +93,16 @@ TEST(HashTable, GrowsByItsIncrementAndNeverRehashesOnItsOwn) {
     VKMCloudHashTab table(c.keys, c.cells, c.increment);
     for (int i = 0; i < c.capacity; ++i) table.Insert(new KeyedCell(i, i));
     EXPECT_EQ(table.MaxCells(), c.capacity);
+    // A full table refuses an equal cell before it would grow.
+    const KeyedCell twin(c.capacity - 1, c.capacity - 1);
+    EXPECT_FALSE(table.Insert(&twin));
+    EXPECT_EQ(table.MaxCells(), c.capacity);
     table.Insert(new KeyedCell(0, -1));
     EXPECT_EQ(table.MaxCells(), c.grownCapacity);
     EXPECT_EQ(table.MaxKeys(), c.buckets);
     table.ApplyDelete();
     EXPECT_EQ(table.Size(), 0);
+    EXPECT_EQ(table.MaxCells(), c.grownCapacity);
     EXPECT_EQ(table.FirstSynonym(0), nullptr);
   }
 }
