@@ -222,9 +222,11 @@ std::size_t VKMCloudHashTab::BucketOf(unsigned int key) const {
 }
 
 std::uint32_t VKMCloudHashTab::SummaryBits(unsigned int key) {
-  // The keys of one chain agree modulo the bucket count: the bits depend on all of the key's bits.
-  // Two bits a key rule out a new key in a chain of one far more often than one bit does, and so
-  // spare most walks that would find no equal key.
+  // The keys of one chain agree modulo the bucket count, so the bits come from the high half of a
+  // product: the first depends on all of the key's bits, the second on all but the top five. A
+  // chain of one key lets another through about once in 256 rather than once in 32 with one bit,
+  // which spares most walks that would find no equal key; past about 16 keys a chain would be
+  // better off with one bit, and only a table given far too few keys has such chains.
   constexpr unsigned int kGoldenMultiplier = 0x9e3779b1u;
   const unsigned int mixed = key * kGoldenMultiplier;
   return (std::uint32_t{1} << (mixed >> 27)) | (std::uint32_t{1} << ((mixed >> 22) & 31));

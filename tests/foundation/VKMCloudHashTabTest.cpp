@@ -107,6 +107,20 @@ TEST(HashTable, GrowsByItsIncrementAndNeverRehashesOnItsOwn) {
   }
 }
 
+TEST(HashTable, FindsACellStoredByTheInsertionThatGrowsTheTable) {
+  // An increment of 1 makes every insertion after the second grow the table. Each cell is alone
+  // in its chain, which knows its key only from the insertion that stored it.
+  VKMCloudHashTab table(0, 1, 1);
+  std::deque<KeyedCell> cells;
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(table.Insert(&cells.emplace_back(i, i)));
+  ASSERT_EQ(table.MaxCells(), 32);
+  for (int i = 0; i < 32; ++i) {
+    const KeyedCell twin(i, i);
+    EXPECT_EQ(table.Locate(&twin), &cells[i]) << i;
+    EXPECT_FALSE(table.Insert(&twin)) << i;
+  }
+}
+
 TEST(HashTable, WalksSynonymsAndCountsChains) {
   // Of 32 buckets, number 1 holds the keys 1, 33, 1, 65, 33, 1; number 2 holds 2, 34.
   const KeyedCell cells[] = {{1, 0}, {33, 1}, {1, 2},  {65, 3}, {33, 4},

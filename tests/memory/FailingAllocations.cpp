@@ -18,27 +18,40 @@ void* Allocate(std::size_t bytes, std::size_t alignment) {
   }
   const std::size_t size = bytes == 0 ? 1 : bytes;
   if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return std::malloc(size);
+  // `aligned_alloc` wants a multiple of the alignment, which a size near the top cannot round to.
+  if (size > kNever - (alignment - 1)) return nullptr;
   return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
 }
 
 void* AllocateOrThrow(std::size_t bytes, std::size_t alignment) {
-  void* block = Allocate(bytes, alignment);
-  if (!block) throw std::bad_alloc();
-  return block;
+  // As the standard `operator new` does, a failure asks the new-handler for memory before it
+  // throws.
+  for (;;) {
+    if (void* block = Allocate(bytes, alignment)) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* AllocateOrNull(std::size_t bytes, std::size_t alignment) noexcept {
+  try {
+    return AllocateOrThrow(bytes, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
 
 namespace vkm::test {
 
-LargeAllocationsFail::LargeAllocationsFail(std::size_t bytes) {
-  failures = 0;
-  failingBytes = bytes;
-}
+LargeAllocationsFail::LargeAllocationsFail(std::size_t bytes)
+    : _failuresBefore(failures), _failingBefore(failingBytes.exchange(bytes)) {}
 
-LargeAllocationsFail::~LargeAllocationsFail() { failingBytes = kNever; }
+LargeAllocationsFail::~LargeAllocationsFail() { failingBytes = _failingBefore; }
 
-int LargeAllocationsFail::Failures() const { return failures; }
+int LargeAllocationsFail::Failures() const { return failures - _failuresBefore; }
 
 }  // namespace vkm::test
 
@@ -50,16 +63,18 @@ void* operator new(std::size_t bytes, std::align_val_t alignment) {
 void* operator new[](std::size_t bytes, std::align_val_t alignment) {
   return AllocateOrThrow(bytes, static_cast<std::size_t>(alignment));
 }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes, 0); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(bytes, 0);
+}
 void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
-  return Allocate(bytes, 0);
+  return AllocateOrNull(bytes, 0);
 }
 void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return Allocate(bytes, static_cast<std::size_t>(alignment));
+  return AllocateOrNull(bytes, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t bytes, std::align_val_t alignment,
                      const std::nothrow_t&) noexcept {
-  return Allocate(bytes, static_cast<std::size_t>(alignment));
+  return AllocateOrNull(bytes, static_cast<std::size_t>(alignment));
 }
 
 void operator delete(void* block) noexcept { std::free(block); }

@@ -42,11 +42,12 @@ Statistics StatisticsOf(const VKMCloudHashTab& table) {
   return s;
 }
 
-// A growth of either array that the system refuses leaves every cell where it was, and the table
-// grows normally once memory is back.
+// A growth of either array that the system refuses leaves every cell where it was, and a walk of
+// synonyms where it stood; the table grows normally once memory is back.
 TEST(OnExhaustedMemory, AHashTableThatCannotGrowStaysAsItWas) {
   constexpr int kCells = 60'000;
-  constexpr std::size_t kLarge = 256 << 10;  // the table's first arrays stay below
+  // Both growths ask for more, the error that reports a refusal for far less.
+  constexpr std::size_t kLarge = 256 << 10;
   const std::deque<VKMCldPointHTabCell> cells = GridCells(kCells + 1);
   VKMCloudHashTab table(12'000, kCells / 2, 0);
   for (int i = 0; i < kCells; ++i) ASSERT_TRUE(table.Insert(&cells[i]));
@@ -66,11 +67,13 @@ TEST(OnExhaustedMemory, AHashTableThatCannotGrowStaysAsItWas) {
   // The checks allocate: they run once the refusal is over.
   for (const auto& grow : {std::function<void()>([&] { table.Insert(&cells[kCells]); }),
                            std::function<void()>([&] { table.IncrementTableKeys(40'000); })}) {
+    ASSERT_EQ(table.FirstSynonym(cells[1].GetKey()), &cells[1]);
     {
       const vkm::test::LargeAllocationsFail refusal(kLarge);
       EXPECT_THROW(grow(), VKMCloudOperError);
       EXPECT_EQ(refusal.Failures(), 1);
     }
+    EXPECT_EQ(table.NextSynonym(), &cells[37]);  // the same sum, one row up
     expectUnchanged();
   }
 

@@ -122,7 +122,7 @@ int VKMCldMeshCleanerOpr::GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOf
           if (first != point) out.Add({.Point = point, .FirstPoint = first});
         });
   } catch (...) {
-    // The caller's list stays as it was when the table runs out of memory.
+    // The caller's list stays as it was when memory runs out, in the table or in the list itself.
     out.SetNbItems(countBefore);
     throw;
   }
