@@ -12,16 +12,12 @@
 
 #include "VKMCldPointHTabCell.h"
 #include "platform/base/VKMError.h"
+#include "tests/support/TableCells.h"
 
 namespace {
 
-using Cells = std::vector<const VKMCloudHTabCell*>;
-
-Cells StorageOrder(const VKMCloudHashTab& table) {
-  Cells cells;
-  for (auto* cell = table.Next(nullptr); cell; cell = table.Next(cell)) cells.push_back(cell);
-  return cells;
-}
+using Cells = vkm::test::TableCells;
+using vkm::test::StorageOrder;
 
 /// A cell with a free choice of key, which is not at the start of its own block of memory.
 struct Padding {

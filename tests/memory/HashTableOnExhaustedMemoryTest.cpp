@@ -8,16 +8,12 @@
 #include "VKMCloudHashTab.h"
 #include "platform/base/VKMError.h"
 #include "tests/memory/FailingAllocations.h"
+#include "tests/support/TableCells.h"
 
 namespace {
 
-using Cells = std::vector<const VKMCloudHTabCell*>;
-
-Cells StorageOrder(const VKMCloudHashTab& table) {
-  Cells cells;
-  for (auto* cell = table.Next(nullptr); cell; cell = table.Next(cell)) cells.push_back(cell);
-  return cells;
-}
+using Cells = vkm::test::TableCells;
+using vkm::test::StorageOrder;
 
 /// Cells on a grid of 0.5, whose coordinate sums, and so keys, repeat.
 std::deque<VKMCldPointHTabCell> GridCells(int count) {
