@@ -5,6 +5,7 @@
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
@@ -54,6 +55,56 @@ TEST(MeshBoolean, FlagsChooseTheOperation) {
     EXPECT_EQ(ArraysOf(*corner).triangles, cornerCube.triangles);
     EXPECT_EQ(ArraysOf(*corner).points, cornerCube.points);
     EXPECT_EQ(CountObjects(factory), objects);
+  }
+}
+
+/// The flags read the solid, not its triangles: every copy of the table, as either operand, gives
+/// the volumes of a consistently outward copy, scaled with it.
+TEST(MeshBoolean, EveryCopyOfASolidGivesTheSameBodies) {
+  const IndexedMesh cube = Moved(BoxMesh({0, 0, 0}, {2, 2, 2}, 2), kSkewMotion);
+  const IndexedMesh corner = Moved(BoxMesh({1, 1, 1}, {4, 4, 4}), kSkewMotion);
+  const struct {
+    unsigned char keepFirst, keepSecond;
+    double volume, swappedVolume;
+  } flags[] = {{1, 1, 34, 34}, {0, 0, 1, 1}, {0, 1, 7, 26}, {1, 0, 26, 7}};
+  for (const MeshVariant& variant : InvarianceTable(cube)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* copy = MakeMeshBody(factory, variant.mesh);
+    VKMCldBody* other = MakeMeshBody(factory, Moved(corner, variant.motion));
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    for (const auto& c : flags) {
+      SCOPED_TRACE(testing::Message() << int{c.keepFirst} << int{c.keepSecond});
+      for (const bool isSwapped : {false, true}) {
+        VKMCldBody* first = isSwapped ? other : copy;
+        VKMCldBody* second = isSwapped ? copy : other;
+        const double volume = isSwapped ? c.swappedVolume : c.volume;
+        for (const bool isNew : {false, true}) {
+          VKMCldTopBooleanOper oper;
+          VKMCldBody* result = isNew ? oper.RunNew(first, second, c.keepFirst, c.keepSecond)
+                                     : oper.Run(first, second, c.keepFirst, c.keepSecond);
+          ASSERT_TRUE(result);
+          EXPECT_NEAR(Volume(Moved(ArraysOf(*result), back)), volume, 1e-6 * volume);
+          factory->Remove(result, VKMRemoval::WithDependencies);
+        }
+      }
+    }
+  }
+}
+
+/// A hollow solid keeps its cavity however the cavity's shell is wound.
+TEST(MeshBoolean, ACavityStaysACavityInEveryWinding) {
+  const ScopedFactory factory;
+  const IndexedMesh outer = Moved(BoxMesh({0, 0, 0}, {4, 4, 4}), kSkewMotion);
+  const IndexedMesh inner = Moved(BoxMesh({1, 1, 1}, {2, 2, 2}), kSkewMotion);
+  VKMCldBody* tool = MakeMeshBody(factory, Moved(BoxMesh({3, -1, -1}, {5, 5, 5}), kSkewMotion));
+  for (const IndexedMesh& cavity : {TurnedOver(inner), inner}) {
+    for (const bool isOuterTurned : {false, true}) {
+      const IndexedMesh hollow = Joined(isOuterTurned ? TurnedOver(outer) : outer, cavity);
+      VKMCldBody* result = VKMCldTopBooleanOper().Run(MakeMeshBody(factory, hollow), tool, 0, 1);
+      ASSERT_TRUE(result);
+      EXPECT_NEAR(Volume(ArraysOf(*result)), 47, 1e-6);
+    }
   }
 }
 
