@@ -99,18 +99,32 @@ bool OrientOutwards(TriangleStore& store) {
   return true;
 }
 
+namespace {
+
+VKMMathVector Pseudonormal(const TriangleStore& surface, const ElementHit& hit) {
+  const TriangleCorners corners = surface.Corners(hit.number);
+  const int vertex = corners[hit.index];
+  return hit.part == SimplexPart::Corner ? surface.VertexNormal(vertex)
+         : hit.part == SimplexPart::Edge
+             ? surface.EdgeNormal(vertex, corners[NextCorner(hit.index)])
+             : surface.TriangleNormal(hit.number);
+}
+
+}  // namespace
+
+std::optional<VKMMathVector> NormalAtNearest(const TriangleStore& surface,
+                                             const VKMMathPoint& point, double maxDistance) {
+  const auto hit = surface.Tree().Nearest(point, maxDistance);
+  if (!hit) return std::nullopt;
+  return Pseudonormal(surface, *hit);
+}
+
 int SideOfSurface(const TriangleStore& surface, std::span<const VKMMathPoint> samples) {
   double height = 0;
   for (const VKMMathPoint& sample : samples) {
     const auto hit = surface.Tree().Nearest(sample);
     if (!hit) continue;
-    const TriangleCorners corners = surface.Corners(hit->number);
-    const int vertex = corners[hit->index];
-    const VKMMathVector normal = hit->part == SimplexPart::Corner ? surface.VertexNormal(vertex)
-                                 : hit->part == SimplexPart::Edge
-                                     ? surface.EdgeNormal(vertex, corners[NextCorner(hit->index)])
-                                     : surface.TriangleNormal(hit->number);
-    const double signedHeight = Dot(sample - hit->point, normal);
+    const double signedHeight = Dot(sample - hit->point, Pseudonormal(surface, *hit));
     if (std::abs(signedHeight) > std::abs(height)) height = signedHeight;
   }
   return height > 0 ? 1 : height < 0 ? -1 : 0;

@@ -25,8 +25,15 @@ VKM_EXPORT std::optional<std::vector<int>> OutwardTurns(const TriangleStore& sto
 /// Reverses those triangles. False, with nothing changed, when there are none to be found.
 VKM_EXPORT bool OrientOutwards(TriangleStore& store);
 
-/// Which side of an oriented surface some points lie on, by the angle-weighted pseudonormal at the
-/// nearest point (Baerentzen and Aanaes, 2005), judged at the sample furthest from the surface:
+/// The angle-weighted pseudonormal of a surface at the point of it that is nearest to `point`
+/// (Baerentzen and Aanaes, 2005), unit or zero. Nothing when that point is further than
+/// `maxDistance`, or the surface has no triangle.
+VKM_EXPORT std::optional<VKMMathVector> NormalAtNearest(const TriangleStore& surface,
+                                                        const VKMMathPoint& point,
+                                                        double maxDistance);
+
+/// Which side of an oriented surface some points lie on, by the pseudonormal at the nearest point,
+/// judged at the sample furthest from the surface:
 /// 1 in front, -1 behind, 0 when every sample lies on it or the surface has no triangle.
 VKM_EXPORT int SideOfSurface(const TriangleStore& surface, std::span<const VKMMathPoint> samples);
 

@@ -211,11 +211,17 @@ IndexedMesh SquareTube(double x, double y) {
                  [](const VKMMathPoint& p) { return std::abs(p.z) > 0.9; });
 }
 
+/// Three tubes across the sheet, one turned inside out. The sheet round them then leaves the tool
+/// on both sides, so the boolean gives nothing, and the fallback keeps what lies in front of the
+/// tool where the sheet leaves it: round the tubes by the most of its cuts, and within the turned
+/// one.
+IndexedMesh TubesOneTurned() {
+  return Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)),
+                TurnedOver(SquareTube(1.5, 6.5)));
+}
+
 TEST(MeshSplit, KeepsTheSideOfItsMode) {
-  // A tube turned inside out leaves the sheet round the tubes on both sides of the tool, so the
-  // boolean gives nothing and the fallback cuts out three squares.
-  const IndexedMesh tubes =
-      Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)), TurnedOver(SquareTube(1.5, 6.5)));
+  const IndexedMesh tubes = TubesOneTurned();
   const struct {
     const char* name;
     IndexedMesh tool;
@@ -224,10 +230,10 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
   } cases[] = {
       {"front", Wall(3.3), 0, {67}},
       {"behind", Wall(3.3), 1, {33}},
-      {"fallback, even", Joined(Wall(3), Wall(7)), 0, {30, 30}},
-      {"fallback, odd", Joined(Wall(3), Wall(7)), 5, {40}},
-      {"fallback, three squares", tubes, 0, {4, 4, 4}},
-      {"fallback, round three squares", tubes, 1, {88}},
+      {"walls facing each other", Joined(Wall(3), TurnedOver(Wall(7))), 0, {40}},
+      {"behind walls facing each other", Joined(Wall(3), TurnedOver(Wall(7))), 5, {30, 30}},
+      {"fallback, round three squares", tubes, 0, {88, 4}},
+      {"fallback, two squares", tubes, 1, {4, 4}},
       {"miss", Wall(12), 0, {}},
   };
   for (const auto& c : cases) {
@@ -277,6 +283,52 @@ TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   const ScopedEnvironment noFallback("TEST_POLY_BOOLEAN_Kvr", "");
   EXPECT_EQ(oper.Run(sheet, walls), E_FAIL);
   EXPECT_EQ(oper.GetResult(), nullptr);
+}
+
+/// Each piece takes its side from the tool, whatever the zones of the mesh, which of them the tool
+/// reaches, and how either mesh is wound, numbered or placed.
+TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
+  const IndexedMesh sheet = GridMesh(10, 10);
+  const IndexedMesh box = BoxMesh({2, 2, -1}, {5, 6, 1});
+  const struct {
+    const char* name;
+    IndexedMesh mesh, tool;
+    double front, behind;
+    bool isFallback = false;
+  } cases[] = {
+      {"two sheets, one wall", Joined(sheet, Moved(sheet, VKMMathVector(-4, 0, 1))), Wall(3.3), 94,
+       106},
+      {"a zone out of reach", Joined(sheet, Moved(GridMesh(2, 2), VKMMathVector(5, 3, 0.5))),
+       Wall(3.3), 71, 33},
+      {"a box of mixed winding", sheet, InvarianceTable(box)[1].mesh, 88, 12},
+      {"a box facing in", sheet, TurnedOver(box), 88, 12},
+      {"two sheets round turned tubes", Joined(sheet, Moved(sheet, VKMMathVector(0.7, 0.4, 0.5))),
+       TubesOneTurned(), 184, 16, true},
+      {"a zone out of the tubes' reach", Joined(sheet, Moved(sheet, VKMMathVector(20, 0, 0))),
+       TubesOneTurned(), 192, 8, true},
+  };
+  for (const auto& c : cases) {
+    for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, kSkewMotion))) {
+      // The fallback works in floats, and snaps to the model's resolution, which is no length at
+      // the scale of 1e-3.
+      if (c.isFallback && variant.scale < 1) continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
+      const ScopedFactory factory;
+      VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+      VKMCldPolygon* tool = MakeMesh(factory, Moved(Moved(c.tool, kSkewMotion), variant.motion));
+      for (const int mode : {0, 1}) {
+        VKMCldTopSplitOper oper(factory);
+        oper.SetEvaluationMode(mode);
+        ASSERT_EQ(oper.Run(mesh, tool), S_OK);
+        ASSERT_TRUE(oper.GetResult());
+        double area = 0;
+        for (const VKMCldPolygon* piece : oper.GetResult()->GetMeshes())
+          area += Area(ArraysOf(*piece));
+        const double expected = (mode == 0 ? c.front : c.behind) * variant.scale * variant.scale;
+        EXPECT_NEAR(area, expected, (c.isFallback ? 5e-4 : 1e-6) * expected);
+      }
+    }
+  }
 }
 
 }  // namespace
