@@ -87,6 +87,18 @@ TEST(MeshBoolean, EveryCopyOfASolidGivesTheSameBodies) {
           EXPECT_NEAR(Volume(Moved(ArraysOf(*result), back)), volume, 1e-6 * volume);
           factory->Remove(result, VKMRemoval::WithDependencies);
         }
+        // In place the result is not turned outwards afterwards: a complement faces in.
+        const auto firstMesh =
+            MakePolyMesh(isSwapped ? Moved(corner, variant.motion) : variant.mesh);
+        const auto secondMesh =
+            MakePolyMesh(isSwapped ? variant.mesh : Moved(corner, variant.motion));
+        VKMPolyBody firstBody;
+        VKMPolyBody secondBody;
+        firstBody.MakeFace(firstMesh);
+        secondBody.MakeFace(secondMesh);
+        ASSERT_TRUE(VKMRef<VKMPolyBody>::Adopt(
+            VKMCldTopBooleanOper().Run(&firstBody, &secondBody, c.keepFirst, c.keepSecond)));
+        EXPECT_NEAR(std::abs(Volume(Moved(ArraysOf(*firstMesh), back))), volume, 1e-6 * volume);
       }
     }
   }
