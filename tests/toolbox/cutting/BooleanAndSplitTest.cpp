@@ -292,6 +292,9 @@ TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   VKMCldTopSplitOper oper(factory);
   EXPECT_EQ(oper.Run(sheet, nullptr), E_FAIL);
   EXPECT_EQ(oper.Run(fins, walls), E_FAIL);
+  // A band without sides has no side to keep.
+  const IndexedMesh band = Moved(MoebiusMesh(4, 3), VKMMathVector(5, 5, 0));
+  EXPECT_EQ(oper.Run(sheet, MakeMesh(factory, band)), E_FAIL);
   const ScopedEnvironment noFallback("TEST_POLY_BOOLEAN_Kvr", "");
   EXPECT_EQ(oper.Run(sheet, walls), E_FAIL);
   EXPECT_EQ(oper.GetResult(), nullptr);
