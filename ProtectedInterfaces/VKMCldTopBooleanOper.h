@@ -26,9 +26,9 @@ public:
   void DoNotAddSecondOperand(unsigned char flag) { _doNotAddSecondOperand = flag; }
 
   /// Each body holds exactly one mesh, and does not change. The work is done on oriented copies.
-  /// The result is the caller's, in the first body's
-  /// factory, with its closed parts facing out of the matter; an empty one is null. Its open parts,
-  /// as from an open scan, are wound as the first mesh is, whatever `keepFirst`.
+  /// The result is the caller's, in the first body's factory, with its closed parts facing out of
+  /// the matter; an empty one is null. Its open parts, as from an open scan, are wound as the first
+  /// mesh's oriented copy is, whatever `keepFirst`.
   VKMCldBody* Run(VKMCldBody* first, VKMCldBody* second, unsigned char keepFirst,
                   unsigned char keepSecond);
   /// The same, after ridding the copies of duplicate triangles and those without area. Without the
