@@ -261,7 +261,7 @@ private:
 
   static void Refit(Region& region) {
     const std::vector<VKMMathPoint> sample = EvenSubset(region.patch.points, kFitPoints);
-    const auto fit = RefitForm(region.form, sample);
+    const auto fit = DescendForm(region.form, sample);
     if (fit) region.form = fit->form;
     region.rms = MeasureForm(region.form, sample).rmsDistance;
   }
@@ -309,7 +309,7 @@ private:
     std::ranges::stable_sort(forms, {},
                              [](const Form& form) { return ParameterCount(form.GetType()); });
     for (const Form& form : forms) {
-      const auto fit = RefitForm(form, both);
+      const auto fit = DescendForm(form, both);
       if (!fit || MeasureForm(fit->form, own).rmsDistance > mostRms ||
           MeasureForm(fit->form, added).rmsDistance > mostRms ||
           !_grower.MostlyFits(large.patch, fit->form) ||
