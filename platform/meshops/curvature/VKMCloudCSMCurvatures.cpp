@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kAnyRadius = std::numeric_limits<double>::infinity();
 constexpr int kTermCount = 6;
+/// The terms and the square of the height.
+constexpr int kFitTermCount = kTermCount + 1;
 constexpr int kQuadraticTermCount = 3;
 /// A strip of two rows never determines a quadric, however far it is followed.
 constexpr int kMostExtraRings = 3;
@@ -92,34 +94,47 @@ std::optional<PrincipalCurvatures> FitQuadric(std::span<const VKMMathVector> off
   const bool isEnough = offsets.size() >= kTermCount;
   if (!isEnough && !isFlat) return std::nullopt;
 
-  std::array<double, kTermCount * kTermCount> matrix{};
-  std::array<double, kTermCount> right{};
+  // The height also enters squared, as the implicit quadric h = q(u, v) + g h^2, which a sphere or
+  // a cylinder across the normal satisfies exactly however far it is followed towards its equator.
+  std::array<double, kFitTermCount * kFitTermCount> matrix{};
+  std::array<double, kFitTermCount> right{};
+  const double heightScale = isFlat ? 1 : frame.height;
   for (const VKMMathVector& offset : offsets) {
     const double u = Dot(offset, frame.along) / frame.length;
     const double v = Dot(offset, frame.across) / frame.breadth;
     const double height = isFlat ? 0 : Dot(offset, normal);
-    const std::array<double, kTermCount> terms{u * u, u * v, v * v, u, v, 1};
-    for (int i = 0; i < kTermCount; ++i) {
-      for (int j = 0; j < kTermCount; ++j) matrix[i * kTermCount + j] += terms[i] * terms[j];
+    const double lift = height / heightScale;
+    const std::array<double, kFitTermCount> terms{u * u, u * v, v * v, u, v, 1, lift * lift};
+    for (int i = 0; i < kFitTermCount; ++i) {
+      for (int j = 0; j < kFitTermCount; ++j) matrix[i * kFitTermCount + j] += terms[i] * terms[j];
       right[i] += terms[i] * height;
     }
   }
-  for (int i = 0; i < kQuadraticTermCount; ++i) matrix[i * kTermCount + i] += kDamping;
-  std::array<double, kTermCount * kTermCount> inverse;
-  if (!vkm::dense::InvertPositiveDefinite(kTermCount, matrix.data(), inverse.data())) {
+  for (int i = 0; i < kQuadraticTermCount; ++i) matrix[i * kFitTermCount + i] += kDamping;
+  matrix[kFitTermCount * kFitTermCount - 1] += kDamping;
+  std::array<double, kFitTermCount * kFitTermCount> inverse;
+  if (!vkm::dense::InvertPositiveDefinite(kFitTermCount, matrix.data(), inverse.data())) {
     return std::nullopt;
   }
 
-  std::array<double, kTermCount> factors{};
+  std::array<double, kFitTermCount> factors{};
   double amplification = 0;
-  for (int i = 0; i < kTermCount; ++i) {
-    for (int j = 0; j < kTermCount; ++j) factors[i] += inverse[i * kTermCount + j] * right[j];
-    amplification = std::max(amplification, inverse[i * kTermCount + i]);
+  for (int i = 0; i < kFitTermCount; ++i) {
+    for (int j = 0; j < kFitTermCount; ++j) factors[i] += inverse[i * kFitTermCount + j] * right[j];
+    if (i < kTermCount) amplification = std::max(amplification, inverse[i * kFitTermCount + i]);
   }
+  // Derivatives of the implicit height at the vertex, where it is nearly zero.
+  const double squared = factors[6] / vkm::Square(heightScale);
+  const double rise = 2 * squared * factors[5] - 1;
+  const double slopeAlong = -(factors[3] / frame.length) / rise;
+  const double slopeAcross = -(factors[4] / frame.breadth) / rise;
   PrincipalCurvatures found = CurvaturesOfGraph(
-      frame, normal, {factors[3] / frame.length, factors[4] / frame.breadth},
-      {2 * factors[0] / vkm::Square(frame.length), factors[1] / (frame.length * frame.breadth),
-       2 * factors[2] / vkm::Square(frame.breadth)});
+      frame, normal, {slopeAlong, slopeAcross},
+      {-(2 * factors[0] / vkm::Square(frame.length) + 2 * squared * vkm::Square(slopeAlong)) / rise,
+       -(factors[1] / (frame.length * frame.breadth) + 2 * squared * slopeAlong * slopeAcross) /
+           rise,
+       -(2 * factors[2] / vkm::Square(frame.breadth) + 2 * squared * vkm::Square(slopeAcross)) /
+           rise});
   if (!std::isfinite(found.first - found.second)) return std::nullopt;
   found.isDetermined = amplification <= kMostAmplification;
   return found;
@@ -129,7 +144,7 @@ std::optional<PrincipalCurvatures> FitQuadric(std::span<const VKMMathVector> off
 
 int VKMCloudCSMCurvatures::GetCurvatures(int vertex, double radius, double& first, double& second,
                                          double* firstDirection, double* secondDirection) {
-  if (!(radius > 0) || !Start(vertex)) return BadArgument;
+  if (!(radius > 0) || !std::isfinite(radius) || !Start(vertex)) return BadArgument;
   while (AddRing(radius)) {
   }
   return Fit(first, second, firstDirection, secondDirection);
@@ -183,6 +198,13 @@ bool VKMCloudCSMCurvatures::Mark(int vertex) {
   return std::exchange(_stamps[vertex], _stamp) != _stamp;
 }
 
+/// Beyond a quarter turn from the vertex's normal, the surface folds back over its tangent plane.
+bool VKMCloudCSMCurvatures::FacesAsTheVertex(const int corners[3], bool isOriented) const {
+  const VKMMathVector area =
+      TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
+  return Dot(isOriented ? area : -area, _normal) > 0;
+}
+
 /// Answers whether the neighbourhood grew.
 bool VKMCloudCSMCurvatures::AddRing(double radius) {
   const std::size_t count = _vertices.size();
@@ -203,6 +225,7 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
       int corners[3] = {};
       bool isOriented = true;
       _mesh->GetTriangle(triangle, corners, isOriented);
+      if (!FacesAsTheVertex(corners, isOriented)) continue;
       for (const int corner : corners) {
         if (Mark(corner)) offer(corner);
       }

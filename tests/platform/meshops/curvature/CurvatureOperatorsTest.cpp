@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/base/VKMError.h"
 #include "platform/math/VKMTolerance.h"
+#include "platform/meshops/curvature/CurvatureMesh.h"
 #include "platform/meshops/curvature/VKMPolyScalarColorizer.h"
 #include "platform/meshops/curvature/VKMPolyVertexCurvatureAttributeOpe.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -69,6 +71,37 @@ TEST(VertexCurvatureAttribute, GivesTheSphereEverywhereAndRaisesWhereNothingIsKn
   VKMPolyVertexCurvatureAttributeOpe empty(MakePolyMesh(), tolerance, 0);
   EXPECT_EQ(empty.Run(), E_FAIL);
   EXPECT_THROW(empty.GetCurvatures(1, first, second), VKMHWBIndexOutOfRangeError);
+}
+
+TEST(VertexCurvatures, KeepToTheSideOfTheVertexAtAnyRadiusAndRefuseAnEndlessOne) {
+  constexpr double kRadius = 10;
+  const IndexedMesh sphere = Moved(IcosphereMesh(kRadius, 4), kSkewMotion);
+  const auto mesh = MakePolyMesh(sphere);
+  const CurvatureMesh view(mesh->Store());
+  VKMCloudCSMCurvatures estimator;
+  estimator.LoadMesh(&view);
+  for (const double share : {0.5, 1.0, 1.2, 1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(share);
+    for (const int vertex : {1, 17, 400, 2000}) {
+      double first = 0, second = 0;
+      double directions[2][3] = {};
+      ASSERT_EQ(estimator.GetCurvatures(vertex, share * kRadius, first, second, directions[0],
+                                        directions[1]),
+                VKMCloudCSMCurvatures::Done)
+          << vertex;
+      EXPECT_NEAR(first, 1 / kRadius, 1e-6) << vertex;
+      EXPECT_NEAR(second, 1 / kRadius, 1e-6) << vertex;
+    }
+  }
+  for (const double radius :
+       {std::numeric_limits<double>::infinity(), std::nan(""), 0.0, -kRadius}) {
+    SCOPED_TRACE(radius);
+    double first = 7, second = 7;
+    EXPECT_EQ(estimator.GetCurvatures(1, radius, first, second, nullptr, nullptr),
+              VKMCloudCSMCurvatures::BadArgument);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 7);
+  }
 }
 
 }  // namespace
