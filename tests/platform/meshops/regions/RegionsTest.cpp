@@ -13,6 +13,7 @@
 #include "platform/meshops/regions/internal/RegionMesh.h"
 #include "platform/poly/VKMPolyMCurve.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/PartShapes.h"
@@ -343,14 +344,18 @@ double DistanceFromForm(const Form& form, const VKMMathPoint& point) {
 }
 
 TEST(MeshPartition, StoresOnlyFormsThatHoldEveryVertexOfTheirSegment) {
-  // Creases of a noisy, bumpy sheet leave scraps that join the free faces beside them.
+  // Creases of a noisy, bumpy sheet leave scraps that join the free faces beside them, in every
+  // copy that describes the same sheet.
   const auto bumps = [](double x, double y) {
     return 2 * std::abs(std::sin(x / 3)) * std::cos(y / 5) + 0.5 * std::abs(std::cos(y / 2));
   };
-  for (const double noise : {0.05, 0.5}) {
-    SCOPED_TRACE(noise);
-    const IndexedMesh sheet =
-        Moved(Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), noise), kSkewMotion);
+  std::vector<MeshVariant> copies =
+      InvarianceTable(Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), 0.5));
+  copies.push_back(InvarianceTable(Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), 0.05)).front());
+  copies.back().name = "less noisy";
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const IndexedMesh sheet = Moved(copy.mesh, kSkewMotion);
     const auto mesh = MakePolyMesh(sheet);
     const double tolerance = RegionMesh::Of(mesh->Store(), mesh->GetTriangles())->Tolerance();
     VKMPolyBuildPartitionOfMesh oper(mesh.Get());
