@@ -9,6 +9,7 @@
 #include "platform/meshops/curvature/VKMPolyScalarColorizer.h"
 #include "platform/meshops/curvature/VKMPolyVertexCurvatureAttributeOpe.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -75,24 +76,36 @@ TEST(VertexCurvatureAttribute, GivesTheSphereEverywhereAndRaisesWhereNothingIsKn
 
 TEST(VertexCurvatures, KeepToTheSideOfTheVertexAtAnyRadiusAndRefuseAnEndlessOne) {
   constexpr double kRadius = 10;
-  const IndexedMesh sphere = Moved(IcosphereMesh(kRadius, 4), kSkewMotion);
-  const auto mesh = MakePolyMesh(sphere);
+  for (const MeshVariant& copy : InvarianceTable(Moved(IcosphereMesh(kRadius, 4), kSkewMotion))) {
+    SCOPED_TRACE(copy.name);
+    const auto mesh = MakePolyMesh(copy.mesh);
+    const CurvatureMesh view(mesh->Store());
+    VKMCloudCSMCurvatures estimator;
+    estimator.LoadMesh(&view);
+    const double radius = kRadius * copy.scale;
+    for (const double share : {0.5, 1.0, 1.2, 1.5, 2.0, 3.0}) {
+      SCOPED_TRACE(share);
+      for (const int original : {0, 16, 399, 1999}) {
+        const int vertex = copy.pointOf[original] + 1;
+        double first = 0, second = 0;
+        double directions[2][3] = {};
+        ASSERT_EQ(estimator.GetCurvatures(vertex, share * radius, first, second, directions[0],
+                                          directions[1]),
+                  VKMCloudCSMCurvatures::Done)
+            << vertex;
+        // The sign follows the winding about the vertex, which a rewound copy may have turned.
+        EXPECT_NEAR(std::abs(first * radius), 1, 1e-6) << vertex;
+        EXPECT_NEAR(std::abs(second * radius), 1, 1e-6) << vertex;
+        if (!copy.isRewound) {
+          EXPECT_GT(first, 0);
+        }
+      }
+    }
+  }
+  const auto mesh = MakePolyMesh(Moved(IcosphereMesh(kRadius, 4), kSkewMotion));
   const CurvatureMesh view(mesh->Store());
   VKMCloudCSMCurvatures estimator;
   estimator.LoadMesh(&view);
-  for (const double share : {0.5, 1.0, 1.2, 1.5, 2.0, 3.0}) {
-    SCOPED_TRACE(share);
-    for (const int vertex : {1, 17, 400, 2000}) {
-      double first = 0, second = 0;
-      double directions[2][3] = {};
-      ASSERT_EQ(estimator.GetCurvatures(vertex, share * kRadius, first, second, directions[0],
-                                        directions[1]),
-                VKMCloudCSMCurvatures::Done)
-          << vertex;
-      EXPECT_NEAR(first, 1 / kRadius, 1e-6) << vertex;
-      EXPECT_NEAR(second, 1 / kRadius, 1e-6) << vertex;
-    }
-  }
   for (const double radius :
        {std::numeric_limits<double>::infinity(), std::nan(""), 0.0, -kRadius}) {
     SCOPED_TRACE(radius);
