@@ -188,6 +188,7 @@ bool VKMCloudCSMCurvatures::Start(int vertex) {
   _offsets.assign(1, {});
   _expandedCount = 0;
   _beyondRadius.clear();
+  _patchTriangles.clear();
   return true;
 }
 
@@ -226,6 +227,7 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
       bool isOriented = true;
       _mesh->GetTriangle(triangle, corners, isOriented);
       if (!FacesAsTheVertex(corners, isOriented)) continue;
+      _patchTriangles.push_back(triangle);
       for (const int corner : corners) {
         if (Mark(corner)) offer(corner);
       }
@@ -234,9 +236,33 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
   return _vertices.size() > count;
 }
 
+/// Another sheet of the patch passes over or under the vertex, as where a thin part wraps round or
+/// a ramp turns over itself: the patch is then no height field over the tangent plane.
+bool VKMCloudCSMCurvatures::IsCoveredTwice() const {
+  const VKMMathVector first = _normal.AnyPerpendicular().Normalized();
+  const VKMMathVector second = Cross(_normal, first);
+  const auto flat = [&](int vertex) {
+    const VKMMathVector offset = PointOf(vertex) - _center;
+    return std::array{Dot(offset, first), Dot(offset, second)};
+  };
+  for (const int triangle : _patchTriangles) {
+    int corners[3] = {};
+    bool isOriented = true;
+    _mesh->GetTriangle(triangle, corners, isOriented);
+    if (std::ranges::find(corners, _vertices.front()) != std::end(corners)) continue;
+    const std::array a = flat(corners[0]), b = flat(corners[1]), c = flat(corners[2]);
+    // The signs of the origin's side of each edge agree inside the triangle.
+    const double ab = a[0] * b[1] - a[1] * b[0];
+    const double bc = b[0] * c[1] - b[1] * c[0];
+    const double ca = c[0] * a[1] - c[1] * a[0];
+    if ((ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0)) return true;
+  }
+  return false;
+}
+
 int VKMCloudCSMCurvatures::Fit(double& first, double& second, double* firstDirection,
                                double* secondDirection) {
-  if (_normal.IsZero()) return Undetermined;
+  if (_normal.IsZero() || IsCoveredTwice()) return Undetermined;
   auto found = FitQuadric(_offsets, _normal);
   for (int ring = 0; ring < kMostExtraRings && !(found && found->isDetermined); ++ring) {
     if (!AddRing(kAnyRadius)) break;

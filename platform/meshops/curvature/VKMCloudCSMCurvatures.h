@@ -38,7 +38,8 @@ public:
   enum Status : int {
     Done = 0,
     BadArgument = 1,  ///< No mesh, no positive finite reach, or a vertex unknown or isolated.
-    Undetermined = 2  ///< The vertices that can be reached are too few or degenerate.
+    Undetermined = 2  ///< The vertices reached are too few or degenerate, or no height field:
+                      ///< another sheet of them passes over or under the vertex.
   };
 
   /// The mesh stays the caller's, and must outlive the queries.
@@ -60,6 +61,7 @@ private:
   bool Mark(int vertex);
   bool FacesAsTheVertex(const int corners[3], bool isOriented) const;
   bool AddRing(double radius);
+  bool IsCoveredTwice() const;
   int Fit(double& first, double& second, double* firstDirection, double* secondDirection);
   VKMMathPoint PointOf(int vertex) const;
 
@@ -75,4 +77,6 @@ private:
   std::vector<VKMMathVector> _offsets;
   std::size_t _expandedCount = 0;
   std::vector<int> _beyondRadius;
+  /// Those that face within a quarter turn of the vertex's normal, some more than once.
+  std::vector<int> _patchTriangles;
 };
