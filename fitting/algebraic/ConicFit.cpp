@@ -1,5 +1,8 @@
 #include "fitting/algebraic/ConicFit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/math/VKMMath2x2Matrix.h"
 
 namespace vkm {
@@ -8,6 +11,9 @@ namespace {
 using Conic = VKMCldConicOper;
 
 constexpr std::size_t kFewestPoints = 2;
+/// Distinct points that a free circle and a free ellipse need.
+constexpr std::size_t kCirclePoints = 3;
+constexpr std::size_t kEllipsePoints = 5;
 
 VKMMath3x3Matrix Outer(const VKMMathVector& vector) {
   return VKMMath3x3Matrix::OuterProduct(vector, vector);
@@ -80,6 +86,18 @@ ConicFitter::ConicFitter(std::span<const VKMMathPoint2D> points) : _points(point
   if (!points.empty()) _barycentre = VKMMathPoint2D(sum / static_cast<double>(points.size()));
 }
 
+bool ConicFitter::HasDistinctPoints(std::size_t needed) const {
+  std::vector<VKMMathPoint2D> found;
+  for (const VKMMathPoint2D& point : _points) {
+    if (found.size() >= needed) break;
+    const auto isSame = [&](const VKMMathPoint2D& other) {
+      return other.x == point.x && other.y == point.y;
+    };
+    if (std::ranges::none_of(found, isSame)) found.push_back(point);
+  }
+  return found.size() >= needed;
+}
+
 ConicFit ConicFitter::Start(Conic::Type type, const Quadric& polynomial) const {
   ConicFit fit;
   fit.type = type;
@@ -92,7 +110,7 @@ ConicFit ConicFitter::Start(Conic::Type type, const Quadric& polynomial) const {
 ConicFitter::Result ConicFitter::Measured(ConicFit fit) const {
   fit.errors.emplace();
   for (const VKMMathPoint2D& point : _points) fit.errors->Add(Distance(fit, point));
-  if (_points.size() < kFewestPoints || !fit.errors->IsFinite() || !fit.polynomial.IsFinite()) {
+  if (!HasDistinctPoints(kFewestPoints) || !fit.errors->IsFinite() || !fit.polynomial.IsFinite()) {
     return std::nullopt;
   }
   return fit;
@@ -118,6 +136,7 @@ ConicFitter::Result ConicFitter::Line() const {
 }
 
 ConicFitter::Result ConicFitter::Circle(const VKMMathPoint2D& centre, double radius) const {
+  if (!IsSize(radius)) return std::nullopt;
   const VKMMath3x3Matrix form = Quadric::Form({1, 1, 0, 0, 0, 0});
   ConicFit fit =
       Start(Conic::kCircle, Quadric::Central(form, InSpace(centre - _barycentre), radius * radius));
@@ -128,6 +147,7 @@ ConicFitter::Result ConicFitter::Circle(const VKMMathPoint2D& centre, double rad
 
 /// Solves scale (x^2 + y^2) - 2 a x - 2 b y + 1 = 0, about the barycentre.
 ConicFitter::Result ConicFitter::Circle() const {
+  if (!HasDistinctPoints(kCirclePoints)) return std::nullopt;
   SymmetricSystem<3> system;
   for (const VKMMathPoint2D& point : _points) {
     const VKMMathVector2D d = point - _barycentre;
@@ -150,6 +170,7 @@ ConicFitter::Result ConicFitter::CircleAbout(const VKMMathPoint2D& centre) const
 
 /// Newton steps on the sum of (|p - centre|^2 - radius^2)^2, from the free circle.
 ConicFitter::Result ConicFitter::CircleOfRadius(double radius) const {
+  if (!IsSize(radius)) return std::nullopt;
   const Result free = Circle();
   if (!free) return std::nullopt;
   VKMMathPoint2D centre = free->centre;
@@ -172,6 +193,7 @@ ConicFitter::Result ConicFitter::CircleOfRadius(double radius) const {
 ConicFitter::Result ConicFitter::Ellipse(const VKMMathPoint2D& centre,
                                          const VKMMathVector2D& firstAxis, double firstSemiAxis,
                                          double secondSemiAxis) const {
+  if (!IsSize(firstSemiAxis) || !IsSize(secondSemiAxis)) return std::nullopt;
   const VKMMathVector2D secondAxis = firstAxis.Perpendicular();
   const VKMMath3x3Matrix form =
       Outer(InSpace(firstAxis) / firstSemiAxis) + Outer(InSpace(secondAxis) / secondSemiAxis);
@@ -186,6 +208,7 @@ ConicFitter::Result ConicFitter::Ellipse(const VKMMathPoint2D& centre,
 
 /// Solves xx x^2 + yy y^2 + 2 dx x + 2 dy y + 1 = 0, about the barycentre and along the axes.
 ConicFitter::Result ConicFitter::EllipseAlong(const VKMMathVector2D& firstAxis) const {
+  if (!HasDistinctPoints(kEllipsePoints - 1)) return std::nullopt;
   const VKMMathVector2D first = firstAxis.Normalized();
   const VKMMathVector2D second = first.Perpendicular();
   SymmetricSystem<4> system;
@@ -205,6 +228,7 @@ ConicFitter::Result ConicFitter::EllipseAlong(const VKMMathVector2D& firstAxis) 
 }
 
 ConicFitter::Result ConicFitter::Ellipse() const {
+  if (!HasDistinctPoints(kEllipsePoints)) return std::nullopt;
   const Quadric general = GeneralPolynomial();
   if (!CentreOf(general)) return std::nullopt;
   const auto [one, other] = AxesOf(general).vectors;

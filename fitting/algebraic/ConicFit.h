@@ -50,6 +50,8 @@ public:
   Result Recognized(const ConicFit& general) const;
 
 private:
+  /// Stops at the `needed`-th distinct point.
+  bool HasDistinctPoints(std::size_t needed) const;
   ConicFit Start(VKMCldConicOper::Type type, const Quadric& polynomial) const;
   Result Measured(ConicFit fit) const;
   Eigenpairs2D Scatter() const;

@@ -34,6 +34,7 @@ void AddNewtonTerms(SymmetricSystem<kUnknownCount>& system, const VKMMathVector&
 
 QuadricFitter::Result QuadricFitter::Cylinder(const VKMMathPoint& point, const VKMMathVector& axis,
                                               double radius) const {
+  if (!IsSize(radius)) return std::nullopt;
   const VKMMathVector unit = axis.Normalized();
   const VKMMath3x3Matrix form = VKMMath3x3Matrix() - VKMMath3x3Matrix::OuterProduct(unit, unit);
   QuadricFit fit = Start(VKMCldQuadricOper::kCylinder,
@@ -54,6 +55,7 @@ QuadricFitter::Result QuadricFitter::CylinderFromLowEnd(const VKMMathPoint& poin
 
 QuadricFitter::Result QuadricFitter::CylinderAlong(const VKMMathVector& axis,
                                                    std::optional<double> radius) const {
+  if (radius && !IsSize(*radius)) return std::nullopt;
   const VKMMathPlane across(_barycentre, axis);
   std::vector<VKMMathPoint2D> section;
   section.reserve(_count);
@@ -76,6 +78,7 @@ QuadricFitter::Result QuadricFitter::CylinderAbout(const VKMMathPoint& point,
 }
 
 QuadricFitter::Result QuadricFitter::RefinedCylinder(const QuadricFit& start) const {
+  if (!HasDistinctPoints(DistinctPointsNeeded(VKMCldQuadricOper::kCylinder))) return std::nullopt;
   const VKMMathPlane base(start.point, start.axis);
   VKMMath3x3Matrix frame = VKMMath3x3Matrix::FromColumns(
       base.GetFirstDirection(), base.GetSecondDirection(), base.GetNormal());

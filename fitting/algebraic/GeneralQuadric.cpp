@@ -70,7 +70,9 @@ std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
 }
 
 QuadricFitter::Result QuadricFitter::General(double coplanarityTolerance) const {
-  if (_count < kFewestPoints || !_barycentre.IsFinite()) return std::nullopt;
+  if (_count < kFewestPoints || !_barycentre.IsFinite() || !HasDistinctPoints(kFewestPoints)) {
+    return std::nullopt;
+  }
   const VKMMathVector normal = LeastSpread(_barycentre);
   FitErrors offPlane;
   ForEachPoint([&](const VKMMathPoint& p) { offPlane.Add(Dot(normal, p - _barycentre)); });
@@ -139,6 +141,7 @@ QuadricFitter::Result QuadricFitter::AsCone(QuadricFit fit) const {
 }
 
 QuadricFitter::Result QuadricFitter::ReadAs(Type type, QuadricFit general) const {
+  if (!HasDistinctPoints(DistinctPointsNeeded(type))) return std::nullopt;
   general.type = type;
   general.relative = WithPositiveTrace(general.relative);
   switch (type) {

@@ -14,6 +14,10 @@ namespace vkm {
 constexpr double kVanishing = 1e-50;
 
 constexpr int kMaxNewtonSteps = 10;
+
+/// A radius or semi-axis that a caller fixes: positive and finite.
+inline bool IsSize(double value) { return value > 0 && std::isfinite(value); }
+
 constexpr double kNewtonTolerance = 1e-12;
 
 /// A small symmetric linear system, summed point by point.

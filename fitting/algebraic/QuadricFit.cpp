@@ -1,5 +1,8 @@
 #include "fitting/algebraic/QuadricFit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/math/VKMMathPlane.h"
 
 // What all fits share, and the plane and sphere fits.
@@ -7,6 +10,11 @@
 namespace vkm {
 
 using Oper = VKMCldQuadricOper;
+
+namespace {
+/// Narrower than this, across their length, points lie on a line for single precision.
+constexpr double kLeastWidthPerLength = 1e-6;
+}  // namespace
 
 double QuadricFit::Distance(const VKMMathPoint& to) const {
   const auto across = [&](const VKMMathVector& v) { return (v - Dot(v, axis) * axis).Norm(); };
@@ -40,6 +48,31 @@ QuadricFitter::QuadricFitter(std::span<const float> xyz, const unsigned char* ke
   if (_count > 0) _barycentre = VKMMathPoint(sum / _count);
 }
 
+int QuadricFitter::DistinctPointsNeeded(Type type) {
+  switch (type) {
+    case Oper::kSphere:
+      return 4;
+    case Oper::kCylinder:
+      return 5;
+    case Oper::kCone:
+      return 6;
+    default:
+      return 3;
+  }
+}
+
+bool QuadricFitter::HasDistinctPoints(int needed) const {
+  std::vector<VKMMathPoint> found;
+  ForEachPoint([&](const VKMMathPoint& p) {
+    if (std::ssize(found) >= needed) return;
+    const auto isSame = [&](const VKMMathPoint& q) {
+      return q.x == p.x && q.y == p.y && q.z == p.z;
+    };
+    if (std::ranges::none_of(found, isSame)) found.push_back(p);
+  });
+  return std::ssize(found) >= needed;
+}
+
 QuadricFit QuadricFitter::Start(Type type, const Quadric& relative) const {
   QuadricFit fit;
   fit.type = type;
@@ -54,7 +87,8 @@ QuadricFitter::Result QuadricFitter::Measured(QuadricFit fit) const {
   fit.errors.emplace();
   ForEachPoint([&](const VKMMathPoint& p) { fit.errors->Add(fit.Distance(p)); });
   const bool hasAxis = fit.type == Oper::kSphere || !fit.axis.IsZero();
-  if (_count < kFewestPoints || !hasAxis || !fit.errors->IsFinite() || !fit.absolute.IsFinite()) {
+  if (_count < kFewestPoints || !hasAxis || !fit.errors->IsFinite() || !fit.absolute.IsFinite() ||
+      !HasDistinctPoints(DistinctPointsNeeded(Oper::kNone))) {
     return std::nullopt;
   }
   return fit;
@@ -110,10 +144,20 @@ QuadricFitter::Result QuadricFitter::Plane(const VKMMathPoint& point,
 }
 
 QuadricFitter::Result QuadricFitter::PlaneThrough(const VKMMathPoint& point) const {
-  return Plane(point, LeastSpread(point));
+  // Points on a line, or all at one place, leave the normal to chance.
+  VKMMath3x3Matrix scatter(0);
+  ForEachPoint([&](const VKMMathPoint& p) {
+    scatter += VKMMath3x3Matrix::OuterProduct(p - point, p - point);
+  });
+  const Eigenpairs principal(scatter);
+  if (!(principal.values[1] > Square(kLeastWidthPerLength) * principal.values[0])) {
+    return std::nullopt;
+  }
+  return Plane(point, principal.vectors[2]);
 }
 
 QuadricFitter::Result QuadricFitter::Sphere(const VKMMathPoint& centre, double radius) const {
+  if (!IsSize(radius)) return std::nullopt;
   QuadricFit fit = Start(
       Oper::kSphere, Quadric::Central(VKMMath3x3Matrix(), centre - _barycentre, radius * radius));
   fit.point = centre;
@@ -130,6 +174,7 @@ QuadricFitter::Result QuadricFitter::SphereAbout(const VKMMathPoint& centre) con
 
 /// Solves scale |d|^2 - 2 pull . d + 1 = 0, with d taken from the barycentre.
 QuadricFitter::Result QuadricFitter::Sphere() const {
+  if (!HasDistinctPoints(DistinctPointsNeeded(Oper::kSphere))) return std::nullopt;
   SymmetricSystem<4> system;
   ForEachPoint([&](const VKMMathPoint& p) {
     const VKMMathVector d = p - _barycentre;
@@ -149,6 +194,7 @@ QuadricFitter::Result QuadricFitter::Sphere() const {
 // The next two take Newton steps on the sum of (|p - centre|^2 - radius^2)^2, from the free sphere.
 
 QuadricFitter::Result QuadricFitter::SphereOfRadius(double radius) const {
+  if (!IsSize(radius)) return std::nullopt;
   const Result free = Sphere();
   if (!free || free->type != Oper::kSphere) return std::nullopt;
   VKMMathPoint centre = free->point;

@@ -41,6 +41,9 @@ public:
   using Type = VKMCldQuadricOper::Type;
 
   static constexpr int kFewestPoints = 4;
+  /// Distinct points that a form of each type needs: a plane 3, a sphere 4, a cylinder 5 and a
+  /// cone 6. A form whose elements are partly given needs 3 all the same.
+  static int DistinctPointsNeeded(Type type);
 
   /// Borrows three coordinates for each point. If `keep` is given, it has a byte for each, and only
   /// the points with a non-zero one count.
@@ -77,6 +80,8 @@ private:
     }
   }
 
+  /// Stops at the `needed`-th distinct point.
+  bool HasDistinctPoints(int needed) const;
   QuadricFit Start(Type type, const Quadric& relative) const;
   Result Measured(QuadricFit fit) const;
   /// The least and the greatest of direction . (p - origin).

@@ -10,6 +10,7 @@
 #include "VKMCldSphere.h"
 #include "VKMCldTorus.h"
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/math/PrincipalAxes.h"
 
 namespace {
 
@@ -23,6 +24,67 @@ constexpr int kMostSeedNeighbours = 4096;
 /// A neighbourhood whose fit holds this share of its points, once refitted without the others,
 /// lies on one surface.
 constexpr double kLeastShareOnFit = 0.9;
+
+/// A neighbourhood spans the surface in two directions when the sheet of the seed in it spreads
+/// across by at least this share of its spread along. A row of a scan in planar sections spreads
+/// along itself alone, and any plane through the row holds it.
+constexpr double kLeastSpanShare = 0.2;
+/// The sheet of the seed is what its points reach by steps of at most this many times the distance
+/// from each to its nearest neighbour: the other face of a thin part, or another row of a scan,
+/// lies farther than that.
+constexpr double kSheetStep = 2.5;
+
+/// The points reached from the first by such steps.
+std::vector<VKMMathPoint> SheetOfFirst(const std::vector<VKMMathPoint>& points) {
+  const std::size_t count = points.size();
+  std::vector<double> reach(count, VKMMathInfinite);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const double distance = points[i].DistanceTo(points[j]);
+      if (j != i && distance > 0) reach[i] = std::min(reach[i], kSheetStep * distance);
+    }
+  }
+  std::vector<bool> isReached(count);
+  std::vector<std::size_t> front{0};
+  isReached[0] = true;
+  for (std::size_t k = 0; k < front.size(); ++k) {
+    const std::size_t from = front[k];
+    for (std::size_t next = 0; next < count; ++next) {
+      const double distance = points[from].DistanceTo(points[next]);
+      if (!isReached[next] && (distance <= reach[from] || distance <= reach[next])) {
+        isReached[next] = true;
+        front.push_back(next);
+      }
+    }
+  }
+  std::vector<VKMMathPoint> sheet;
+  for (const std::size_t i : front) sheet.push_back(points[i]);
+  return sheet;
+}
+
+/// `numbers` begins with the seed.
+bool SpansTwoDirections(const VKMCldBody& body, std::span<const int> numbers) {
+  if (numbers.empty()) return false;
+  std::vector<VKMMathPoint> points;
+  points.reserve(numbers.size());
+  for (const int number : numbers) points.push_back(body.GetPointByNumber(number));
+  const vkm::PrincipalAxes axes = vkm::FindPrincipalAxes(SheetOfFirst(points));
+  return axes.isValid && axes.spreads[0] > 0 &&
+         axes.spreads[1] >= kLeastSpanShare * axes.spreads[0];
+}
+
+/// The `count` of the numbers nearest to the seed's point.
+std::vector<int> NearestOf(const VKMCldBody& body, std::vector<int> numbers, int seed, int count) {
+  const VKMMathPoint center = body.GetPointByNumber(seed);
+  const auto end = numbers.begin() + std::min<std::ptrdiff_t>(count, std::ssize(numbers));
+  std::partial_sort(numbers.begin(), end, numbers.end(), [&](int first, int second) {
+    const double a = body.GetPointByNumber(first).SquareDistanceTo(center);
+    const double b = body.GetPointByNumber(second).SquareDistanceTo(center);
+    return a < b || (a == b && first < second);
+  });
+  numbers.erase(end, numbers.end());
+  return numbers;
+}
 
 bool IsFinite(double value) { return std::isfinite(value); }
 
@@ -136,9 +198,15 @@ bool VKMCldPrimDetectOper::BestPrimitive() {
     FitWholeBody();
     return false;
   }
+  const int fittedCount = _workingList.Size();
   CloudRunning();
-  // A growth that ends off the seed has followed another surface.
-  return model.Idx().Locate(_seed) != 0;
+  // A growth that ends off the seed has followed another surface, and one that holds only a line
+  // through it, such as a row of the scan, has followed no surface at all.
+  const VKMRawCollint& selection = model.Idx();
+  if (selection.Locate(_seed) == 0) return false;
+  const std::vector<int> aroundSeed =
+      NearestOf(*_body, {selection.begin(), selection.end()}, _seed, fittedCount);
+  return SpansTwoDirections(*_body, aroundSeed);
 }
 
 bool VKMCldPrimDetectOper::HasUsableFixedValues() const {
@@ -171,7 +239,13 @@ bool VKMCldPrimDetectOper::FitSeedNeighbourhood() {
   VKMRawCollint best;
   for (int count = kFewestSeedNeighbours;; count *= 2) {
     const int taken = std::min(count, available);
-    const VKMRawCollint neighbours(std::vector(nearest.begin(), nearest.begin() + taken));
+    const std::vector<int> numbers(nearest.begin(), nearest.begin() + taken);
+    // A fit to points along one line holds them whatever its kind: the neighbourhood grows first.
+    if (!SpansTwoDirections(*_body, numbers)) {
+      if (taken == available) break;
+      continue;
+    }
+    const VKMRawCollint neighbours(numbers);
     VKMRawCollint onFit = FitAndTrim(neighbours);
     const bool fits = onFit.Size() >= kLeastShareOnFit * taken;
     if (fits) best = std::move(onFit);

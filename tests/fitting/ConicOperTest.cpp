@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "VKMCldConicOper.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/Near.h"
@@ -150,6 +153,21 @@ TEST(ConicOper, GivesFalseOrFiniteValuesOnDegeneratePoints) {
       for (const double value : coefficients) EXPECT_TRUE(std::isfinite(value));
     }
   }
+}
+
+TEST(ConicOper, RefusesRadiiThatAreNoSizesAndCirclesOfTwoDistinctPoints) {
+  Oper arc = FitterOf(Arc(5, 5, 2));
+  for (const double radius : {-5.0, 0.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    SCOPED_TRACE(radius);
+    EXPECT_FALSE(arc.BestCircle(radius));
+  }
+  EXPECT_TRUE(arc.BestCircle(5.0));
+
+  Points twice;
+  for (int copy = 0; copy < 50; ++copy) twice.insert(twice.end(), {{1, 2, 0}, {4, -2, 0}});
+  Oper pair = FitterOf(twice);
+  EXPECT_FALSE(pair.BestCircle() || pair.BestEllipse());
+  EXPECT_TRUE(pair.BestLine());
 }
 
 }  // namespace

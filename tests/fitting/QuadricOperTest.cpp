@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "VKMCldQuadricOper.h"
 #include "tests/support/CloudShapes.h"
@@ -16,6 +18,7 @@ using Points = std::vector<VKMMathPoint>;
 using Oper = VKMCldQuadricOper;
 
 constexpr double kNoise = 0.01;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const VKMMathPoint kOrigin = kSkewMotion * VKMMathPoint();
 const VKMMathVector kAxis = kSkewMotion * VKMMathVector(0, 0, 1);
 
@@ -266,6 +269,52 @@ TEST(QuadricOper, FailsOnBadInputAndKeepsNoResult) {
   EXPECT_FALSE(tube->BestPlane(VKMMathVector()) || tube->BestCylinder(VKMMathVector()) ||
                tube->BestCylinder(kOrigin, kAxis, 0) || tube->BestSphere(kOrigin, -1) ||
                tube->BestSphere(NAN) || tube->GetType(type));
+}
+
+TEST(QuadricOper, RefusesRadiiThatAreNoSizesAndTooFewDistinctPoints) {
+  Fitter sphere(Scanned(Sphere()));
+  Fitter tube(Scanned(Tube()));
+  for (const double radius : {-5.0, 0.0, kInfinity, -kInfinity, std::nan("")}) {
+    SCOPED_TRACE(radius);
+    int type = 0;
+    EXPECT_FALSE(sphere->BestSphere(radius) || sphere->BestSphere(kOrigin, radius) ||
+                 sphere->GetType(type));
+    EXPECT_FALSE(tube->BestCylinder(kAxis, radius) || tube->BestCylinder(kOrigin, kAxis, radius) ||
+                 tube->GetType(type));
+  }
+  ASSERT_TRUE(sphere->BestSphere(10.0));
+  ASSERT_TRUE(tube->BestCylinder(kAxis, 5.0));
+
+  // Each set repeats its few points a hundred times over: only their number of distinct ones
+  // falls short of what the form needs.
+  const auto repeated = [](const Points& few) {
+    Points points;
+    for (int copy = 0; copy < 100; ++copy) points.insert(points.end(), few.begin(), few.end());
+    return points;
+  };
+  const Points five = Moved(Points{{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 3}, {7, 7, 5}});
+  const struct {
+    const char* name;
+    Points points;
+    bool (*fit)(Oper&);
+  } cases[] = {
+      {"plane of one point", repeated({kOrigin}), [](Oper& o) { return o.BestPlane(); }},
+      {"plane of a line", repeated(Moved(Points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {5, 0, 0}})),
+       [](Oper& o) { return o.BestPlane(); }},
+      {"sphere of three points", repeated({five.begin(), five.begin() + 3}),
+       [](Oper& o) { return o.BestSphere() || o.UltraSphere(); }},
+      {"cylinder of four points", repeated({five.begin(), five.begin() + 4}),
+       [](Oper& o) { return o.BestCylinder(); }},
+      {"cone of five points", repeated(five), [](Oper& o) { return o.BestCone(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fitter few(c.points);
+    int type = 0;
+    EXPECT_FALSE(c.fit(*few.operator->()) || few->GetType(type));
+  }
+  Fitter corners(repeated(five));
+  EXPECT_TRUE(corners->BestPlane(kOrigin, kAxis));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ using Points = std::vector<VKMMathPoint>;
 
 constexpr double kDistanceError = 0.05;
 constexpr double kFloatRounding = 1e-5;
+/// The largest offset of a coordinate that `Scan` gives a point.
+constexpr double kScanNoise = 0.01;
 const VKMMathVector kAxis = kSkewMotion * VKMMathVector(0, 0, 1);
 
 struct Cylinder {
@@ -41,7 +43,7 @@ protected:
       points.insert(points.end(), plate.begin(), plate.end());
     }
     Random random;
-    for (VKMMathPoint& point : points) point += random.Vector(0.01);
+    for (VKMMathPoint& point : points) point += random.Vector(kScanNoise);
     body = MakeCloudBody(factory, Moved(points), Precision::Float);
     VKMCldOctreeOper builder;
     builder.BuildOctree(body, leafSize);
@@ -238,6 +240,84 @@ TEST_F(SeededDetection, FailsWhenTheGrownSurfaceLeavesTheSeed) {
       EXPECT_EQ(detector.BestPlane(), c.isOnPlate);
       EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(plate) - (c.isOnPlate ? 0 : 1));
     }
+  }
+}
+
+/// A blade 40 wide and 1 thick, cambered about the line x = 0, z = -kCamber, and scanned in planar
+/// sections `gap` apart across its span, with points 0.2 apart round each section; `seeds` gets
+/// the numbers of some points on its upper face.
+constexpr double kCamber = 40, kHalfThickness = 0.5;
+Points RowScannedBlade(double gap, double span, std::vector<int>& seeds) {
+  constexpr double kHalfWidth = 20, kStep = 0.2;
+  const auto onArc = [](double x, double radius) {
+    return VKMMathPoint(x, 0, std::sqrt(radius * radius - x * x) - kCamber);
+  };
+  Points points;
+  for (int row = 0; row * gap <= span; ++row) {
+    const double y = row * gap;
+    const VKMMathVector along(0, y, 0);
+    for (double x = -kHalfWidth; x <= kHalfWidth; x += kStep) {
+      const bool isSeed = std::abs(x) < 15 && std::abs(y - span / 2) < span / 4 &&
+                          std::lround(x / kStep) % 37 == 0 && row % 3 == 0;
+      if (isSeed) seeds.push_back(static_cast<int>(points.size()) + 1);
+      points.push_back(onArc(x, kCamber + kHalfThickness) + along);
+      points.push_back(onArc(x, kCamber - kHalfThickness) + along);
+    }
+    for (double angle = kStep / kHalfThickness; angle < VKMPI; angle += kStep / kHalfThickness) {
+      for (const double side : {-1.0, 1.0}) {
+        const VKMMathPoint end = onArc(side * kHalfWidth, kCamber);
+        points.emplace_back(end.x + side * kHalfThickness * std::sin(angle), y,
+                            end.z + kHalfThickness * std::cos(angle));
+      }
+    }
+  }
+  return points;
+}
+
+TEST_F(SeededDetection, AnswersABladeScannedInRowsWithItsFaceOrNotAtAllButNeverARowsPlane) {
+  const VKMMathPoint bendCenter = kSkewMotion * VKMMathPoint(0, 0, -kCamber);
+  const VKMMathVector span = kSkewMotion * VKMMathVector(0, 1, 0);
+  const auto fromBend = [&](const VKMMathPoint& point) {
+    return (point - bendCenter) - Dot(point - bendCenter, span) * span;
+  };
+  // Rows farther apart than the blade is thick leave each point's nearest neighbours in its row.
+  const struct {
+    double gap, span;
+    bool isFound;
+  } cases[] = {{3, 42, false}, {0.3, 6, true}};
+  for (const auto& c : cases) {
+    std::vector<int> seeds;
+    const Points blade = RowScannedBlade(c.gap, c.span, seeds);
+    ASSERT_GE(seeds.size(), 4u);
+    int found = 0;
+    for (const int seed : seeds) {
+      for (const Detector::Algorithm algorithm : {Detector::RefitLoop, Detector::Running}) {
+        SCOPED_TRACE(testing::Message()
+                     << "gap " << c.gap << ", seed " << seed << ", algorithm " << algorithm);
+        Scan(blade, false, 2);
+        detector.SetSeed(seed);
+        detector.SetAlgo(algorithm);
+        if (!detector.BestPlane()) continue;
+        ++found;
+        // The plane touches the upper face near the seed, within the 4 degrees over which a plane
+        // holds that face, and what it takes lies on that face, within the distance error and the
+        // scan's noise.
+        VKMMathPointf center;
+        VKMMathDirectionf first, second;
+        float length = 0;
+        ASSERT_TRUE(detector.GetPlane(center, first, second, length));
+        const VKMMathVector normal = Cross(VKMMathVector(first), VKMMathVector(second));
+        const VKMMathVector faceNormal = fromBend(body->GetPointByNumber(seed));
+        EXPECT_LT(std::min(normal.AngleTo(faceNormal), normal.AngleTo(-faceNormal)), 5);
+        double largest = 0;
+        for (const int number : detector.GetPrimitiveIdx()) {
+          const double reach = fromBend(body->GetPointByNumber(number)).Norm();
+          largest = std::max(largest, std::abs(reach - kCamber - kHalfThickness));
+        }
+        EXPECT_LE(largest, kDistanceError + kScanNoise);
+      }
+    }
+    EXPECT_EQ(found > 0, c.isFound) << c.gap;
   }
 }
 

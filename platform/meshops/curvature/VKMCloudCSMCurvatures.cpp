@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kAnyRadius = std::numeric_limits<double>::infinity();
 constexpr int kTermCount = 6;
+/// The terms and the square of the height.
+constexpr int kFitTermCount = kTermCount + 1;
 constexpr int kQuadraticTermCount = 3;
 /// A strip of two rows never determines a quadric, however far it is followed.
 constexpr int kMostExtraRings = 3;
@@ -92,34 +94,47 @@ std::optional<PrincipalCurvatures> FitQuadric(std::span<const VKMMathVector> off
   const bool isEnough = offsets.size() >= kTermCount;
   if (!isEnough && !isFlat) return std::nullopt;
 
-  std::array<double, kTermCount * kTermCount> matrix{};
-  std::array<double, kTermCount> right{};
+  // The height also enters squared, as the implicit quadric h = q(u, v) + g h^2, which a sphere or
+  // a cylinder across the normal satisfies exactly however far it is followed towards its equator.
+  std::array<double, kFitTermCount * kFitTermCount> matrix{};
+  std::array<double, kFitTermCount> right{};
+  const double heightScale = isFlat ? 1 : frame.height;
   for (const VKMMathVector& offset : offsets) {
     const double u = Dot(offset, frame.along) / frame.length;
     const double v = Dot(offset, frame.across) / frame.breadth;
     const double height = isFlat ? 0 : Dot(offset, normal);
-    const std::array<double, kTermCount> terms{u * u, u * v, v * v, u, v, 1};
-    for (int i = 0; i < kTermCount; ++i) {
-      for (int j = 0; j < kTermCount; ++j) matrix[i * kTermCount + j] += terms[i] * terms[j];
+    const double lift = height / heightScale;
+    const std::array<double, kFitTermCount> terms{u * u, u * v, v * v, u, v, 1, lift * lift};
+    for (int i = 0; i < kFitTermCount; ++i) {
+      for (int j = 0; j < kFitTermCount; ++j) matrix[i * kFitTermCount + j] += terms[i] * terms[j];
       right[i] += terms[i] * height;
     }
   }
-  for (int i = 0; i < kQuadraticTermCount; ++i) matrix[i * kTermCount + i] += kDamping;
-  std::array<double, kTermCount * kTermCount> inverse;
-  if (!vkm::dense::InvertPositiveDefinite(kTermCount, matrix.data(), inverse.data())) {
+  for (int i = 0; i < kQuadraticTermCount; ++i) matrix[i * kFitTermCount + i] += kDamping;
+  matrix[kFitTermCount * kFitTermCount - 1] += kDamping;
+  std::array<double, kFitTermCount * kFitTermCount> inverse;
+  if (!vkm::dense::InvertPositiveDefinite(kFitTermCount, matrix.data(), inverse.data())) {
     return std::nullopt;
   }
 
-  std::array<double, kTermCount> factors{};
+  std::array<double, kFitTermCount> factors{};
   double amplification = 0;
-  for (int i = 0; i < kTermCount; ++i) {
-    for (int j = 0; j < kTermCount; ++j) factors[i] += inverse[i * kTermCount + j] * right[j];
-    amplification = std::max(amplification, inverse[i * kTermCount + i]);
+  for (int i = 0; i < kFitTermCount; ++i) {
+    for (int j = 0; j < kFitTermCount; ++j) factors[i] += inverse[i * kFitTermCount + j] * right[j];
+    if (i < kTermCount) amplification = std::max(amplification, inverse[i * kFitTermCount + i]);
   }
+  // Derivatives of the implicit height at the vertex, where it is nearly zero.
+  const double squared = factors[6] / vkm::Square(heightScale);
+  const double rise = 2 * squared * factors[5] - 1;
+  const double slopeAlong = -(factors[3] / frame.length) / rise;
+  const double slopeAcross = -(factors[4] / frame.breadth) / rise;
   PrincipalCurvatures found = CurvaturesOfGraph(
-      frame, normal, {factors[3] / frame.length, factors[4] / frame.breadth},
-      {2 * factors[0] / vkm::Square(frame.length), factors[1] / (frame.length * frame.breadth),
-       2 * factors[2] / vkm::Square(frame.breadth)});
+      frame, normal, {slopeAlong, slopeAcross},
+      {-(2 * factors[0] / vkm::Square(frame.length) + 2 * squared * vkm::Square(slopeAlong)) / rise,
+       -(factors[1] / (frame.length * frame.breadth) + 2 * squared * slopeAlong * slopeAcross) /
+           rise,
+       -(2 * factors[2] / vkm::Square(frame.breadth) + 2 * squared * vkm::Square(slopeAcross)) /
+           rise});
   if (!std::isfinite(found.first - found.second)) return std::nullopt;
   found.isDetermined = amplification <= kMostAmplification;
   return found;
@@ -129,7 +144,7 @@ std::optional<PrincipalCurvatures> FitQuadric(std::span<const VKMMathVector> off
 
 int VKMCloudCSMCurvatures::GetCurvatures(int vertex, double radius, double& first, double& second,
                                          double* firstDirection, double* secondDirection) {
-  if (!(radius > 0) || !Start(vertex)) return BadArgument;
+  if (!(radius > 0) || !std::isfinite(radius) || !Start(vertex)) return BadArgument;
   while (AddRing(radius)) {
   }
   return Fit(first, second, firstDirection, secondDirection);
@@ -173,6 +188,7 @@ bool VKMCloudCSMCurvatures::Start(int vertex) {
   _offsets.assign(1, {});
   _expandedCount = 0;
   _beyondRadius.clear();
+  _patchTriangles.clear();
   return true;
 }
 
@@ -181,6 +197,13 @@ bool VKMCloudCSMCurvatures::Mark(int vertex) {
   if (vertex < 1) return false;
   if (vertex >= std::ssize(_stamps)) _stamps.resize(std::max(vertex, _mesh->GetNbPoints()) + 1);
   return std::exchange(_stamps[vertex], _stamp) != _stamp;
+}
+
+/// Beyond a quarter turn from the vertex's normal, the surface folds back over its tangent plane.
+bool VKMCloudCSMCurvatures::FacesAsTheVertex(const int corners[3], bool isOriented) const {
+  const VKMMathVector area =
+      TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
+  return Dot(isOriented ? area : -area, _normal) > 0;
 }
 
 /// Answers whether the neighbourhood grew.
@@ -203,6 +226,8 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
       int corners[3] = {};
       bool isOriented = true;
       _mesh->GetTriangle(triangle, corners, isOriented);
+      if (!FacesAsTheVertex(corners, isOriented)) continue;
+      _patchTriangles.push_back(triangle);
       for (const int corner : corners) {
         if (Mark(corner)) offer(corner);
       }
@@ -211,9 +236,33 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
   return _vertices.size() > count;
 }
 
+/// Another sheet of the patch passes over or under the vertex, as where a thin part wraps round or
+/// a ramp turns over itself: the patch is then no height field over the tangent plane.
+bool VKMCloudCSMCurvatures::IsCoveredTwice() const {
+  const VKMMathVector first = _normal.AnyPerpendicular().Normalized();
+  const VKMMathVector second = Cross(_normal, first);
+  const auto flat = [&](int vertex) {
+    const VKMMathVector offset = PointOf(vertex) - _center;
+    return std::array{Dot(offset, first), Dot(offset, second)};
+  };
+  for (const int triangle : _patchTriangles) {
+    int corners[3] = {};
+    bool isOriented = true;
+    _mesh->GetTriangle(triangle, corners, isOriented);
+    if (std::ranges::find(corners, _vertices.front()) != std::end(corners)) continue;
+    const std::array a = flat(corners[0]), b = flat(corners[1]), c = flat(corners[2]);
+    // The signs of the origin's side of each edge agree inside the triangle.
+    const double ab = a[0] * b[1] - a[1] * b[0];
+    const double bc = b[0] * c[1] - b[1] * c[0];
+    const double ca = c[0] * a[1] - c[1] * a[0];
+    if ((ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0)) return true;
+  }
+  return false;
+}
+
 int VKMCloudCSMCurvatures::Fit(double& first, double& second, double* firstDirection,
                                double* secondDirection) {
-  if (_normal.IsZero()) return Undetermined;
+  if (_normal.IsZero() || IsCoveredTwice()) return Undetermined;
   auto found = FitQuadric(_offsets, _normal);
   for (int ring = 0; ring < kMostExtraRings && !(found && found->isDetermined); ++ring) {
     if (!AddRing(kAnyRadius)) break;

@@ -37,15 +37,19 @@ public:
 
   enum Status : int {
     Done = 0,
-    BadArgument = 1,  ///< No mesh, no positive reach, or a vertex that is unknown or isolated.
-    Undetermined = 2  ///< The vertices that can be reached are too few or degenerate.
+    BadArgument = 1,  ///< No mesh, no positive finite reach, or a vertex unknown or isolated.
+    Undetermined = 2  ///< The vertices reached are too few or degenerate, or no height field:
+                      ///< another sheet of them passes over or under the vertex.
   };
 
   /// The mesh stays the caller's, and must outlive the queries.
   void LoadMesh(const T_Mesh* mesh) { _mesh = mesh; }
 
-  /// Fits the connected vertices within the radius, widened by rings until they determine a fit.
-  /// Answers a `Status`, and writes only when done. Each direction is three doubles, or null.
+  /// Fits the vertices within the radius that triangles facing within a quarter turn of the
+  /// vertex's normal connect to it, widened by such rings until they determine a fit. The fit is
+  /// of the implicit quadric h = q(u, v) + g h^2 over the tangent plane, exact on a sphere or a
+  /// cylinder across the normal at any radius. Answers a `Status`, and writes only when done. Each
+  /// direction is three doubles, or null.
   int GetCurvatures(int vertex, double radius, double& first, double& second,
                     double* firstDirection, double* secondDirection);
   /// The same from the vertices at most `rings` edges away.
@@ -55,7 +59,9 @@ public:
 private:
   bool Start(int vertex);
   bool Mark(int vertex);
+  bool FacesAsTheVertex(const int corners[3], bool isOriented) const;
   bool AddRing(double radius);
+  bool IsCoveredTwice() const;
   int Fit(double& first, double& second, double* firstDirection, double* secondDirection);
   VKMMathPoint PointOf(int vertex) const;
 
@@ -71,4 +77,6 @@ private:
   std::vector<VKMMathVector> _offsets;
   std::size_t _expandedCount = 0;
   std::vector<int> _beyondRadius;
+  /// Those that face within a quarter turn of the vertex's normal, some more than once.
+  std::vector<int> _patchTriangles;
 };

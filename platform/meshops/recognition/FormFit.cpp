@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
@@ -37,6 +38,19 @@ bool IsUsable(const FixedFormValues& fixed) {
   return fixed.axis.IsFinite() && (!fixed.center || fixed.center->IsFinite()) &&
          isSize(fixed.radius) && isSize(fixed.minorRadius) && isSize(fixed.halfAngle) &&
          fixed.halfAngle < VKMPIBY2;
+}
+
+/// Stops at the `needed`-th distinct point.
+bool HasDistinctPoints(Points points, int needed) {
+  std::vector<VKMMathPoint> found;
+  for (const VKMMathPoint& point : points) {
+    if (std::ssize(found) >= needed) break;
+    const auto isSame = [&](const VKMMathPoint& other) {
+      return other.x == point.x && other.y == point.y && other.z == point.z;
+    };
+    if (std::ranges::none_of(found, isSame)) found.push_back(point);
+  }
+  return std::ssize(found) >= needed;
 }
 
 bool FixesSize(const FixedFormValues& fixed) {
@@ -222,7 +236,9 @@ FormFit MeasureForm(const Form& form, Points points) {
 
 std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOptions& options) {
   const int needed = ParameterCount(kind);
-  if (needed == 0 || std::ssize(points) < needed || !IsUsable(options.fixed)) return std::nullopt;
+  if (needed == 0 || !HasDistinctPoints(points, needed) || !IsUsable(options.fixed)) {
+    return std::nullopt;
+  }
   const PrincipalAxes frame = FindPrincipalAxes(points);
   if (!frame.isValid) return std::nullopt;
   Fitter fitter(points, frame, options);
@@ -262,9 +278,9 @@ bool IsSupported(const Form& form, Points points) {
   return diagonal > 0 && std::max(radius, secondRadius) <= kMostRadiusPerExtent * diagonal;
 }
 
-std::optional<FormFit> RefitForm(const Form& start, Points points) {
+std::optional<FormFit> DescendForm(const Form& start, Points points) {
   if (!IsRound(start.GetType())) return FitForm(start.GetType(), points);
-  if (std::ssize(points) < ParameterCount(start.GetType())) return std::nullopt;
+  if (!HasDistinctPoints(points, ParameterCount(start.GetType()))) return std::nullopt;
   const PrincipalAxes frame = FindPrincipalAxes(points);
   if (!frame.isValid) return std::nullopt;
 
@@ -301,6 +317,15 @@ std::optional<FormFit> RefitForm(const Form& start, Points points) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<FormFit> RefitForm(const Form& start, Points points) {
+  if (!IsRound(start.GetType())) return FitForm(start.GetType(), points);
+  // A descent keeps to the valley of its start, which may be the wrong one.
+  const std::optional<FormFit> refined = DescendForm(start, points);
+  const std::optional<FormFit> fresh = FitForm(start.GetType(), points);
+  if (fresh && (!refined || fresh->rmsDistance < refined->rmsDistance)) return fresh;
+  return refined;
 }
 
 }  // namespace vkm

@@ -8,10 +8,10 @@
 // Least-squares fits of the five elementary surfaces, on true distances.
 //
 // The points come in any order and may repeat. A fit gives nothing when one is not finite, or when
-// they are fewer than the form has free parameters (plane 3, sphere 4, cylinder 5, cone 6, torus 7)
-// or all on a line. It never refuses for its residual, but a form that degenerates comes back as
-// the simpler one: a plane for a flat cylinder, a cylinder for a cone of equal radii, a sphere for
-// a torus without major radius. The cost is linear in the points.
+// fewer of them are distinct than the form has free parameters (plane 3, sphere 4, cylinder 5,
+// cone 6, torus 7), or all lie on a line. It never refuses for its residual, but a form that
+// degenerates comes back as the simpler one: a plane for a flat cylinder, a cylinder for a cone of
+// equal radii, a sphere for a torus without major radius. The cost is linear in the points.
 //
 // A plane's point is the centroid, and a cylinder's is the foot of the centroid on its axis. A
 // cone's two circles lie at the ends of the points' extent along the axis.
@@ -64,18 +64,33 @@ VKM_EXPORT std::optional<FormFit> FitForm(VKMPolyGeometricForm::Kind kind,
                                           std::span<const VKMMathPoint> points,
                                           const FormFitOptions& options = {});
 
-/// The fit that descends from `start`: much cheaper, for a start that is nearly right.
+/// The fit that descends from `start`, or a fresh fit of the start's kind where that is closer.
 ///
-/// It also tries the plane and, for a cone, the cylinder on its axis, and keeps the simplest that
-/// is as close by true distance. A start whose radius the points cannot support, or that descends
-/// to one, gives way to the simpler forms, so the answer may be of a simpler kind than the start.
+/// The descent (`DescendForm`) also tries the plane and, for a cone, the cylinder on its axis, and
+/// keeps the simplest that is as close by true distance. A start whose radius the points cannot
+/// support, or that descends to one, gives way to the simpler forms. The fresh fit guards against a
+/// start in the wrong valley, such as a radius three times too large or an axis a quarter turn off,
+/// from which the descent stops at a local minimum; the answer is the one of lesser
+/// root-mean-square distance, and may be of a simpler kind than the start.
 VKM_EXPORT std::optional<FormFit> RefitForm(const VKMPolyGeometricForm& start,
                                             std::span<const VKMMathPoint> points);
 
+/// The descent from `start` alone, with the simpler forms that `RefitForm` tries: for a caller
+/// that refits a growing region at every step and answers with `RefitForm` at the end. A start of
+/// no round kind gets a fresh fit.
+VKM_EXPORT std::optional<FormFit> DescendForm(const VKMPolyGeometricForm& start,
+                                              std::span<const VKMMathPoint> points);
+
 /// A round form's radii may be at most this many times the points' extent: twice the largest
 /// distance of a point from their centroid, which is the diagonal of a rectangular patch and does
-/// not depend on how the points are turned. Beyond it the points lie on a plane as well within any
-/// useful tolerance: a cylinder of that radius sags by less than 1/800 of the extent across them.
+/// not depend on how the points are turned.
+///
+/// Beyond it a plane stands in for the form, and that costs what the form sags across the points.
+/// Over an extent D, an arc of radius R sags by D^2 / (8 R), and the plane of least squares departs
+/// from it by up to D^2 / (12 R), with a root-mean-square distance of about D^2 / (27 R); a
+/// spherical cap loses about as much. At the bound (R = 100 D) that is D / 1200: 0.008 over 10 mm,
+/// 0.08 over 100 mm, which is several resolutions of a millimetre model and may exceed a fine
+/// tolerance. A caller that needs the gentle form fits it with its radius fixed.
 inline constexpr double kMostRadiusPerExtent = 100;
 
 /// Whether the form's radii are within `kMostRadiusPerExtent` of the points' extent: a cylinder's

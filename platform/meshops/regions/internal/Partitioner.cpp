@@ -31,6 +31,16 @@ constexpr size_t kMostNoiseFragmentTriangles = 6;
 /// A remainder of at most this many exact planes is a polyhedron, not a free form.
 constexpr size_t kMostFacetPlanes = 6;
 
+/// Every vertex lies within the widest band that the growth admits, the residual is within the
+/// tolerance, and the extent supports the radius.
+bool HoldsItsPoints(const RegionMesh& mesh, const Form& form,
+                    const std::vector<VKMMathPoint>& points) {
+  if (!form.IsSurface() || !IsSupported(form, points)) return false;
+  const FormFit fit = MeasureForm(form, points);
+  return fit.largestDistance <= kLooseFactor * mesh.Tolerance() &&
+         fit.rmsDistance <= mesh.Tolerance();
+}
+
 class Partitioner {
 public:
   explicit Partitioner(RegionMesh& mesh)
@@ -251,7 +261,7 @@ private:
 
   static void Refit(Region& region) {
     const std::vector<VKMMathPoint> sample = EvenSubset(region.patch.points, kFitPoints);
-    const auto fit = RefitForm(region.form, sample);
+    const auto fit = DescendForm(region.form, sample);
     if (fit) region.form = fit->form;
     region.rms = MeasureForm(region.form, sample).rmsDistance;
   }
@@ -299,11 +309,12 @@ private:
     std::ranges::stable_sort(forms, {},
                              [](const Form& form) { return ParameterCount(form.GetType()); });
     for (const Form& form : forms) {
-      const auto fit = RefitForm(form, both);
+      const auto fit = DescendForm(form, both);
       if (!fit || MeasureForm(fit->form, own).rmsDistance > mostRms ||
           MeasureForm(fit->form, added).rmsDistance > mostRms ||
           !_grower.MostlyFits(large.patch, fit->form) ||
-          !_grower.MostlyFits(small.patch, fit->form)) {
+          !_grower.MostlyFits(small.patch, fit->form) ||
+          !HoldsItsPoints(_mesh, fit->form, Joined(large.patch, small.patch))) {
         continue;
       }
       large.form = fit->form;
@@ -313,6 +324,12 @@ private:
       return true;
     }
     return false;
+  }
+
+  std::vector<VKMMathPoint> Joined(const Patch& first, const Patch& second) const {
+    std::vector<int> triangles = first.triangles;
+    triangles.insert(triangles.end(), second.triangles.begin(), second.triangles.end());
+    return _mesh.VerticesOf(triangles);
   }
 
   /// Frees the regions whose few vertices would suit any form.
@@ -346,10 +363,13 @@ private:
       if (triangles.size() > kScrapTriangles) continue;
       const int host = HostAcrossCreases(triangles, first);
       if (host == kNone) continue;
+      std::vector<int>& hostTriangles = _regions[host].patch.triangles;
       for (const int triangle : std::exchange(triangles, {})) {
         _owners[triangle] = host;
-        _regions[host].patch.triangles.push_back(triangle);
+        hostTriangles.push_back(triangle);
       }
+      _regions[host].patch = _mesh.PatchOf(std::vector<int>(hostTriangles));
+      _regions[scrap].patch = {};
     }
     std::erase_if(_regions, [](const Region& region) { return region.patch.triangles.empty(); });
   }
@@ -375,10 +395,13 @@ private:
   void JoinFacesBeside(const Patch& patch) {
     const double band = kLooseFactor * _mesh.Tolerance();
     if (!ShareOut(patch, [&](int triangle) { return ClosestHolder(triangle, band); })) return;
-    // The face's vertices on the crease come again, which only weighs them a little more.
-    _mesh.BeginFlood();
+    std::set<int> hosts;
     for (const int triangle : patch.triangles) {
-      _mesh.Add(_regions[_owners[triangle]].patch, triangle);
+      _regions[_owners[triangle]].patch.triangles.push_back(triangle);
+      hosts.insert(_owners[triangle]);
+    }
+    for (const int host : hosts) {
+      _regions[host].patch = _mesh.PatchOf(std::vector<int>(_regions[host].patch.triangles));
     }
   }
 
@@ -418,23 +441,14 @@ private:
   RegionGrower _grower;
 };
 
-/// Every vertex lies within the widest band that the growth admits, the residual is within the
-/// tolerance, and the extent supports the radius.
-bool HoldsItsPoints(const RegionMesh& mesh, const Form& form,
-                    const std::vector<VKMMathPoint>& points) {
-  if (!form.IsSurface() || !IsSupported(form, points)) return false;
-  const FormFit fit = MeasureForm(form, points);
-  return fit.largestDistance <= kLooseFactor * mesh.Tolerance() &&
-         fit.rmsDistance <= mesh.Tolerance();
-}
-
 /// The simplest form fitted afresh that holds the region's vertices; none when no form does.
-Form FreshForm(const RegionMesh& mesh, const Region& region) {
+Form FreshForm(const RegionMesh& mesh, const Region& region,
+               const std::vector<VKMMathPoint>& points) {
   const std::vector<NormalSample> normals = mesh.NormalsOf(region.patch);
-  const std::vector<VKMMathPoint> sample = EvenSubset(region.patch.points, kFitPoints);
+  const std::vector<VKMMathPoint> sample = EvenSubset(points, kFitPoints);
   for (const Form::Kind kind : kKindsBySimplicity) {
     const auto fit = FitForm(kind, sample, {.normals = normals});
-    if (fit && fit->form.GetType() == kind && HoldsItsPoints(mesh, fit->form, region.patch.points))
+    if (fit && fit->form.GetType() == kind && HoldsItsPoints(mesh, fit->form, points))
       return fit->form;
   }
   return {};
@@ -452,16 +466,16 @@ std::vector<int> TriangleNumbers(const RegionMesh& mesh, const Region& region) {
 }
 
 Form FinalForm(const RegionMesh& mesh, const Region& region) {
-  const std::vector<VKMMathPoint>& points = region.patch.points;
+  const std::vector<VKMMathPoint> points = mesh.VerticesOf(region.patch.triangles);
   Form form = region.form;
   if (form.IsSurface()) {
     const auto fit = RefitForm(region.form, points);
     if (fit) form = fit->form;
-    if (!HoldsItsPoints(mesh, form, points)) form = FreshForm(mesh, region);
+    if (!HoldsItsPoints(mesh, form, points)) form = FreshForm(mesh, region, points);
   } else if (region.patch.triangles.size() > kScrapTriangles) {
     // A gentle face can be too flat for any form over a seed's few triangles, and yet support
     // one over its whole extent.
-    form = FreshForm(mesh, region);
+    form = FreshForm(mesh, region, points);
   }
   if (!form.IsPlane()) return form;
   VKMMathVector facing;

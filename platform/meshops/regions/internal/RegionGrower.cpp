@@ -141,7 +141,7 @@ Form RegionGrower::FollowSurface(Form form, int seed, size_t fittedCount, double
     if (patch.triangles.size() == sizeBefore) break;
     if (head == front.size()) ++stalls;
 
-    const auto fit = RefitForm(form, EvenSubset(patch.points, kFitPoints));
+    const auto fit = DescendForm(form, EvenSubset(patch.points, kFitPoints));
     if (!fit) break;
     if (fit->largestDistance > kMostDrift * tolerance) break;
     form = fit->form;

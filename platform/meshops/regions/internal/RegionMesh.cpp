@@ -193,6 +193,20 @@ Patch RegionMesh::PatchOf(std::span<const int> triangles) {
   return patch;
 }
 
+std::vector<VKMMathPoint> RegionMesh::VerticesOf(std::span<const int> triangles) const {
+  std::vector<int> corners;
+  corners.reserve(3 * triangles.size());
+  for (const int triangle : triangles) {
+    corners.insert(corners.end(), _corners[triangle].begin(), _corners[triangle].end());
+  }
+  std::ranges::sort(corners);
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+  std::vector<VKMMathPoint> points;
+  points.reserve(corners.size());
+  for (const int corner : corners) points.push_back(_points[corner]);
+  return points;
+}
+
 std::vector<NormalSample> RegionMesh::NormalsOf(const Patch& patch) const {
   std::vector<NormalSample> normals;
   for (const int triangle : EvenSubset(patch.triangles, kNormalSamples)) {

@@ -77,6 +77,8 @@ public:
   }
 
   Patch PatchOf(std::span<const int> triangles);
+  /// The distinct vertices of the triangles, whatever the floods have marked.
+  std::vector<VKMMathPoint> VerticesOf(std::span<const int> triangles) const;
   /// Those of a bounded number of the triangles.
   std::vector<NormalSample> NormalsOf(const Patch& patch) const;
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/base/VKMError.h"
 #include "platform/math/VKMTolerance.h"
+#include "platform/meshops/curvature/CurvatureMesh.h"
 #include "platform/meshops/curvature/VKMPolyScalarColorizer.h"
 #include "platform/meshops/curvature/VKMPolyVertexCurvatureAttributeOpe.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -69,6 +72,85 @@ TEST(VertexCurvatureAttribute, GivesTheSphereEverywhereAndRaisesWhereNothingIsKn
   VKMPolyVertexCurvatureAttributeOpe empty(MakePolyMesh(), tolerance, 0);
   EXPECT_EQ(empty.Run(), E_FAIL);
   EXPECT_THROW(empty.GetCurvatures(1, first, second), VKMHWBIndexOutOfRangeError);
+}
+
+TEST(VertexCurvatures, KeepToTheSideOfTheVertexAtAnyRadiusAndRefuseAnEndlessOne) {
+  constexpr double kRadius = 10;
+  for (const MeshVariant& copy : InvarianceTable(Moved(IcosphereMesh(kRadius, 4), kSkewMotion))) {
+    SCOPED_TRACE(copy.name);
+    const auto mesh = MakePolyMesh(copy.mesh);
+    const CurvatureMesh view(mesh->Store());
+    VKMCloudCSMCurvatures estimator;
+    estimator.LoadMesh(&view);
+    const double radius = kRadius * copy.scale;
+    for (const double share : {0.5, 1.0, 1.2, 1.5, 2.0, 3.0}) {
+      SCOPED_TRACE(share);
+      for (const int original : {0, 16, 399, 1999}) {
+        const int vertex = copy.pointOf[original] + 1;
+        double first = 0, second = 0;
+        double directions[2][3] = {};
+        ASSERT_EQ(estimator.GetCurvatures(vertex, share * radius, first, second, directions[0],
+                                          directions[1]),
+                  VKMCloudCSMCurvatures::Done)
+            << vertex;
+        // The sign follows the winding about the vertex, which a rewound copy may have turned.
+        EXPECT_NEAR(std::abs(first * radius), 1, 1e-6) << vertex;
+        EXPECT_NEAR(std::abs(second * radius), 1, 1e-6) << vertex;
+        if (!copy.isRewound) {
+          EXPECT_GT(first, 0);
+        }
+      }
+    }
+  }
+  const auto mesh = MakePolyMesh(Moved(IcosphereMesh(kRadius, 4), kSkewMotion));
+  const CurvatureMesh view(mesh->Store());
+  VKMCloudCSMCurvatures estimator;
+  estimator.LoadMesh(&view);
+  for (const double radius :
+       {std::numeric_limits<double>::infinity(), std::nan(""), 0.0, -kRadius}) {
+    SCOPED_TRACE(radius);
+    double first = 7, second = 7;
+    EXPECT_EQ(estimator.GetCurvatures(1, radius, first, second, nullptr, nullptr),
+              VKMCloudCSMCurvatures::BadArgument);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 7);
+  }
+}
+
+TEST(VertexCurvatures, RefuseAPatchThatPassesOverTheVertexTwice) {
+  // A helicoid of pitch c per radian between radii 2 and 4, over two turns: k = +-c / (c^2 + r^2).
+  constexpr double kPitch = 0.3;
+  const IndexedMesh ramp =
+      Moved(ParametricMesh(20, 400,
+                           [](double u, double v) {
+                             const double radius = 2 + 2 * u;
+                             const double angle = 4 * VKMPI * v;
+                             return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
+                                                 kPitch * angle);
+                           }),
+            kSkewMotion);
+  const auto mesh = MakePolyMesh(ramp);
+  const CurvatureMesh view(mesh->Store());
+  VKMCloudCSMCurvatures estimator;
+  estimator.LoadMesh(&view);
+  // The middle of the row at radius 3, half way along.
+  const int vertex = 200 * 21 + 10 + 1;
+  ASSERT_NEAR(
+      ramp.points[vertex - 1].DistanceTo(kSkewMotion * VKMMathPoint(3, 0, kPitch * 2 * VKMPI)), 0,
+      1e-9);
+  double first = 0, second = 0;
+  ASSERT_EQ(estimator.GetCurvatures(vertex, 0.4, first, second, nullptr, nullptr),
+            VKMCloudCSMCurvatures::Done);
+  const double truth = kPitch / (kPitch * kPitch + 9);
+  EXPECT_NEAR(first, truth, 0.1 * truth);
+  EXPECT_NEAR(second, -truth, 0.1 * truth);
+  for (const double radius : {10.0, 50.0}) {
+    SCOPED_TRACE(radius);
+    first = second = 7;
+    EXPECT_EQ(estimator.GetCurvatures(vertex, radius, first, second, nullptr, nullptr),
+              VKMCloudCSMCurvatures::Undetermined);
+    EXPECT_EQ(first, 7);
+  }
 }
 
 }  // namespace

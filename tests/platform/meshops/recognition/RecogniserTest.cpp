@@ -269,6 +269,40 @@ TEST(Recogniser, SurvivesPoorStartValues) {
   }
 }
 
+TEST(Recogniser, RefitsFromAStartInTheWrongValley) {
+  const VKMMathVector across = kSkewMotion * VKMMathVector(1, 0, 0);
+  const auto cylinder = [](const VKMMathPoint& point, const VKMMathVector& axis, double radius) {
+    Form form;
+    form.SetCylinder(point, axis, radius);
+    return form;
+  };
+  const struct {
+    const char* name;
+    Shape shape;
+    double turn;
+    Form start;
+  } cases[] = {
+      {"radius 1000 on an arc of radius 300", Tube("", 300, 20), 0.1,
+       cylinder(kOrigin - 700 * across, kAxis, 1000)},
+      {"axis a quarter turn off", Tube("", 10, 30), VKM2PI,
+       cylinder(kOrigin + 15 * kAxis, across, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Points points = c.shape.Scatter(c.turn, 0, 600);
+    const std::optional<FormFit> fit = RefitForm(c.start, points);
+    ASSERT_TRUE(fit && fit->form.IsCylinder());
+    VKMMathPoint center;
+    VKMMathVector axis;
+    double radius = 0;
+    fit->form.GetCylinderParameters(center, axis, radius);
+    double truth = 0;
+    c.shape.truth.GetCylinderParameters(center, axis, truth);
+    EXPECT_NEAR(radius, truth, 1e-6 * truth);
+    EXPECT_LT(MeasureForm(fit->form, points).largestDistance, 1e-6);
+  }
+}
+
 TEST(Recogniser, HoldsFixedValuesExactly) {
   const std::vector<double> tube = Flat(Tube("", 5, 20).Scatter(1, 0.01, 300));
   const VKMMathVector tilted = (kAxis + VKMMathVector(0.01, 0, 0)).Normalized();

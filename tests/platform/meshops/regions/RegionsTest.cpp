@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "platform/meshops/recognition/FormFit.h"
 #include "platform/meshops/regions/VKMPolyBuildPartitionOfMesh.h"
 #include "platform/meshops/regions/VKMPolyDetectPatch.h"
 #include "platform/meshops/regions/VKMSmgMeshGeodesicOperator.h"
+#include "platform/meshops/regions/internal/RegionMesh.h"
 #include "platform/poly/VKMPolyMCurve.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/PartShapes.h"
@@ -299,6 +303,86 @@ TEST(MeshPartition, KeepsThinFansAndListsOnlyStraySlivers) {
   EXPECT_EQ(found.Kinds(), std::vector{2});
   ASSERT_EQ(found.slivers.Size(), 1);
   EXPECT_EQ(found.slivers[1], 5001);
+}
+
+/// The distance of a point from a form, from its parameters alone.
+double DistanceFromForm(const Form& form, const VKMMathPoint& point) {
+  VKMMathPoint center, other;
+  VKMMathVector axis;
+  double radius = 0, second = 0;
+  // Height along the unit axis from `origin`, and distance from the axis.
+  const auto axial = [&](const VKMMathPoint& origin) {
+    const VKMMathVector unit = axis.Normalized();
+    const double height = Dot(point - origin, unit);
+    return std::pair(height, (point - origin - height * unit).Norm());
+  };
+  switch (form.GetType()) {
+    case Form::Plane:
+      form.GetPlaneParameters(center, axis);
+      return std::abs(Dot(point - center, axis.Normalized()));
+    case Form::Cylinder:
+      form.GetCylinderParameters(center, axis, radius);
+      return std::abs(axial(center).second - radius);
+    case Form::Sphere:
+      form.GetSphereParameters(center, radius);
+      return std::abs((point - center).Norm() - radius);
+    case Form::Torus: {
+      form.GetTorusParameters(center, axis, radius, second);
+      const auto [height, reach] = axial(center);
+      return std::abs(std::hypot(reach - radius, height) - second);
+    }
+    case Form::Cone: {
+      form.GetConeParameters(center, other, axis, radius, second);
+      const auto [height, reach] = axial(center);
+      const double length = Dot(other - center, axis.Normalized());
+      return std::abs(length * (reach - radius) - (second - radius) * height) /
+             std::hypot(length, second - radius);
+    }
+    default:
+      return 0;
+  }
+}
+
+TEST(MeshPartition, StoresOnlyFormsThatHoldEveryVertexOfTheirSegment) {
+  // Creases of a noisy, bumpy sheet leave scraps that join the free faces beside them, in every
+  // copy that describes the same sheet.
+  const auto bumps = [](double x, double y) {
+    return 2 * std::abs(std::sin(x / 3)) * std::cos(y / 5) + 0.5 * std::abs(std::cos(y / 2));
+  };
+  std::vector<MeshVariant> copies =
+      InvarianceTable(Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), 0.5));
+  copies.push_back(InvarianceTable(Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), 0.05)).front());
+  copies.back().name = "less noisy";
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const IndexedMesh sheet = Moved(copy.mesh, kSkewMotion);
+    const auto mesh = MakePolyMesh(sheet);
+    const double tolerance = RegionMesh::Of(mesh->Store(), mesh->GetTriangles())->Tolerance();
+    VKMPolyBuildPartitionOfMesh oper(mesh.Get());
+    ASSERT_EQ(oper.Run(), 0);
+    VKMPolyIntegerSetPartition* partition = nullptr;
+    VKMPolySegmentLayer* layer = nullptr;
+    oper.GetResult(partition, layer);
+    int index = 0;
+    for (const std::vector<int>& subset : *partition) {
+      const Form form = layer->GetForm(++index);
+      if (!form.IsSurface()) continue;
+      double largest = 0, squares = 0;
+      std::set<int> corners;
+      for (const int triangle : subset) {
+        for (const int corner : sheet.triangles[triangle - 1]) corners.insert(corner);
+      }
+      for (const int corner : corners) {
+        const double distance = DistanceFromForm(form, sheet.points[corner]);
+        largest = std::max(largest, distance);
+        squares += distance * distance;
+      }
+      SCOPED_TRACE(testing::Message() << "segment " << index << " of kind " << form.GetType()
+                                      << " and " << subset.size() << " triangles");
+      EXPECT_LE(largest, 4 * tolerance);
+      EXPECT_LE(std::sqrt(squares / corners.size()), tolerance);
+    }
+  }
 }
 
 TEST(MeshPartition, KeepsToTheSelectionAndRefusesBadMeshes) {
