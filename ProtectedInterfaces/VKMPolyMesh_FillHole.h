@@ -9,9 +9,9 @@
 /// Builds a patch for one hole of a mesh: a separate mesh that continues the surface around it.
 ///
 /// The input mesh is never changed, and **merging is the caller's business**. Vertices 1 to n of
-/// the patch are those of the loop, in its order; the others are new. The patch is wound like the
-/// mesh over a hole in a surface, but may oppose it on a rim such as the end of a tube or the base
-/// of a cone: compare an edge before merging, as in
+/// the patch are those of the loop, in its order; the others are new. The patch is wound to agree
+/// with the mesh's triangles at most of its rim, in the order that the mesh's store orients them;
+/// where the stored winding is mixed, compare an edge before merging, as in
 ///
 ///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's.
 ///     const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(*patch, 1, 2);
@@ -31,8 +31,9 @@
 /// `kLeastFoldCap`); it refuses the loop with `kFoldedCap` when even that passes the limit. That
 /// triangulation is exact for loops of up to `vkm::holes::kLongestExactFoldLoop` (120) vertices,
 /// searched by a bounded programme up to 1,000, and not tried beyond: such loops answer the code
-/// of the patch that failed. A zone's outer border, whose rim faces away from the area that the
-/// loop encloses by more than the limit on average, is refused at once with `kOuterBorder`.
+/// of the patch that failed. A zone's outer border, whose rim's normals part from that of the area
+/// that the loop encloses by more than the limit on average, is refused at once with
+/// `kOuterBorder`.
 ///
 /// The patch is a function of the hole: a closed loop gives the same triangles whichever vertex
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
@@ -149,6 +150,7 @@ private:
   static bool IsOuterBorder(std::span<const VKMMathPoint> points,
                             std::span<const VKMMathVector> rimNormals);
   void InCallerOrder(const std::vector<int>& order);
+  void WindLikeTheMesh(const VKMRawCollint& loop);
   HRESULT FillWithinTheLimit(const VKMIPolyMesh& ring, const VKMRawCollint& loop,
                              const Boundary& boundary, std::span<const VKMMathVector> rimNormals,
                              bool isHole);

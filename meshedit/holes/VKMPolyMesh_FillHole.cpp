@@ -53,6 +53,32 @@ void AppendCoordinates(VKMRawColldouble& list, const VKMMathPoint& point) {
   for (const double coordinate : point.ToArray()) list.Append(coordinate);
 }
 
+/// Moves a flat contour to a place that depends on its shape alone: its centre at the origin, its
+/// first point on the positive x axis, running anticlockwise. The meshing of the plane, whose
+/// spacing works on a grid, then meets the same contour whichever way the flattening lay it.
+void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
+  VKMMathPoint2D centre;
+  for (const VKMMathPoint2D& point : contour) {
+    centre.x += point.x / static_cast<double>(contour.size());
+    centre.y += point.y / static_cast<double>(contour.size());
+  }
+  const double angle = std::atan2(contour[0].y - centre.y, contour[0].x - centre.x);
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle);
+  double area = 0.0;
+  for (std::size_t rank = 0; rank < contour.size(); ++rank) {
+    const VKMMathPoint2D& from = contour[rank];
+    const VKMMathPoint2D& to = contour[(rank + 1) % contour.size()];
+    area += (from.x - centre.x) * (to.y - centre.y) - (to.x - centre.x) * (from.y - centre.y);
+  }
+  const double mirror = area < 0 ? -1.0 : 1.0;
+  for (VKMMathPoint2D& point : contour) {
+    const double x = point.x - centre.x;
+    const double y = point.y - centre.y;
+    point = VKMMathPoint2D(cosine * x + sine * y, mirror * (cosine * y - sine * x));
+  }
+}
+
 }  // namespace
 
 struct VKMPolyMesh_FillHole::Boundary {
@@ -167,6 +193,32 @@ bool VKMPolyMesh_FillHole::IsOuterBorder(std::span<const VKMMathPoint> points,
   return length > 0 && cosines < std::cos(kFoldDegrees * VKMDegreeToRadian) * length;
 }
 
+/// Turns the patch over where most of its rim edges run along the mesh's oriented triangles there
+/// in the same direction, so that it continues the oriented mesh.
+void VKMPolyMesh_FillHole::WindLikeTheMesh(const VKMRawCollint& loop) {
+  const int n = loop.Size();
+  int agreeing = 0;
+  int opposing = 0;
+  for (const int triangle : _patch->GetTriangles()) {
+    const vkm::TriangleCorners corners = _patch->GetTriangleVertices(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      const int from = corners[corner];
+      const int to = corners[(corner + 1) % 3];
+      if (from > n || to > n || (to != from % n + 1 && from != to % n + 1)) continue;
+      const std::vector<int> beyond = _mesh->GetBarTriangles(loop[from], loop[to]);
+      if (beyond.size() != 1) continue;
+      const vkm::TriangleCorners meshCorners = _mesh->Store().OrientedCorners(beyond[0]);
+      const bool meshRunsAlong =
+          RunsAlong({meshCorners[0], meshCorners[1], meshCorners[2]}, loop[from], loop[to]);
+      ++(meshRunsAlong ? opposing : agreeing);
+    }
+  }
+  if (opposing <= agreeing) return;
+  vkm::IndexedMesh arrays = vkm::ToIndexedMesh(_patch->Store());
+  for (auto& corners : arrays.triangles) std::swap(corners[1], corners[2]);
+  _patch = vkm::MakePolyMesh(arrays);
+}
+
 /// Gives vertices 1 to n of the patch, and the loop's parameters, the caller's order.
 void VKMPolyMesh_FillHole::InCallerOrder(const std::vector<int>& order) {
   if (std::ranges::equal(order, Identity(static_cast<int>(order.size())))) return;
@@ -234,6 +286,7 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   const HRESULT status = FillWithinTheLimit(*ring, ordered, boundary, rimNormals, isHole);
   if (FAILED(status)) return status;
   InCallerOrder(order);
+  WindLikeTheMesh(loop);
   return S_OK;
 }
 
@@ -490,8 +543,9 @@ void VKMPolyMesh_FillHole::GatherNormalsByPosition(const VKMRawCollint& loop, Bo
 /// Replaces the patch by one that is meshed in the flattening of `support`.
 HRESULT VKMPolyMesh_FillHole::RunPass(const VKMIPolyMesh& support, const Boundary& boundary,
                                       double targetStep) {
-  const std::optional<FlatBoundary> contour = ParamFirstRing(support, boundary.points);
+  std::optional<FlatBoundary> contour = ParamFirstRing(support, boundary.points);
   if (!contour) return Fail(kNoFlattening);
+  InStandardPlace(contour->points);
   _boundaryParameters.RemoveAll();
   for (const VKMMathPoint2D& point : contour->points)
     _boundaryParameters.Append({point.x, point.y});
