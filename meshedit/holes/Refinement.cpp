@@ -18,6 +18,11 @@ constexpr double kSmallestStepRatio = 0.25;
 /// The height of an equilateral triangle with sides of 1.
 constexpr double kHeightRatio = 0.866;
 
+std::array<int, 3> Sorted(std::array<int, 3> corners) {
+  std::ranges::sort(corners);
+  return corners;
+}
+
 /// Keeps new points a spacing away from the contour and from each other.
 class Spacer {
 public:
@@ -52,14 +57,19 @@ private:
   VKMCldPixellisation _partition;
 };
 
-/// Appends the candidates of each triangle that the spacer accepts; false when there is none.
+using Corners = std::array<int, 3>;
+
+/// Appends the candidates of each triangle that the spacer accepts; false when there is none. A
+/// triangle in `tried` had all its candidates refused before, and the spacer, which only gains
+/// points, would refuse them again.
 bool InsertPoints(const IndexedMesh& mesh, int contourSize, Spacer& spacer,
-                  std::vector<VKMMathPoint2D>& points) {
+                  std::vector<VKMMathPoint2D>& points, const std::vector<Corners>& tried) {
   const std::size_t before = points.size();
   const auto propose = [&](const VKMMathPoint& candidate) {
     if (spacer.Accept(candidate)) points.emplace_back(candidate.x, candidate.y);
   };
   for (const auto& corners : mesh.triangles) {
+    if (std::ranges::binary_search(tried, Sorted(corners))) continue;
     const VKMMathPoint& a = mesh.points[corners[0]];
     const VKMMathPoint& b = mesh.points[corners[1]];
     const VKMMathPoint& c = mesh.points[corners[2]];
@@ -73,6 +83,14 @@ bool InsertPoints(const IndexedMesh& mesh, int contourSize, Spacer& spacer,
     }
   }
   return points.size() > before;
+}
+
+/// The triangles, each with its corners in increasing order, sorted.
+std::vector<Corners> SortedTriangles(const IndexedMesh& mesh) {
+  std::vector<Corners> triangles;
+  for (const auto& corners : mesh.triangles) triangles.push_back(Sorted(corners));
+  std::ranges::sort(triangles);
+  return triangles;
 }
 
 }  // namespace
@@ -107,12 +125,15 @@ int Mesh_Reffine_Contour2D(Contour contour, bool inserts, double step, IndexedMe
 
   Spacer spacer(std::min(step, VKMMathInfinite) * kHeightRatio);
   if (!spacer.Guard(contour)) return VKMPolyMesh_FillHole::kPartitionFailed;
+  std::vector<Corners> tried;
   for (int iteration = 1; iteration < kMaxIterations; ++iteration) {
     // A triangulation that fails leaves the last one as the patch.
-    if (!InsertPoints(patch, numbers.Size(), spacer, points) ||
+    std::vector<Corners> proposed = SortedTriangles(patch);
+    if (!InsertPoints(patch, numbers.Size(), spacer, points, tried) ||
         triangulate() != VKMMeshContourPlan::kDone) {
       break;
     }
+    tried = std::move(proposed);
   }
   return VKMPolyMesh_FillHole::kNoError;
 }
