@@ -101,7 +101,9 @@ public:
   /// 1 leaves the patch without interior points; 0, as at first, inserts them.
   void SetNoPtsInsertion(int none) { _settings.insertion = none != 1; }
   /// `step` is the interior edge length: 0 or less for the loop's mean edge length, and never less
-  /// than a quarter of that. An `option` whose low byte is not 0 inserts no point.
+  /// than a quarter of that. A patch holds at most about 100,000 interior points, so that a long
+  /// loop costs seconds and some hundred megabytes: a larger hole is meshed at a longer step. An
+  /// `option` whose low byte is not 0 inserts no point.
   void SetPtsInsertionParameters(int option, double step);
   /// Has no effect on the patch.
   void SetTension_PWF(int tension) {

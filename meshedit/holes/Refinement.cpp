@@ -17,6 +17,8 @@ constexpr int kMaxIterations = 100000;
 constexpr double kSmallestStepRatio = 0.25;
 /// The height of an equilateral triangle with sides of 1.
 constexpr double kHeightRatio = 0.866;
+/// The most interior points that a contour is meshed with, about.
+constexpr double kMostInteriorPoints = 100000;
 
 std::array<int, 3> Sorted(std::array<int, 3> corners) {
   std::ranges::sort(corners);
@@ -97,17 +99,28 @@ std::vector<Corners> SortedTriangles(const IndexedMesh& mesh) {
 
 double RefinementStep(Contour contour, double targetStep) {
   double perimeter = 0.0;
+  double doubleArea = 0.0;
   for (std::size_t edge = 0; edge < contour.size(); ++edge) {
-    perimeter += contour[edge].DistanceTo(contour[(edge + 1) % contour.size()]);
+    const VKMMathPoint2D& from = contour[edge];
+    const VKMMathPoint2D& to = contour[(edge + 1) % contour.size()];
+    perimeter += from.DistanceTo(to);
+    doubleArea += (from.x - contour[0].x) * (to.y - contour[0].y) -
+                  (to.x - contour[0].x) * (from.y - contour[0].y);
   }
   const double meanEdge = perimeter / static_cast<double>(contour.size());
-  if (!(targetStep > 0)) return meanEdge;
-  if (targetStep / meanEdge >= kSmallestStepRatio) return targetStep;
-
-  const double step = kSmallestStepRatio * meanEdge;
-  VKMHWBOutput::GetOut() << " Longueur moyenne arete = " << std::to_string(meanEdge)
-                         << " : Step demande " << std::to_string(targetStep) << " bloque a "
-                         << std::to_string(step) << " \n ";
+  double step = meanEdge;
+  if (targetStep / meanEdge >= kSmallestStepRatio) {
+    step = targetStep;
+  } else if (targetStep > 0) {
+    step = kSmallestStepRatio * meanEdge;
+    VKMHWBOutput::GetOut() << " Longueur moyenne arete = " << std::to_string(meanEdge)
+                           << " : Step demande " << std::to_string(targetStep) << " bloque a "
+                           << std::to_string(step) << " \n ";
+  }
+  // Points a spacing apart fill the plane at one per 0.866 spacing squared.
+  const double spacing = step * kHeightRatio;
+  const double points = std::abs(doubleArea) / 2 / (kHeightRatio * spacing * spacing);
+  if (points > kMostInteriorPoints) step *= std::sqrt(points / kMostInteriorPoints);
   return step;
 }
 
