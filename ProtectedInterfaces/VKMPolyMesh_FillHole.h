@@ -65,7 +65,8 @@ public:
     /// A warning: the curved patch folded, so the patch is on flat triangles.
     kFlatCap = 2000006,
     /// A warning: the curved and flat patches folded, or could not be made, so the patch is the
-    /// triangulation of the loop that folds least, without interior points.
+    /// triangulation of the loop's vertices that folds least, its long edges split and, when
+    /// curving is on and that does not fold, its new points hung from the loop as a membrane.
     kLeastFoldCap = 2000007,
     /// The patch would give the mesh a non-manifold edge or a duplicated triangle: a loop edge
     /// has two triangles or more, or the patch holds a triangle that the mesh already has, as
@@ -157,7 +158,7 @@ private:
                              const Boundary& boundary, std::span<const VKMMathVector> rimNormals,
                              bool isHole);
   HRESULT FillInTwoPasses(const VKMIPolyMesh& ring, const VKMRawCollint& loop, Boundary boundary);
-  double WorstFoldDegrees(const VKMRawCollint& loop) const;
+  double WorstFoldDegrees(const VKMRawCollint& loop, bool isLifted) const;
   bool AvoidsMeshEdges(const VKMRawCollint& loop);
   HRESULT RunPass(const VKMIPolyMesh& support, const Boundary& boundary, double targetStep);
   HRESULT PartialFillHole(VKMIPolyMesh& ring, const VKMRawCollint& border,

@@ -5,6 +5,7 @@
 
 #include "meshedit/holes/BoundaryFlattening.h"
 #include "meshedit/holes/ContourCap.h"
+#include "meshedit/holes/Fairing.h"
 #include "meshedit/holes/FlatMesh.h"
 #include "meshedit/holes/LeastFoldTriangulation.h"
 #include "meshedit/holes/PartialFill.h"
@@ -24,6 +25,11 @@ constexpr float kBridgeTangentRatio = 1.0F;
 /// No patch has two neighbouring triangles, or a triangle and the mesh at its rim, whose normals
 /// part by more than this.
 constexpr double kFoldDegrees = VKMPolyMesh_FillHole::kFoldLimitDegrees;
+/// The least-folding triangulation's inner edges are split until none is longer than this many
+/// steps, with no more new points than the meshing of the plane makes.
+constexpr double kSplitRatio = 1.5;
+constexpr int kMostPatchPoints = 20000;
+constexpr double kSmallestStepRatio = 0.25;
 
 using Corners = std::array<int, 3>;
 
@@ -307,7 +313,7 @@ HRESULT VKMPolyMesh_FillHole::FillWithinTheLimit(const VKMIPolyMesh& ring,
       Fail(kReusesMesh);
       continue;
     }
-    if (WorstFoldDegrees(loop) <= kFoldDegrees) {
+    if (WorstFoldDegrees(loop, true) <= kFoldDegrees) {
       if (curving && !curved) _error = kFlatCap;
       return S_OK;
     }
@@ -320,14 +326,39 @@ HRESULT VKMPolyMesh_FillHole::FillWithinTheLimit(const VKMIPolyMesh& ring,
       [&](int a, int b) { return !_mesh->GetBarTriangles(loop[a + 1], loop[b + 1]).empty(); });
   if (!triangulation) return Fail(loop.Size() > kLongestFoldLoop ? _error : kReusesMesh);
   if (triangulation->worstDegrees > kFoldDegrees) return Fail(kFoldedCap);
-  const vkm::IndexedMesh patch{boundary.points, triangulation->triangles};
-  FinTraitementTrou();
-  _patch = vkm::MakePolyMesh(patch);
-  if (!AvoidsMeshEdges(loop)) return Fail(kReusesMesh);
-  if (WorstFoldDegrees(loop) > kFoldDegrees) return Fail(kFoldedCap);
-  _boundaryParameters.RemoveAll();
-  _error = kLeastFoldCap;
-  return S_OK;
+
+  // The triangulation's edges are split, which keeps its shape and its folds, and the new points
+  // then hang from the loop; where that would fold, they stay on the triangulation.
+  const int n = loop.Size();
+  vkm::IndexedMesh refined{boundary.points, triangulation->triangles};
+  if (_settings.insertion) {
+    double perimeter = 0.0;
+    for (int rank = 0; rank < n; ++rank) {
+      perimeter += boundary.points[rank].DistanceTo(boundary.points[(rank + 1) % n]);
+    }
+    const double step = _settings.step > 0
+                            ? std::max(_settings.step, kSmallestStepRatio * perimeter / n)
+                            : perimeter / n;
+    refined = Refined(std::move(refined), n, kSplitRatio * step, n + kMostPatchPoints);
+  }
+  for (const bool fair : {_settings.curving, false}) {
+    FinTraitementTrou();
+    const vkm::IndexedMesh patch = fair ? Faired(refined, n) : refined;
+    for (std::size_t point = n; point < patch.points.size(); ++point) {
+      AppendCoordinates(_flatPositions, refined.points[point]);
+      AppendCoordinates(_liftedPositions, patch.points[point]);
+      _liftedVertices.Append(static_cast<int>(point) + 1);
+    }
+    _patch = vkm::MakePolyMesh(patch);
+    if (!AvoidsMeshEdges(loop)) return Fail(kReusesMesh);
+    if (WorstFoldDegrees(loop, false) <= kFoldDegrees) {
+      _boundaryParameters.RemoveAll();
+      _error = kLeastFoldCap;
+      return S_OK;
+    }
+    if (!fair) break;
+  }
+  return Fail(kFoldedCap);
 }
 
 HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VKMRawCollint& loop,
@@ -339,9 +370,10 @@ HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VK
   return RunPass(*disc, boundary, _settings.step);
 }
 
-/// The largest angle between the normals of neighbouring triangles: within the patch, where a
-/// turned triangle counts as folded right back, and between the patch and the mesh at its rim.
-double VKMPolyMesh_FillHole::WorstFoldDegrees(const VKMRawCollint& loop) const {
+/// The largest angle between the normals of neighbouring triangles: within the patch, and between
+/// the patch and the mesh at its rim. In a lifted patch, a triangle turned from its place on the
+/// flat triangles counts as folded right back.
+double VKMPolyMesh_FillHole::WorstFoldDegrees(const VKMRawCollint& loop, bool isLifted) const {
   const int n = loop.Size();
   const std::vector<Corners> triangles = PatchTriangles(*_patch);
   std::vector<VKMMathVector> normals;
@@ -356,7 +388,7 @@ double VKMPolyMesh_FillHole::WorstFoldDegrees(const VKMRawCollint& loop) const {
     flat.emplace_back(_flatPositions[coordinate], _flatPositions[coordinate + 1],
                       _flatPositions[coordinate + 2]);
   }
-  if (std::ssize(flat) == _patch->GetNbVertices()) {
+  if (isLifted && std::ssize(flat) == _patch->GetNbVertices()) {
     for (std::size_t triangle = 0; triangle < triangles.size(); ++triangle) {
       const auto& [a, b, c] = triangles[triangle];
       const VKMMathVector onFlat = NormalOf(flat[a - 1], flat[b - 1], flat[c - 1]);
