@@ -52,27 +52,23 @@ void Merge(IndexedMesh& mesh, const VKMRawCollint& loop, const VKMIPolyMesh& pat
 /// The largest angle between the normals of two triangles on one edge, where one of them is at or
 /// after `first`; measured on a consistently wound mesh.
 double WorstFoldFrom(const IndexedMesh& mesh, std::size_t first) {
-  std::map<std::pair<int, int>, std::vector<VKMMathVector>> sides;
+  std::map<std::pair<int, int>, std::vector<std::pair<std::size_t, VKMMathVector>>> sides;
   for (std::size_t triangle = 0; triangle < mesh.triangles.size(); ++triangle) {
     const auto& [a, b, c] = mesh.triangles[triangle];
     const VKMMathVector normal =
         Cross(mesh.points[b] - mesh.points[a], mesh.points[c] - mesh.points[a]);
     for (const auto& [from, to] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
       // Neighbours that agree run along their edge in opposite directions.
-      const bool isForward = from < to;
-      auto& around = sides[{std::min(from, to), std::max(from, to)}];
-      if (triangle >= first || !around.empty()) around.push_back(isForward ? normal : -normal);
+      sides[{std::min(from, to), std::max(from, to)}].emplace_back(triangle,
+                                                                   from < to ? normal : -normal);
     }
   }
   double worst = 0;
-  for (const auto& [edge, normals] : sides) {
-    if (normals.size() != 2) continue;
-    const double length = normals[0].Norm() * normals[1].Norm();
-    worst = std::max(
-        worst,
-        length > 0
-            ? std::acos(std::clamp(-Dot(normals[0], normals[1]) / length, -1.0, 1.0)) * 180 / VKMPI
-            : 180.0);
+  for (const auto& [edge, around] : sides) {
+    if (around.size() != 2 || std::max(around[0].first, around[1].first) < first) continue;
+    const double length = around[0].second.Norm() * around[1].second.Norm();
+    const double cosine = length > 0 ? -Dot(around[0].second, around[1].second) / length : -1;
+    worst = std::max(worst, std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / VKMPI);
   }
   return worst;
 }
@@ -112,6 +108,17 @@ IndexedMesh Blade(double width, double thickness, int segments) {
   return blade;
 }
 
+/// An open tube whose top rim goes up and down in `points` teeth of height `height`.
+IndexedMesh Crown(double radius, double height, int points) {
+  IndexedMesh crown = TubeMesh(radius, 10, points, 4);
+  for (VKMMathPoint& point : crown.points) {
+    if (point.z < 10 - 1e-9) continue;
+    const int tooth = static_cast<int>(std::lround(std::atan2(point.y, point.x) / VKM2PI * points));
+    point.z += (tooth % 2 == 0 ? 1 : -1) * height / 2;
+  }
+  return Without(crown, [](const VKMMathPoint& p) { return p.z < 1e-9; });
+}
+
 IndexedMesh Noisy(IndexedMesh mesh, double deviation, std::uint64_t seed) {
   Random random(seed);
   for (VKMMathPoint& point : mesh.points) point.z += random.Gaussian(deviation);
@@ -135,6 +142,7 @@ TEST(FillHoleFolds, NoPatchFoldsAndEveryFillableHoleIsFilled) {
     std::map<int, int> refused;
   } cases[] = {
       {"thin blade's open ends", Blade(50, 3.2, 120), 2, {}},
+      {"crown whose patches fold", Crown(5, 3, 12), 2, {}},
       {"open sheet with holes",
        Without(GridMesh(24, 18, 1.0), holes),
        3,
