@@ -25,6 +25,15 @@ double Penalty(const VKMMathVector& triangle, const VKMMathVector& beyond) {
   return -Dot(triangle, beyond);
 }
 
+/// Penalties closer than this are equal, and the smaller area decides between them, so that the
+/// many triangulations that share a worst fold do not leave the choice to rounding.
+constexpr double kSamePenalty = 1e-12;
+
+bool IsBetter(double penalty, double area, double bestPenalty, double bestArea) {
+  if (penalty < bestPenalty - kSamePenalty) return true;
+  return penalty <= bestPenalty + kSamePenalty && area < bestArea;
+}
+
 double DegreesOf(double penalty) {
   if (penalty > 1.0) return 180.0;
   return std::acos(std::clamp(-penalty, -1.0, 1.0)) * VKMRadianToDegree;
@@ -52,6 +61,10 @@ public:
     return normal / norm;
   }
 
+  double Area(int i, int m, int j) const {
+    return Cross(_loop[m] - _loop[i], _loop[j] - _loop[i]).Norm() / 2;
+  }
+
   bool IsBarred(int a, int b) const {
     const bool isLoopEdge = b == a + 1 || (a == 0 && b == _n - 1);
     return !isLoopEdge && _isBarred && _isBarred(a, b);
@@ -73,9 +86,11 @@ public:
   std::optional<LoopTriangulation> Run() {
     const std::size_t cells = static_cast<std::size_t>(_n) * _n * _n;
     _cost.assign(cells, kUnreachable);
+    _area.assign(cells, kUnreachable);
     _choice.assign(cells, -1);
     std::vector<VKMMathVector> normals(_n);
     std::vector<double> inner(_n);
+    std::vector<double> innerArea(_n);
     for (int length = 2; length < _n - 1; ++length) {
       for (int i = 0; i + length < _n; ++i) {
         const int j = i + length;
@@ -83,16 +98,18 @@ public:
         for (int m = i + 1; m < j; ++m) {
           normals[m] = Normal(i, m, j);
           inner[m] = std::max(Side(i, m, j, normals[m]), Side(m, j, i, normals[m]));
+          innerArea[m] = Area(i, m, j) + SideArea(i, m, j) + SideArea(m, j, i);
         }
         for (int k = 0; k < _n; ++k) {
           if (k >= i && k <= j) continue;
           const VKMMathVector outer = k < i ? Normal(k, i, j) : Normal(i, j, k);
-          double& best = _cost[Cell(i, j, k)];
+          const std::size_t cell = Cell(i, j, k);
           for (int m = i + 1; m < j; ++m) {
             const double cost = std::max(inner[m], Penalty(normals[m], outer));
-            if (cost < best) {
-              best = cost;
-              _choice[Cell(i, j, k)] = m;
+            if (cost < kUnreachable && IsBetter(cost, innerArea[m], _cost[cell], _area[cell])) {
+              _cost[cell] = cost;
+              _area[cell] = innerArea[m];
+              _choice[cell] = m;
             }
           }
         }
@@ -101,13 +118,16 @@ public:
 
     const int last = _n - 1;
     double best = kUnreachable;
+    double bestArea = kUnreachable;
     int top = -1;
     for (int m = 1; m < last; ++m) {
       const VKMMathVector normal = Normal(0, m, last);
       const double cost = std::max(
           {Penalty(normal, _rim[last]), Side(0, m, last, normal), Side(m, last, 0, normal)});
-      if (cost < best) {
+      const double area = Area(0, m, last) + SideArea(0, m, last) + SideArea(m, last, 0);
+      if (cost < kUnreachable && IsBetter(cost, area, best, bestArea)) {
         best = cost;
+        bestArea = area;
         top = m;
       }
     }
@@ -127,6 +147,9 @@ private:
     if (b == a + 1) return Penalty(normal, _rim[a]);
     return _cost[Cell(a, b, apex)];
   }
+  double SideArea(int a, int b, int apex) const {
+    return b == a + 1 ? 0.0 : _area[Cell(a, b, apex)];
+  }
 
   void Collect(int i, int m, int j, std::vector<Triangle>& triangles) const {
     triangles.push_back({i, m, j});
@@ -135,6 +158,7 @@ private:
   }
 
   std::vector<double> _cost;
+  std::vector<double> _area;
   std::vector<int> _choice;
 };
 
@@ -147,6 +171,7 @@ public:
   std::optional<LoopTriangulation> Run() {
     const std::size_t cells = static_cast<std::size_t>(_n) * _n;
     _cost.assign(cells, kUnreachable);
+    _area.assign(cells, 0.0);
     _choice.assign(cells, -1);
     _chosenNormal.assign(cells, VKMMathVector());
     for (int length = 2; length < _n; ++length) {
@@ -161,8 +186,10 @@ public:
           double cost = std::max({Cost(i, m), Cost(m, j), Penalty(normal, Beyond(i, m)),
                                   Penalty(normal, Beyond(m, j))});
           if (isTop) cost = std::max(cost, Penalty(normal, _rim[_n - 1]));
-          if (cost < best) {
+          const double area = Area(i, m, j) + _area[Cell(i, m)] + _area[Cell(m, j)];
+          if (IsBetter(cost, area, best, _area[Cell(i, j)])) {
             best = cost;
+            _area[Cell(i, j)] = area;
             _choice[Cell(i, j)] = m;
             _chosenNormal[Cell(i, j)] = normal;
           }
@@ -197,6 +224,7 @@ private:
   }
 
   std::vector<double> _cost;
+  std::vector<double> _area;  // zero for a loop edge
   std::vector<int> _choice;
   std::vector<VKMMathVector> _chosenNormal;
 };
