@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kFairingTurns = 300;
 constexpr int kMostSplitRounds = 64;
+constexpr double kSameLength = 1e-9;
 
 struct Side {
   int lower, upper, triangle;
@@ -19,13 +20,22 @@ IndexedMesh Refined(IndexedMesh patch, int loopSize, double longest, int mostPoi
   const auto isRim = [loopSize](int lower, int upper) {
     return upper < loopSize && (upper == lower + 1 || (lower == 0 && upper == loopSize - 1));
   };
-  const auto isLongestOf = [&](int triangle, double length) {
+  // Edges are ordered by length, those within rounding of each other by their vertex numbers, so
+  // that each triangle has one longest edge whatever the pose of the patch.
+  const auto lengthOf = [&](int a, int b) { return patch.points[a].DistanceTo(patch.points[b]); };
+  const auto isLonger = [&](int a, int b, int c, int d) {
+    const double first = lengthOf(a, b);
+    const double second = lengthOf(c, d);
+    if (std::abs(first - second) > kSameLength * std::max(first, second)) return first > second;
+    return std::pair(std::min(a, b), std::max(a, b)) > std::pair(std::min(c, d), std::max(c, d));
+  };
+  const auto isLongestOf = [&](int triangle, int lower, int upper) {
     const std::array<int, 3>& corners = patch.triangles[triangle];
     for (int corner = 0; corner < 3; ++corner) {
-      if (patch.points[corners[corner]].DistanceTo(patch.points[corners[(corner + 1) % 3]]) >
-          length) {
-        return false;
-      }
+      const int from = corners[corner];
+      const int to = corners[(corner + 1) % 3];
+      if (std::min(from, to) == lower && std::max(from, to) == upper) continue;
+      if (isLonger(from, to, lower, upper)) return false;
     }
     return true;
   };
@@ -41,8 +51,8 @@ IndexedMesh Refined(IndexedMesh patch, int loopSize, double longest, int mostPoi
     std::ranges::sort(sides, {}, [](const Side& side) {
       return std::tuple(side.lower, side.upper, side.triangle);
     });
-    // Inner edges with two triangles, longest first.
-    std::vector<std::tuple<double, int, int, int, int>> longEdges;
+    // Inner edges with two triangles, in the order of their vertices.
+    std::vector<std::tuple<int, int, int, int>> longEdges;
     for (std::size_t first = 0; first + 1 < sides.size(); ++first) {
       const Side& one = sides[first];
       const Side& other = sides[first + 1];
@@ -55,18 +65,15 @@ IndexedMesh Refined(IndexedMesh patch, int loopSize, double longest, int mostPoi
       const double length = patch.points[one.lower].DistanceTo(patch.points[one.upper]);
       // Only an edge that is the longest of both its triangles is split, so that the triangles
       // keep their shapes and the splits end.
-      if (length > longest && isLongestOf(one.triangle, length) &&
-          isLongestOf(other.triangle, length)) {
-        longEdges.emplace_back(-length, one.lower, one.upper, one.triangle, other.triangle);
+      if (length > longest && isLongestOf(one.triangle, one.lower, one.upper) &&
+          isLongestOf(other.triangle, one.lower, one.upper)) {
+        longEdges.emplace_back(one.lower, one.upper, one.triangle, other.triangle);
       }
     }
     if (longEdges.empty()) break;
-    std::ranges::sort(longEdges);
-    std::vector<bool> isTouched(patch.triangles.size());
-    for (const auto& [length, lower, upper, one, other] : longEdges) {
+    // Each triangle has one longest edge, so the splits of a round touch different triangles.
+    for (const auto& [lower, upper, one, other] : longEdges) {
       if (std::ssize(patch.points) >= mostPoints) return patch;
-      if (isTouched[one] || isTouched[other]) continue;
-      isTouched[one] = isTouched[other] = true;
       const int middle = static_cast<int>(patch.points.size());
       patch.points.push_back(Midpoint(patch.points[lower], patch.points[upper]));
       for (const int triangle : {one, other}) {

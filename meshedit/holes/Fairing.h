@@ -4,9 +4,9 @@
 
 namespace vkm::holes {
 
-/// Splits the patch's inner edges longer than `longest` at their middles, longest first, where
-/// each is the longest edge of both its triangles, until none is, the patch holds `mostPoints`
-/// points or 64 rounds have passed. Points 0 to `loopSize - 1` are the loop's, whose
+/// Splits the patch's inner edges longer than `longest` at their middles, in rounds, where each
+/// is the longest edge of both its triangles, until none is, the patch holds `mostPoints` points
+/// or 64 rounds have passed. Points 0 to `loopSize - 1` are the loop's, whose
 /// edges are never split; the shape stays the same.
 IndexedMesh Refined(IndexedMesh patch, int loopSize, double longest, int mostPoints);
 

@@ -26,12 +26,16 @@ double Penalty(const VKMMathVector& triangle, const VKMMathVector& beyond) {
 }
 
 /// Penalties closer than this are equal, and the smaller area decides between them, so that the
-/// many triangulations that share a worst fold do not leave the choice to rounding.
+/// many triangulations that share a worst fold, as on a symmetric loop, do not leave the choice
+/// to rounding.
 constexpr double kSamePenalty = 1e-12;
+
+/// Areas closer than this share of the larger are equal too, and the first choice stays.
+constexpr double kSameArea = 1e-9;
 
 bool IsBetter(double penalty, double area, double bestPenalty, double bestArea) {
   if (penalty < bestPenalty - kSamePenalty) return true;
-  return penalty <= bestPenalty + kSamePenalty && area < bestArea;
+  return penalty <= bestPenalty + kSamePenalty && area < bestArea - kSameArea * bestArea;
 }
 
 double DegreesOf(double penalty) {
