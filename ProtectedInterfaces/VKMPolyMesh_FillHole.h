@@ -29,11 +29,11 @@
 /// tries the curved patch, then the flat one (warning `kFlatCap` when curving was asked for), then
 /// the triangulation of the loop's own vertices whose largest fold is the least (warning
 /// `kLeastFoldCap`); it refuses the loop with `kFoldedCap` when even that passes the limit. That
-/// triangulation is exact for loops of up to `vkm::holes::kLongestExactFoldLoop` (120) vertices,
-/// searched by a bounded programme up to 1,000, and not tried beyond: such loops answer the code
-/// of the patch that failed. A zone's outer border, whose rim's normals part from that of the area
-/// that the loop encloses by more than the limit on average, is refused at once with
-/// `kOuterBorder`.
+/// triangulation is exact for loops of up to 120 vertices (about n^4 / 24 steps), searched by a
+/// bounded programme up to 1,000 (about n^3 / 6 steps and 36 n^2 bytes), and not tried beyond:
+/// such loops answer the code of the patch that failed. A zone's outer border, whose rim's normals
+/// part from that of the area that the loop encloses by more than the limit on average, is refused
+/// at once with `kOuterBorder`.
 ///
 /// The patch is a function of the hole: a closed loop gives the same triangles whichever vertex
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
