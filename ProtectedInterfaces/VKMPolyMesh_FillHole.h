@@ -1,23 +1,49 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/poly/VKMIPolyMesh.h"
 
 /// Builds a patch for one hole of a mesh: a separate mesh that continues the surface around it.
 ///
 /// The input mesh is never changed, and **merging is the caller's business**. Vertices 1 to n of
-/// the patch are those of the loop, in its order; the others are new. The patch is wound like the
-/// mesh over a hole in a surface, but may oppose it on a rim such as the end of a tube or the base
-/// of a cone: compare an edge before merging. Where the surface stands square to the hole, a curved
-/// patch may fold: the fill then gives the flat patch instead and warns with `kFlatCap`, or fails
-/// with `kNoLift`.
+/// the patch are those of the loop, in its order; the others are new. The patch is wound to agree
+/// with the mesh's triangles at most of its rim, in the order that the mesh's store orients them;
+/// where the stored winding is mixed, compare an edge before merging, as in
+///
+///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's.
+///     const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(*patch, 1, 2);
+///     VKMRawCollint inMesh = loop;  // patch vertex -> mesh vertex
+///     for (int v = loop.Size() + 1; v <= patch->GetNbVertices(); ++v)
+///       inMesh.Append(mesh.AddVertex(patch->GetVertexPosition(v)));
+///     for (const int t : patch->GetTriangles()) {
+///       auto [a, b, c] = patch->GetTriangleVertices(t);
+///       if (turnOver) std::swap(b, c);
+///       mesh.AddTriangle(inMesh[a], inMesh[b], inMesh[c]);
+///     }
+///
+/// **No patch folds.** Between any two neighbouring triangles of a patch, and between the patch and
+/// the mesh at each edge of the loop, the normals part by at most `kFoldLimitDegrees`. The fill
+/// tries the curved patch, then the flat one (warning `kFlatCap` when curving was asked for), then
+/// the triangulation of the loop's own vertices whose largest fold is the least (warning
+/// `kLeastFoldCap`); it refuses the loop with `kFoldedCap` when even that passes the limit. That
+/// triangulation is exact for loops of up to 120 vertices (about n^4 / 24 steps), searched by a
+/// bounded programme up to 1,000 (about n^3 / 6 steps and 36 n^2 bytes), and not tried beyond:
+/// such loops answer the code of the patch that failed. A zone's outer border, whose rim's normals
+/// part from that of the area that the loop encloses by more than the limit on average, is refused
+/// at once with `kOuterBorder`.
+///
+/// The patch is a function of the hole: a closed loop gives the same triangles whichever vertex
+/// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
+/// scaled; only the numbers of vertices 1 to n follow the caller's loop.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
-/// before it answers, and refuses such a loop with `kReusesMesh`, or with `kFoldedCap` when even
-/// the flat patch would lie back on the surface. A partial fill is so checked against the first
-/// ring in which its inner fill runs. Loops that pass one position twice are refused like any loop
-/// that flattens badly; `VKMPolyGetHolesOper` splits them, and merging the mesh's coincident points
-/// first (`VKMCloudMeshMergeOper`) lets the patches close the mesh.
+/// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked
+/// against the first ring in which its inner fill runs. Loops that pass one position twice are
+/// refused like any loop that flattens badly; `VKMPolyGetHolesOper` splits them, and merging the
+/// mesh's coincident points first (`VKMCloudMeshMergeOper`) lets the patches close the mesh.
 ///
 /// A loop that is only a stretch of a longer border is first closed by a bridge between its ends.
 /// The patch then reaches up to the bridge and does not include it. On a curved surface the bridge
@@ -36,25 +62,37 @@ public:
     kNoFlattening = 2000002,
     kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
     kNoLift = 2000005,
-    /// A warning: the curved patch turned a triangle over or folded back on the mesh at its rim,
-    /// by more than 150 degrees between the normals there, so the patch is on flat triangles. The
-    /// flat patch itself may still meet the mesh at up to 170 degrees at some rim edges.
+    /// A warning: the curved patch folded, so the patch is on flat triangles.
     kFlatCap = 2000006,
+    /// A warning: the curved and flat patches folded, or could not be made, so the patch is the
+    /// triangulation of the loop's vertices that folds least, its long edges split and, when
+    /// curving is on and that does not fold, its new points hung from the loop as a membrane.
+    kLeastFoldCap = 2000007,
     /// The patch would give the mesh a non-manifold edge or a duplicated triangle: a loop edge
     /// has two triangles or more, or the patch holds a triangle that the mesh already has, as
     /// round a lone triangle. A patch edge between two loop vertices that the mesh already has is
     /// flipped or, where it cannot be, split at its middle, which adds an interior point.
     kReusesMesh = 2000008,
-    /// Even on flat triangles the patch folds back on the mesh at its rim, by more than 170
-    /// degrees: it would lie on the surface, as across the outer border of an open sheet.
+    /// Every triangulation of the loop folds past `kFoldLimitDegrees`.
     kFoldedCap = 2000009,
+    /// The loop is a zone's outer border: a patch would lie back on the zone.
+    kOuterBorder = 2000010,
     kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
   };
+
+  /// The largest angle, in degrees, between the normals of neighbouring triangles of a patch, or
+  /// of a patch triangle and the mesh's triangle at an edge of the loop.
+  static constexpr double kFoldLimitDegrees = 150.0;
 
   /// Takes no reference on the mesh, which must outlive the fills.
   explicit VKMPolyMesh_FillHole(VKMIPolyMesh* mesh,
                                 VKMHWBScaleCategory scale = VKMHWBScaleCategory::Standard)
       : _mesh(mesh), _scale(scale) {}
+  /// Holds a reference on the mesh, so that a handle given for the call, as
+  /// `VKMPolyMesh_FillHole fill(cloudMesh->GetPolyMesh())`, lives as long as the fill.
+  explicit VKMPolyMesh_FillHole(VKMRef<VKMIPolyMesh> mesh,
+                                VKMHWBScaleCategory scale = VKMHWBScaleCategory::Standard)
+      : _heldMesh(std::move(mesh)), _mesh(_heldMesh.Get()), _scale(scale) {}
   VKMPolyMesh_FillHole(const VKMPolyMesh_FillHole&) = default;
   VKMPolyMesh_FillHole& operator=(const VKMPolyMesh_FillHole&) = default;
   virtual ~VKMPolyMesh_FillHole();
@@ -64,7 +102,9 @@ public:
   /// 1 leaves the patch without interior points; 0, as at first, inserts them.
   void SetNoPtsInsertion(int none) { _settings.insertion = none != 1; }
   /// `step` is the interior edge length: 0 or less for the loop's mean edge length, and never less
-  /// than a quarter of that. An `option` whose low byte is not 0 inserts no point.
+  /// than a quarter of that. A patch holds at most about 100,000 interior points, so that a long
+  /// loop costs seconds and some hundred megabytes: a larger hole is meshed at a longer step. An
+  /// `option` whose low byte is not 0 inserts no point.
   void SetPtsInsertionParameters(int option, double step);
   /// Has no effect on the patch.
   void SetTension_PWF(int tension) {
@@ -108,13 +148,23 @@ private:
   HRESULT Fail(int error);
   Boundary PreTraitementProj(const VKMRawCollint& loop);
   void GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary);
+  std::vector<int> CanonicalOrder(const VKMRawCollint& loop) const;
+  std::vector<VKMMathVector> RimNormals(const VKMRawCollint& loop) const;
+  static bool IsOuterBorder(std::span<const VKMMathPoint> points,
+                            std::span<const VKMMathVector> rimNormals);
+  void InCallerOrder(const std::vector<int>& order);
+  void WindLikeTheMesh(const VKMRawCollint& loop);
+  HRESULT FillWithinTheLimit(const VKMIPolyMesh& ring, const VKMRawCollint& loop,
+                             const Boundary& boundary, std::span<const VKMMathVector> rimNormals,
+                             bool isHole);
   HRESULT FillInTwoPasses(const VKMIPolyMesh& ring, const VKMRawCollint& loop, Boundary boundary);
-  bool IsFolded(const VKMRawCollint& loop, double limitDegrees) const;
+  double WorstFoldDegrees(const VKMRawCollint& loop, bool isLifted) const;
   bool AvoidsMeshEdges(const VKMRawCollint& loop);
   HRESULT RunPass(const VKMIPolyMesh& support, const Boundary& boundary, double targetStep);
   HRESULT PartialFillHole(VKMIPolyMesh& ring, const VKMRawCollint& border,
                           const VKMRawCollint& chain);
 
+  VKMRef<VKMIPolyMesh> _heldMesh;  // null when the caller keeps the mesh alive
   VKMIPolyMesh* _mesh;
   VKMHWBScaleCategory _scale;
   Settings _settings;

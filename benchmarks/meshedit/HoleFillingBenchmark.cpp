@@ -50,7 +50,7 @@ void CgalFill(benchmark::State& state) {
 
 const RatioTarget kFill(
     "holes/200 edges vs CGAL", [](benchmark::State& state) { Fill(state, kFewRings); }, CgalFill,
-    3);
+    1.0);
 const GrowthTarget kSurroundings(
     "holes/16x surroundings", [](benchmark::State& state) { Fill(state, state.range(0)); },
     kFewRings, 16 * kFewRings, 2);

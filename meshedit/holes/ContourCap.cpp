@@ -68,8 +68,33 @@ std::optional<std::vector<VKMMathVector>> VertexNormals(const VKMIPolyMesh& mesh
   return normals;
 }
 
-std::optional<LiftedPoint> Lift(const ContourCap& cap, int triangle, const VKMMathPoint& point,
-                                bool curving) {
+/// The normals of the cap's vertices in space, each computed once.
+class CapNormals {
+public:
+  explicit CapNormals(const VKMIPolyMesh& curved)
+      : _curved(curved), _normals(curved.GetNbVertices() + 1) {}
+
+  std::optional<std::array<VKMMathVector, 3>> Of(const TriangleCorners& corners) {
+    std::array<VKMMathVector, 3> normals;
+    for (int corner = 0; corner < 3; ++corner) {
+      std::optional<VKMMathVector>& normal = _normals[corners[corner]];
+      if (!normal) {
+        const auto one = VertexNormals(_curved, std::span(&corners[corner], 1));
+        if (!one) return std::nullopt;
+        normal = (*one)[0];
+      }
+      normals[corner] = *normal;
+    }
+    return normals;
+  }
+
+private:
+  const VKMIPolyMesh& _curved;
+  std::vector<std::optional<VKMMathVector>> _normals;
+};
+
+std::optional<LiftedPoint> Lift(const ContourCap& cap, CapNormals& capNormals, int triangle,
+                                const VKMMathPoint& point, bool curving) {
   const auto [a, b, c] = cap.flat->Store().CornerPositions(triangle);
   VKMMathPoint foot;
   std::array<double, 3> weights{};
@@ -77,7 +102,7 @@ std::optional<LiftedPoint> Lift(const ContourCap& cap, int triangle, const VKMMa
       foot.DistanceTo(point) > kLargestMiss) {
     return std::nullopt;
   }
-  const auto normals = VertexNormals(*cap.curved, cap.curved->GetTriangleVertices(triangle));
+  const auto normals = capNormals.Of(cap.curved->GetTriangleVertices(triangle));
   if (!normals) return std::nullopt;
 
   const std::array<VKMMathPoint, 3> corners = cap.curved->Store().CornerPositions(triangle);
@@ -122,11 +147,12 @@ std::optional<std::vector<LiftedPoint>> Remonter3D(const ContourCap& cap,
   const auto projector = VKMPolyProjectionOper::NewOperator();
   if (!projector->LoadTargets({cap.flat.Get()})) return std::nullopt;
   projector->SetProjectionMode(VKMCloudProjection::kNearest);
+  CapNormals capNormals(*cap.curved);
   for (const VKMMathPoint& point : flatPoints) {
     if (!projector->Run(point)) return std::nullopt;
     int corner = 0, triangle = 0, kind = 0;
     projector->GetInfos(corner, triangle, kind);
-    const std::optional<LiftedPoint> place = Lift(cap, triangle, point, curving);
+    const std::optional<LiftedPoint> place = Lift(cap, capNormals, triangle, point, curving);
     if (!place) return std::nullopt;
     places.push_back(*place);
   }

@@ -17,6 +17,13 @@ constexpr int kMaxIterations = 100000;
 constexpr double kSmallestStepRatio = 0.25;
 /// The height of an equilateral triangle with sides of 1.
 constexpr double kHeightRatio = 0.866;
+/// The most interior points that a contour is meshed with, about.
+constexpr double kMostInteriorPoints = 100000;
+
+std::array<int, 3> Sorted(std::array<int, 3> corners) {
+  std::ranges::sort(corners);
+  return corners;
+}
 
 /// Keeps new points a spacing away from the contour and from each other.
 class Spacer {
@@ -52,14 +59,19 @@ private:
   VKMCldPixellisation _partition;
 };
 
-/// Appends the candidates of each triangle that the spacer accepts; false when there is none.
+using Corners = std::array<int, 3>;
+
+/// Appends the candidates of each triangle that the spacer accepts; false when there is none. A
+/// triangle in `tried` had all its candidates refused before, and the spacer, which only gains
+/// points, would refuse them again.
 bool InsertPoints(const IndexedMesh& mesh, int contourSize, Spacer& spacer,
-                  std::vector<VKMMathPoint2D>& points) {
+                  std::vector<VKMMathPoint2D>& points, const std::vector<Corners>& tried) {
   const std::size_t before = points.size();
   const auto propose = [&](const VKMMathPoint& candidate) {
     if (spacer.Accept(candidate)) points.emplace_back(candidate.x, candidate.y);
   };
   for (const auto& corners : mesh.triangles) {
+    if (std::ranges::binary_search(tried, Sorted(corners))) continue;
     const VKMMathPoint& a = mesh.points[corners[0]];
     const VKMMathPoint& b = mesh.points[corners[1]];
     const VKMMathPoint& c = mesh.points[corners[2]];
@@ -75,21 +87,40 @@ bool InsertPoints(const IndexedMesh& mesh, int contourSize, Spacer& spacer,
   return points.size() > before;
 }
 
+/// The triangles, each with its corners in increasing order, sorted.
+std::vector<Corners> SortedTriangles(const IndexedMesh& mesh) {
+  std::vector<Corners> triangles;
+  for (const auto& corners : mesh.triangles) triangles.push_back(Sorted(corners));
+  std::ranges::sort(triangles);
+  return triangles;
+}
+
 }  // namespace
 
 double RefinementStep(Contour contour, double targetStep) {
   double perimeter = 0.0;
+  double doubleArea = 0.0;
   for (std::size_t edge = 0; edge < contour.size(); ++edge) {
-    perimeter += contour[edge].DistanceTo(contour[(edge + 1) % contour.size()]);
+    const VKMMathPoint2D& from = contour[edge];
+    const VKMMathPoint2D& to = contour[(edge + 1) % contour.size()];
+    perimeter += from.DistanceTo(to);
+    doubleArea += (from.x - contour[0].x) * (to.y - contour[0].y) -
+                  (to.x - contour[0].x) * (from.y - contour[0].y);
   }
   const double meanEdge = perimeter / static_cast<double>(contour.size());
-  if (!(targetStep > 0)) return meanEdge;
-  if (targetStep / meanEdge >= kSmallestStepRatio) return targetStep;
-
-  const double step = kSmallestStepRatio * meanEdge;
-  VKMHWBOutput::GetOut() << " Longueur moyenne arete = " << std::to_string(meanEdge)
-                         << " : Step demande " << std::to_string(targetStep) << " bloque a "
-                         << std::to_string(step) << " \n ";
+  double step = meanEdge;
+  if (targetStep / meanEdge >= kSmallestStepRatio) {
+    step = targetStep;
+  } else if (targetStep > 0) {
+    step = kSmallestStepRatio * meanEdge;
+    VKMHWBOutput::GetOut() << " Longueur moyenne arete = " << std::to_string(meanEdge)
+                           << " : Step demande " << std::to_string(targetStep) << " bloque a "
+                           << std::to_string(step) << " \n ";
+  }
+  // Points a spacing apart fill the plane at one per 0.866 spacing squared.
+  const double spacing = step * kHeightRatio;
+  const double points = std::abs(doubleArea) / 2 / (kHeightRatio * spacing * spacing);
+  if (points > kMostInteriorPoints) step *= std::sqrt(points / kMostInteriorPoints);
   return step;
 }
 
@@ -107,12 +138,15 @@ int Mesh_Reffine_Contour2D(Contour contour, bool inserts, double step, IndexedMe
 
   Spacer spacer(std::min(step, VKMMathInfinite) * kHeightRatio);
   if (!spacer.Guard(contour)) return VKMPolyMesh_FillHole::kPartitionFailed;
+  std::vector<Corners> tried;
   for (int iteration = 1; iteration < kMaxIterations; ++iteration) {
     // A triangulation that fails leaves the last one as the patch.
-    if (!InsertPoints(patch, numbers.Size(), spacer, points) ||
+    std::vector<Corners> proposed = SortedTriangles(patch);
+    if (!InsertPoints(patch, numbers.Size(), spacer, points, tried) ||
         triangulate() != VKMMeshContourPlan::kDone) {
       break;
     }
+    tried = std::move(proposed);
   }
   return VKMPolyMesh_FillHole::kNoError;
 }

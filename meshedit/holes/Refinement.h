@@ -8,7 +8,8 @@
 namespace vkm::holes {
 
 /// The step at which a contour is meshed: its mean edge length when `targetStep` is not positive,
-/// and never less than a quarter of that, which is reported on the output stream.
+/// and never less than a quarter of that, which is reported on the output stream. It is longer
+/// where it would give more than about 100,000 interior points.
 double RefinementStep(std::span<const VKMMathPoint2D> contour, double targetStep);
 
 /// Triangulates a contour that does not cross itself, in the plane z = 0, with interior points

@@ -1,11 +1,17 @@
 #include "VKMPolyMesh_FillHole.h"
 
+#include <numeric>
+#include <tuple>
+
 #include "meshedit/holes/BoundaryFlattening.h"
 #include "meshedit/holes/ContourCap.h"
+#include "meshedit/holes/Fairing.h"
 #include "meshedit/holes/FlatMesh.h"
+#include "meshedit/holes/LeastFoldTriangulation.h"
 #include "meshedit/holes/PartialFill.h"
 #include "meshedit/holes/Refinement.h"
 #include "platform/base/VKMMap.h"
+#include "platform/math/VKMMathConstants.h"
 #include "platform/poly/VKMPolyGeoUtil.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
@@ -16,12 +22,14 @@ namespace {
 constexpr int kSmallestLoop = 3;
 constexpr double kMeanEdgeStep = 0.0;
 constexpr float kBridgeTangentRatio = 1.0F;
-/// A curved patch that meets the surface more sharply than this at one of its rim edges has folded
-/// back into the body; the angle is between the normals of the two triangles on the edge.
-constexpr double kFoldedRimDegrees = 150.0;
-/// A flat patch that meets the surface more sharply than this lies back on it, as it does over the
-/// border of an open sheet or of a lone face.
-constexpr double kFoldedBackDegrees = 170.0;
+/// No patch has two neighbouring triangles, or a triangle and the mesh at its rim, whose normals
+/// part by more than this.
+constexpr double kFoldDegrees = VKMPolyMesh_FillHole::kFoldLimitDegrees;
+/// The least-folding triangulation's inner edges are split until none is longer than this many
+/// steps, with no more new points than the meshing of the plane makes.
+constexpr double kSplitRatio = 1.5;
+constexpr int kMostPatchPoints = 20000;
+constexpr double kSmallestStepRatio = 0.25;
 
 using Corners = std::array<int, 3>;
 
@@ -49,6 +57,32 @@ std::vector<Corners> PatchTriangles(const VKMIPolyMesh& patch) {
 
 void AppendCoordinates(VKMRawColldouble& list, const VKMMathPoint& point) {
   for (const double coordinate : point.ToArray()) list.Append(coordinate);
+}
+
+/// Moves a flat contour to a place that depends on its shape alone: its centre at the origin, its
+/// first point on the positive x axis, running anticlockwise. The meshing of the plane, whose
+/// spacing works on a grid, then meets the same contour whichever way the flattening lay it.
+void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
+  VKMMathPoint2D centre;
+  for (const VKMMathPoint2D& point : contour) {
+    centre.x += point.x / static_cast<double>(contour.size());
+    centre.y += point.y / static_cast<double>(contour.size());
+  }
+  const double angle = std::atan2(contour[0].y - centre.y, contour[0].x - centre.x);
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle);
+  double area = 0.0;
+  for (std::size_t rank = 0; rank < contour.size(); ++rank) {
+    const VKMMathPoint2D& from = contour[rank];
+    const VKMMathPoint2D& to = contour[(rank + 1) % contour.size()];
+    area += (from.x - centre.x) * (to.y - centre.y) - (to.x - centre.x) * (from.y - centre.y);
+  }
+  const double mirror = area < 0 ? -1.0 : 1.0;
+  for (VKMMathPoint2D& point : contour) {
+    const double x = point.x - centre.x;
+    const double y = point.y - centre.y;
+    point = VKMMathPoint2D(cosine * x + sine * y, mirror * (cosine * y - sine * x));
+  }
 }
 
 }  // namespace
@@ -79,37 +113,252 @@ void VKMPolyMesh_FillHole::FinTraitementTrou() {
   _liftedVertices.RemoveAll();
 }
 
+namespace {
+
+std::vector<int> Identity(int count) {
+  std::vector<int> ranks(count);
+  std::iota(ranks.begin(), ranks.end(), 0);
+  return ranks;
+}
+
+/// Two squared distances that differ by less than this share of the largest are taken as equal, so
+/// that a turn or a move of the mesh cannot swap them.
+constexpr double kSameDistance = 1e-9;
+
+}  // namespace
+
+/// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
+/// it, or the neighbour's neighbour if they are level, and so on: ranks of the caller's loop from
+/// 0.
+std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
+  const int n = loop.Size();
+  std::vector<VKMMathPoint> points;
+  VKMMathVector sum;
+  for (const int vertex : loop) {
+    points.push_back(_mesh->GetVertexPosition(vertex));
+    sum += points.back().AsVector();
+  }
+  const VKMMathPoint centre(sum / n);
+  std::vector<double> distance;
+  for (const VKMMathPoint& point : points) distance.push_back(point.SquareDistanceTo(centre));
+  const int start = static_cast<int>(std::ranges::max_element(distance) - distance.begin());
+  const double level = kSameDistance * distance[start];
+  int step = 1;
+  for (int offset = 1; 2 * offset < n; ++offset) {
+    const double ahead = distance[(start + offset) % n];
+    const double behind = distance[(start - offset + n) % n];
+    if (std::abs(ahead - behind) <= level) continue;
+    step = ahead > behind ? 1 : -1;
+    break;
+  }
+  std::vector<int> order;
+  for (int offset = 0; offset < n; ++offset) order.push_back((start + step * offset + n) % n);
+  return order;
+}
+
+/// For each edge of the loop, the normal of the mesh's triangle there, turned to agree with a
+/// patch triangle that runs along the edge in the loop's direction; zero where there is none.
+std::vector<VKMMathVector> VKMPolyMesh_FillHole::RimNormals(const VKMRawCollint& loop) const {
+  std::vector<VKMMathVector> normals;
+  for (int rank = 1; rank <= loop.Size(); ++rank) {
+    const int from = loop[rank];
+    const int to = loop[rank % loop.Size() + 1];
+    const std::vector<int> beyond = _mesh->GetBarTriangles(from, to);
+    VKMMathVector& normal = normals.emplace_back();
+    if (beyond.size() != 1) continue;
+    const vkm::TriangleCorners corners = _mesh->Store().OrientedCorners(beyond[0]);
+    normal = _mesh->Store().TriangleNormal(beyond[0]);
+    if (RunsAlong({corners[0], corners[1], corners[2]}, from, to)) normal = -normal;
+  }
+  return normals;
+}
+
+/// A patch over a zone's outer border would lie back on the zone: the rim's triangles, turned to
+/// agree with the patch, face away from the area that the loop encloses. Their mean cosine with it,
+/// weighted by the edges' lengths, tells.
+bool VKMPolyMesh_FillHole::IsOuterBorder(std::span<const VKMMathPoint> points,
+                                         std::span<const VKMMathVector> rimNormals) {
+  const int n = static_cast<int>(points.size());
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) sum += point.AsVector();
+  const VKMMathPoint centre(sum / n);
+  VKMMathVector enclosed;
+  for (int rank = 0; rank < n; ++rank) {
+    enclosed += Cross(points[rank] - centre, points[(rank + 1) % n] - centre);
+  }
+  if (enclosed.IsZero()) return false;
+  enclosed.Normalize();
+  double cosines = 0.0;
+  double length = 0.0;
+  for (int rank = 0; rank < n; ++rank) {
+    if (rimNormals[rank].IsZero()) continue;
+    const double edge = points[rank].DistanceTo(points[(rank + 1) % n]);
+    cosines += edge * Dot(enclosed, rimNormals[rank].Normalized());
+    length += edge;
+  }
+  return length > 0 && cosines < std::cos(kFoldDegrees * VKMDegreeToRadian) * length;
+}
+
+/// Turns the patch over where most of its rim edges run along the mesh's oriented triangles there
+/// in the same direction, so that it continues the oriented mesh.
+void VKMPolyMesh_FillHole::WindLikeTheMesh(const VKMRawCollint& loop) {
+  const int n = loop.Size();
+  int agreeing = 0;
+  int opposing = 0;
+  for (const int triangle : _patch->GetTriangles()) {
+    const vkm::TriangleCorners corners = _patch->GetTriangleVertices(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      const int from = corners[corner];
+      const int to = corners[(corner + 1) % 3];
+      if (from > n || to > n || (to != from % n + 1 && from != to % n + 1)) continue;
+      const std::vector<int> beyond = _mesh->GetBarTriangles(loop[from], loop[to]);
+      if (beyond.size() != 1) continue;
+      const vkm::TriangleCorners meshCorners = _mesh->Store().OrientedCorners(beyond[0]);
+      const bool meshRunsAlong =
+          RunsAlong({meshCorners[0], meshCorners[1], meshCorners[2]}, loop[from], loop[to]);
+      ++(meshRunsAlong ? opposing : agreeing);
+    }
+  }
+  if (opposing <= agreeing) return;
+  vkm::IndexedMesh arrays = vkm::ToIndexedMesh(_patch->Store());
+  for (auto& corners : arrays.triangles) std::swap(corners[1], corners[2]);
+  _patch = vkm::MakePolyMesh(arrays);
+}
+
+/// Gives vertices 1 to n of the patch, and the loop's parameters, the caller's order.
+void VKMPolyMesh_FillHole::InCallerOrder(const std::vector<int>& order) {
+  if (std::ranges::equal(order, Identity(static_cast<int>(order.size())))) return;
+  const int n = static_cast<int>(order.size());
+  vkm::IndexedMesh arrays = vkm::ToIndexedMesh(_patch->Store());
+  std::vector<int> numberOf(arrays.points.size());
+  std::iota(numberOf.begin(), numberOf.end(), 0);
+  std::vector<VKMMathPoint> points = arrays.points;
+  for (int rank = 0; rank < n; ++rank) {
+    numberOf[rank] = order[rank];
+    points[order[rank]] = arrays.points[rank];
+  }
+  for (auto& corners : arrays.triangles) {
+    for (int& corner : corners) corner = numberOf[corner];
+  }
+  arrays.points = std::move(points);
+  _patch = vkm::MakePolyMesh(arrays);
+  if (_boundaryParameters.Size() == 2 * n) {
+    VKMRawColldouble parameters = _boundaryParameters;
+    for (int rank = 0; rank < n; ++rank) {
+      parameters[2 * order[rank] + 1] = _boundaryParameters[2 * rank + 1];
+      parameters[2 * order[rank] + 2] = _boundaryParameters[2 * rank + 2];
+    }
+    _boundaryParameters = std::move(parameters);
+  }
+}
+
 HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   if (!_mesh) return Fail(kNoMesh);
   if (!loop.IsEmpty() && loop[loop.Size()] == loop[1]) loop.RemovePosition(loop.Size());
   FinTraitementTrou();
   if (loop.Size() < kSmallestLoop) return Fail(kNoContourMesh);
+  for (const int vertex : loop) {
+    if (!_mesh->IsVertexValid(vertex)) return Fail(kNoFirstRing);
+  }
 
   // A chain may end where no edge closes it, but a patch on an inner edge would be a third sheet.
+  bool isClosed = true;
   for (int rank = 1; rank <= loop.Size(); ++rank) {
-    if (_mesh->GetBarTriangles(loop[rank], loop[rank % loop.Size() + 1]).size() > 1) {
-      return Fail(kReusesMesh);
-    }
+    const std::size_t triangles =
+        _mesh->GetBarTriangles(loop[rank], loop[rank % loop.Size() + 1]).size();
+    if (triangles > 1) return Fail(kReusesMesh);
+    isClosed = isClosed && triangles == 1;
   }
-  Boundary boundary = PreTraitementProj(loop);
-  const VKMRef<VKMIPolyMesh> ring = ExtractionFR(*_mesh, loop);
-  if (!ring) return Fail(kNoFirstRing);
-  if (const auto border = IsAPartialFill(*ring, loop.Size())) {
-    return PartialFillHole(*ring, *border, FirstNumbers(loop.Size()));
-  }
+  // Only a loop of border edges that passes each vertex once is a hole of its own.
+  std::vector<int> sorted(loop.begin(), loop.end());
+  std::ranges::sort(sorted);
+  const bool isHole = isClosed && std::ranges::adjacent_find(sorted) == sorted.end();
+  // The patch is a function of the hole: a closed loop is filled from a start and in a direction
+  // that its positions choose, and given back in the caller's order. A chain keeps its own, since
+  // its ends are where it is open.
+  const std::vector<int> order = isHole ? CanonicalOrder(loop) : Identity(loop.Size());
+  VKMRawCollint ordered;
+  for (const int rank : order) ordered.Append(loop[rank + 1]);
 
-  if (FAILED(FillInTwoPasses(*ring, loop, boundary))) return E_FAIL;
-  const bool isFolded = _settings.curving && IsFolded(loop, kFoldedRimDegrees);
-  if (isFolded) {
-    const bool curving = std::exchange(_settings.curving, false);
-    const HRESULT status = FillInTwoPasses(*ring, loop, boundary);
-    _settings.curving = curving;
-    if (FAILED(status)) return E_FAIL;
+  Boundary boundary = PreTraitementProj(ordered);
+  const VKMRef<VKMIPolyMesh> ring = ExtractionFR(*_mesh, ordered);
+  if (!ring) return Fail(kNoFirstRing);
+  if (const auto border = IsAPartialFill(*ring, ordered.Size())) {
+    return PartialFillHole(*ring, *border, FirstNumbers(ordered.Size()));
   }
-  if (!AvoidsMeshEdges(loop)) return Fail(kReusesMesh);
-  if (IsFolded(loop, kFoldedBackDegrees)) return Fail(kFoldedCap);
-  if (isFolded) _error = kFlatCap;
+  const std::vector<VKMMathVector> rimNormals = RimNormals(ordered);
+  if (isHole && IsOuterBorder(boundary.points, rimNormals)) return Fail(kOuterBorder);
+
+  const HRESULT status = FillWithinTheLimit(*ring, ordered, boundary, rimNormals, isHole);
+  if (FAILED(status)) return status;
+  InCallerOrder(order);
+  WindLikeTheMesh(loop);
   return S_OK;
+}
+
+/// The curved patch, else the flat one, else the triangulation of the loop that folds least.
+HRESULT VKMPolyMesh_FillHole::FillWithinTheLimit(const VKMIPolyMesh& ring,
+                                                 const VKMRawCollint& loop,
+                                                 const Boundary& boundary,
+                                                 std::span<const VKMMathVector> rimNormals,
+                                                 bool isHole) {
+  const bool curving = _settings.curving;
+  for (const bool curved : {true, false}) {
+    if (curved && !curving) continue;
+    _settings.curving = curved;
+    const bool isFilled = SUCCEEDED(FillInTwoPasses(ring, loop, boundary));
+    _settings.curving = curving;
+    if (!isFilled) continue;
+    if (!AvoidsMeshEdges(loop)) {
+      Fail(kReusesMesh);
+      continue;
+    }
+    if (WorstFoldDegrees(loop, true) <= kFoldDegrees) {
+      if (curving && !curved) _error = kFlatCap;
+      return S_OK;
+    }
+    Fail(kFoldedCap);
+  }
+  if (!isHole) return E_FAIL;
+
+  const std::optional<LoopTriangulation> triangulation = LeastFoldTriangulation(
+      boundary.points, rimNormals,
+      [&](int a, int b) { return !_mesh->GetBarTriangles(loop[a + 1], loop[b + 1]).empty(); });
+  if (!triangulation) return Fail(loop.Size() > kLongestFoldLoop ? _error : kReusesMesh);
+  if (triangulation->worstDegrees > kFoldDegrees) return Fail(kFoldedCap);
+
+  // The triangulation's edges are split, which keeps its shape and its folds, and the new points
+  // then hang from the loop; where that would fold, they stay on the triangulation.
+  const int n = loop.Size();
+  vkm::IndexedMesh refined{boundary.points, triangulation->triangles};
+  if (_settings.insertion) {
+    double perimeter = 0.0;
+    for (int rank = 0; rank < n; ++rank) {
+      perimeter += boundary.points[rank].DistanceTo(boundary.points[(rank + 1) % n]);
+    }
+    const double step = _settings.step > 0
+                            ? std::max(_settings.step, kSmallestStepRatio * perimeter / n)
+                            : perimeter / n;
+    refined = Refined(std::move(refined), n, kSplitRatio * step, n + kMostPatchPoints);
+  }
+  for (const bool fair : {_settings.curving, false}) {
+    FinTraitementTrou();
+    const vkm::IndexedMesh patch = fair ? Faired(refined, n) : refined;
+    for (std::size_t point = n; point < patch.points.size(); ++point) {
+      AppendCoordinates(_flatPositions, refined.points[point]);
+      AppendCoordinates(_liftedPositions, patch.points[point]);
+      _liftedVertices.Append(static_cast<int>(point) + 1);
+    }
+    _patch = vkm::MakePolyMesh(patch);
+    if (!AvoidsMeshEdges(loop)) return Fail(kReusesMesh);
+    if (WorstFoldDegrees(loop, false) <= kFoldDegrees) {
+      _boundaryParameters.RemoveAll();
+      _error = kLeastFoldCap;
+      return S_OK;
+    }
+    if (!fair) break;
+  }
+  return Fail(kFoldedCap);
 }
 
 HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VKMRawCollint& loop,
@@ -121,49 +370,84 @@ HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VK
   return RunPass(*disc, boundary, _settings.step);
 }
 
-/// A patch triangle is turned over when it faces against its place on the flat triangles, and a
-/// rim edge is folded when the patch doubles back on the mesh's triangle there.
-bool VKMPolyMesh_FillHole::IsFolded(const VKMRawCollint& loop, double limitDegrees) const {
+/// The largest angle between the normals of neighbouring triangles: within the patch, and between
+/// the patch and the mesh at its rim. In a lifted patch, a triangle turned from its place on the
+/// flat triangles counts as folded right back.
+double VKMPolyMesh_FillHole::WorstFoldDegrees(const VKMRawCollint& loop, bool isLifted) const {
   const int n = loop.Size();
   const std::vector<Corners> triangles = PatchTriangles(*_patch);
+  std::vector<VKMMathVector> normals;
+  for (const auto& [a, b, c] : triangles) {
+    normals.push_back(NormalOf(_patch->GetVertexPosition(a), _patch->GetVertexPosition(b),
+                               _patch->GetVertexPosition(c)));
+  }
+  double worst = 0.0;
   std::vector<VKMMathPoint> flat;
   for (int vertex = 1; vertex <= n; ++vertex) flat.push_back(_patch->GetVertexPosition(vertex));
   for (int coordinate = 1; coordinate + 2 <= _flatPositions.Size(); coordinate += 3) {
     flat.emplace_back(_flatPositions[coordinate], _flatPositions[coordinate + 1],
                       _flatPositions[coordinate + 2]);
   }
-  if (std::ssize(flat) == _patch->GetNbVertices()) {
-    for (const auto& [a, b, c] : triangles) {
+  if (isLifted && std::ssize(flat) == _patch->GetNbVertices()) {
+    for (std::size_t triangle = 0; triangle < triangles.size(); ++triangle) {
+      const auto& [a, b, c] = triangles[triangle];
       const VKMMathVector onFlat = NormalOf(flat[a - 1], flat[b - 1], flat[c - 1]);
-      const VKMMathVector curved = NormalOf(
-          _patch->GetVertexPosition(a), _patch->GetVertexPosition(b), _patch->GetVertexPosition(c));
-      if (Dot(onFlat, curved) < 0) return true;
+      if (Dot(onFlat, normals[triangle]) < 0) return 180.0;
     }
   }
 
-  const double foldCosine = std::cos(limitDegrees * VKMDegreeToRadian);
-  for (int rank = 1; rank <= n; ++rank) {
-    const int from = rank;
-    const int to = rank % n + 1;
-    const std::vector<int> around = _mesh->GetBarTriangles(loop[from], loop[to]);
-    if (around.size() != 1) continue;
-    const vkm::TriangleCorners meshCorners = _mesh->Store().OrientedCorners(around[0]);
-    const VKMMathVector meshNormal = _mesh->Store().TriangleNormal(around[0]);
-    const bool meshRunsAlong =
-        RunsAlong({meshCorners[0], meshCorners[1], meshCorners[2]}, loop[from], loop[to]);
-    for (const Corners& corners : triangles) {
-      const bool patchRunsAlong = RunsAlong(corners, from, to);
-      if (!patchRunsAlong && !RunsAlong(corners, to, from)) continue;
-      VKMMathVector normal =
-          NormalOf(_patch->GetVertexPosition(corners[0]), _patch->GetVertexPosition(corners[1]),
-                   _patch->GetVertexPosition(corners[2]));
-      // Neighbours that agree run along their common edge in opposite directions.
-      if (patchRunsAlong == meshRunsAlong) normal = -normal;
-      const double length = normal.Norm() * meshNormal.Norm();
-      if (length > 0 && Dot(normal, meshNormal) < foldCosine * length) return true;
+  // Each side of each triangle, lower vertex first, with whether the triangle runs along it from
+  // the lower vertex; sorted, the sides of one edge come together.
+  struct Side {
+    int lower, upper, triangle;
+    bool fromLower;
+  };
+  std::vector<Side> sides;
+  for (int triangle = 0; triangle < std::ssize(triangles); ++triangle) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const int from = triangles[triangle][corner];
+      const int to = triangles[triangle][(corner + 1) % 3];
+      sides.push_back({std::min(from, to), std::max(from, to), triangle, from < to});
     }
   }
-  return false;
+  std::ranges::sort(sides, {}, [](const Side& side) {
+    return std::tuple(side.lower, side.upper, side.triangle);
+  });
+  for (std::size_t first = 0; first < sides.size();) {
+    std::size_t end = first + 1;
+    while (end < sides.size() && sides[end].lower == sides[first].lower &&
+           sides[end].upper == sides[first].upper) {
+      ++end;
+    }
+    const std::span<const Side> around(sides.data() + first, end - first);
+    first = end;
+    const std::array<int, 2> edge{around[0].lower, around[0].upper};
+    const bool isRim = edge[1] <= n && (edge[1] == edge[0] + 1 || (edge[0] == 1 && edge[1] == n));
+    if (around.size() > 2 || (around.size() == 2 && isRim)) return 180.0;
+    if (around.size() == 2) {
+      // Neighbours that agree run along their common edge in opposite directions.
+      const double sign = around[0].fromLower == around[1].fromLower ? -1.0 : 1.0;
+      worst = std::max(
+          worst, FoldDegrees(normals[around[0].triangle], sign * normals[around[1].triangle]));
+      continue;
+    }
+    if (!isRim) return 180.0;  // a free edge inside the patch
+    const int patchTriangle = around[0].triangle;
+    const bool patchFromLower = around[0].fromLower;
+    const int from = edge[0] == 1 && edge[1] == n ? n : edge[0];
+    const int to = from % n + 1;
+    const std::vector<int> beyond = _mesh->GetBarTriangles(loop[from], loop[to]);
+    if (beyond.size() != 1) continue;
+    const vkm::TriangleCorners meshCorners = _mesh->Store().OrientedCorners(beyond[0]);
+    const bool meshRunsAlong =
+        RunsAlong({meshCorners[0], meshCorners[1], meshCorners[2]}, loop[from], loop[to]);
+    const bool patchRunsAlong = (from < to) == patchFromLower;
+    const VKMMathVector meshNormal = _mesh->Store().TriangleNormal(beyond[0]);
+    const double sign = patchRunsAlong == meshRunsAlong ? -1.0 : 1.0;
+    if (meshNormal.IsZero()) continue;
+    worst = std::max(worst, FoldDegrees(sign * normals[patchTriangle], meshNormal));
+  }
+  return worst;
 }
 
 /// An edge between two vertices of the loop that the mesh already has would gain a third triangle:
@@ -291,8 +575,9 @@ void VKMPolyMesh_FillHole::GatherNormalsByPosition(const VKMRawCollint& loop, Bo
 /// Replaces the patch by one that is meshed in the flattening of `support`.
 HRESULT VKMPolyMesh_FillHole::RunPass(const VKMIPolyMesh& support, const Boundary& boundary,
                                       double targetStep) {
-  const std::optional<FlatBoundary> contour = ParamFirstRing(support, boundary.points);
+  std::optional<FlatBoundary> contour = ParamFirstRing(support, boundary.points);
   if (!contour) return Fail(kNoFlattening);
+  InStandardPlace(contour->points);
   _boundaryParameters.RemoveAll();
   for (const VKMMathPoint2D& point : contour->points)
     _boundaryParameters.Append({point.x, point.y});

@@ -184,8 +184,10 @@ TEST(FillHole, KeepsNoPatchOfEarlierFills) {
   const long long patchBytes = AllocatedBytes() - beforePatch;
 
   constexpr int kRuns = 100;
-  const long long before = AllocatedBytes();
-  for (int run = 0; run < kRuns; ++run) {
+  long long before = 0;
+  // The first run may grow shared tables once, as a fill that holds the mesh does.
+  for (int run = 0; run <= kRuns; ++run) {
+    if (run == 1) before = AllocatedBytes();
     VKMPolyMesh_FillHole filler(mesh);
     filler.FillHole(loop);
     kept.FillHole(loop);

@@ -182,11 +182,11 @@ TEST(HoleRepair, NeverGivesANonManifoldEdgeOrADuplicatedTriangle) {
       {"lone triangle",
        {{{0, 0, 0}, {3, 0, 0}, {0, 2, 1}}, {{0, 1, 2}}},
        {1, 2, 3},
-       {Error::kReusesMesh}},
+       {Error::kReusesMesh, Error::kOuterBorder}},
       {"lone quad",
        {{{0, 0, 0}, {3, 0, 0}, {3, 2, 1}, {0, 2, 1}}, {{0, 1, 2}, {0, 2, 3}}},
        {1, 2, 3, 4},
-       {Error::kReusesMesh, Error::kFoldedCap}},
+       {Error::kReusesMesh, Error::kOuterBorder}},
       {"loop round inner triangles",
        grid,
        {vertex(2, 2), vertex(3, 2), vertex(4, 2), vertex(4, 3), vertex(4, 4), vertex(3, 4),
@@ -202,7 +202,7 @@ TEST(HoleRepair, NeverGivesANonManifoldEdgeOrADuplicatedTriangle) {
          for (int row = 6; row > 0; --row) border.Append(vertex(0, row));
          return border;
        }(),
-       {Error::kReusesMesh, Error::kFoldedCap}},
+       {Error::kOuterBorder}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
