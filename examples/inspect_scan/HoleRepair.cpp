@@ -47,6 +47,7 @@ HoleRepairReport FillHoles(VKMIPolyMesh& mesh) {
       continue;
     }
     if (filler.GetError() == VKMPolyMesh_FillHole::kFlatCap) ++report.flatCaps;
+    if (filler.GetError() == VKMPolyMesh_FillHole::kLeastFoldCap) ++report.leastFoldCaps;
     VKMIPolyMesh* patch = nullptr;  // stays the filler's
     filler.GetMesh2D_Refine(patch);
     Merge(mesh, loop, *patch);
@@ -54,6 +55,7 @@ HoleRepairReport FillHoles(VKMIPolyMesh& mesh) {
   }
   std::cout << "holes filled: " << report.filled << " of " << report.holes << '\n';
   std::cout << "holes capped flat: " << report.flatCaps << '\n';
+  std::cout << "holes capped by the least-folding triangulation: " << report.leastFoldCaps << '\n';
   for (const auto& [code, count] : report.refused) {
     std::cout << "holes refused with code " << code << ": " << count << '\n';
   }
