@@ -13,26 +13,26 @@ class VKMZqCloudPolygonCutOper;
 /// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
 ///
 /// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
-/// to origin + length x direction: keep both ends inside the feature. **A section is dropped when
-/// the cut misses the feature, when its points are not flat within the factory's resolution, or
-/// when they stray from their least-squares circle by more than 100 times that resolution (0.1 at
-/// the default 0.001)**, so a grossly bad stretch is not measured at all: read the count of
-/// measured sections where an operation gives it.
+/// to origin + length x direction: keep both ends inside the feature. Each closed loop of a cut is
+/// measured as a curve, about its least-squares circle, however far it strays from it. **A station
+/// is dropped only when its cut misses the feature; one that cuts it and gives no closed loop fails
+/// the measure with E_FAIL**, since the worst of the feature may lie there. The figures are still
+/// given for the loops that were measured, with the counts where an operation gives them.
 ///
-/// The answer is E_INVALIDARG for a null body, a count below 2 or an axis that is zero or not
-/// finite, and E_FAIL when nothing could be measured; a figure is never reported with S_OK unless
-/// something was measured. Most add a `VKMCldVectors` cell to the body for display, which no later
-/// measure sees.
+/// The answer is E_INVALIDARG for a null body, a count below 2, stations closer than the factory's
+/// resolution, or an axis that is zero or not finite; E_FAIL when nothing could be measured. A
+/// figure is never reported with S_OK unless something was measured. Most add a `VKMCldVectors`
+/// cell to the body for display, which no later measure sees.
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
   /// unit axis and the height. `radialSpread`, unless null, receives the largest less the smallest
-  /// distance to the axis. Prints two lines on the standard output.
+  /// distance to the axis.
   static HRESULT ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin, VKMMathVector& axis,
                                      double& height, float* radialSpread);
 
-  /// The largest spread of the radii of a section, about its least-squares centre, over the
-  /// sections that were measured. E_FAIL, with -1, when no section gave a circle.
+  /// The largest spread of the radii of a loop, about its least-squares circle, over the loops
+  /// that were measured. E_FAIL, with -1, when no section gave a loop.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);
@@ -42,6 +42,11 @@ public:
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity,
                                     int& measuredSections);
+  /// The same, with the number of stations dropped, whose cut missed the feature or gave no loop.
+  static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, const double& length,
+                                    const int& sectionCount, float& circularity,
+                                    int& measuredSections, int& droppedSections);
 
   /// The same for a body whose points are one section, flat within the resolution.
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
@@ -52,6 +57,12 @@ public:
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,
                                          float& largest, float& smallest);
+  /// The same, with the numbers of stations measured and dropped.
+  static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
+                                         const VKMMathPoint& origin, const VKMMathVector& direction,
+                                         const double& length, const int& sectionCount,
+                                         float& largest, float& smallest, int& measuredSections,
+                                         int& droppedSections);
 
   /// Straightness of the generatrices: the widest band about the least-squares line of a polyline,
   /// over `planeCount` planes through the axis. The meshes must be the open wall alone, without end

@@ -1,7 +1,6 @@
 #include "VKMCldGTCServices.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldCylinder.h"
@@ -77,9 +76,7 @@ HRESULT VKMCldGTCServices::ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& o
   const Points points = body->GetPoints();
   if (points.empty()) return E_FAIL;
   std::vector<double> xyz = body->GetCoordinatesByNumber<double>(body->GetPointNumbers());
-  std::cout << "new VKMCldCylinder" << std::endl;
   VKMCldCylinder cylinder(*body);
-  std::cout << "Run VKMCldCylinder" << std::endl;
   if (!cylinder.InitEquation(static_cast<int>(points.size()), xyz.data())) return E_FAIL;
   origin = cylinder.Center();
   axis = cylinder.Axis().Normalized();

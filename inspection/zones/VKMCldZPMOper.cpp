@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <ostream>
 
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/math/Predicates.h"
 #include "platform/math/PrincipalAxes.h"
 
@@ -123,7 +124,7 @@ bool VKMCldZPMOper::Run() {
   } else if (IsPoint(_firstEdge.first)) {
     ParallelPlaneIncludingPoints(_points[_firstEdge.first], _edgeEdge.normal);
   } else {
-    std::cerr << "Pas de minimum slab" << std::endl;
+    VKMHWBOutput::GetOut() << "VKMCldZPMOper: no slab holds the points" << std::endl;
     return false;
   }
   return true;
