@@ -97,17 +97,21 @@ public:
                                               VKMMathPoint& lineOrigin,
                                               VKMMathVector& lineDirection);
 
-  /// The largest distance of a point, moved by `transformation`, from the nominal geometry. It is a
-  /// deviation to one side, not the width of a zone.
+  /// The largest distance of a point, moved by `transformation`, from the nominal geometry: from
+  /// the nearest point of its bounded faces, on their edges and at their vertices too. It is a
+  /// deviation to one side, not the width of a zone. E_FAIL when a point does not project, or only
+  /// onto the tessellation of a face.
   static HRESULT ComputeProfileOfASurface(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
                                           const VKMMathTransformation& transformation,
                                           double& profile);
 
-  /// Registers the active points on the nominal geometry by iterative closest point, projecting on
-  /// the exact faces of B-rep bodies, until the steps come to rest: until the last step, and what
+  /// Registers the active points on the nominal geometry by iterative closest point, pairing each
+  /// with the nearest point of the bounded faces of B-rep bodies, edges included, in coordinates
+  /// about the nominal's centre, until the steps come to rest: until the last step, and what
   /// the steps to come would add at the rate of the last two, move no point by more than a tenth of
-  /// the nominal's resolution. It takes at most 400 steps. E_FAIL when no point projects, or the
-  /// steps are still moving after 400; a failure leaves `transformation` as it is.
+  /// the nominal's resolution. It takes at most 400 steps. E_FAIL when a point is not finite
+  /// or lies a million sizes of the nominal away, when no point projects, or when the steps are
+  /// still moving after 400; a failure leaves `transformation` as it is.
   static HRESULT ComputeTransfoByBestFit(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
                                          VKMMathTransformation& transformation);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -8,7 +9,10 @@
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldGTCServices.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/math/VKMMathLine.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/topology/Builders.h"
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
@@ -473,6 +477,117 @@ TEST_F(RegistrationTest, BestFitOfAPerfectPartConvergesAndItsProfileIsZero) {
     ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);
     EXPECT_LT(profile, 1e-3);
   }
+}
+
+/// Points on a grid of every face of a block of the frame, at most `step` apart and at least four
+/// across a side, none on an edge.
+Points BlockSurfacePoints(const VKMMathVector& size, double step) {
+  Points local;
+  const auto grid = [&](int a, int b, int c) {
+    const double du = std::min(step, size[a] / 4), dv = std::min(step, size[b] / 4);
+    for (double u = du / 2; u < size[a]; u += du) {
+      for (double v = dv / 2; v < size[b]; v += dv) {
+        for (const double w : {0.0, size[c]}) {
+          VKMMathPoint p;
+          p[a] = u;
+          p[b] = v;
+          p[c] = w;
+          local.push_back(p);
+        }
+      }
+    }
+  };
+  grid(0, 1, 2);
+  grid(1, 2, 0);
+  grid(2, 0, 1);
+  return Moved(local);
+}
+
+TEST_F(RegistrationTest, BestFitRestsAtTheTruePoseOfABladeAndOfALoneFace) {
+  // Points that slide past a face's border pair with the border, so that a perfect part comes to
+  // rest where it belongs, and measures a profile of nothing.
+  VKMCylinder* surface = _factory->CreateCylinder(SkewFrame({20, -5, 3}), 20);
+  const double quarter = VKMPI / 2;
+  VKMBody* patch = BuildShellBody(
+      *_factory, {{BuildPatchFace(*surface, VKMSurLimits(VKMCrvLimits(-quarter, quarter),
+                                                         VKMCrvLimits(0, 30)))}});
+  Points onPatch;
+  for (int i = 0; i <= 30; ++i) {
+    for (int j = 0; j <= 15; ++j) {
+      const double angle = -quarter + VKMPI * i / 30;
+      onPatch.push_back(kSkewMotion * VKMMathPoint(20 + 20 * std::cos(angle),
+                                                   -5 + 20 * std::sin(angle), 3 + 2 * j));
+    }
+  }
+  const struct {
+    const char* name;
+    VKMBody* nominal;
+    Points truth;
+    VKMMathPoint middle;
+    double shift;
+  } cases[] = {
+      {"blade", MakeBrepBlock(_factory, SkewFrame(), 100, 30, 0.5),
+       BlockSurfacePoints({100, 30, 0.5}, 1), kSkewMotion * VKMMathPoint(50, 15, 0.25), 1.04},
+      {"cylinder face", patch, onPatch, kSkewMotion * VKMMathPoint(30, -5, 18), 0.5},
+  };
+  for (const auto& c : cases) {
+    for (const double degrees : {3.0, 5.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << degrees);
+      const VKMMathTransformation motion =
+          VKMMathTransformation(c.shift * VKMMathVector(0.6, -0.64, 0.48)) *
+          Turn(degrees, {1, 2, 3}, c.middle);
+      VKMCldBody* scan = MakeCloudBody(_factory, Moved(c.truth, motion));
+      VKMMathTransformation found;
+      ASSERT_EQ(VKMCldGTCServices::ComputeTransfoByBestFit(scan, {c.nominal}, found), S_OK);
+      double largest = 0;
+      for (const VKMMathPoint& p : c.truth) {
+        largest = std::max(largest, p.DistanceTo(found * motion * p));
+      }
+      EXPECT_LT(largest, 0.01);
+      double profile = -1;
+      ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(scan, {c.nominal}, found, profile),
+                S_OK);
+      EXPECT_LT(profile, 0.01);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, BestFitRefusesPointsThatAreNotFiniteOrAbsurd) {
+  const MachinedPart part(_factory);
+  for (const double bad : {double(NAN), 1e30, double(INFINITY)}) {
+    SCOPED_TRACE(bad);
+    Points scan = part.Scan(0);
+    scan[100].y = bad;
+    const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+    VKMMathTransformation found = untouched;
+    EXPECT_EQ(VKMCldGTCServices::ComputeTransfoByBestFit(MakeCloudBody(_factory, scan),
+                                                         {part.block, part.cylinder}, found),
+              E_FAIL);
+    EXPECT_EQ(found, untouched);
+  }
+}
+
+TEST(Profile, IsTheExactDistanceToTheBoundedFaces) {
+  // Points over a round hole in a square face have no foot on the face: their nearest point is on
+  // the hole's circle, not on the tessellation's chords.
+  const ScopedFactory factory;
+  constexpr double kHole = 4;
+  VKMBody* face = MakeBrepFaceWithHole(factory, SkewFrame(), 20, kHole);
+  Points local;
+  double exact = 0;
+  for (int i = 0; i < 50; ++i) {
+    const double angle = VKM2PI * (i + 0.3) / 50;
+    for (const double radius : {1.0, 3.0, 5.0, 8.0}) {
+      const double height = 0.1 * (1 + i % 3);
+      local.emplace_back(radius * std::cos(angle), radius * std::sin(angle), height);
+      exact = std::max(exact, radius < kHole ? std::hypot(kHole - radius, height) : height);
+    }
+  }
+  double profile = -1;
+  ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(MakeCloudBody(factory, Moved(local)),
+                                                        {face}, {}, profile),
+            S_OK);
+  EXPECT_NEAR(profile, exact, 1e-6);
 }
 
 }  // namespace
