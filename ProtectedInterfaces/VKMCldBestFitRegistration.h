@@ -18,7 +18,9 @@ class VKM_EXPORT VKMCldBestFitRegistration {
 public:
   enum Code : int {
     kDone = 0,
-    kNotDone = 1,  ///< Nothing was loaded, or no point has an orthogonal projection.
+    /// Nothing was loaded, a point is not finite or lies a million sizes of the targets away, or
+    /// no point has an orthogonal projection.
+    kNotDone = 1,
     kInterrupted = 3,
   };
 

@@ -79,6 +79,25 @@ VKMMathTransformation Power(const VKMMathTransformation& step, double times,
 /// The resolution of the first target's factory.
 double ResolutionOf(const VKMListPtrVKMGeometry& targets);
 
+/// The box of all targets.
+VKMMathBox TargetBox(const VKMListPtrVKMGeometry& targets);
+
+/// A point farther than this many sizes of the targets from their centre is no point of the part.
+inline constexpr double kFarthestInTargetSizes = 1e6;
+
+/// Whether every point is finite and within `kFarthestInTargetSizes` of the targets' centre.
+template <class Real>
+bool ArePointsOfTheTargets(std::span<const Real> xyz, const VKMListPtrVKMGeometry& targets) {
+  const VKMMathBox box = TargetBox(targets);
+  const double reach =
+      kFarthestInTargetSizes * std::max(box.GetDiagonal().Norm(), ResolutionOf(targets));
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    const VKMMathPoint point(xyz[i], xyz[i + 1], xyz[i + 2]);
+    if (!point.IsFinite() || !(point.DistanceTo(box.GetCenter()) <= reach)) return false;
+  }
+  return true;
+}
+
 /// Counts the steps of a run for its callback.
 class Progress {
 public:

@@ -9,8 +9,6 @@ namespace vkm {
 namespace {
 
 constexpr double kResolutionShare = 0.1;
-/// A point farther than this many sizes of the targets from their centre is no point of the part.
-constexpr double kFarthestInSizes = 1e6;
 
 /// A pair in coordinates about the targets' centre.
 struct Pair {
@@ -18,14 +16,6 @@ struct Pair {
   VKMMathPoint projected;
   bool isValid = false;
 };
-
-VKMMathBox BoxOf(const VKMListPtrVKMGeometry& targets) {
-  VKMMathBox box;
-  for (int i = 1; i <= targets.Size(); ++i) {
-    if (targets[i]) box.AddInside(targets[i]->GetBoundingBox());
-  }
-  return box;
-}
 
 /// The rigid motion that best takes the valid moving points onto their projections.
 std::optional<VKMMathTransformation> FitPairs(const std::vector<Pair>& pairs) {
@@ -55,18 +45,13 @@ std::optional<VKMMathTransformation> FitPairs(const std::vector<Pair>& pairs) {
 std::optional<VKMMathTransformation> SteadyBestFit(const VKMListPtrVKMGeometry& targets,
                                                    std::span<const double> xyz) {
   if (xyz.size() < 3) return std::nullopt;
-  const VKMMathBox targetBox = BoxOf(targets);
-  if (targetBox.IsEmpty()) return std::nullopt;
+  const VKMMathBox targetBox = TargetBox(targets);
+  if (targetBox.IsEmpty() || !ArePointsOfTheTargets(xyz, targets)) return std::nullopt;
   const VKMMathPoint centre = targetBox.GetCenter();
-  const double size = std::max(targetBox.GetDiagonal().Norm(), ResolutionOf(targets));
   std::vector<VKMMathPoint> local;
   VKMMathBox box;
   for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
-    const VKMMathPoint point(&xyz[i]);
-    if (!point.IsFinite() || !(point.DistanceTo(centre) <= kFarthestInSizes * size)) {
-      return std::nullopt;
-    }
-    local.push_back(VKMMathPoint(point - centre));
+    local.push_back(VKMMathPoint(VKMMathPoint(&xyz[i]) - centre));
     box.AddInside(local.back());
   }
 

@@ -53,7 +53,9 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
   StartRun();
   vkm::Progress progress(_callback, _context, kAnnouncedSteps);
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
-  if (!Transformation() || !Projection()) return EndRun(kNotDone);
+  if (!vkm::ArePointsOfTheTargets(_xyz, _targets) || !Transformation() || !Projection()) {
+    return EndRun(kNotDone);
+  }
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
   if (!Distances(_statistics, _tolerance)) return EndRun(kNotDone);
 

@@ -151,8 +151,10 @@ TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
 class SteppedAlignment : public VKMCldFastAlignment {
 public:
   /// The first step, fitted about the constrained axis when one is set, and the two centres it
-  /// was fitted about: the centroids, or the constrained origin as floats.
-  std::optional<std::pair<VKMMathTransformation, PointPair>> FirstStep() {
+  /// was fitted about: the centroids, or the constrained origin as floats. Both are about the
+  /// centre of the targets' box.
+  std::optional<std::pair<VKMMathTransformation, PointPair>> FirstStep(
+      const VKMMathPoint& targetsCentre) {
     PointPair centres;
     if (!_ComputeProjections() || !_ComputeBarycenters(centres)) return std::nullopt;
     double axis[3];
@@ -166,7 +168,8 @@ public:
     if (IsConstrainedAxis() && IsConstrainedOrigin()) {
       double origin[3];
       GetConstrainedOrigin(origin);
-      centres.moving = centres.projected = VKMMathPointf(VKMMathPoint(origin));
+      centres.moving = centres.projected =
+          VKMMathPointf(VKMMathPoint(VKMMathPoint(origin) - targetsCentre));
     }
     return std::pair(step, centres);
   }
@@ -192,7 +195,7 @@ TEST_F(RegistrationTest, AlignmentStepTakesTheFloatCentreOntoThatOfTheProjection
     fast.SetConstrainedOrigin(origin.ToArray().data());
     fast.SetConstrainedOrigin(c.isThroughOrigin);
     Load(fast, Moved(_points, _motion));
-    const auto step = fast.FirstStep();
+    const auto step = fast.FirstStep(_cube->GetBoundingBox().GetCenter());
     ASSERT_TRUE(step);
     const auto& [motion, centres] = *step;
     EXPECT_LT((motion * centres.moving.ToDouble()).DistanceTo(centres.projected.ToDouble()), 1e-9);
@@ -283,13 +286,17 @@ TEST_F(RegistrationTest, FastAlignmentLeavesOutliersOut) {
   EXPECT_EQ(statistics.pairCount, std::ssize(_points));
 }
 
-TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOffIsNotDone) {
-  // Points 30 above the top face project onto it, beyond the threshold: the cube alone fixes the
-  // pose, but a run cannot tell such points from points that it stopped short of.
+TEST_F(RegistrationTest, FastAlignmentAtRestWithTooManyOfItsPointsLeftOutIsNotDone) {
+  // Points 30 above the top face project onto it, far beyond the trimming distance: the cube alone
+  // fixes the pose, but past 30 % of the points a run cannot tell such points from points that it
+  // stopped short of.
   const struct {
     double farShare;
     Registration::Code code;
-  } cases[] = {{0.2, Registration::kDone}, {0.3, Registration::kNotDone}};
+  } cases[] = {{0.1, Registration::kDone},
+               {0.2, Registration::kDone},
+               {0.28, Registration::kDone},
+               {0.35, Registration::kNotDone}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.farShare);
     Points scan = _points;
@@ -297,12 +304,15 @@ TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOf
     for (int i = 0; i < farCount; ++i) {
       scan.push_back(kSkewMotion * VKMMathPoint(5 + 3 * (i % 31), 5 + 0.3 * (i / 31), 130));
     }
-    VKMCldFastAlignment fast;
-    fast.SetThreshold(10);
-    Load(fast, Moved(scan, _motion));
-    EXPECT_EQ(fast.Run(), c.code);
-    VKMMathTransformation found;
-    if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+    for (const double threshold : {10.0, 0.0}) {
+      SCOPED_TRACE(threshold);
+      VKMCldFastAlignment fast;
+      fast.SetThreshold(threshold);
+      Load(fast, Moved(scan, _motion));
+      EXPECT_EQ(fast.Run(), c.code);
+      VKMMathTransformation found;
+      if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+    }
   }
 }
 
@@ -588,6 +598,66 @@ TEST(Profile, IsTheExactDistanceToTheBoundedFaces) {
                                                         {face}, {}, profile),
             S_OK);
   EXPECT_NEAR(profile, exact, 1e-6);
+}
+
+TEST_F(RegistrationTest, BothRegistrationsRefusePointsThatAreNotFiniteOrAbsurd) {
+  for (const float bad : {NAN, 1e30F, INFINITY}) {
+    SCOPED_TRACE(bad);
+    Points scan = Moved(_points, _motion);
+    VKMCldFastAlignment fast;
+    VKMCldBestFitByICP icp;
+    for (Registration* oper :
+         {static_cast<Registration*>(&fast), static_cast<Registration*>(&icp)}) {
+      Load(*oper, scan);
+      _xyz[301] = bad;
+      EXPECT_EQ(oper->Run(), Registration::kNotDone);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFarFromTheOriginRestsAtItsPose) {
+  // A million from the origin the points' floats are 0.06 apart; the work about the targets'
+  // centre keeps the pose that their rounding allows, and the run's rest floor follows the part.
+  const VKMMathTransformation far =
+      VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6)) * kSkewMotion;
+  const Points truth = Moved(BoxMesh({0, 0, 0}, {100, 100, 100}, 40).points, far);
+  VKMCldPolygon* cube =
+      MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), far), Precision::Double);
+  const VKMMathPoint middle = far * VKMMathPoint(50, 50, 50);
+  const VKMMathTransformation motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3}, middle);
+  VKMCldFastAlignment fast;
+  Load(fast, Moved(truth, motion), cube);
+  VKMMathTransformation found;
+  ASSERT_EQ(fast.Run(), Registration::kDone);
+  ASSERT_TRUE(fast.GetTransformation(found));
+  double largest = 0;
+  for (const VKMMathPoint& p : truth) largest = std::max(largest, p.DistanceTo(found * motion * p));
+  EXPECT_LT(largest, 0.01);
+}
+
+TEST_F(RegistrationTest, APrecisionNeverStopsAFastAlignmentThatIsStillMoving) {
+  // A noisy machined part: a positive precision only ends a run whose motion is at rest.
+  const MachinedPart part(_factory);
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 20, 15);
+  const VKMMathTransformation motion =
+      VKMMathTransformation(VKMMathVector(0.3, -0.2, 0.4)) * Turn(3, {1, 2, 3}, middle);
+  const Points truth = part.Scan(0.02);
+  for (const double precision : {0.0, 1e-5, 1e-4}) {
+    SCOPED_TRACE(precision);
+    VKMCldFastAlignment fast;
+    fast.SetPrecision(precision);
+    _xyz = Flattened<float>(Moved(truth, motion));
+    ASSERT_TRUE(fast.LoadTargets({part.block, part.cylinder}));
+    ASSERT_TRUE(fast.LoadMovingPoints(static_cast<int>(truth.size()), _xyz.data()));
+    VKMMathTransformation found;
+    if (fast.Run() != Registration::kDone) continue;
+    ASSERT_TRUE(fast.GetTransformation(found));
+    double largest = 0;
+    for (const VKMMathPoint& p : truth) {
+      largest = std::max(largest, p.DistanceTo(found * motion * p));
+    }
+    EXPECT_LT(largest, 0.05);
+  }
 }
 
 }  // namespace
