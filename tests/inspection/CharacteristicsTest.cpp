@@ -9,6 +9,7 @@
 #include "VKMZqCloudPolygonCutOper.h"
 #include "platform/math/VKMMathLine.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -332,6 +333,36 @@ TEST(Characteristics, SectionsFollowTheResolution) {
       const double sagitta = 0.02 * (1 - std::cos(VKMPI / segments));
       EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
     }
+  }
+}
+
+TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
+  // The cut points are floats: far from the origin they are rounded to some millionths of the
+  // distance, which bounds how far a copy may differ. Scaled by 1e-3 the lobes are finer than the
+  // resolution, and the copy is no measure of the same bore.
+  IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
+  for (VKMMathPoint& p : mesh.points) {
+    const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x));
+    p = {r * p.x, r * p.y, p.z};
+  }
+  mesh = Moved(mesh, kSkewMotion);
+  float reference = 0;
+  for (const MeshVariant& variant : InvarianceTable(mesh)) {
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* bore = MakeMeshBody(factory, variant.mesh);
+    float circularity = 0;
+    int measured = 0, dropped = 0;
+    ASSERT_EQ(Services::ComputeCircularity(bore, OnVariant(variant, kFirstStation),
+                                           variant.motion * kAxis, kStationsLength, 10, circularity,
+                                           measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(10, 0));
+    if (variant.name == "as given") reference = circularity;
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_NEAR(circularity / variant.scale, reference, 1e-4 * reference + rounding);
   }
 }
 
