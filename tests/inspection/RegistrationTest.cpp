@@ -129,16 +129,18 @@ TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
   ASSERT_TRUE(projector.LoadTargets({_cube}, false));
   VKMMathVector movingSum, projectedSum;
   int count = 0;
+  // The pairs are about the centre of the targets' box.
+  const VKMMathPoint centre = _cube->GetBoundingBox().GetCenter();
   for (std::size_t i = 0; i < moved.size(); ++i) {
-    const VKMMathPointf moving(&_xyz[3 * i]);
+    const VKMMathPointf moving(VKMMathPoint(VKMMathPoint(&_xyz[3 * i]) - centre));
     VKMMathPoint foot;
-    if (!projector.Run(moving.ToDouble()) ||
+    if (!projector.Run(centre + moving.ToDouble().AsVector()) ||
         projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
             VKMCldProjectionOper::kOrthogonal) {
       continue;
     }
     movingSum += moving.AsVector().ToDouble();
-    projectedSum += VKMMathPointf(foot).AsVector().ToDouble();
+    projectedSum += VKMMathPointf(VKMMathPoint(foot - centre)).AsVector().ToDouble();
     ++count;
   }
   ASSERT_GT(count, 0);
