@@ -16,8 +16,8 @@ class VKMZqCloudPolygonCutOper;
 /// to origin + length x direction: keep both ends inside the feature. Each closed loop of a cut is
 /// measured as a curve, about its least-squares circle, however far it strays from it. **A station
 /// is dropped only when its cut misses the feature; one that cuts it and gives no closed loop fails
-/// the measure with E_FAIL**, since the worst of the feature may lie there. The figures are still
-/// given for the loops that were measured, with the counts where an operation gives them.
+/// the measure with E_FAIL**, since the worst of the feature may lie there: the figures are then
+/// those of nothing measured, and the counts, where an operation gives them, tell what happened.
 ///
 /// The answer is E_INVALIDARG for a null body, a count below 2, stations closer than the factory's
 /// resolution, or an axis that is zero or not finite; E_FAIL when nothing could be measured. A
@@ -32,7 +32,7 @@ public:
                                      double& height, float* radialSpread);
 
   /// The largest spread of the radii of a loop, about its least-squares circle, over the loops
-  /// that were measured. E_FAIL, with -1, when no section gave a loop.
+  /// that were measured. E_FAIL, with -1, when no section gave a loop or a cut gave none.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);
@@ -52,7 +52,7 @@ public:
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
 
   /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
-  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall.
+  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall or a cut gave no loop.
   static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,

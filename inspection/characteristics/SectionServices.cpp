@@ -114,6 +114,8 @@ HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoi
   }
   measuredSections = survey.measured;
   droppedSections = survey.missed + survey.unmeasured;
+  // A figure that may miss the worst of the feature is not handed out.
+  if (StatusOf(survey) != S_OK) circularity = kNoLargest;
   return StatusOf(survey);
 }
 
@@ -171,7 +173,12 @@ HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const doubl
       vkm::ShowValue(display, *wall, diameter - nominalDiameter);
     }
   }
-  return largest < 0 ? E_FAIL : StatusOf(survey);
+  if (largest < 0 || StatusOf(survey) != S_OK) {
+    largest = kNoLargest;
+    smallest = kNoSmallest;
+    return E_FAIL;
+  }
+  return S_OK;
 }
 
 HRESULT VKMCldGTCServices::ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,

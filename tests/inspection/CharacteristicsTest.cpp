@@ -288,7 +288,13 @@ TEST(Characteristics, ACutThatGivesNoLoopFailsTheMeasure) {
                                          circularity, measured, dropped),
             E_FAIL);
   EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
-  EXPECT_NEAR(circularity, 0, 0.05);
+  EXPECT_EQ(circularity, -1);
+  float largest = 0, smallest = 0;
+  EXPECT_EQ(Services::ComputeCylinderDiameter(tube, 40, kFirstStation, kAxis, kStationsLength, 19,
+                                              largest, smallest, measured, dropped),
+            E_FAIL);
+  EXPECT_EQ(std::pair(largest, smallest), std::pair(-1.0F, 1e6F));
+  EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
 }
 
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
