@@ -149,7 +149,8 @@ private:
   bool Advance(const VKMMathTransformation& taken, const VKMMathTransformation& fitted,
                const PairDistances& previous, vkm::Convergence& convergence,
                Statistics& statistics);
-  /// The mean distance of the pairs that had one, and still have one, before and after a step.
+  /// The mean squared distance of the pairs that had one, and still have one, before and after a
+  /// step.
   struct LikeForLike {
     double before = 0;
     double after = 0;
@@ -157,8 +158,9 @@ private:
     double Gain() const { return before - after; }
   };
   LikeForLike MeanGain(const PairDistances& previous) const;
-  /// The mean distance of the valid pairs once `step` moves their points, before projecting again:
-  /// what the fitted step alone promises, since a new projection is never farther.
+  /// The mean squared distance of the valid pairs once `step` moves their points, before
+  /// projecting again: what the fitted step alone promises, since a new projection is never
+  /// farther. Squares, as the fit minimises them: their mean never rises under a plain step.
   double FittedMean(const VKMMathTransformation& step) const;
 
   VKMCldProjectionOper::VKMCldPrjResultType _resultType = VKMCldProjectionOper::kOnMesh;

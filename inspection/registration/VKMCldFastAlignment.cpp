@@ -234,8 +234,8 @@ VKMCldFastAlignment::LikeForLike VKMCldFastAlignment::MeanGain(
   auto pair = pairs.begin();
   for (const double square : previous) {
     if (square != kNoDistance && pair->squareDistance != kNoDistance) {
-      means.before += std::sqrt(square);
-      means.after += std::sqrt(pair->squareDistance);
+      means.before += square;
+      means.after += pair->squareDistance;
       ++count;
     }
     ++pair;
@@ -248,7 +248,7 @@ double VKMCldFastAlignment::FittedMean(const VKMMathTransformation& step) const 
   double sum = 0;
   int count = 0;
   for (const PointPair& pair : vkm::ValidPairs(vkm::AllPairs(_pairs))) {
-    sum += (step * pair.moving.ToDouble()).DistanceTo(pair.projected.ToDouble());
+    sum += (step * pair.moving.ToDouble()).SquareDistanceTo(pair.projected.ToDouble());
     ++count;
   }
   return count == 0 ? 0 : sum / count;

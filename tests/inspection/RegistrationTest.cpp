@@ -638,7 +638,8 @@ TEST_F(RegistrationTest, FastAlignmentFarFromTheOriginRestsAtItsPose) {
 }
 
 TEST_F(RegistrationTest, APrecisionNeverStopsAFastAlignmentThatIsStillMoving) {
-  // A noisy machined part: a positive precision only ends a run whose motion is at rest.
+  // A noisy machined part: a positive precision only ends a run whose motion is at rest, and the
+  // run, judged on the squares that its fit minimises, is not cut short by the noise.
   const MachinedPart part(_factory);
   const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 20, 15);
   const VKMMathTransformation motion =
@@ -652,13 +653,13 @@ TEST_F(RegistrationTest, APrecisionNeverStopsAFastAlignmentThatIsStillMoving) {
     ASSERT_TRUE(fast.LoadTargets({part.block, part.cylinder}));
     ASSERT_TRUE(fast.LoadMovingPoints(static_cast<int>(truth.size()), _xyz.data()));
     VKMMathTransformation found;
-    if (fast.Run() != Registration::kDone) continue;
+    ASSERT_EQ(fast.Run(), Registration::kDone);
     ASSERT_TRUE(fast.GetTransformation(found));
     double largest = 0;
     for (const VKMMathPoint& p : truth) {
       largest = std::max(largest, p.DistanceTo(found * motion * p));
     }
-    EXPECT_LT(largest, 0.05);
+    EXPECT_LT(largest, 0.01);
   }
 }
 
