@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -660,6 +662,40 @@ TEST_F(RegistrationTest, APrecisionNeverStopsAFastAlignmentThatIsStillMoving) {
       largest = std::max(largest, p.DistanceTo(found * motion * p));
     }
     EXPECT_LT(largest, 0.01);
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFindsThePoseOnEveryCopyOfTheTarget) {
+  // The same scan, on each copy of a lumpy sheet, comes to the copy's own pose. The rest is judged
+  // in the model's resolution, which a scaled copy does not scale: scaled by 1e3 it asks for a
+  // thousand times the steps, scaled by 1e-3 it is coarse.
+  const auto height = [](double x, double y) { return 8 * std::sin(x / 9) * std::cos(y / 7); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(60, 60, 100, 100, height), kSkewMotion);
+  const VKMMathTransformation motion = VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) *
+                                       Turn(2, {1, 2, 3}, kSkewMotion * VKMMathPoint(50, 50, 0));
+  for (const MeshVariant& variant : InvarianceTable(sheet)) {
+    if (variant.scale != 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldPolygon* target = MakeMesh(factory, variant.mesh, Precision::Double);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    Points truth, scan;
+    for (const VKMMathPoint& p : sheet.points) {
+      truth.push_back(OnVariant(variant, p));
+      scan.push_back(variant.motion * (motion * (back * truth.back())));
+    }
+    VKMCldFastAlignment fast;
+    Load(fast, scan, target);
+    VKMMathTransformation found;
+    ASSERT_EQ(fast.Run(), Registration::kDone);
+    ASSERT_TRUE(fast.GetTransformation(found));
+    double largest = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      largest = std::max(largest, truth[i].DistanceTo(found * scan[i]));
+    }
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_LT(largest, 2e-3 + rounding);
   }
 }
 
