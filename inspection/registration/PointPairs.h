@@ -25,7 +25,7 @@ void PrepareProjector(VKMCldProjectionOper& projector,
 /// their projections find in the cache what the last one used.
 std::vector<int> SpatialOrder(std::span<const float> xyz);
 
-/// The box of the loaded points, which a rigid motion moves most at one of its corners.
+/// The box of the loaded points.
 VKMMathBox BoxOf(std::span<const float> xyz);
 
 /// Tells when the steps of a registration have come to rest: the last step, and what the steps
@@ -154,27 +154,6 @@ auto ValidPairs(Pairs&& pairs) {
 template <class Pair>
 double SquareGap(const Pair& pair) {
   return (pair.moving - pair.projected).ToDouble().SquareNorm();
-}
-
-/// Always from the loaded coordinates, so that rounding does not add up over the steps.
-template <class Pairs>
-bool MovePairs(Pairs&& pairs, std::span<const float> xyz, const VKMMathTransformation& motion) {
-  const float* loaded = xyz.data();
-  for (auto& pair : pairs) {
-    pair.moving = VKMMathPointf(motion * VKMMathPoint(loaded));
-    loaded += 3;
-  }
-  return !xyz.empty();
-}
-
-template <class Pair>
-void ProjectPair(Pair& pair, VKMCldProjectionOper& projector,
-                 VKMCldProjectionOper::VKMCldPrjResultType type) {
-  pair.isValid = projector.Run(pair.moving);
-  if (!pair.isValid) return;
-  VKMMathPoint foot;
-  pair.isValid = projector.GetResult(foot, type) == VKMCldProjectionOper::kOrthogonal;
-  pair.projected = VKMMathPointf(foot);
 }
 
 /// False, with zeros, without a valid pair.

@@ -92,8 +92,8 @@ class ArcGrid {
 public:
   explicit ArcGrid(std::size_t arcCount)
       : _cell(std::clamp(
-            2 * std::sqrt(4 * kPi / static_cast<double>(std::max<std::size_t>(arcCount, 1))), 1e-4,
-            0.5)) {}
+            2 * std::sqrt(4 * VKMPI / static_cast<double>(std::max<std::size_t>(arcCount, 1))),
+            1e-4, 0.5)) {}
 
   void Add(const VKMMathVector& from, const VKMMathVector& to, int arc) {
     ForCells(from, to, [&](std::uint64_t key) {
@@ -114,8 +114,6 @@ public:
   }
 
 private:
-  static constexpr double kPi = 3.14159265358979323846;
-
   template <class Visit>
   void ForCells(const VKMMathVector& from, const VKMMathVector& to, Visit visit) const {
     const VKMMathVector start = from.Normalized(), end = to.Normalized();
