@@ -8,6 +8,7 @@
 #include "VKMBvqScan2DOper.h"
 #include "VKMCldTolerance.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/model/VKMGeoFactory.h"
 
@@ -211,8 +212,27 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
   if (!IsAxis(origin, direction) || count < 2) return survey;
   VKMZqCloudPolygonCutOper cutter(&body);
   const double resolution = VKMCldTolerance::ResolutionG0(body.GetFactory());
-  for (int i = 0; i < count; ++i) {
-    const VKMMathPlane plane(origin + direction * (i * length) / (count - 1), direction);
+  VKMMathBox box;
+  for (const VKMMathPoint& point : body.GetPoints()) {
+    if (point.IsFinite()) box.AddInside(point);
+  }
+  // Only the stations whose planes meet the box of the points are cut; the others miss the
+  // feature without a cut, so that a count of stations far beyond it costs nothing.
+  const double step = length / (count - 1);
+  const double margin = resolution / direction.Norm();
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double along = Dot(box.GetCorner(corner) - origin, direction) / direction.SquareNorm();
+    for (const double end : {along - margin, along + margin}) {
+      low = std::min(low, end / step);
+      high = std::max(high, end / step);
+    }
+  }
+  const double first = box.IsEmpty() ? count : std::clamp(std::ceil(low), 0.0, double(count));
+  const double last = box.IsEmpty() ? -1 : std::clamp(std::floor(high), -1.0, count - 1.0);
+  survey.missed = count - std::max(0, static_cast<int>(last - first) + 1);
+  for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
+    const VKMMathPlane plane(origin + direction * (i * step), direction);
     const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
     if (polylines.empty()) {
       ++survey.missed;

@@ -253,7 +253,7 @@ TEST(Characteristics, ADentedBoreShowsItsDentInEveryForm) {
   }
 }
 
-TEST(Characteristics, SectionsCloserThanTheResolutionAreRefused) {
+TEST(Characteristics, SectionsCloserThanTheResolutionAreRefusedAndThoseBeyondTheFeatureMiss) {
   const ScopedFactory factory;
   VKMCldBody* tube = Tube(factory, 10, 36, [](double, double) { return 20; });
   float circularity = 0, largest = 0, smallest = 0;
@@ -269,6 +269,17 @@ TEST(Characteristics, SectionsCloserThanTheResolutionAreRefused) {
   }
   EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, NAN, 10, circularity),
             E_INVALIDARG);
+
+  // Stations a unit apart far beyond the tube miss it, and cost no cut; backwards too.
+  int dropped = -1;
+  for (const double direction : {1.0, -1.0}) {
+    SCOPED_TRACE(direction);
+    EXPECT_EQ(Services::ComputeCircularity(tube, kFoot + 94.5 * kAxis, direction * kAxis, 2e9,
+                                           2'000'000'001, circularity, measured, dropped),
+              S_OK);
+    EXPECT_EQ(measured, direction > 0 ? 6 : 95);
+    EXPECT_EQ(dropped, 2'000'000'001 - measured);
+  }
 }
 
 TEST(Characteristics, ACutThatGivesNoLoopFailsTheMeasure) {

@@ -84,6 +84,7 @@ std::optional<FaceProjector::Foot> FaceProjector::NearestOnBorder(const VKMMathP
   if (const VKMPCurve* trace = nearest->GetGeometryOnFace(&_face)) {
     return Foot{trace->EvalSurParam(nearestParam), onEdge, nearest};
   }
+  if (!_distance) return std::nullopt;
   _distance->SetPoint(onEdge, start);
   _distance->Run();
   if (!_distance->HasResult()) return std::nullopt;
