@@ -43,10 +43,14 @@ protected:
   /// Projects each moving point. Its pair is valid when the projection is orthogonal.
   bool Projection();
   bool Distances(Statistics& statistics, double tolerance) const;
-  /// The rigid motion that best takes the valid moving points onto their projections.
+  /// The rigid motion that best takes the valid moving points onto their projections. Pairs and
+  /// step are in coordinates about the centre of the targets' box, so that a part far from the
+  /// origin keeps its digits.
   bool BestFit(VKMMathTransformation& step) const;
   /// Sets the moving points to the loaded ones, moved by the accumulated transformation.
   bool Transformation();
+  /// Adds a step of `BestFit` to the accumulated transformation.
+  void Accumulate(const VKMMathTransformation& step);
   /// Makes invalid the pairs farther apart than the mean plus the deviation. `Run` does not.
   bool FarPoints(const Statistics& statistics);
 
@@ -54,6 +58,7 @@ private:
   VKMCldProjectionOper::VKMCldPrjResultType _resultType;
   std::unique_ptr<VKMCldProjectionOper> _projector;
   VKMListPtrVKMGeometry _targets;
+  VKMMathPoint _centre;
   std::span<const float> _xyz;
   std::vector<std::vector<PointPair>> _pairs;  // in blocks of 1024, in loading order
   void* _context = nullptr;

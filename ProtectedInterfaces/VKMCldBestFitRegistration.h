@@ -18,7 +18,9 @@ class VKM_EXPORT VKMCldBestFitRegistration {
 public:
   enum Code : int {
     kDone = 0,
-    kNotDone = 1,  ///< Nothing was loaded, or no point has an orthogonal projection.
+    /// Nothing was loaded, a point is not finite or lies a million sizes of the targets away, or
+    /// no point has an orthogonal projection.
+    kNotDone = 1,
     kInterrupted = 3,
   };
 
@@ -47,7 +49,8 @@ public:
   /// `VKMCldFastAlignment` leaves out the points farther than this. 0 or less, as at first, leaves
   /// out none.
   void SetThreshold(double threshold) { _threshold = threshold; }
-  /// The run ends when a step changes the mean distance by less than this, or raises it.
+  /// `VKMCldBestFitByICP` ends its run when a step changes the mean distance by less than this, or
+  /// raises it. `VKMCldFastAlignment` ends a run only once its motion has come to rest.
   void SetPrecision(double precision) { _precision = precision; }
 
   // The four loading calls answer false here. Each replaces what it loaded before.

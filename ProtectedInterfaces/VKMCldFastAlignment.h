@@ -18,15 +18,23 @@ class Convergence;
 /// 1992); the next step is then taken as fitted, and mends any overshoot. A step carried on that
 /// leaves its pairs farther off than the fitted step alone would is taken as fitted instead.
 ///
+/// Pairs are also left out as outliers when they lie farther than four spreads of the pairs'
+/// distances, the spread being read robustly from their median (at least the resolution of the
+/// first target's factory): a trimmed share that follows the scan's own noise.
+///
 /// `Run` answers `kDone` only when the steps have come to rest: when the last one, and what the
 /// steps still to come would add at the rate at which the last two shrank, move no loaded point by
-/// more than the resolution of the first target's factory; or, with a positive precision, when a
-/// step changes the mean distance of the pairs that it was fitted to by less than the precision.
-/// A run that fails its first step, fails a later one, ends its 100 steps still moving, or moves
-/// those pairs farther off before it comes to rest answers `kNotDone`; so does one that comes
-/// to rest with more than a quarter of its projected points beyond the threshold, since it cannot
-/// tell them from points that it stopped short of (a scan with more outliers than that is refused).
-/// The getters then answer false. The statistics are those of the transformation found.
+/// more than that resolution. A precision never ends a run that is still moving. A run that fails
+/// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
+/// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
+/// half of its projected points left out, or with more than 1 % of them just beyond the trimming
+/// distance, up to three times it, where points that it stopped short of would lie: true outliers
+/// stand apart. Points that are not finite, or lie a million sizes of the targets away, are refused
+/// with `kNotDone`. The getters then answer false. The statistics are those of the transformation
+/// found.
+///
+/// The work is done in coordinates about the centre of the targets' box, so that a part far from
+/// the origin comes to rest as near its pose as one at the origin.
 ///
 /// It uses the projection operator that is shared through its first target, and reloads it: let no
 /// other user load that operator between `LoadTargets` and `Run`.
@@ -87,7 +95,8 @@ protected:
 
   bool _ComputeProjections();
   bool _ComputeStatistics(Statistics& statistics) const;
-  /// Adds `step` to the accumulated transformation, and moves the loaded points by that.
+  /// Adds `step`, taken about the targets' centre, to the accumulated transformation, and moves the
+  /// loaded points by that; the pairs' points are about that centre too.
   bool _ApplyTransformation(const VKMMathTransformation& step);
   /// The centroids of the valid pairs' moving and projected points.
   bool _ComputeBarycenters(PointPair& centroids) const;
@@ -125,17 +134,23 @@ private:
   static constexpr double kNoDistance = -1;
   /// Kept in `_distances`, whose room serves every step.
   const PairDistances& ValidDistances();
-  /// Whether at most a quarter of the points that project are beyond the threshold: otherwise the
-  /// points came to rest short of their pose, and the pairs that would take them there are left
-  /// out.
-  bool HasReachedThreshold() const;
+  /// Whether the pose at rest is held by its inliers: at most half of the points that project are
+  /// left out, and few lie just beyond the trimming distance.
+  bool HoldsItsInliers() const;
+  /// The distance beyond which a pair is an outlier, from the pairs within the threshold.
+  double TrimmingDistance() const;
+  /// The accumulated transformation in coordinates about the targets' centre.
+  VKMMathTransformation LocalPose() const;
+  /// Projects a pair whose points are about the targets' centre.
+  void ProjectAboutCentre(PointPair& pair);
   /// Moves the points by `taken`, which is `fitted` or `fitted` carried on, projects and measures
   /// them; a step carried on that leaves its pairs farther off than `fitted` promises is withdrawn
   /// for `fitted`. False when a stage fails.
   bool Advance(const VKMMathTransformation& taken, const VKMMathTransformation& fitted,
                const PairDistances& previous, vkm::Convergence& convergence,
                Statistics& statistics);
-  /// The mean distance of the pairs that had one, and still have one, before and after a step.
+  /// The mean squared distance of the pairs that had one, and still have one, before and after a
+  /// step.
   struct LikeForLike {
     double before = 0;
     double after = 0;
@@ -143,13 +158,18 @@ private:
     double Gain() const { return before - after; }
   };
   LikeForLike MeanGain(const PairDistances& previous) const;
-  /// The mean distance of the valid pairs once `step` moves their points, before projecting again:
-  /// what the fitted step alone promises, since a new projection is never farther.
+  /// The mean squared distance of the valid pairs once `step` moves their points, before
+  /// projecting again: what the fitted step alone promises, since a new projection is never
+  /// farther. Squares, as the fit minimises them: their mean never rises under a plain step.
   double FittedMean(const VKMMathTransformation& step) const;
 
   VKMCldProjectionOper::VKMCldPrjResultType _resultType = VKMCldProjectionOper::kOnMesh;
   SharedProjector _projector;
   double _resolution = 0;
+  VKMListPtrVKMGeometry _targets;
+  /// The centre of the targets' box.
+  VKMMathPoint _centre;
+  double _trimming = 0;
   std::span<const float> _xyz;
   std::vector<std::vector<PointPair>> _pairs;  // in blocks of 1024, in loading order
   std::vector<int> _order;                     // in which the pairs are projected

@@ -13,26 +13,26 @@ class VKMZqCloudPolygonCutOper;
 /// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
 ///
 /// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
-/// to origin + length x direction: keep both ends inside the feature. **A section is dropped when
-/// the cut misses the feature, when its points are not flat within the factory's resolution, or
-/// when they stray from their least-squares circle by more than 100 times that resolution (0.1 at
-/// the default 0.001)**, so a grossly bad stretch is not measured at all: read the count of
-/// measured sections where an operation gives it.
+/// to origin + length x direction: keep both ends inside the feature. Each closed loop of a cut is
+/// measured as a curve, about its least-squares circle, however far it strays from it. **A station
+/// is dropped only when its cut misses the feature; one that cuts it and gives no closed loop fails
+/// the measure with E_FAIL**, since the worst of the feature may lie there: the figures are then
+/// those of nothing measured, and the counts, where an operation gives them, tell what happened.
 ///
-/// The answer is E_INVALIDARG for a null body, a count below 2 or an axis that is zero or not
-/// finite, and E_FAIL when nothing could be measured; a figure is never reported with S_OK unless
-/// something was measured. Most add a `VKMCldVectors` cell to the body for display, which no later
-/// measure sees.
+/// The answer is E_INVALIDARG for a null body, a count below 2, stations closer than the factory's
+/// resolution, or an axis that is zero or not finite; E_FAIL when nothing could be measured. A
+/// figure is never reported with S_OK unless something was measured. Most add a `VKMCldVectors`
+/// cell to the body for display, which no later measure sees.
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
   /// unit axis and the height. `radialSpread`, unless null, receives the largest less the smallest
-  /// distance to the axis. Prints two lines on the standard output.
+  /// distance to the axis.
   static HRESULT ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin, VKMMathVector& axis,
                                      double& height, float* radialSpread);
 
-  /// The largest spread of the radii of a section, about its least-squares centre, over the
-  /// sections that were measured. E_FAIL, with -1, when no section gave a circle.
+  /// The largest spread of the radii of a loop, about its least-squares circle, over the loops
+  /// that were measured. E_FAIL, with -1, when no section gave a loop or a cut gave none.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);
@@ -42,16 +42,27 @@ public:
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity,
                                     int& measuredSections);
+  /// The same, with the number of stations dropped, whose cut missed the feature or gave no loop.
+  static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, const double& length,
+                                    const int& sectionCount, float& circularity,
+                                    int& measuredSections, int& droppedSections);
 
   /// The same for a body whose points are one section, flat within the resolution.
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
 
   /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
-  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall.
+  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall or a cut gave no loop.
   static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,
                                          float& largest, float& smallest);
+  /// The same, with the numbers of stations measured and dropped.
+  static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
+                                         const VKMMathPoint& origin, const VKMMathVector& direction,
+                                         const double& length, const int& sectionCount,
+                                         float& largest, float& smallest, int& measuredSections,
+                                         int& droppedSections);
 
   /// Straightness of the generatrices: the widest band about the least-squares line of a polyline,
   /// over `planeCount` planes through the axis. The meshes must be the open wall alone, without end
@@ -86,17 +97,21 @@ public:
                                               VKMMathPoint& lineOrigin,
                                               VKMMathVector& lineDirection);
 
-  /// The largest distance of a point, moved by `transformation`, from the nominal geometry. It is a
-  /// deviation to one side, not the width of a zone.
+  /// The largest distance of a point, moved by `transformation`, from the nominal geometry: from
+  /// the nearest point of its bounded faces, on their edges and at their vertices too. It is a
+  /// deviation to one side, not the width of a zone. E_FAIL when a point does not project, or only
+  /// onto the tessellation of a face.
   static HRESULT ComputeProfileOfASurface(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
                                           const VKMMathTransformation& transformation,
                                           double& profile);
 
-  /// Registers the active points on the nominal geometry by iterative closest point, projecting on
-  /// the exact faces of B-rep bodies, until the steps come to rest: until the last step, and what
+  /// Registers the active points on the nominal geometry by iterative closest point, pairing each
+  /// with the nearest point of the bounded faces of B-rep bodies, edges included, in coordinates
+  /// about the nominal's centre, until the steps come to rest: until the last step, and what
   /// the steps to come would add at the rate of the last two, move no point by more than a tenth of
-  /// the nominal's resolution. It takes at most 400 steps. E_FAIL when no point projects, or the
-  /// steps are still moving after 400; a failure leaves `transformation` as it is.
+  /// the nominal's resolution. It takes at most 400 steps. E_FAIL when a point is not finite
+  /// or lies a million sizes of the nominal away, when no point projects, or when the steps are
+  /// still moving after 400; a failure leaves `transformation` as it is.
   static HRESULT ComputeTransfoByBestFit(VKMCldBody* body, const VKMListPtrVKMGeometry& nominal,
                                          VKMMathTransformation& transformation);
 

@@ -11,7 +11,11 @@
 /// distance is the flatness of the points.
 ///
 /// The thinnest slab touches the convex hull with a face and a vertex, or with two edges (Houle and
-/// Toussaint, 1988). Both kinds are searched, in a time quadratic in the hull's size.
+/// Toussaint, 1988). Both kinds are searched on the Gauss sphere of the hull: a face's vertex by a
+/// climb along the hull's edges, pairs of edges through a grid of cells on the sphere that holds
+/// their arcs. The time is about n log n in the hull's size n on scans, whose hulls have short arcs
+/// (50,000 vertices of an ellipsoid in under a second); a hull of many long arcs that all cross,
+/// as few real parts have, still costs up to n^2.
 ///
 /// Facets count as one face only when they are exactly coplanar, and every slab that the searches
 /// find is measured on the hull's vertices, so the zone holds every point and is the thinnest one
@@ -30,8 +34,8 @@ public:
                 const std::vector<int>* hullVertices, const std::map<int, FacetVisible>* facets,
                 const FacetGestion* facetGestion);
 
-  /// True when a slab was found. Otherwise writes "Pas de minimum slab" to the standard error,
-  /// changes nothing and answers false: **both widths stay `VKMdoubleMax`, and the zone's width of
+  /// True when a slab was found. Otherwise writes a line to `VKMHWBOutput`, changes nothing and
+  /// answers false: **both widths stay `VKMdoubleMax`, and the zone's width of
   /// 0 is then no measure.**
   bool Run();
 

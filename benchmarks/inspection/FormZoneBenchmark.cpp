@@ -1,3 +1,6 @@
+#include <cmath>
+#include <vector>
+
 #include "VKMCldMCCircleOper.h"
 #include "VKMCldMICircleOper.h"
 #include "VKMCldZPMOper.h"
@@ -38,6 +41,27 @@ void Flatness(benchmark::State& state) {
   }
 }
 
+/// Every point of an ellipsoid is a vertex of its hull.
+void EllipsoidFlatness(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  std::vector<VKMMathPoint> points;
+  const double golden = 3.14159265358979323846 * (3 - std::sqrt(5.0));
+  for (int i = 0; i < count; ++i) {
+    const double z = 1 - 2 * (i + 0.5) / count;
+    const double radius = std::sqrt(1 - z * z);
+    points.emplace_back(30 * radius * std::cos(golden * i), 20 * radius * std::sin(golden * i),
+                        10 * z);
+  }
+  points = Moved(points);
+  VKMCldConvexHull3DOper hull(&points);
+  hull.ComputeConvexHull3D();
+  for (auto _ : state) {
+    VKMCldZPMOper(&points, hull.GetNbPointConvexHull3D(), &hull.GetIndexConvexHull3D(),
+                  &hull.GetFacetsConvexHull(), &hull.GetFacetGestion())
+        .Run();
+  }
+}
+
 /// A noisy torus, in the order of its scan lines.
 std::vector<VKMMathPoint> ScanVertices() {
   std::vector<VKMMathPoint> points = Moved(TorusMesh(40, 15, 300, 120).points);
@@ -63,6 +87,8 @@ const GrowthTarget kInscribed("form/inscribed circle, 16x points", InscribedCirc
                               kManyPoints, 32);
 const GrowthTarget kFlatness("form/flatness zone, 16x points", Flatness, kFewPoints, kManyPoints,
                              32);
+const GrowthTarget kEllipsoidFlatness("form/flatness zone of an ellipsoid's hull, 16x vertices",
+                                      EllipsoidFlatness, 3'125, 50'000, 32);
 const RatioTarget kHull("form/3D hull vs CGAL", OurHull, CgalHull, 2);
 
 }  // namespace

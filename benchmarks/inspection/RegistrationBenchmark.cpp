@@ -153,7 +153,9 @@ std::vector<std::array<double, 3>> Triples(const std::vector<VKMMathPoint>& poin
 }
 
 struct Task {
-  Task() {
+  /// `outlierShare` of the scan's points are outliers, spread evenly over the mesh's box grown by a
+  /// tenth of its diagonal on every side.
+  explicit Task(double outlierShare = 0) {
     const VKMMathBox box(mesh.points);
     diagonal = box.GetDiagonal().Norm();
     for (int corner = 0; corner < 8; ++corner) corners.push_back(box.GetCorner(corner));
@@ -161,6 +163,15 @@ struct Task {
              VKMMathTransformation(5 * VKMDegreeToRadian,
                                    VKMMathLine(box.GetCenter(), VKMMathVector(1, 1, 1)));
     scan = Moved(truth, motion);
+    Random random(9);
+    const VKMMathPoint low = box.GetLow() - 0.1 * box.GetDiagonal();
+    const VKMMathPoint high = box.GetHigh() + 0.1 * box.GetDiagonal();
+    const auto outlierCount = static_cast<int>(outlierShare / (1 - outlierShare) * truth.size());
+    for (int i = 0; i < outlierCount; ++i) {
+      scan.push_back(motion * VKMMathPoint(random.Uniform(low.x, high.x),
+                                           random.Uniform(low.y, high.y),
+                                           random.Uniform(low.z, high.z)));
+    }
     xyz = Flattened<float>(scan);
   }
 
@@ -188,13 +199,20 @@ const Task& TheTask() {
   return task;
 }
 
+constexpr double kOutlierShare = 0.2;
+
+const Task& TheTaskWithOutliers() {
+  static const Task task(kOutlierShare);
+  return task;
+}
+
 struct AlignmentScene {
-  AlignmentScene() {
+  explicit AlignmentScene(const Task& given = TheTask()) : task(given) {
     fast.LoadTargets(targets);
     fast.LoadMovingPoints(static_cast<int>(task.scan.size()), task.xyz.data());
   }
 
-  const Task& task = TheTask();
+  const Task& task;
   const ScopedFactory factory;
   const VKMListPtrVKMGeometry targets{MakeMesh(factory, task.mesh)};
   Recording<VKMCldFastAlignment> fast;
@@ -267,6 +285,21 @@ double PoseErrorOverOpen3ds() {
   return scene.task.PoseError(found) / Open3dPoseError();
 }
 
+double Open3dPoseErrorWithOutliers() {
+  static const double error = TheTaskWithOutliers().PoseError(Open3dPose(TheTaskWithOutliers()));
+  return error;
+}
+
+/// Among outliers the peer, which pairs every point within its reach, is pulled off the pose; the
+/// fast alignment trims them and must come to rest at least as near.
+double PoseErrorOverOpen3dsWithOutliers() {
+  AlignmentScene scene(TheTaskWithOutliers());
+  VKMMathTransformation found;
+  if (scene.fast.Run() != VKMCldBestFitRegistration::kDone || !scene.fast.GetTransformation(found))
+    return std::numeric_limits<double>::infinity();
+  return scene.task.PoseError(found) / Open3dPoseErrorWithOutliers();
+}
+
 const RatioTarget kFast("registration/fast alignment to Open3D's pose vs Open3D point-to-point",
                         FastAlignmentToOpen3dsPose, Open3dIcp, 1.0);
 const RatioTarget kFastWhole("registration/whole fast alignment vs Open3D point-to-point",
@@ -275,6 +308,12 @@ const FigureTarget kOpen3dPose("registration/Open3D point-to-point's pose error"
                                "of the diagonal", kNoLimit);
 const FigureTarget kFastPose("registration/fast alignment's pose error over Open3D's",
                              PoseErrorOverOpen3ds, "", 1.0);
+const FigureTarget kOpen3dOutlierPose(
+    "registration/Open3D point-to-point's pose error, 20 % outliers", Open3dPoseErrorWithOutliers,
+    "of the diagonal", kNoLimit);
+const FigureTarget kFastOutlierPose(
+    "registration/fast alignment's pose error over Open3D's, 20 % outliers",
+    PoseErrorOverOpen3dsWithOutliers, "", 1.0);
 const RatioTarget kFastSteps("registration/fast alignment vs its projections", FastAlignment,
                              FastAlignmentProjections, 1.2);
 

@@ -1,20 +1,105 @@
 #include "inspection/characteristics/Feature.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "VKMBvqScan2DOper.h"
 #include "VKMCldTolerance.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/model/VKMGeoFactory.h"
 
 namespace vkm {
 namespace {
 
-/// How far a section may stray from its circle, in resolutions of its factory: 0.1 model units
-/// at the default resolution, and the same share of a part modelled in other units.
-constexpr double kRoundnessLimit = 100;
+/// Pieces of each segment of a loop that its fit samples at their middles.
+constexpr int kPiecesOfASegment = 8;
+constexpr int kMostFitSteps = 50;
+/// A loop's ends may lie this many float steps of its coordinates apart and still close it.
+constexpr double kClosingFloatSteps = 4;
+
+struct Sample {
+  VKMMathPoint2D point;
+  double weight = 0;
+};
+
+/// The geometric least-squares circle of weighted points in a plane, by Gauss-Newton from their
+/// weighted mean. None when the steps do not settle.
+std::optional<std::pair<VKMMathPoint2D, double>> WeightedCircle(
+    const std::vector<Sample>& samples) {
+  double total = 0;
+  VKMMathVector2D mean;
+  for (const Sample& sample : samples) {
+    total += sample.weight;
+    mean += sample.weight * sample.point.AsVector();
+  }
+  if (!(total > 0)) return std::nullopt;
+  VKMMathPoint2D centre(mean / total);
+  double radius = 0;
+  for (const Sample& sample : samples) radius += sample.weight * sample.point.DistanceTo(centre);
+  radius /= total;
+  if (!(radius > 0)) return std::nullopt;
+
+  for (int step = 0; step < kMostFitSteps; ++step) {
+    // Normal equations of the residuals |p - c| - r in (cx, cy, r).
+    double a[3][3] = {}, b[3] = {};
+    for (const Sample& sample : samples) {
+      const VKMMathVector2D spoke = sample.point - centre;
+      const double length = spoke.Norm();
+      if (length == 0) continue;
+      const double row[3] = {-spoke.x / length, -spoke.y / length, -1};
+      const double residual = length - radius;
+      for (int i = 0; i < 3; ++i) {
+        b[i] -= sample.weight * row[i] * residual;
+        for (int j = 0; j < 3; ++j) a[i][j] += sample.weight * row[i] * row[j];
+      }
+    }
+    const auto det = [](const double m[3][3]) {
+      return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+             m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double full = det(a);
+    if (!(std::abs(full) > 0)) return std::nullopt;
+    double delta[3];
+    for (int k = 0; k < 3; ++k) {
+      double m[3][3];
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m[i][j] = j == k ? b[i] : a[i][j];
+      }
+      delta[k] = det(m) / full;
+    }
+    centre += VKMMathVector2D(delta[0], delta[1]);
+    radius += delta[2];
+    if (!std::isfinite(radius) || radius <= 0) return std::nullopt;
+    if (std::abs(delta[0]) + std::abs(delta[1]) + std::abs(delta[2]) <= 1e-13 * radius) break;
+  }
+  return std::pair{centre, radius};
+}
+
+/// The distance from `point` to the segment from a to b.
+double DistanceToSegment(const VKMMathPoint2D& point, const VKMMathPoint2D& a,
+                         const VKMMathPoint2D& b) {
+  const VKMMathVector2D along = b - a;
+  const double squared = along.SquareNorm();
+  const double t = squared > 0 ? std::clamp(Dot(point - a, along) / squared, 0.0, 1.0) : 0.0;
+  return point.DistanceTo(a + t * along);
+}
+
+/// Whether a polyline of the cut closes on itself, up to the float rounding of its points.
+bool IsClosed(const Polyline& polyline, double resolution) {
+  if (polyline.size() < 4) return false;
+  double magnitude = 0;
+  for (const VKMMathPoint& point : polyline) {
+    magnitude = std::max({magnitude, std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+  }
+  const double floatStep = magnitude * std::numeric_limits<float>::epsilon();
+  return polyline.front().DistanceTo(polyline.back()) <=
+         std::max(2 * resolution, kClosingFloatSteps * floatStep);
+}
 
 }  // namespace
 
@@ -67,7 +152,7 @@ std::optional<RoundSection> RoundSection::Of(std::vector<VKMMathPoint> points, d
   VKMBvqScan2DOper recognizer(resolution);
   recognizer.SetPoints(VKMMathSetOfPointsND(points));
   if (recognizer.ComputeMedianPlane() != 0) return std::nullopt;
-  recognizer.SetTolerance(kRoundnessLimit * resolution);
+  recognizer.SetTolerance(std::numeric_limits<double>::infinity());
   recognizer.Run({0, static_cast<int>(points.size()) - 1}, {VKMBvqScan2DOper::kAskCircle});
 
   VKMMathPlane plane;
@@ -77,28 +162,93 @@ std::optional<RoundSection> RoundSection::Of(std::vector<VKMMathPoint> points, d
       !recognizer.GetCircle(0, radius, plane, start, end, orientation)) {
     return std::nullopt;
   }
-  return RoundSection{std::move(points), plane.GetOrigin()};
+  RoundSection section{std::move(points), plane.GetOrigin()};
+  const auto distance = [&](const VKMMathPoint& point) { return point.DistanceTo(section.centre); };
+  const auto [nearest, farthest] = std::ranges::minmax(section.points, {}, distance);
+  section.nearest = distance(nearest);
+  section.farthest = distance(farthest);
+  return section;
 }
 
-double RoundSection::Circularity() const {
-  const auto radius = [&](const VKMMathPoint& point) { return point.DistanceTo(centre); };
-  const auto [nearest, farthest] = std::ranges::minmax(points, {}, radius);
-  return radius(farthest) - radius(nearest);
-}
-
-std::vector<RoundSection> RoundSections(const VKMCldBody& body, const VKMMathPoint& origin,
-                                        const VKMMathVector& direction, double length, int count) {
-  std::vector<RoundSection> sections;
-  if (!IsAxis(origin, direction)) return sections;
-  VKMZqCloudPolygonCutOper cutter(&body);
-  const double resolution = VKMCldTolerance::ResolutionG0(body.GetFactory());
-  for (int i = 0; i < count; ++i) {
-    const VKMMathPlane plane(origin + direction * (i * length) / (count - 1), direction);
-    if (auto section = RoundSection::Of(CutPoints(cutter, plane), resolution)) {
-      sections.push_back(std::move(*section));
+std::optional<RoundSection> RoundSection::OfLoop(const Polyline& loop, const VKMMathPlane& plane) {
+  // In the plane's frame, about its origin, so that a part far from the origin keeps its digits.
+  std::vector<VKMMathPoint2D> corners;
+  for (std::size_t i = 0; i + 1 < loop.size(); ++i) corners.push_back(plane.Project(loop[i]));
+  if (corners.size() < 3) return std::nullopt;
+  std::vector<Sample> samples;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const VKMMathPoint2D& a = corners[i];
+    const VKMMathPoint2D& b = corners[(i + 1) % corners.size()];
+    const double weight = a.DistanceTo(b) / kPiecesOfASegment;
+    for (int k = 0; k < kPiecesOfASegment; ++k) {
+      samples.push_back({a + ((k + 0.5) / kPiecesOfASegment) * (b - a), weight});
     }
   }
-  return sections;
+  const auto circle = WeightedCircle(samples);
+  if (!circle) return std::nullopt;
+
+  RoundSection section;
+  section.centre = plane.EvalPoint(circle->first);
+  section.nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const VKMMathPoint2D& a = corners[i];
+    const VKMMathPoint2D& b = corners[(i + 1) % corners.size()];
+    section.nearest = std::min(section.nearest, DistanceToSegment(circle->first, a, b));
+    section.farthest = std::max(section.farthest, a.DistanceTo(circle->first));
+    section.points.push_back(plane.EvalPoint(a));
+  }
+  return section;
+}
+
+double RoundSection::Circularity() const { return farthest - nearest; }
+
+bool SectionsAreApart(double length, int count, double resolution) {
+  return count >= 2 && std::isfinite(length) && std::abs(length) / (count - 1) >= resolution;
+}
+
+SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
+                             const VKMMathVector& direction, double length, int count) {
+  SectionSurvey survey;
+  if (!IsAxis(origin, direction) || count < 2) return survey;
+  VKMZqCloudPolygonCutOper cutter(&body);
+  const double resolution = VKMCldTolerance::ResolutionG0(body.GetFactory());
+  VKMMathBox box;
+  for (const VKMMathPoint& point : body.GetPoints()) {
+    if (point.IsFinite()) box.AddInside(point);
+  }
+  // Only the stations whose planes meet the box of the points are cut; the others miss the
+  // feature without a cut, so that a count of stations far beyond it costs nothing.
+  const double step = length / (count - 1);
+  const double margin = resolution / direction.Norm();
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double along = Dot(box.GetCorner(corner) - origin, direction) / direction.SquareNorm();
+    for (const double end : {along - margin, along + margin}) {
+      low = std::min(low, end / step);
+      high = std::max(high, end / step);
+    }
+  }
+  const double first = box.IsEmpty() ? count : std::clamp(std::ceil(low), 0.0, double(count));
+  const double last = box.IsEmpty() ? -1 : std::clamp(std::floor(high), -1.0, count - 1.0);
+  survey.missed = count - std::max(0, static_cast<int>(last - first) + 1);
+  for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
+    const VKMMathPlane plane(origin + direction * (i * step), direction);
+    const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
+    if (polylines.empty()) {
+      ++survey.missed;
+      continue;
+    }
+    bool isMeasured = false;
+    for (const Polyline& polyline : polylines) {
+      if (!IsClosed(polyline, resolution)) continue;
+      if (auto loop = RoundSection::OfLoop(polyline, plane)) {
+        survey.loops.push_back(std::move(*loop));
+        isMeasured = true;
+      }
+    }
+    ++(isMeasured ? survey.measured : survey.unmeasured);
+  }
+  return survey;
 }
 
 }  // namespace vkm

@@ -33,20 +33,42 @@ inline void ShowValue(VKMCldVectors& cell, const VKMMathPoint& point, double val
   cell.AddVector(point, {0, 0, value}, true);
 }
 
-/// A section that is a circle, with its least-squares centre.
+/// A closed loop of a section, or the points of one section, with its least-squares circle.
 struct RoundSection {
-  /// None unless the points are flat within `resolution` and near enough to their circle.
+  /// None unless the points are flat within `resolution` and have a circle. However far the points
+  /// stray from it, the circle is kept: a bad section is measured, not dropped.
   static std::optional<RoundSection> Of(std::vector<VKMMathPoint> points, double resolution);
+  /// The circle of a closed polyline taken as a curve, not as its corners: every stretch weighs by
+  /// its length, and the smallest radius may fall inside a segment. None without a circle.
+  static std::optional<RoundSection> OfLoop(const Polyline& loop, const VKMMathPlane& plane);
 
   /// The largest less the smallest radius.
   double Circularity() const;
 
   std::vector<VKMMathPoint> points;
   VKMMathPoint centre;
+  /// The smallest and largest distances from the centre, over the loop's segments or the points.
+  double nearest = 0;
+  double farthest = 0;
 };
 
-/// Those of `count` even sections, from `origin` to origin + length x direction, that are circles.
-std::vector<RoundSection> RoundSections(const VKMCldBody& body, const VKMMathPoint& origin,
-                                        const VKMMathVector& direction, double length, int count);
+/// What the even sections of a feature gave.
+struct SectionSurvey {
+  /// One for each closed loop that a cut gave.
+  std::vector<RoundSection> loops;
+  /// Stations with at least one loop measured.
+  int measured = 0;
+  /// Stations whose cut met nothing: no section of the feature.
+  int missed = 0;
+  /// Stations whose cut met the feature but gave no loop that could be measured.
+  int unmeasured = 0;
+};
+
+/// Whether `count` even stations over `length` lie at least `resolution` apart.
+bool SectionsAreApart(double length, int count, double resolution);
+
+/// The `count` even sections, from `origin` to origin + length x direction, with their loops.
+SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
+                             const VKMMathVector& direction, double length, int count);
 
 }  // namespace vkm

@@ -31,6 +31,19 @@ bool CanCut(const VKMCldBody* body, int planeCount) {
   return body && body->GetPointSet() && planeCount >= kFewestPlanes;
 }
 
+/// Also stations that lie at least a resolution apart, on an axis.
+bool CanSection(const VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction,
+                double length, int sectionCount) {
+  return CanCut(body, sectionCount) && vkm::IsAxis(origin, direction) &&
+         vkm::SectionsAreApart(length * direction.Norm(), sectionCount,
+                               VKMCldTolerance::ResolutionG0(body->GetFactory()));
+}
+
+/// Nothing measured, or a station that cuts the feature and could not be measured, fails.
+HRESULT StatusOf(const vkm::SectionSurvey& survey) {
+  return survey.measured == 0 || survey.unmeasured > 0 ? E_FAIL : S_OK;
+}
+
 std::optional<VKMMathPoint> OppositeWall(VKMCldProjectionOper& projector, const VKMMathPoint& point,
                                          const VKMMathPoint& centre) {
   VKMMathPoint wall;
@@ -78,19 +91,32 @@ HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoi
                                               const VKMMathVector& direction, const double& length,
                                               const int& sectionCount, float& circularity,
                                               int& measuredSections) {
+  int dropped = 0;
+  return ComputeCircularity(body, origin, direction, length, sectionCount, circularity,
+                            measuredSections, dropped);
+}
+
+HRESULT VKMCldGTCServices::ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
+                                              const VKMMathVector& direction, const double& length,
+                                              const int& sectionCount, float& circularity,
+                                              int& measuredSections, int& droppedSections) {
   circularity = kUnmeasured;
   measuredSections = 0;
-  if (!CanCut(body, sectionCount)) return E_INVALIDARG;
-  const auto sections = vkm::RoundSections(*body, origin, direction, length, sectionCount);
+  droppedSections = 0;
+  if (!CanSection(body, origin, direction, length, sectionCount)) return E_INVALIDARG;
+  const auto survey = vkm::SurveySections(*body, origin, direction, length, sectionCount);
   VKMCldVectors& display = vkm::AddVectorsCell(*body);
   circularity = kNoLargest;
-  for (const RoundSection& section : sections) {
+  for (const RoundSection& section : survey.loops) {
     const double spread = section.Circularity();
     for (const VKMMathPoint& point : section.points) vkm::ShowValue(display, point, spread);
     circularity = std::max(circularity, static_cast<float>(spread));
   }
-  measuredSections = static_cast<int>(sections.size());
-  return sections.empty() ? E_FAIL : S_OK;
+  measuredSections = survey.measured;
+  droppedSections = survey.missed + survey.unmeasured;
+  // A figure that may miss the worst of the feature is not handed out.
+  if (StatusOf(survey) != S_OK) circularity = kNoLargest;
+  return StatusOf(survey);
 }
 
 HRESULT VKMCldGTCServices::ComputeCircularityFromSimpleCircle(VKMCldBody* body,
@@ -111,17 +137,32 @@ HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const doubl
                                                    const VKMMathVector& direction,
                                                    const double& length, const int& sectionCount,
                                                    float& largest, float& smallest) {
-  if (!CanCut(body, sectionCount) || !vkm::IsAxis(origin, direction)) return E_INVALIDARG;
-  const auto sections = vkm::RoundSections(*body, origin, direction, length, sectionCount);
+  int measured = 0, dropped = 0;
+  return ComputeCylinderDiameter(body, nominalDiameter, origin, direction, length, sectionCount,
+                                 largest, smallest, measured, dropped);
+}
+
+HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
+                                                   const VKMMathPoint& origin,
+                                                   const VKMMathVector& direction,
+                                                   const double& length, const int& sectionCount,
+                                                   float& largest, float& smallest,
+                                                   int& measuredSections, int& droppedSections) {
+  largest = kNoLargest;
+  smallest = kNoSmallest;
+  measuredSections = 0;
+  droppedSections = 0;
+  if (!CanSection(body, origin, direction, length, sectionCount)) return E_INVALIDARG;
+  const auto survey = vkm::SurveySections(*body, origin, direction, length, sectionCount);
+  measuredSections = survey.measured;
+  droppedSections = survey.missed + survey.unmeasured;
   VKMCldProjectionOper projector;
   projector.LoadTargets({body}, true);
   projector.SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   VKMCldVectors& display = vkm::AddVectorsCell(*body);
-  largest = kNoLargest;
-  smallest = kNoSmallest;
-  if (sections.empty()) return E_FAIL;
+  if (survey.loops.empty()) return E_FAIL;
 
-  for (const RoundSection& section : sections) {
+  for (const RoundSection& section : survey.loops) {
     for (const VKMMathPoint& point : section.points) {
       const auto wall = OppositeWall(projector, point, section.centre);
       if (!wall || wall->DistanceTo(point) < kShortestChord * nominalDiameter) continue;
@@ -132,7 +173,12 @@ HRESULT VKMCldGTCServices::ComputeCylinderDiameter(VKMCldBody* body, const doubl
       vkm::ShowValue(display, *wall, diameter - nominalDiameter);
     }
   }
-  return largest < 0 ? E_FAIL : S_OK;
+  if (largest < 0 || StatusOf(survey) != S_OK) {
+    largest = kNoLargest;
+    smallest = kNoSmallest;
+    return E_FAIL;
+  }
+  return S_OK;
 }
 
 HRESULT VKMCldGTCServices::ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
@@ -160,15 +206,14 @@ HRESULT VKMCldGTCServices::ComputeMeanLineFromConic(
     VKMMathVector& lineDirection, float& largestDistance, const VKMMathVector* givenDirection,
     const VKMMathPoint* givenOrigin) {
   largestDistance = std::numeric_limits<float>::lowest();
-  if (!CanCut(body, sectionCount) || !vkm::IsAxis(origin, direction) ||
+  if (!CanSection(body, origin, direction, length, sectionCount) ||
       (givenDirection && !vkm::IsAxis(givenOrigin ? *givenOrigin : origin, *givenDirection))) {
     return E_INVALIDARG;
   }
+  const auto survey = vkm::SurveySections(*body, origin, direction, length, sectionCount);
+  if (StatusOf(survey) != S_OK) return E_FAIL;
   Points centres;
-  for (const auto& section : vkm::RoundSections(*body, origin, direction, length, sectionCount)) {
-    centres.push_back(VKMMathPointf(section.centre));
-  }
-  if (centres.empty()) return E_FAIL;
+  for (const RoundSection& section : survey.loops) centres.push_back(VKMMathPointf(section.centre));
 
   if (givenDirection) {
     lineOrigin = givenOrigin ? *givenOrigin : PositionneAxeDansNuage(centres, *givenDirection);

@@ -1,7 +1,6 @@
 #include "VKMCldGTCServices.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldCylinder.h"
@@ -55,14 +54,21 @@ std::vector<Points> Slices(const Points& sorted, std::size_t size, const VKMMath
 using Deviations = std::vector<std::pair<int, VKMMathVector>>;
 
 Deviations DeviationsOf(const VKMCldUniCell& cell, const VKMMathTransformation& transformation,
-                        VKMCldProjectionOper& projector) {
+                        VKMCldProjectionOper& projector, int& unmeasured) {
   Deviations deviations;
   for (const int position : cell.GetPositions()) {
     const VKMMathPoint point = transformation * cell.GetPointAt(position);
     VKMMathPoint foot;
-    if (projector.Run(point) && projector.GetResult(foot, VKMCldProjectionOper::kExact) !=
-                                    VKMCldProjectionOper::kNoProjection) {
-      deviations.emplace_back(position, VKMMathPointf(foot).ToDouble() - point);
+    VKMMathVector normal;
+    // The nearest point of the bounded faces, on their borders too; a point whose projection
+    // stays on the tessellation is not measured, and the caller is told.
+    if (projector.Run(point) &&
+        projector.GetResult(foot, VKMCldProjectionOper::kExact) !=
+            VKMCldProjectionOper::kNoProjection &&
+        projector.GetNormal(normal)) {
+      deviations.emplace_back(position, foot - point);
+    } else {
+      ++unmeasured;
     }
   }
   return deviations;
@@ -77,9 +83,7 @@ HRESULT VKMCldGTCServices::ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& o
   const Points points = body->GetPoints();
   if (points.empty()) return E_FAIL;
   std::vector<double> xyz = body->GetCoordinatesByNumber<double>(body->GetPointNumbers());
-  std::cout << "new VKMCldCylinder" << std::endl;
   VKMCldCylinder cylinder(*body);
-  std::cout << "Run VKMCldCylinder" << std::endl;
   if (!cylinder.InitEquation(static_cast<int>(points.size()), xyz.data())) return E_FAIL;
   origin = cylinder.Center();
   axis = cylinder.Axis().Normalized();
@@ -131,11 +135,13 @@ HRESULT VKMCldGTCServices::ComputeProfileOfASurface(VKMCldBody* body,
   projector.LoadTargets(nominal, true);
 
   std::vector<std::pair<const VKMCldUniCell*, Deviations>> measured;
+  int unmeasured = 0;
   for (const VKMCldUniCell* cell : body->GetUniCells()) {
     if (dynamic_cast<const VKMCldVectors*>(cell)) continue;  // what an earlier measure displays
-    measured.emplace_back(cell, DeviationsOf(*cell, transformation, projector));
+    measured.emplace_back(cell, DeviationsOf(*cell, transformation, projector, unmeasured));
   }
-  if (std::ranges::all_of(measured, [](auto& entry) { return entry.second.empty(); }))
+  if (unmeasured > 0 ||
+      std::ranges::all_of(measured, [](auto& entry) { return entry.second.empty(); }))
     return E_FAIL;
 
   for (const auto& [cell, deviations] : measured) {
@@ -153,7 +159,7 @@ HRESULT VKMCldGTCServices::ComputeTransfoByBestFit(VKMCldBody* body,
                                                    VKMMathTransformation& transformation) {
   if (!body) return E_INVALIDARG;
   const std::vector<int> numbers = body->GetActivePointNumbers();
-  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(numbers);
+  const std::vector<double> xyz = body->GetCoordinatesByNumber<double>(numbers);
   const auto found = vkm::SteadyBestFit(nominal, xyz);
   if (found) transformation = *found;
   return found ? S_OK : E_FAIL;

@@ -161,4 +161,12 @@ double ResolutionOf(const VKMListPtrVKMGeometry& targets) {
   return VKMCldTolerance::TolG0(VKMCldTolerance::GetTolerance(first));
 }
 
+VKMMathBox TargetBox(const VKMListPtrVKMGeometry& targets) {
+  VKMMathBox box;
+  for (int i = 1; i <= targets.Size(); ++i) {
+    if (targets[i]) box.AddInside(targets[i]->GetBoundingBox());
+  }
+  return box;
+}
+
 }  // namespace vkm

@@ -25,7 +25,7 @@ void PrepareProjector(VKMCldProjectionOper& projector,
 /// their projections find in the cache what the last one used.
 std::vector<int> SpatialOrder(std::span<const float> xyz);
 
-/// The box of the loaded points, which a rigid motion moves most at one of its corners.
+/// The box of the loaded points.
 VKMMathBox BoxOf(std::span<const float> xyz);
 
 /// Tells when the steps of a registration have come to rest: the last step, and what the steps
@@ -78,6 +78,25 @@ VKMMathTransformation Power(const VKMMathTransformation& step, double times,
 
 /// The resolution of the first target's factory.
 double ResolutionOf(const VKMListPtrVKMGeometry& targets);
+
+/// The box of all targets.
+VKMMathBox TargetBox(const VKMListPtrVKMGeometry& targets);
+
+/// A point farther than this many sizes of the targets from their centre is no point of the part.
+inline constexpr double kFarthestInTargetSizes = 1e6;
+
+/// Whether every point is finite and within `kFarthestInTargetSizes` of the targets' centre.
+template <class Real>
+bool ArePointsOfTheTargets(std::span<const Real> xyz, const VKMListPtrVKMGeometry& targets) {
+  const VKMMathBox box = TargetBox(targets);
+  const double reach =
+      kFarthestInTargetSizes * std::max(box.GetDiagonal().Norm(), ResolutionOf(targets));
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    const VKMMathPoint point(xyz[i], xyz[i + 1], xyz[i + 2]);
+    if (!point.IsFinite() || !(point.DistanceTo(box.GetCenter()) <= reach)) return false;
+  }
+  return true;
+}
 
 /// Counts the steps of a run for its callback.
 class Progress {
@@ -135,27 +154,6 @@ auto ValidPairs(Pairs&& pairs) {
 template <class Pair>
 double SquareGap(const Pair& pair) {
   return (pair.moving - pair.projected).ToDouble().SquareNorm();
-}
-
-/// Always from the loaded coordinates, so that rounding does not add up over the steps.
-template <class Pairs>
-bool MovePairs(Pairs&& pairs, std::span<const float> xyz, const VKMMathTransformation& motion) {
-  const float* loaded = xyz.data();
-  for (auto& pair : pairs) {
-    pair.moving = VKMMathPointf(motion * VKMMathPoint(loaded));
-    loaded += 3;
-  }
-  return !xyz.empty();
-}
-
-template <class Pair>
-void ProjectPair(Pair& pair, VKMCldProjectionOper& projector,
-                 VKMCldProjectionOper::VKMCldPrjResultType type) {
-  pair.isValid = projector.Run(pair.moving);
-  if (!pair.isValid) return;
-  VKMMathPoint foot;
-  pair.isValid = projector.GetResult(foot, type) == VKMCldProjectionOper::kOrthogonal;
-  pair.projected = VKMMathPointf(foot);
 }
 
 /// False, with zeros, without a valid pair.

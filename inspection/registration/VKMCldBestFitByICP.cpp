@@ -21,6 +21,7 @@ VKMCldBestFitByICP& VKMCldBestFitByICP::operator=(const VKMCldBestFitByICP& othe
   if (this == &other) return *this;
   VKMCldBestFitRegistration::operator=(other);
   _resultType = other._resultType;
+  _centre = other._centre;
   _xyz = other._xyz;
   _pairs = other._pairs;
   _context = other._context;
@@ -33,6 +34,7 @@ VKMCldBestFitByICP::~VKMCldBestFitByICP() = default;
 
 bool VKMCldBestFitByICP::LoadTargets(const VKMListPtrVKMGeometry& targets) {
   _targets = targets;
+  _centre = vkm::TargetBox(targets).GetCenter();
   vkm::PrepareProjector(*_projector, _resultType);
   return _projector->LoadTargets(targets, false);
 }
@@ -41,7 +43,8 @@ bool VKMCldBestFitByICP::LoadMovingPoints(int count, const float* xyz) {
   if (count < 1 || !xyz) return false;
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
   vkm::FillPairs(_pairs, count);
-  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, {});
+  _transformation = {};
+  return Transformation();
 }
 
 HRESULT VKMCldBestFitByICP::SetProgressTaskUI(void* context) {
@@ -53,7 +56,9 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
   StartRun();
   vkm::Progress progress(_callback, _context, kAnnouncedSteps);
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
-  if (!Transformation() || !Projection()) return EndRun(kNotDone);
+  if (!vkm::ArePointsOfTheTargets(_xyz, _targets) || !Transformation() || !Projection()) {
+    return EndRun(kNotDone);
+  }
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
   if (!Distances(_statistics, _tolerance)) return EndRun(kNotDone);
 
@@ -61,7 +66,7 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
     if (!BestFit(step)) break;
-    _transformation = step * _transformation;
+    Accumulate(step);
     Statistics statistics;
     if (!Transformation() || !Projection() || !Distances(statistics, _tolerance)) break;
     if (!KeepImprovement(statistics)) break;
@@ -70,7 +75,13 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
 }
 
 bool VKMCldBestFitByICP::Projection() {
-  for (PointPair& pair : vkm::AllPairs(_pairs)) vkm::ProjectPair(pair, *_projector, _resultType);
+  for (PointPair& pair : vkm::AllPairs(_pairs)) {
+    pair.isValid = _projector->Run(_centre + pair.moving.ToDouble().AsVector());
+    if (!pair.isValid) continue;
+    VKMMathPoint foot;
+    pair.isValid = _projector->GetResult(foot, _resultType) == VKMCldProjectionOper::kOrthogonal;
+    pair.projected = VKMMathPointf(VKMMathPoint(foot - _centre));
+  }
   return !vkm::ValidPairs(vkm::AllPairs(_pairs)).empty();
 }
 
@@ -83,7 +94,19 @@ bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
 }
 
 bool VKMCldBestFitByICP::Transformation() {
-  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, _transformation);
+  const VKMMathTransformation pose = VKMMathTransformation(-_centre.AsVector()) * _transformation *
+                                     VKMMathTransformation(_centre.AsVector());
+  const float* loaded = _xyz.data();
+  for (PointPair& pair : vkm::AllPairs(_pairs)) {
+    pair.moving = VKMMathPointf(pose * VKMMathPoint(VKMMathPoint(loaded) - _centre));
+    loaded += 3;
+  }
+  return !_xyz.empty();
+}
+
+void VKMCldBestFitByICP::Accumulate(const VKMMathTransformation& step) {
+  _transformation = VKMMathTransformation(_centre.AsVector()) * step *
+                    VKMMathTransformation(-_centre.AsVector()) * _transformation;
 }
 
 bool VKMCldBestFitByICP::FarPoints(const Statistics& statistics) {

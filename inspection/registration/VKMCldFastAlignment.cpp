@@ -14,8 +14,16 @@ using Rows = std::array<double, 9>;
 
 constexpr int kMaxFittingSteps = 100;
 constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
-/// The points beyond the threshold that a pose at rest may leave out as outliers.
-constexpr double kFarShare = 0.25;
+/// A pair farther than this many robust spreads of the distances is an outlier.
+constexpr double kTrimmingSpreads = 4;
+/// The spread of distances |N(0, s)| over their median.
+constexpr double kSpreadOverMedian = 1.4826;
+/// The share of the projected points that a pose at rest may leave out.
+constexpr double kMostLeftOut = 0.3;
+/// Points that stopped short of their pose lie just beyond the trimming distance, up to this many
+/// times it; outliers seldom do.
+constexpr double kShortOfPose = 3;
+constexpr double kMostShortOfPose = 0.01;
 
 VKMMath3x3Matrix MatrixOf(const double* rows) {
   return VKMMath3x3Matrix::FromRows(VKMMathVector(rows), VKMMathVector(rows + 3),
@@ -74,6 +82,8 @@ bool VKMCldFastAlignment::LoadTargets(const VKMListPtrVKMGeometry& targets) {
   _resultType = vkm::RegistrationResultType();
   _projector = SharedProjector(targets);
   _resolution = vkm::ResolutionOf(targets);
+  _targets = targets;
+  _centre = vkm::TargetBox(targets).GetCenter();
   if (!_projector.Get()) return false;
   // The shared operator may hold another list with the same first target, or a coarser sag.
   vkm::PrepareProjector(*_projector.Get(), _resultType);
@@ -85,7 +95,13 @@ bool VKMCldFastAlignment::LoadMovingPoints(int count, const float* xyz) {
   _xyz = {xyz, 3 * static_cast<std::size_t>(count)};
   vkm::FillPairs(_pairs, count);
   _order = vkm::SpatialOrder(_xyz);
-  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, {});
+  _transformation = {};
+  return _ApplyTransformation({});
+}
+
+VKMMathTransformation VKMCldFastAlignment::LocalPose() const {
+  return VKMMathTransformation(-_centre.AsVector()) * _transformation *
+         VKMMathTransformation(_centre.AsVector());
 }
 
 void VKMCldFastAlignment::SetConstrainedAxis(const double* axis) {
@@ -118,15 +134,18 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
 
   vkm::Progress progress(_callback, _context, kAnnouncedSteps);
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
-  if (!_ApplyTransformation({}) || !_ComputeProjections() || !_ComputeStatistics(_statistics)) {
+  if (!vkm::ArePointsOfTheTargets(_xyz, _targets) || !_ApplyTransformation({}) ||
+      !_ComputeProjections() || !_ComputeStatistics(_statistics)) {
     return EndRun(kNotDone);
   }
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
 
   Rows frame{};
   if (_isAxisConstrained) _ComputeRotMatrixBetween2Vect(_axis, {0, 0, 1}, frame.data());
-  const VKMMathBox box = vkm::BoxOf(_xyz);
+  VKMMathBox box;
+  for (const Pair& pair : vkm::AllPairs(_pairs)) box.AddInside(pair.moving.ToDouble());
   vkm::Convergence convergence(box, _resolution);
+  const VKMMathPoint localOrigin(_origin - _centre);
   for (int i = 1; i <= kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
@@ -134,12 +153,12 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
                               ? _ComputeBestFit2D(frame.data(), _axis.ToArray().data(), step)
                               : _ComputeBestFit3D(step);
     if (!isFitted) break;
-    const VKMMathTransformation before = _transformation;
+    const VKMMathTransformation before = LocalPose();
     const PairDistances& previous = ValidDistances();
     const bool isSteady = convergence.IsSteady(step, before);
     // About the constrained origin, a step carried on still leaves it in place.
     const VKMMathPoint centre =
-        _isAxisConstrained && _isOriginConstrained ? _origin : before * box.GetCenter();
+        _isAxisConstrained && _isOriginConstrained ? localOrigin : before * box.GetCenter();
     Statistics statistics;
     if (!Advance(isSteady ? step : convergence.Carried(step, centre), step, previous, convergence,
                  statistics)) {
@@ -151,9 +170,8 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     const double gain = isPlain ? MeanGain(previous).Gain() : 0;
     _statistics = statistics;
     _statistics.iterationCount = i;
-    const bool isAtRest = isSteady || (isPlain && _precision > 0 && std::abs(gain) < _precision);
-    if (isAtRest || !(gain >= 0)) {
-      return EndRun(isAtRest && HasReachedThreshold() ? kDone : kNotDone);
+    if (isSteady || !(gain >= 0)) {
+      return EndRun(isSteady && HoldsItsInliers() ? kDone : kNotDone);
     }
   }
   return EndRun(kNotDone);
@@ -175,12 +193,29 @@ bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
   return moveAndMeasure(fitted);
 }
 
-bool VKMCldFastAlignment::HasReachedThreshold() const {
-  std::size_t projected = 0;
+bool VKMCldFastAlignment::HoldsItsInliers() const {
+  std::size_t projected = 0, shortOfPose = 0;
   for (const PointPair& pair : vkm::AllPairs(_pairs)) {
-    projected += pair.squareDistance != kNoDistance;
+    if (pair.squareDistance == kNoDistance) continue;
+    ++projected;
+    const double distance = std::sqrt(pair.squareDistance);
+    shortOfPose += distance > _trimming && distance <= kShortOfPose * _trimming;
   }
-  return kFarShare * projected >= projected - _statistics.pairCount;
+  const auto leftOut = static_cast<double>(projected - _statistics.pairCount);
+  return leftOut <= kMostLeftOut * projected && shortOfPose <= kMostShortOfPose * projected;
+}
+
+double VKMCldFastAlignment::TrimmingDistance() const {
+  std::vector<double> distances;
+  for (const PointPair& pair : vkm::AllPairs(_pairs)) {
+    if (pair.squareDistance == kNoDistance) continue;
+    if (_threshold > 0 && pair.squareDistance > vkm::Square(_threshold)) continue;
+    distances.push_back(std::sqrt(pair.squareDistance));
+  }
+  if (distances.empty()) return std::numeric_limits<double>::infinity();
+  const auto middle = distances.begin() + distances.size() / 2;
+  std::ranges::nth_element(distances, middle);
+  return std::max(kTrimmingSpreads * kSpreadOverMedian * *middle, _resolution);
 }
 
 const VKMCldFastAlignment::PairDistances& VKMCldFastAlignment::ValidDistances() {
@@ -199,8 +234,8 @@ VKMCldFastAlignment::LikeForLike VKMCldFastAlignment::MeanGain(
   auto pair = pairs.begin();
   for (const double square : previous) {
     if (square != kNoDistance && pair->squareDistance != kNoDistance) {
-      means.before += std::sqrt(square);
-      means.after += std::sqrt(pair->squareDistance);
+      means.before += square;
+      means.after += pair->squareDistance;
       ++count;
     }
     ++pair;
@@ -213,7 +248,7 @@ double VKMCldFastAlignment::FittedMean(const VKMMathTransformation& step) const 
   double sum = 0;
   int count = 0;
   for (const PointPair& pair : vkm::ValidPairs(vkm::AllPairs(_pairs))) {
-    sum += (step * pair.moving.ToDouble()).DistanceTo(pair.projected.ToDouble());
+    sum += (step * pair.moving.ToDouble()).SquareDistanceTo(pair.projected.ToDouble());
     ++count;
   }
   return count == 0 ? 0 : sum / count;
@@ -228,11 +263,15 @@ bool VKMCldFastAlignment::_ComputeProjections() {
       __builtin_prefetch(&vkm::PairAt(_pairs, _order[place + kFetchAhead]));
     }
     PointPair& pair = vkm::PairAt(_pairs, _order[place]);
-    vkm::ProjectPair(pair, *_projector.Get(), _resultType);
+    ProjectAboutCentre(pair);
     pair.squareDistance = kNoDistance;
     if (!pair.isValid) continue;
     pair.squareDistance = vkm::SquareGap(pair);
     pair.isValid = _threshold <= 0 || pair.squareDistance <= vkm::Square(_threshold);
+  }
+  _trimming = TrimmingDistance();
+  for (PointPair& pair : vkm::AllPairs(_pairs)) {
+    pair.isValid = pair.isValid && pair.squareDistance <= vkm::Square(_trimming);
   }
   return !vkm::ValidPairs(vkm::AllPairs(_pairs)).empty();
 }
@@ -241,9 +280,26 @@ bool VKMCldFastAlignment::_ComputeStatistics(Statistics& statistics) const {
   return vkm::MeasurePairs(vkm::AllPairs(_pairs), _tolerance, statistics);
 }
 
+// `step` is taken about the targets' centre, like the pairs' coordinates.
 bool VKMCldFastAlignment::_ApplyTransformation(const VKMMathTransformation& step) {
-  _transformation = step * _transformation;
-  return vkm::MovePairs(vkm::AllPairs(_pairs), _xyz, _transformation);
+  const VKMMathTransformation toPlace(_centre.AsVector()), toLocal(-_centre.AsVector());
+  _transformation = toPlace * step * toLocal * _transformation;
+  const VKMMathTransformation pose = LocalPose();
+  const float* loaded = _xyz.data();
+  for (PointPair& pair : vkm::AllPairs(_pairs)) {
+    pair.moving = VKMMathPointf(pose * VKMMathPoint(VKMMathPoint(loaded) - _centre));
+    loaded += 3;
+  }
+  return !_xyz.empty();
+}
+
+void VKMCldFastAlignment::ProjectAboutCentre(PointPair& pair) {
+  VKMCldProjectionOper& projector = *_projector.Get();
+  pair.isValid = projector.Run(_centre + pair.moving.ToDouble().AsVector());
+  if (!pair.isValid) return;
+  VKMMathPoint foot;
+  pair.isValid = projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kOrthogonal;
+  pair.projected = VKMMathPointf(VKMMathPoint(foot - _centre));
 }
 
 bool VKMCldFastAlignment::_ComputeBarycenters(PointPair& centroids) const {
@@ -262,7 +318,8 @@ bool VKMCldFastAlignment::_ComputeBestFit3D(VKMMathTransformation& step) const {
 
 bool VKMCldFastAlignment::_ComputeBestFit2D(const double* frame, const double* axis,
                                             VKMMathTransformation& step) const {
-  PointPair centres{VKMMathPointf(_origin), VKMMathPointf(_origin)};
+  const VKMMathPointf localOrigin(VKMMathPoint(_origin - _centre));
+  PointPair centres{localOrigin, localOrigin};
   if (_xyz.empty() || (!_isOriginConstrained && !_ComputeBarycenters(centres))) return false;
   const VKMMathVector unit = VKMMathVector(axis).Normalized();
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <cstdint>
+#include <ostream>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/math/Predicates.h"
 #include "platform/math/PrincipalAxes.h"
 
@@ -79,6 +83,84 @@ EdgeKey EdgeInto(const TriangleKey& facet, int vertex) {
   return {};
 }
 
+/// A grid of cells over the cube about the Gauss sphere, in which each arc is entered wherever it
+/// passes, so that an arc is tested only against those that share a cell with it. Points sampled
+/// along an arc half a cell apart leave none of it farther than a quarter cell from a sample, so an
+/// arc is entered in every cell that comes within a quarter cell of a sample: two arcs that meet
+/// then share the cell of the point where they meet, and no pair is missed.
+class ArcGrid {
+public:
+  explicit ArcGrid(std::size_t arcCount)
+      : _cell(std::clamp(
+            2 * std::sqrt(4 * VKMPI / static_cast<double>(std::max<std::size_t>(arcCount, 1))),
+            1e-4, 0.5)) {}
+
+  void Add(const VKMMathVector& from, const VKMMathVector& to, int arc) {
+    ForCells(from, to, [&](std::uint64_t key) {
+      std::vector<int>& entries = _cells[key];
+      if (entries.empty() || entries.back() != arc) entries.push_back(arc);
+    });
+  }
+
+  /// Calls `visit` for each arc entered in a cell that the arc from `from` to `to` passes, perhaps
+  /// more than once.
+  template <class Visit>
+  void ForNear(const VKMMathVector& from, const VKMMathVector& to, Visit visit) const {
+    ForCells(from, to, [&](std::uint64_t key) {
+      if (const auto found = _cells.find(key); found != _cells.end()) {
+        for (const int arc : found->second) visit(arc);
+      }
+    });
+  }
+
+private:
+  template <class Visit>
+  void ForCells(const VKMMathVector& from, const VKMMathVector& to, Visit visit) const {
+    const VKMMathVector start = from.Normalized(), end = to.Normalized();
+    const double angle = std::atan2(Cross(start, end).Norm(), Dot(start, end));
+    const int pieces = std::max(1, static_cast<int>(std::ceil(angle / (_cell / 2))));
+    const double reach = _cell / 4 * 1.01 + 1e-12;
+    std::uint64_t last = ~std::uint64_t{0};
+    for (int i = 0; i <= pieces; ++i) {
+      // Even steps of angle along the great circle; a tiny arc is its chord.
+      const double t = static_cast<double>(i) / pieces;
+      const VKMMathVector sample =
+          angle > 1e-6
+              ? (std::sin((1 - t) * angle) * start + std::sin(t * angle) * end) / std::sin(angle)
+              : ((1 - t) * start + t * end).Normalized();
+      int low[3], high[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = Index(sample[axis] - reach);
+        high[axis] = Index(sample[axis] + reach);
+      }
+      for (int x = low[0]; x <= high[0]; ++x) {
+        for (int y = low[1]; y <= high[1]; ++y) {
+          for (int z = low[2]; z <= high[2]; ++z) {
+            const std::uint64_t key = (std::uint64_t(x) << 42) | (std::uint64_t(y) << 21) | z;
+            if (key != last) visit(key);
+            last = key;
+          }
+        }
+      }
+    }
+  }
+
+  int Index(double coordinate) const {
+    return static_cast<int>(std::floor((std::clamp(coordinate, -2.0, 2.0) + 2) / _cell));
+  }
+
+  double _cell;
+  std::unordered_map<std::uint64_t, std::vector<int>> _cells;
+};
+
+/// A pair that may carry the thinnest slab, by the width that the pair itself gives.
+struct Candidate {
+  double width;
+  VKMMathVector normal;
+  int first;
+  int second;
+};
+
 }  // namespace
 
 VKMCldZPMOper::VKMCldZPMOper(const std::vector<VKMMathPoint>* points, int count,
@@ -123,7 +205,7 @@ bool VKMCldZPMOper::Run() {
   } else if (IsPoint(_firstEdge.first)) {
     ParallelPlaneIncludingPoints(_points[_firstEdge.first], _edgeEdge.normal);
   } else {
-    std::cerr << "Pas de minimum slab" << std::endl;
+    VKMHWBOutput::GetOut() << "VKMCldZPMOper: no slab holds the points" << std::endl;
     return false;
   }
   return true;
@@ -169,18 +251,34 @@ void VKMCldZPMOper::MinimumWidthAntipodalPairEE() {
     ridges.push_back({edge, {first, second}, {-first, -second}});
   }
 
-  for (const Ridge& a : ridges) {
+  ArcGrid grid(ridges.size());
+  for (std::size_t i = 0; i < ridges.size(); ++i) {
+    grid.Add(ridges[i].arc.start, ridges[i].arc.end, static_cast<int>(i));
+  }
+  std::vector<Candidate> candidates;
+  std::vector<int> lastSeen(ridges.size(), -1);
+  for (std::size_t i = 0; i < ridges.size(); ++i) {
+    const Ridge& a = ridges[i];
     const VKMMathPoint& onA = _points[a.key.first];
     const VKMMathVector alongA = _points[a.key.second] - onA;
-    for (const Ridge& b : ridges) {
-      if (!IntersectionBetweenTwoDualEdges(a.arc, b.mirrored) || ShareAPoint(a.key, b.key))
-        continue;
+    grid.ForNear(a.mirrored.start, a.mirrored.end, [&](int other) {
+      if (lastSeen[other] == static_cast<int>(i)) return;
+      lastSeen[other] = static_cast<int>(i);
+      const Ridge& b = ridges[other];
+      if (!IntersectionBetweenTwoDualEdges(a.arc, b.mirrored) || ShareAPoint(a.key, b.key)) return;
       const VKMMathPoint& onB = _points[b.key.first];
       const VKMMathVector normal = Cross(alongA, _points[b.key.second] - onB).Normalized();
-      if (Narrow(_edgeEdge, std::abs(Dot(normal, onB - onA)), normal)) {
-        _firstEdge = a.key;
-        _secondEdge = b.key;
-      }
+      candidates.push_back({std::abs(Dot(normal, onB - onA)), normal, static_cast<int>(i), other});
+    });
+  }
+  // The thinnest candidate first: measuring one on the whole hull costs its size, and once one is
+  // measured every wider one is passed over at once.
+  std::ranges::sort(candidates, {}, &Candidate::width);
+  for (const Candidate& candidate : candidates) {
+    if (!(candidate.width < _edgeEdge.width)) break;
+    if (Narrow(_edgeEdge, candidate.width, candidate.normal)) {
+      _firstEdge = ridges[candidate.first].key;
+      _secondEdge = ridges[candidate.second].key;
     }
   }
 }
@@ -201,17 +299,49 @@ void VKMCldZPMOper::MinimumWidthAntipodalPairFV() {
     firstEdges.try_emplace(edge.second, edge);
   }
 
-  for (const int vertex : _hullVertices) {
-    if (!firstEdges.contains(vertex)) continue;
-    const std::vector<VKMMathVector> loop = DistinctNormals(CreateLoop(vertex, firstEdges[vertex]));
-    if (loop.size() < 3) continue;
-    for (const auto& [key, normal] : faces) {
-      if (!PointInsideALoop(loop, -normal) || HasVertex(key, vertex)) continue;
-      const double width = std::abs(Dot(normal, _points[vertex] - _points[key.Winding()[0]]));
-      if (Narrow(_faceVertex, width, normal)) {
-        _vertex = vertex;
-        _face = {key.first, key.second, key.third};
-      }
+  // The vertex antipodal to a face is the hull's farthest one against the face's normal, which a
+  // climb along the hull's edges finds; the faces are taken in the hull's order, so that each climb
+  // starts near the end of the last.
+  std::vector<std::vector<int>> neighbours(_points.size());
+  for (const auto& [edge, facets] : _edges) {
+    neighbours[edge.first].push_back(edge.second);
+    neighbours[edge.second].push_back(edge.first);
+  }
+  const auto farthestAlong = [&](const VKMMathVector& direction, int start) {
+    int vertex = start;
+    for (std::size_t climbs = 0; climbs < _hullVertices.size(); ++climbs) {
+      const auto higher = std::ranges::find_if(neighbours[vertex], [&](int other) {
+        return Dot(direction, _points[other] - _points[vertex]) > 0;
+      });
+      if (higher == neighbours[vertex].end()) break;
+      vertex = *higher;
+    }
+    return vertex;
+  };
+
+  std::vector<Candidate> candidates;
+  int vertex = firstEdges.empty() ? -1 : firstEdges.begin()->first;
+  for (std::size_t i = 0; i < faces.size() && vertex >= 0; ++i) {
+    const auto& [key, normal] = faces[i];
+    vertex = farthestAlong(-normal, vertex);
+    if (HasVertex(key, vertex)) continue;
+    const double width = std::abs(Dot(normal, _points[vertex] - _points[key.Winding()[0]]));
+    candidates.push_back({width, normal, static_cast<int>(i), vertex});
+  }
+  std::ranges::sort(candidates, {}, &Candidate::width);
+  for (const Candidate& candidate : candidates) {
+    if (!(candidate.width < _faceVertex.width)) break;
+    const int antipode = candidate.second;
+    if (!firstEdges.contains(antipode)) continue;
+    // A face whose normal meets a corner of the vertex's loop has a parallel face, whose slab is
+    // one of two edges.
+    const std::vector<VKMMathVector> loop =
+        DistinctNormals(CreateLoop(antipode, firstEdges[antipode]));
+    if (loop.size() < 3 || !PointInsideALoop(loop, -candidate.normal)) continue;
+    if (Narrow(_faceVertex, candidate.width, candidate.normal)) {
+      const TriangleKey& key = faces[candidate.first].key;
+      _vertex = antipode;
+      _face = {key.first, key.second, key.third};
     }
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
 #include "VKMCldMCCylinderOper.h"
@@ -7,6 +9,7 @@
 #include "VKMZqCloudPolygonCutOper.h"
 #include "platform/math/VKMMathLine.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -26,13 +29,14 @@ constexpr double kAxisTolerance = 0.01 * VKMDegreeToRadian;
 
 /// An open tube of length 100. `radius` takes the angle and the height.
 VKMCldBody* Tube(VKMGeoFactory* factory, int rings, int segments,
-                 const std::function<double(double, double)>& radius) {
+                 const std::function<double(double, double)>& radius,
+                 const VKMMathTransformation& motion = kSkewMotion) {
   IndexedMesh mesh = TubeMesh(1, 100, segments, rings - 1);
   for (VKMMathPoint& p : mesh.points) {
     const double r = radius(std::atan2(p.y, p.x), p.z);
     p = {r * p.x, r * p.y, p.z};
   }
-  return MakeMeshBody(factory, Moved(mesh, kSkewMotion), Precision::Float);
+  return MakeMeshBody(factory, Moved(mesh, motion), Precision::Float);
 }
 
 TEST(Characteristics, OfAThreeLobedTube) {
@@ -150,8 +154,10 @@ TEST(Characteristics, LeftOverPointsMakeFurtherSlices) {
 
 TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
   const ScopedFactory factory;
-  VKMCldBody* oval =
-      Tube(factory, 5, 60, [](double angle, double) { return 20 + 0.5 * std::cos(2 * angle); });
+  // A strip along the axis: every cut meets it and none closes a loop.
+  IndexedMesh strip = GridMesh(4, 100);
+  for (VKMMathPoint& p : strip.points) p = {p.x - 2, 0, p.y};
+  VKMCldBody* oval = MakeMeshBody(factory, Moved(strip, kSkewMotion));
   VKMCldBody* round = Tube(factory, 5, 360, [](double, double) { return 20; });
   VKMCldBody* empty = MakeCloudBody(factory);
   VKMMathPoint origin;
@@ -182,42 +188,145 @@ TEST(Characteristics, NothingMeasuredNeverLooksLikeAGoodPart) {
   }
 }
 
-TEST(Characteristics, CircularityOfANoisyTubeComesWithItsSectionCount) {
-  // Gaussian radial noise gives each section of 360 points a spread of about six deviations. A
-  // section that strays too far from its circle is dropped, and with it perhaps the worst of the
-  // part: the count says so.
-  const struct {
-    double noise;
-    bool allMeasured;
-    bool noneMeasured;
-  } cases[] = {{0.002, true, false}, {0.035, false, false}, {0.2, false, true}, {2, false, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.noise);
+TEST(Characteristics, CircularityOfANoisyTubeMeasuresEverySection) {
+  // Gaussian radial noise gives each section of 360 points a spread of about six deviations,
+  // however large it is: no section is dropped for straying from its circle.
+  for (const double noise : {0.002, 0.035, 0.2, 2.0}) {
+    SCOPED_TRACE(noise);
     const ScopedFactory factory;
     Random random;
     VKMCldBody* tube =
-        Tube(factory, 100, 360, [&](double, double) { return 20 + random.Gaussian(c.noise); });
+        Tube(factory, 100, 360, [&](double, double) { return 20 + random.Gaussian(noise); });
     float circularity = 0;
-    int measured = -1;
-    const HRESULT status = Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength,
-                                                        10, circularity, measured);
-    EXPECT_EQ(status == S_OK, measured > 0);
-    EXPECT_EQ(measured == 10, c.allMeasured);
-    EXPECT_EQ(measured == 0, c.noneMeasured);
-    if (status == S_OK) {
-      EXPECT_GT(circularity, 2 * c.noise);
-      EXPECT_LT(circularity, 10 * c.noise);
-    } else {
-      EXPECT_EQ(status, E_FAIL);
-      EXPECT_EQ(circularity, -1);
-    }
+    int measured = -1, dropped = -1;
+    EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, 10,
+                                           circularity, measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(10, 0));
+    EXPECT_GT(circularity, 2 * noise);
+    EXPECT_LT(circularity, 10 * noise);
   }
 }
 
-TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
+TEST(Characteristics, ADentedBoreShowsItsDentInEveryForm) {
+  // A dent of `depth` across one station only, on a noisy bore, tilted and far from the origin.
+  // The least-squares centre of the dented section moves away from the dent by less than a tenth
+  // of its depth, so the spread lies within a tenth of it, plus the noise.
+  const VKMMathTransformation far(kSkewMotion.GetMatrix(),
+                                  kSkewMotion.GetVector() + VKMMathVector(1e5, -1e5, 1e5));
+  const struct {
+    double depth, noise;
+    int sections;
+    const VKMMathTransformation* motion;
+  } cases[] = {{1, 0.01, 10, &kSkewMotion},
+               {0.1, 0.01, 10, &kSkewMotion},
+               {0.5, 0.05, 20, &kSkewMotion},
+               {0.12, 0.01, 30, &far},
+               {1, 0.05, 30, &far}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " " << c.noise << " " << c.sections);
+    const ScopedFactory factory;
+    Random random;
+    const double dentHeight = 5 + kStationsLength * 3 / (c.sections - 1);
+    const auto radius = [&](double angle, double height) {
+      const double across = std::abs(angle) / 0.4, along = std::abs(height - dentHeight) / 1.2;
+      const double dent = across < 1 && along < 1 ? c.depth * (1 - across) * (1 - along) : 0;
+      return 20 - dent + random.Gaussian(c.noise / 3);
+    };
+    // Rings every quarter unit, so that the dent's apex lies on a ring at the dented station.
+    VKMCldBody* bore = Tube(factory, 401, 360, radius, *c.motion);
+    const VKMMathPoint first = *c.motion * VKMMathPoint(0, 0, 5);
+    const VKMMathVector axis = *c.motion * VKMMathVector(0, 0, 1);
+    float circularity = 0, largest = 0, smallest = 0;
+    int measured = -1, dropped = -1;
+    EXPECT_EQ(Services::ComputeCircularity(bore, first, axis, kStationsLength, c.sections,
+                                           circularity, measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(c.sections, 0));
+    EXPECT_GT(circularity, 0.9 * c.depth);
+    EXPECT_LT(circularity, 1.1 * c.depth + 2 * c.noise);
+    EXPECT_EQ(Services::ComputeCylinderDiameter(bore, 40, first, axis, kStationsLength, c.sections,
+                                                largest, smallest, measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(c.sections, 0));
+    EXPECT_LT(smallest, 40 - 0.9 * c.depth);
+  }
+}
+
+TEST(Characteristics, SectionsCloserThanTheResolutionAreRefusedAndThoseBeyondTheFeatureMiss) {
+  const ScopedFactory factory;
+  VKMCldBody* tube = Tube(factory, 10, 36, [](double, double) { return 20; });
+  float circularity = 0, largest = 0, smallest = 0;
+  int measured = -1;
+  for (const int count : {90'002, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, count,
+                                           circularity, measured),
+              E_INVALIDARG);
+    EXPECT_EQ(Services::ComputeCylinderDiameter(tube, 40, kFirstStation, kAxis, kStationsLength,
+                                                count, largest, smallest),
+              E_INVALIDARG);
+  }
+  EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, NAN, 10, circularity),
+            E_INVALIDARG);
+
+  // Stations a unit apart far beyond the tube miss it, and cost no cut; backwards too.
+  int dropped = -1;
+  for (const double direction : {1.0, -1.0}) {
+    SCOPED_TRACE(direction);
+    EXPECT_EQ(Services::ComputeCircularity(tube, kFoot + 94.5 * kAxis, direction * kAxis, 2e9,
+                                           2'000'000'001, circularity, measured, dropped),
+              S_OK);
+    EXPECT_EQ(measured, direction > 0 ? 6 : 95);
+    EXPECT_EQ(dropped, 2'000'000'001 - measured);
+  }
+}
+
+TEST(Characteristics, ACutThatGivesNoLoopFailsTheMeasure) {
+  // A tube with a gap in its wall around one station: the cut there meets the feature and closes
+  // no loop, so the worst of the bore may lie there.
+  const ScopedFactory factory;
+  IndexedMesh mesh = TubeMesh(20, 100, 90, 99);
+  IndexedMesh gapped{mesh.points, {}};
+  for (const auto& triangle : mesh.triangles) {
+    const VKMMathPoint& a = mesh.points[triangle[0]];
+    if (!(a.z > 48 && a.z < 51 && a.x > 19)) gapped.triangles.push_back(triangle);
+  }
+  VKMCldBody* tube = MakeMeshBody(factory, Moved(gapped, kSkewMotion));
+  float circularity = 0;
+  int measured = -1, dropped = -1;
+  EXPECT_EQ(Services::ComputeCircularity(tube, kFirstStation, kAxis, kStationsLength, 19,
+                                         circularity, measured, dropped),
+            E_FAIL);
+  EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
+  EXPECT_EQ(circularity, -1);
+  float largest = 0, smallest = 0;
+  EXPECT_EQ(Services::ComputeCylinderDiameter(tube, 40, kFirstStation, kAxis, kStationsLength, 19,
+                                              largest, smallest, measured, dropped),
+            E_FAIL);
+  EXPECT_EQ(std::pair(largest, smallest), std::pair(-1.0F, 1e6F));
+  EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
+}
+
+TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
+  // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
+  // circumscribed one's centre, and its radii run from the apothem to the circumradius.
+  for (const int bands : {7, 99}) {
+    SCOPED_TRACE(bands);
+    const ScopedFactory factory;
+    VKMCldBody* prism = MakeMeshBody(factory, Moved(TubeMesh(10, 100, 64, bands), kSkewMotion));
+    float circularity = 0;
+    EXPECT_EQ(
+        Services::ComputeCircularity(prism, kFirstStation, kAxis, kStationsLength, 13, circularity),
+        S_OK);
+    EXPECT_NEAR(circularity, 10 * (1 - std::cos(VKMPI / 64)), 2e-5);
+  }
+}
+
+TEST(Characteristics, SectionsFollowTheResolution) {
   // A bore of radius 0.02 in a model in metres, 12 mm off the origin, at a resolution of 1e-6,
-  // meshed coarsely and with edges of 1.3e-4: lobes of 2e-5 are measured, lobes of 2e-3 are far
-  // from round and measure nothing. The sections lie between the rings of the mesh, where rounding
+  // meshed coarsely and with edges of 1.3e-4: lobes of 2e-5 and lobes of 2e-3, far from round,
+  // are both measured. The sections lie between the rings of the mesh, where rounding
   // alone would decide which side of a ring a cut takes.
   const VKMMathTransformation motion(kSkewMotion.GetMatrix(), 1e-3 * kSkewMotion.GetVector());
   const VKMMathVector axis = motion * VKMMathVector(0, 0, 1);
@@ -235,17 +344,42 @@ TEST(Characteristics, RoundnessLimitFollowsTheResolution) {
       int measured = -1;
       const HRESULT status = Services::ComputeCircularity(bore, motion * VKMMathPoint(0, 0, 0.0052),
                                                           axis, 0.09, 5, circularity, measured);
-      if (lobe < 1e-4) {
-        EXPECT_EQ(status, S_OK);
-        EXPECT_EQ(measured, 5);
-        // The cut runs along the chords of the segments, inside the vertices.
-        const double sagitta = 0.02 * (1 - std::cos(VKMPI / segments));
-        EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
-      } else {
-        EXPECT_EQ(status, E_FAIL);
-        EXPECT_EQ(measured, 0);
-      }
+      EXPECT_EQ(status, S_OK);
+      EXPECT_EQ(measured, 5);
+      // The cut runs along the chords of the segments, inside the vertices.
+      const double sagitta = 0.02 * (1 - std::cos(VKMPI / segments));
+      EXPECT_NEAR(circularity, 2 * lobe + sagitta, 0.1 * lobe);
     }
+  }
+}
+
+TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
+  // The cut points are floats: far from the origin they are rounded to some millionths of the
+  // distance, which bounds how far a copy may differ. Scaled by 1e-3 the lobes are finer than the
+  // resolution, and the copy is no measure of the same bore.
+  IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
+  for (VKMMathPoint& p : mesh.points) {
+    const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x));
+    p = {r * p.x, r * p.y, p.z};
+  }
+  mesh = Moved(mesh, kSkewMotion);
+  float reference = 0;
+  for (const MeshVariant& variant : InvarianceTable(mesh)) {
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* bore = MakeMeshBody(factory, variant.mesh);
+    float circularity = 0;
+    int measured = 0, dropped = 0;
+    ASSERT_EQ(Services::ComputeCircularity(bore, OnVariant(variant, kFirstStation),
+                                           variant.motion * kAxis, kStationsLength, 10, circularity,
+                                           measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(10, 0));
+    if (variant.name == "as given") reference = circularity;
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_NEAR(circularity / variant.scale, reference, 1e-4 * reference + rounding);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 #include "VKMCldZPMOper.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/math/Predicates.h"
 #include "tests/support/FormShapes.h"
 #include "tests/support/MeshShapes.h"
@@ -91,10 +93,15 @@ TEST(MinimumZone, HasNoSlabForPointsWithoutAHull) {
     EXPECT_FALSE(hull.ComputeConvexHull3D());
     EXPECT_EQ(hull.GetNbFacet() + hull.GetNbPointConvexHull3D(), 0);
 
+    std::ostringstream diagnostics;
+    std::ostream* const previous = VKMHWBOutput::Redirect(&diagnostics);
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     bool found = true;
     VKMCldZPMOper zone = ZoneOf(points, &found);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pas de minimum slab\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout(), "");
+    VKMHWBOutput::Redirect(previous);
+    EXPECT_NE(diagnostics.str(), "");
     EXPECT_FALSE(found);
     EXPECT_EQ(zone.GetMinimumWidthEE(), VKMdoubleMax);
     EXPECT_EQ(zone.GetMinimumWidthFV(), VKMdoubleMax);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldGTCServices.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/math/VKMMathLine.h"
+#include "platform/model/VKMGeoFactory.h"
+#include "platform/topology/Builders.h"
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -125,16 +131,18 @@ TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
   ASSERT_TRUE(projector.LoadTargets({_cube}, false));
   VKMMathVector movingSum, projectedSum;
   int count = 0;
+  // The pairs are about the centre of the targets' box.
+  const VKMMathPoint centre = _cube->GetBoundingBox().GetCenter();
   for (std::size_t i = 0; i < moved.size(); ++i) {
-    const VKMMathPointf moving(&_xyz[3 * i]);
+    const VKMMathPointf moving(VKMMathPoint(VKMMathPoint(&_xyz[3 * i]) - centre));
     VKMMathPoint foot;
-    if (!projector.Run(moving.ToDouble()) ||
+    if (!projector.Run(centre + moving.ToDouble().AsVector()) ||
         projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
             VKMCldProjectionOper::kOrthogonal) {
       continue;
     }
     movingSum += moving.AsVector().ToDouble();
-    projectedSum += VKMMathPointf(foot).AsVector().ToDouble();
+    projectedSum += VKMMathPointf(VKMMathPoint(foot - centre)).AsVector().ToDouble();
     ++count;
   }
   ASSERT_GT(count, 0);
@@ -147,8 +155,10 @@ TEST_F(RegistrationTest, IcpStepTakesTheFloatCentroidOntoThatOfTheProjections) {
 class SteppedAlignment : public VKMCldFastAlignment {
 public:
   /// The first step, fitted about the constrained axis when one is set, and the two centres it
-  /// was fitted about: the centroids, or the constrained origin as floats.
-  std::optional<std::pair<VKMMathTransformation, PointPair>> FirstStep() {
+  /// was fitted about: the centroids, or the constrained origin as floats. Both are about the
+  /// centre of the targets' box.
+  std::optional<std::pair<VKMMathTransformation, PointPair>> FirstStep(
+      const VKMMathPoint& targetsCentre) {
     PointPair centres;
     if (!_ComputeProjections() || !_ComputeBarycenters(centres)) return std::nullopt;
     double axis[3];
@@ -162,7 +172,8 @@ public:
     if (IsConstrainedAxis() && IsConstrainedOrigin()) {
       double origin[3];
       GetConstrainedOrigin(origin);
-      centres.moving = centres.projected = VKMMathPointf(VKMMathPoint(origin));
+      centres.moving = centres.projected =
+          VKMMathPointf(VKMMathPoint(VKMMathPoint(origin) - targetsCentre));
     }
     return std::pair(step, centres);
   }
@@ -188,7 +199,7 @@ TEST_F(RegistrationTest, AlignmentStepTakesTheFloatCentreOntoThatOfTheProjection
     fast.SetConstrainedOrigin(origin.ToArray().data());
     fast.SetConstrainedOrigin(c.isThroughOrigin);
     Load(fast, Moved(_points, _motion));
-    const auto step = fast.FirstStep();
+    const auto step = fast.FirstStep(_cube->GetBoundingBox().GetCenter());
     ASSERT_TRUE(step);
     const auto& [motion, centres] = *step;
     EXPECT_LT((motion * centres.moving.ToDouble()).DistanceTo(centres.projected.ToDouble()), 1e-9);
@@ -279,13 +290,17 @@ TEST_F(RegistrationTest, FastAlignmentLeavesOutliersOut) {
   EXPECT_EQ(statistics.pairCount, std::ssize(_points));
 }
 
-TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOffIsNotDone) {
-  // Points 30 above the top face project onto it, beyond the threshold: the cube alone fixes the
-  // pose, but a run cannot tell such points from points that it stopped short of.
+TEST_F(RegistrationTest, FastAlignmentAtRestWithTooManyOfItsPointsLeftOutIsNotDone) {
+  // Points 30 above the top face project onto it, far beyond the trimming distance: the cube alone
+  // fixes the pose, but past 30 % of the points a run cannot tell such points from points that it
+  // stopped short of.
   const struct {
     double farShare;
     Registration::Code code;
-  } cases[] = {{0.2, Registration::kDone}, {0.3, Registration::kNotDone}};
+  } cases[] = {{0.1, Registration::kDone},
+               {0.2, Registration::kDone},
+               {0.28, Registration::kDone},
+               {0.35, Registration::kNotDone}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.farShare);
     Points scan = _points;
@@ -293,12 +308,15 @@ TEST_F(RegistrationTest, FastAlignmentAtRestWithMoreThanAQuarterOfItsPointsFarOf
     for (int i = 0; i < farCount; ++i) {
       scan.push_back(kSkewMotion * VKMMathPoint(5 + 3 * (i % 31), 5 + 0.3 * (i / 31), 130));
     }
-    VKMCldFastAlignment fast;
-    fast.SetThreshold(10);
-    Load(fast, Moved(scan, _motion));
-    EXPECT_EQ(fast.Run(), c.code);
-    VKMMathTransformation found;
-    if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+    for (const double threshold : {10.0, 0.0}) {
+      SCOPED_TRACE(threshold);
+      VKMCldFastAlignment fast;
+      fast.SetThreshold(threshold);
+      Load(fast, Moved(scan, _motion));
+      EXPECT_EQ(fast.Run(), c.code);
+      VKMMathTransformation found;
+      if (fast.GetTransformation(found)) ExpectIdentity(found * _motion, 1e-3, 1e-3);
+    }
   }
 }
 
@@ -472,6 +490,212 @@ TEST_F(RegistrationTest, BestFitOfAPerfectPartConvergesAndItsProfileIsZero) {
     double profile = -1;
     ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(scan, nominal, found, profile), S_OK);
     EXPECT_LT(profile, 1e-3);
+  }
+}
+
+/// Points on a grid of every face of a block of the frame, at most `step` apart and at least four
+/// across a side, none on an edge.
+Points BlockSurfacePoints(const VKMMathVector& size, double step) {
+  Points local;
+  const auto grid = [&](int a, int b, int c) {
+    const double du = std::min(step, size[a] / 4), dv = std::min(step, size[b] / 4);
+    for (double u = du / 2; u < size[a]; u += du) {
+      for (double v = dv / 2; v < size[b]; v += dv) {
+        for (const double w : {0.0, size[c]}) {
+          VKMMathPoint p;
+          p[a] = u;
+          p[b] = v;
+          p[c] = w;
+          local.push_back(p);
+        }
+      }
+    }
+  };
+  grid(0, 1, 2);
+  grid(1, 2, 0);
+  grid(2, 0, 1);
+  return Moved(local);
+}
+
+TEST_F(RegistrationTest, BestFitRestsAtTheTruePoseOfABladeAndOfALoneFace) {
+  // Points that slide past a face's border pair with the border, so that a perfect part comes to
+  // rest where it belongs, and measures a profile of nothing.
+  VKMCylinder* surface = _factory->CreateCylinder(SkewFrame({20, -5, 3}), 20);
+  const double quarter = VKMPI / 2;
+  VKMBody* patch = BuildShellBody(
+      *_factory, {{BuildPatchFace(*surface, VKMSurLimits(VKMCrvLimits(-quarter, quarter),
+                                                         VKMCrvLimits(0, 30)))}});
+  Points onPatch;
+  for (int i = 0; i <= 30; ++i) {
+    for (int j = 0; j <= 15; ++j) {
+      const double angle = -quarter + VKMPI * i / 30;
+      onPatch.push_back(kSkewMotion * VKMMathPoint(20 + 20 * std::cos(angle),
+                                                   -5 + 20 * std::sin(angle), 3 + 2 * j));
+    }
+  }
+  const struct {
+    const char* name;
+    VKMBody* nominal;
+    Points truth;
+    VKMMathPoint middle;
+    double shift;
+  } cases[] = {
+      {"blade", MakeBrepBlock(_factory, SkewFrame(), 100, 30, 0.5),
+       BlockSurfacePoints({100, 30, 0.5}, 1), kSkewMotion * VKMMathPoint(50, 15, 0.25), 1.04},
+      {"cylinder face", patch, onPatch, kSkewMotion * VKMMathPoint(30, -5, 18), 0.5},
+  };
+  for (const auto& c : cases) {
+    for (const double degrees : {3.0, 5.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << degrees);
+      const VKMMathTransformation motion =
+          VKMMathTransformation(c.shift * VKMMathVector(0.6, -0.64, 0.48)) *
+          Turn(degrees, {1, 2, 3}, c.middle);
+      VKMCldBody* scan = MakeCloudBody(_factory, Moved(c.truth, motion));
+      VKMMathTransformation found;
+      ASSERT_EQ(VKMCldGTCServices::ComputeTransfoByBestFit(scan, {c.nominal}, found), S_OK);
+      double largest = 0;
+      for (const VKMMathPoint& p : c.truth) {
+        largest = std::max(largest, p.DistanceTo(found * motion * p));
+      }
+      EXPECT_LT(largest, 0.01);
+      double profile = -1;
+      ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(scan, {c.nominal}, found, profile),
+                S_OK);
+      EXPECT_LT(profile, 0.01);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, BestFitRefusesPointsThatAreNotFiniteOrAbsurd) {
+  const MachinedPart part(_factory);
+  for (const double bad : {double(NAN), 1e30, double(INFINITY)}) {
+    SCOPED_TRACE(bad);
+    Points scan = part.Scan(0);
+    scan[100].y = bad;
+    const VKMMathTransformation untouched(VKMMathVector(7, 8, 9));
+    VKMMathTransformation found = untouched;
+    EXPECT_EQ(VKMCldGTCServices::ComputeTransfoByBestFit(MakeCloudBody(_factory, scan),
+                                                         {part.block, part.cylinder}, found),
+              E_FAIL);
+    EXPECT_EQ(found, untouched);
+  }
+}
+
+TEST(Profile, IsTheExactDistanceToTheBoundedFaces) {
+  // Points over a round hole in a square face have no foot on the face: their nearest point is on
+  // the hole's circle, not on the tessellation's chords.
+  const ScopedFactory factory;
+  constexpr double kHole = 4;
+  VKMBody* face = MakeBrepFaceWithHole(factory, SkewFrame(), 20, kHole);
+  Points local;
+  double exact = 0;
+  for (int i = 0; i < 50; ++i) {
+    const double angle = VKM2PI * (i + 0.3) / 50;
+    for (const double radius : {1.0, 3.0, 5.0, 8.0}) {
+      const double height = 0.1 * (1 + i % 3);
+      local.emplace_back(radius * std::cos(angle), radius * std::sin(angle), height);
+      exact = std::max(exact, radius < kHole ? std::hypot(kHole - radius, height) : height);
+    }
+  }
+  double profile = -1;
+  ASSERT_EQ(VKMCldGTCServices::ComputeProfileOfASurface(MakeCloudBody(factory, Moved(local)),
+                                                        {face}, {}, profile),
+            S_OK);
+  EXPECT_NEAR(profile, exact, 1e-6);
+}
+
+TEST_F(RegistrationTest, BothRegistrationsRefusePointsThatAreNotFiniteOrAbsurd) {
+  for (const float bad : {NAN, 1e30F, INFINITY}) {
+    SCOPED_TRACE(bad);
+    Points scan = Moved(_points, _motion);
+    VKMCldFastAlignment fast;
+    VKMCldBestFitByICP icp;
+    for (Registration* oper :
+         {static_cast<Registration*>(&fast), static_cast<Registration*>(&icp)}) {
+      Load(*oper, scan);
+      _xyz[301] = bad;
+      EXPECT_EQ(oper->Run(), Registration::kNotDone);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFarFromTheOriginRestsAtItsPose) {
+  // A million from the origin the points' floats are 0.06 apart; the work about the targets'
+  // centre keeps the pose that their rounding allows, and the run's rest floor follows the part.
+  const VKMMathTransformation far =
+      VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6)) * kSkewMotion;
+  const Points truth = Moved(BoxMesh({0, 0, 0}, {100, 100, 100}, 40).points, far);
+  VKMCldPolygon* cube =
+      MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), far), Precision::Double);
+  const VKMMathPoint middle = far * VKMMathPoint(50, 50, 50);
+  const VKMMathTransformation motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3}, middle);
+  VKMCldFastAlignment fast;
+  Load(fast, Moved(truth, motion), cube);
+  VKMMathTransformation found;
+  ASSERT_EQ(fast.Run(), Registration::kDone);
+  ASSERT_TRUE(fast.GetTransformation(found));
+  double largest = 0;
+  for (const VKMMathPoint& p : truth) largest = std::max(largest, p.DistanceTo(found * motion * p));
+  EXPECT_LT(largest, 0.01);
+}
+
+TEST_F(RegistrationTest, APrecisionNeverStopsAFastAlignmentThatIsStillMoving) {
+  // A noisy machined part: a positive precision only ends a run whose motion is at rest, and the
+  // run, judged on the squares that its fit minimises, is not cut short by the noise.
+  const MachinedPart part(_factory);
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 20, 15);
+  const VKMMathTransformation motion =
+      VKMMathTransformation(VKMMathVector(0.3, -0.2, 0.4)) * Turn(3, {1, 2, 3}, middle);
+  const Points truth = part.Scan(0.02);
+  for (const double precision : {0.0, 1e-5, 1e-4}) {
+    SCOPED_TRACE(precision);
+    VKMCldFastAlignment fast;
+    fast.SetPrecision(precision);
+    _xyz = Flattened<float>(Moved(truth, motion));
+    ASSERT_TRUE(fast.LoadTargets({part.block, part.cylinder}));
+    ASSERT_TRUE(fast.LoadMovingPoints(static_cast<int>(truth.size()), _xyz.data()));
+    VKMMathTransformation found;
+    ASSERT_EQ(fast.Run(), Registration::kDone);
+    ASSERT_TRUE(fast.GetTransformation(found));
+    double largest = 0;
+    for (const VKMMathPoint& p : truth) {
+      largest = std::max(largest, p.DistanceTo(found * motion * p));
+    }
+    EXPECT_LT(largest, 0.01);
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFindsThePoseOnEveryCopyOfTheTarget) {
+  // The same scan, on each copy of a lumpy sheet, comes to the copy's own pose. The rest is judged
+  // in the model's resolution, which a scaled copy does not scale: scaled by 1e3 it asks for a
+  // thousand times the steps, scaled by 1e-3 it is coarse.
+  const auto height = [](double x, double y) { return 8 * std::sin(x / 9) * std::cos(y / 7); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(60, 60, 100, 100, height), kSkewMotion);
+  const VKMMathTransformation motion = VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) *
+                                       Turn(2, {1, 2, 3}, kSkewMotion * VKMMathPoint(50, 50, 0));
+  for (const MeshVariant& variant : InvarianceTable(sheet)) {
+    if (variant.scale != 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldPolygon* target = MakeMesh(factory, variant.mesh, Precision::Double);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    Points truth, scan;
+    for (const VKMMathPoint& p : sheet.points) {
+      truth.push_back(OnVariant(variant, p));
+      scan.push_back(variant.motion * (motion * (back * truth.back())));
+    }
+    VKMCldFastAlignment fast;
+    Load(fast, scan, target);
+    VKMMathTransformation found;
+    ASSERT_EQ(fast.Run(), Registration::kDone);
+    ASSERT_TRUE(fast.GetTransformation(found));
+    double largest = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      largest = std::max(largest, truth[i].DistanceTo(found * scan[i]));
+    }
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_LT(largest, 2e-3 + rounding);
   }
 }
 

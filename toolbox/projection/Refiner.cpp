@@ -83,11 +83,19 @@ ProjectionResult Refiner::ExactProjection(const Hit& hit, const VKMMathPoint& po
     }
   } else if (const auto start = InterpolateParameters(hit)) {
     FaceProjector& projector = ProjectorOf(*start->face);
-    const std::optional<VKMSurParam> param =
-        direction ? projector.Along(point, *direction) : projector.Nearest(point, start->param);
-    if (param) {
-      StandardEvaluation({start->face, *param}, hit, result);
+    if (direction) {
+      if (const auto param = projector.Along(point, *direction)) {
+        StandardEvaluation({start->face, *param}, hit, result);
+        if (result.normal.IsZero()) result.normal = VKMMathVector::Axis(0);
+      }
+    } else if (const auto foot = projector.NearestOnFace(point, start->param)) {
+      // Past the face's border its nearest point lies on an edge or at a vertex: within the body
+      // where the edge joins another face, on the body's own border where it bounds this one only.
+      StandardEvaluation({start->face, foot->param}, hit, result);
       if (result.normal.IsZero()) result.normal = VKMMathVector::Axis(0);
+      result.point = foot->point;
+      result.position =
+          foot->border && IsFree(*foot->border) ? Engine::kNotOrthogonal : Engine::kOrthogonal;
     }
   }
   return result;
@@ -181,6 +189,15 @@ FaceProjector& Refiner::ProjectorOf(VKMFace& face) {
   std::unique_ptr<FaceProjector>& projector = _projectors[&face];
   if (!projector) projector = std::make_unique<FaceProjector>(face, _configuration);
   return *projector;
+}
+
+bool Refiner::IsFree(const VKMEdge& edge) {
+  if (_faceCounts.empty()) {
+    for (const VKMFace* face : _body->GetAllFaces()) {
+      for (const VKMEdge* bounding : face->GetAllEdges()) ++_faceCounts[bounding];
+    }
+  }
+  return _faceCounts[&edge] < 2;
 }
 
 bool Refiner::IsReversed(const VKMFace* face) {

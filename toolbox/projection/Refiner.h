@@ -11,6 +11,7 @@ class VKMBody;
 class VKMCldPolygon;
 class VKMCldScan;
 class VKMCldUniCell;
+class VKMEdge;
 class VKMSoftwareConfiguration;
 
 namespace vkm {
@@ -35,7 +36,8 @@ public:
   ~Refiner();
 
   /// Projects `point` on the face or edge that was hit: along `direction` if there is one and it is
-  /// a face, otherwise to the nearest point.
+  /// a face, otherwise to the nearest point of the bounded face, on its border too, which is not
+  /// orthogonal where the border is the body's own.
   ProjectionResult ExactProjection(const Hit& hit, const VKMMathPoint& point,
                                    const std::optional<VKMMathVector>& direction);
   ProjectionResult LinearApproximation(const Hit& hit);
@@ -53,6 +55,8 @@ private:
   void EvaluateOnPatch(const Hit& hit, ProjectionResult& result) const;
   FaceProjector& ProjectorOf(VKMFace& face);
   bool IsReversed(const VKMFace* face);
+  /// Whether no other face of the body meets the edge.
+  bool IsFree(const VKMEdge& edge);
 
   // At most one of these two is set.
   VKMCldPolygon* _mesh;
@@ -62,6 +66,7 @@ private:
   bool _isConverted = false;
   FaceCharts _charts;
   std::unordered_map<const VKMFace*, short> _senses;
+  std::unordered_map<const VKMEdge*, int> _faceCounts;
   std::unordered_map<const VKMFace*, std::unique_ptr<FaceProjector>> _projectors;
 };
 

@@ -163,12 +163,21 @@ TEST_P(ProjectionOnBodies, FindsTheExactHitAlongADirection) {
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
-TEST_P(ProjectionOnBodies, KeepsTheMeshPointWhenTheExactOneIsOffTheFace) {
+TEST_P(ProjectionOnBodies, PastTheBorderTheNearestPointLiesOnIt) {
+  // Over the hole, the plane's foot is off the face: the nearest point of the face is on the
+  // hole's circle; past a side of the square it is on that side, and past a corner the corner.
   Load({MakeBrepFaceWithHole(factory, SkewFrame(), 20, 4)});
-  const VKMMathPoint foot = Foot({1, 0.5, 2}, Oper::kExact);
-  EXPECT_NEAR(foot.AsVector().Norm(), 4, 0.051);
-  EXPECT_EQ(position, Oper::kNotOrthogonal);
-  EXPECT_FALSE(hasNormal);
+  const struct {
+    VKMMathPoint point, foot;
+  } cases[] = {{{1, 0.5, 2}, VKMMathPoint(4 * VKMMathVector(1, 0.5, 0).Normalized())},
+               {{12, 3, -1}, {10, 3, 0}},
+               {{13, -11, 0.5}, {10, -10, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y);
+    EXPECT_TRUE(Near(Foot(c.point, Oper::kExact), c.foot, 1e-6));
+    EXPECT_EQ(position, Oper::kNotOrthogonal);
+    EXPECT_TRUE(hasNormal);
+  }
 }
 
 TEST_P(ProjectionOnBodies, RefinesOnWires) {
