@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "curves/WireGauge.h"
 #include "curves/onsupport/DriftedCurve.h"
 #include "curves/onsupport/PointsToSmooth.h"
 #include "platform/base/VKMEnvironment.h"
@@ -102,6 +103,20 @@ ScopedGeometry<VKMBody> Smooth(VKMGeoFactory& factory, const VKMMathSetOfPointsN
   return {&factory, smoother.GetResult()};
 }
 
+/// Whether the wire keeps near the points that it smooths and, when every user point lies on the
+/// support, near the support. Take-off runs leave the support on purpose.
+bool IsFaithful(const Binding& binding, const VKMBody& wire, const VKMMathSetOfPointsND& set,
+                const Sketch& sketch) {
+  const std::vector<VKMMathPoint> samples = set.GetPoints();
+  const bool isOnSupport = std::ranges::all_of(sketch.points, &UserPoint::isOnSupport);
+  const SurfaceDistance toSupport = [&](const VKMMathPoint& point) {
+    return binding.DistanceTo(point);
+  };
+  const double tolerance = sketch.tolerance3D;
+  const auto deviation = WireDeviation(wire, samples, tolerance, isOnSupport ? toSupport : nullptr);
+  return deviation && *deviation <= kMostWireDeviation * tolerance;
+}
+
 void MapUserPoints(const VKMEdge& edge, std::vector<UserPoint>& points) {
   const VKMCurve& curve = *edge.GetCurve();
   const CurveDistance distance(curve, edge.GetLimits());
@@ -118,9 +133,11 @@ ScopedGeometry<VKMBody> BuildWire(const Binding& binding, Sketch& sketch) {
 
   const auto polyline = Discretize(*drifted, sketch);
   if (!polyline) return {};
-  const VKMMathSetOfPointsND set = SetOfPointsToSmooth(binding, *polyline, sketch.points);
-  ScopedGeometry<VKMBody> smoothed = Smooth(factory, set, sketch);
+  const auto set = SetOfPointsToSmooth(binding, *polyline, sketch.points, sketch.tolerance3D);
+  if (!set) return {};
+  ScopedGeometry<VKMBody> smoothed = Smooth(factory, *set, sketch);
   if (!smoothed || smoothed->GetAllEdges().size() != 1) return {};
+  if (!IsFaithful(binding, *smoothed, *set, sketch)) return {};
   MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
   return smoothed;
 }
