@@ -58,6 +58,21 @@ double DistanceTo(const BoxTree& tree, const VKMMathPoint& point) {
   return hit ? std::sqrt(hit->squareDistance) : VKMMathInfinite;
 }
 
+/// Between two samples a wire on a curved surface bends away from their chord: by less than this
+/// share of the chord up to a turn of 90 degrees.
+constexpr double kChordBend = 0.25;
+
+/// From the polyline of the samples, less the bend that its nearest chord allows.
+double StrayFrom(const BoxTree& tree, std::span<const VKMMathPoint> samples,
+                 const VKMMathPoint& point) {
+  const auto hit = tree.Nearest(point);
+  if (!hit) return VKMMathInfinite;
+  const std::size_t first = hit->number;
+  const double chord =
+      first + 1 < samples.size() ? samples[first].DistanceTo(samples[first + 1]) : 0;
+  return std::max(0.0, std::sqrt(hit->squareDistance) - kChordBend * chord);
+}
+
 }  // namespace
 
 std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMathPoint> samples,
@@ -81,7 +96,7 @@ std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMath
   const BoxTree fitted = PolylineTree({&fittedPoints, 1});
   for (const std::vector<VKMMathPoint>& points : edgePoints) {
     for (const VKMMathPoint& point : points) {
-      if (isFollowing) largest = std::max(largest, DistanceTo(fitted, point));
+      if (isFollowing) largest = std::max(largest, StrayFrom(fitted, samples, point));
       if (!toSurface) continue;
       const auto distance = toSurface(point);
       if (!distance) return std::nullopt;
