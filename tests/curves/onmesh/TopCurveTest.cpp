@@ -8,6 +8,7 @@
 #include "platform/topology/VKMVertex.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/curves/onmesh/DrawnCurve.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/Random.h"
 
 namespace vkm::test {
@@ -216,6 +217,44 @@ TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
     EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
   }
   EXPECT_GT(kept, 0);
+}
+
+TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
+  // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  const auto onLeg = [&](double degrees, double height) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return VKMMathPoint(kLegRadius * std::cos(angle), kLegRadius * std::sin(angle), height);
+  };
+  const VKMMathVector view(-1, 0.2, -0.3);
+  const struct {
+    const char* name;
+    Points picks;
+  } strokes[] = {{"in front", {onLeg(-40, 30), onLeg(0, 34), onLeg(40, 38)}},
+                 {"round behind", {onLeg(-60, 30), onLeg(90, 40), onLeg(200, 50)}}};
+  const ScopedFactory factory;
+  for (const auto& stroke : strokes) {
+    SCOPED_TRACE(stroke.name);
+    for (const MeshVariant& copy : InvarianceTable(leg)) {
+      SCOPED_TRACE(copy.name);
+      VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      const VKMMathVector seen = copy.motion * view;
+      for (const VKMMathPoint& pick : stroke.picks) {
+        curve.AddPoint(OnVariant(copy, pick).ToArray().data(), seen.ToArray().data());
+      }
+      curve.SetContinuity(2, Curve::kTangent);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      ASSERT_EQ(wire.status, 0);
+      const VKMMathTransformation back = *copy.motion.Inverse();
+      EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+    }
+  }
 }
 
 }  // namespace
