@@ -73,6 +73,9 @@ std::optional<Binding::Hit> Binding::FirstInSight(const VKMMathPoint& point,
         continue;
       }
       _projector->GetNormal(hit.normal);
+      // A point of a scan or a cloud lies beside the line: the hit is where the line passes it, so
+      // that the hits of a row of lines keep their order.
+      hit.point = eye + Dot(hit.point - eye, along) * along;
       // A wider search only finds points nearer to the eye.
       if (hit.point.DistanceTo(point) <= reach) found = hit;
       break;

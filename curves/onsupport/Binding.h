@@ -42,8 +42,8 @@ public:
   /// The first surface that an eye looking along `direction` through the point sees from outside
   /// the support: on a mesh the first crossing of the line, on a scan or a cloud the point nearest
   /// the eye of those within `tolerance` of the line, or failing any, within up to
-  /// `kWidestSightRadius` tolerances. Refused when it lies farther than `reach` from the point; the
-  /// eye on the other side of the support is then asked.
+  /// `kWidestSightRadius` tolerances, taken where the line passes it. Refused when it lies farther
+  /// than `reach` from the point; the eye on the other side of the support is then asked.
   std::optional<Hit> FirstInSight(const VKMMathPoint& point, const VKMMathVector& direction,
                                   double tolerance, double reach) const;
 
