@@ -110,7 +110,8 @@ std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
     if (i > 0) {
       Span span = ProjectSpan(binding, drifted, points[i - 1], points[i], tolerance3D);
       const bool isOnSupport = points[i - 1].isOnSupport && points[i].isOnSupport;
-      if (isOnSupport && !std::ranges::all_of(span, &S_LocalTessPoint::isKept)) return std::nullopt;
+      if (isOnSupport && !span.empty() && std::ranges::none_of(span, &S_LocalTessPoint::isKept))
+        return std::nullopt;
       AddTakeOffs(span, points[i - 1], points[i]);
       for (const S_LocalTessPoint& sample : span) {
         if (sample.isKept) set.AddNewPoint(sample.point, resolution);

@@ -14,9 +14,9 @@ namespace vkm::onsupport {
 constexpr double kSightReach = 100;
 
 /// The user's points, and between them the polyline of the drifted curve pulled onto the support.
-/// It gives each of the user's points its smoothing index. None when a point of the polyline
-/// between two points on the support has no surface in sight within reach: the curve would leave
-/// what the user sees.
+/// It gives each of the user's points its smoothing index. A point of the polyline with no surface
+/// in sight within reach is left out; none when that leaves no point between two points on the
+/// support: the curve would leave what the user sees.
 std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
                                                         const EdgePolyline& drifted,
                                                         std::vector<UserPoint>& points,
