@@ -187,8 +187,11 @@ public:
   int GetPointsOnMesh(int first, int last, double** points);
   /// The points `first` to `last` with the samples that `Run` has put between them.
   int GetPointsOnCubic(int first, int last, double** points);
-  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure, and
-  /// where an arc bridges a silhouette unseen (see `Run`).
+  /// A new wire of one edge smoothed through those, the caller's to remove; null on failure, where
+  /// an arc bridges a silhouette unseen or keeps no draped sample (see `Run`), and where the wire
+  /// strays more than 5 times Tolerance3D from its samples (less a quarter of the chord between two
+  /// samples, by which it may bend on a curved surface) or from the mesh, except over a hole: the
+  /// distances are bounded from points of the wire at most Tolerance3D apart.
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

@@ -303,6 +303,9 @@ public:
   // Re-approximation by NURBS that keep their source's parameters. The answer is 0 for a result, 1
   // for a null input or no fit, and -1 as stated. Without a fit the result is null and the
   // deviation -1. Curves and surfaces come back **even above the tolerance**: the deviation tells.
+  // A count or a degree below 1, and a fit too heavy to answer within seconds (its control points,
+  // degrees included, times each degree plus one), answer 1 before any work. A search that would
+  // spend more than a few seconds before meeting the tolerance stops there and answers 1.
 
   /// One fit, with the degree and the number of segments given. `isForced` has no effect here.
   /// More than 1,024 segments, or a fit beyond memory, answer 1.

@@ -16,12 +16,19 @@ class VKMIHWBObject;
 /// samples are projected on the support, and the result is smoothed through them. Where a point
 /// lies off the support the curve takes off to reach it.
 ///
-/// A sample keeps only a hit within 20 times Tolerance3D of it, or within a quarter of the chord
-/// between its two points when that is more: farther hits, through a hole, past a silhouette or
-/// on the far side of the support, are dropped, and the curve bridges them. On scans and clouds
-/// the hit is searched within Tolerance3D of the line of sight, and then, where no near point lies
-/// there, within up to 32 times that.
+/// The samples, at most 20 times Tolerance3D apart, are projected along their views onto the first
+/// surface in sight, as an eye outside the support sees it along the view or, failing that, along
+/// the reversed view: on a mesh the first crossing, on a scan or a cloud the point nearest the eye
+/// of those within Tolerance3D of the line (within up to 4 times that where none lies nearer),
+/// taken where the line passes it. A sample keeps its hit only within 100 times Tolerance3D of it;
+/// others are dropped, and a stretch between two points on the support that keeps none fails.
 ///
+/// **Every curve is measured before it is kept**: its largest distance from the points that it
+/// smooths and from the support (on a scan or a cloud, from its nearest point), bounded from points
+/// of the curve at most Tolerance3D apart. Past 5 times Tolerance3D, `Run` answers false with the
+/// status `Failed`. A take-off run may stray near its point as far as the point lies from the
+/// support. On a scan or a cloud, Tolerance3D should therefore be about the spacing of its points.
+
 /// Points count from 1, and an index out of range raises `VKMHWBIndexOutOfRangeError`. Every array
 /// holds three coordinates; a call that is given a null one answers false and does nothing.
 class VKM_EXPORT VKMCldGeoCurveOnSupportOper : public VKMBaseUnknown {

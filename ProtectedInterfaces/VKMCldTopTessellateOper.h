@@ -27,8 +27,9 @@ public:
   void SetParameters(double sag, double step, bool doublePrecision);
 
   /// A new body, which is the caller's to remove. Null without a factory or a configuration, for
-  /// an unknown level, and for fewer than three points. A body that cannot be meshed is left out;
-  /// errors of the tessellators pass to the caller.
+  /// an unknown level, and for fewer than three points. Null also, before any work, when the faces'
+  /// area would take more than 400,000 triangles with sides of one step. A body that cannot be
+  /// meshed is left out; errors of the tessellators pass to the caller.
   VKMCldBody* Tessellate(const VKMListPtrVKMBody& bodies);
   VKMCldBody* Tesselate(const VKMListPtrVKMBody& bodies) { return Tessellate(bodies); }
 

@@ -14,7 +14,9 @@
 /// that along the line stay apart, whatever else the tube holds. **Many points find no crossing:**
 /// a slope of 1/2 across the line splits the cluster of a regular grid, a triangle whose doubled
 /// area is below 1e-4 is refused, so spacings below 0.01 fail, and on a random cloud about 75 % of
-/// the points succeed at a half-width of 1.5 spacings.
+/// the points succeed at a half-width of 1.5 spacings. A triangle whose corners lie more than 4
+/// half-widths apart along the line, or that the line meets within 15 degrees of its plane, is
+/// refused too: its crossing would stray from the surface.
 class VKM_EXPORT VKMCloudProjectPtOnCloud {
 public:
   /// `cloud` holds three coordinates for each point. It is borrowed, and **must not change**: the

@@ -87,6 +87,8 @@ void Curve::SampleArc(int arc) {
   from.point = *start;
   bool isBridgedUnseen = false;
   Polyline draped = Drape(cubic, from, endIndex, *end, isBridgedUnseen);
+  // A stroke from point to point straight through the body or the air is no curve on the mesh.
+  if (draped.empty()) isBridgedUnseen = true;
   store(WithoutRepeats(draped, *start, *end), isBridgedUnseen);
 }
 

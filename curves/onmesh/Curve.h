@@ -51,8 +51,8 @@ struct CurvePoint {
 
   Polyline stroke;   ///< Straight from the previous point, over the mesh, without both ends.
   Polyline samples;  ///< The draped cubic, without both ends.
-  /// The draped cubic jumps behind the mesh as seen along the view, past a silhouette: no wire
-  /// is made over it.
+  /// The draped cubic jumps behind the mesh as seen along the view, past a silhouette, or no
+  /// sample of it is in sight: no wire is made over it.
   bool isBridgedUnseen = false;
   CachedBody range;  ///< The wire from the previous break.
 
@@ -199,6 +199,12 @@ private:
   bool IsOffMesh(int index) { return At(index).isExternal && !Locate(index).IsLocated(); }
   bool IsWholeRange(int first, int last) const;
   VKMBody* Smooth(int first, int last);
+  /// Whether every arc of the range holds draped samples.
+  bool IsSampled(int first, int last) const;
+  /// Whether the wire keeps near its samples and, unless it is off the mesh, near the mesh. Only
+  /// a wire through sampled arcs must follow the polyline between its samples.
+  bool IsFaithful(const VKMBody& wire, const Polyline& samples, bool isOnMesh,
+                  bool isSampled) const;
   void Constrain(VKMIPGMBtoSmoothingOper& smoother, int first, int last, int pointCount);
   void ConstrainTangent(VKMIPGMBtoSmoothingOper& smoother, int rank, int index, SideMember side);
 

@@ -61,6 +61,25 @@ std::optional<Hit> Support::Project(const VKMMathPoint& point, const VKMMathVect
   return hit;
 }
 
+std::optional<Hit> Support::Nearest(const VKMMathPoint& point, bool& isOnBorder) const {
+  using Oper = VKMCldProjectionOper;
+  isOnBorder = false;
+  const auto hit = Project(point, VKMMathVector());
+  if (!hit || !_mesh) return hit;
+  int corner = 0;
+  Oper::VKMCldPrjProjectionType type = Oper::kNoElement;
+  Projector()->GetInfos(&corner, nullptr, nullptr, &type);
+  const auto corners = _mesh->GetCorners(hit->triangle);
+  const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
+  if (type == Oper::kEdge) {
+    isOnBorder = isFree(corners[corner], corners[(corner + 1) % 3]);
+  } else if (type == Oper::kVertex) {
+    const int vertex = corners[corner];
+    for (const int other : _mesh->GetNeighbourVertices(vertex)) isOnBorder |= isFree(vertex, other);
+  }
+  return hit;
+}
+
 VKMMathVector Support::NormalAt(const Place& place) const {
   if (_mesh->IsTriangleValid(place.triangle)) return _mesh->GetTriangleNormal(place.triangle);
   return _mesh->IsValidAt(place.vertex) ? _mesh->GetVertexNormal(place.vertex) : VKMMathVector();

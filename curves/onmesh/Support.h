@@ -41,6 +41,9 @@ public:
 
   /// Along the view, both ways, or else to the nearest point. The operator stays in that mode.
   std::optional<Hit> Project(const VKMMathPoint& point, const VKMMathVector& view) const;
+  /// The nearest point of the mesh, and whether it lies on a border, where a curve may bridge a
+  /// hole. The operator stays in that mode.
+  std::optional<Hit> Nearest(const VKMMathPoint& point, bool& isOnBorder) const;
   /// Sets the mode in which a host expects to find the operator.
   void RestoreMode() const { Projector()->SetProjectionMode(VKMCldProjectionOper::kAlongLine); }
 

@@ -1,5 +1,6 @@
 // The smooth wire through a range of arcs.
 
+#include "curves/WireGauge.h"
 #include "curves/onmesh/Curve.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
 #include "platform/topology/VKMCloneManager.h"
@@ -56,13 +57,17 @@ VKMBody* Curve::Smooth(int first, int last) {
 
   VKMBody* wire = nullptr;
   try {
-    const auto smoother = MakeRef<Smoother>(*_factory, std::move(points));
+    const auto smoother = MakeRef<Smoother>(*_factory, points);
     smoother->SetTolerance(settings.tolerance);
     smoother->SetMaxDegree(settings.maxDegree - 1);
     smoother->SetMaxArcs(settings.maxArcs, InnerContinuity(settings));
     Constrain(*smoother, first, last, pointCount);
     if (smoother->Run() == 0) wire = smoother->GetResult();
   } catch (const VKMError&) {
+    return nullptr;
+  }
+  if (wire && !IsFaithful(*wire, points, !hasLooseEnd, IsSampled(first, last))) {
+    _factory->Remove(wire, VKMRemoval::WithDependencies);
     return nullptr;
   }
 
@@ -75,6 +80,28 @@ VKMBody* Curve::Smooth(int first, int last) {
     start.after.ratio = 1;
   }
   return wire;
+}
+
+bool Curve::IsSampled(int first, int last) const {
+  for (int arc = first + 1; arc <= last; ++arc) {
+    if (_points[arc - 1].samples.empty()) return false;
+  }
+  return true;
+}
+
+bool Curve::IsFaithful(const VKMBody& wire, const Polyline& samples, bool isOnMesh,
+                       bool isSampled) const {
+  // Over a hole the wire answers to the samples that bridge it alone.
+  const SurfaceDistance toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
+    bool isOnBorder = false;
+    const auto nearest = _support.Nearest(point, isOnBorder);
+    if (!nearest) return std::nullopt;
+    return isOnBorder ? 0 : nearest->point.DistanceTo(point);
+  };
+  const double tolerance = settings.tolerance;
+  const auto deviation =
+      WireDeviation(wire, samples, tolerance, isOnMesh ? toMesh : nullptr, isSampled);
+  return deviation && *deviation <= kMostWireDeviation * tolerance;
 }
 
 void Curve::Constrain(Smoother& smoother, int first, int last, int pointCount) {

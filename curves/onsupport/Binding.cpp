@@ -52,4 +52,49 @@ std::optional<Binding::Hit> Binding::Project(const VKMMathPoint& point,
   return found;
 }
 
+std::optional<Binding::Hit> Binding::FirstInSight(const VKMMathPoint& point,
+                                                  const VKMMathVector& direction, double tolerance,
+                                                  double reach) const {
+  if (direction.IsZero() || !direction.IsFinite() || !point.IsFinite()) return std::nullopt;
+  const VKMMathBox box = _support.GetBoundingBox();
+  const double distance = box.GetDiagonal().Norm() + point.DistanceTo(box.GetCenter());
+  _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
+  std::optional<Hit> found;
+  // A view gives the line of sight, whose side the user may have turned.
+  for (const VKMMathVector& along : {direction.Normalized(), -direction.Normalized()}) {
+    _projector->SetProjectionDirection(along);
+    const VKMMathPoint eye = point - distance * along;
+    for (double radius = tolerance; radius <= kWidestSightRadius * tolerance; radius *= 2) {
+      _projector->SetParameters(false, true, radius, 0.0);
+      Hit hit;
+      if (!_projector->Run(eye) ||
+          _projector->GetResult(hit.point, VKMCldProjectionOper::kOnMesh) ==
+              VKMCldProjectionOper::kNoProjection) {
+        continue;
+      }
+      _projector->GetNormal(hit.normal);
+      // A point of a scan or a cloud lies beside the line: the hit is where the line passes it, so
+      // that the hits of a row of lines keep their order.
+      hit.point = eye + Dot(hit.point - eye, along) * along;
+      // A wider search only finds points nearer to the eye.
+      if (hit.point.DistanceTo(point) <= reach) found = hit;
+      break;
+    }
+    if (found) break;
+  }
+  _projector->SetParameters(false, true, _radius, 0.0);
+  return found;
+}
+
+std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
+  _projector->SetProjectionMode(VKMCldProjectionOper::kNearest);
+  VKMMathPoint nearest;
+  const bool isFound =
+      _projector->Run(point) && _projector->GetResult(nearest, VKMCldProjectionOper::kOnMesh) !=
+                                    VKMCldProjectionOper::kNoProjection;
+  _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
+  if (!isFound) return std::nullopt;
+  return nearest.DistanceTo(point);
+}
+
 }  // namespace vkm::onsupport

@@ -39,9 +39,23 @@ public:
   std::optional<Hit> Project(const VKMMathPoint& point, const VKMMathVector& direction,
                              double reach = VKMMathInfinite) const;
 
+  /// The first surface that an eye looking along `direction` through the point sees from outside
+  /// the support: on a mesh the first crossing of the line, on a scan or a cloud the point nearest
+  /// the eye of those within `tolerance` of the line, or failing any, within up to
+  /// `kWidestSightRadius` tolerances, taken where the line passes it. Refused when it lies farther
+  /// than `reach` from the point; the eye on the other side of the support is then asked.
+  std::optional<Hit> FirstInSight(const VKMMathPoint& point, const VKMMathVector& direction,
+                                  double tolerance, double reach) const;
+
+  /// To the nearest point of the support: a point of a scan or a cloud, or of a mesh's triangles.
+  std::optional<double> DistanceTo(const VKMMathPoint& point) const;
+
   double GetRadius() const { return _radius; }
+  /// Follows Tolerance3D, which may change after the binding.
+  void SetRadius(double radius) { _radius = radius; }
 
   static constexpr double kWidestRadius = 32;
+  static constexpr double kWidestSightRadius = 4;
 
 private:
   VKMCldGenEntity& _support;

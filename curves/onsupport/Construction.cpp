@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "curves/WireGauge.h"
 #include "curves/onsupport/DriftedCurve.h"
 #include "curves/onsupport/PointsToSmooth.h"
 #include "platform/base/VKMEnvironment.h"
@@ -21,6 +22,13 @@ using Smoother = VKMIPGMBtoSmoothingOper;
 constexpr double kStepsBetweenTwoPoints = 20;
 /// Along its box, a curve gets at most about this many steps, however fine the support.
 constexpr double kMostSteps = 1e4;
+/// The samples of the drifted curve lie at most this many times Tolerance3D apart, so that the
+/// smoothing has no room to swing away between them.
+constexpr double kSampleSpacing = 20;
+/// A take-off run from a point off the support is at most this many times as long as the point's
+/// distance from the support: a tangent to a convex support from twice its radius away is
+/// sqrt(3) times as long.
+constexpr double kTakeOffReach = 4;
 
 bool IsYes(const char* variable) {
   const char* const value = VKMGetEnv(variable);
@@ -61,7 +69,9 @@ std::optional<EdgePolyline> Discretize(const VKMBody& drifted, const Sketch& ske
   const double diagonal = drifted.GetBoundingBox().GetDiagonal().Norm();
   // A curve that strays far beyond its support would otherwise take millions of the support's
   // steps.
-  double step = sketch.step > 0 ? std::max(sketch.step, diagonal / kMostSteps) : sketch.step;
+  double step = std::min(sketch.step > 0 ? sketch.step : VKMMathInfinite,
+                         kSampleSpacing * sketch.tolerance3D);
+  step = std::max(step, diagonal / kMostSteps);
   if (sketch.points.size() == 2) step = std::min(diagonal / kStepsBetweenTwoPoints, step);
   VKMBodyTessellator tessellator(&drifted, sketch.sag, VKMPIBY4);
   if (step > 0) tessellator.SetStep(step);
@@ -102,6 +112,37 @@ ScopedGeometry<VKMBody> Smooth(VKMGeoFactory& factory, const VKMMathSetOfPointsN
   return {&factory, smoother.GetResult()};
 }
 
+/// Whether the wire keeps near the points that it smooths and near the support. A take-off run
+/// leaves the support on purpose: near a user point off the support, within `kTakeOffReach` times
+/// its distance from the support, the wire may lie as far from the support as the point does.
+bool IsFaithful(const Binding& binding, const VKMBody& wire, const VKMMathSetOfPointsND& set,
+                const Sketch& sketch) {
+  const double tolerance = sketch.tolerance3D;
+  const double most = kMostWireDeviation * tolerance;
+  struct Away {
+    VKMMathPoint point;
+    double distance;
+  };
+  std::vector<Away> aways;
+  for (const UserPoint& point : sketch.points) {
+    if (point.isOnSupport) continue;
+    const auto distance = binding.DistanceTo(point.userPoint);
+    if (!distance) return false;
+    aways.push_back({point.userPoint, *distance});
+  }
+  const SurfaceDistance toSupport = [&](const VKMMathPoint& point) -> std::optional<double> {
+    const auto distance = binding.DistanceTo(point);
+    if (!distance) return std::nullopt;
+    for (const Away& away : aways) {
+      const bool isNear = point.DistanceTo(away.point) <= kTakeOffReach * away.distance + most;
+      if (isNear && *distance <= away.distance + most) return 0.0;
+    }
+    return distance;
+  };
+  const auto deviation = WireDeviation(wire, set.GetPoints(), tolerance, toSupport);
+  return deviation && *deviation <= most;
+}
+
 void MapUserPoints(const VKMEdge& edge, std::vector<UserPoint>& points) {
   const VKMCurve& curve = *edge.GetCurve();
   const CurveDistance distance(curve, edge.GetLimits());
@@ -118,9 +159,11 @@ ScopedGeometry<VKMBody> BuildWire(const Binding& binding, Sketch& sketch) {
 
   const auto polyline = Discretize(*drifted, sketch);
   if (!polyline) return {};
-  const VKMMathSetOfPointsND set = SetOfPointsToSmooth(binding, *polyline, sketch.points);
-  ScopedGeometry<VKMBody> smoothed = Smooth(factory, set, sketch);
+  const auto set = SetOfPointsToSmooth(binding, *polyline, sketch.points, sketch.tolerance3D);
+  if (!set) return {};
+  ScopedGeometry<VKMBody> smoothed = Smooth(factory, *set, sketch);
   if (!smoothed || smoothed->GetAllEdges().size() != 1) return {};
+  if (!IsFaithful(binding, *smoothed, *set, sketch)) return {};
   MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
   return smoothed;
 }

@@ -5,12 +5,6 @@
 namespace vkm::onsupport {
 namespace {
 
-/// A sample of the drifted curve is pulled onto the support only by a hit this near: a multiple of
-/// Tolerance3D, or a share of the chord between its two user points when that is more. Farther
-/// hits lie across a hole, behind a silhouette or on the far side of the support.
-constexpr double kReachTolerances = 20;
-constexpr double kReachChordShare = 0.25;
-
 /// A point of the drifted polyline between two of the user's points.
 struct S_LocalTessPoint {
   VKMMathPoint onDriftedCurve;
@@ -29,12 +23,11 @@ struct TakeOff {
 };
 
 Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const UserPoint& start,
-                 const UserPoint& end) {
+                 const UserPoint& end, double tolerance3D) {
   const VKMMathVector startView =
       Dot(start.viewDirection, end.viewDirection) < 0 ? -start.viewDirection : start.viewDirection;
   const std::vector<double>& parameters = drifted.params;
-  const double reach = std::max(kReachTolerances * binding.GetRadius(),
-                                kReachChordShare * start.supportPoint.DistanceTo(end.supportPoint));
+  const double reach = kSightReach * tolerance3D;
   Span span;
   for (auto k = std::ranges::upper_bound(parameters, start.parameter) - parameters.begin();
        k < std::ssize(parameters) && parameters[k] < end.parameter; ++k) {
@@ -42,7 +35,8 @@ Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const User
     S_LocalTessPoint& sample = span.emplace_back();
     sample.onDriftedCurve = sample.point = drifted.points[k];
     sample.direction = Lerp(startView, end.viewDirection, ratio);
-    if (const auto hit = binding.Project(sample.onDriftedCurve, sample.direction, reach)) {
+    if (const auto hit =
+            binding.FirstInSight(sample.onDriftedCurve, sample.direction, tolerance3D, reach)) {
       sample.isKept = true;
       sample.point = hit->point;
       sample.normal = hit->normal;
@@ -106,13 +100,18 @@ void AddTakeOffs(Span& span, const UserPoint& start, const UserPoint& end) {
 
 }  // namespace
 
-VKMMathSetOfPointsND SetOfPointsToSmooth(const Binding& binding, const EdgePolyline& drifted,
-                                         std::vector<UserPoint>& points) {
+std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
+                                                        const EdgePolyline& drifted,
+                                                        std::vector<UserPoint>& points,
+                                                        double tolerance3D) {
   const double resolution = binding.GetFactory().GetResolution();
   VKMMathSetOfPointsND set(3, static_cast<int>(points.size() + drifted.points.size()));
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i > 0) {
-      Span span = ProjectSpan(binding, drifted, points[i - 1], points[i]);
+      Span span = ProjectSpan(binding, drifted, points[i - 1], points[i], tolerance3D);
+      const bool isOnSupport = points[i - 1].isOnSupport && points[i].isOnSupport;
+      if (isOnSupport && !span.empty() && std::ranges::none_of(span, &S_LocalTessPoint::isKept))
+        return std::nullopt;
       AddTakeOffs(span, points[i - 1], points[i]);
       for (const S_LocalTessPoint& sample : span) {
         if (sample.isKept) set.AddNewPoint(sample.point, resolution);

@@ -251,6 +251,7 @@ bool Oper::Run() {
   CleanCurve();
   _state->status = Codes::Failed;
   if (!_state->IsBound()) return false;
+  _state->binding->SetRadius(_state->sketch.tolerance3D);
   _state->result = vkm::onsupport::BuildCurve(*_state->binding, _state->sketch);
   if (!_state->result) return false;
   _state->status = Codes::NoError;

@@ -1,5 +1,7 @@
 #include "VKMCldTopTessellateOper.h"
 
+#include <cmath>
+
 #include "VKMCldOperatorsConfigurations.h"
 #include "VKMCldPolygonServices.h"
 #include "platform/cloud/VKMCldBody.h"
@@ -9,12 +11,27 @@
 #include "platform/modeler/building/VKMTopAssemble.h"
 #include "platform/modeler/tessellation/TesselateInCl.h"
 #include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMFace.h"
 
 namespace {
 
 constexpr double kMaxAngle = VKMPIBY4;
 constexpr int kMinPoints = 3;
 constexpr short kSkinDimension = 2;
+/// A tessellation that would hold more triangles than this, by its area and step, is refused
+/// before any work: it would take minutes and gigabytes.
+constexpr double kMostTriangles = 4e5;
+
+/// Triangles of about equal sides of one step cover the faces.
+double EstimatedTriangles(const VKMListPtrVKMBody& bodies, double step) {
+  if (!(step < VKMMathInfinite)) return 0;
+  const double triangleArea = std::sqrt(3.0) / 4 * step * step;
+  double area = 0;
+  for (const VKMBody* body : bodies) {
+    for (const VKMFace* face : body->GetAllFaces()) area += face->CalcArea();
+  }
+  return area / triangleArea;
+}
 
 /// Null when the skins cannot be sewn.
 VKMBody* Sew(VKMGeoFactory& factory, VKMTopData* data, const VKMListPtrVKMBody& skins,
@@ -54,6 +71,11 @@ VKMCldBody* VKMCldTopTessellateOper::Tessellate(const VKMListPtrVKMBody& bodies)
   const vkm::ScopedGeometry sewn(_factory,
                                  skins.Size() > 1 ? Sew(*_factory, _data, skins, _sag) : nullptr);
   inputs.Append(sewn ? VKMListPtrVKMBody{sewn.Get()} : skins);
+  try {
+    if (!(EstimatedTriangles(inputs, _step) <= kMostTriangles)) return nullptr;
+  } catch (const VKMError&) {
+    return nullptr;
+  }
 
   vkm::ScopedGeometry result(_factory, level == 0 ? _Tessellate0(inputs) : _Tessellate1(inputs));
   if (!result || result->GetActivePointCount() < kMinPoints) return nullptr;

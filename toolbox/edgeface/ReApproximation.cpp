@@ -26,15 +26,43 @@ constexpr double kSurfaceToleranceShare = 0.5;
 /// The accuracy of a conversion, as a share of the resolution.
 constexpr double kConversionShare = 0.1;
 
+/// The fitters take degrees up to this.
+constexpr int kHighestFitDegree = 25;
+/// The work of one fit grows with its control points, degrees included, times each degree plus
+/// one: a fit takes 1e-5 s to 2e-5 s for each unit here. A fit is refused above
+/// `kMostFitWork`, and a search fails once its trials would cost more than `kMostSearchWork`: each
+/// answers within seconds.
+constexpr double kMostFitWork = 4e5;
+constexpr double kMostSearchWork = 3e5;
+
+int FitDegree(int degree) { return std::min(degree, kHighestFitDegree); }
+
+/// Along one direction of a fit.
+double FitWork(int degree, int count) {
+  const double used = FitDegree(degree);
+  return (count + used) * (used + 1);
+}
+
 /// Tries `fit(count)`, which writes `result` and `deviation`, from 1 up until the deviation is
-/// below the tolerance, and then repeats the best. Without any trial the count is 0.
-template <class Result, class Fit>
+/// below the tolerance, and then repeats the best. A count whose fit would cost more than
+/// `kMostFitWork`, by `work(count)`, is passed over. A search that spends `kMostSearchWork` before
+/// it meets the tolerance fails, as does one without any trial.
+template <class Result, class Fit, class Work>
 int FitWithBestCount(VKMGeoFactory& factory, double tolerance, int maxCount, Result*& result,
-                     const double& deviation, const Fit& fit) {
+                     double& deviation, const Fit& fit, const Work& work) {
   double best = VKMMathInfinite;
   int bestCount = 0;
+  double spent = 0;
+  const auto fail = [&] {
+    deviation = kNoDeviation;
+    return kFailed;
+  };
   for (int count = 1; count <= maxCount; ++count) {
-    if (fit(count) != kDone) return kFailed;
+    const double cost = work(count);
+    if (cost > kMostFitWork) continue;
+    if (spent + cost > kMostSearchWork) return fail();
+    spent += cost;
+    if (fit(count) != kDone) return fail();
     factory.Remove(std::exchange(result, nullptr));
     if (deviation < best) {
       best = deviation;
@@ -42,7 +70,7 @@ int FitWithBestCount(VKMGeoFactory& factory, double tolerance, int maxCount, Res
     }
     if (best < tolerance) break;
   }
-  return fit(bestCount);
+  return bestCount > 0 ? fit(bestCount) : fail();
 }
 
 template <class Kind>
@@ -86,6 +114,7 @@ int VKMCldEdgeFaceServices::ReApproxCurveUnit(VKMGeoFactory* factory, double tol
                                               double& deviation, bool /*isForced*/) const {
   result = nullptr;
   deviation = kNoDeviation;
+  if (degree < 1 || segments < 1 || FitWork(degree, segments) > kMostFitWork) return kFailed;
   const auto fitting = VKMRef<VKMCrvFittingToNurbsCrv>::Adopt(
       VKMPGMCreateCrvFittingToNurbsCrv(factory, _configuration, curve, limits, tolerance));
   if (!fitting) return kFailed;
@@ -103,16 +132,21 @@ int VKMCldEdgeFaceServices::ReApproxCurveOptim(VKMGeoFactory* factory, double to
                                                double& deviation, bool isForced) const {
   result = nullptr;
   deviation = kNoDeviation;
-  if (!factory || !curve || maxSegments > VKMCrvFittingToNurbsCrv::kMaxSegmentCount) return kFailed;
+  if (!factory || !curve || maxSegments < 1 ||
+      maxSegments > VKMCrvFittingToNurbsCrv::kMaxSegmentCount) {
+    return kFailed;
+  }
   isForced = isForced || dynamic_cast<const VKMPCircle*>(curve);
   if (!isForced && curve->GetNumberOfArcs() <= maxSegments) {
     deviation = 0;
     return kNotApproximated;
   }
-  return FitWithBestCount(*factory, tolerance, maxSegments, result, deviation, [&](int segments) {
+  const auto fit = [&](int segments) {
     return ReApproxCurveUnit(factory, tolerance, degree, segments, curve, limits, result, deviation,
                              isForced);
-  });
+  };
+  return FitWithBestCount(*factory, tolerance, maxSegments, result, deviation, fit,
+                          [&](int segments) { return FitWork(degree, segments); });
 }
 
 int VKMCldEdgeFaceServices::ReApproxEdgeOptim(VKMGeoFactory* factory, double tolerance, int degree,
@@ -156,7 +190,10 @@ int VKMCldEdgeFaceServices::ReApproxSurfaceUnit(VKMGeoFactory* factory, double t
                                                 VKMSurface*& result, double& deviation) const {
   result = nullptr;
   deviation = kNoDeviation;
-  if (!factory || !surface) return kFailed;
+  if (!factory || !surface || degreeU < 1 || degreeV < 1 || patchesU < 1 || patchesV < 1 ||
+      FitWork(degreeU, patchesU) * FitWork(degreeV, patchesV) > kMostFitWork) {
+    return kFailed;
+  }
   const auto fitting = VKMRef<VKMSurFittingToNurbsSur>::Adopt(VKMPGMCreateSurFittingToNurbsSur(
       factory, _configuration, surface, surface->GetLimits(), kSurfaceToleranceShare * tolerance));
   fitting->SetDegreeU(degreeU);
@@ -178,16 +215,21 @@ int VKMCldEdgeFaceServices::ReApproxSurfaceOptim(VKMGeoFactory* factory, double 
   if (!factory || !surface) return kFailed;
   const VKMKnotVector* alongU = surface->GetKnotVector(0);
   const VKMKnotVector* alongV = surface->GetKnotVector(1);
-  if (!alongU || !alongV || maxPatches > VKMSurFittingToNurbsSur::kMaxPatchTotal) return kFailed;
+  if (!alongU || !alongV || maxPatches < 1 || maxPatches > VKMSurFittingToNurbsSur::kMaxPatchTotal)
+    return kFailed;
   if (alongU->GetNumberOfArcs() * alongV->GetNumberOfArcs() <= maxPatches &&
       std::max(alongU->GetDegree(), alongV->GetDegree()) <= degree) {
     deviation = 0;
     return kNotApproximated;
   }
-  return FitWithBestCount(*factory, tolerance, maxPatches, result, deviation, [&](int patchesU) {
-    return ReApproxSurfaceUnit(factory, tolerance, std::min(alongU->GetDegree(), degree),
-                               std::min(alongV->GetDegree(), degree), patchesU,
-                               patchesU > 0 ? maxPatches / patchesU : 0, surface, result,
-                               deviation);
-  });
+  const int degreeU = std::min(alongU->GetDegree(), degree);
+  const int degreeV = std::min(alongV->GetDegree(), degree);
+  const auto fit = [&](int patchesU) {
+    return ReApproxSurfaceUnit(factory, tolerance, degreeU, degreeV, patchesU,
+                               maxPatches / patchesU, surface, result, deviation);
+  };
+  return FitWithBestCount(
+      *factory, tolerance, maxPatches, result, deviation, fit, [&](int patchesU) {
+        return FitWork(degreeU, patchesU) * FitWork(degreeV, maxPatches / patchesU);
+      });
 }

@@ -1,12 +1,15 @@
 #include <memory>
 
 #include "VKMCldTopCurve.h"
+#include "curves/WireGauge.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMVertex.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/curves/onmesh/DrawnCurve.h"
+#include "tests/support/Invariance.h"
+#include "tests/support/Random.h"
 
 namespace vkm::test {
 namespace {
@@ -156,6 +159,102 @@ TEST_F(GridScene, AResultThatIsNotTakenGoesWithTheOperator) {
   const int withCaches = CountObjects(factory);
   build();
   EXPECT_EQ(CountObjects(factory), withCaches);
+}
+
+/// The farthest that a wire's points lie from a mesh, from 400 points on each edge.
+double FarthestFrom(const IndexedMesh& mesh, const VKMBody* wire,
+                    const VKMMathTransformation& back) {
+  double farthest = 0;
+  for (const VKMEdge* edge : wire->GetAllEdges()) {
+    for (int i = 0; i <= 400; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 400.0, edge->GetStartParam(), edge->GetEndParam());
+      farthest = std::max(farthest, DistanceToMesh(mesh, back * edge->EvalPoint(at)));
+    }
+  }
+  return farthest;
+}
+
+TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
+  // A leg of radius 5, closed at both ends. Each pick is seen from its own side, turned 20 to 45
+  // degrees from the last view, and the picks go round the leg across its silhouettes.
+  constexpr double kLegRadius = 5;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(leg, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  constexpr double kTolerance = 0.1;
+  Random random(37);
+  int kept = 0;
+  for (int stroke = 0; stroke < 24; ++stroke) {
+    SCOPED_TRACE(stroke);
+    Points picks;
+    std::vector<VKMMathVector> views;
+    double degrees = random.Uniform(0, 360);
+    double height = random.Uniform(20, 60);
+    for (int pick = 0; pick < 2 + stroke % 3; ++pick) {
+      const VKMMathVector radial(std::cos(degrees * VKMDegreeToRadian),
+                                 std::sin(degrees * VKMDegreeToRadian), 0);
+      picks.push_back(kSkewMotion * (VKMMathPoint(0, 0, height) + kLegRadius * radial));
+      const double turn = random.Uniform(20, 45) * VKMDegreeToRadian;
+      const VKMMathVector view = -std::cos(turn) * radial + std::sin(turn) * VKMMathVector(0, 0, 1);
+      views.push_back(kSkewMotion * view);
+      const double step = random.Uniform(60, 150);
+      degrees += step;
+      height += random.Uniform(-6, 6);
+    }
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance);
+    for (std::size_t i = 0; i < picks.size(); ++i)
+      curve.AddPoint(picks[i].ToArray().data(), views[i].ToArray().data());
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    if (wire.status != 0) continue;
+    ASSERT_NE(wire.body, nullptr);
+    ++kept;
+    EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+  }
+  EXPECT_GT(kept, 0);
+}
+
+TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
+  // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  const auto onLeg = [&](double degrees, double height) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return VKMMathPoint(kLegRadius * std::cos(angle), kLegRadius * std::sin(angle), height);
+  };
+  const VKMMathVector view(-1, 0.2, -0.3);
+  const struct {
+    const char* name;
+    Points picks;
+  } strokes[] = {{"in front", {onLeg(-40, 30), onLeg(0, 34), onLeg(40, 38)}},
+                 {"round behind", {onLeg(-60, 30), onLeg(90, 40), onLeg(200, 50)}}};
+  const ScopedFactory factory;
+  for (const auto& stroke : strokes) {
+    SCOPED_TRACE(stroke.name);
+    for (const MeshVariant& copy : InvarianceTable(leg)) {
+      SCOPED_TRACE(copy.name);
+      VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      const VKMMathVector seen = copy.motion * view;
+      for (const VKMMathPoint& pick : stroke.picks) {
+        curve.AddPoint(OnVariant(copy, pick).ToArray().data(), seen.ToArray().data());
+      }
+      curve.SetContinuity(2, Curve::kTangent);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      ASSERT_EQ(wire.status, 0);
+      const VKMMathTransformation back = *copy.motion.Inverse();
+      EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+    }
+  }
 }
 
 }  // namespace

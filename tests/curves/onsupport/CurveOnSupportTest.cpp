@@ -4,6 +4,7 @@
 
 #include "VKMCldGeoCurveOnSupportOper.h"
 #include "VKMCldTopCurveOnSupportOper.h"
+#include "curves/WireGauge.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/Topology.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -191,6 +192,54 @@ TEST_F(CurveOnSupport, AHelixOnACloudStaysOnTheCylinderOrFails) {
       run += next.DistanceTo(std::exchange(previous, next));
     }
     EXPECT_NEAR(run, length, 0.05 * length);
+  }
+}
+
+TEST_F(CurveOnSupport, AStrokeRoundALegStaysOnItOrFailsOnAMeshAndOnACloud) {
+  // A leg of radius 5, closed at both ends, and a cloud of points on it. Each pick is seen from
+  // its own side, turned 20 to 45 degrees from the last view, and the picks go round the leg
+  // across its silhouettes.
+  constexpr double kLegRadius = 5;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  Random random(41);
+  std::vector<VKMMathPoint> cloud;
+  for (int i = 0; i < 100'000; ++i) {
+    const double degrees = random.Uniform(0, 360);
+    const double height = random.Uniform(0, 80);
+    cloud.push_back(kSkewMotion * (VKMMathPoint(0, 0, height) + kLegRadius * Radial(degrees)));
+  }
+  const struct {
+    const char* name;
+    bool isCloud;
+    double tolerance;
+  } supports[] = {{"mesh", false, 0.1}, {"cloud", true, 0.5}};
+  for (const auto& support : supports) {
+    SCOPED_TRACE(support.name);
+    _support = support.isCloud ? MakeCloudBody(_factory, cloud)
+                               : MakeMeshBody(_factory, Moved(leg, kSkewMotion));
+    _curve = Oper::GetOperator(_support);
+    ASSERT_NE(_curve, nullptr);
+    _curve->SetTolerance3D(support.tolerance);
+    for (int stroke = 0; stroke < 16; ++stroke) {
+      SCOPED_TRACE(stroke);
+      _curve->RemoveAllPoints();
+      double degrees = random.Uniform(0, 360);
+      double height = random.Uniform(20, 60);
+      for (int pick = 0; pick < 2 + stroke % 3; ++pick) {
+        const double turn = random.Uniform(20, 45) * VKMDegreeToRadian;
+        Add(VKMMathPoint(0, 0, height) + kLegRadius * Radial(degrees),
+            -std::cos(turn) * Radial(degrees) + std::sin(turn) * VKMMathVector(0, 0, 1));
+        degrees += random.Uniform(60, 150);
+        height += random.Uniform(-6, 6);
+      }
+      if (!_curve->Run()) {
+        EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+        continue;
+      }
+      EXPECT_LE(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(leg, p); }),
+                kMostWireDeviation * support.tolerance);
+    }
+    Oper::ReleaseOperator(_support);
   }
 }
 

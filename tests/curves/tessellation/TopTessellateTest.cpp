@@ -69,6 +69,10 @@ TEST_P(TopTessellate, FailsWithoutALeftover) {
   EXPECT_EQ(VKMCldTopTessellateOper(_factory, &bare).Tessellate({sphere}), nullptr);
   SetLevel(2);
   EXPECT_EQ(_tessellator.Tessellate({sphere}), nullptr);
+  SetLevel(GetParam());
+  // About 580,000 triangles of side 0.05 would cover the sphere.
+  _tessellator.SetParameters(0.05, 0.05, true);
+  EXPECT_EQ(_tessellator.Tessellate({sphere}), nullptr);
   EXPECT_EQ(CountObjects(_factory), objects);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "VKMCldEdgeFaceServices.h"
 #include "platform/geometry/VKMCircle.h"
 #include "platform/geometry/VKMEdgeCurve.h"
@@ -88,6 +90,60 @@ TEST_F(ReApproximation, RefusesCountsBeyondMemoryWithoutThrowing) {
   }
   EXPECT_EQ(services.ReApproxSurfaceOptim(factory, 1e-9, 3, 100'000'000, surface, patch, deviation),
             1);
+  EXPECT_EQ(CountObjects(factory), objects);
+}
+
+TEST_F(ReApproximation, RefusesCountsAndDegreesThatLeaveTheWorkUnboundedBeforeFitting) {
+  VKMCurve* curve = factory->CreateNurbsCurve(NurbsCircle(SkewFrame(), 10).Segment({0, 3}));
+  VKMSurface* surface = factory->CreateNurbsSurface(WavySheet(SkewFrame(), 20, 2, 3));
+  const int objects = CountObjects(factory);
+  VKMCurve* fit = nullptr;
+  VKMSurface* patch = nullptr;
+  const struct {
+    const char* name;
+    std::function<int()> call;
+  } cases[] = {
+      {"no segment",
+       [&] {
+         return services.ReApproxCurveUnit(factory, 1e-9, 3, 0, curve, {0, 3}, fit, deviation,
+                                           false);
+       }},
+      {"no degree",
+       [&] {
+         return services.ReApproxCurveUnit(factory, 1e-9, -2, 4, curve, {0, 3}, fit, deviation,
+                                           false);
+       }},
+      {"a search without segments",
+       [&] {
+         return services.ReApproxCurveOptim(factory, 1e-9, 3, -1, curve, {0, 3}, fit, deviation,
+                                            true);
+       }},
+      {"no patch",
+       [&] {
+         return services.ReApproxSurfaceUnit(factory, 1e-9, 3, 3, 0, 4, surface, patch, deviation);
+       }},
+      {"no surface degree",
+       [&] {
+         return services.ReApproxSurfaceUnit(factory, 1e-9, 0, 3, 4, 4, surface, patch, deviation);
+       }},
+      {"a grid too heavy for its degrees",
+       [&] {
+         return services.ReApproxSurfaceUnit(factory, 1e-6, 100'000'000, 100'000'000, 64, 64,
+                                             surface, patch, deviation);
+       }},
+      {"a search without patches",
+       [&] {
+         return services.ReApproxSurfaceOptim(factory, 1e-9, 2, 0, surface, patch, deviation);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    deviation = 0;
+    EXPECT_EQ(c.call(), 1);
+    EXPECT_EQ(fit, nullptr);
+    EXPECT_EQ(patch, nullptr);
+    EXPECT_EQ(deviation, -1);
+  }
   EXPECT_EQ(CountObjects(factory), objects);
 }
 

@@ -18,6 +18,12 @@ constexpr double kClusterGapShare = 0.1;
 /// ... and at most this many spacings of the points across the tube.
 constexpr double kGapSpacings = 4;
 constexpr double kSmallestDoubleArea = 1e-4;
+/// A triangle whose corners lie farther apart along the line than this many half-widths of the
+/// tube joins two sheets, or a steep one, that its plane does not follow.
+constexpr double kMostDepthSpan = 4;
+/// A line that meets a triangle's plane more obliquely than this cosine, within 15 degrees of it,
+/// turns a small fault of the plane into a long shift along the line.
+constexpr double kLeastIncidence = 0.26;
 
 /// A cloud point, seen from the point to project.
 struct TubePoint {
@@ -99,6 +105,13 @@ std::optional<VKMMathPointf> FindCrossing(const Cluster& cluster, const VKMMathL
   if (!c || TriangleCross(a->position, b->position, c->position).Norm() < kSmallestDoubleArea) {
     return std::nullopt;
   }
+  const auto depth = [&](const TubePoint* point) {
+    return Dot(point->position - line.GetOrigin(), line.GetDirection());
+  };
+  const auto [nearest, farthest] = std::minmax({depth(a), depth(b), depth(c)});
+  if (farthest - nearest > kMostDepthSpan * halfWidth) return std::nullopt;
+  const VKMMathVector normal = TriangleCross(a->position, b->position, c->position).Normalized();
+  if (std::abs(Dot(normal, line.GetDirection())) < kLeastIncidence) return std::nullopt;
   const auto parameter = VKMMathPlane(a->position, b->position, c->position).Intersect(line);
   if (!parameter) return std::nullopt;
   return VKMMathPointf(line.EvalPoint(*parameter));

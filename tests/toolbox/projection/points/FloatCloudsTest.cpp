@@ -152,6 +152,34 @@ TEST(PointOnCloud, CrossesTheNearerOfTwoSlopedGrids) {
   EXPECT_EQ(project({5.3, 5.4, 4}, crossing), 0);
 }
 
+TEST(PointOnCloud, ACrossingOnASparseSphereLiesOnItOrIsRefused) {
+  // The corners of an icosphere of radius 20 lie 3.1 apart. Lines meet it at every slope, down to
+  // grazing ones, from points in front of it.
+  constexpr double kRadius = 20;
+  const VKMMathPoint centre(3, -4, 5);
+  const auto xyz = Flattened<float>(
+      Moved(Moved(IcosphereMesh(kRadius, 3), centre.AsVector()), kSkewMotion).points);
+  Random random(5);
+  int found = 0;
+  for (int i = 0; i < 400; ++i) {
+    const VKMMathVector outward = random.Direction();
+    const VKMMathVector aside = random.Direction();
+    const VKMMathVector direction = (-outward + random.Uniform(0, 3) * aside).Normalized();
+    const VKMMathPoint on = kSkewMotion * centre + kRadius * outward;  // a skew direction
+    const auto point = (on - 5 * direction).ToArray();
+    VKMCloudProjectPtOnCloud projection(xyz.data(), std::ssize(xyz) / 3, point.data(),
+                                        direction.ToArray().data(), 4.5);
+    projection.Run();
+    float result[3];
+    if (projection.GetResult(result) == 0) continue;
+    ++found;
+    const VKMMathPoint crossing(result);
+    // The flat triangles of corners 3.1 apart lie at most 0.1 inside the sphere.
+    EXPECT_NEAR(crossing.DistanceTo(kSkewMotion * centre), kRadius, 0.5) << i;
+  }
+  EXPECT_GT(found, 200);
+}
+
 TEST(PointOnCloud, AFarSheetDoesNotMergeTwoNearOnes) {
   // Tilted planes of points at spacing 0.5, two 3 apart and one 400 below them, seen from above.
   const auto plane = [](double x, double y) { return 0.2 * x - 0.1 * y; };
