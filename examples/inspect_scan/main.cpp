@@ -11,6 +11,7 @@
 // millimetres in the examples.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -47,6 +48,7 @@ constexpr int kBoreSections = 5;
 constexpr int kStepsPerDot = 3;
 constexpr double kFullColour = 0.03;         // the deviation that is drawn in pure red or blue
 constexpr double kDeviationTolerance = 0.1;  // the share of points within this is reported
+constexpr double kSettledShare = 99.0;       // per cent within the tolerance ends the pose search
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -290,8 +292,10 @@ bool ReportRegistration(VKMCldPolygon* scan) {
   return true;
 }
 
-/// The motions that lay the principal axes of `points` on those of `nominal`, each of the four
-/// ways that keep the axes right-handed, and the identity for a scan already close to its place.
+/// The motions that lay the principal axes of `points` on those of `nominal`, in each of the 24
+/// ways that keep the frame right-handed, and the identity for a scan already close to its place.
+/// A scan that lacks part of its nominal may spread most along another axis than the nominal does,
+/// so the axes are matched in every order.
 std::vector<VKMMathTransformation> RoughPoses(const std::vector<VKMMathPoint>& points,
                                               const std::vector<VKMMathPoint>& nominal) {
   std::vector<VKMMathTransformation> poses{VKMMathTransformation()};
@@ -300,13 +304,19 @@ std::vector<VKMMathTransformation> RoughPoses(const std::vector<VKMMathPoint>& p
   if (!from.isValid || !to.isValid) return poses;
   const VKMMath3x3Matrix fromFrame =
       VKMMath3x3Matrix::FromColumns(from.axes[0], from.axes[1], from.axes[2]);
-  for (const auto& [first, second] : {std::pair{1, 1}, {-1, -1}, {-1, 1}, {1, -1}}) {
-    // Turning two axes over keeps the frame right-handed.
-    const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromColumns(
-        first * to.axes[0], second * to.axes[1], first * second * to.axes[2]);
-    const VKMMath3x3Matrix turn = toFrame * fromFrame.Transposed();
-    poses.emplace_back(turn, to.center.AsVector() - turn * from.center.AsVector());
-  }
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    for (const double first : {1.0, -1.0}) {
+      for (const double second : {1.0, -1.0}) {
+        const VKMMathVector a = first * to.axes[order[0]];
+        const VKMMathVector b = second * to.axes[order[1]];
+        // The third axis follows from the first two, which keeps the frame right-handed.
+        const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromColumns(a, b, Cross(a, b));
+        const VKMMath3x3Matrix turn = toFrame * fromFrame.Transposed();
+        poses.emplace_back(turn, to.center.AsVector() - turn * from.center.AsVector());
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
   return poses;
 }
 
@@ -337,6 +347,8 @@ std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldP
     }
     found.motion = fine * rough;
     if (!best || found.statistics.mean < best->statistics.mean) best = found;
+    // Nearly every point within the tolerance: no other pose can do much better.
+    if (best->statistics.percentage >= kSettledShare) break;
   }
   return best;
 }
