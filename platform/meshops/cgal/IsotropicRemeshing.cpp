@@ -1,8 +1,5 @@
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/remesh.h>
@@ -16,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/BoxTree.h"
+
 namespace vkm {
 namespace {
 
@@ -28,8 +27,6 @@ using Mesh = CGAL::Surface_mesh<Point>;
 using Vertex = Mesh::Vertex_index;
 using EdgeFlags = Mesh::Property_map<Mesh::Edge_index, bool>;
 using VertexFlags = Mesh::Property_map<Vertex, bool>;
-using Tree =
-    CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_face_graph_triangle_primitive<Mesh>>>;
 
 constexpr int kIterations = 5;
 /// A relaxing move is halved while it spoils a triangle, and dropped below this share.
@@ -41,6 +38,53 @@ Vector FaceCross(const Mesh& mesh, Mesh::Halfedge_index side) {
   const Point& c = mesh.point(mesh.target(mesh.next(side)));
   return CGAL::cross_product(b - a, c - a);
 }
+
+/// The sum of the area vectors of the triangles around a vertex.
+Vector FanCross(const Mesh& mesh, Vertex vertex) {
+  Vector sum = CGAL::NULL_VECTOR;
+  for (const auto side : CGAL::halfedges_around_target(vertex, mesh)) {
+    if (!mesh.is_border(side)) sum = sum + FaceCross(mesh, side);
+  }
+  return sum;
+}
+
+/// The surface as it was given, for taking points back onto it. A point goes to the nearest point
+/// of a triangle that faces the same way as the remeshed surface around it: on a part thinner than
+/// an edge the nearest point of all may lie on the far side, and a triangle taken there would face
+/// against the input.
+class InputSurface {
+public:
+  InputSurface(std::span<const std::array<double, 3>> points,
+               std::span<const std::array<int, 3>> triangles) {
+    std::vector<VKMMathPoint> corners;
+    corners.reserve(points.size());
+    for (const auto& [x, y, z] : points) corners.emplace_back(x, y, z);
+    std::vector<BoxTree::Element> elements;
+    elements.reserve(triangles.size());
+    for (const std::array<int, 3>& triangle : triangles) {
+      _normals.push_back(
+          TriangleCross(corners[triangle[0]], corners[triangle[1]], corners[triangle[2]]));
+      elements.push_back({static_cast<int>(elements.size()), triangle});
+    }
+    _tree = BoxTree(std::move(corners), elements);
+  }
+
+  /// `facing` may be zero, which takes any triangle.
+  Point Nearest(const Point& point, const Vector& facing) const {
+    const VKMMathPoint query(point.x(), point.y(), point.z());
+    const VKMMathVector way(facing.x(), facing.y(), facing.z());
+    const auto isFacing = [&](int triangle) { return Dot(_normals[triangle], way) > 0; };
+    std::optional<ElementHit> hit;
+    if (!way.IsZero()) hit = _tree.Nearest(query, BoxTree::kNoLimit, isFacing);
+    if (!hit) hit = _tree.Nearest(query);
+    if (!hit) return point;
+    return {hit->point[0], hit->point[1], hit->point[2]};
+  }
+
+private:
+  std::vector<VKMMathVector> _normals;
+  BoxTree _tree;
+};
 
 /// Moves each vertex off borders and features towards the centroid of its neighbours, within
 /// the plane of its triangles. A move that turns a triangle over or leaves it without area is
@@ -142,10 +186,9 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 /// but for a point where a line runs on nearly straight, which may merge into its neighbour on it.
 class SliverCleanup {
 public:
-  /// `onInput` gives the nearest point of the surface as it was given.
   SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner,
-                std::function<Point(const Point&)> onInput)
-      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _onInput(std::move(onInput)) {}
+                const InputSurface& input)
+      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _input(input) {}
 
   void Run() {
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -218,7 +261,7 @@ private:
     for (const Halfedge around : CGAL::halfedges_around_target(apex, _mesh)) {
       if (_mesh.is_border(around) || _mesh.face(around) == _mesh.face(side)) continue;
       const Point& here = _mesh.point(apex);
-      const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
+      const Point& p = _mesh.point(_mesh.target(_mesh.next(around)));
       const Point& q = _mesh.point(_mesh.source(around));
       before = std::min(before, SmallestCorner(here, p, q));
       if (!(CGAL::cross_product(p - foot, q - foot) * CGAL::cross_product(p - here, q - here) >
@@ -291,7 +334,8 @@ private:
     const bool isFromFixed = IsFixed(from);
     const bool isToFixed = IsFixed(to);
     // The middle of a free edge is taken back onto the surface, where every vertex lies.
-    Point merged = _onInput(CGAL::midpoint(_mesh.point(from), _mesh.point(to)));
+    Point merged = _input.Nearest(CGAL::midpoint(_mesh.point(from), _mesh.point(to)),
+                                  FanCross(_mesh, from) + FanCross(_mesh, to));
     if (IsFixed(edge)) {
       // Along a feature or a border, a point of a straight run merges into its neighbour there.
       if (StraightLineOn(from, _mesh.opposite(side))) {
@@ -313,7 +357,7 @@ private:
     for (const Vertex end : {from, to}) {
       for (const Halfedge around : CGAL::halfedges_around_target(end, _mesh)) {
         if (_mesh.is_border(around)) continue;
-        const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
+        const Point& p = _mesh.point(_mesh.target(_mesh.next(around)));
         const Point& q = _mesh.point(_mesh.source(around));
         const Point& here = _mesh.point(end);
         before = std::min(before, SmallestCorner(here, p, q));
@@ -347,8 +391,26 @@ private:
   Mesh& _mesh;
   EdgeFlags& _isFeature;
   const VertexFlags& _isCorner;
-  std::function<Point(const Point&)> _onInput;
+  const InputSurface& _input;
 };
+
+/// Fills the empty mesh with the triangles and marks the features on it. False when the triangles
+/// make no manifold.
+bool Build(std::span<const std::array<double, 3>> points,
+           std::span<const std::array<int, 3>> triangles, const RemeshingFeatures& features,
+           Mesh& mesh, EdgeFlags& isFeature, VertexFlags& isCorner) {
+  const std::vector<std::array<int, 3>> soup(triangles.begin(), triangles.end());
+  if (!pmp::is_polygon_soup_a_polygon_mesh(soup)) return false;
+  for (const auto& [x, y, z] : points) mesh.add_vertex({x, y, z});
+  for (const auto& [a, b, c] : triangles) {
+    if (mesh.add_face(Vertex(a), Vertex(b), Vertex(c)) == Mesh::null_face()) return false;
+  }
+  for (const auto& [from, to] : features.edges) {
+    isFeature[mesh.edge(mesh.halfedge(Vertex(from), Vertex(to)))] = true;
+  }
+  for (const int corner : features.corners) isCorner[Vertex(corner)] = true;
+  return true;
+}
 
 }  // namespace
 
@@ -356,28 +418,18 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                                    std::span<const std::array<int, 3>> triangles,
                                                    const RemeshingFeatures& features,
                                                    double edgeLength) try {
-  const std::vector<std::array<int, 3>> soup(triangles.begin(), triangles.end());
-  if (!pmp::is_polygon_soup_a_polygon_mesh(soup)) return std::nullopt;
-
   Mesh mesh;
-  for (const auto& [x, y, z] : points) mesh.add_vertex({x, y, z});
-  for (const auto& [a, b, c] : triangles) {
-    if (mesh.add_face(Vertex(a), Vertex(b), Vertex(c)) == Mesh::null_face()) return std::nullopt;
-  }
   EdgeFlags isFeature = mesh.add_property_map<Mesh::Edge_index, bool>("e:feature", false).first;
-  auto isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
-  for (const auto& [from, to] : features.edges) {
-    isFeature[mesh.edge(mesh.halfedge(Vertex(from), Vertex(to)))] = true;
-  }
-  for (const int corner : features.corners) isCorner[Vertex(corner)] = true;
+  VertexFlags isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
+  if (!Build(points, triangles, features, mesh, isFeature, isCorner)) return std::nullopt;
 
   // The remeshing's own relaxation fails on a vertex whose triangles all lose their area, which
   // its collapses can leave on a scan: relax here instead, between its rounds, and project on the
   // surface as it was given.
-  const Mesh input = mesh;
-  Tree tree(faces(input).first, faces(input).second, input);
-  tree.accelerate_distance_queries();
-  const auto onInput = [&](Vertex vertex) { return tree.closest_point(mesh.point(vertex)); };
+  const InputSurface input(points, triangles);
+  const auto onInput = [&](Vertex vertex) {
+    return input.Nearest(mesh.point(vertex), FanCross(mesh, vertex));
+  };
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     if (iteration > 0) RelaxTangentially(mesh, isFeature, isCorner);
     pmp::isotropic_remeshing(faces(mesh), edgeLength, mesh,
@@ -387,9 +439,21 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner, [&](const Point& point) {
-    return tree.closest_point(point);
-  }).Run();
+  SliverCleanup(mesh, isFeature, isCorner, input).Run();
+  return ToArrays(mesh, isFeature);
+} catch (const std::logic_error&) {
+  return std::nullopt;
+}
+
+std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
+                                           std::span<const std::array<int, 3>> triangles,
+                                           const RemeshingFeatures& features) try {
+  Mesh mesh;
+  EdgeFlags isFeature = mesh.add_property_map<Mesh::Edge_index, bool>("e:feature", false).first;
+  VertexFlags isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
+  if (!Build(points, triangles, features, mesh, isFeature, isCorner)) return std::nullopt;
+  const InputSurface input(points, triangles);
+  SliverCleanup(mesh, isFeature, isCorner, input).Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;
