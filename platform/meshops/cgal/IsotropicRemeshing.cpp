@@ -156,6 +156,8 @@ RemeshedSurface ToArrays(const Mesh& mesh, const EdgeFlags& isFeature) {
 /// A corner below this is a sliver, which the cleanup after the remeshing turns or merges away.
 constexpr double kSliverDegrees = 5.0;
 constexpr int kCleanupRounds = 10;
+/// Two triangles fold where their normals part by more than this: cos 120 degrees.
+constexpr double kFoldCosine = -0.5;
 /// A point of a feature line or border where the line turns less than this from straight may
 /// merge into its neighbour along the line.
 constexpr double kStraightLineDegrees = 170.0;
@@ -198,6 +200,13 @@ public:
         if (_mesh.is_removed(face) || SmallestCorner(_mesh, face) >= kSliverDegrees) continue;
         changed = Mend(face) || changed;
       }
+      const std::vector<Mesh::Edge_index> edges(_mesh.edges().begin(), _mesh.edges().end());
+      for (const Mesh::Edge_index edge : edges) {
+        if (_mesh.is_removed(edge) || IsFixed(edge)) continue;
+        const Halfedge side = _mesh.halfedge(edge);
+        if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) continue;
+        changed = Unfold(side) || changed;
+      }
       if (!changed) break;
     }
     _mesh.collect_garbage();
@@ -213,6 +222,63 @@ private:
     return false;
   }
 
+  using Corners = std::array<Vertex, 3>;
+  using Placing = std::function<Point(Vertex)>;
+
+  static bool IsFold(const Vector& first, const Vector& second) {
+    const double lengths = std::sqrt(first.squared_length() * second.squared_length());
+    return lengths > 0 && first * second < kFoldCosine * lengths;
+  }
+
+  Corners CornersOf(Face face) const {
+    const Halfedge side = _mesh.halfedge(face);
+    return {_mesh.source(side), _mesh.target(side), _mesh.target(_mesh.next(side))};
+  }
+
+  /// The folds of the triangles, with their points placed by `at`: between two of them, and
+  /// between one and the face of the mesh across an edge that no other of them has, but for a face
+  /// of `replaced`.
+  int Folds(std::span<const Corners> triangles, std::span<const Face> replaced,
+            const Placing& at) const {
+    const auto cross = [&](const Corners& corners) {
+      const Point a = at(corners[0]);
+      return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
+    };
+    int folds = 0;
+    for (std::size_t index = 0; index < triangles.size(); ++index) {
+      const Corners& triangle = triangles[index];
+      for (int side = 0; side < 3; ++side) {
+        const Vertex from = triangle[side];
+        const Vertex to = triangle[(side + 1) % 3];
+        const auto twin = std::ranges::find_if(triangles, [&](const Corners& other) {
+          for (int corner = 0; corner < 3; ++corner) {
+            if (other[corner] == to && other[(corner + 1) % 3] == from) return true;
+          }
+          return false;
+        });
+        if (twin != triangles.end()) {
+          // Each pair once.
+          folds += twin - triangles.begin() > std::ptrdiff_t(index) &&
+                   IsFold(cross(triangle), cross(*twin));
+          continue;
+        }
+        const Halfedge across = _mesh.halfedge(to, from);
+        if (across == Mesh::null_halfedge() || _mesh.is_border(across)) continue;
+        const Face face = _mesh.face(across);
+        if (std::ranges::find(replaced, face) != replaced.end()) continue;
+        folds += IsFold(cross(triangle), cross(CornersOf(face)));
+      }
+    }
+    return folds;
+  }
+
+  /// The folds of faces of the mesh, with the points as they stand.
+  int Folds(std::span<const Face> faces) const {
+    std::vector<Corners> triangles;
+    for (const Face face : faces) triangles.push_back(CornersOf(face));
+    return Folds(triangles, faces, [&](Vertex vertex) { return _mesh.point(vertex); });
+  }
+
   /// The sides of the face, longest first.
   std::array<Halfedge, 3> SidesByLength(Face face) const {
     std::array<Halfedge, 3> sides{_mesh.halfedge(face), _mesh.next(_mesh.halfedge(face)),
@@ -223,6 +289,18 @@ private:
     };
     std::ranges::sort(sides, std::greater{}, length);
     return sides;
+  }
+
+  /// Flips a folded edge, or merges it or an edge of one of its triangles, where that leaves fewer
+  /// folds around.
+  bool Unfold(Halfedge side) {
+    if (TryFlip(side, Goal::Unfold)) return true;
+    for (const Halfedge edge :
+         {side, _mesh.next(side), _mesh.prev(side), _mesh.next(_mesh.opposite(side)),
+          _mesh.prev(_mesh.opposite(side))}) {
+      if (TryCollapse(edge, Goal::Unfold)) return true;
+    }
+    return false;
   }
 
   bool Mend(Face face) {
@@ -287,7 +365,10 @@ private:
     return true;
   }
 
-  bool TryFlip(Halfedge side) {
+  /// A mend either raises the smallest corner around, or undoes folds.
+  enum class Goal { RaiseCorners, Unfold };
+
+  bool TryFlip(Halfedge side, Goal goal = Goal::RaiseCorners) {
     const Halfedge other = _mesh.opposite(side);
     if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) return false;
     const Vertex a = _mesh.source(side);
@@ -301,8 +382,16 @@ private:
     const double after = std::min(SmallestCorner(pa, pd, pc), SmallestCorner(pd, pb, pc));
     const Vector normal =
         CGAL::cross_product(pb - pa, pc - pa) + CGAL::cross_product(pa - pb, pd - pb);
-    if (!(after > before) || !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
-        !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
+    const std::array faces{_mesh.face(side), _mesh.face(other)};
+    const int foldsBefore = Folds(faces);
+    const std::array<Corners, 2> flipped{Corners{a, d, c}, Corners{d, b, c}};
+    const int foldsAfter =
+        Folds(flipped, faces, [&](Vertex vertex) { return _mesh.point(vertex); });
+    if (goal == Goal::Unfold) {
+      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    } else if (!(after > before) || foldsAfter > foldsBefore ||
+               !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
+               !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
       return false;
     }
     CGAL::Euler::flip_edge(side, _mesh);
@@ -326,7 +415,7 @@ private:
     return turn >= kStraightLineDegrees ? other : std::nullopt;
   }
 
-  bool TryCollapse(Halfedge side) {
+  bool TryCollapse(Halfedge side, Goal goal = Goal::RaiseCorners) {
     const Mesh::Edge_index edge = _mesh.edge(side);
     if (!CGAL::Euler::does_satisfy_link_condition(edge, _mesh)) return false;
     const Vertex from = _mesh.source(side);
@@ -354,23 +443,35 @@ private:
     // The triangles that keep their place move one corner to the merged point.
     double before = 180;
     double after = 180;
+    std::vector<Face> fans;
+    std::vector<Corners> merging;
     for (const Vertex end : {from, to}) {
-      for (const Halfedge around : CGAL::halfedges_around_target(end, _mesh)) {
-        if (_mesh.is_border(around)) continue;
-        const Point& p = _mesh.point(_mesh.target(_mesh.next(around)));
-        const Point& q = _mesh.point(_mesh.source(around));
+      for (const Halfedge spoke : CGAL::halfedges_around_target(end, _mesh)) {
+        if (_mesh.is_border(spoke)) continue;
+        const Vertex next = _mesh.target(_mesh.next(spoke));
+        const Vertex last = _mesh.source(spoke);
+        const Point& p = _mesh.point(next);
+        const Point& q = _mesh.point(last);
         const Point& here = _mesh.point(end);
         before = std::min(before, SmallestCorner(here, p, q));
-        const Vertex next = _mesh.target(_mesh.next(around));
-        const Vertex last = _mesh.source(around);
+        if (end == from || (next != from && last != from)) fans.push_back(_mesh.face(spoke));
         if (next == from || next == to || last == from || last == to) continue;
+        merging.push_back({last, from, next});
         const Vector old = CGAL::cross_product(p - here, q - here);
         const Vector moved = CGAL::cross_product(p - merged, q - merged);
-        if (!(moved * old > 0)) return false;
+        if (goal == Goal::RaiseCorners && !(moved * old > 0)) return false;
         after = std::min(after, SmallestCorner(merged, p, q));
       }
     }
-    if (!(after > before)) return false;
+    const int foldsBefore = Folds(fans);
+    const int foldsAfter = Folds(merging, fans, [&](Vertex vertex) {
+      return vertex == from || vertex == to ? merged : _mesh.point(vertex);
+    });
+    if (goal == Goal::Unfold) {
+      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    } else if (!(after > before) || foldsAfter > foldsBefore) {
+      return false;
+    }
     // A collapse drops one of the two sides of each triangle it removes: the feature flags of
     // the sides at its ends are restored on whatever edge now joins the same two vertices.
     std::vector<Vertex> featureEnds;

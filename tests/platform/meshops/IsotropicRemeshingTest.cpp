@@ -71,6 +71,20 @@ TEST(SliverCleanup, MergesTwoPointsThatAreTooClose) {
   EXPECT_NEAR(AreaFacingUp(*mended), 3 * std::sqrt(3.0) / 2, 1e-12);
 }
 
+// A free point pushed past the ring around it turns two triangles over, folded onto their
+// neighbours: the cleanup undoes the folds.
+TEST(SliverCleanup, UndoesATriangleTurnedOverItsNeighbours) {
+  std::vector<VKMMathPoint2D> flat;
+  for (int corner = 0; corner < 6; ++corner) {
+    flat.emplace_back(std::cos(corner * VKMPI / 3), std::sin(corner * VKMPI / 3));
+  }
+  flat.emplace_back(1.2, 0.05);
+  const Triangles triangles{{6, 0, 1}, {6, 1, 2}, {6, 2, 3}, {6, 3, 4}, {6, 4, 5}, {6, 5, 0}};
+  const auto mended = MendSlivers(Skewed(flat), triangles, {});
+  ASSERT_TRUE(mended);
+  EXPECT_NEAR(AreaFacingUp(*mended), 3 * std::sqrt(3.0) / 2, 1e-12);
+}
+
 // A free point just above the middle of a border edge, where moving it to either end would turn
 // a triangle over: it lands on the border, which keeps its line and gains that vertex.
 TEST(SliverCleanup, SnapsAFlatTriangleOntoTheBorderUnderIt) {
