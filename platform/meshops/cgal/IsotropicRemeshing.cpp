@@ -305,7 +305,8 @@ private:
 
   bool Mend(Face face) {
     const std::array<Halfedge, 3> sides = SidesByLength(face);
-    return TryFlip(sides[0]) || TryCollapse(sides[2]) || TryFlip(sides[1]) || TrySnapApex(sides[0]);
+    return TryFlip(sides[0]) || TryCollapse(sides[2]) || TryFlip(sides[1]) ||
+           TrySnapApex(sides[0]) || TryCollapse(sides[1]) || TryCollapse(sides[0]);
   }
 
   /// A flat triangle on a feature or border edge loses its free apex to that edge: the apex moves
