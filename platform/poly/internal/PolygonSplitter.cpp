@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <numeric>
 #include <optional>
 #include <ranges>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/math/Predicates.h"
@@ -638,32 +638,42 @@ std::optional<Triangles> LoopTriangles(std::span<const VKMMathPoint2D> flat) {
   return std::nullopt;
 }
 
-/// A place as a key: exact coordinates, zero without its sign.
-struct PlaceHash {
-  std::size_t operator()(const VKMMathPoint2D& point) const {
-    const std::size_t x = std::hash<double>{}(point.x + 0.0);
-    return x ^ (std::hash<double>{}(point.y + 0.0) + 0x9e3779b97f4a7c15ULL + (x << 6) + (x >> 2));
+/// For each corner, the number of its place among the distinct places of the outline.
+std::vector<int> PlaceNumbers(std::span<const VKMMathPoint2D> flat) {
+  std::vector<int> order(flat.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto isBefore = [&](int first, int second) {
+    return flat[first].x != flat[second].x ? flat[first].x < flat[second].x
+                                           : flat[first].y < flat[second].y;
+  };
+  std::ranges::sort(order, isBefore);
+  std::vector<int> numbers(flat.size());
+  int number = -1;
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    if (index == 0 || flat[order[index - 1]] != flat[order[index]]) ++number;
+    numbers[order[index]] = number;
   }
-};
+  return numbers;
+}
 
 /// The outline cut into closed loops wherever it comes back to a place it passed: each loop runs
 /// from one visit of a place to the corner before the next, and closes along the outline's edge
 /// to that next visit. What is left after the cuts is the last loop. Loops of fewer than three
 /// corners have no area and are left out.
 std::vector<std::vector<int>> LoopsBetweenVisits(std::span<const VKMMathPoint2D> flat) {
-  std::unordered_map<VKMMathPoint2D, int, PlaceHash> placeOnChain;
+  const std::vector<int> places = PlaceNumbers(flat);
+  std::vector<int> placeOnChain(flat.size(), -1);
   std::vector<int> chain;
   std::vector<std::vector<int>> loops;
   for (int corner = 0; corner < std::ssize(flat); ++corner) {
-    if (const auto visited = placeOnChain.find(flat[corner]); visited != placeOnChain.end()) {
-      const int from = visited->second;
+    if (const int from = placeOnChain[places[corner]]; from >= 0) {
       for (int index = from; index < std::ssize(chain); ++index) {
-        placeOnChain.erase(flat[chain[index]]);
+        placeOnChain[places[chain[index]]] = -1;
       }
       loops.emplace_back(chain.begin() + from, chain.end());
       chain.resize(from);
     }
-    placeOnChain.emplace(flat[corner], static_cast<int>(chain.size()));
+    placeOnChain[places[corner]] = static_cast<int>(chain.size());
     chain.push_back(corner);
   }
   loops.push_back(std::move(chain));
@@ -744,22 +754,20 @@ std::optional<Triangles> LoopedTriangles(std::span<const VKMMathPoint2D> flat) {
 /// the outline, edge by edge between places. Then they cover each point as often as the outline
 /// winds around it, which a winding the other way cannot meet.
 bool TilesExactly(std::span<const VKMMathPoint2D> flat, const Triangles& triangles) {
-  struct EdgeHash {
-    std::size_t operator()(const std::pair<VKMMathPoint2D, VKMMathPoint2D>& edge) const {
-      const std::size_t first = PlaceHash{}(edge.first);
-      return first ^ (PlaceHash{}(edge.second) + 0x9e3779b97f4a7c15ULL + (first << 6));
-    }
+  const std::vector<int> places = PlaceNumbers(flat);
+  // Each edge between two places, as the pair of their numbers, counted +1 along the outline and
+  // -1 along a triangle, either way negated when it runs from the higher number to the lower.
+  struct Count {
+    std::uint64_t edge;
+    int times;
   };
-  std::unordered_map<std::pair<VKMMathPoint2D, VKMMathPoint2D>, int, EdgeHash> balance;
+  std::vector<Count> counts;
+  counts.reserve(flat.size() + 3 * triangles.size());
   const auto add = [&](int from, int to, int times) {
-    const VKMMathPoint2D& a = flat[from];
-    const VKMMathPoint2D& b = flat[to];
-    if (a == b) return;
-    const bool isForward = std::pair(a.x, a.y) < std::pair(b.x, b.y);
-    const auto [place, isNew] =
-        balance.try_emplace(isForward ? std::pair(a, b) : std::pair(b, a), 0);
-    place->second += isForward ? times : -times;
-    if (place->second == 0) balance.erase(place);
+    const auto low = static_cast<std::uint64_t>(places[from]);
+    const auto high = static_cast<std::uint64_t>(places[to]);
+    if (low == high) return;
+    counts.push_back(low < high ? Count{low << 32 | high, times} : Count{high << 32 | low, -times});
   };
   const int count = static_cast<int>(flat.size());
   for (int corner = 0; corner < count; ++corner) add(corner, (corner + 1) % count, 1);
@@ -769,7 +777,17 @@ bool TilesExactly(std::span<const VKMMathPoint2D> flat, const Triangles& triangl
     add(b, c, -1);
     add(c, a, -1);
   }
-  return balance.empty();
+  std::ranges::sort(counts, {}, &Count::edge);
+  for (std::size_t first = 0; first < counts.size();) {
+    int sum = 0;
+    std::size_t index = first;
+    for (; index < counts.size() && counts[index].edge == counts[first].edge; ++index) {
+      sum += counts[index].times;
+    }
+    if (sum != 0) return false;
+    first = index;
+  }
+  return true;
 }
 
 }  // namespace
