@@ -202,7 +202,7 @@ public:
       }
       const std::vector<Mesh::Edge_index> edges(_mesh.edges().begin(), _mesh.edges().end());
       for (const Mesh::Edge_index edge : edges) {
-        if (_mesh.is_removed(edge) || IsFixed(edge)) continue;
+        if (_mesh.is_removed(edge) || _mesh.is_border(edge)) continue;
         const Halfedge side = _mesh.halfedge(edge);
         if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) continue;
         changed = Unfold(side) || changed;
@@ -294,11 +294,12 @@ private:
   /// Flips a folded edge, or merges it or an edge of one of its triangles, where that leaves fewer
   /// folds around.
   bool Unfold(Halfedge side) {
-    if (TryFlip(side, Goal::Unfold)) return true;
-    for (const Halfedge edge :
-         {side, _mesh.next(side), _mesh.prev(side), _mesh.next(_mesh.opposite(side)),
-          _mesh.prev(_mesh.opposite(side))}) {
-      if (TryCollapse(edge, Goal::Unfold)) return true;
+    const Halfedge other = _mesh.opposite(side);
+    const std::array around{_mesh.next(side), _mesh.prev(side), _mesh.next(other),
+                            _mesh.prev(other)};
+    if (TryFlip(side, Goal::Unfold) || TryCollapse(side, Goal::Unfold)) return true;
+    for (const Halfedge edge : around) {
+      if (TryFlip(edge, Goal::Unfold) || TryCollapse(edge, Goal::Unfold)) return true;
     }
     return false;
   }
