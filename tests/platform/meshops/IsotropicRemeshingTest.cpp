@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include <map>
+#include <utility>
+
+#include "platform/math/BoxTree.h"
+#include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathPoint.h"
+#include "platform/math/VKMTolerance.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
+#include "platform/meshops/remeshing/VKMPGMSmgMesh2TriQuad.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
+#include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
@@ -99,6 +109,81 @@ TEST(SliverCleanup, SnapsAFlatTriangleOntoTheBorderUnderIt) {
   EXPECT_TRUE(std::ranges::any_of(mended->points, [&](const std::array<double, 3>& point) {
     return foot.DistanceTo({point[0], point[1], point[2]}) < 1e-12;
   }));
+}
+
+/// The middles of the edges whose two triangles bend by more than 120 degrees.
+std::vector<VKMMathPoint> FoldMiddles(const IndexedMesh& mesh) {
+  std::map<std::pair<int, int>, VKMMathVector> firstNormal;
+  std::vector<VKMMathPoint> middles;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathVector normal = TriangleCross(mesh.points[a], mesh.points[b], mesh.points[c]);
+    for (const auto& [from, to] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
+      const auto [entry, isNew] = firstNormal.try_emplace(std::minmax(from, to), normal);
+      if (!isNew && entry->second.AngleTo(normal) > 120) {
+        middles.push_back(mesh.points[from] + (mesh.points[to] - mesh.points[from]) / 2);
+      }
+    }
+  }
+  return middles;
+}
+
+/// The triangles of `mesh` that face against the nearest triangle of `reference` at their middle.
+int FacingAgainst(const IndexedMesh& mesh, const IndexedMesh& reference) {
+  std::vector<BoxTree::Element> elements;
+  for (const auto& triangle : reference.triangles) {
+    elements.push_back({static_cast<int>(elements.size()), triangle});
+  }
+  const BoxTree tree(reference.points, elements);
+  int against = 0;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathPoint& pa = mesh.points[a];
+    const VKMMathPoint middle = pa + ((mesh.points[b] - pa) + (mesh.points[c] - pa)) / 3;
+    const auto& [ra, rb, rc] = reference.triangles[tree.Nearest(middle)->number];
+    against +=
+        Dot(TriangleCross(pa, mesh.points[b], mesh.points[c]),
+            TriangleCross(reference.points[ra], reference.points[rb], reference.points[rc])) < 0;
+  }
+  return against;
+}
+
+// A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
+// triangle against the surface, and bends no edge by more than 120 degrees farther than two edges
+// from such a bend of the input but for a few along the rim, where its triangles are coarser than
+// the rounding they span.
+TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
+  IndexedMesh blade = SphereMesh(1, 64, 32);
+  for (VKMMathPoint& point : blade.points) {
+    point = {20 * point.x, 6 * point.y, 0.3 * point.z + point.y * point.y * point.x / 10};
+  }
+  blade = Moved(blade, kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(blade)) {
+    SCOPED_TRACE(variant.name);
+    const auto input = MakePolyMesh(variant.mesh);
+    const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+    remesher->SetDensity(100);
+    remesher->SetAngle(20.0);
+    ASSERT_GE(remesher->Run(), 0);
+    const IndexedMesh result = ArraysOf(*remesher->GetResult());
+    EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
+    EXPECT_TRUE(IsConsistentlyWound(result));
+
+    std::vector<VKMMathPoint> inputFolds = FoldMiddles(variant.mesh);
+    std::vector<BoxTree::Element> elements;
+    for (int fold = 0; fold < std::ssize(inputFolds); ++fold) elements.push_back({fold, {fold}, 1});
+    const BoxTree folds(inputFolds, elements);
+    const double edge = VKMMathBox(variant.mesh.points).GetDiagonal().Norm() / 100;
+    const auto isNew = [&](const VKMMathPoint& middle) { return !folds.Nearest(middle, 2 * edge); };
+    EXPECT_LE(std::ranges::count_if(FoldMiddles(result), isNew) * 500,
+              std::ssize(result.triangles) * 3 / 2);
+    // A copy of mixed winding is remeshed one way or the other, as a whole.
+    IndexedMesh wound = blade;
+    for (VKMMathPoint& point : wound.points) point = variant.motion * point;
+    const int against = FacingAgainst(result, wound);
+    // Far from the origin one triangle in thousands can stay turned, as the remesher's header says.
+    if (variant.name != "moved 1e5") {
+      EXPECT_EQ(std::min<int>(against, std::ssize(result.triangles) - against), 0);
+    }
+  }
 }
 
 }  // namespace
