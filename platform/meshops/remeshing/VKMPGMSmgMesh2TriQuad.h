@@ -25,8 +25,7 @@ class VKMTolerance;
 /// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
 /// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
 /// degrees farther than an edge length from any such edge of the input. On patches narrower than an
-/// edge a few triangles along their borders may be left without area. On a blade 1e5 from the
-/// origin, 1 triangle in several thousand was left facing against the surface.
+/// edge a few triangles along their borders may be left without area.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.

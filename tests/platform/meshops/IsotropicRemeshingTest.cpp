@@ -127,21 +127,25 @@ std::vector<VKMMathPoint> FoldMiddles(const IndexedMesh& mesh) {
   return middles;
 }
 
-/// The triangles of `mesh` that face against the nearest triangle of `reference` at their middle.
+/// The triangles of `mesh` that face against the nearest triangle of `reference` at their middle,
+/// with no triangle facing their way within twice that distance: near the rim of a thin part the
+/// nearest triangle may lie on the other side.
 int FacingAgainst(const IndexedMesh& mesh, const IndexedMesh& reference) {
   std::vector<BoxTree::Element> elements;
-  for (const auto& triangle : reference.triangles) {
-    elements.push_back({static_cast<int>(elements.size()), triangle});
+  std::vector<VKMMathVector> normals;
+  for (const auto& [a, b, c] : reference.triangles) {
+    elements.push_back({static_cast<int>(elements.size()), {a, b, c}});
+    normals.push_back(TriangleCross(reference.points[a], reference.points[b], reference.points[c]));
   }
   const BoxTree tree(reference.points, elements);
   int against = 0;
   for (const auto& [a, b, c] : mesh.triangles) {
     const VKMMathPoint& pa = mesh.points[a];
     const VKMMathPoint middle = pa + ((mesh.points[b] - pa) + (mesh.points[c] - pa)) / 3;
-    const auto& [ra, rb, rc] = reference.triangles[tree.Nearest(middle)->number];
-    against +=
-        Dot(TriangleCross(pa, mesh.points[b], mesh.points[c]),
-            TriangleCross(reference.points[ra], reference.points[rb], reference.points[rc])) < 0;
+    const VKMMathVector normal = TriangleCross(pa, mesh.points[b], mesh.points[c]);
+    const double nearest = std::sqrt(tree.Nearest(middle)->squareDistance);
+    const auto isFacing = [&](int triangle) { return Dot(normals[triangle], normal) > 0; };
+    against += !tree.Nearest(middle, 2 * nearest, isFacing);
   }
   return against;
 }
@@ -179,10 +183,7 @@ TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
     IndexedMesh wound = blade;
     for (VKMMathPoint& point : wound.points) point = variant.motion * point;
     const int against = FacingAgainst(result, wound);
-    // Far from the origin one triangle in thousands can stay turned, as the remesher's header says.
-    if (variant.name != "moved 1e5") {
-      EXPECT_EQ(std::min<int>(against, std::ssize(result.triangles) - against), 0);
-    }
+    EXPECT_EQ(std::min<int>(against, std::ssize(result.triangles) - against), 0);
   }
 }
 
