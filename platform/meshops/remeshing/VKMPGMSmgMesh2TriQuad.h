@@ -24,8 +24,8 @@ class VKMTolerance;
 /// less than 5 degrees, as on up to 1 triangle in 20 of a blade; under 1 triangle in 1,000 has such
 /// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
 /// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
-/// degrees farther than an edge length from any such edge of the input. On patches narrower than an
-/// edge a few triangles along their borders may be left without area.
+/// degrees farther than an edge length from any such edge of the input. Where a border passes one
+/// place twice, through two points there, a few triangles beside it may be left without area.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
