@@ -15,8 +15,10 @@ namespace vkm {
 /// one place, or in line, may give triangles without area. An outline that passes a place again,
 /// as a keyhole does along its bridge, is cut there into loops, which are split in time n log n
 /// too, a loop that winds the other way as a hole of those around it. Answers false, appending
-/// nothing, for a polygon that crosses itself, for one that touches itself elsewhere than at its
-/// corners' places when it has over 2,000 corners, and for a corner that is not finite.
+/// nothing, when it finds no such triangles: always where the outline winds the other way around
+/// some point, as a bow tie does; for an outline of over 2,000 corners that crosses itself, or
+/// touches itself elsewhere than at the places of its corners; and for a corner that is not
+/// finite.
 bool SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> corners,
                   std::vector<std::array<int, 3>>& triangles);
 
