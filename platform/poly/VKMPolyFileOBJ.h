@@ -10,7 +10,8 @@
 ///
 /// Reading takes the `v` and `f` records, with slashed and negative indices, splits polygons into
 /// triangles and skips all other records. It fails on a file that is unreadable, binary or without
-/// faces, on an incomplete record, a malformed or non-finite number and an index out of range. The
+/// faces, on an incomplete record, a malformed or non-finite number, an index out of range, and a
+/// face that no triangles facing its way can tile, as one that crosses itself like a bow tie. The
 /// format has no end mark: a file cut where a record could end reads as a smaller mesh.
 class VKM_EXPORT VKMPolyFileOBJ {
 public:

@@ -1,8 +1,5 @@
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/remesh.h>
@@ -16,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/BoxTree.h"
+
 namespace vkm {
 namespace {
 
@@ -28,8 +27,6 @@ using Mesh = CGAL::Surface_mesh<Point>;
 using Vertex = Mesh::Vertex_index;
 using EdgeFlags = Mesh::Property_map<Mesh::Edge_index, bool>;
 using VertexFlags = Mesh::Property_map<Vertex, bool>;
-using Tree =
-    CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_face_graph_triangle_primitive<Mesh>>>;
 
 constexpr int kIterations = 5;
 /// A relaxing move is halved while it spoils a triangle, and dropped below this share.
@@ -41,6 +38,53 @@ Vector FaceCross(const Mesh& mesh, Mesh::Halfedge_index side) {
   const Point& c = mesh.point(mesh.target(mesh.next(side)));
   return CGAL::cross_product(b - a, c - a);
 }
+
+/// The sum of the area vectors of the triangles around a vertex.
+Vector FanCross(const Mesh& mesh, Vertex vertex) {
+  Vector sum = CGAL::NULL_VECTOR;
+  for (const auto side : CGAL::halfedges_around_target(vertex, mesh)) {
+    if (!mesh.is_border(side)) sum = sum + FaceCross(mesh, side);
+  }
+  return sum;
+}
+
+/// The surface as it was given, for taking points back onto it. A point goes to the nearest point
+/// of a triangle that faces the same way as the remeshed surface around it: on a part thinner than
+/// an edge the nearest point of all may lie on the far side, and a triangle taken there would face
+/// against the input.
+class InputSurface {
+public:
+  InputSurface(std::span<const std::array<double, 3>> points,
+               std::span<const std::array<int, 3>> triangles) {
+    std::vector<VKMMathPoint> corners;
+    corners.reserve(points.size());
+    for (const auto& [x, y, z] : points) corners.emplace_back(x, y, z);
+    std::vector<BoxTree::Element> elements;
+    elements.reserve(triangles.size());
+    for (const std::array<int, 3>& triangle : triangles) {
+      _normals.push_back(
+          TriangleCross(corners[triangle[0]], corners[triangle[1]], corners[triangle[2]]));
+      elements.push_back({static_cast<int>(elements.size()), triangle});
+    }
+    _tree = BoxTree(std::move(corners), elements);
+  }
+
+  /// `facing` may be zero, which takes any triangle.
+  Point Nearest(const Point& point, const Vector& facing) const {
+    const VKMMathPoint query(point.x(), point.y(), point.z());
+    const VKMMathVector way(facing.x(), facing.y(), facing.z());
+    const auto isFacing = [&](int triangle) { return Dot(_normals[triangle], way) > 0; };
+    std::optional<ElementHit> hit;
+    if (!way.IsZero()) hit = _tree.Nearest(query, BoxTree::kNoLimit, isFacing);
+    if (!hit) hit = _tree.Nearest(query);
+    if (!hit) return point;
+    return {hit->point[0], hit->point[1], hit->point[2]};
+  }
+
+private:
+  std::vector<VKMMathVector> _normals;
+  BoxTree _tree;
+};
 
 /// Moves each vertex off borders and features towards the centroid of its neighbours, within
 /// the plane of its triangles. A move that turns a triangle over or leaves it without area is
@@ -112,6 +156,8 @@ RemeshedSurface ToArrays(const Mesh& mesh, const EdgeFlags& isFeature) {
 /// A corner below this is a sliver, which the cleanup after the remeshing turns or merges away.
 constexpr double kSliverDegrees = 5.0;
 constexpr int kCleanupRounds = 10;
+/// Two triangles fold where their normals part by more than this: cos 120 degrees.
+constexpr double kFoldCosine = -0.5;
 /// A point of a feature line or border where the line turns less than this from straight may
 /// merge into its neighbour along the line.
 constexpr double kStraightLineDegrees = 170.0;
@@ -142,10 +188,9 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 /// but for a point where a line runs on nearly straight, which may merge into its neighbour on it.
 class SliverCleanup {
 public:
-  /// `onInput` gives the nearest point of the surface as it was given.
   SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner,
-                std::function<Point(const Point&)> onInput)
-      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _onInput(std::move(onInput)) {}
+                const InputSurface& input)
+      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _input(input) {}
 
   void Run() {
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -154,6 +199,13 @@ public:
       for (const Face face : faces) {
         if (_mesh.is_removed(face) || SmallestCorner(_mesh, face) >= kSliverDegrees) continue;
         changed = Mend(face) || changed;
+      }
+      const std::vector<Mesh::Edge_index> edges(_mesh.edges().begin(), _mesh.edges().end());
+      for (const Mesh::Edge_index edge : edges) {
+        if (_mesh.is_removed(edge) || _mesh.is_border(edge)) continue;
+        const Halfedge side = _mesh.halfedge(edge);
+        if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) continue;
+        changed = Unfold(side) || changed;
       }
       if (!changed) break;
     }
@@ -170,6 +222,63 @@ private:
     return false;
   }
 
+  using Corners = std::array<Vertex, 3>;
+  using Placing = std::function<Point(Vertex)>;
+
+  static bool IsFold(const Vector& first, const Vector& second) {
+    const double lengths = std::sqrt(first.squared_length() * second.squared_length());
+    return lengths > 0 && first * second < kFoldCosine * lengths;
+  }
+
+  Corners CornersOf(Face face) const {
+    const Halfedge side = _mesh.halfedge(face);
+    return {_mesh.source(side), _mesh.target(side), _mesh.target(_mesh.next(side))};
+  }
+
+  /// The folds of the triangles, with their points placed by `at`: between two of them, and
+  /// between one and the face of the mesh across an edge that no other of them has, but for a face
+  /// of `replaced`.
+  int Folds(std::span<const Corners> triangles, std::span<const Face> replaced,
+            const Placing& at) const {
+    const auto cross = [&](const Corners& corners) {
+      const Point a = at(corners[0]);
+      return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
+    };
+    int folds = 0;
+    for (std::size_t index = 0; index < triangles.size(); ++index) {
+      const Corners& triangle = triangles[index];
+      for (int side = 0; side < 3; ++side) {
+        const Vertex from = triangle[side];
+        const Vertex to = triangle[(side + 1) % 3];
+        const auto twin = std::ranges::find_if(triangles, [&](const Corners& other) {
+          for (int corner = 0; corner < 3; ++corner) {
+            if (other[corner] == to && other[(corner + 1) % 3] == from) return true;
+          }
+          return false;
+        });
+        if (twin != triangles.end()) {
+          // Each pair once.
+          folds += twin - triangles.begin() > std::ptrdiff_t(index) &&
+                   IsFold(cross(triangle), cross(*twin));
+          continue;
+        }
+        const Halfedge across = _mesh.halfedge(to, from);
+        if (across == Mesh::null_halfedge() || _mesh.is_border(across)) continue;
+        const Face face = _mesh.face(across);
+        if (std::ranges::find(replaced, face) != replaced.end()) continue;
+        folds += IsFold(cross(triangle), cross(CornersOf(face)));
+      }
+    }
+    return folds;
+  }
+
+  /// The folds of faces of the mesh, with the points as they stand.
+  int Folds(std::span<const Face> faces) const {
+    std::vector<Corners> triangles;
+    for (const Face face : faces) triangles.push_back(CornersOf(face));
+    return Folds(triangles, faces, [&](Vertex vertex) { return _mesh.point(vertex); });
+  }
+
   /// The sides of the face, longest first.
   std::array<Halfedge, 3> SidesByLength(Face face) const {
     std::array<Halfedge, 3> sides{_mesh.halfedge(face), _mesh.next(_mesh.halfedge(face)),
@@ -182,9 +291,23 @@ private:
     return sides;
   }
 
+  /// Flips a folded edge, or merges it or an edge of one of its triangles, where that leaves fewer
+  /// folds around.
+  bool Unfold(Halfedge side) {
+    const Halfedge other = _mesh.opposite(side);
+    const std::array around{_mesh.next(side), _mesh.prev(side), _mesh.next(other),
+                            _mesh.prev(other)};
+    if (TryFlip(side, Goal::Unfold) || TryCollapse(side, Goal::Unfold)) return true;
+    for (const Halfedge edge : around) {
+      if (TryFlip(edge, Goal::Unfold) || TryCollapse(edge, Goal::Unfold)) return true;
+    }
+    return false;
+  }
+
   bool Mend(Face face) {
     const std::array<Halfedge, 3> sides = SidesByLength(face);
-    return TryFlip(sides[0]) || TryCollapse(sides[2]) || TryFlip(sides[1]) || TrySnapApex(sides[0]);
+    return TryFlip(sides[0]) || TryCollapse(sides[2]) || TryFlip(sides[1]) ||
+           TrySnapApex(sides[0]) || TryCollapse(sides[1]) || TryCollapse(sides[0]);
   }
 
   /// A flat triangle on a feature or border edge loses its free apex to that edge: the apex moves
@@ -218,7 +341,7 @@ private:
     for (const Halfedge around : CGAL::halfedges_around_target(apex, _mesh)) {
       if (_mesh.is_border(around) || _mesh.face(around) == _mesh.face(side)) continue;
       const Point& here = _mesh.point(apex);
-      const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
+      const Point& p = _mesh.point(_mesh.target(_mesh.next(around)));
       const Point& q = _mesh.point(_mesh.source(around));
       before = std::min(before, SmallestCorner(here, p, q));
       if (!(CGAL::cross_product(p - foot, q - foot) * CGAL::cross_product(p - here, q - here) >
@@ -244,7 +367,10 @@ private:
     return true;
   }
 
-  bool TryFlip(Halfedge side) {
+  /// A mend either raises the smallest corner around, or undoes folds.
+  enum class Goal { RaiseCorners, Unfold };
+
+  bool TryFlip(Halfedge side, Goal goal = Goal::RaiseCorners) {
     const Halfedge other = _mesh.opposite(side);
     if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) return false;
     const Vertex a = _mesh.source(side);
@@ -258,8 +384,16 @@ private:
     const double after = std::min(SmallestCorner(pa, pd, pc), SmallestCorner(pd, pb, pc));
     const Vector normal =
         CGAL::cross_product(pb - pa, pc - pa) + CGAL::cross_product(pa - pb, pd - pb);
-    if (!(after > before) || !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
-        !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
+    const std::array faces{_mesh.face(side), _mesh.face(other)};
+    const int foldsBefore = Folds(faces);
+    const std::array<Corners, 2> flipped{Corners{a, d, c}, Corners{d, b, c}};
+    const int foldsAfter =
+        Folds(flipped, faces, [&](Vertex vertex) { return _mesh.point(vertex); });
+    if (goal == Goal::Unfold) {
+      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    } else if (!(after > before) || foldsAfter > foldsBefore ||
+               !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
+               !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
       return false;
     }
     CGAL::Euler::flip_edge(side, _mesh);
@@ -283,7 +417,7 @@ private:
     return turn >= kStraightLineDegrees ? other : std::nullopt;
   }
 
-  bool TryCollapse(Halfedge side) {
+  bool TryCollapse(Halfedge side, Goal goal = Goal::RaiseCorners) {
     const Mesh::Edge_index edge = _mesh.edge(side);
     if (!CGAL::Euler::does_satisfy_link_condition(edge, _mesh)) return false;
     const Vertex from = _mesh.source(side);
@@ -291,7 +425,8 @@ private:
     const bool isFromFixed = IsFixed(from);
     const bool isToFixed = IsFixed(to);
     // The middle of a free edge is taken back onto the surface, where every vertex lies.
-    Point merged = _onInput(CGAL::midpoint(_mesh.point(from), _mesh.point(to)));
+    Point merged = _input.Nearest(CGAL::midpoint(_mesh.point(from), _mesh.point(to)),
+                                  FanCross(_mesh, from) + FanCross(_mesh, to));
     if (IsFixed(edge)) {
       // Along a feature or a border, a point of a straight run merges into its neighbour there.
       if (StraightLineOn(from, _mesh.opposite(side))) {
@@ -310,23 +445,35 @@ private:
     // The triangles that keep their place move one corner to the merged point.
     double before = 180;
     double after = 180;
+    std::vector<Face> fans;
+    std::vector<Corners> merging;
     for (const Vertex end : {from, to}) {
-      for (const Halfedge around : CGAL::halfedges_around_target(end, _mesh)) {
-        if (_mesh.is_border(around)) continue;
-        const Point& p = _mesh.point(_mesh.source(_mesh.next(around)));
-        const Point& q = _mesh.point(_mesh.source(around));
+      for (const Halfedge spoke : CGAL::halfedges_around_target(end, _mesh)) {
+        if (_mesh.is_border(spoke)) continue;
+        const Vertex next = _mesh.target(_mesh.next(spoke));
+        const Vertex last = _mesh.source(spoke);
+        const Point& p = _mesh.point(next);
+        const Point& q = _mesh.point(last);
         const Point& here = _mesh.point(end);
         before = std::min(before, SmallestCorner(here, p, q));
-        const Vertex next = _mesh.target(_mesh.next(around));
-        const Vertex last = _mesh.source(around);
+        if (end == from || (next != from && last != from)) fans.push_back(_mesh.face(spoke));
         if (next == from || next == to || last == from || last == to) continue;
+        merging.push_back({last, from, next});
         const Vector old = CGAL::cross_product(p - here, q - here);
         const Vector moved = CGAL::cross_product(p - merged, q - merged);
-        if (!(moved * old > 0)) return false;
+        if (goal == Goal::RaiseCorners && !(moved * old > 0)) return false;
         after = std::min(after, SmallestCorner(merged, p, q));
       }
     }
-    if (!(after > before)) return false;
+    const int foldsBefore = Folds(fans);
+    const int foldsAfter = Folds(merging, fans, [&](Vertex vertex) {
+      return vertex == from || vertex == to ? merged : _mesh.point(vertex);
+    });
+    if (goal == Goal::Unfold) {
+      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    } else if (!(after > before) || foldsAfter > foldsBefore) {
+      return false;
+    }
     // A collapse drops one of the two sides of each triangle it removes: the feature flags of
     // the sides at its ends are restored on whatever edge now joins the same two vertices.
     std::vector<Vertex> featureEnds;
@@ -347,8 +494,26 @@ private:
   Mesh& _mesh;
   EdgeFlags& _isFeature;
   const VertexFlags& _isCorner;
-  std::function<Point(const Point&)> _onInput;
+  const InputSurface& _input;
 };
+
+/// Fills the empty mesh with the triangles and marks the features on it. False when the triangles
+/// make no manifold.
+bool Build(std::span<const std::array<double, 3>> points,
+           std::span<const std::array<int, 3>> triangles, const RemeshingFeatures& features,
+           Mesh& mesh, EdgeFlags& isFeature, VertexFlags& isCorner) {
+  const std::vector<std::array<int, 3>> soup(triangles.begin(), triangles.end());
+  if (!pmp::is_polygon_soup_a_polygon_mesh(soup)) return false;
+  for (const auto& [x, y, z] : points) mesh.add_vertex({x, y, z});
+  for (const auto& [a, b, c] : triangles) {
+    if (mesh.add_face(Vertex(a), Vertex(b), Vertex(c)) == Mesh::null_face()) return false;
+  }
+  for (const auto& [from, to] : features.edges) {
+    isFeature[mesh.edge(mesh.halfedge(Vertex(from), Vertex(to)))] = true;
+  }
+  for (const int corner : features.corners) isCorner[Vertex(corner)] = true;
+  return true;
+}
 
 }  // namespace
 
@@ -356,28 +521,18 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                                    std::span<const std::array<int, 3>> triangles,
                                                    const RemeshingFeatures& features,
                                                    double edgeLength) try {
-  const std::vector<std::array<int, 3>> soup(triangles.begin(), triangles.end());
-  if (!pmp::is_polygon_soup_a_polygon_mesh(soup)) return std::nullopt;
-
   Mesh mesh;
-  for (const auto& [x, y, z] : points) mesh.add_vertex({x, y, z});
-  for (const auto& [a, b, c] : triangles) {
-    if (mesh.add_face(Vertex(a), Vertex(b), Vertex(c)) == Mesh::null_face()) return std::nullopt;
-  }
   EdgeFlags isFeature = mesh.add_property_map<Mesh::Edge_index, bool>("e:feature", false).first;
-  auto isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
-  for (const auto& [from, to] : features.edges) {
-    isFeature[mesh.edge(mesh.halfedge(Vertex(from), Vertex(to)))] = true;
-  }
-  for (const int corner : features.corners) isCorner[Vertex(corner)] = true;
+  VertexFlags isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
+  if (!Build(points, triangles, features, mesh, isFeature, isCorner)) return std::nullopt;
 
   // The remeshing's own relaxation fails on a vertex whose triangles all lose their area, which
   // its collapses can leave on a scan: relax here instead, between its rounds, and project on the
   // surface as it was given.
-  const Mesh input = mesh;
-  Tree tree(faces(input).first, faces(input).second, input);
-  tree.accelerate_distance_queries();
-  const auto onInput = [&](Vertex vertex) { return tree.closest_point(mesh.point(vertex)); };
+  const InputSurface input(points, triangles);
+  const auto onInput = [&](Vertex vertex) {
+    return input.Nearest(mesh.point(vertex), FanCross(mesh, vertex));
+  };
   for (int iteration = 0; iteration < kIterations; ++iteration) {
     if (iteration > 0) RelaxTangentially(mesh, isFeature, isCorner);
     pmp::isotropic_remeshing(faces(mesh), edgeLength, mesh,
@@ -387,9 +542,21 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner, [&](const Point& point) {
-    return tree.closest_point(point);
-  }).Run();
+  SliverCleanup(mesh, isFeature, isCorner, input).Run();
+  return ToArrays(mesh, isFeature);
+} catch (const std::logic_error&) {
+  return std::nullopt;
+}
+
+std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
+                                           std::span<const std::array<int, 3>> triangles,
+                                           const RemeshingFeatures& features) try {
+  Mesh mesh;
+  EdgeFlags isFeature = mesh.add_property_map<Mesh::Edge_index, bool>("e:feature", false).first;
+  VertexFlags isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
+  if (!Build(points, triangles, features, mesh, isFeature, isCorner)) return std::nullopt;
+  const InputSurface input(points, triangles);
+  SliverCleanup(mesh, isFeature, isCorner, input).Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;

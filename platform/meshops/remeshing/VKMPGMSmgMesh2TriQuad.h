@@ -11,11 +11,21 @@ class VKMTolerance;
 /// than three edge lengths: on a scan that is noise.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
-/// lines allow it. One whose three corners all lie on borders or sharp lines can stay: between two
-/// lines closer than an edge length, or where lines meet at less than 5 degrees, there is no room.
-/// To that end a point of a border or sharp line that runs on within 10 degrees of straight may
-/// merge into its neighbour along the line: the line keeps its vertices on the input, but its new
-/// edge cuts across that slight bend.
+/// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
+/// flipped or merged away where that leaves fewer such edges around. To that end a point of a
+/// border or sharp line that runs on within 10 degrees of straight may merge into its neighbour
+/// along the line: the line keeps its vertices on the input, but its new edge cuts across that
+/// slight bend. Vertices go back onto input triangles that face their way, so that on a part
+/// thinner than an edge none lands on the far side.
+///
+/// Known limits, measured on scans, machined and CAD parts and closed blades thinner than an
+/// edge, at a hundredth and a three-hundredth of the diagonal: a triangle with a corner under 5
+/// degrees stays between borders or sharp lines closer than an edge length, or where they meet at
+/// less than 5 degrees, as on up to 1 triangle in 20 of a blade; under 1 triangle in 1,000 has such
+/// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
+/// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
+/// degrees farther than an edge length from any such edge of the input. Where a border passes one
+/// place twice, through two points there, a few triangles beside it may be left without area.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.

@@ -104,8 +104,11 @@ public:
     IndexedMesh& mesh = _contents.mesh;
     if (std::ranges::max(_corners) >= std::ssize(mesh.points)) return std::nullopt;
     for (const Face& face : _faces) {
-      SplitPolygon(mesh.points, std::span(_corners).subspan(face.firstCorner, face.cornerCount),
-                   mesh.triangles);
+      if (!SplitPolygon(mesh.points,
+                        std::span(_corners).subspan(face.firstCorner, face.cornerCount),
+                        mesh.triangles)) {
+        return std::nullopt;
+      }
       _contents.groupOfTriangle.resize(mesh.triangles.size(), face.group);
     }
     _contents.groupCount = static_cast<int>(_groups.size());

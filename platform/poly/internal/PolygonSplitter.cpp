@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <numeric>
 #include <optional>
 #include <ranges>
 #include <set>
+#include <utility>
 
 #include "platform/math/Predicates.h"
 
@@ -22,7 +24,24 @@ std::vector<VKMMathPoint2D> Flattened(std::span<const VKMMathPoint> points,
   for (std::size_t index = 2; index < corners.size(); ++index) {
     normal += TriangleCross(points[corners[0]], points[corners[index - 1]], points[corners[index]]);
   }
-  const int axis = normal.DominantAxis();
+  // An outline that winds both ways as much, as a bow tie does, has no normal: it is seen along
+  // its thinnest side instead, where it still shows its crossings.
+  VKMMathVector low = points[corners[0]] - VKMMathPoint();
+  VKMMathVector high = low;
+  for (const int corner : corners) {
+    for (int coordinate = 0; coordinate < 3; ++coordinate) {
+      low[coordinate] = std::min(low[coordinate], points[corner][coordinate]);
+      high[coordinate] = std::max(high[coordinate], points[corner][coordinate]);
+    }
+  }
+  const VKMMathVector extent = high - low;
+  constexpr double kNoArea = 1e-12;
+  int axis = normal.DominantAxis();
+  if (!(normal.Norm() > kNoArea * extent.SquareNorm())) {
+    const std::array sides{extent.x, extent.y, extent.z};
+    axis = static_cast<int>(std::ranges::min_element(sides) - sides.begin());
+    normal = VKMMathVector();
+  }
   const int first = (axis + (normal[axis] < 0 ? 2 : 1)) % 3;
   const int second = 3 - axis - first;
   std::vector<VKMMathPoint2D> flat;
@@ -54,7 +73,7 @@ public:
 
   /// Whether a reflex corner other than the three lies in the closed triangle (a, b, c).
   bool AnyInside(int a, int b, int c) const {
-    const Triangle triangle{_flat[a], _flat[b], _flat[c]};
+    const Triangle triangle{_flat[a], _flat[b], _flat[c], {a, b, c}};
     return AnyInside(triangle, 0, std::ssize(_tree), 0);
   }
 
@@ -66,10 +85,13 @@ private:
 
   struct Triangle {
     VKMMathPoint2D a, b, c;
+    std::array<int, 3> corners;
     double Low(int axis) const { return std::min({a[axis], b[axis], c[axis]}); }
     double High(int axis) const { return std::max({a[axis], b[axis], c[axis]}); }
-    bool Holds(const VKMMathPoint2D& point) const {
-      return point != a && point != b && point != c && Orientation(a, b, point) >= 0 &&
+    /// Another corner at the place of one of the three counts as inside: the outline passes there
+    /// again, and the ear may cut across it.
+    bool Holds(int corner, const VKMMathPoint2D& point) const {
+      return std::ranges::find(corners, corner) == corners.end() && Orientation(a, b, point) >= 0 &&
              Orientation(b, c, point) >= 0 && Orientation(c, a, point) >= 0;
     }
     /// Whether the whole box lies apart from the triangle's own box, or strictly outside one side.
@@ -120,7 +142,7 @@ private:
     const std::ptrdiff_t middle = (low + high) / 2;
     if (triangle.Misses(_boxes[middle])) return false;
     const int corner = _tree[middle];
-    if (_isReflex[corner] && triangle.Holds(_flat[corner])) return true;
+    if (_isReflex[corner] && triangle.Holds(corner, _flat[corner])) return true;
     return AnyInside(triangle, low, middle, depth + 1) ||
            AnyInside(triangle, middle + 1, high, depth + 1);
   }
@@ -139,8 +161,17 @@ private:
 /// contradicts itself, ends the run without a result.
 class MonotoneSweep {
 public:
-  explicit MonotoneSweep(std::span<const VKMMathPoint2D> flat)
-      : _flat(flat), _count(static_cast<int>(flat.size())), _order(_count), _rank(_count) {
+  /// The outline is one or more loops that neither cross nor touch: `next` gives the corner after
+  /// each. Counter-clockwise loops bound the polygon and clockwise ones its holes.
+  MonotoneSweep(std::span<const VKMMathPoint2D> flat, std::vector<int> next)
+      : _flat(flat),
+        _count(static_cast<int>(flat.size())),
+        _next(std::move(next)),
+        _previous(_count),
+        _order(_count),
+        _rank(_count) {
+    for (int corner = 0; corner < _count; ++corner) _previous[_next[corner]] = corner;
+    CountLoops();
     std::iota(_order.begin(), _order.end(), 0);
     std::ranges::sort(_order, [&](int first, int second) {
       const VKMMathPoint2D& a = _flat[first];
@@ -151,9 +182,10 @@ public:
     for (int corner = 0; corner < _count; ++corner) _kinds.push_back(KindOf(corner));
   }
 
-  /// The n - 2 triangles, counter-clockwise, numbered as the corners; nothing when the polygon
-  /// is refused. They make a disc whose border is the outline, and none of them turns right, so
-  /// they cover each point as often as the outline winds around it: once inside a simple polygon.
+  /// The triangles, counter-clockwise, numbered as the corners: n - 2, less 2 for each outline
+  /// after the first and more 2 for each hole. Nothing when the polygon is refused. Their borders
+  /// add up to the outline, and none of them turns right, so they cover each point as often as the
+  /// outline winds around it: once inside.
   std::optional<Triangles> Run() {
     if (_isDegenerate || !CutByDiagonals()) return std::nullopt;
     const std::optional<std::vector<std::vector<int>>> pieces = TracePieces();
@@ -162,7 +194,7 @@ public:
     for (const std::vector<int>& piece : *pieces) {
       if (!TriangulatePiece(piece, triangles)) return std::nullopt;
     }
-    if (std::ssize(triangles) != _count - 2) return std::nullopt;
+    if (std::ssize(triangles) != _count - 2 * _outlineCount + 2 * _holeCount) return std::nullopt;
     for (const auto& [a, b, c] : triangles) {
       if (Turn(a, b, c) < 0) return std::nullopt;
     }
@@ -189,8 +221,28 @@ private:
   };
   using Status = std::set<int, LeftToRight>;
 
-  int Next(int corner) const { return corner + 1 == _count ? 0 : corner + 1; }
-  int Previous(int corner) const { return corner == 0 ? _count - 1 : corner - 1; }
+  int Next(int corner) const { return _next[corner]; }
+  int Previous(int corner) const { return _previous[corner]; }
+
+  /// Each loop by the sign of its area; one without area makes the polygon degenerate.
+  void CountLoops() {
+    std::vector<bool> isSeen(_count);
+    for (int first = 0; first < _count; ++first) {
+      if (isSeen[first]) continue;
+      double twiceArea = 0;
+      int corner = first;
+      do {
+        isSeen[corner] = true;
+        const VKMMathPoint2D& a = _flat[corner];
+        const VKMMathPoint2D& b = _flat[_next[corner]];
+        twiceArea += (a.x - _flat[first].x) * (b.y - _flat[first].y) -
+                     (a.y - _flat[first].y) * (b.x - _flat[first].x);
+        corner = _next[corner];
+      } while (corner != first);
+      _isDegenerate = _isDegenerate || twiceArea == 0;
+      (twiceArea > 0 ? _outlineCount : _holeCount) += 1;
+    }
+  }
   bool IsBelow(int first, int second) const { return _rank[first] < _rank[second]; }
   int Turn(int a, int b, int c) const { return Orientation(_flat[a], _flat[b], _flat[c]); }
 
@@ -369,8 +421,9 @@ private:
       }
       if (slot != start) return std::nullopt;
     }
-    // One face more than diagonals: the pieces tile a disc.
-    if (pieces.size() != _diagonals.size() + 1) return std::nullopt;
+    // Each diagonal adds a face, or joins a hole to what is around it.
+    if (std::ssize(pieces) != std::ssize(_diagonals) + _outlineCount - _holeCount)
+      return std::nullopt;
     return pieces;
   }
 
@@ -440,6 +493,10 @@ private:
 
   std::span<const VKMMathPoint2D> _flat;
   int _count;
+  std::vector<int> _next;
+  std::vector<int> _previous;
+  int _outlineCount = 0;
+  int _holeCount = 0;
   std::vector<int> _order;  // corners in the sweep order
   std::vector<int> _rank;   // place of each corner in `_order`
   std::vector<Kind> _kinds;
@@ -472,7 +529,9 @@ std::optional<Triangles> SweptTriangles(std::span<const VKMMathPoint2D> flat) {
   if (distinctCount < 3) return std::nullopt;
   std::vector<VKMMathPoint2D> distinct;
   for (const int corner : kept) distinct.push_back(flat[corner]);
-  const std::optional<Triangles> swept = MonotoneSweep(distinct).Run();
+  std::vector<int> next(distinctCount);
+  std::iota(next.begin(), next.end() - 1, 1);
+  const std::optional<Triangles> swept = MonotoneSweep(distinct, std::move(next)).Run();
   if (!swept || distinctCount == count) return swept;
 
   // A triangle on an edge that lost corners becomes a fan from its first corner over them: all
@@ -497,22 +556,16 @@ std::optional<Triangles> SweptTriangles(std::span<const VKMMathPoint2D> flat) {
   return triangles;
 }
 
-/// Ear clipping, for what the sweep refuses. Only a corner that is not convex can spoil an ear,
-/// and clipping makes no new ones.
-void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners,
-              Triangles& triangles) {
-  const int count = static_cast<int>(corners.size());
+/// Ear clipping, for what the sweeps refuse: nothing when no ear is left to clip. Only a corner
+/// that is not convex can spoil an ear of a simple polygon, and clipping makes no new ones.
+std::optional<Triangles> ClipEars(std::span<const VKMMathPoint2D> flat) {
+  const int count = static_cast<int>(flat.size());
   std::vector<int> next(count);
   std::iota(next.begin(), next.end() - 1, 1);
   ReflexCorners reflex(flat, next);
-  if (reflex.IsEmpty()) {
-    for (int corner = 2; corner < count; ++corner) {
-      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
-    }
-    return;
-  }
+  Triangles triangles;
   // A corner found to be no ear stays none until a neighbour is clipped, or until a reflex corner
-  // inside it leaves; the marks are cleared before the search gives up, for the second case.
+  // inside it leaves; the marks are cleared once before the search gives up, for the second case.
   std::vector<bool> isKnownNoEar(count);
   const auto isEarAfter = [&](int index) {
     if (isKnownNoEar[index]) return false;
@@ -530,21 +583,19 @@ void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners
 
   int current = 0;
   int previous = count - 1;
-  bool hasEars = true;
   for (int left = count; left >= 3; --left) {
     bool isRecheck = false;
-    for (int tried = 1; hasEars && !isEarAfter(current); ++tried) {
+    for (int tried = 1; !isEarAfter(current); ++tried) {
       previous = current;
       current = next[current];
-      if (tried == left && !isRecheck) {
-        std::fill(isKnownNoEar.begin(), isKnownNoEar.end(), false);
-        isRecheck = true;
-        tried = 0;
-      }
-      hasEars = tried < left;
+      if (tried < left) continue;
+      if (isRecheck) return std::nullopt;
+      std::fill(isKnownNoEar.begin(), isKnownNoEar.end(), false);
+      isRecheck = true;
+      tried = 0;
     }
     const int tip = next[current];
-    triangles.push_back({corners[current], corners[tip], corners[next[tip]]});
+    triangles.push_back({current, tip, next[tip]});
     reflex.Drop(tip);
     next[current] = next[tip];
     isKnownNoEar[previous] = false;
@@ -555,33 +606,213 @@ void ClipEars(std::span<const VKMMathPoint2D> flat, std::span<const int> corners
     }
     // Walking on, rather than clipping again at the same corner, keeps ears small: a fan from one
     // corner across a long concave side would make every later ear long, and slow to test.
-    if (hasEars) {
-      previous = current;
-      current = next[current];
-    }
+    previous = current;
+    current = next[current];
   }
+  return triangles;
+}
+
+/// Ear clipping takes up to n squared time: longer outlines that the sweeps refuse are refused.
+constexpr int kLongestClippedOutline = 2'000;
+
+std::optional<Triangles> FanFromFirst(int count) {
+  Triangles triangles;
+  for (int corner = 2; corner < count; ++corner) triangles.push_back({0, corner - 1, corner});
+  return triangles;
+}
+
+/// Whether all corners lie on one line, or at one place.
+bool IsInLine(std::span<const VKMMathPoint2D> flat) {
+  const auto other =
+      std::ranges::find_if(flat, [&](const auto& point) { return point != flat[0]; });
+  return other == flat.end() || std::ranges::all_of(flat, [&](const VKMMathPoint2D& point) {
+           return Orientation(flat[0], *other, point) == 0;
+         });
+}
+
+/// The triangles of one loop, numbered as its corners.
+std::optional<Triangles> LoopTriangles(std::span<const VKMMathPoint2D> flat) {
+  if (TurnsLeftEverywhere(flat) || IsInLine(flat)) return FanFromFirst(std::ssize(flat));
+  if (std::optional<Triangles> swept = SweptTriangles(flat)) return swept;
+  if (std::ssize(flat) <= kLongestClippedOutline) return ClipEars(flat);
+  return std::nullopt;
+}
+
+/// For each corner, the number of its place among the distinct places of the outline.
+std::vector<int> PlaceNumbers(std::span<const VKMMathPoint2D> flat) {
+  std::vector<int> order(flat.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto isBefore = [&](int first, int second) {
+    return flat[first].x != flat[second].x ? flat[first].x < flat[second].x
+                                           : flat[first].y < flat[second].y;
+  };
+  std::ranges::sort(order, isBefore);
+  std::vector<int> numbers(flat.size());
+  int number = -1;
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    if (index == 0 || flat[order[index - 1]] != flat[order[index]]) ++number;
+    numbers[order[index]] = number;
+  }
+  return numbers;
+}
+
+/// The outline cut into closed loops wherever it comes back to a place it passed: each loop runs
+/// from one visit of a place to the corner before the next, and closes along the outline's edge
+/// to that next visit. What is left after the cuts is the last loop. Loops of fewer than three
+/// corners have no area and are left out.
+std::vector<std::vector<int>> LoopsBetweenVisits(std::span<const VKMMathPoint2D> flat) {
+  const std::vector<int> places = PlaceNumbers(flat);
+  std::vector<int> placeOnChain(flat.size(), -1);
+  std::vector<int> chain;
+  std::vector<std::vector<int>> loops;
+  for (int corner = 0; corner < std::ssize(flat); ++corner) {
+    if (const int from = placeOnChain[places[corner]]; from >= 0) {
+      for (int index = from; index < std::ssize(chain); ++index) {
+        placeOnChain[places[chain[index]]] = -1;
+      }
+      loops.emplace_back(chain.begin() + from, chain.end());
+      chain.resize(from);
+    }
+    placeOnChain[places[corner]] = static_cast<int>(chain.size());
+    chain.push_back(corner);
+  }
+  loops.push_back(std::move(chain));
+  std::erase_if(loops, [](const std::vector<int>& loop) { return loop.size() < 3; });
+  return loops;
+}
+
+/// For an outline that passes a place more than once: its loops, each on its own, or all at once
+/// through the sweep when some wind the other way, as the hole of a keyhole does.
+std::optional<Triangles> LoopedTriangles(std::span<const VKMMathPoint2D> flat) {
+  const std::vector<std::vector<int>> loops = LoopsBetweenVisits(flat);
+  if (loops.size() == 1 && loops[0].size() == flat.size()) return std::nullopt;
+  const auto twiceArea = [&](const std::vector<int>& loop) {
+    double sum = 0;
+    for (std::size_t index = 0; index < loop.size(); ++index) {
+      const VKMMathPoint2D& a = flat[loop[index]];
+      const VKMMathPoint2D& b = flat[loop[(index + 1) % loop.size()]];
+      sum += (a.x - flat[loop[0]].x) * (b.y - flat[loop[0]].y) -
+             (a.y - flat[loop[0]].y) * (b.x - flat[loop[0]].x);
+    }
+    return sum;
+  };
+  Triangles triangles;
+  std::vector<VKMMathPoint2D> local;
+  std::vector<int> corners;
+  const auto gather = [&](const std::vector<int>& loop) {
+    for (const int corner : loop) {
+      local.push_back(flat[corner]);
+      corners.push_back(corner);
+    }
+  };
+  const auto keep = [&](const Triangles& found) {
+    for (const auto& [a, b, c] : found) triangles.push_back({corners[a], corners[b], corners[c]});
+  };
+  const auto gatherOnly = [&](const std::vector<int>& loop) {
+    local.clear();
+    corners.clear();
+    gather(loop);
+  };
+  // A loop in one line gets triangles without area; the others go on their own unless one of
+  // them winds the other way.
+  std::vector<std::vector<int>> areaLoops;
+  bool hasHoles = false;
+  for (const std::vector<int>& loop : loops) {
+    gatherOnly(loop);
+    if (IsInLine(local)) {
+      keep(*FanFromFirst(std::ssize(local)));
+      continue;
+    }
+    hasHoles = hasHoles || twiceArea(loop) < 0;
+    areaLoops.push_back(loop);
+  }
+  if (!hasHoles) {
+    for (const std::vector<int>& loop : areaLoops) {
+      gatherOnly(loop);
+      const std::optional<Triangles> found = LoopTriangles(local);
+      if (!found) return std::nullopt;
+      keep(*found);
+    }
+    return triangles;
+  }
+  local.clear();
+  corners.clear();
+  std::vector<int> next;
+  for (const std::vector<int>& loop : areaLoops) {
+    const int first = static_cast<int>(local.size());
+    gather(loop);
+    for (int index = 1; index < std::ssize(loop); ++index) next.push_back(first + index);
+    next.push_back(first);
+  }
+  const std::optional<Triangles> found = MonotoneSweep(local, std::move(next)).Run();
+  if (!found) return std::nullopt;
+  keep(*found);
+  return triangles;
+}
+
+/// Whether the triangles tile the outline exactly: none turns right, and their borders add up to
+/// the outline, edge by edge between places. Then they cover each point as often as the outline
+/// winds around it, which a winding the other way cannot meet.
+bool TilesExactly(std::span<const VKMMathPoint2D> flat, const Triangles& triangles) {
+  const std::vector<int> places = PlaceNumbers(flat);
+  // Each edge between two places, as the pair of their numbers, counted +1 along the outline and
+  // -1 along a triangle, either way negated when it runs from the higher number to the lower.
+  struct Count {
+    std::uint64_t edge;
+    int times;
+  };
+  std::vector<Count> counts;
+  counts.reserve(flat.size() + 3 * triangles.size());
+  const auto add = [&](int from, int to, int times) {
+    const auto low = static_cast<std::uint64_t>(places[from]);
+    const auto high = static_cast<std::uint64_t>(places[to]);
+    if (low == high) return;
+    counts.push_back(low < high ? Count{low << 32 | high, times} : Count{high << 32 | low, -times});
+  };
+  const int count = static_cast<int>(flat.size());
+  for (int corner = 0; corner < count; ++corner) add(corner, (corner + 1) % count, 1);
+  for (const auto& [a, b, c] : triangles) {
+    if (Orientation(flat[a], flat[b], flat[c]) < 0) return false;
+    add(a, b, -1);
+    add(b, c, -1);
+    add(c, a, -1);
+  }
+  std::ranges::sort(counts, {}, &Count::edge);
+  for (std::size_t first = 0; first < counts.size();) {
+    int sum = 0;
+    std::size_t index = first;
+    for (; index < counts.size() && counts[index].edge == counts[first].edge; ++index) {
+      sum += counts[index].times;
+    }
+    if (sum != 0) return false;
+    first = index;
+  }
+  return true;
 }
 
 }  // namespace
 
-// A sweep gives n log n time for a simple polygon; ear clipping handles the rest.
-void SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> corners,
+bool SplitPolygon(std::span<const VKMMathPoint> points, std::span<const int> corners,
                   Triangles& triangles) {
   const int count = static_cast<int>(corners.size());
-  if (count == 3) return triangles.push_back({corners[0], corners[1], corners[2]});
-
+  if (count == 3) {
+    triangles.push_back({corners[0], corners[1], corners[2]});
+    return true;
+  }
+  if (count < 3) return false;
   const std::vector<VKMMathPoint2D> flat = Flattened(points, corners);
-  if (TurnsLeftEverywhere(flat)) {
-    for (int corner = 2; corner < count; ++corner) {
-      triangles.push_back({corners[0], corners[corner - 1], corners[corner]});
-    }
-    return;
+  if (!std::ranges::all_of(flat, &VKMMathPoint2D::IsFinite)) return false;
+  std::optional<Triangles> found;
+  if (TurnsLeftEverywhere(flat) || IsInLine(flat)) {
+    found = FanFromFirst(count);
+  } else {
+    found = SweptTriangles(flat);
+    if (!found) found = LoopedTriangles(flat);
+    if (!found && count <= kLongestClippedOutline) found = ClipEars(flat);
   }
-  if (const std::optional<Triangles> swept = SweptTriangles(flat)) {
-    for (const auto& [a, b, c] : *swept) triangles.push_back({corners[a], corners[b], corners[c]});
-    return;
-  }
-  ClipEars(flat, corners, triangles);
+  if (!found || !TilesExactly(flat, *found)) return false;
+  for (const auto& [a, b, c] : *found) triangles.push_back({corners[a], corners[b], corners[c]});
+  return true;
 }
 
 }  // namespace vkm

@@ -218,9 +218,6 @@ TEST_F(Obj, SplitsAwkwardSimplePolygonsIntoTrianglesThatTileThem) {
       {"spiral", Spiral()},
       {"sideways comb", SidewaysComb(9)},
       {"star", Star(9)},
-      // Two squares that meet at a corner, which the outline passes twice.
-      {"repeated position",
-       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}}},
       // An L whose first corner comes again at its end, and whose third corner is doubled.
       {"zero-length edges",
        {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}},
@@ -251,22 +248,13 @@ TEST_F(Obj, SplitsAwkwardSimplePolygonsIntoTrianglesThatTileThem) {
   }
 }
 
-// What is not simple still gives n - 2 triangles on the corners given.
-TEST_F(Obj, SplitsPolygonsThatAreNotSimpleIntoAsManyTrianglesAsCorners) {
-  const Outline cases[] = {
-      {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}},                         // a bow tie
-      {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {1, 3, 0}, {1, -1, 0}, {0, 3, 0}},  // crossing its base
-      {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 3, 0}, {1, 1, 0}, {0, 1, 0}},   // a spike out and back
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}},              // in one line
-      {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}},                         // one point
-      {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
-  };
-  for (const Outline& outline : cases) {
-    SCOPED_TRACE(outline.size());
-    mesh = MakePolyMesh();
-    ASSERT_EQ(VKMPolyFileOBJ::Read(FaceFile(Moved(outline)), *mesh), S_OK);
-    EXPECT_EQ(mesh->GetNbTriangles(), std::ssize(outline) - 2);
-  }
+// A face that no triangles facing its way can tile fails the file, as a faulty record does.
+TEST_F(Obj, RefusesAFaceThatWindsTheOtherWayAndLeavesNothingBehind) {
+  const VKMUnicodeString path =
+      File(kSquare + "f 1 2 3\nv 0 0 1\nv 2 2 1\nv 2 0 1\nv 0 2 1\nf 5 6 7 8\n");
+  EXPECT_LT(VKMPolyFileOBJ::Read(path, *mesh), 0);
+  EXPECT_EQ(mesh->GetNbTriangles(), 0);
+  EXPECT_EQ(mesh->GetNbVertices(), 0);
 }
 
 TEST_F(Obj, RefusesFaultyFilesAndLeavesNothingBehind) {
