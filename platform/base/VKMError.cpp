@@ -1,10 +1,10 @@
 #include "platform/base/VKMError.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMMetaObject.h"
 #include "platform/base/VKMMsgCatalog.h"
 
@@ -18,8 +18,8 @@ std::string FileName(const char* path) {
 }
 
 void Report(const char* text, const std::source_location& where) {
-  std::fprintf(stderr, "%s (%s:%u)\n", text ? text : "", FileName(where.file_name()).c_str(),
-               static_cast<unsigned>(where.line()));
+  VKMHWBOutput::GetOut() << (text ? text : "") << " (" << FileName(where.file_name()) << ':'
+                         << where.line() << ")\n";
 }
 
 }  // namespace
