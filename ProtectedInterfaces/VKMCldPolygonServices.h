@@ -179,7 +179,7 @@ public:
 
   /// `oriented` becomes a new body of the connected pieces of the meshes. The closed ones face out
   /// of the matter: outwards, into a cavity, outwards again on an island in it. The others are
-  /// unchanged. False for null or a body without meshes. Prints a line feed on standard output.
+  /// unchanged. False for null or a body without meshes. Writes a line feed to `VKMHWBOutput`.
   static bool OutwardsOrientation(VKMCldBody* body, VKMCldBody*& oriented);
 
   // Searches
