@@ -13,6 +13,7 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "HoleRepair.h"
@@ -25,6 +26,7 @@
 #include "VKMCldTopDistAnalysisOper.h"
 #include "VKMCldZPMOper.h"
 #include "VKMCloudMeshMergeOper.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/VKMMathLine.h"
@@ -334,11 +336,15 @@ int main(int argc, char** argv) {
 
   // Everything is made in a factory, and goes with it at the end of the scope.
   const vkm::ScopedFactory factory;
+  // The library writes its messages, such as why a file is refused, to a stream of our choice.
+  std::ostringstream messages;
+  std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
   VKMCldPolygon* scan =
       path ? VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), path)
            : MeshFromArrays(factory, sample::Scan());
+  VKMHWBOutput::Redirect(previous);
   if (!scan) {
-    std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n";
+    std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n" << messages.str();
     return EXIT_FAILURE;
   }
   // A file comes without a drawing, so it is compared with itself and should deviate by 0.
