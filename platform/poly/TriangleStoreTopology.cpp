@@ -317,6 +317,8 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
   OrientationEdit edit{.outcome = Outcome::Keep, .affected = {}};
   if (store.IsValid(triangle)) {
     edit.piece = orientation->PieceOf(triangle);
+    edit.corners = store._corners[triangle];
+    for (int side = 0; side < 3; ++side) edit.across[side] = adjacency->Neighbour(triangle, side);
     CollectAround(triangle, edit.affected);
   }
   return edit;
@@ -357,7 +359,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
-  if (!AreTheirPiecesWhole(edit.affected)) {
+  if (!AreJoinedAroundCorners(edit, edit.affected) && !AreTheirPiecesWhole(edit.affected)) {
     orientation.reset();
     return;
   }
@@ -382,6 +384,50 @@ bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) 
       return found == members.size();
     });
     if (!isWhole) return false;
+  }
+  return true;
+}
+
+// The common edit takes an inner triangle away: its neighbours meet again around its corners, in
+// a walk about each corner as long as its valence, where a walk across the piece would spread.
+bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
+                                                   std::span<const int> triangles) const {
+  if (edit.piece == 0 || RepeatsVertex(edit.corners)) return false;
+  const auto isAcross = [&](int other) { return std::ranges::count(edit.across, other) > 0; };
+  for (const int other : triangles) {
+    if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
+  }
+  // The sides of the triangle, each with its neighbour, fall into groups shown to be joined.
+  std::array<int, 3> group{0, 1, 2};
+  const auto join = [&](int first, int second) {
+    const int kept = group[first];
+    const int gone = group[second];
+    for (int& side : group) side = side == gone ? kept : side;
+  };
+  for (int corner = 0; corner < 3; ++corner) {
+    const int before = PreviousCorner(corner);
+    const int from = edit.across[corner];
+    const int to = edit.across[before];
+    if (from == 0 || to == 0) continue;
+    const int pivot = edit.corners[corner];
+    int spoke = edit.corners[NextCorner(corner)];
+    int current = from;
+    for (std::size_t step = 0; step < kLocalWalkBudget && current != 0 && current != to; ++step) {
+      const TriangleCorners& corners = store._corners[current];
+      const int next = OppositeVertex(corners, pivot, spoke);
+      const int side = SideOf(corners, pivot, next);
+      if (next == 0 || side < 0) break;
+      spoke = next;
+      current = adjacency->Neighbour(current, side);
+    }
+    if (current == to) join(corner, before);
+  }
+  std::optional<int> members;
+  for (int side = 0; side < 3; ++side) {
+    const int other = edit.across[side];
+    if (other == 0 || !store.IsValid(other) || orientation->PieceOf(other) != edit.piece) continue;
+    if (members && *members != group[side]) return false;
+    members = group[side];
   }
   return true;
 }

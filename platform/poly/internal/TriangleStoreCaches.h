@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,8 +39,10 @@ struct TriangleStore::Caches {
   struct OrientationEdit {
     enum class Outcome { Untouched, Derive, Keep };
     Outcome outcome = Outcome::Untouched;
-    std::vector<int> affected;  ///< Triangles whose pairings the edit may change.
-    int piece = 0;              ///< That of the triangle before the edit.
+    std::vector<int> affected;    ///< Triangles whose pairings the edit may change.
+    int piece = 0;                ///< That of the triangle before the edit.
+    TriangleCorners corners{};    ///< Those of the triangle before the edit.
+    std::array<int, 3> across{};  ///< Its neighbours before the edit.
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}
@@ -75,6 +78,9 @@ private:
   bool PutIntoPiece(int triangle);
   /// Whether the triangles of each piece among these can still reach each other.
   bool AreTheirPiecesWhole(std::span<const int> triangles);
+  /// Whether the neighbours that the edited triangle had in its piece still reach each other around
+  /// its corners; false when that cannot be shown so simply.
+  bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
   /// Makes the first triangle of the piece from `from` on its lowest.
   void FindLowest(int piece, int from);
   template <class IsDone>
