@@ -5,10 +5,12 @@
 class VKMCldBody;
 class VKMPolyBody;
 
-/// Union, intersection and difference of two manifold meshes that can be oriented; one whose
-/// winding is inconsistent is oriented first, as `VKMPolyBooleanOper` says.
+/// Union, intersection and difference of two manifold meshes that can be oriented.
 ///
-/// The union is taken after reversing each operand whose flag is 0:
+/// Each operand is first oriented by its geometry alone: every closed piece faces out of the matter
+/// that it bounds (outwards, into a cavity, outwards on an island in it), whatever its stored
+/// winding, face order or pose, and every open piece is wound consistently, as its lowest triangle
+/// is. The union is then taken after reversing each operand whose flag is 0:
 ///
 /// | `keepFirst`, `keepSecond` | Result |
 /// |---|---|
@@ -23,10 +25,10 @@ public:
   /// When set, the runs on cloud bodies keep only pieces of the first mesh.
   void DoNotAddSecondOperand(unsigned char flag) { _doNotAddSecondOperand = flag; }
 
-  /// Each body holds exactly one mesh, and does not change. The work is done on copies whose closed
-  /// parts were turned outwards, **a cavity too**. The result is the caller's, in the first body's
-  /// factory, with its closed parts facing out of the matter; an empty one is null. Its open parts,
-  /// as from an open scan, are wound as the first mesh is, whatever `keepFirst`.
+  /// Each body holds exactly one mesh, and does not change. The work is done on oriented copies.
+  /// The result is the caller's, in the first body's factory, with its closed parts facing out of
+  /// the matter; an empty one is null. Its open parts, as from an open scan, are wound as the first
+  /// mesh's oriented copy is, whatever `keepFirst`.
   VKMCldBody* Run(VKMCldBody* first, VKMCldBody* second, unsigned char keepFirst,
                   unsigned char keepSecond);
   /// The same, after ridding the copies of duplicate triangles and those without area. Without the
@@ -34,9 +36,9 @@ public:
   VKMCldBody* RunNew(VKMCldBody* first, VKMCldBody* second, unsigned char keepFirst,
                      unsigned char keepSecond);
 
-  /// Works **in place** on the meshes of the bodies' first faces, which stay reversed even when the
-  /// run fails. The new body, to be released by the caller, has one face on the first mesh. Only
-  /// the union faces outwards.
+  /// Works **in place** on the meshes of the bodies' first faces, which stay oriented and reversed
+  /// even when the run fails. The new body, to be released by the caller, has one face on the first
+  /// mesh. Only the union faces outwards.
   VKMPolyBody* Run(VKMPolyBody* first, VKMPolyBody* second, unsigned char keepFirst,
                    unsigned char keepSecond);
 

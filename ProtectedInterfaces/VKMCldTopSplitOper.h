@@ -9,17 +9,19 @@ class VKMGeoFactory;
 
 /// Cuts a mesh by a tool mesh, and keeps one side. Neither mesh changes.
 ///
-/// The boolean is tried first. When it gives nothing, the mesh is trimmed along the intersection
-/// lines and the pieces of one side of the cuts are kept, in floats, however many each side has.
-/// That fallback goes by the sides that `VKMPolyTrimOper` gives its pieces, which change at each
-/// cut and do not look at the tool's normals, **so its side can differ from the boolean's**.
-/// Setting the environment variable TEST_POLY_BOOLEAN_Kvr turns it off.
+/// The tool is read in its outward orientation (see `VKMCldTopBooleanOper`), whatever its stored
+/// winding. The boolean is tried first. When it gives nothing, the mesh is trimmed along the
+/// intersection lines and each piece, in floats, gets its own side: that of the tool's normals
+/// where it leaves the tool, by the length of its cuts there, or for a piece that no cut reaches,
+/// or whose cuts disagree evenly, that of the tool's nearest point. A piece that lies on the tool
+/// has no side and is kept by neither mode. Setting the environment variable TEST_POLY_BOOLEAN_Kvr
+/// turns the fallback off.
 class VKM_EXPORT VKMCldTopSplitOper {
 public:
   explicit VKMCldTopSplitOper(VKMGeoFactory* factory) : _factory(factory) {}
 
-  /// Mode 0 keeps what lies in front of the tool's normals or, in the fallback, the pieces of the
-  /// side that has the most. Any other mode keeps the rest.
+  /// Mode 0 keeps what lies in front of the tool's normals, outside a closed tool. Any other mode
+  /// keeps what lies behind them.
   void SetEvaluationMode(int mode) { _mode = mode; }
 
   /// Forgets the previous result. S_OK without a result when nothing is kept, or when an open tool

@@ -1,10 +1,14 @@
 // A first inspection of a scanned part: load it, measure it, list its defects, fill its holes,
-// compare it with its nominal shape and register points on it. Results are written to the working
-// directory.
+// register it on its nominal shape and measure how far it strays from it. Results are written to
+// the working directory.
 //
-//     inspect_scan [MESH.obj]
+//     inspect_scan [SCAN.obj [NOMINAL.obj]]
 //
-// Without a file it inspects the made-up part of SamplePart.h. Lengths are in millimetres.
+// Without a file it inspects the made-up part of SamplePart.h, whose scan already sits on its
+// nominal. With a scan alone it reports the scan's size and defects, and brings a knocked copy of
+// its own points back onto it. With a nominal too, the scan is first registered on the nominal,
+// from any pose, and its deviations are measured there. Lengths are in the files' unit,
+// millimetres in the examples.
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +33,7 @@
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
@@ -42,7 +47,8 @@ constexpr double kSliverDegrees = 1.0;
 constexpr int kSampleSize = 2000;
 constexpr int kBoreSections = 5;
 constexpr int kStepsPerDot = 3;
-constexpr double kFullColour = 0.03;  // the deviation that is drawn in pure red or blue
+constexpr double kFullColour = 0.03;         // the deviation that is drawn in pure red or blue
+constexpr double kDeviationTolerance = 0.1;  // the share of points within this is reported
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -59,6 +65,19 @@ VKMCldBody* BodyOf(VKMCldCell* cell) {
 VKMCldPolygon* MeshFromArrays(VKMGeoFactory* factory, const vkm::IndexedMesh& arrays) {
   VKMCldPolygon* mesh = factory->CreateCldPolygon(factory->CreateCldSetOfPointsD());
   mesh->AddArrays(arrays);
+  return mesh;
+}
+
+/// Reads an OBJ file; says why it cannot.
+VKMCldPolygon* ReadMesh(const vkm::ScopedFactory& factory, const char* path) {
+  // The library writes its messages, such as why a file is refused, to a stream of our choice.
+  std::ostringstream messages;
+  std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
+  VKMCldPolygon* mesh = VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), path);
+  VKMHWBOutput::Redirect(previous);
+  if (!mesh) {
+    std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n" << messages.str();
+  }
   return mesh;
 }
 
@@ -208,7 +227,12 @@ bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   }
   VKMCldDistAnalysisRes statistics;
   const vkm::ScopedGeometry vectors(scan->GetFactory(), analysis.GetResult(statistics));
+  Print("points measured", statistics.NbMeasured);
   Print("largest deviation", std::max(statistics.MaxDistance, -statistics.MinDistance));
+  Print("largest deviation outside", statistics.MaxDistance);
+  Print("largest deviation inside", -statistics.MinDistance);
+  Print("mean deviation", statistics.MeanDistance);
+  Print("standard deviation", statistics.StdDeviation);
   return true;
 }
 
@@ -274,6 +298,84 @@ bool ReportRegistration(VKMCldPolygon* scan) {
   return true;
 }
 
+/// The motions that lay the principal axes of `points` on those of `nominal`, each of the four
+/// ways that keep the axes right-handed, and the identity for a scan already close to its place.
+std::vector<VKMMathTransformation> RoughPoses(const std::vector<VKMMathPoint>& points,
+                                              const std::vector<VKMMathPoint>& nominal) {
+  std::vector<VKMMathTransformation> poses{VKMMathTransformation()};
+  const vkm::PrincipalAxes from = vkm::FindPrincipalAxes(points);
+  const vkm::PrincipalAxes to = vkm::FindPrincipalAxes(nominal);
+  if (!from.isValid || !to.isValid) return poses;
+  const VKMMath3x3Matrix fromFrame =
+      VKMMath3x3Matrix::FromColumns(from.axes[0], from.axes[1], from.axes[2]);
+  for (const auto& [first, second] : {std::pair{1, 1}, {-1, -1}, {-1, 1}, {1, -1}}) {
+    // Turning two axes over keeps the frame right-handed.
+    const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromColumns(
+        first * to.axes[0], second * to.axes[1], first * second * to.axes[2]);
+    const VKMMath3x3Matrix turn = toFrame * fromFrame.Transposed();
+    poses.emplace_back(turn, to.center.AsVector() - turn * from.center.AsVector());
+  }
+  return poses;
+}
+
+struct Registration {
+  VKMMathTransformation motion;  // from the scan's frame to the nominal's
+  VKMCldBestFitRegistration::Statistics statistics;
+};
+
+/// Registers a sample of the scan on the nominal from each rough pose, and keeps the pose that
+/// comes to rest nearest the nominal. A scan that lacks some of the part, or has more of it, still
+/// registers: the fit only asks each of its points for the nearest point of the nominal.
+std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldPolygon* nominal) {
+  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
+  std::optional<Registration> best;
+  std::vector<float> xyz(3 * places.size());
+  for (const VKMMathTransformation& rough : RoughPoses(places, reference)) {
+    for (std::size_t i = 0; i < places.size(); ++i) (rough * places[i]).CopyTo(&xyz[3 * i]);
+    VKMCldFastAlignment alignment;
+    alignment.SetTolerance(kDeviationTolerance);
+    alignment.LoadTargets({nominal});
+    alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
+    VKMMathTransformation fine;
+    Registration found;
+    if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine) ||
+        !alignment.GetStatistics(found.statistics)) {
+      continue;
+    }
+    found.motion = fine * rough;
+    if (!best || found.statistics.mean < best->statistics.mean) best = found;
+  }
+  return best;
+}
+
+/// The scan's mesh moved by `motion`, as a new mesh of the same factory.
+VKMCldPolygon* MovedCopy(const VKMCldPolygon* scan, const VKMMathTransformation& motion) {
+  vkm::IndexedMesh arrays = scan->GetArrays();
+  for (VKMMathPoint& point : arrays.points) point = motion * point;
+  return MeshFromArrays(scan->GetFactory(), arrays);
+}
+
+/// Answers the scan registered on the nominal, or null when no pose comes to rest.
+VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
+  const std::optional<Registration> registration = RegisterOnNominal(scan, nominal);
+  if (!registration) {
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal\n";
+    return nullptr;
+  }
+  const VKMMathTransformation& motion = registration->motion;
+  // The angle of a rotation matrix follows from its trace.
+  const VKMMath3x3Matrix& turn = motion.GetMatrix();
+  const double trace = turn.GetCoef(1, 1) + turn.GetCoef(2, 2) + turn.GetCoef(3, 3);
+  Print("registration turn (degrees)",
+        std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) / VKMDegreeToRadian);
+  Print("registration shift", motion.GetVector().Norm());
+  Print("registration mean distance", registration->statistics.mean);
+  std::cout << "registered points within " << kDeviationTolerance << ": "
+            << registration->statistics.percentage << " %\n";
+  return MovedCopy(scan, motion);
+}
+
 void PrintMeasure(const char* name, double measured, double truth) {
   std::cout << name << ": " << measured << " (true " << truth << ")\n";
 }
@@ -327,36 +429,39 @@ bool ReportBore(const VKMCldPolygon* scan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::cerr << "usage: inspect_scan [MESH.obj]\n";
+  if (argc > 3) {
+    std::cerr << "usage: inspect_scan [SCAN.obj [NOMINAL.obj]]\n";
     return EXIT_FAILURE;
   }
-  const char* path = argc == 2 ? argv[1] : nullptr;
+  const char* path = argc >= 2 ? argv[1] : nullptr;
+  const char* nominalPath = argc == 3 ? argv[2] : nullptr;
   std::cout << std::fixed << std::setprecision(3);
 
   // Everything is made in a factory, and goes with it at the end of the scope.
   const vkm::ScopedFactory factory;
-  // The library writes its messages, such as why a file is refused, to a stream of our choice.
-  std::ostringstream messages;
-  std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
-  VKMCldPolygon* scan =
-      path ? VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), path)
-           : MeshFromArrays(factory, sample::Scan());
-  VKMHWBOutput::Redirect(previous);
-  if (!scan) {
-    std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n" << messages.str();
-    return EXIT_FAILURE;
-  }
-  // A file comes without a drawing, so it is compared with itself and should deviate by 0.
-  VKMCldPolygon* nominal = path ? scan : MeshFromArrays(factory, sample::Nominal());
+  VKMCldPolygon* scan = path ? ReadMesh(factory, path) : MeshFromArrays(factory, sample::Scan());
+  if (!scan) return EXIT_FAILURE;
+  VKMCldPolygon* nominal = nominalPath ? ReadMesh(factory, nominalPath)
+                           : path      ? nullptr
+                                       : MeshFromArrays(factory, sample::Nominal());
+  if (nominalPath && !nominal) return EXIT_FAILURE;
 
   ReportSize(scan);
   ReportHoles(scan);
   ReportDefects(scan);
   if (!WriteRepaired(scan, "repaired.obj")) return EXIT_FAILURE;
-  if (!ReportDeviation(scan, nominal)) return EXIT_FAILURE;
-  if (!WriteDeviationMap(scan, nominal, "deviations.obj")) return EXIT_FAILURE;
-  if (!ReportRegistration(scan)) return EXIT_FAILURE;
+  if (nominalPath) {
+    // A scan comes in the scanner's frame: it is measured once it lies on its nominal.
+    scan = ReportRegistrationOnNominal(scan, nominal);
+    if (!scan) return EXIT_FAILURE;
+  }
+  if (nominal) {
+    if (!ReportDeviation(scan, nominal)) return EXIT_FAILURE;
+    if (!WriteDeviationMap(scan, nominal, "deviations.obj")) return EXIT_FAILURE;
+  } else {
+    std::cout << "deviation: not measured, since no nominal was given\n";
+  }
+  if (!nominalPath && !ReportRegistration(scan)) return EXIT_FAILURE;
   // Only on the sample part do we know which points make a face or a bore.
   if (!path && !(ReportFlatness(scan) && ReportBore(scan))) return EXIT_FAILURE;
   return EXIT_SUCCESS;

@@ -7,11 +7,11 @@
 #include "VKMCldTopServices.h"
 #include "platform/base/VKMError.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/boolean/VKMPolyBooleanOper.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshCleaner.h"
-#include "toolbox/mesh/MassProperties.h"
 
 namespace {
 
@@ -43,18 +43,23 @@ bool Combine(VKMIPolyMesh& first, VKMIPolyMesh& second, const Recipe& recipe) {
 }
 
 /// Whether the working copy of a mesh would hold the same triangles, in the same order and with
-/// the same winding, as the mesh itself: it is one piece, and not a closed one that faces inwards.
+/// the same winding, as the mesh itself: it is one piece, already wound as it is oriented.
 bool IsItsOwnCopy(VKMCldPolygon& mesh) {
   if (!VKMCldTopServices::GetHWBContainer(&mesh) || mesh.IsGone()) return false;
-  if (mesh.GetTriangleStore().ConnectedPieces().size() != 1) return false;
-  return !vkm::IsClosedAndFacesInwards(mesh);
+  const TriangleStore& store = mesh.GetTriangleStore();
+  if (store.ConnectedPieces().size() != 1) return false;
+  const std::optional<std::vector<int>> turns = vkm::OutwardTurns(store);
+  return turns && turns->empty();
 }
 
+/// The copy is oriented by its geometry before the caller's reversal, so that the flags read the
+/// same solid however its triangles are wound and numbered. A copy that cannot be oriented is none.
 struct WorkingCopy {
   WorkingCopy(VKMCldBody& source, bool keepsOrientation) {
     VKMCldBody* copy = nullptr;
     mesh = VKMCldTopServices::CopyMesh(&source, copy);
     body = {source.GetFactory(), copy};
+    if (mesh && !vkm::OrientOutwards(mesh->GetPolyMesh()->Store())) mesh = nullptr;
     if (mesh && !keepsOrientation) mesh->ReverseAllTriangles();
   }
 
@@ -144,6 +149,9 @@ VKMPolyBody* VKMCldTopBooleanOper::Run(VKMPolyBody* first, VKMPolyBody* second,
   VKMIPolyMesh* firstMesh = FirstMesh(first);
   VKMIPolyMesh* secondMesh = FirstMesh(second);
   if (!firstMesh || !secondMesh) return nullptr;
+  if (!vkm::OrientOutwards(firstMesh->Store()) || !vkm::OrientOutwards(secondMesh->Store())) {
+    return nullptr;
+  }
   if (keepFirst == 0) firstMesh->Store().ReverseAll();
   if (keepSecond == 0) secondMesh->Store().ReverseAll();
   if (!Combine(*firstMesh, *secondMesh, {})) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "VKMCldTolerance.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/cloud/VKMCldPixellisation.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMVertex.h"
@@ -161,10 +163,16 @@ private:
   /// From the point to its projection; nothing when it has none that counts.
   std::optional<VKMMathVector> Project(const VKMMathPoint& point);
   bool IsHitActive() const;
-  bool IsBehindTarget(const VKMMathVector& toTarget) const;
+  bool IsBehindTarget(const VKMMathVector& toTarget);
+  /// Whether the projector's normal at the hit is to be read backwards, and whether it is to be
+  /// read at all.
+  std::optional<bool> IsHitNormalInwards();
 
   const VKMCldTopDistAnalysisOper& _settings;
   VKMCldProjectionOper& _projector;
+  /// For each target mesh met, and each triangle, whether its normal in the store's orientation
+  /// points into the matter; nothing for a mesh that cannot be oriented.
+  std::map<const VKMCldUniCell*, std::optional<std::vector<bool>>> _inwards;
   vkm::ScopedGeometry<VKMCldBody> _result;
   Tally _tally;
 };
@@ -244,9 +252,33 @@ bool VKMCldTopDistAnalysisOper::Measurement::IsHitActive() const {
          static_cast<const VKMCldPolygon*>(cell)->IsTriangleActive(triangle);
 }
 
-bool VKMCldTopDistAnalysisOper::Measurement::IsBehindTarget(const VKMMathVector& toTarget) const {
+bool VKMCldTopDistAnalysisOper::Measurement::IsBehindTarget(const VKMMathVector& toTarget) {
   VKMMathVector normal;
-  return !_settings._absolute && _projector.GetNormal(normal) && Dot(toTarget, normal) > 0;
+  if (_settings._absolute || !_projector.GetNormal(normal)) return false;
+  const std::optional<bool> isInwards = IsHitNormalInwards();
+  return isInwards && (Dot(toTarget, normal) > 0) != *isInwards;
+}
+
+std::optional<bool> VKMCldTopDistAnalysisOper::Measurement::IsHitNormalInwards() {
+  int triangle = 0;
+  VKMCldUniCell* cell = nullptr;
+  _projector.GetInfos(nullptr, &triangle, &cell, nullptr);
+  if (!cell || !cell->IsATypeOf(VKMCldPolygon::kType)) return false;
+  auto [entry, isNew] = _inwards.try_emplace(cell);
+  if (isNew) {
+    const vkm::TriangleStore& store = static_cast<const VKMCldPolygon*>(cell)->GetTriangleStore();
+    if (const std::optional<std::vector<int>> turns = vkm::OutwardTurns(store)) {
+      std::vector<bool> isInwards(store.MaxTriangleNumber() + 1);
+      for (const int turned : *turns) isInwards[turned] = true;
+      for (const int number : store.Triangles()) {
+        if (!store.OrientationFlag(number)) isInwards[number] = !isInwards[number];
+      }
+      entry->second = std::move(isInwards);
+    }
+  }
+  if (!entry->second) return std::nullopt;
+  const std::vector<bool>& isInwards = *entry->second;
+  return triangle >= 0 && triangle < std::ssize(isInwards) && isInwards[triangle];
 }
 
 VKMCldBody* VKMCldTopDistAnalysisOper::Measurement::Finish(VKMCldDistAnalysisRes& statistics) {

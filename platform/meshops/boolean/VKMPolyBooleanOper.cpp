@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/math/BoxTree.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/boolean/VKMPolyMeshPartitionOper.h"
 #include "platform/meshops/cgal/Corefinement.h"
 #include "platform/meshops/internal/EdgeChains.h"
@@ -59,30 +60,15 @@ std::optional<std::vector<Neighbours>> ManifoldNeighbours(const TriangleStore& s
 }
 
 /// The triangles that turn when a mesh whose winding is inconsistent, but that can be oriented, is
-/// wound as its store orients it, with its closed pieces outwards. None for a consistent mesh.
+/// given its outward orientation. None for a consistent mesh, whose winding is the caller's.
 std::optional<std::vector<int>> TurnsToOrient(const TriangleStore& store) {
-  std::vector<int> turns;
   if (!store.IsOriented()) return std::nullopt;
-  std::vector<bool> isTurned(store.MaxTriangleNumber() + 1);
-  for (const int triangle : store.Triangles())
-    isTurned[triangle] = !store.OrientationFlag(triangle);
-  if (std::ranges::none_of(isTurned, std::identity())) return turns;
-  for (const std::vector<int>& piece : store.ConnectedPieces()) {
-    bool isClosed = true;
-    double volume = 0;
-    const VKMMathPoint origin = store.CornerPositions(piece.front())[0];
-    for (const int triangle : piece) {
-      isClosed = isClosed && std::ranges::count(store.Neighbours(triangle), 0) == 0;
-      auto [a, b, c] = store.CornerPositions(triangle);
-      if (isTurned[triangle]) std::swap(b, c);
-      volume += Dot(a - origin, Cross(b - origin, c - origin));
-    }
-    const bool turnsAll = isClosed && volume < 0;
-    for (const int triangle : piece) {
-      if (isTurned[triangle] != turnsAll) turns.push_back(triangle);
-    }
+  const std::vector<int> triangles = store.Triangles();
+  if (std::ranges::all_of(triangles,
+                          [&](int triangle) { return store.OrientationFlag(triangle); })) {
+    return std::vector<int>();
   }
-  return turns;
+  return OutwardTurns(store);
 }
 
 void Turn(TriangleStore& store, std::span<const int> triangles) {
@@ -199,27 +185,18 @@ private:
     return found;
   }
 
-  /// By the angle-weighted pseudonormal (Baerentzen and Aanaes, 2005), at the clearest sample.
+  /// At a few centroids of the piece.
   std::optional<SurfaceSide> SideOfNearest(std::span<const int> piece, const TriangleStore& other,
                                            std::span<const std::array<double, 3>> points) const {
-    double height = 0;
+    std::vector<VKMMathPoint> samples;
     for (std::size_t i = 0; i < piece.size(); i += 1 + piece.size() / kSideSamples) {
       const auto [a, b, c] = Corners(piece[i]);
       const VKMMathPoint middle = Lerp(VKMMathPoint(points[a]), VKMMathPoint(points[b]), 0.5);
-      const VKMMathPoint centroid = Lerp(middle, VKMMathPoint(points[c]), 1.0 / 3);
-      const auto hit = other.Tree().Nearest(centroid);
-      if (!hit) continue;
-      const TriangleCorners corners = other.Corners(hit->number);
-      const int vertex = corners[hit->index];
-      const VKMMathVector normal = hit->part == SimplexPart::Corner ? other.VertexNormal(vertex)
-                                   : hit->part == SimplexPart::Edge
-                                       ? other.EdgeNormal(vertex, corners[NextCorner(hit->index)])
-                                       : other.TriangleNormal(hit->number);
-      const double sample = Dot(centroid - hit->point, normal);
-      if (std::abs(sample) > std::abs(height)) height = sample;
+      samples.push_back(Lerp(middle, VKMMathPoint(points[c]), 1.0 / 3));
     }
-    if (height == 0) return std::nullopt;
-    return height > 0 ? SurfaceSide::Front : SurfaceSide::Behind;
+    const int side = SideOfSurface(other, samples);
+    if (side == 0) return std::nullopt;
+    return side > 0 ? SurfaceSide::Front : SurfaceSide::Behind;
   }
 
   const TriangleStore& _store;

@@ -12,8 +12,9 @@ class VKMPolyBooleanObserver;
 /// faces one copy stays if they face the same way, and none if they face each other.
 ///
 /// An operand whose triangles are wound inconsistently, but that can be oriented, is oriented
-/// first: each closed piece outwards, each open one as its lowest triangle is wound. The first mesh
-/// is so turned in place, and the second in a copy.
+/// first, as `vkm::OutwardTurns` orients it: each closed piece out of the matter that it bounds,
+/// each open one as its lowest triangle is wound. The first mesh is so turned in place, and the
+/// second in a copy. A consistently wound operand is taken as it is wound.
 ///
 /// The first mesh keeps its vertices, used or not, and new ones are appended. Every decision is
 /// exact, but the new vertices are rounded, which can leave a sliver without area.

@@ -5,6 +5,7 @@
 #include "platform/poly/VKMPolyBody.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
@@ -54,6 +55,68 @@ TEST(MeshBoolean, FlagsChooseTheOperation) {
     EXPECT_EQ(ArraysOf(*corner).triangles, cornerCube.triangles);
     EXPECT_EQ(ArraysOf(*corner).points, cornerCube.points);
     EXPECT_EQ(CountObjects(factory), objects);
+  }
+}
+
+/// The flags read the solid, not its triangles: every copy of the table, as either operand, gives
+/// the volumes of a consistently outward copy, scaled with it.
+TEST(MeshBoolean, EveryCopyOfASolidGivesTheSameBodies) {
+  const IndexedMesh cube = Moved(BoxMesh({0, 0, 0}, {2, 2, 2}, 2), kSkewMotion);
+  const IndexedMesh corner = Moved(BoxMesh({1, 1, 1}, {4, 4, 4}), kSkewMotion);
+  const struct {
+    unsigned char keepFirst, keepSecond;
+    double volume, swappedVolume;
+  } flags[] = {{1, 1, 34, 34}, {0, 0, 1, 1}, {0, 1, 7, 26}, {1, 0, 26, 7}};
+  for (const MeshVariant& variant : InvarianceTable(cube)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* copy = MakeMeshBody(factory, variant.mesh);
+    VKMCldBody* other = MakeMeshBody(factory, Moved(corner, variant.motion));
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    for (const auto& c : flags) {
+      SCOPED_TRACE(testing::Message() << int{c.keepFirst} << int{c.keepSecond});
+      for (const bool isSwapped : {false, true}) {
+        VKMCldBody* first = isSwapped ? other : copy;
+        VKMCldBody* second = isSwapped ? copy : other;
+        const double volume = isSwapped ? c.swappedVolume : c.volume;
+        for (const bool isNew : {false, true}) {
+          VKMCldTopBooleanOper oper;
+          VKMCldBody* result = isNew ? oper.RunNew(first, second, c.keepFirst, c.keepSecond)
+                                     : oper.Run(first, second, c.keepFirst, c.keepSecond);
+          ASSERT_TRUE(result);
+          EXPECT_NEAR(Volume(Moved(ArraysOf(*result), back)), volume, 1e-6 * volume);
+          factory->Remove(result, VKMRemoval::WithDependencies);
+        }
+        // In place the result is not turned outwards afterwards: a complement faces in.
+        const auto firstMesh =
+            MakePolyMesh(isSwapped ? Moved(corner, variant.motion) : variant.mesh);
+        const auto secondMesh =
+            MakePolyMesh(isSwapped ? variant.mesh : Moved(corner, variant.motion));
+        VKMPolyBody firstBody;
+        VKMPolyBody secondBody;
+        firstBody.MakeFace(firstMesh);
+        secondBody.MakeFace(secondMesh);
+        ASSERT_TRUE(VKMRef<VKMPolyBody>::Adopt(
+            VKMCldTopBooleanOper().Run(&firstBody, &secondBody, c.keepFirst, c.keepSecond)));
+        EXPECT_NEAR(std::abs(Volume(Moved(ArraysOf(*firstMesh), back))), volume, 1e-6 * volume);
+      }
+    }
+  }
+}
+
+/// A hollow solid keeps its cavity however the cavity's shell is wound.
+TEST(MeshBoolean, ACavityStaysACavityInEveryWinding) {
+  const ScopedFactory factory;
+  const IndexedMesh outer = Moved(BoxMesh({0, 0, 0}, {4, 4, 4}), kSkewMotion);
+  const IndexedMesh inner = Moved(BoxMesh({1, 1, 1}, {2, 2, 2}), kSkewMotion);
+  VKMCldBody* tool = MakeMeshBody(factory, Moved(BoxMesh({3, -1, -1}, {5, 5, 5}), kSkewMotion));
+  for (const IndexedMesh& cavity : {TurnedOver(inner), inner}) {
+    for (const bool isOuterTurned : {false, true}) {
+      const IndexedMesh hollow = Joined(isOuterTurned ? TurnedOver(outer) : outer, cavity);
+      VKMCldBody* result = VKMCldTopBooleanOper().Run(MakeMeshBody(factory, hollow), tool, 0, 1);
+      ASSERT_TRUE(result);
+      EXPECT_NEAR(Volume(ArraysOf(*result)), 47, 1e-6);
+    }
   }
 }
 
@@ -160,11 +223,17 @@ IndexedMesh SquareTube(double x, double y) {
                  [](const VKMMathPoint& p) { return std::abs(p.z) > 0.9; });
 }
 
+/// Three tubes across the sheet, one turned inside out. The sheet round them then leaves the tool
+/// on both sides, so the boolean gives nothing, and the fallback keeps what lies in front of the
+/// tool where the sheet leaves it: round the tubes by the most of its cuts, and within the turned
+/// one.
+IndexedMesh TubesOneTurned() {
+  return Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)),
+                TurnedOver(SquareTube(1.5, 6.5)));
+}
+
 TEST(MeshSplit, KeepsTheSideOfItsMode) {
-  // A tube turned inside out leaves the sheet round the tubes on both sides of the tool, so the
-  // boolean gives nothing and the fallback cuts out three squares.
-  const IndexedMesh tubes =
-      Joined(Joined(SquareTube(1.5, 1.5), SquareTube(6.5, 1.5)), TurnedOver(SquareTube(1.5, 6.5)));
+  const IndexedMesh tubes = TubesOneTurned();
   const struct {
     const char* name;
     IndexedMesh tool;
@@ -173,10 +242,10 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
   } cases[] = {
       {"front", Wall(3.3), 0, {67}},
       {"behind", Wall(3.3), 1, {33}},
-      {"fallback, even", Joined(Wall(3), Wall(7)), 0, {30, 30}},
-      {"fallback, odd", Joined(Wall(3), Wall(7)), 5, {40}},
-      {"fallback, three squares", tubes, 0, {4, 4, 4}},
-      {"fallback, round three squares", tubes, 1, {88}},
+      {"walls facing each other", Joined(Wall(3), TurnedOver(Wall(7))), 0, {40}},
+      {"behind walls facing each other", Joined(Wall(3), TurnedOver(Wall(7))), 5, {30, 30}},
+      {"fallback, round three squares", tubes, 0, {88, 4}},
+      {"fallback, two squares", tubes, 1, {4, 4}},
       {"miss", Wall(12), 0, {}},
   };
   for (const auto& c : cases) {
@@ -223,9 +292,58 @@ TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   VKMCldTopSplitOper oper(factory);
   EXPECT_EQ(oper.Run(sheet, nullptr), E_FAIL);
   EXPECT_EQ(oper.Run(fins, walls), E_FAIL);
+  // A band without sides has no side to keep.
+  const IndexedMesh band = Moved(MoebiusMesh(4, 3), VKMMathVector(5, 5, 0));
+  EXPECT_EQ(oper.Run(sheet, MakeMesh(factory, band)), E_FAIL);
   const ScopedEnvironment noFallback("TEST_POLY_BOOLEAN_Kvr", "");
   EXPECT_EQ(oper.Run(sheet, walls), E_FAIL);
   EXPECT_EQ(oper.GetResult(), nullptr);
+}
+
+/// Each piece takes its side from the tool, whatever the zones of the mesh, which of them the tool
+/// reaches, and how either mesh is wound, numbered or placed.
+TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
+  const IndexedMesh sheet = GridMesh(10, 10);
+  const IndexedMesh box = BoxMesh({2, 2, -1}, {5, 6, 1});
+  const struct {
+    const char* name;
+    IndexedMesh mesh, tool;
+    double front, behind;
+    bool isFallback = false;
+  } cases[] = {
+      {"two sheets, one wall", Joined(sheet, Moved(sheet, VKMMathVector(-4, 0, 1))), Wall(3.3), 94,
+       106},
+      {"a zone out of reach", Joined(sheet, Moved(GridMesh(2, 2), VKMMathVector(5, 3, 0.5))),
+       Wall(3.3), 71, 33},
+      {"a box of mixed winding", sheet, InvarianceTable(box)[1].mesh, 88, 12},
+      {"a box facing in", sheet, TurnedOver(box), 88, 12},
+      {"two sheets round turned tubes", Joined(sheet, Moved(sheet, VKMMathVector(0.7, 0.4, 0.5))),
+       TubesOneTurned(), 184, 16, true},
+      {"a zone out of the tubes' reach", Joined(sheet, Moved(sheet, VKMMathVector(20, 0, 0))),
+       TubesOneTurned(), 192, 8, true},
+  };
+  for (const auto& c : cases) {
+    for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, kSkewMotion))) {
+      // The fallback works in floats, and snaps to the model's resolution, which is no length at
+      // the scale of 1e-3.
+      if (c.isFallback && variant.scale < 1) continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
+      const ScopedFactory factory;
+      VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+      VKMCldPolygon* tool = MakeMesh(factory, Moved(Moved(c.tool, kSkewMotion), variant.motion));
+      for (const int mode : {0, 1}) {
+        VKMCldTopSplitOper oper(factory);
+        oper.SetEvaluationMode(mode);
+        ASSERT_EQ(oper.Run(mesh, tool), S_OK);
+        ASSERT_TRUE(oper.GetResult());
+        double area = 0;
+        for (const VKMCldPolygon* piece : oper.GetResult()->GetMeshes())
+          area += Area(ArraysOf(*piece));
+        const double expected = (mode == 0 ? c.front : c.behind) * variant.scale * variant.scale;
+        EXPECT_NEAR(area, expected, (c.isFallback ? 5e-4 : 1e-6) * expected);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/topology/VKMBody.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -209,6 +210,59 @@ TEST_F(DistanceAnalysis, SignsPointsInsideAndOutsideWithEveryResultType) {
       EXPECT_NEAR(figures.MeanNegative, -0.5, 0.03);
       EXPECT_NEAR(figures.MeanPositive, 0.2, 0.03);
     }
+  }
+}
+
+/// Inside a closed mesh is inside however its triangles are wound, numbered or placed.
+TEST_F(DistanceAnalysis, SignsBySideOfTheSolidInEveryCopy) {
+  Random random;
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 200; ++i) {
+    const double radius = i % 2 == 0 ? 19.5 : 20.2;
+    points.push_back(kSkewMotion * VKMMathPoint(radius * random.Direction()));
+  }
+  const IndexedMesh sphere = Moved(SphereMesh(20, 48, 24), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(sphere)) {
+    SCOPED_TRACE(variant.name);
+    std::vector<VKMMathPoint> moved;
+    for (const VKMMathPoint& point : points) moved.push_back(OnVariant(variant, point));
+    Analysis oper;
+    oper.SetListSources({MakeCloudBody(factory, moved)});
+    oper.SetListTargets({MakeMeshBody(factory, variant.mesh)});
+    Compute(oper);
+    EXPECT_EQ(figures.NbMeasured, 200);
+    EXPECT_EQ(figures.NbNegative, 100);
+    EXPECT_NEAR(figures.MeanNegative, -0.5 * variant.scale, 0.05 * variant.scale);
+    EXPECT_NEAR(figures.MeanPositive, 0.2 * variant.scale, 0.05 * variant.scale);
+  }
+}
+
+/// The matter of a hollow ball lies between its shells, whichever way the cavity's shell is wound;
+/// a band that cannot be oriented has no sides, and every distance to it is positive.
+TEST_F(DistanceAnalysis, SignsAHollowSolidByItsMatterAndABandWithoutSidesPositive) {
+  const IndexedMesh outer = SphereMesh(20, 48, 24);
+  const IndexedMesh inner = SphereMesh(10, 48, 24);
+  const struct {
+    const char* name;
+    IndexedMesh target;
+    int negatives;
+  } cases[] = {{"cavity facing in", Joined(outer, TurnedOver(inner)), 2},
+               {"cavity facing out", Joined(TurnedOver(outer), inner), 2},
+               {"Moebius band", MoebiusMesh(15, 6, 64), 0}};
+  // Two in the matter, one in the cavity and one outside.
+  const std::vector<VKMMathPoint> points = {
+      {0, 0, 14.5}, {0, 16, 0}, {0.5, 0.5, 9.5}, {21, 0, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<VKMMathPoint> moved;
+    for (const VKMMathPoint& point : points) moved.push_back(kSkewMotion * point);
+    Analysis oper;
+    oper.SetOnlyOrtho(0);
+    oper.SetListSources({MakeCloudBody(factory, moved)});
+    oper.SetListTargets({MakeMeshBody(factory, Moved(c.target, kSkewMotion))});
+    Compute(oper);
+    EXPECT_EQ(figures.NbMeasured, 4);
+    EXPECT_EQ(figures.NbNegative, c.negatives);
   }
 }
 

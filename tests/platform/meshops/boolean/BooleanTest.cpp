@@ -4,6 +4,7 @@
 
 #include "platform/meshops/boolean/VKMPolyBooleanOper.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -104,6 +105,25 @@ TEST(PolyBoolean, OrientsShuffledOperandsFirst) {
   ExpectSolid(Combined(cube, shuffled(corner), 2), 1);
   // Turned inside out as well, a shuffled closed operand still counts as a solid.
   ExpectSolid(Combined(TurnedOver(shuffled(cube)), shuffled(TurnedOver(corner)), 1), 27 + 8 - 1);
+}
+
+// A copy of mixed winding is oriented outwards, and every other copy is outward as given.
+TEST(PolyBoolean, EveryCopyOfAnOutwardSolidGivesTheSameVolumes) {
+  const IndexedMesh cube = Moved(BoxMesh({-1, -1, -1}, {2, 2, 2}, 2), kSkewMotion);
+  const IndexedMesh corner = Moved(BoxMesh({1, 1, 1}, {3, 3, 3}), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(cube)) {
+    SCOPED_TRACE(variant.name);
+    const IndexedMesh other = Moved(corner, variant.motion);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    for (const auto& [code, volume] : {std::pair(1, 27.0 + 8 - 1), std::pair(2, 1.0)}) {
+      for (const bool isSwapped : {false, true}) {
+        const auto result =
+            isSwapped ? Combined(other, variant.mesh, code) : Combined(variant.mesh, other, code);
+        ASSERT_TRUE(result);
+        EXPECT_NEAR(Volume(Moved(*result, back)), volume, 1e-6 * volume);
+      }
+    }
+  }
 }
 
 // The result's winding flags are kept frozen while it is written; afterwards they must follow

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/poly/TriangleStore.h"
+
+/// The one orientation of a mesh that its geometry decides, which the boolean, the split and the
+/// distance analysis share.
+///
+/// Every connected piece is wound consistently, as the store orients it from its lowest triangle.
+/// A closed piece then faces out of the matter that it bounds: outwards, into a cavity when it lies
+/// inside another closed piece, outwards again on an island in that cavity. Its side is told by its
+/// signed volume, and the nesting by the winding number of a point of the piece about the others.
+/// A closed piece without volume, and an open piece, keep the store's orientation. Nothing here
+/// depends on the stored winding of a triangle other than the lowest of each piece, on the order
+/// of the faces apart from that, on the start corner of a triangle or on the pose.
+namespace vkm {
+
+/// The valid triangles whose stored winding is to be reversed, in increasing order. Nothing when
+/// the mesh has no valid triangle or cannot be oriented, as a Moebius band cannot.
+VKM_EXPORT std::optional<std::vector<int>> OutwardTurns(const TriangleStore& store);
+
+/// Reverses those triangles. False, with nothing changed, when there are none to be found.
+VKM_EXPORT bool OrientOutwards(TriangleStore& store);
+
+/// The angle-weighted pseudonormal of a surface at the point of it that is nearest to `point`
+/// (Baerentzen and Aanaes, 2005), unit or zero. Nothing when that point is further than
+/// `maxDistance`, or the surface has no triangle.
+VKM_EXPORT std::optional<VKMMathVector> NormalAtNearest(const TriangleStore& surface,
+                                                        const VKMMathPoint& point,
+                                                        double maxDistance);
+
+/// Which side of an oriented surface some points lie on, by the pseudonormal at the nearest point,
+/// judged at the sample furthest from the surface:
+/// 1 in front, -1 behind, 0 when every sample lies on it or the surface has no triangle.
+VKM_EXPORT int SideOfSurface(const TriangleStore& surface, std::span<const VKMMathPoint> samples);
+
+}  // namespace vkm
