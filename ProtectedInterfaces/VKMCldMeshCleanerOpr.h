@@ -67,9 +67,9 @@ public:
 
   // Local defects
 
-  /// The points whose coordinates, rounded to floats, equal those of an earlier point. When memory
-  /// runs out, `out` is left as it was and the error goes on to the caller: `std::bad_alloc`, or
-  /// the insufficient-memory `VKMCloudOperError` of the hash table.
+  /// The points whose coordinates, as the cell stores them, equal those of an earlier point. When
+  /// memory runs out, `out` is left as it was and the error goes on to the caller:
+  /// `std::bad_alloc`, or the insufficient-memory `VKMCloudOperError` of the hash table.
   static int GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOfConfusedPoints& out,
                                unsigned char onlyActive);
 

@@ -36,15 +36,20 @@ public:
   static VKMCldPolygon* CreatePolygon(VKMGeoFactory* factory, int nbPoints, const float points[][3],
                                       int nbTriangles, const int triangles[][3]);
 
-  /// A body of floats with one mesh for each group of an OBJ file or, when a group is not manifold,
-  /// with the whole file as one mesh.
+  /// A body with one mesh for each group of an OBJ file or, when a group is not manifold, with the
+  /// whole file as one mesh; floats or doubles, as for `CreatePolygonFromOBJ`.
   static VKMCldBody* CreateCldBodyFromOBJ(VKMGeoFactoryProtected* factory,
                                           const VKMUnicodeString& path);
-  /// The whole file as one mesh of floats in no body, unused vertices included.
+  /// The whole file as one mesh in no body, unused vertices included. Its points are floats when
+  /// floats hold every coordinate of the file exactly, and doubles otherwise: floats would move a
+  /// point near 1e6 by up to 0.03, many times the resolution, and even near 100 would change areas
+  /// and volumes by 1e-8 of themselves. `IsDoublePrecision` on the mesh's point set tells which.
+  /// The reason for a refusal goes to the message service (`VKMHWBOutput`).
   static VKMCldPolygon* CreatePolygonFromOBJ(VKMGeoFactoryProtected* factory,
                                              const VKMUnicodeString& path);
 
-  /// A copy in no body, on the point set of `owner`, or on a new one of floats for null.
+  /// A copy in no body, on the point set of `owner`, or for null on a new one of floats or of
+  /// doubles, chosen as for an OBJ file.
   static VKMCldPolygon* CreatePolygonFromPolyMesh(VKMGeoFactoryProtected* factory,
                                                   VKMIPolyMesh* mesh, VKMCldGenEntity* owner);
 
@@ -174,7 +179,7 @@ public:
 
   /// `oriented` becomes a new body of the connected pieces of the meshes. The closed ones face out
   /// of the matter: outwards, into a cavity, outwards again on an island in it. The others are
-  /// unchanged. False for null or a body without meshes. Prints a line feed on standard output.
+  /// unchanged. False for null or a body without meshes. Writes a line feed to `VKMHWBOutput`.
   static bool OutwardsOrientation(VKMCldBody* body, VKMCldBody*& oriented);
 
   // Searches

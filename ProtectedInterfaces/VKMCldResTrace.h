@@ -9,7 +9,7 @@ class VKMCldGenEntity;
 class VKMMathTransformation;
 class VKMVertex;
 
-/// The library's development trace, "CloudBvqCommands", on standard error.
+/// The library's development trace, "CloudBvqCommands", on the message service (`VKMHWBOutput`).
 extern VKM_EXPORT VKMTrace VKMCldResTrace1;
 
 /// Writes to `VKMCldResTrace1`. Outside a development stage every writer returns at once, without

@@ -32,7 +32,7 @@ public:
   bool Extend(int& unused);
 
   /// Grows by the distance of `SetParameter` when `border` is the outer border, as a scan on the
-  /// mesh's point set. Prints the ratio that this makes on the standard error.
+  /// mesh's point set. Writes the ratio that this makes to `VKMHWBOutput`.
   bool Extend(const VKMCldScan* border);
 
   /// The new mesh, in the factory and the caller's, or null.

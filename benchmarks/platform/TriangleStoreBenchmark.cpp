@@ -87,12 +87,39 @@ void FlipsAndNormals(benchmark::State& state, bool isShuffled) {
   }
 }
 
+/// Removes the lowest triangle again and again, which anchors the winding of its piece, and asks
+/// for a normal after each: the worst order for flags that follow the lowest triangle.
+void LowestRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
+  constexpr int kRemovalCount = 2'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = PreparedTorus(1'000'000);
+    TriangleStore& store = mesh->Store();
+    test::Random random;
+    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    benchmark::DoNotOptimize(store.TriangleNormal(1));
+    benchmark::DoNotOptimize(store.NearestLocation({}));
+    state.ResumeTiming();
+    for (int triangle = 1; triangle <= kRemovalCount; ++triangle) {
+      store.RemoveTriangle(triangle);
+      benchmark::DoNotOptimize(store.TriangleNormal(triangle + 1));
+    }
+  }
+}
+
 const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
                            200);
 const RatioTarget kShuffledFlips(
     "mesh/2,000 flips and normals, shuffled vs common winding",
     [](benchmark::State& state) { FlipsAndNormals(state, true); },
     [](benchmark::State& state) { FlipsAndNormals(state, false); }, 2.0);
+const RatioTarget kShuffledRemovals(
+    "mesh/2,000 removals of the lowest triangle and normals, shuffled vs common winding",
+    [](benchmark::State& state) { LowestRemovalsAndNormals(state, true); },
+    [](benchmark::State& state) { LowestRemovalsAndNormals(state, false); }, 3.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 

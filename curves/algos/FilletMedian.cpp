@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "VKMCldCurveOnSupportAlgos.h"
 #include "VKMCldPolygonServices.h"
 #include "curves/algos/Section.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
@@ -69,7 +69,7 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& window,
     }
   }
   if (farthest != 0 && window.front().DistanceTo(window.back()) / kFlatness > squareBulge) {
-    std::fputs("Zone plate\n", stderr);
+    VKMHWBOutput::GetOut() << "Zone plate\n";
     return 0;
   }
   return farthest;

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "VKMCldCurveOnSupportAlgos.h"
 #include "platform/base/VKMEnvironment.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
@@ -110,7 +110,7 @@ void Algos::PrepareScanToCurveConversion(VKMCldPolygon* mesh, VKMListValVKMMathP
   if (!std::ranges::all_of(points, &VKMMathPoint::IsFinite)) return;
   const VKMRawCollint numbers =
       VKMIPGMBtoSmoothingOper(*mesh->GetFactory(), points.AsVector()).GetAutomaticTopology();
-  if (numbers.IsEmpty()) std::fputs("////////// autoTopList vide !!!!!!d\n", stderr);
+  if (numbers.IsEmpty()) VKMHWBOutput::GetOut() << "////////// autoTopList vide !!!!!!d\n";
   for (const int number : numbers) corners.Append(points[number]);
 }
 

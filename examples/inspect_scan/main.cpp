@@ -18,6 +18,7 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "HoleRepair.h"
@@ -30,6 +31,7 @@
 #include "VKMCldTopDistAnalysisOper.h"
 #include "VKMCldZPMOper.h"
 #include "VKMCloudMeshMergeOper.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/PrincipalAxes.h"
@@ -70,8 +72,14 @@ VKMCldPolygon* MeshFromArrays(VKMGeoFactory* factory, const vkm::IndexedMesh& ar
 
 /// Reads an OBJ file; says why it cannot.
 VKMCldPolygon* ReadMesh(const vkm::ScopedFactory& factory, const char* path) {
+  // The library writes its messages, such as why a file is refused, to a stream of our choice.
+  std::ostringstream messages;
+  std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
   VKMCldPolygon* mesh = VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), path);
-  if (!mesh) std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n";
+  VKMHWBOutput::Redirect(previous);
+  if (!mesh) {
+    std::cerr << "inspect_scan: cannot read '" << path << "' as an OBJ mesh\n" << messages.str();
+  }
   return mesh;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "VKMCldPolygonPlanarSectionOper.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCldTopTessellateOper.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/geometry/VKMKnotVector.h"
@@ -520,10 +522,15 @@ int ReconstructScan(int argc, char** argv) {
   const vkm::ScopedFactory factory;
   VKMHWBJournalList journal;
   VKMTopData data(vkm::MakeRef<VKMSoftwareConfiguration>(), &journal);
+  // The library writes its messages, such as why a file is refused, to a stream of our choice.
+  std::ostringstream messages;
+  std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
   VKMCldPolygon* scan =
       VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), argv[1]);
+  VKMHWBOutput::Redirect(previous);
   if (!scan) {
-    std::cerr << "reconstruct_surface: cannot read '" << argv[1] << "' as an OBJ mesh\n";
+    std::cerr << "reconstruct_surface: cannot read '" << argv[1] << "' as an OBJ mesh\n"
+              << messages.str();
     return EXIT_FAILURE;
   }
   const std::optional<Region> region = RegionFromArguments(argc, argv, scan);

@@ -1,7 +1,8 @@
 #include "VKMCldSmartMeshExtendOper.h"
 
-#include <cstdio>
+#include <ios>
 
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/meshops/extension/VKMSmgExtrapoleMesh.h"
 
@@ -28,7 +29,8 @@ double VKMCldSmartMeshExtendOper::ComputePercent(const VKMCldScan& border) const
   if (_parameter == 0) return 0;
   const double depth = vkm::LargestDistance(_mesh->GetPoints(), border.GetPoints());
   const double percent = depth > 0 ? _parameter / (2 * depth) : 0;
-  std::fprintf(stderr, "\nExtend Percent = %e\n\n", percent);
+  VKMHWBOutput::GetOut() << "\nExtend Percent = " << std::scientific << percent << std::defaultfloat
+                         << "\n\n";
   return percent;
 }
 

@@ -1,10 +1,11 @@
 #include "platform/base/VKMError.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 #include <utility>
 
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMMetaObject.h"
 #include "platform/base/VKMMsgCatalog.h"
 
@@ -17,9 +18,9 @@ std::string FileName(const char* path) {
   return std::string(text.substr(text.find_last_of('/') + 1));
 }
 
-void Report(const char* text, const std::source_location& where) {
-  std::fprintf(stderr, "%s (%s:%u)\n", text ? text : "", FileName(where.file_name()).c_str(),
-               static_cast<unsigned>(where.line()));
+void Report(std::ostream& stream, const char* text, const std::source_location& where) {
+  stream << (text ? text : "") << " (" << FileName(where.file_name()) << ':' << where.line()
+         << ")\n";
 }
 
 }  // namespace
@@ -63,11 +64,16 @@ VKMMathInputError::VKMMathInputError(std::string message) : VKMError(std::move(m
 VKMMathInputError::~VKMMathInputError() = default;
 
 void VKMFatalError(const char* text, std::source_location where) {
-  Report(text, where);
+  // The program ends here: its last word goes to standard error as well, where it is seen
+  // whether or not a caller redirected the message service.
+  Report(VKMHWBOutput::GetOut(), text, where);
+  Report(std::cerr, text, where);
   std::abort();
 }
 
-void VKMHWBnull(std::source_location where) { Report("Unexpected null pointer", where); }
+void VKMHWBnull(std::source_location where) {
+  Report(VKMHWBOutput::GetOut(), "Unexpected null pointer", where);
+}
 
 namespace vkm {
 

@@ -90,11 +90,12 @@ public:
   ~VKMMathInputError() override;
 };
 
-/// Prints `text` on the error stream and aborts, in every build type.
+/// Writes `text` to the message service and, since the program ends, to standard error too, and
+/// aborts, in every build type.
 [[noreturn]] VKM_EXPORT void VKMFatalError(
     const char* text, std::source_location where = std::source_location::current());
 
-/// Reports an unexpected null pointer on the error stream and returns.
+/// Reports an unexpected null pointer on the message service (`VKMHWBOutput`) and returns.
 VKM_EXPORT void VKMHWBnull(std::source_location where = std::source_location::current());
 
 /// Ends the program on a programming error, in every build type. Bad input deserves a status.

@@ -1,19 +1,27 @@
 #include "platform/base/VKMHWBOutput.h"
 
 #include <atomic>
-#include <iostream>
+#include <streambuf>
 
 namespace {
 
 constinit std::atomic<std::ostream*> redirection = nullptr;
 
+/// Takes every character and keeps none.
+class DroppingBuffer final : public std::streambuf {
+protected:
+  int_type overflow(int_type letter) override { return traits_type::not_eof(letter); }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
 }  // namespace
 
 std::ostream& VKMHWBOutput::GetOut() {
-  // A static initialiser may call before this file's own has set the standard streams up.
-  static const std::ios_base::Init standardStreams;
+  // Each thread has its own, so that callers on several threads never share its state.
+  thread_local DroppingBuffer buffer;
+  thread_local std::ostream dropped(&buffer);
   std::ostream* const stream = redirection;
-  return stream ? *stream : std::cout;
+  return stream ? *stream : dropped;
 }
 
 std::ostream* VKMHWBOutput::Redirect(std::ostream* stream) { return redirection.exchange(stream); }

@@ -1,7 +1,10 @@
 #include "platform/base/VKMTrace.h"
 
+#include <ostream>
 #include <sstream>
 #include <string_view>
+
+#include "platform/base/VKMHWBOutput.h"
 
 namespace {
 
@@ -24,7 +27,12 @@ VKMTrace::~VKMTrace() {
 }
 
 void VKMTrace::Write(const char* label, const char* tail) {
-  std::FILE* stream = _output == "STDERR" ? stderr : _output == "STDOUT" ? stdout : _file;
+  // The standard streams belong to the program: a trace named for them goes to the message service.
+  if (_output == "STDERR" || _output == "STDOUT") {
+    VKMHWBOutput::GetOut() << (label ? label : "") << tail << std::flush;
+    return;
+  }
+  std::FILE* stream = _file;
   // A trace that stays silent leaves no file behind.
   if (!stream) stream = _file = std::fopen(_output.c_str(), "a");
   if (!stream) return;

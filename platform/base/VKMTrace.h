@@ -8,8 +8,9 @@
 /// A named channel for development traces. Every call writes at once; null counts as empty.
 class VKM_EXPORT VKMTrace {
 public:
-  /// `output` is "STDERR", "STDOUT" or the path of a file to append to. Nothing is buffered, so the
-  /// mode and the size of the buffer have no effect.
+  /// `output` is the path of a file to append to, or "STDERR" or "STDOUT", which stand for the
+  /// message service (`VKMHWBOutput`): the library leaves the program's own streams alone. Nothing
+  /// is buffered, so the mode and the size of the buffer have no effect.
   VKMTrace(const char* name, const char* description, int mode, const char* output, int size);
   VKMTrace(const VKMTrace&) = delete;
   VKMTrace& operator=(const VKMTrace&) = delete;

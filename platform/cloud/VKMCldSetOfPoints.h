@@ -12,8 +12,12 @@ class VKMCldPolygon;
 /// The coordinates that cloud entities share, by *point number* from 1.
 ///
 /// A set holds floats, or doubles when it is a `VKMCldSetOfPointsD`, and answers doubles either
-/// way. Points are never taken out. A number out of range reads as zeros, and a write there is
-/// ignored. The set goes with the last entity that stands on it.
+/// way, so that distances and sums on its points are taken in double. Floats keep a coordinate
+/// near 1e6 only to within 0.03, and one near 100 to within 4e-6: a scan far from the origin, or
+/// measured to better than 1e-8 of its size, needs doubles. Meshes read from OBJ files get doubles
+/// unless floats hold every coordinate exactly. Points are never taken out. A number out of range
+/// reads as zeros, and a write there is ignored. The set goes with the last entity that stands on
+/// it.
 class VKM_EXPORT VKMCldSetOfPoints : public VKMGeometry {
   VKM_DECLARE_GEOMETRY(VKMCldSetOfPoints, VKMGeometry, 0xe000002)
 

@@ -1,7 +1,8 @@
 #include "platform/math/VKMTolerance.h"
 
-#include <cstdio>
 #include <initializer_list>
+
+#include "platform/base/VKMHWBOutput.h"
 
 VKMTolerance::VKMTolerance(const Values& values) : _values(values) {
   for (const double value :
@@ -17,5 +18,6 @@ const VKMTolerance& VKMGetDefaultTolerance() {
 }
 
 void VKMToleranceError(const VKMTolerance& tolerance) {
-  std::fprintf(stderr, "VKMTolerance: %d value(s) are not positive\n", tolerance.GetErrorCount());
+  VKMHWBOutput::GetOut() << "VKMTolerance: " << tolerance.GetErrorCount()
+                         << " value(s) are not positive\n";
 }

@@ -44,7 +44,7 @@ private:
 /// The tolerance that holds where there is no factory.
 VKM_EXPORT const VKMTolerance& VKMGetDefaultTolerance();
 
-/// Reports a faulty tolerance on standard error, and returns.
+/// Reports a faulty tolerance on the message service (`VKMHWBOutput`), and returns.
 VKM_EXPORT void VKMToleranceError(const VKMTolerance& tolerance);
 
 inline double VKMTolerance::Guarded(double value) const {

@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/poly/TriangleStore.h"
 #include "platform/poly/internal/TriangleStoreCaches.h"
@@ -43,6 +44,9 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
 
   std::vector<bool>& reversed = orientation.reversed;
   reversed.resize(store.MaxTriangleNumber() + 1);
+  orientation.pieceOf.resize(store.MaxTriangleNumber() + 1);
+  orientation.lowest.push_back(0);
+  orientation.turned.push_back(false);
   const auto reversedAcross = [&](int triangle, int side) {
     return reversed[triangle] != adjacency.Clashes(triangle, side);
   };
@@ -50,6 +54,11 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       store, adjacency, [&](int triangle) { return store.IsValid(triangle); },
       [&](int triangle, int from, int side) {
         reversed[triangle] = from != 0 && reversedAcross(from, side);
+        if (from == 0) {
+          orientation.lowest.push_back(triangle);
+          orientation.turned.push_back(false);
+        }
+        orientation.pieceOf[triangle] = static_cast<int>(orientation.lowest.size()) - 1;
       });
   for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
     for (int side = 0; side < 3; ++side) {
@@ -263,10 +272,6 @@ namespace {
 /// interior triangle the proof takes about a fan; past this the flags are derived again instead.
 constexpr std::size_t kLocalWalkBudget = 512;
 
-bool IsReversed(const Orientation& orientation, int triangle) {
-  return triangle < std::ssize(orientation.reversed) && orientation.reversed[triangle];
-}
-
 }  // namespace
 
 void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affected) const {
@@ -279,15 +284,16 @@ void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affect
   }
 }
 
-/// Walks across neighbours from `start`, through at most the budget of triangles, and answers
-/// whether `isDone` accepted one of them.
+/// Walks across neighbours from `start`, through at most the budget of triangles and never through
+/// `avoided`, and answers whether `isDone` accepted one of them.
 template <class IsDone>
-bool TriangleStore::Caches::WalkPieceUntil(int start, IsDone isDone) {
+bool TriangleStore::Caches::WalkPieceUntil(int start, IsDone isDone, int avoided) {
   if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
   if (++walkCount == 0) {
     std::ranges::fill(walkMarks, 0);
     walkCount = 1;
   }
+  if (avoided != 0) walkMarks[avoided] = walkCount;
   std::vector<int> queue{start};
   walkMarks[start] = walkCount;
   for (std::size_t next = 0; next < queue.size() && next < kLocalWalkBudget; ++next) {
@@ -310,10 +316,9 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
   if (!adjacency || !orientation->isConsistent) return {.outcome = Outcome::Derive, .affected = {}};
   OrientationEdit edit{.outcome = Outcome::Keep, .affected = {}};
   if (store.IsValid(triangle)) {
-    // The lowest triangle of a piece fixes the flags of all the others: it must not be this one.
-    if (!WalkPieceUntil(triangle, [&](int other) { return other < triangle; })) {
-      return {.outcome = Outcome::Derive, .affected = {}};
-    }
+    edit.piece = orientation->PieceOf(triangle);
+    edit.corners = store._corners[triangle];
+    for (int side = 0; side < 3; ++side) edit.across[side] = adjacency->Neighbour(triangle, side);
     CollectAround(triangle, edit.affected);
   }
   return edit;
@@ -330,48 +335,158 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     orientation = Orientation{};  // a common winding: nothing is read backwards
     return;
   }
-  std::vector<bool>& reversed = orientation->reversed;
-  if (reversed.size() < store._corners.size()) reversed.resize(store._corners.size());
-  if (store.IsValid(triangle)) {
-    // A triangle without neighbours is a piece of its own, and so its lowest.
-    std::optional<bool> implied;
-    for (int side = 0; side < 3; ++side) {
-      const int neighbour = adjacency->Neighbour(triangle, side);
-      if (neighbour == 0) continue;
-      const bool fromNeighbour = reversed[neighbour] != adjacency->Clashes(triangle, side);
-      if (implied && *implied != fromNeighbour) {
-        orientation.reset();  // two pieces of opposite flags meet, or the mesh is not orientable
-        return;
-      }
-      implied = fromNeighbour;
-    }
-    reversed[triangle] = implied.value_or(false);
-    CollectAround(triangle, edit.affected);
-    edit.affected.push_back(triangle);
+  // Coming from a common winding, the pieces are not known yet.
+  if (!orientation->HasPieces()) {
+    orientation.reset();
+    return;
   }
+  Orientation& flags = *orientation;
+  if (flags.pieceOf.size() < store._corners.size()) {
+    flags.pieceOf.resize(store._corners.size());
+    flags.reversed.resize(store._corners.size());
+  }
+  // The triangle leaves its piece, and joins the one of its new neighbours, if any.
+  const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
+  if (edit.piece != 0) flags.pieceOf[triangle] = 0;
+  if (wasLowest) flags.lowest[edit.piece] = 0;
+  if (store.IsValid(triangle)) {
+    if (!PutIntoPiece(triangle)) {
+      orientation.reset();
+      return;
+    }
+    CollectAround(triangle, edit.affected);
+  }
+  std::erase_if(edit.affected,
+                [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
+  if (!AreJoinedAroundCorners(edit, edit.affected) && !AreTheirPiecesWhole(edit.affected)) {
+    orientation.reset();
+    return;
+  }
+  if (wasLowest && flags.lowest[edit.piece] == 0) FindLowest(edit.piece, triangle + 1);
+  if (store.IsValid(triangle)) edit.affected.push_back(triangle);
   CheckOrientationAround(edit.affected);
-  if (!orientation || edit.affected.empty()) return;
+}
 
-  // Every piece that the edit touched must still be one: each part of a piece that came apart
-  // holds one of the affected triangles.
-  std::size_t found = 0;
-  const bool isWhole = WalkPieceUntil(edit.affected[0], [&](int other) {
-    found += std::ranges::binary_search(edit.affected, other);
-    return found == edit.affected.size();
-  });
-  if (!isWhole) orientation.reset();
+bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) {
+  // Every part of a piece that came apart holds one of the triangles that touched the edited one.
+  std::vector<int> pieces;
+  for (const int triangle : triangles) pieces.push_back(orientation->PieceOf(triangle));
+  for (const int piece : SortedOnce(pieces)) {
+    std::vector<int> members;
+    for (const int triangle : triangles) {
+      if (orientation->PieceOf(triangle) == piece) members.push_back(triangle);
+    }
+    if (members.size() < 2) continue;
+    std::size_t found = 0;
+    const bool isWhole = WalkPieceUntil(members[0], [&](int other) {
+      found += std::ranges::binary_search(members, other);
+      return found == members.size();
+    });
+    if (!isWhole) return false;
+  }
+  return true;
+}
+
+// The common edit takes an inner triangle away: its neighbours meet again around its corners, in
+// a walk about each corner as long as its valence, where a walk across the piece would spread.
+bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
+                                                   std::span<const int> triangles) const {
+  if (edit.piece == 0 || RepeatsVertex(edit.corners)) return false;
+  const auto isAcross = [&](int other) { return std::ranges::count(edit.across, other) > 0; };
+  for (const int other : triangles) {
+    if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
+  }
+  // The sides of the triangle, each with its neighbour, fall into groups shown to be joined.
+  std::array<int, 3> group{0, 1, 2};
+  const auto join = [&](int first, int second) {
+    const int kept = group[first];
+    const int gone = group[second];
+    for (int& side : group) side = side == gone ? kept : side;
+  };
+  for (int corner = 0; corner < 3; ++corner) {
+    const int before = PreviousCorner(corner);
+    const int from = edit.across[corner];
+    const int to = edit.across[before];
+    if (from == 0 || to == 0) continue;
+    const int pivot = edit.corners[corner];
+    int spoke = edit.corners[NextCorner(corner)];
+    int current = from;
+    for (std::size_t step = 0; step < kLocalWalkBudget && current != 0 && current != to; ++step) {
+      const TriangleCorners& corners = store._corners[current];
+      const int next = OppositeVertex(corners, pivot, spoke);
+      const int side = SideOf(corners, pivot, next);
+      if (next == 0 || side < 0) break;
+      spoke = next;
+      current = adjacency->Neighbour(current, side);
+    }
+    if (current == to) join(corner, before);
+  }
+  std::optional<int> members;
+  for (int side = 0; side < 3; ++side) {
+    const int other = edit.across[side];
+    if (other == 0 || !store.IsValid(other) || orientation->PieceOf(other) != edit.piece) continue;
+    if (members && *members != group[side]) return false;
+    members = group[side];
+  }
+  return true;
+}
+
+void TriangleStore::Caches::FindLowest(int piece, int from) {
+  Orientation& flags = *orientation;
+  int next = from;
+  const int end = static_cast<int>(store._corners.size());
+  while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
+  if (next == end) return;
+  // The piece turns, if need be, to read its new lowest triangle forwards.
+  flags.lowest[piece] = next;
+  if (flags.IsReversed(next)) flags.turned[piece] = !flags.turned[piece];
+}
+
+bool TriangleStore::Caches::PutIntoPiece(int triangle) {
+  Orientation& flags = *orientation;
+  std::optional<bool> implied;
+  int piece = 0;
+  for (int side = 0; side < 3; ++side) {
+    const int neighbour = adjacency->Neighbour(triangle, side);
+    if (neighbour == 0) continue;
+    const int neighbourPiece = flags.PieceOf(neighbour);
+    const bool fromNeighbour = flags.IsReversed(neighbour) != adjacency->Clashes(triangle, side);
+    // Two pieces that meet, or neighbours that cannot agree, call for the flags to be derived.
+    if (neighbourPiece == 0 || (piece != 0 && neighbourPiece != piece)) return false;
+    if (implied && *implied != fromNeighbour) return false;
+    piece = neighbourPiece;
+    implied = fromNeighbour;
+  }
+  if (piece == 0) {
+    // A triangle without neighbours is a piece of its own, and so its lowest.
+    piece = static_cast<int>(flags.lowest.size());
+    flags.lowest.push_back(triangle);
+    flags.turned.push_back(false);
+    flags.pieceOf[triangle] = piece;
+    flags.reversed[triangle] = false;
+    return true;
+  }
+  flags.pieceOf[triangle] = piece;
+  flags.reversed[triangle] = *implied != flags.turned[piece];
+  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) {
+    flags.lowest[piece] = triangle;
+    if (*implied) flags.turned[piece] = !flags.turned[piece];
+  }
+  return true;
 }
 
 void TriangleStore::Caches::CheckOrientationAround(std::span<const int> triangles) {
   if (!orientation) return;
+  const Orientation& flags = *orientation;
   for (const int triangle : triangles) {
     for (int side = 0; side < 3; ++side) {
       const int neighbour = adjacency->Neighbour(triangle, side);
       if (neighbour == 0) continue;
-      const bool agrees =
-          IsReversed(*orientation, neighbour) ==
-          (IsReversed(*orientation, triangle) != adjacency->Clashes(triangle, side));
+      // Pieces that an edit joined, as by freeing an edge that had three triangles, are one now.
+      const bool agrees = flags.PieceOf(neighbour) == flags.PieceOf(triangle) &&
+                          flags.IsReversed(neighbour) ==
+                              (flags.IsReversed(triangle) != adjacency->Clashes(triangle, side));
       if (!agrees) {
         orientation.reset();
         return;
@@ -382,8 +497,7 @@ void TriangleStore::Caches::CheckOrientationAround(std::span<const int> triangle
 
 bool TriangleStore::OrientationFlag(int triangle) const {
   if (!IsValid(triangle)) return false;
-  const std::vector<bool>& reversed = _caches->GetOrientation().reversed;
-  return triangle >= std::ssize(reversed) || !reversed[triangle];
+  return !_caches->GetOrientation().IsReversed(triangle);
 }
 
 TriangleCorners TriangleStore::OrientedCorners(int triangle) const {

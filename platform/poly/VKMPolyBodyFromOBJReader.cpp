@@ -5,7 +5,7 @@
 
 HRESULT VKMPolyBodyFromOBJReader::Read(const VKMUnicodeString& path, VKMRef<VKMPolyBody>& body) {
   body.Reset();
-  const std::optional<vkm::ObjContents> contents = vkm::ParseObjFile(path.AsStdString());
+  const std::optional<vkm::ObjContents> contents = vkm::ParseObjFile(path.AsStdString()).contents;
   if (!contents) return E_FAIL;
 
   std::vector<std::vector<std::array<int, 3>>> groups(contents->groupCount);

@@ -23,7 +23,7 @@ void AppendNumbers(std::string& line, const std::array<Number, 3>& numbers) {
 }  // namespace
 
 HRESULT VKMPolyFileOBJ::Read(const VKMUnicodeString& path, VKMIPolyMesh& mesh) {
-  const std::optional<vkm::ObjContents> contents = vkm::ParseObjFile(path.AsStdString());
+  const std::optional<vkm::ObjContents> contents = vkm::ParseObjFile(path.AsStdString()).contents;
   return contents && vkm::AppendIndexedMesh(mesh.Store(), contents->mesh) ? S_OK : E_FAIL;
 }
 

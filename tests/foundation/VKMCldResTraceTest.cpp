@@ -7,6 +7,7 @@
 #include "platform/base/VKMEnvironment.h"
 #include "platform/base/VKMRecord.h"
 #include "platform/math/VKMMathTransformation.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/FreshProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -20,7 +21,7 @@ std::string TraceOfEveryWriter(int stage) {
   const double values[] = {1.5, -2};
 
   VKMSetDevelopmentStage(stage);
-  testing::internal::CaptureStderr();
+  const vkm::CapturedOutput messages;
   Trace::TraPutLN("Motion", motion);
   Trace::TraPut("open ");
   Trace::TraPut("n=", 3);
@@ -33,7 +34,7 @@ std::string TraceOfEveryWriter(int stage) {
   Trace::TraPutLN(" none", nullptr, 2, true);
   Trace::TraPutLN(nullptr, VKMUnicodeString("end"), true);
   VKMSetDevelopmentStage(0);
-  return testing::internal::GetCapturedStderr();
+  return messages.Text();
 }
 
 TEST(ResTrace, WritesOnlyInADevelopmentStage) {

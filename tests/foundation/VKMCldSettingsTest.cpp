@@ -5,6 +5,7 @@
 #include "VKMCldConfigurations.h"
 #include "VKMCldSetting.h"
 #include "platform/base/VKMEnvironment.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -45,10 +46,9 @@ TEST_F(Settings, SeedsTheDefaultsInTheirRepositories) {
   }
 
   VKMSetDevelopmentStage(1);
-  testing::internal::CaptureStderr();
+  const vkm::CapturedOutput messages;
   EXPECT_EQ(settings.GetImportSTLOutwards(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            " =====> ERROR GetIntSettingValue = STLOutwards STAT =0 val =0");
+  EXPECT_EQ(messages.Text(), " =====> ERROR GetIntSettingValue = STLOutwards STAT =0 val =0");
   VKMSetDevelopmentStage(0);
 }
 

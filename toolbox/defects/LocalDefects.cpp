@@ -114,9 +114,8 @@ int VKMCldMeshCleanerOpr::GetConfusedPoints(VKMCldUniCell* cell, VKMHWBBucketsOf
   const std::vector<int> points = onlyActive ? cell->GetActivePositions() : cell->GetPositions();
   try {
     merger.MergeEach(
-        points.size(),
-        [&](std::size_t index) { return VKMMathPointf(cell->GetPointAt(points[index])); },
-        [&](std::size_t index, const VKMMathPointf& position) {
+        points.size(), [&](std::size_t index) { return cell->GetPointAt(points[index]); },
+        [&](std::size_t index, const VKMMathPoint& position) {
           const int point = points[index];
           const int first = merger.Merge(position, point);
           if (first != point) out.Add({.Point = point, .FirstPoint = first});

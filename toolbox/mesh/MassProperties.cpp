@@ -102,9 +102,9 @@ double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& re
 bool vkm::IsClosedAndFacesInwards(const VKMCldPolygon& piece) {
   // With every point active all triangles count, and the one piece is the one zone.
   if (UsableTriangles(piece, true).Scope() == TriangleStore::Scope::Valid) {
-    return piece.IsClosed() && ClosedPieceVolume(piece, {}) > 0;
+    return piece.IsClosed() && ClosedPieceVolume(piece, BarycenterOf(&piece)) > 0;
   }
-  const MassProperties mass = MeasureMesh(piece, {}, true);
+  const MassProperties mass = MeasureMesh(piece, BarycenterOf(&piece), true);
   return mass.closedZoneCount == 1 && mass.volume > 0;
 }
 
@@ -126,7 +126,9 @@ void VKMCldPolygonServices::ComputePolygonAreaVolume(VKMCldPolygon* mesh, double
                                                      int& nbClosedZones, unsigned char onlyActive) {
   area = volume = 0.0;
   if (!mesh) return;
-  WriteTotals(vkm::MeasureMesh(*mesh, {}, onlyActive), area, volume, nbZones, nbClosedZones);
+  // The volume of a closed zone is the same about any point, and is exact only about a near one.
+  WriteTotals(vkm::MeasureMesh(*mesh, BarycenterOf(mesh), onlyActive), area, volume, nbZones,
+              nbClosedZones);
 }
 
 void VKMCldPolygonServices::ComputeBodyAreaVolume(VKMCldBody* body, double& area, double& volume,
@@ -134,7 +136,8 @@ void VKMCldPolygonServices::ComputeBodyAreaVolume(VKMCldBody* body, double& area
                                                   unsigned char onlyActive) {
   area = volume = 0.0;
   if (!body) return;
-  WriteTotals(MeasureBody(*body, {}, onlyActive), area, volume, nbMeshes, nbMeshesWithClosedZone);
+  WriteTotals(MeasureBody(*body, BarycenterOf(body), onlyActive), area, volume, nbMeshes,
+              nbMeshesWithClosedZone);
 }
 
 void VKMCldPolygonServices::ComputePolygonGeometricalProperties(

@@ -28,6 +28,25 @@ namespace {
 
 using ScopedBody = vkm::ScopedGeometry<VKMCldBody>;
 
+/// Floats hold a coordinate near 1e6 only to within 0.06, and one near 100 to within 4e-6, enough
+/// to move an area by 1e-8 of itself. A mesh keeps doubles unless floats hold each of its points
+/// exactly, so that its figures do not depend on where it lies. A point beyond the range of floats
+/// asks for none, so that the check of finite floats still refuses it.
+bool NeedsDoubles(const VKMIPolyMesh& mesh) {
+  for (const int vertex : mesh.GetVertices()) {
+    const VKMMathPoint point = mesh.GetVertexPosition(vertex);
+    const VKMMathPoint rounded = VKMMathPointf(point).ToDouble();
+    if (rounded.IsFinite() && !(rounded == point)) return true;
+  }
+  return false;
+}
+
+bool NeedsDoubles(const VKMPolyBody& body) {
+  return std::ranges::any_of(body.GetFaces(), [&](const VKMPolyFace* face) {
+    return face->GetMesh() && NeedsDoubles(*face->GetMesh());
+  });
+}
+
 ScopedBody MakeEmptyBody(VKMGeoFactory* factory, bool doublePrecision) {
   return {factory,
           factory->CreateCldBody(doublePrecision ? factory->CreateCldSetOfPointsD() : nullptr)};
@@ -123,7 +142,11 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromPolyMesh(VKMGeoFactoryPro
                                                                 VKMIPolyMesh* mesh,
                                                                 VKMCldGenEntity* owner) {
   if (!factory || !mesh) return nullptr;
-  vkm::ScopedGeometry copy(factory, factory->CreateCldPolygon(owner));
+  const bool isDouble = !owner && NeedsDoubles(*mesh);
+  vkm::ScopedGeometry copy(
+      factory,
+      factory->CreateCldPolygon(
+          isDouble ? static_cast<const VKMGeometry*>(factory->CreateCldSetOfPointsD()) : owner));
   if (!copy || FAILED(VKMPolyMeshCopier::Copy(*mesh, *copy->GetPolyMesh()))) return nullptr;
   // A coordinate can be finite as a double and too large for a float.
   const auto isFinite = [](const VKMMathPoint& point) { return point.IsFinite(); };
@@ -142,7 +165,7 @@ VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromOBJ(VKMGeoFactoryProtected* 
   if (!factory) return nullptr;
   VKMRef<VKMPolyBody> groups;
   if (SUCCEEDED(VKMPolyBodyFromOBJReader::Read(path, groups))) {
-    return CopyFaces(factory, *groups, false).Keep();
+    return CopyFaces(factory, *groups, NeedsDoubles(*groups)).Keep();
   }
   VKMCldPolygon* const mesh = CreatePolygonFromOBJ(factory, path);
   if (!mesh) return nullptr;

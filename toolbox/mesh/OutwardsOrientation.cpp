@@ -1,12 +1,12 @@
 // Turns closed meshes so that they face out of the matter that they bound.
 
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <utility>
 #include <vector>
 
 #include "VKMCldPolygonServices.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/poly/VKMPolyExactArithmetic.h"
@@ -145,7 +145,7 @@ bool VKMCldPolygonServices::OutwardsOrientation(VKMCldBody* body, VKMCldBody*& o
   VKMCldBody* const result = body->GetFactory()->CreateCldBody(body);
   oriented = result;
   if (!result) return false;
-  std::putchar('\n');
+  VKMHWBOutput::GetOut() << '\n';
 
   NestingTree tree;
   for (const VKMCldPolygon* mesh : meshes) {

@@ -15,12 +15,14 @@ constexpr int kDoubling = 0;
 }  // namespace
 
 // Each coordinate is mixed in on its own: a key from their sum would collide all over a grid.
-unsigned int VertexMerger::PointCell::KeyOf(const VKMMathPointf& point) {
+unsigned int VertexMerger::PointCell::KeyOf(const VKMMathPoint& point) {
   constexpr std::uint64_t kOddMultiplier = 0xd6e8feb86659fd93;
   std::uint64_t key = 0;
-  for (const float coordinate : point.ToArray()) {
+  for (const double coordinate : point.ToArray()) {
     // Adding +0 turns -0 into +0.
-    key = (key ^ std::bit_cast<std::uint32_t>(coordinate + 0.0f)) * kOddMultiplier;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(coordinate + 0.0);
+    // Both halves count: a widened float has only zeros in the low one.
+    key = (key ^ bits ^ (bits >> 29)) * kOddMultiplier;
     key ^= key >> 32;
   }
   return static_cast<unsigned int>(key);
@@ -33,7 +35,7 @@ bool VertexMerger::PointCell::IsEqual(const VKMCloudHTabCell* other) const {
 VertexMerger::VertexMerger(int expectedPoints)
     : _table(expectedPoints, expectedPoints / 2, kDoubling) {}
 
-int VertexMerger::Merge(const VKMMathPointf& point, int number) {
+int VertexMerger::Merge(const VKMMathPoint& point, int number) {
   // Such points would pile up in one chain, in which nothing is ever found.
   if (std::isnan(point.x) || std::isnan(point.y) || std::isnan(point.z)) return number;
 
@@ -47,7 +49,7 @@ int VertexMerger::Merge(const VKMMathPointf& point, int number) {
   return number;
 }
 
-void VertexMerger::Anticipate(const VKMMathPointf& point) {
+void VertexMerger::Anticipate(const VKMMathPoint& point) {
   const unsigned int key = PointCell::KeyOf(point);
   _table.PrefetchHead(key);
   unsigned int& slot = _announced[_announcements % kChainDelay];
@@ -56,7 +58,7 @@ void VertexMerger::Anticipate(const VKMMathPointf& point) {
   ++_announcements;
 }
 
-int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
+int VertexMerger::VertexOf(VKMCldUniCell& cell, const VKMMathPoint& point) {
   const int next = cell.GetPointCount() + 1;
   const int vertex = Merge(point, next);
   return vertex == next ? cell.AddPoint(point) : vertex;
@@ -67,8 +69,7 @@ void VertexMerger::AppendTriangles(VKMCldPolygon& target, const VKMCldPolygon& s
   AppendTriangles(
       target, triangles.size(),
       [&](std::size_t index) { return source.GetCorners(triangles[index]); },
-      source.GetPointCount() + 1,
-      [&](int position) { return VKMMathPointf(source.GetPointAt(position)); });
+      source.GetPointCount() + 1, [&](int position) { return source.GetPointAt(position); });
 }
 
 }  // namespace vkm

@@ -11,15 +11,17 @@
 
 namespace vkm {
 
-/// Gives float points with exactly equal coordinates one number, in constant time each. -0 equals
-/// +0, and a point with a NaN equals none.
+/// Gives points with exactly equal coordinates one number, in constant time each. -0 equals +0, and
+/// a point with a NaN equals none. Points are compared as doubles, so that points of a set of
+/// doubles that floats would confuse stay apart; floats widen exactly and compare as floats.
 class VertexMerger {
 public:
   /// The count only saves growing.
   explicit VertexMerger(int expectedPoints = 0);
 
   /// The number that an equal point was given, or else `number`, which this point now has.
-  int Merge(const VKMMathPointf& point, int number);
+  int Merge(const VKMMathPoint& point, int number);
+  int Merge(const VKMMathPointf& point, int number) { return Merge(point.ToDouble(), number); }
 
   /// Calls `merge(index, pointAt(index))` for the `count` points that `pointAt` reads, in turn.
   /// Once the table outgrows the cache, each point is announced some merges ahead, so that the
@@ -28,7 +30,10 @@ public:
   void MergeEach(std::size_t count, const PointAt& pointAt, const MergeOne& merge);
 
   /// The position of the point in `cell`, which gains it when it is new. A merger serves one cell.
-  int VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point);
+  int VertexOf(VKMCldUniCell& cell, const VKMMathPoint& point);
+  int VertexOf(VKMCldUniCell& cell, const VKMMathPointf& point) {
+    return VertexOf(cell, point.ToDouble());
+  }
 
   /// Appends to `target` the `count` triangles whose corners `cornersOf(index)` gives as source
   /// points, numbered below `sourcePoints` and read by `pointOf`. Each corner in turn takes
@@ -53,17 +58,18 @@ private:
   static constexpr int kAnticipatedFrom = 1 << 16;
 
   /// Readies the merging of `point`, which need not come.
-  void Anticipate(const VKMMathPointf& point);
+  void Anticipate(const VKMMathPoint& point);
+  void Anticipate(const VKMMathPointf& point) { Anticipate(point.ToDouble()); }
   /// Whether announcing pays: a table that stays in the cache merges faster without.
   bool Anticipates() const { return _table.MaxKeys() >= kAnticipatedFrom; }
 
   struct PointCell final : VKMCloudHTabCell {
-    PointCell(const VKMMathPointf& position, int given) : point(position), number(given) {}
+    PointCell(const VKMMathPoint& position, int given) : point(position), number(given) {}
     unsigned int GetKey() const override { return KeyOf(point); }
-    static unsigned int KeyOf(const VKMMathPointf& point);
+    static unsigned int KeyOf(const VKMMathPoint& point);
     bool IsEqual(const VKMCloudHTabCell* other) const override;
 
-    VKMMathPointf point;
+    VKMMathPoint point;
     int number;
   };
 

@@ -8,6 +8,7 @@ namespace vkm {
 
 Adjacency::Adjacency(const std::vector<TriangleCorners>& corners) : _corners(corners) {
   ResizeWithSpare(_nextLink, 3 * corners.size());
+  ResizeWithSpare(_previousLink, 3 * corners.size());
   ResizeWithSpare(_across, corners.size());
   int maxVertex = 0;
   for (const TriangleCorners& triangle : corners) {
@@ -22,6 +23,7 @@ Adjacency::Adjacency(const std::vector<TriangleCorners>& corners) : _corners(cor
 
 void Adjacency::Insert(int triangle) {
   _nextLink.resize(3 * _corners.size());
+  _previousLink.resize(3 * _corners.size());
   _across.resize(_corners.size());
   const int maxVertex = std::ranges::max(_corners[triangle]);
   if (maxVertex >= std::ssize(_lastLink)) _lastLink.resize(maxVertex + 1);
@@ -60,10 +62,13 @@ void Adjacency::LinkCorners(int triangle) {
     const int link = 3 * triangle + corner;
     int& last = _lastLink[_corners[triangle][corner]];
     if (last == 0) {
-      _nextLink[link] = link;
+      _nextLink[link] = _previousLink[link] = link;
     } else {
-      _nextLink[link] = _nextLink[last];
+      const int first = _nextLink[last];
+      _nextLink[link] = first;
+      _previousLink[link] = last;
       _nextLink[last] = link;
+      _previousLink[first] = link;
     }
     last = link;
   }
@@ -73,9 +78,10 @@ void Adjacency::UnlinkCorners(int triangle) {
   for (int corner = 0; corner < 3; ++corner) {
     const int link = 3 * triangle + corner;
     int& last = _lastLink[_corners[triangle][corner]];
-    int previous = last;
-    while (_nextLink[previous] != link) previous = _nextLink[previous];
-    _nextLink[previous] = _nextLink[link];
+    const int previous = _previousLink[link];
+    const int next = _nextLink[link];
+    _nextLink[previous] = next;
+    _previousLink[next] = previous;
     if (last == link) last = previous == link ? 0 : previous;
   }
 }

@@ -10,7 +10,8 @@ namespace vkm {
 /// The triangles around each vertex and across each side, for the corner table of a store.
 ///
 /// The corners at one vertex form a ring of links in flat arrays, so nothing is allocated per
-/// vertex and any fan, manifold or not, is found whole.
+/// vertex and any fan, manifold or not, is found whole. The ring is linked both ways, so that a
+/// triangle leaves it in constant time whatever the valences of its corners.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
@@ -70,6 +71,7 @@ private:
   const std::vector<TriangleCorners>& _corners;
   std::vector<int> _lastLink;               // by vertex; a link is 3 * triangle + corner
   std::vector<int> _nextLink;               // by link
+  std::vector<int> _previousLink;           // by link, so that a corner leaves its ring at once
   std::vector<std::array<int, 3>> _across;  // the neighbours, negated where they clash
   int _clashCount = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,9 +13,25 @@
 namespace vkm {
 
 /// Which triangles must be read backwards to agree with the lowest triangle of their piece.
+///
+/// On a common winding every vector is empty. Otherwise each piece has a number, its lowest
+/// triangle and a flag that turns all its triangles at once, so that an edit that takes the lowest
+/// triangle away costs a flag rather than a pass over the piece.
 struct Orientation {
-  std::vector<bool> reversed;  ///< By triangle; those beyond its end are not reversed.
+  std::vector<bool> reversed;  ///< By triangle; read through the flag of its piece.
+  std::vector<int> pieceOf;    ///< By triangle: its piece from 1, or 0 for none.
+  std::vector<int> lowest;     ///< By piece: its lowest triangle, 0 for an emptied one.
+  std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
   bool isConsistent = true;
+
+  bool HasPieces() const { return !pieceOf.empty(); }
+  int PieceOf(int triangle) const { return triangle < std::ssize(pieceOf) ? pieceOf[triangle] : 0; }
+  /// Triangles beyond the ends, as those added while the flags are held, are not reversed.
+  bool IsReversed(int triangle) const {
+    if (triangle >= std::ssize(reversed)) return false;
+    const int piece = PieceOf(triangle);
+    return reversed[triangle] != (piece != 0 && turned[piece]);
+  }
 };
 
 struct TriangleStore::Caches {
@@ -22,7 +39,10 @@ struct TriangleStore::Caches {
   struct OrientationEdit {
     enum class Outcome { Untouched, Derive, Keep };
     Outcome outcome = Outcome::Untouched;
-    std::vector<int> affected;  ///< Triangles whose pairings the edit may change.
+    std::vector<int> affected;    ///< Triangles whose pairings the edit may change.
+    int piece = 0;                ///< That of the triangle before the edit.
+    TriangleCorners corners{};    ///< Those of the triangle before the edit.
+    std::array<int, 3> across{};  ///< Its neighbours before the edit.
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}
@@ -54,8 +74,17 @@ struct TriangleStore::Caches {
 
 private:
   void CollectAround(int triangle, std::vector<int>& affected) const;
+  /// After `triangle` came in: whether it joins at most one piece, in agreement with it.
+  bool PutIntoPiece(int triangle);
+  /// Whether the triangles of each piece among these can still reach each other.
+  bool AreTheirPiecesWhole(std::span<const int> triangles);
+  /// Whether the neighbours that the edited triangle had in its piece still reach each other around
+  /// its corners; false when that cannot be shown so simply.
+  bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
+  /// Makes the first triangle of the piece from `from` on its lowest.
+  void FindLowest(int piece, int from);
   template <class IsDone>
-  bool WalkPieceUntil(int start, IsDone isDone);
+  bool WalkPieceUntil(int start, IsDone isDone, int avoided = 0);
 };
 
 }  // namespace vkm

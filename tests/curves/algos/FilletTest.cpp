@@ -2,6 +2,7 @@
 
 #include "VKMCldCurveOnSupportAlgos.h"
 #include "platform/math/VKMMathLine.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
@@ -80,9 +81,11 @@ TEST(FilletMedian, FindsNoneOnAPlane) {
   VKMMathPoint point = picked;
   VKMMathVector zero;
   VKMListValVKMMathPoint line{picked};
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(Algos::ComputeFilletMedianLine(body, mesh, point, zero, 10, line));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zone plate\nZone plate\nZone plate\n");
+  {
+    const CapturedOutput messages;
+    EXPECT_FALSE(Algos::ComputeFilletMedianLine(body, mesh, point, zero, 10, line));
+    EXPECT_EQ(messages.Text(), "Zone plate\nZone plate\nZone plate\n");
+  }
   EXPECT_TRUE(line.IsEmpty());
   EXPECT_TRUE(Near(point, picked + VKMMathVector(0.45, 0.3, 0.15)));
 

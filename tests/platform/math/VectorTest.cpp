@@ -2,6 +2,7 @@
 
 #include "platform/math/VKMMathPoint.h"
 #include "platform/math/VKMTolerance.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
 
@@ -63,9 +64,9 @@ TEST(Tolerance, CountsAndReportsValuesThatAreNotPositive) {
   EXPECT_EQ(VKMGetDefaultTolerance().GetErrorCount(), 0);
   const VKMTolerance faulty({.resolution = -1, .modelSize = 0});
   EXPECT_EQ(faulty.GetErrorCount(), 2);
-  testing::internal::CaptureStderr();
+  const CapturedOutput messages;
   EXPECT_EQ(faulty.GetResolution(), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(messages.Text(), "");
 }
 
 }  // namespace

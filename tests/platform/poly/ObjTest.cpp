@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
 #include "platform/poly/VKMPolyBodyFromOBJReader.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/poly/internal/ObjParser.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -32,6 +36,7 @@ struct Obj : testing::Test {
     }
     text << "f";
     for (std::size_t corner = 1; corner <= outline.size(); ++corner) text << " " << corner;
+    text << "\n";
     return File(text.str());
   }
 
@@ -43,7 +48,7 @@ struct Obj : testing::Test {
 TEST_F(Obj, ReadsTheFormsThatWritersUse) {
   const VKMUnicodeString path = File(
       "\xEF\xBB\xBFv 0 0 0 1\r\n# f 9 9 9 \\\n\tv +1.5e0 0 -0 # note\nvn 0 0 1\nvt 0 0\n\n"
-      "f 1/1 2/1/1 3//1\nv 1 \\\r\n 1 .25 0.1 0.2 0.3\nusemtl steel\nv 0 1 0\nf -4 -3 -2 -1");
+      "f 1/1 2/1/1 3//1\nv 1 \\\r\n 1 .25 0.1 0.2 0.3\nusemtl steel\nv 0 1 0\nf -4 -3 -2 -1\n");
   ASSERT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
   const IndexedMesh read = ArraysOf(*mesh);
   EXPECT_EQ(read.points,
@@ -61,7 +66,7 @@ TEST_F(Obj, SplitsAConcavePolygonWithoutOverlapFromAnyCornerAndEitherWay) {
     }
     SCOPED_TRACE(face);
     mesh = MakePolyMesh();
-    ASSERT_EQ(VKMPolyFileOBJ::Read(File(letterU + face), *mesh), S_OK);
+    ASSERT_EQ(VKMPolyFileOBJ::Read(File(letterU + face + "\n"), *mesh), S_OK);
     EXPECT_EQ(Area(ArraysOf(*mesh)), 5);
     for (const int triangle : mesh->GetTriangles()) {
       EXPECT_EQ(mesh->Store().TriangleNormal(triangle).y, start < 9 ? -1 : 1);
@@ -72,7 +77,7 @@ TEST_F(Obj, SplitsAConcavePolygonWithoutOverlapFromAnyCornerAndEitherWay) {
 TEST_F(Obj, ReadsLinesEndedByCarriageReturnsAndCommentsAfterValues) {
   for (const std::string text :
        {"v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r", "v 0 0 0#c\nv 1 0 0\nv 0 1 0 # c\nf 1 2 3#c",
-        "v 0 0 0\r\nv 1 \\\r0 0\rv 0 1 0\n\rf 1 2 3"}) {
+        "v 0 0 0\r\nv 1 \\\r0 0\rv 0 1 0\n\rf 1 2 3\r\n"}) {
     SCOPED_TRACE(text);
     mesh = MakePolyMesh();
     ASSERT_EQ(VKMPolyFileOBJ::Read(File(text), *mesh), S_OK);
@@ -103,6 +108,7 @@ TEST_F(Obj, SplitsALargeConcavePolygonIntoTrianglesThatTileIt) {
   for (std::size_t corner = outline.size(); corner >= 1; --corner) {
     text += " " + std::to_string(corner);
   }
+  text += "\n";
   ASSERT_EQ(VKMPolyFileOBJ::Read(File(text), *mesh), S_OK);
   EXPECT_EQ(mesh->GetNbTriangles(), static_cast<int>(outline.size()) - 2);
   // Read counter-clockwise. The teeth have area 3 each, the base 2 * kTeeth.
@@ -276,6 +282,84 @@ TEST_F(Obj, RefusesFaultyFilesAndLeavesNothingBehind) {
   expectRefused(File(kSquare));
   expectRefused(VKMUnicodeString(directory.Path("missing.obj")));
   expectRefused(VKMUnicodeString(directory.Path()));
+}
+
+// A file may be cut at any byte, as by a full disc or a broken copy. Cut within a record, as
+// "f 12 13 14" cut to "f 12 13 1", it must not read as another mesh.
+TEST_F(Obj, ReadsACutFileAsAPartOfItsMeshOrRefusesIt) {
+  const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
+  std::ostringstream text;
+  text.precision(17);
+  for (const VKMMathPoint& point : grid.points) {
+    text << "v " << point.x << " " << point.y << " " << point.z << "\n";
+  }
+  for (const auto& [a, b, c] : grid.triangles)
+    text << "f " << a + 1 << " " << b + 1 << " " << c + 1 << "\n";
+  text << "f 12 13 18 17\n# end\n";
+  for (const std::string& line_end : {std::string("\n"), std::string("\r\n")}) {
+    std::string whole = text.str();
+    for (std::size_t at = 0; (at = whole.find('\n', at)) != std::string::npos;
+         at += line_end.size()) {
+      whole.replace(at, 1, line_end);
+    }
+    mesh = MakePolyMesh();
+    ASSERT_EQ(VKMPolyFileOBJ::Read(File(whole), *mesh), S_OK);
+    const IndexedMesh full = ArraysOf(*mesh);
+    ASSERT_EQ(full.triangles.size(), grid.triangles.size() + 2);
+    int readCount = 0;
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+      mesh = MakePolyMesh();
+      if (VKMPolyFileOBJ::Read(File(whole.substr(0, size)), *mesh) != S_OK) continue;
+      ++readCount;
+      const IndexedMesh part = ArraysOf(*mesh);
+      SCOPED_TRACE(whole.substr(0, size));
+      ASSERT_LE(part.points.size(), full.points.size());
+      ASSERT_LE(part.triangles.size(), full.triangles.size());
+      EXPECT_TRUE(std::equal(part.points.begin(), part.points.end(), full.points.begin()));
+      EXPECT_TRUE(std::equal(part.triangles.begin(), part.triangles.end(), full.triangles.begin()));
+    }
+    // Every cut after a line end of a face reads.
+    EXPECT_GE(readCount, static_cast<int>(grid.triangles.size()) + 1);
+  }
+}
+
+TEST_F(Obj, RefusesALineTooLongBeforeReadingItWhole) {
+  std::string endless = kSquare + "f 1 2 3\n#";
+  endless.append(kLongestObjLine, ' ');
+  const CapturedOutput messages;
+  EXPECT_LT(VKMPolyFileOBJ::Read(File(endless + "\n"), *mesh), 0);
+  EXPECT_NE(messages.Text().find("line 6: the line is longer than"), std::string::npos);
+  // An endless file of zeros is refused at its first byte.
+  if (std::ifstream("/dev/zero")) {
+    EXPECT_LT(VKMPolyFileOBJ::Read("/dev/zero", *mesh), 0);
+  }
+}
+
+TEST_F(Obj, SaysWhyAndWhereItRefusesAFile) {
+  const struct {
+    std::string text, reason;
+  } cases[] = {
+      {kSquare + "f 1 2 3\nf 2 3 9\n", "line 6: the face names vertex 9 and the file has 4"},
+      {kSquare + "v 0 nan 0\nf 1 2 3\n", "line 5: the coordinate 'nan' is not finite"},
+      {kSquare + "v 1,5 2 3\n", "line 5: the coordinate '1,5' is no number"},
+      {kSquare + "v 1 \\\n 2\nf 1 2 3\n",
+       "line 5: a vertex needs three coordinates, and this one has 2"},
+      {kSquare + "f 1 2\n", "line 5: a face needs three corners, and this one has 2"},
+      {kSquare + "f 1 0 2\n", "line 5: vertex indices count from 1"},
+      {kSquare + "f 1 2 -7\n", "line 5: the corner '-7' counts back past the first vertex"},
+      {kSquare + "f 1 2 3/x\n", "line 5: the corner '3/x' is no vertex index"},
+      {"v 0 0 0\n\x01\n", "line 2: the line holds a control character"},
+      {kSquare + "f 1 2 3\nf 1 3 4", "line 6: the last line has no line end"},
+      {kSquare + "f 1 2 3 \\\n", "line 5: the record goes on past the end of the file"},
+      {kSquare, "the file has no face"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CapturedOutput messages;
+    EXPECT_LT(VKMPolyFileOBJ::Read(File(c.text), *mesh), 0);
+    EXPECT_NE(messages.Text().find("mesh.obj' refused, " + c.reason), std::string::npos)
+        << messages.Text();
+  }
 }
 
 TEST_F(Obj, GivesAFaceForEachGroupUnlessOneIsNotManifold) {

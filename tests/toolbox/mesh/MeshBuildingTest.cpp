@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <vector>
 
+#include "VKMCldMeshCleanerOpr.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCloudMeshMergeOper.h"
 #include "platform/poly/VKMPolyBodyFromOBJReader.h"
+#include "platform/poly/VKMPolyFileOBJ.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/polyhedral/PolyhedralBodies.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -191,6 +197,66 @@ TEST_F(MeshBuilding, APolyhedralWireGivesOneScan) {
       Services::CreateCldBodyFromBodyPH(factory, BuildPolyhedralBody(*factory, *wire));
   ASSERT_EQ(body->GetScans().size(), 1U);
   EXPECT_EQ(ScanLength(*body), 3);
+}
+
+struct Measures {
+  double area = 0.0;
+  double volume = 0.0;
+  int repeatedPoints = 0;
+};
+
+Measures MeasuresOf(VKMCldPolygon* mesh) {
+  Measures measures;
+  double volume = 0.0;
+  int zones = 0;
+  int closedZones = 0;
+  Services::ComputePolygonAreaVolume(mesh, measures.area, volume, zones, closedZones, true);
+  measures.volume = std::abs(volume);
+  VKMCldMeshCleanerOpr::VKMHWBBucketsOfConfusedPoints repeated;
+  measures.repeatedPoints = VKMCldMeshCleanerOpr::GetConfusedPoints(mesh, repeated, true);
+  return measures;
+}
+
+// Floats hold a coordinate near 1e6 only to 0.06: a part read there in floats loses a part in
+// 1e4 of its area and gains repeated points. Read in doubles it measures as it does at home.
+TEST_F(MeshBuilding, AFileFarFromTheOriginKeepsDoublesAndMeasuresAsAtHome) {
+  const IndexedMesh part = Moved(TorusMesh(40, 10, 400, 100), kSkewMotion);
+  const auto write = [&](const IndexedMesh& mesh) {
+    const VKMRef<VKMIPolyMesh> poly = MakePolyMesh(mesh);
+    const std::string path = directory.Path("part.obj");
+    EXPECT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(path), *poly), S_OK);
+    return Services::CreatePolygonFromOBJ(factory, VKMUnicodeString(path));
+  };
+  VKMCldPolygon* const home = write(part);
+  VKMCldPolygon* const far = write(Moved(part, VKMMathVector(1e6, -1e6, 1e6)));
+  ASSERT_TRUE(home && far);
+  EXPECT_TRUE(home->GetPointSet()->IsDoublePrecision());
+  EXPECT_TRUE(far->GetPointSet()->IsDoublePrecision());
+  const Measures atHome = MeasuresOf(home);
+  const Measures atFar = MeasuresOf(far);
+  EXPECT_NEAR(atFar.area, atHome.area, 1e-9 * atHome.area);
+  EXPECT_NEAR(atFar.volume, atHome.volume, 1e-9 * atHome.volume);
+  EXPECT_NEAR(atHome.volume, 2 * std::numbers::pi * std::numbers::pi * 40 * 100, 0.01 * 80'000);
+  EXPECT_EQ(atHome.repeatedPoints, 0);
+  EXPECT_EQ(atFar.repeatedPoints, 0);
+
+  // Floats that hold every coordinate exactly lose nothing.
+  VKMCldPolygon* const grid = write(GridMesh(4, 3));
+  ASSERT_TRUE(grid);
+  EXPECT_FALSE(grid->GetPointSet()->IsDoublePrecision());
+}
+
+TEST_F(MeshBuilding, AreaVolumeAndRepeatedPointsAreThoseOfTheSolidOnEveryCopy) {
+  const IndexedMesh part = Moved(TorusMesh(40, 10, 64, 16), kSkewMotion);
+  const Measures original = MeasuresOf(MakeMesh(factory, part));
+  for (const MeshVariant& variant : InvarianceTable(part)) {
+    SCOPED_TRACE(variant.name);
+    const Measures copy = MeasuresOf(MakeMesh(factory, variant.mesh));
+    const double scale = variant.scale;
+    EXPECT_NEAR(copy.area / (scale * scale), original.area, 1e-9 * original.area);
+    EXPECT_NEAR(copy.volume / (scale * scale * scale), original.volume, 1e-9 * original.volume);
+    EXPECT_EQ(copy.repeatedPoints, 0);
+  }
 }
 
 }  // namespace
