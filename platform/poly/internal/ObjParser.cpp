@@ -133,7 +133,9 @@ public:
       if (!SplitPolygon(mesh.points,
                         std::span(_corners).subspan(face.firstCorner, face.cornerCount),
                         mesh.triangles)) {
-        return std::nullopt;
+        return Refused(face.line,
+                       "no triangles facing the face's way can tile it, as when it "
+                       "crosses itself");
       }
       _contents.groupOfTriangle.resize(mesh.triangles.size(), face.group);
     }
