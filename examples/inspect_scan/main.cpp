@@ -269,18 +269,40 @@ unsigned char ShowProgress(void* /*context*/, const int& step, const int& /*tota
   return false;  // true would interrupt the run
 }
 
+/// The scan's mesh moved by `motion`, as a new mesh of the same factory.
+VKMCldPolygon* MovedCopy(const VKMCldPolygon* scan, const VKMMathTransformation& motion) {
+  vkm::IndexedMesh arrays = scan->GetArrays();
+  for (VKMMathPoint& point : arrays.points) point = motion * point;
+  return MeshFromArrays(scan->GetFactory(), arrays);
+}
+
+/// Registration takes its moving points as floats, which hold a coordinate near 1e6 only to within
+/// 0.03. So it runs in a frame about the target's centre, where floats are as fine as the scan.
+struct LocalFrame {
+  explicit LocalFrame(const VKMCldPolygon* worldTarget)
+      : toLocal(VKMMathVector() - worldTarget->GetBoundingBox().GetCenter().AsVector()),
+        toWorld(worldTarget->GetBoundingBox().GetCenter().AsVector()),
+        target(MovedCopy(worldTarget, toLocal)) {}
+
+  VKMMathTransformation toLocal;
+  VKMMathTransformation toWorld;
+  VKMCldPolygon* target;  // the target, moved into the frame
+};
+
 /// Knocks a sample of the scan out of place, and lets the registration bring it back.
 bool ReportRegistration(VKMCldPolygon* scan) {
+  const LocalFrame frame(scan);
   // The sample part is round, so nothing could tell a turn about its z axis: this one tilts it.
-  const VKMMathLine hinge(scan->GetBoundingBox().GetCenter(), VKMMathVector(1, 2, 0));
+  const VKMMathLine hinge(VKMMathPoint(), VKMMathVector(1, 2, 0));
   const VKMMathTransformation knock = VKMMathTransformation(VKMMathVector(0.3, -0.2, 0.25)) *
                                       VKMMathTransformation(1.5 * VKMDegreeToRadian, hinge);
-  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  for (VKMMathPoint& place : places) place = frame.toLocal * place;
   std::vector<float> xyz(3 * places.size());
   for (std::size_t i = 0; i < places.size(); ++i) (knock * places[i]).CopyTo(&xyz[3 * i]);
 
   VKMCldFastAlignment alignment;
-  alignment.LoadTargets({scan});
+  alignment.LoadTargets({frame.target});
   alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
   alignment.SetFuncIsInterrupted(ShowProgress);
   std::cout << "registration: ";
@@ -337,15 +359,17 @@ struct Registration {
 /// comes to rest nearest the nominal. A scan that lacks some of the part, or has more of it, still
 /// registers: the fit only asks each of its points for the nearest point of the nominal.
 std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldPolygon* nominal) {
+  const LocalFrame frame(nominal);
   const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
   const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
   std::optional<Registration> best;
   std::vector<float> xyz(3 * places.size());
-  for (const VKMMathTransformation& rough : RoughPoses(places, reference)) {
+  for (const VKMMathTransformation& worldPose : RoughPoses(places, reference)) {
+    const VKMMathTransformation rough = frame.toLocal * worldPose;
     for (std::size_t i = 0; i < places.size(); ++i) (rough * places[i]).CopyTo(&xyz[3 * i]);
     VKMCldFastAlignment alignment;
     alignment.SetTolerance(kDeviationTolerance);
-    alignment.LoadTargets({nominal});
+    alignment.LoadTargets({frame.target});
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
     Registration found;
@@ -353,19 +377,12 @@ std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldP
         !alignment.GetStatistics(found.statistics)) {
       continue;
     }
-    found.motion = fine * rough;
+    found.motion = frame.toWorld * fine * rough;
     if (!best || found.statistics.mean < best->statistics.mean) best = found;
     // Nearly every point within the tolerance: no other pose can do much better.
     if (best->statistics.percentage >= kSettledShare) break;
   }
   return best;
-}
-
-/// The scan's mesh moved by `motion`, as a new mesh of the same factory.
-VKMCldPolygon* MovedCopy(const VKMCldPolygon* scan, const VKMMathTransformation& motion) {
-  vkm::IndexedMesh arrays = scan->GetArrays();
-  for (VKMMathPoint& point : arrays.points) point = motion * point;
-  return MeshFromArrays(scan->GetFactory(), arrays);
 }
 
 /// Answers the scan registered on the nominal, or null when no pose comes to rest.
