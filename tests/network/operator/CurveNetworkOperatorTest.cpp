@@ -506,6 +506,71 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
   }
 }
 
+TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
+  // Strokes drawn by hand miss each other by a little: up to a hundredth of G0 here (G0 is 1).
+  const auto circle = [&](double x, double y, double radius, double start) {
+    return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
+  };
+  const auto square = [&](double x, double y, double side) {
+    return MakePolygonEdges(factory,
+                            {At(x, y), At(x + side, y), At(x + side, y + side), At(x, y + side)});
+  };
+  const auto rotated = [](VKMListPtrVKMEdge edges, int by) {
+    VKMListPtrVKMEdge turned;
+    for (int k = 0; k < edges.Size(); ++k) turned.Append(edges[(k + by) % edges.Size() + 1]);
+    return turned;
+  };
+  struct Figure {
+    std::string name;
+    VKMListPtrVKMEdge strokes;
+    int nodes;
+    std::multiset<int> loops;
+  };
+  std::vector<Figure> figures;
+  for (const double gap : {0.0, 0.002, 0.01}) {
+    for (int k = 0; k < 13; ++k) {
+      // The circle inside the square, touching its top side from below.
+      VKMListPtrVKMEdge strokes = Square();
+      strokes.Append(circle(50, 80 - gap, 20, VKM2PI * k / 13));
+      figures.push_back({"circle " + std::to_string(k) + " gap " + std::to_string(gap),
+                         rotated(strokes, k % 5),
+                         6,
+                         {2, 5, 7}});
+    }
+    VKMListPtrVKMEdge corners = square(0, 0, 40);
+    corners.Append(square(40 + gap, 40 + gap, 40));
+    VKMListPtrVKMEdge eight{circle(30, 50, 20, 0), circle(70 + gap, 50, 20, VKMPI)};
+    for (int by = 0; by < 8; ++by) {
+      // Two squares meeting at one corner, whose outside passes that corner twice.
+      figures.push_back({"corners " + std::to_string(by) + " gap " + std::to_string(gap),
+                         rotated(corners, by),
+                         7,
+                         {4, 4, 8}});
+    }
+    for (int by = 0; by < 2; ++by) {
+      figures.push_back({"eight " + std::to_string(by) + " gap " + std::to_string(gap),
+                         rotated(eight, by),
+                         3,
+                         {2, 2, 4}});
+    }
+  }
+  for (const Figure& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    NetworkRun run(factory, figure.strokes, mesh, 1, 5);
+    const HRESULT status = run.oper->Run();
+    EXPECT_EQ(status, S_OK) << run.oper->GetErrType();
+    if (status != S_OK) continue;
+    EXPECT_EQ(run.oper->GetNbNodes(), figure.nodes);
+    EXPECT_EQ(run.LoopSizes(), figure.loops);
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_TRUE(dropped.IsEmpty());
+    ASSERT_NE(run.Build(), nullptr);
+    run.ExpectClosedWires(figure.nodes);
+    EXPECT_LT(Stray(figure.strokes, run.wires), 0.05);
+  }
+}
+
 TEST(CurveNetworkOperator, TellsApartCurvesThatLeaveANodeTogether) {
   // A circle drawn on a sphere inside a square, touching one side.
   const ScopedFactory factory;
