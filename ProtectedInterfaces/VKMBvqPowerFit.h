@@ -161,8 +161,11 @@ public:
 
   // Results.
 
-  /// 0, 1789 for a face kept with a warning (far from the points, or much larger than them), or
-  /// 15 for a face rejected after points of a hidden layer were dropped.
+  /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
+  /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
+  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
+  /// the points) by the height over the face there. A face much larger than its points also
+  /// gets 1789. Distances are taken in double, so that they hold far from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the imposed boundary from the face, and the largest angle in degrees
   /// on the tangent edges. -1 before a run.
@@ -264,6 +267,10 @@ private:
   void Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                   const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
   void ComputeDistances();
+  /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
+  /// given: the largest height over a sample's tangent plane of the scan's nearest point. A point
+  /// counts only within twice `bound`. 0 for a face without boundary, or when no curve is imposed.
+  double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
   VKMGeoFactory* _factory;
@@ -332,6 +339,7 @@ private:
   std::vector<float> _distancePoints;
   std::vector<float> _projections;
   std::vector<float> _projectionParameters;
+  std::vector<double> _distances;
   std::vector<unsigned char> _sides;
   double _largestDistance = 0;
   double _meanDistance = 0;

@@ -362,7 +362,8 @@ int VKMBvqPowerFit::RunFilling() {
 }
 
 // A face much larger than its points, or far from them, is kept with a warning; far from them
-// once a hidden layer was dropped, it is refused.
+// once a hidden layer was dropped, it is refused. Far means the points far from the face, or the
+// face far from the scan, where no point lies to tell.
 int VKMBvqPowerFit::JudgeFace() {
   if (!_distancesComputed) {
     float p[3], q[3];
@@ -375,7 +376,8 @@ int VKMBvqPowerFit::JudgeFace() {
   if (cloudDiagonal > kLeastDiagonal && std::trunc(faceDiagonal / cloudDiagonal) > kSizeRatio)
     _status = kStatusWarning;
 
-  if (_status == kStatusDone && _largestDistance > kRejectFactor * _toleranceG0Points) {
+  const double bound = kRejectFactor * _toleranceG0Points;
+  if (_status == kStatusDone && (_largestDistance > bound || FaceToScanDistance(bound) > bound)) {
     if (_undercutRemoved) {
       _status = kStatusRejected;
       _resultFace = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -964,6 +965,80 @@ TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
 
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
+TEST(PowerFit, WarnsOfAFaceThatLeavesTheScanWhereNoPointLies) {
+  // Only the scan's points near the loop are given: the face spans the bump without following it,
+  // though every point given lies near the face.
+  for (const bool hasMesh : {false, true}) {
+    SCOPED_TRACE(hasMesh);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    const IndexedMesh bump = BumpMesh();
+    IndexedMesh rim;
+    for (const VKMMathPoint& point : bump.points) {
+      if (Dot(point - At(0, 0, 0), kSkewMotion * VKMMathVector(0, 0, 1)) < 0.2)
+        rim.points.push_back(point);
+    }
+    std::vector<float> xyz = Floats(rim, 1);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    if (hasMesh) fit.SetPolygon(MakeMesh(factory, bump));
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    double largest = 0, mean = 0, deviation = 0;
+    fit.GetErreurStatistique(largest, mean, deviation);
+    EXPECT_LT(largest, 25 * kPointTolerance);
+    EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * kPointTolerance);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+  }
+}
+
+TEST(PowerFit, MeasuresTheSameDistancesFarFromTheOrigin) {
+  // Every coordinate is a multiple of an eighth, which floats hold exactly up to 2^21: the points
+  // far away are those at their place, moved, and only the measuring can tell them apart.
+  const auto statistics = [](double offset) {
+    const ScopedFactory factory;
+    const auto at = [&](double x, double y, double z) {
+      return VKMMathPoint(x + offset, y + offset, z + offset);
+    };
+    std::vector<float> xyz;
+    for (int i = 0; i <= 40; ++i) {
+      for (int j = 0; j <= 40; ++j) {
+        const VKMMathPoint point = at(i, j, i / 8.0 + ((7 * i + 3 * j) % 3 - 1) / 8.0);
+        xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+      }
+    }
+    // The loop runs between the points, so that none lies on it.
+    const VKMMathPoint corners[] = {at(-0.5, -0.5, -0.0625), at(40.5, -0.5, 5.0625),
+                                    at(40.5, 40.5, 5.0625), at(-0.5, 40.5, -0.0625)};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetG0Points(0.2);
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::array<double, 3> figures{};
+    fit.GetErreurStatistique(figures[0], figures[1], figures[2]);
+    return figures;
+  };
+  const std::array<double, 3> here = statistics(0);
+  const std::array<double, 3> far = statistics(1 << 20);
+  EXPECT_GT(here[1], 0.01);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(far[k], here[k], 1e-6 * here[k]) << k;
+}
+
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
   for (const bool hasHiddenPoint : {false, true}) {
     SCOPED_TRACE(hasHiddenPoint);
