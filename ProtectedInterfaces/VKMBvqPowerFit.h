@@ -112,7 +112,9 @@ public:
 
   /// The loop: positions 1 to the size of `edges` are read in the three lists. Edges that are null
   /// or shorter than 20 half resolutions are dropped with their face and code. A code 0 with a
-  /// support face becomes -1. With `order` 1 the edges are chained and their junctions repaired.
+  /// support face becomes -1. With `order` 1 the edges are chained and their junctions repaired;
+  /// a contour whose caller's edges leave a gap of more than 10 curve tolerances is open all the
+  /// same (`kOpenContour`), as with `order` 0.
   void SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                  const VKMRawCollint& continuity, unsigned char order);
   /// The same, kept in the given order, with a curve of normals for each edge, parametrised like
@@ -167,8 +169,9 @@ public:
   /// the points) by the height over the face there. A face much larger than its points also
   /// gets 1789. Distances are taken in double, so that they hold far from the origin too.
   int GetStatus() const { return _status; }
-  /// The largest distance of the imposed boundary from the face, and the largest angle in degrees
-  /// on the tangent edges. -1 before a run.
+  /// The largest distance of the boundary from the face, both the caller's edges and the repaired
+  /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
+  /// edges. -1 before a run.
   float GetErr_Max_G0() const;
   float GetErr_Max_G1() const;
   /// What the fit held one boundary edge to, and what the face reached along it, sampled at 16
@@ -178,7 +181,7 @@ public:
     double askedG1 = 0;         ///< the G1 tolerance to curves
     double heldG1 = 0;          ///< what the fill was given along it; 0 in position only
     bool positionOnly = false;  ///< a tangent edge imposed in position only (see below)
-    double measuredG0 = -1;     ///< largest distance from the edge to the face's surface
+    double measuredG0 = -1;     ///< largest distance from the caller's edge to the face's surface
     double measuredG1 = -1;     ///< largest angle to the support face or ribbon; -1 if none
     /// A tangent edge with a support face or ribbon that is not held to twice `askedG1`: in
     /// position only, or measured above that angle somewhere.
@@ -310,6 +313,8 @@ private:
 
   VKMListPtrVKMCell _supportFaces;
   VKMListPtrVKMCell _edges;
+  /// The caller's edge for each of `_edges`, which are repaired copies when the contour is ordered.
+  VKMListPtrVKMCell _givenEdges;
   VKMListPtrVKMEdge _ribbonEdges;
   VKMRawCollint _chainOrder;
   VKMRawColldouble _edgeLengths;

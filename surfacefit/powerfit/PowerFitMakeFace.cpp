@@ -188,9 +188,10 @@ int VKMBvqPowerFit::CheckSettings() const {
   return kDone;
 }
 
+// Measured on the caller's edges: a repair that closes a gap does not make the contour closed.
 double VKMBvqPowerFit::LargestChainGap() const {
   VKMListPtrVKMEdge chain;
-  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  for (VKMCell* cell : _givenEdges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
   return VKMCldEdgeFaceServices(_configuration)
       .ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
@@ -391,8 +392,8 @@ int VKMBvqPowerFit::JudgeFace() {
   return kDone;
 }
 
-// Gap and angle of the face along each boundary edge, sampled inside the edge so that the
-// junctions, where the neighbours' own tolerances meet, do not decide.
+// Gap and angle of the face along each boundary edge as the caller gave it, sampled inside the
+// edge so that the junctions, where the neighbours' own tolerances meet, do not decide.
 void VKMBvqPowerFit::MeasureBoundary() {
   if (!_resultSurface) return;
   _edgeReports.resize(_edges.Size());
@@ -405,7 +406,7 @@ void VKMBvqPowerFit::MeasureBoundary() {
     report.askedG1 = _toleranceG1Curves;
     if (i <= std::ssize(_heldG1)) report.heldG1 = _heldG1[i - 1];
     report.positionOnly = report.code >= 1 && report.heldG1 == 0;
-    const VKMEdge* edge = AsEdge(_edges[i]);
+    const VKMEdge* edge = AsEdge(i <= _givenEdges.Size() ? _givenEdges[i] : _edges[i]);
     if (!edge || !edge->GetFirstCurve()) continue;
     const VKMFace* support = AsFace(_supportFaces[i]);
     const VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
@@ -480,7 +481,7 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
   double largestG1 = _toleranceG1Curves;
 
   VKMListPtrVKMEdge chain;
-  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  for (VKMCell* cell : _givenEdges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
   const double gap = services.ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
   const bool closed = gap < _toleranceG0Curves;

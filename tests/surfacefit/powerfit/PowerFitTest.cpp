@@ -638,8 +638,8 @@ TEST(PowerFit, CountsEveryPointInItsDistances) {
   EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
 }
 
-// A chain that does not close is refused, however its edges are ordered; a gap within ten curve
-// tolerances is not.
+// A chain that does not close is refused, however its edges are ordered and whether or not its
+// junctions are repaired; a gap within ten curve tolerances is not.
 TEST(PowerFit, RefusesAnOpenContour) {
   const struct {
     const char* name;
@@ -647,29 +647,33 @@ TEST(PowerFit, RefusesAnOpenContour) {
     int answer;
   } cases[] = {
       {"side removed", -1, VKMBvqPowerFit::kOpenContour},
+      {"side shortened by 200 tolerances", 200 * kCurveTolerance, VKMBvqPowerFit::kOpenContour},
       {"side shortened by 20 tolerances", 20 * kCurveTolerance, VKMBvqPowerFit::kOpenContour},
       {"side shortened by 5 tolerances", 5 * kCurveTolerance, VKMBvqPowerFit::kDone},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ScopedFactory factory;
-    Square square = SquareLoop(factory);
-    // The second edge runs from (0, 0) to (kSide, 0).
-    if (c.shortening < 0) {
-      square.edges.RemovePosition(2);
-      square.faces.RemovePosition(2);
-      square.codes.RemovePosition(2);
-    } else {
-      square.edges[2] = MakeLineEdge(factory, At(c.shortening, 0, 0), At(kSide, 0, 0));
+  for (const unsigned char order : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(int(order));
+      const ScopedFactory factory;
+      Square square = SquareLoop(factory);
+      // The second edge runs from (0, 0) to (kSide, 0).
+      if (c.shortening < 0) {
+        square.edges.RemovePosition(2);
+        square.faces.RemovePosition(2);
+        square.codes.RemovePosition(2);
+      } else {
+        square.edges[2] = MakeLineEdge(factory, At(c.shortening, 0, 0), At(kSide, 0, 0));
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, BumpMesh()));
+      fit.SetCurves(square.edges, square.faces, square.codes, order);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      EXPECT_EQ(fit.MakeFace(body, face), c.answer);
+      EXPECT_EQ(face != nullptr, c.answer == VKMBvqPowerFit::kDone);
     }
-    VKMBvqPowerFit fit(factory, nullptr);
-    Configure(fit);
-    fit.SetPolygon(MakeMesh(factory, BumpMesh()));
-    fit.SetCurves(square.edges, square.faces, square.codes, 0);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    EXPECT_EQ(fit.MakeFace(body, face), c.answer);
-    EXPECT_EQ(face != nullptr, c.answer == VKMBvqPowerFit::kDone);
   }
 }
 
