@@ -133,11 +133,15 @@ public:
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
   /// side: the only side that has any; else the side that does not reach the mesh's free border
-  /// when the other does; else the side without the points of `SetOutsidePoints` when they lie on
-  /// one side. So a loop takes one layer of the scan, whatever it encloses. The mesh must be wound
+  /// when the other does, a free border shorter than the loop counting as a hole that its side
+  /// holds, not as the border; else the side without the points of `SetOutsidePoints` when they
+  /// lie on one side; else **the smaller side, by area, when it is below 0.8 of the other**: so a
+  /// loop round a hole patches it, and a lone loop on a closed scan encloses the smaller region.
+  /// A loop takes one layer of the scan, whatever it encloses. The mesh must be wound
   /// consistently. **A loop that does not part the mesh, as one that leaves it or runs round a
-  /// handle, and a loop whose two sides none of these tells apart, as a lone loop on a closed scan
-  /// without outside points, get `kRegionUnknown`**: the way a loop runs does not choose its side.
+  /// handle, and a loop whose two sides none of these tells apart, as one round the middle of a
+  /// closed scan without outside points, get `kRegionUnknown`**: the way a loop runs does not
+  /// choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);

@@ -24,6 +24,7 @@
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
 
+#include "surfacefit/powerfit/GivenOrderChain.h"
 namespace {
 
 enum FillMethod {
@@ -193,8 +194,11 @@ double VKMBvqPowerFit::LargestChainGap() const {
   VKMListPtrVKMEdge chain;
   for (VKMCell* cell : _givenEdges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
-  return VKMCldEdgeFaceServices(_configuration)
-      .ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+  const double gap =
+      VKMCldEdgeFaceServices(_configuration).ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+  // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
+  const auto given = vkm::powerfit::ChainInGivenOrder(_givenEdges);
+  return given && given->IsClosed() ? std::min(gap, given->largestGap) : gap;
 }
 
 void VKMBvqPowerFit::MakeFilling() {

@@ -17,6 +17,8 @@
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/topology/VKMEdge.h"
 
+#include "surfacefit/powerfit/GivenOrderChain.h"
+
 namespace {
 
 /// Edges shorter than this many half resolutions are dropped from a boundary.
@@ -176,6 +178,12 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
   for (VKMCell* edge : copiedEdges) total += LengthOf(edge);
   const bool closed = gap <= kClosedGapShare * total;
   gap = cleaner.GetBonOrdre(copiedEdges, closed, _chainOrder);
+  // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
+  if (const auto given = vkm::powerfit::ChainInGivenOrder(copiedEdges);
+      closed && given && given->IsClosed() && given->largestGap <= gap) {
+    _chainOrder = given->order;
+    gap = given->largestGap;
+  }
   cleaner.SetIsClosed(closed);
   cleaner.SetContact(copiedCodes);
   cleaner.SetFace(copiedFaces);

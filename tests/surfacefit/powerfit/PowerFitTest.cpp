@@ -560,8 +560,13 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     bool hasOutsidePoint;
     double polar;
     int sides;
+    bool hasHole = false;  // inside the loop, round the pole
   } cases[] = {
       {"closed 60", false, false, 60, 4},
+      {"closed 60, hole", false, false, 60, 4, true},
+      {"closed 60, pole outside, hole", false, true, 60, 4, true},
+      {"open 60, hole", true, false, 60, 5, true},
+      {"closed 90", false, false, 90, 6},
       {"closed 110", false, false, 110, 6},
       {"closed 60, pole outside", false, true, 60, 4},
       {"closed 110, pole outside", false, true, 110, 6},
@@ -574,8 +579,18 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
       const ScopedFactory factory;
-      const IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
-                                          : IcosphereMesh(kSphereRadius, 4);
+      IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
+                                    : IcosphereMesh(kSphereRadius, 4);
+      if (c.hasHole) {
+        const VKMMathPoint pole(0, 0, kSphereRadius);
+        const auto poleDistance = [&](const auto& triangle) {
+          return pole.DistanceTo(sphere.points[triangle[0]]) +
+                 pole.DistanceTo(sphere.points[triangle[1]]) +
+                 pole.DistanceTo(sphere.points[triangle[2]]);
+        };
+        std::ranges::sort(sphere.triangles, {}, poleDistance);
+        sphere.triangles.erase(sphere.triangles.begin(), sphere.triangles.begin() + 3);
+      }
       VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
       Parallel parallel = ParallelAt(factory, c.polar, c.sides);
       if (reversed) {
@@ -593,12 +608,19 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       VKMBody* body = nullptr;
       VKMFace* face = nullptr;
       const int answer = fit.MakeFace(body, face);
-      if (!c.isOpen && !c.hasOutsidePoint) {
+      // Without anything else to tell, a loop on a closed scan encloses the smaller side, and one
+      // round the middle is refused.
+      const bool isAlone = !c.isOpen && !c.hasOutsidePoint;
+      if (isAlone && c.polar == 90) {
         EXPECT_EQ(answer, VKMBvqPowerFit::kRegionUnknown);
         continue;
       }
+      const bool isAbove = !isAlone || c.polar < 90;
+      if (c.polar < 90 || isAlone) {
+        EXPECT_EQ(answer, VKMBvqPowerFit::kDone);
+      }
       if (c.polar < 90) {
-        ASSERT_EQ(answer, VKMBvqPowerFit::kDone);
+        EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
       }
       if (answer != VKMBvqPowerFit::kDone || fit.GetStatus() != VKMBvqPowerFit::kStatusDone)
         continue;
@@ -606,8 +628,12 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       // The facets of the coarser closed scan lie up to 0.08 inside the sphere.
       const std::vector<VKMMathPoint> samples = SampleFace(*face);
       EXPECT_LT(LargestSphereError(samples), 5 * kPointTolerance);
-      for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
-      const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
+      for (const VKMMathPoint& point : samples) {
+        ASSERT_GT(isAbove ? Back(point).z - parallel.height : parallel.height - Back(point).z,
+                  -0.1);
+      }
+      const double cap = 2 * kPi * kSphereRadius *
+                         (kSphereRadius + (isAbove ? -parallel.height : parallel.height));
       EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
     }
   }
@@ -1041,6 +1067,46 @@ TEST(PowerFit, MeasuresTheSameDistancesFarFromTheOrigin) {
   const std::array<double, 3> far = statistics(1 << 20);
   EXPECT_GT(here[1], 0.01);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(far[k], here[k], 1e-6 * here[k]) << k;
+}
+
+TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
+  // Two triangles that touch at the middle of the bump, as one loop of six edges through five
+  // vertices, started at each edge in turn.
+  const auto on = [](double x, double y) { return At(x, y, Bump(x, y)); };
+  const VKMMathPoint corners[] = {on(50, 50), on(0, 0),     on(0, 100),
+                                  on(50, 50), on(100, 100), on(100, 0)};
+  for (const unsigned char order : {0, 1}) {
+    for (int first = 0; first < 6; ++first) {
+      SCOPED_TRACE(int(order) * 10 + first);
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int k = 0; k < 6; ++k) {
+        const VKMMathPoint& from = corners[(first + k) % 6];
+        const VKMMathPoint& to = corners[(first + k + 1) % 6];
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 20; ++i) {
+          const VKMMathPoint flat = Back(from + (to - from) * (i / 20.0));
+          points.push_back(on(flat.x, flat.y));
+        }
+        edges.Append(MakeSplineEdge(factory, points));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, BumpMesh()));
+      fit.SetCurves(edges, faces, codes, order);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      ASSERT_TRUE(face);
+      // The bump's area over the two triangles, integrated, is 5071.2.
+      EXPECT_NEAR(face->CalcArea(), 5071.2, 0.01 * 5071.2);
+      EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    }
+  }
 }
 
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
