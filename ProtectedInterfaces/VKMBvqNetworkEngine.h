@@ -81,7 +81,9 @@ public:
 
   /// Gathers the ends within the G0 tolerance into nodes, drops edges with a free end until there
   /// is none, and gives each node its position, its normal and the order of its edges about that.
-  /// A normal within 15 degrees of an axis becomes that axis.
+  /// A node that lies within G0 of the mesh takes the mesh's normal there. Elsewhere the edges
+  /// leaving it give its normal, the mesh only its sense, and a normal within 15 degrees of an
+  /// axis becomes that axis.
   ///
   /// Answers 2 for a tolerance that is not positive. Answers 4, with the node and the edge in the
   /// error lists, when an edge leaves a node along its normal; later nodes then have no normal.
