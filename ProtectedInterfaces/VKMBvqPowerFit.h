@@ -170,8 +170,9 @@ public:
   /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
   /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
   /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
-  /// the points) by the height over the face there. A face much larger than its points also
-  /// gets 1789. Distances are taken in double, so that they hold far from the origin too.
+  /// the points; over a hole, by the height of its border over the face). A face much larger than
+  /// its points also gets 1789. Distances are taken in double, so that they hold far from the
+  /// origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
@@ -275,8 +276,9 @@ private:
                   const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
-  /// given: the largest height over a sample's tangent plane of the scan's nearest point. A point
-  /// counts only within twice `bound`. 0 for a face without boundary, or when no curve is imposed.
+  /// given; over a hole of the mesh, by the height of its nearest point on the hole's border over
+  /// the sample's tangent plane. A point counts only within twice `bound`. 0 for a face without
+  /// boundary, or when no curve is imposed.
   double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 

@@ -212,25 +212,33 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   }
   const VKMSurLimits box = region ? region->GetParamBox() : _resultSurface->GetLimits();
 
-  // The scan is the mesh and the points measured: a sample near either is near the scan. Each
-  // sample counts by the height over its tangent plane of the nearest point of the scan, so that a
-  // face over a hole in the scan, which goes on as the scan around it does, lies near it.
+  // The scan is the mesh and the points measured: a sample near either is near the scan. A sample
+  // whose nearest point of the mesh lies on its free border, as over a hole, counts by the height
+  // of that point over its tangent plane: the face goes on as the scan around the hole does.
   const double reach = kFaceToScanReach * bound;
   vkm::PointGrid points(reach);
   for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
     points.Add(VKMMathPoint(_distancePoints[k], _distancePoints[k + 1], _distancePoints[k + 2]));
+  const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
+  const auto isOnBorder = [&](const vkm::MeshLocation& location) {
+    using Kind = vkm::MeshLocation::Kind;
+    if (location.kind == Kind::Edge) return isFree(location.vertices[0], location.vertices[1]);
+    if (location.kind != Kind::Vertex) return false;
+    const int vertex = location.vertices[0];
+    return std::ranges::any_of(_mesh->GetNeighbourVertices(vertex),
+                               [&](int next) { return isFree(vertex, next); });
+  };
   const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
-    const auto height = [&](const VKMMathPoint& scanPoint) {
-      const VKMMathVector offset = scanPoint - sample;
-      return normal.IsZero() ? offset.Norm() : std::abs(Dot(offset, normal.Normalized()));
-    };
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
-      if (const auto location = _mesh->GetNearestLocation(sample))
-        distance = height(location->point);
+      if (const auto location = _mesh->GetNearestLocation(sample)) {
+        distance = location->distance;
+        if (!normal.IsZero() && isOnBorder(*location))
+          distance = std::abs(Dot(location->point - sample, normal.Normalized()));
+      }
     }
     if (const std::optional<int> nearest = points.Nearest(sample, reach))
-      distance = std::min(distance, height(points.Point(*nearest)));
+      distance = std::min(distance, sample.DistanceTo(points.Point(*nearest)));
     return distance;
   };
 
