@@ -11,6 +11,7 @@
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
@@ -568,6 +569,42 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     ASSERT_NE(run.Build(), nullptr);
     run.ExpectClosedWires(figure.nodes);
     EXPECT_LT(Stray(figure.strokes, run.wires), 0.05);
+  }
+}
+
+TEST(CurveNetworkOperator, GivesTheSameLoopsOnEveryCopyOfTheScan) {
+  // A circle touching a side and two squares touching at a corner, drawn on a plane.
+  const IndexedMesh plane =
+      Moved(Moved(GridMesh(14, 14, 10), VKMMathVector(-20, -20, 0)), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(plane)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+    const auto at = [&](double x, double y) {
+      return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 0));
+    };
+    VKMListPtrVKMEdge touching =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    std::vector<VKMMathPoint> circle;
+    for (int k = 0; k <= 120; ++k) {
+      const double angle = 1 + VKM2PI * k / 120;
+      circle.push_back(at(50 + 20 * std::cos(angle), 80 + 20 * std::sin(angle)));
+    }
+    touching.Append(MakeSplineEdge(factory, circle));
+    VKMListPtrVKMEdge corners =
+        MakePolygonEdges(factory, {at(0, 0), at(40, 0), at(40, 40), at(0, 40)});
+    corners.Append(MakePolygonEdges(factory, {at(40, 40), at(80, 40), at(80, 80), at(40, 80)}));
+    const struct {
+      const char* name;
+      VKMListPtrVKMEdge strokes;
+      std::multiset<int> loops;
+    } figures[] = {{"circle", touching, {2, 5, 7}}, {"corners", corners, {4, 4, 8}}};
+    for (const auto& figure : figures) {
+      SCOPED_TRACE(figure.name);
+      NetworkRun run(factory, figure.strokes, mesh, variant.scale, 5);
+      ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+      EXPECT_EQ(run.LoopSizes(), figure.loops);
+    }
   }
 }
 
