@@ -116,8 +116,10 @@ public:
 
   // Loops.
 
-  /// Traces the faces of a network that lies on a surface. The outer border of an open patch is a
-  /// loop of its own, except that a single cycle gives one loop.
+  /// Traces the faces of a network that lies on a surface. A face is followed from node to node
+  /// until it comes back along the side that it started on, so it may pass a node twice, as the
+  /// outside of two loops that touch at a node does. The outer border of an open patch is a loop
+  /// of its own, except that a single cycle gives one loop.
   ///
   /// Answers 1 before `ComputeNoeud`, 2 without normals, and 3, 4 or 100 for rings that do not
   /// match the edges. With 101 (a side is taken), 102 (an edge comes twice) and 104 (back on the
