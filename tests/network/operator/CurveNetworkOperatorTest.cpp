@@ -526,6 +526,7 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     VKMListPtrVKMEdge strokes;
     int nodes;
     std::multiset<int> loops;
+    double stray = 0.05;  // of the wires from the strokes
   };
   std::vector<Figure> figures;
   for (const double gap : {0.0, 0.002, 0.01}) {
@@ -537,6 +538,17 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
                          rotated(strokes, k % 5),
                          6,
                          {2, 5, 7}});
+    }
+    for (const double degrees : {100.0, 110.0, 120.0}) {
+      // A small circle that starts beside the contact, within G0 of the side: where its start
+      // lies within G0 of the contact they make one node, and the wires move within G0.
+      VKMListPtrVKMEdge strokes = Square();
+      strokes.Append(circle(50, 96 - gap, 4, degrees * VKMDegreeToRadian));
+      figures.push_back({"small circle " + std::to_string(degrees) + " gap " + std::to_string(gap),
+                         strokes,
+                         6,
+                         {2, 5, 7},
+                         1});
     }
     VKMListPtrVKMEdge corners = square(0, 0, 40);
     corners.Append(square(40 + gap, 40 + gap, 40));
@@ -568,7 +580,7 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     EXPECT_TRUE(dropped.IsEmpty());
     ASSERT_NE(run.Build(), nullptr);
     run.ExpectClosedWires(figure.nodes);
-    EXPECT_LT(Stray(figure.strokes, run.wires), 0.05);
+    EXPECT_LT(Stray(figure.strokes, run.wires), figure.stray);
   }
 }
 
