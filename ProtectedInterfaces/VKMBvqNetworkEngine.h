@@ -81,7 +81,9 @@ public:
 
   /// Gathers the ends within the G0 tolerance into nodes, drops edges with a free end until there
   /// is none, and gives each node its position, its normal and the order of its edges about that.
-  /// A normal within 15 degrees of an axis becomes that axis.
+  /// A node that lies within G0 of the mesh takes the mesh's normal there. Elsewhere the edges
+  /// leaving it give its normal, the mesh only its sense, and a normal within 15 degrees of an
+  /// axis becomes that axis.
   ///
   /// Answers 2 for a tolerance that is not positive. Answers 4, with the node and the edge in the
   /// error lists, when an edge leaves a node along its normal; later nodes then have no normal.
@@ -114,8 +116,10 @@ public:
 
   // Loops.
 
-  /// Traces the faces of a network that lies on a surface. The outer border of an open patch is a
-  /// loop of its own, except that a single cycle gives one loop.
+  /// Traces the faces of a network that lies on a surface. A face is followed from node to node
+  /// until it comes back along the side that it started on, so it may pass a node twice, as the
+  /// outside of two loops that touch at a node does. The outer border of an open patch is a loop
+  /// of its own, except that a single cycle gives one loop.
   ///
   /// Answers 1 before `ComputeNoeud`, 2 without normals, and 3, 4 or 100 for rings that do not
   /// match the edges. With 101 (a side is taken), 102 (an edge comes twice) and 104 (back on the

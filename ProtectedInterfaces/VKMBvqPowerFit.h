@@ -112,7 +112,9 @@ public:
 
   /// The loop: positions 1 to the size of `edges` are read in the three lists. Edges that are null
   /// or shorter than 20 half resolutions are dropped with their face and code. A code 0 with a
-  /// support face becomes -1. With `order` 1 the edges are chained and their junctions repaired.
+  /// support face becomes -1. With `order` 1 the edges are chained and their junctions repaired;
+  /// a contour whose caller's edges leave a gap of more than 10 curve tolerances is open all the
+  /// same (`kOpenContour`), as with `order` 0.
   void SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                  const VKMRawCollint& continuity, unsigned char order);
   /// The same, kept in the given order, with a curve of normals for each edge, parametrised like
@@ -131,11 +133,15 @@ public:
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
   /// side: the only side that has any; else the side that does not reach the mesh's free border
-  /// when the other does; else the side without the points of `SetOutsidePoints` when they lie on
-  /// one side. So a loop takes one layer of the scan, whatever it encloses. The mesh must be wound
+  /// when the other does, a free border shorter than the loop counting as a hole that its side
+  /// holds, not as the border; else the side without the points of `SetOutsidePoints` when they
+  /// lie on one side; else **the smaller side, by area, when it is below 0.8 of the other**: so a
+  /// loop round a hole patches it, and a lone loop on a closed scan encloses the smaller region.
+  /// A loop takes one layer of the scan, whatever it encloses. The mesh must be wound
   /// consistently. **A loop that does not part the mesh, as one that leaves it or runs round a
-  /// handle, and a loop whose two sides none of these tells apart, as a lone loop on a closed scan
-  /// without outside points, get `kRegionUnknown`**: the way a loop runs does not choose its side.
+  /// handle, and a loop whose two sides none of these tells apart, as one round the middle of a
+  /// closed scan without outside points, get `kRegionUnknown`**: the way a loop runs does not
+  /// choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);
@@ -161,11 +167,16 @@ public:
 
   // Results.
 
-  /// 0, 1789 for a face kept with a warning (far from the points, or much larger than them), or
-  /// 15 for a face rejected after points of a hidden layer were dropped.
+  /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
+  /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
+  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
+  /// the points; over a hole, by the height of its border over the face). A face much larger than
+  /// its points also gets 1789. Distances are taken in double, so that they hold far from the
+  /// origin too.
   int GetStatus() const { return _status; }
-  /// The largest distance of the imposed boundary from the face, and the largest angle in degrees
-  /// on the tangent edges. -1 before a run.
+  /// The largest distance of the boundary from the face, both the caller's edges and the repaired
+  /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
+  /// edges. -1 before a run.
   float GetErr_Max_G0() const;
   float GetErr_Max_G1() const;
   /// What the fit held one boundary edge to, and what the face reached along it, sampled at 16
@@ -175,7 +186,7 @@ public:
     double askedG1 = 0;         ///< the G1 tolerance to curves
     double heldG1 = 0;          ///< what the fill was given along it; 0 in position only
     bool positionOnly = false;  ///< a tangent edge imposed in position only (see below)
-    double measuredG0 = -1;     ///< largest distance from the edge to the face's surface
+    double measuredG0 = -1;     ///< largest distance from the caller's edge to the face's surface
     double measuredG1 = -1;     ///< largest angle to the support face or ribbon; -1 if none
     /// A tangent edge with a support face or ribbon that is not held to twice `askedG1`: in
     /// position only, or measured above that angle somewhere.
@@ -264,6 +275,11 @@ private:
   void Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtrVKMCell& faces,
                   const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
   void ComputeDistances();
+  /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
+  /// given; over a hole of the mesh, by the height of its nearest point on the hole's border over
+  /// the sample's tangent plane. A point counts only within twice `bound`. 0 for a face without
+  /// boundary, or when no curve is imposed.
+  double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
   VKMGeoFactory* _factory;
@@ -303,6 +319,8 @@ private:
 
   VKMListPtrVKMCell _supportFaces;
   VKMListPtrVKMCell _edges;
+  /// The caller's edge for each of `_edges`, which are repaired copies when the contour is ordered.
+  VKMListPtrVKMCell _givenEdges;
   VKMListPtrVKMEdge _ribbonEdges;
   VKMRawCollint _chainOrder;
   VKMRawColldouble _edgeLengths;
@@ -332,6 +350,7 @@ private:
   std::vector<float> _distancePoints;
   std::vector<float> _projections;
   std::vector<float> _projectionParameters;
+  std::vector<double> _distances;
   std::vector<unsigned char> _sides;
   double _largestDistance = 0;
   double _meanDistance = 0;

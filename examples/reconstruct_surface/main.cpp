@@ -8,9 +8,12 @@
 //
 // Without a file the scan is made here from a known shape, so the program also tells how far the
 // faces lie from it. With one, y is up: three sections by planes x = const and three by z = const,
-// HALF apart about (X, Z) (by default the middle of the scan's box, and a tenth of its width), are
-// cut to the top of the scan there and drawn as curves; the program tells for each face how far
-// the scan lies from it, and how it meets its neighbours.
+// HALF apart about (X, Z), are cut to the top of the scan there and drawn as curves. Without
+// X Z HALF the sections are a tenth of the box's width apart, about the middle of the scan's box
+// across y, or about the place nearest it on a grid over the box where all six reach the top of
+// the scan and make loops; the program says why when there is none. It tells for each face how far
+// the scan's points lie from it and how far it lies from the scan, largest and root mean square,
+// and how it meets its neighbours.
 
 #include <algorithm>
 #include <cmath>
@@ -73,12 +76,17 @@ constexpr double kProximity = 2;
 
 constexpr double kTessellationSag = 0.01;
 constexpr double kTessellationStep = 2;
+// The faces are measured against the scan at the points of a finer tessellation.
+constexpr double kMeasureStep = 0.5;
 constexpr int kSeamSamples = 20;
 
 // Sections of a scan run past the outer ones by this share of the step between them, and are drawn
 // through this many points.
 constexpr double kSectionOverhang = 0.3;
 constexpr int kSectionIntervals = 40;
+constexpr int kSectionCount = 6;
+// The default region is sought on a grid of this many steps across the box in x and in z.
+constexpr int kRegionGrid = 6;
 
 double Height(double x, double y) { return 8 * std::sin(x / 25) * std::cos(y / 30); }
 
@@ -180,10 +188,12 @@ VKMListPtrVKMEdge DrawCurves(VKMGeoFactory* factory) {
   return curves;
 }
 
-/// The loops of the network that the curves make on the scan, without its outer border.
+/// The loops of the network that the curves make on the scan, without its outer border, or the
+/// status of the network's failure.
 struct Network {
   std::unique_ptr<VKMBvqTopCurveNetworkAlgoOper> oper;
   std::vector<VKMWire*> loops;
+  int status = 0;
 };
 
 Network FindNetwork(VKMGeoFactory* factory, VKMTopData& data, const VKMListPtrVKMEdge& curves,
@@ -200,7 +210,7 @@ Network FindNetwork(VKMGeoFactory* factory, VKMTopData& data, const VKMListPtrVK
   oper.SetToleranceG0(0.5);
   oper.SetAngleG1Max(5);
   if (FAILED(oper.Run())) {
-    std::cerr << "reconstruct_surface: no curve network, status " << oper.GetErrType() << '\n';
+    network.status = oper.GetErrType();
     return network;
   }
   VKMListPtrVKMEdge edges;
@@ -289,14 +299,18 @@ bool LoadLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network,
   return true;
 }
 
-/// How far the scan lies from one face: the largest and root-mean-square distances of its points.
+/// How far the scan lies from one face: the largest and root-mean-square distances of its points;
+/// and how far the face lies from the scan: those of the points of its tessellation.
 struct PointDistances {
   double largest = 0;
   double rms = 0;
+  double faceLargest = 0;
+  double faceRms = 0;
 };
 
 struct Faces {
   std::map<int, VKMFace*> byLoop;
+  std::map<int, VKMBody*> bodyByLoop;
   std::map<int, PointDistances> distances;
   VKMListPtrVKMBody bodies;
 };
@@ -348,6 +362,7 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
     faces.byLoop[loop] = face;
     faces.distances[loop] = {largest, std::sqrt(mean * mean + deviation * deviation)};
     faces.bodies.Append(body);
+    faces.bodyByLoop[loop] = body;
   }
   // Each call frees the arrays of the one before.
   for (float* array : {distances, points, projections}) std::free(array);
@@ -404,11 +419,33 @@ Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edge
 
 /// All faces as one mesh.
 const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
-                                const VKMListPtrVKMBody& bodies) {
+                                const VKMListPtrVKMBody& bodies, double step = kTessellationStep) {
   VKMCldTopTessellateOper tessellator(factory, &data);
-  tessellator.SetParameters(kTessellationSag, kTessellationStep, true);
+  tessellator.SetParameters(kTessellationSag, step, true);
   const VKMCldBody* tessellation = tessellator.Tessellate(bodies);
   return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
+}
+
+/// How far each face lies from the scan: the distances to the scan of the points of a fine
+/// tessellation of the face, in double. False when a face cannot be tessellated.
+bool MeasureFacesFromScan(VKMGeoFactory* factory, VKMTopData& data, const VKMCldPolygon& scan,
+                          Faces& faces) {
+  for (auto& [loop, distances] : faces.distances) {
+    const VKMCldPolygon* mesh =
+        Tessellate(factory, data, {faces.bodyByLoop.at(loop)}, kMeasureStep);
+    if (!mesh) return false;
+    double squares = 0;
+    int count = 0;
+    for (const VKMMathPoint& point : mesh->GetArrays().points) {
+      const auto location = scan.GetNearestLocation(point);
+      if (!location) return false;
+      distances.faceLargest = std::max(distances.faceLargest, location->distance);
+      squares += location->distance * location->distance;
+      ++count;
+    }
+    distances.faceRms = count > 0 ? std::sqrt(squares / count) : 0;
+  }
+  return true;
 }
 
 /// The region of a scan on which the curves are drawn: about (x, z), on top.
@@ -494,21 +531,71 @@ VKMListPtrVKMEdge SectionCurves(VKMGeoFactory* factory, VKMCldPolygon* scan, con
   return curves;
 }
 
-/// The default region: the middle of the scan's box across y, a tenth of its width.
-Region DefaultRegion(VKMCldPolygon* scan) {
-  VKMMathBox box;
-  for (const VKMMathPoint& point : scan->GetArrays().points) box.AddInside(point);
-  const VKMMathPoint middle = box.GetCenter();
-  return {middle.x, middle.z,
-          std::min(box.GetHigh().x - box.GetLow().x, box.GetHigh().z - box.GetLow().z) / 10};
+/// A region whose sections cross the scan, with the network that they make there; or why there
+/// is none.
+struct Placement {
+  Region region;
+  VKMListPtrVKMEdge curves;
+  Network network;
+  std::string failure;
+};
+
+/// The curves and the network of one region.
+Placement PlaceAt(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolygon* scan,
+                  const Region& region) {
+  Placement placement{region, SectionCurves(factory, scan, region), {}, {}};
+  if (placement.curves.Size() < kSectionCount) {
+    placement.failure = "only " + std::to_string(placement.curves.Size()) + " of the " +
+                        std::to_string(kSectionCount) + " sections reach the top of the scan there";
+    return placement;
+  }
+  placement.network = FindNetwork(factory, data, placement.curves, scan);
+  if (placement.network.loops.empty()) {
+    placement.failure = placement.network.status != 0
+                            ? "the sections make no curve network there, status " +
+                                  std::to_string(placement.network.status)
+                            : std::string("the sections make no loop there");
+  }
+  return placement;
 }
 
-std::optional<Region> RegionFromArguments(int argc, char** argv, VKMCldPolygon* scan) {
-  if (argc == 2) return DefaultRegion(scan);
+/// The default region: from the middle of the scan's box across y outwards, the first place on a
+/// grid over the box where all six sections, a tenth of the box's width apart, reach the top of
+/// the scan and make loops. The reason of the middle's failure when no place does.
+Placement DefaultPlacement(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolygon* scan) {
+  VKMMathBox box;
+  for (const VKMMathPoint& point : scan->GetArrays().points) box.AddInside(point);
+  const VKMMathPoint low = box.GetLow(), high = box.GetHigh();
+  const double half = std::min(high.x - low.x, high.z - low.z) / 10;
+  std::vector<Region> candidates;
+  for (int i = 1; i < kRegionGrid; ++i) {
+    for (int j = 1; j < kRegionGrid; ++j) {
+      candidates.push_back({std::lerp(low.x, high.x, double(i) / kRegionGrid),
+                            std::lerp(low.z, high.z, double(j) / kRegionGrid), half});
+    }
+  }
+  const VKMMathPoint middle = box.GetCenter();
+  const auto offMiddle = [&](const Region& region) {
+    return std::hypot(region.x - middle.x, region.z - middle.z);
+  };
+  std::ranges::stable_sort(candidates, {}, offMiddle);
+  candidates.insert(candidates.begin(), Region{middle.x, middle.z, half});
+  std::optional<Placement> first;
+  for (const Region& region : candidates) {
+    Placement placement = PlaceAt(factory, data, scan, region);
+    if (placement.failure.empty()) return placement;
+    if (!first) first = std::move(placement);
+  }
+  first->failure += ", and no place of a " + std::to_string(kRegionGrid) + " by " +
+                    std::to_string(kRegionGrid) + " grid over the box does better";
+  return std::move(*first);
+}
+
+std::optional<Region> RegionFromArguments(int argc, char** argv) {
   char* end = nullptr;
   Region region;
   double* values[] = {&region.x, &region.z, &region.half};
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 3 && k + 2 < argc; ++k) {
     *values[k] = std::strtod(argv[2 + k], &end);
     if (end == argv[2 + k] || *end != '\0' || !std::isfinite(*values[k])) return std::nullopt;
   }
@@ -533,37 +620,49 @@ int ReconstructScan(int argc, char** argv) {
               << messages.str();
     return EXIT_FAILURE;
   }
-  const std::optional<Region> region = RegionFromArguments(argc, argv, scan);
-  if (!region) {
+  std::optional<Placement> placement;
+  if (argc == 2) {
+    placement = DefaultPlacement(factory, data, scan);
+  } else if (const std::optional<Region> region = RegionFromArguments(argc, argv)) {
+    placement = PlaceAt(factory, data, scan, *region);
+  } else {
     std::cerr << "reconstruct_surface: X, Z and HALF must be numbers, HALF above 0\n";
     return EXIT_FAILURE;
   }
   std::cout << "scan points: " << scan->GetPointCount() << '\n';
-  std::cout << "region about x = " << region->x << ", z = " << region->z << ", sections "
-            << region->half << " apart\n";
-  const VKMListPtrVKMEdge curves = SectionCurves(factory, scan, *region);
-  std::cout << "curves: " << curves.Size() << '\n';
-  const Network network = FindNetwork(factory, data, curves, scan);
-  if (network.loops.empty()) {
-    std::cerr << "reconstruct_surface: the sections make no loop there\n";
+  std::cout << "region about x = " << placement->region.x << ", z = " << placement->region.z
+            << ", sections " << placement->region.half << " apart\n";
+  std::cout << "curves: " << placement->curves.Size() << '\n';
+  if (!placement->failure.empty()) {
+    std::cerr << "reconstruct_surface: " << placement->failure << '\n';
     return EXIT_FAILURE;
   }
+  const Network& network = placement->network;
 
   VKMBvqSurfaceNetworkAlgo surfaces(factory);
   VKMListPtrVKMCell edges;
   Faces faces;
   if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
+  if (!MeasureFacesFromScan(factory, data, *scan, faces)) {
+    std::cerr << "reconstruct_surface: a face cannot be measured against the scan\n";
+    return EXIT_FAILURE;
+  }
   const std::map<int, Seam> seams = SeamsByLoop(surfaces, edges, faces);
-  std::cout << "face  largest distance  rms distance  largest gap  largest angle (degrees)\n";
+  // Both ways: the scan's points kept for a face from the face, and the face from the scan.
+  std::cout << "face   scan to face         face to scan         largest    largest angle\n"
+               "       largest    rms       largest    rms       gap        (degrees)\n";
   for (const auto& [loop, distances] : faces.distances) {
-    std::cout << std::setw(4) << loop << std::setw(18) << distances.largest << std::setw(14)
-              << distances.rms;
-    if (const auto seam = seams.find(loop); seam != seams.end()) {
-      std::cout << std::setw(13) << seam->second.gap << std::setw(15) << seam->second.angle;
-    } else {
-      std::cout << "  no fitted neighbour";
+    std::cout << std::setw(4) << loop << "   ";
+    for (const double value :
+         {distances.largest, distances.rms, distances.faceLargest, distances.faceRms}) {
+      std::cout << std::left << std::setw(11) << value;
     }
-    std::cout << '\n';
+    if (const auto seam = seams.find(loop); seam != seams.end()) {
+      std::cout << std::setw(11) << seam->second.gap << seam->second.angle;
+    } else {
+      std::cout << "no fitted neighbour";
+    }
+    std::cout << std::right << '\n';
   }
   if (faces.byLoop.empty()) return EXIT_FAILURE;
   const VKMCldPolygon* mesh = Tessellate(factory, data, faces.bodies);
@@ -595,7 +694,10 @@ int main(int argc, char** argv) {
   const VKMListPtrVKMEdge curves = DrawCurves(factory);
   std::cout << "curves: " << curves.Size() << '\n';
   const Network network = FindNetwork(factory, data, curves, scan);
-  if (network.loops.empty()) return EXIT_FAILURE;
+  if (network.loops.empty()) {
+    std::cerr << "reconstruct_surface: no curve network, status " << network.status << '\n';
+    return EXIT_FAILURE;
+  }
 
   VKMBvqSurfaceNetworkAlgo surfaces(factory);
   VKMListPtrVKMCell edges;

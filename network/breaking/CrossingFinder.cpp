@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "VKMCldEdgeFaceServices.h"
+#include "platform/geometry/VKMCurve.h"
 
 namespace vkm::breaking {
 namespace {
 
 constexpr double kEndReachInChordalErrors = 3;
+
+/// Points at which a stretch of an edge between two contacts is compared with the other edge.
+constexpr int kStretchSamples = 16;
 
 /// An end that falls within this share of an edge's parameters from its ends makes a node there.
 constexpr double kEndShare = 0.01;
@@ -94,7 +99,7 @@ std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& fir
   }
   const bool cross = Crossing(first, onFirst, second, onSecond);
   const CurvePairFoot foot = first.Piece(onFirst).To(second.Piece(onSecond));
-  if (foot.distance < (cross ? _toleranceG0 : _leastTolerance)) return foot;
+  if (foot.distance < (cross ? _toleranceG0 : _touchTolerance)) return foot;
   return std::nullopt;
 }
 
@@ -116,9 +121,37 @@ std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdg
   }
   RemoveDuplicates(records);
 
+  // Edges that touch along a stretch, as a circle does beside a line, come within the touch
+  // tolerance on several segments: a contact joined to a nearer one by a stretch of the first edge
+  // that stays within G0 of the second is that same contact.
   std::vector<CurvePairFoot> crossings;
-  for (const CrossingRecord& record : records) crossings.push_back(record.foot);
+  for (const CrossingRecord& record : records) {
+    const bool isSameContact = std::ranges::any_of(crossings, [&](const CurvePairFoot& nearer) {
+      return StaysNear(first, nearer.firstParameter, record.foot.firstParameter, second);
+    });
+    if (!isSameContact) crossings.push_back(record.foot);
+  }
   return crossings;
+}
+
+bool CrossingFinder::StaysNear(const SampledEdge& edge, double from, double to,
+                               const SampledEdge& other) const {
+  const VKMCrvLimits limits = edge.Limits();
+  const double low = std::min(from, to), high = std::max(from, to);
+  const auto isNear = [&](double parameter) {
+    return other.Whole().To(edge.Curve().EvalPoint(parameter)).distance <= _toleranceG0;
+  };
+  const auto staysNear = [&](double start, double end) {
+    for (int k = 0; k <= kStretchSamples; ++k) {
+      if (!isNear(start + (end - start) * k / kStretchSamples)) return false;
+    }
+    return true;
+  };
+  if (staysNear(low, high)) return true;
+  // Along a closed edge the stretch may run the other way round, over its ends.
+  const bool isClosed =
+      edge.Points().front().position.DistanceTo(edge.Points().back().position) <= _toleranceG0;
+  return isClosed && staysNear(high, limits.GetHigh()) && staysNear(limits.GetLow(), low);
 }
 
 std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge) const {

@@ -20,13 +20,14 @@ VKM_EXPORT bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services,
 /// Finds where two edges cross, and where the end of one touches the inside of the other.
 class CrossingFinder {
 public:
-  /// Edges that cross meet within `toleranceG0`; nearly parallel ones within `leastTolerance`. The
-  /// polylines stray up to `chordalError` from their curves.
-  CrossingFinder(const VKMCldEdgeFaceServices& services, double toleranceG0, double leastTolerance,
+  /// Edges that cross meet within `toleranceG0`; edges that touch without crossing, such as a
+  /// circle beside a line, within `touchTolerance`. The polylines stray up to `chordalError` from
+  /// their curves.
+  CrossingFinder(const VKMCldEdgeFaceServices& services, double toleranceG0, double touchTolerance,
                  double chordalError)
       : _services(services),
         _toleranceG0(toleranceG0),
-        _leastTolerance(leastTolerance),
+        _touchTolerance(touchTolerance),
         _chordalError(chordalError) {}
 
   /// The nearest points at each crossing, nearest first. Edges on one curve have none. A crossing
@@ -51,12 +52,16 @@ private:
   bool Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
                 int onSecond) const;
 
+  /// Whether the piece of `edge` between two of its parameters, either way round when it is
+  /// closed, stays within the G0 tolerance of `other`.
+  bool StaysNear(const SampledEdge& edge, double from, double to, const SampledEdge& other) const;
+
   std::optional<CurvePairFoot> SegmentsMeet(const SampledEdge& first, int onFirst,
                                             const SampledEdge& second, int onSecond) const;
 
   const VKMCldEdgeFaceServices& _services;
   double _toleranceG0;
-  double _leastTolerance;
+  double _touchTolerance;
   double _chordalError;
 };
 

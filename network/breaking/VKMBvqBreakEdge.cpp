@@ -17,7 +17,9 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr double kToleranceInMeanLengths = 0.025;
 constexpr double kMergeInTolerances = 0.2;
-constexpr double kParallelInTolerances = 0.001;
+/// Strokes drawn on a scan that come within this share of the G0 tolerance touch there, whether or
+/// not they cross: hand-drawn strokes that were meant to meet miss each other by a little.
+constexpr double kTouchInTolerances = 0.05;
 /// Without a G0 tolerance, the polylines follow the resolution: 0.05 at the usual 0.001.
 constexpr double kChordalErrorInResolutions = 50;
 
@@ -256,11 +258,9 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
   State& state = *_state;
   if (!state.InitDataBase()) return kFailed;
 
-  // Nearly parallel edges meet within half the resolution, or within a thousandth of the G0
-  // tolerance when that is less, so that a contact counts alike at every scale.
-  const double parallelTolerance =
-      std::min(state.leastTolerance, kParallelInTolerances * *state.toleranceG0);
-  const CrossingFinder finder(state.services, *state.toleranceG0, parallelTolerance,
+  // A touch is judged at the scale of the drawing, so that it counts alike at every scale.
+  const double touchTolerance = kTouchInTolerances * *state.toleranceG0;
+  const CrossingFinder finder(state.services, *state.toleranceG0, touchTolerance,
                               state.samples.empty() ? 0 : state.samples.front().ChordalError());
   for (std::size_t first = 0; first < state.edges.size(); ++first) {
     for (const vkm::CurvePairFoot& crossing : finder.SelfCrossings(state.samples[first])) {

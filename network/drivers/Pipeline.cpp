@@ -35,8 +35,11 @@ void Pipeline::DropDuplicatePieces(VKMHWBJournalList* journal) {
   for (const Piece& piece : pieces) {
     if (piece.edge && EdgeCourse(*piece.edge).IsValid()) {
       const EdgeCourse course(*piece.edge);
+      // Each runs along the other: a short piece between the ends of a long one, as the stretch of
+      // a closed stroke between its start and a contact, lies near that one's ends only.
       const bool isCopy = std::ranges::any_of(keptCourses, [&](const EdgeCourse& original) {
-        return course.RunsAlong(original, toleranceG0, kDuplicateSamples);
+        return course.RunsAlong(original, toleranceG0, kDuplicateSamples) &&
+               original.RunsAlong(course, toleranceG0, kDuplicateSamples);
       });
       if (isCopy) {
         dropped.push_back({piece.ancestor, DropReason::Duplicate});

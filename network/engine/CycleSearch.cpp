@@ -1,9 +1,9 @@
 #include "network/engine/CycleSearch.h"
 
-#include <iostream>
 #include <set>
 
 #include "VKMBvqNetworkEngine.h"
+#include "VKMCldResTrace.h"
 #include "network/engine/Network.h"
 
 namespace vkm::network {
@@ -195,7 +195,8 @@ CycleSearch::Fan CycleSearch::FanOut(int start, std::vector<Candidate>& candidat
       if (openCount == 0) {
         candidate.isUsed = false;
       } else if (openCount > 1) {
-        std::cout << "**** Il y a plus d'une arete commune dans ce chemin !!!!!\n";
+        // The line is the development trace's, silent outside a development stage.
+        VKMCldResTrace::TraPutLN("**** Il y a plus d'une arete commune dans ce chemin !!!!!");
       } else if (!RecordAcross(start, *std::ranges::find_if(cycle.steps, isOpen), cycle)) {
         return Fan::Failed;
       }

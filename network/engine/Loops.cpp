@@ -24,7 +24,9 @@ enum class Tracing {
   BackOnFirstEdge = 104,
 };
 
-/// Follows the face that lies along one side of an edge: at each node, the next end of the ring.
+/// Follows the face that lies along one side of an edge: at each node, the next end of the ring,
+/// until the walk comes back along that same side. A face may pass a node more than once, as the
+/// outside of two loops that touch at one node does.
 Tracing TraceLoop(Network& network, const LoopEntry first) {
   network.loops.Append(Loop());
   const int loop = network.loops.Size();
@@ -34,7 +36,6 @@ Tracing TraceLoop(Network& network, const LoopEntry first) {
   };
   run(first);
 
-  const int startNode = network.edges[first.edge].ends[first.side].node;
   for (LoopEntry entry = first;;) {
     const int arrival = OppositeEnd(EdgeVertex(entry.edge, entry.side));
     const int node = network.EndAt(arrival).node;
@@ -53,7 +54,6 @@ Tracing TraceLoop(Network& network, const LoopEntry first) {
     if (edge.loops[entry.side] != 0) return Tracing::SideTaken;
     run(entry);
     if (edge.loops[1 - entry.side] == loop) return Tracing::EdgeRepeated;
-    if (node == startNode) return Tracing::Done;
   }
 }
 

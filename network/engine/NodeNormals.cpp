@@ -51,14 +51,21 @@ void PointsSurEdge(const Edge& edge, int side, double length, const VKMMathPoint
   star.chords.push_back(point - origin);
 }
 
-std::optional<VKMMathVector> NormaleNoeudOnPolygone(VKMCldPolygon* mesh, const Node& node) {
+/// The normal of the mesh at the node's foot, and whether the node lies on the mesh there.
+struct MeshNormal {
+  VKMMathVector normal;
+  bool isUnder = false;
+};
+
+std::optional<MeshNormal> NormaleNoeudOnPolygone(VKMCldPolygon* mesh, const Node& node,
+                                                 double toleranceG0) {
   if (!mesh) return std::nullopt;
   VKMMathPoint projected;
   VKMMathVector normal;
   const int status =
       VKMCldEdgeFaceServices().NormalePointOnPolygone(mesh, node.position, projected, normal);
   if (status != 0 || normal.IsZero()) return std::nullopt;
-  return normal.Normalized();
+  return MeshNormal{normal.Normalized(), projected.DistanceTo(node.position) <= toleranceG0};
 }
 
 Frame FrameOfTwoEnds(const Star& star, const std::optional<VKMMathVector>& meshNormal) {
@@ -98,7 +105,17 @@ Frame FrameAt(const Network& network, const Node& node) {
     PointsSurEdge(network.edges[EdgeOfEnd(end)], SideOfEnd(end), network.toleranceG0, node.position,
                   star);
   }
-  const auto meshNormal = NormaleNoeudOnPolygone(network.mesh, node);
+  // On a scan the normal is the surface's under the node: the chords of curves drawn on it span
+  // its tangent plane only where they leave the node at an angle, and a curve that runs on through
+  // the node spans its own osculating plane instead.
+  // A node off the scan, beyond G0, has no surface under it: its edges tell its plane.
+  const auto foot = NormaleNoeudOnPolygone(network.mesh, node, network.toleranceG0);
+  if (foot && foot->isUnder) {
+    const VKMMathVector across = star.chords.front().Across(foot->normal);
+    if (!across.IsZero()) return {foot->normal, across.Normalized()};
+    return FrameOf(VKMMathPlane(node.position, foot->normal));
+  }
+  const std::optional<VKMMathVector> meshNormal = foot ? std::optional(foot->normal) : std::nullopt;
   Frame frame = node.ring.size() == 2 ? FrameOfTwoEnds(star, meshNormal) : FrameOfManyEnds(star);
   if (const auto axis = DirectionPrincipale(frame.normal)) {
     frame = FrameOf(VKMMathPlane(node.position, *axis));

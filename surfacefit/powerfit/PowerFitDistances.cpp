@@ -9,6 +9,7 @@
 
 #include "VKMBvqPowerFit.h"
 #include "platform/base/VKMError.h"
+#include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/PointGrid.h"
 #include "platform/model/VKMGeoFactory.h"
@@ -31,6 +32,12 @@ constexpr double kNoParameter = 1e30;
 constexpr int kStartNodes = 24;
 
 constexpr double kHealedAreaShare = 0.01;
+
+/// The samples of a face in each direction of its parameters, inside its loop, that are measured
+/// against the scan.
+constexpr int kFaceSamples = 40;
+/// How far, in bounds, a sample looks for the nearest scan point when there is no mesh.
+constexpr double kFaceToScanReach = 2;
 
 /// Samples of a surface, to start each projection near its foot.
 class StartGrid {
@@ -82,6 +89,7 @@ bool IsAtLimit(const VKMSurParam& at, const VKMSurLimits& limits) {
 void VKMBvqPowerFit::ComputeDistances() {
   const size_t count = _distancePoints.size() / 3;
   _projections.assign(3 * count, 0.0f);
+  _distances.assign(count, 0.0);
   _projectionParameters.assign(2 * count, 0.0f);
   _sides.assign(count, 0);
   double tolerance = _filling->GetFittingDeviation();
@@ -135,7 +143,10 @@ void VKMBvqPowerFit::ComputeDistances() {
       q = p + Dot(q - p, unit) * unit;
     }
     _sides[k] = Dot(q - p, normal) > 0 ? 1 : 0;
-    // Every point keeps its foot, however far: a far point is the sign of a face that strays.
+    // Every point keeps its foot, however far: a far point is the sign of a face that strays. Its
+    // distance is taken in double before the foot is stored in float, which far from the origin
+    // would round it away.
+    _distances[k] = p.DistanceTo(q);
     projection[0] = static_cast<float>(q.x);
     projection[1] = static_cast<float>(q.y);
     projection[2] = static_cast<float>(q.z);
@@ -150,14 +161,10 @@ void VKMBvqPowerFit::ComputeDistances() {
   distance->Release();
 
   double largest = -1e30, sum = 0, squares = 0;
-  for (size_t k = 0; k < count; ++k) {
-    float dx = _distancePoints[3 * k] - _projections[3 * k];
-    float dy = _distancePoints[3 * k + 1] - _projections[3 * k + 1];
-    float dz = _distancePoints[3 * k + 2] - _projections[3 * k + 2];
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    largest = std::max(largest, static_cast<double>(d));
+  for (const double d : _distances) {
+    largest = std::max(largest, d);
     sum += d;
-    squares += static_cast<double>(d) * d;
+    squares += d * d;
   }
   const double n = static_cast<double>(count);
   _largestDistance = largest;
@@ -185,11 +192,66 @@ float VKMBvqPowerFit::GetDistanceFace(int index, float* point, float* projection
     if (point) std::copy_n(from, 3, point);
     if (projection) std::copy_n(to, 3, projection);
     side = _sides[index];
-    const float dx = from[0] - to[0], dy = from[1] - to[1], dz = from[2] - to[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return static_cast<float>(_distances[static_cast<size_t>(index)]);
   } catch (const VKMError&) {
     return 0.0f;
   }
+}
+
+double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
+  // Without a loop imposed, the face's extent is its own, and only the points tell.
+  constexpr int kNoCurveImposed = 2;
+  if (!_resultSurface || _edges.IsEmpty() || _curveHandling == kNoCurveImposed ||
+      (!_mesh && _distancePoints.empty()))
+    return 0;
+  std::optional<vkm::FaceRegion> region;
+  try {
+    if (_resultFace) region.emplace(*_resultFace);
+  } catch (const VKMError&) {
+    // A face whose loop cannot be mapped is measured on its whole surface.
+  }
+  const VKMSurLimits box = region ? region->GetParamBox() : _resultSurface->GetLimits();
+
+  // The scan is the mesh and the points measured: a sample near either is near the scan. A sample
+  // whose nearest point of the mesh lies on its free border, as over a hole, counts by the height
+  // of that point over its tangent plane: the face goes on as the scan around the hole does.
+  const double reach = kFaceToScanReach * bound;
+  vkm::PointGrid points(reach);
+  for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
+    points.Add(VKMMathPoint(_distancePoints[k], _distancePoints[k + 1], _distancePoints[k + 2]));
+  const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
+  const auto isOnBorder = [&](const vkm::MeshLocation& location) {
+    using Kind = vkm::MeshLocation::Kind;
+    if (location.kind == Kind::Edge) return isFree(location.vertices[0], location.vertices[1]);
+    if (location.kind != Kind::Vertex) return false;
+    const int vertex = location.vertices[0];
+    return std::ranges::any_of(_mesh->GetNeighbourVertices(vertex),
+                               [&](int next) { return isFree(vertex, next); });
+  };
+  const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
+    double distance = std::numeric_limits<double>::infinity();
+    if (_mesh) {
+      if (const auto location = _mesh->GetNearestLocation(sample)) {
+        distance = location->distance;
+        if (!normal.IsZero() && isOnBorder(*location))
+          distance = std::abs(Dot(location->point - sample, normal.Normalized()));
+      }
+    }
+    if (const std::optional<int> nearest = points.Nearest(sample, reach))
+      distance = std::min(distance, sample.DistanceTo(points.Point(*nearest)));
+    return distance;
+  };
+
+  double farthest = 0;
+  for (int i = 0; i <= kFaceSamples; ++i) {
+    for (int j = 0; j <= kFaceSamples; ++j) {
+      const VKMSurParam at = box.At(double(i) / kFaceSamples, double(j) / kFaceSamples);
+      if (region && !region->Contains(at)) continue;
+      farthest =
+          std::max(farthest, toScan(_resultSurface->EvalPoint(at), _resultSurface->EvalNormal(at)));
+    }
+  }
+  return farthest;
 }
 
 void VKMBvqPowerFit::Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody) {

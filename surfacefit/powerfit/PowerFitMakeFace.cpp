@@ -24,6 +24,7 @@
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
 
+#include "surfacefit/powerfit/GivenOrderChain.h"
 namespace {
 
 enum FillMethod {
@@ -188,12 +189,16 @@ int VKMBvqPowerFit::CheckSettings() const {
   return kDone;
 }
 
+// Measured on the caller's edges: a repair that closes a gap does not make the contour closed.
 double VKMBvqPowerFit::LargestChainGap() const {
   VKMListPtrVKMEdge chain;
-  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  for (VKMCell* cell : _givenEdges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
-  return VKMCldEdgeFaceServices(_configuration)
-      .ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+  const double gap =
+      VKMCldEdgeFaceServices(_configuration).ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
+  // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
+  const auto given = vkm::powerfit::ChainInGivenOrder(_givenEdges);
+  return given && given->IsClosed() ? std::min(gap, given->largestGap) : gap;
 }
 
 void VKMBvqPowerFit::MakeFilling() {
@@ -362,7 +367,8 @@ int VKMBvqPowerFit::RunFilling() {
 }
 
 // A face much larger than its points, or far from them, is kept with a warning; far from them
-// once a hidden layer was dropped, it is refused.
+// once a hidden layer was dropped, it is refused. Far means the points far from the face, or the
+// face far from the scan, where no point lies to tell.
 int VKMBvqPowerFit::JudgeFace() {
   if (!_distancesComputed) {
     float p[3], q[3];
@@ -375,7 +381,8 @@ int VKMBvqPowerFit::JudgeFace() {
   if (cloudDiagonal > kLeastDiagonal && std::trunc(faceDiagonal / cloudDiagonal) > kSizeRatio)
     _status = kStatusWarning;
 
-  if (_status == kStatusDone && _largestDistance > kRejectFactor * _toleranceG0Points) {
+  const double bound = kRejectFactor * _toleranceG0Points;
+  if (_status == kStatusDone && (_largestDistance > bound || FaceToScanDistance(bound) > bound)) {
     if (_undercutRemoved) {
       _status = kStatusRejected;
       _resultFace = nullptr;
@@ -389,8 +396,8 @@ int VKMBvqPowerFit::JudgeFace() {
   return kDone;
 }
 
-// Gap and angle of the face along each boundary edge, sampled inside the edge so that the
-// junctions, where the neighbours' own tolerances meet, do not decide.
+// Gap and angle of the face along each boundary edge as the caller gave it, sampled inside the
+// edge so that the junctions, where the neighbours' own tolerances meet, do not decide.
 void VKMBvqPowerFit::MeasureBoundary() {
   if (!_resultSurface) return;
   _edgeReports.resize(_edges.Size());
@@ -403,7 +410,7 @@ void VKMBvqPowerFit::MeasureBoundary() {
     report.askedG1 = _toleranceG1Curves;
     if (i <= std::ssize(_heldG1)) report.heldG1 = _heldG1[i - 1];
     report.positionOnly = report.code >= 1 && report.heldG1 == 0;
-    const VKMEdge* edge = AsEdge(_edges[i]);
+    const VKMEdge* edge = AsEdge(i <= _givenEdges.Size() ? _givenEdges[i] : _edges[i]);
     if (!edge || !edge->GetFirstCurve()) continue;
     const VKMFace* support = AsFace(_supportFaces[i]);
     const VKMEdge* ribbon = _hasRibbons && i <= _ribbonEdges.Size() ? _ribbonEdges[i] : nullptr;
@@ -478,7 +485,7 @@ int VKMBvqPowerFit::AddBoundaryConstraints(const VKMListPtrVKMPCurve& pcurves) {
   double largestG1 = _toleranceG1Curves;
 
   VKMListPtrVKMEdge chain;
-  for (VKMCell* cell : _edges) chain.Append(AsEdge(cell));
+  for (VKMCell* cell : _givenEdges) chain.Append(AsEdge(cell));
   VKMRawCollint order;
   const double gap = services.ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
   const bool closed = gap < _toleranceG0Curves;

@@ -15,6 +15,7 @@
 #include "platform/math/VKMMathBox.h"
 #include "platform/meshops/polygonize/VKMCloudPolygonizeOper.h"
 #include "platform/topology/VKMEdge.h"
+#include "surfacefit/powerfit/GivenOrderChain.h"
 
 namespace {
 
@@ -53,8 +54,12 @@ void VKMBvqPowerFit::Discretise(const VKMListPtrVKMCell& edges, int k, int& coun
   count = 0;
   length = 0;
   if (edges.IsEmpty()) return;
+  // The order given stands when it closes, and chains as well as chaining by nearest ends does.
   VKMRawCollint order;
-  VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
+  const double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
+  if (const auto given = vkm::powerfit::ChainInGivenOrder(edges);
+      given && given->IsClosed() && given->largestGap <= gap)
+    order = given->order;
 
   const auto lengthOf = [&](int position) {
     const VKMEdge* edge = AsEdge(edges[std::abs(position)]);

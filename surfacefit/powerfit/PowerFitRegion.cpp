@@ -17,6 +17,9 @@ constexpr double kMixedVotes = 0.1;
 constexpr double kReach = 0.75;
 /// A vertex nearer the loop than this share of an edge's length lies on it.
 constexpr double kOnLoop = 1e-6;
+/// Of two regions that nothing else tells apart, the smaller is enclosed when its area is below
+/// this share of the other's; closer than that, they are alike.
+constexpr double kSmallerShare = 0.8;
 
 struct PolylineFoot {
   VKMMathPoint point;
@@ -57,7 +60,8 @@ double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& poi
 struct MeshPieces {
   std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
   std::vector<double> leftVotes{0}, rightVotes{0};
-  std::vector<bool> touchesBorder{false};
+  std::vector<double> borderLength{0};  // of the free edges that the piece reaches
+  std::vector<double> area{0};          // of the triangles whose corners are all in the piece
 };
 
 MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
@@ -77,7 +81,8 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
     const int label = static_cast<int>(pieces.leftVotes.size());
     pieces.leftVotes.push_back(0);
     pieces.rightVotes.push_back(0);
-    pieces.touchesBorder.push_back(false);
+    pieces.borderLength.push_back(0);
+    pieces.area.push_back(0);
     pieces.piece[seed] = label;
     stack.assign(1, seed);
     while (!stack.empty()) {
@@ -85,9 +90,11 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
       stack.pop_back();
       const VKMMathPoint at = mesh.GetPointAt(vertex);
       for (const int next : mesh.GetNeighbourVertices(vertex)) {
-        if (mesh.GetTrianglesOfEdge(vertex, next).size() == 1) pieces.touchesBorder[label] = true;
         const VKMMathPoint there = mesh.GetPointAt(next);
         const double length = at.DistanceTo(there);
+        // Each free edge is met from both ends.
+        if (mesh.GetTrianglesOfEdge(vertex, next).size() == 1)
+          pieces.borderLength[label] += 0.5 * length;
         const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
         if (middle.square <= kReach * kReach * length * length) {
           const double onLoop = kOnLoop * length;
@@ -105,6 +112,14 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
       }
     }
   }
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto corners = mesh.GetCorners(triangle);
+    const int label = pieces.piece[corners[0]];
+    if (label == 0 || pieces.piece[corners[1]] != label || pieces.piece[corners[2]] != label)
+      continue;
+    const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+    pieces.area[label] += 0.5 * Cross(b - a, c - a).Norm();
+  }
   return pieces;
 }
 
@@ -121,7 +136,6 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   const std::vector<int>& component = pieces.piece;
   const std::vector<double>& leftVotes = pieces.leftVotes;
   const std::vector<double>& rightVotes = pieces.rightVotes;
-  const std::vector<bool>& touchesBorder = pieces.touchesBorder;
 
   // A component beside the loop on one side only is a region; one on both is not parted by it.
   std::vector<int> left, right;
@@ -134,13 +148,24 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     }
     (leftVotes[label] > rightVotes[label] ? left : right).push_back(static_cast<int>(label));
   }
+  const auto sum = [](const std::vector<double>& values, const std::vector<int>& labels) {
+    double total = 0;
+    for (const int label : labels) total += values[label];
+    return total;
+  };
+  double loopLength = 0;
+  for (size_t i = 1; i < polyline.size(); ++i)
+    loopLength += polyline[i].DistanceTo(polyline[i - 1]);
+  // A free border shorter than the loop is a hole that the side holds, not the scan's border.
   const auto reachesBorder = [&](const std::vector<int>& labels) {
-    return std::ranges::any_of(labels, [&](int label) { return touchesBorder[label]; });
+    return sum(pieces.borderLength, labels) > loopLength;
   };
   // The side that stays off the scan's border is enclosed; else the side without the other
-  // loops' curves. A loop with vertices on both sides that neither tells apart, as a lone loop on a
-  // closed scan, bounds two regions alike: which way it runs is no answer, so it is refused.
+  // loops' curves; else the smaller side, as the side that holds a hole in a closed scan, or a lone
+  // loop's on a closed scan. Two sides alike in size, as those of a loop round the middle of a
+  // closed scan, are not told apart: which way the loop runs is no answer, so it is refused.
   const std::vector<int>* inner = nullptr;
+  const double leftArea = sum(pieces.area, left), rightArea = sum(pieces.area, right);
   if (left.empty() || right.empty()) {
     // A loop along the scan's border has the scan on one side only.
     inner = left.empty() ? &right : &left;
@@ -148,6 +173,10 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     inner = reachesBorder(left) ? &right : &left;
   } else if (const int outsideSide = SideOfOutsidePoints(component, left, right)) {
     inner = outsideSide > 0 ? &right : &left;
+  } else if (leftArea < kSmallerShare * rightArea) {
+    inner = &left;
+  } else if (rightArea < kSmallerShare * leftArea) {
+    inner = &right;
   }
   if (!inner || inner->empty()) {
     _regionUnknown = true;

@@ -17,6 +17,8 @@
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/topology/VKMEdge.h"
 
+#include "surfacefit/powerfit/GivenOrderChain.h"
+
 namespace {
 
 /// Edges shorter than this many half resolutions are dropped from a boundary.
@@ -148,6 +150,7 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
   _ordersContour = order;
   _supportFaces.RemoveAll();
   _edges.RemoveAll();
+  _givenEdges.RemoveAll();
   _chainOrder.RemoveAll();
   _continuity.RemoveAll();
   _edgeLengths.RemoveAll();
@@ -161,6 +164,7 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
     _supportFaces.Append(face);
     _continuity.Append(face && code == 0 ? -1 : code);
   }
+  _givenEdges = _edges;
   if (!order) {
     _contourGap = 0;
     return;
@@ -174,6 +178,12 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
   for (VKMCell* edge : copiedEdges) total += LengthOf(edge);
   const bool closed = gap <= kClosedGapShare * total;
   gap = cleaner.GetBonOrdre(copiedEdges, closed, _chainOrder);
+  // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
+  if (const auto given = vkm::powerfit::ChainInGivenOrder(copiedEdges);
+      closed && given && given->IsClosed() && given->largestGap <= gap) {
+    _chainOrder = given->order;
+    gap = given->largestGap;
+  }
   cleaner.SetIsClosed(closed);
   cleaner.SetContact(copiedCodes);
   cleaner.SetFace(copiedFaces);
@@ -191,7 +201,9 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
     _contourGap = gap;
     return;
   }
+  const VKMListPtrVKMCell given = _givenEdges;
   _edges.RemoveAll();
+  _givenEdges.RemoveAll();
   _supportFaces.RemoveAll();
   _continuity.RemoveAll();
   for (const int signedPosition : _chainOrder) {
@@ -199,6 +211,7 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
     VKMCell* face = At(copiedFaces, k);
     const int code = At(copiedCodes, k);
     _edges.Append(At(cleaned, k));
+    _givenEdges.Append(At(given, k));
     _supportFaces.Append(face);
     _continuity.Append(face && code == 0 ? -1 : code);
     _edgeLengths.Append(LengthOf(At(copiedEdges, k)));
@@ -294,7 +307,12 @@ void VKMBvqPowerFit::SetMailleListVertices(VKMRawCollint vertices) {
 // Results.
 
 float VKMBvqPowerFit::GetErr_Max_G0() const {
-  return _filling ? static_cast<float>(_filling->GetMaxG0Error()) : -1.0f;
+  if (!_filling) return -1.0f;
+  // The repaired copies of an ordered contour are what the fill was held to; the caller's edges
+  // are what the face must meet.
+  double largest = _filling->GetMaxG0Error();
+  for (const EdgeReport& report : _edgeReports) largest = std::max(largest, report.measuredG0);
+  return static_cast<float>(largest);
 }
 
 float VKMBvqPowerFit::GetErr_Max_G1() const {

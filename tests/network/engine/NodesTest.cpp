@@ -120,27 +120,34 @@ TEST_F(NetworkNodes, AHubOfManyEdgesIsRingedAboutTheMeshNormal) {
   EXPECT_EQ(engine.GetEdgeListePourUnNoeud(kSpokes + 2, ring, signs), -1);
 }
 
-TEST_F(NetworkNodes, NormalsSnapToANearAxisAndComeFromTheMeshOnAStraightRun) {
+TEST_F(NetworkNodes, NormalsComeFromTheMeshUnderThemElseSnapToANearAxis) {
   const Points outline{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {0, 10, 0}};
-  for (const double degrees : {10.0, 20.0}) {
-    const auto tilted = [&](const VKMMathVector& vector) {
-      return vector.Rotated({1, 2, 0}, degrees * VKMDegreeToRadian);
-    };
-    IndexedMesh mesh = TurnedOver(GridMesh(2, 2, 20));
-    for (VKMMathPoint& point : mesh.points) point = VKMMathPoint(tilted(point.AsVector()));
-    VKMBvqBaseNetworkAlgo engine(factory, kG0);
-    for (int i = 0; i < 4; ++i) {
-      Add(engine, {MakeLineEdge(factory, VKMMathPoint(tilted(outline[i].AsVector())),
-                                VKMMathPoint(tilted(outline[(i + 1) % 4].AsVector())))});
-    }
-    engine.SetPolygon(MakeMesh(factory, mesh));
-    ASSERT_EQ(engine.ComputeNoeud(), 0);
-    const VKMMathVector down(0, 0, -1);
-    for (int node = 1; node <= 4; ++node) {
-      VKMMathPoint position;
-      VKMMathVector normal;
-      engine.GetInfoNoeud(node, position, normal);
-      EXPECT_TRUE(Near(normal, degrees < 15 ? down : tilted(down), 1e-6)) << degrees;
+  for (const bool hasMesh : {false, true}) {
+    for (const double degrees : {10.0, 20.0}) {
+      SCOPED_TRACE(degrees + hasMesh);
+      const auto tilted = [&](const VKMMathVector& vector) {
+        return vector.Rotated({1, 2, 0}, degrees * VKMDegreeToRadian);
+      };
+      IndexedMesh mesh = TurnedOver(GridMesh(2, 2, 20));
+      for (VKMMathPoint& point : mesh.points) point = VKMMathPoint(tilted(point.AsVector()));
+      VKMBvqBaseNetworkAlgo engine(factory, kG0);
+      for (int i = 0; i < 4; ++i) {
+        Add(engine, {MakeLineEdge(factory, VKMMathPoint(tilted(outline[i].AsVector())),
+                                  VKMMathPoint(tilted(outline[(i + 1) % 4].AsVector())))});
+      }
+      if (hasMesh) engine.SetPolygon(MakeMesh(factory, mesh));
+      ASSERT_EQ(engine.ComputeNoeud(), 0);
+      const VKMMathVector down(0, 0, -1);
+      const VKMMathVector expected = hasMesh || degrees > 15 ? tilted(down) : down;
+      for (int node = 1; node <= 4; ++node) {
+        VKMMathPoint position;
+        VKMMathVector normal;
+        engine.GetInfoNoeud(node, position, normal);
+        // Without a mesh the edges alone do not tell the sense, nor a plane where they run on.
+        const VKMMathPoint straightRun(tilted(outline[1].AsVector()));
+        if (!hasMesh && position.DistanceTo(straightRun) < 1e-9) continue;
+        EXPECT_NEAR(hasMesh ? Dot(normal, expected) : std::abs(Dot(normal, expected)), 1, 1e-9);
+      }
     }
   }
 }

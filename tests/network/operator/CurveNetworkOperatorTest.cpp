@@ -11,6 +11,7 @@
 #include "platform/topology/journal/VKMHWBJournalList.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
@@ -503,6 +504,119 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
     EXPECT_EQ(contact.LoopSizes(), (std::multiset{2, 5, 7}));
     contact.oper->GetDroppedEdges(dropped, reasons);
     EXPECT_TRUE(dropped.IsEmpty());
+  }
+}
+
+TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
+  // Strokes drawn by hand miss each other by a little: up to a hundredth of G0 here (G0 is 1).
+  const auto circle = [&](double x, double y, double radius, double start) {
+    return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
+  };
+  const auto square = [&](double x, double y, double side) {
+    return MakePolygonEdges(factory,
+                            {At(x, y), At(x + side, y), At(x + side, y + side), At(x, y + side)});
+  };
+  const auto rotated = [](VKMListPtrVKMEdge edges, int by) {
+    VKMListPtrVKMEdge turned;
+    for (int k = 0; k < edges.Size(); ++k) turned.Append(edges[(k + by) % edges.Size() + 1]);
+    return turned;
+  };
+  struct Figure {
+    std::string name;
+    VKMListPtrVKMEdge strokes;
+    int nodes;
+    std::multiset<int> loops;
+    double stray = 0.05;  // of the wires from the strokes
+  };
+  std::vector<Figure> figures;
+  for (const double gap : {0.0, 0.002, 0.01}) {
+    for (int k = 0; k < 13; ++k) {
+      // The circle inside the square, touching its top side from below.
+      VKMListPtrVKMEdge strokes = Square();
+      strokes.Append(circle(50, 80 - gap, 20, VKM2PI * k / 13));
+      figures.push_back({"circle " + std::to_string(k) + " gap " + std::to_string(gap),
+                         rotated(strokes, k % 5),
+                         6,
+                         {2, 5, 7}});
+    }
+    for (const double degrees : {100.0, 110.0, 120.0}) {
+      // A small circle that starts beside the contact, within G0 of the side: where its start
+      // lies within G0 of the contact they make one node, and the wires move within G0.
+      VKMListPtrVKMEdge strokes = Square();
+      strokes.Append(circle(50, 96 - gap, 4, degrees * VKMDegreeToRadian));
+      figures.push_back({"small circle " + std::to_string(degrees) + " gap " + std::to_string(gap),
+                         strokes,
+                         6,
+                         {2, 5, 7},
+                         1});
+    }
+    VKMListPtrVKMEdge corners = square(0, 0, 40);
+    corners.Append(square(40 + gap, 40 + gap, 40));
+    VKMListPtrVKMEdge eight{circle(30, 50, 20, 0), circle(70 + gap, 50, 20, VKMPI)};
+    for (int by = 0; by < 8; ++by) {
+      // Two squares meeting at one corner, whose outside passes that corner twice.
+      figures.push_back({"corners " + std::to_string(by) + " gap " + std::to_string(gap),
+                         rotated(corners, by),
+                         7,
+                         {4, 4, 8}});
+    }
+    for (int by = 0; by < 2; ++by) {
+      figures.push_back({"eight " + std::to_string(by) + " gap " + std::to_string(gap),
+                         rotated(eight, by),
+                         3,
+                         {2, 2, 4}});
+    }
+  }
+  for (const Figure& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    NetworkRun run(factory, figure.strokes, mesh, 1, 5);
+    const HRESULT status = run.oper->Run();
+    EXPECT_EQ(status, S_OK) << run.oper->GetErrType();
+    if (status != S_OK) continue;
+    EXPECT_EQ(run.oper->GetNbNodes(), figure.nodes);
+    EXPECT_EQ(run.LoopSizes(), figure.loops);
+    VKMRawCollint dropped, reasons;
+    run.oper->GetDroppedEdges(dropped, reasons);
+    EXPECT_TRUE(dropped.IsEmpty());
+    ASSERT_NE(run.Build(), nullptr);
+    run.ExpectClosedWires(figure.nodes);
+    EXPECT_LT(Stray(figure.strokes, run.wires), figure.stray);
+  }
+}
+
+TEST(CurveNetworkOperator, GivesTheSameLoopsOnEveryCopyOfTheScan) {
+  // A circle touching a side and two squares touching at a corner, drawn on a plane.
+  const IndexedMesh plane =
+      Moved(Moved(GridMesh(14, 14, 10), VKMMathVector(-20, -20, 0)), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(plane)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+    const auto at = [&](double x, double y) {
+      return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 0));
+    };
+    VKMListPtrVKMEdge touching =
+        MakePolygonEdges(factory, {at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
+    std::vector<VKMMathPoint> circle;
+    for (int k = 0; k <= 120; ++k) {
+      const double angle = 1 + VKM2PI * k / 120;
+      circle.push_back(at(50 + 20 * std::cos(angle), 80 + 20 * std::sin(angle)));
+    }
+    touching.Append(MakeSplineEdge(factory, circle));
+    VKMListPtrVKMEdge corners =
+        MakePolygonEdges(factory, {at(0, 0), at(40, 0), at(40, 40), at(0, 40)});
+    corners.Append(MakePolygonEdges(factory, {at(40, 40), at(80, 40), at(80, 80), at(40, 80)}));
+    const struct {
+      const char* name;
+      VKMListPtrVKMEdge strokes;
+      std::multiset<int> loops;
+    } figures[] = {{"circle", touching, {2, 5, 7}}, {"corners", corners, {4, 4, 8}}};
+    for (const auto& figure : figures) {
+      SCOPED_TRACE(figure.name);
+      NetworkRun run(factory, figure.strokes, mesh, variant.scale, 5);
+      ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+      EXPECT_EQ(run.LoopSizes(), figure.loops);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -559,8 +560,13 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     bool hasOutsidePoint;
     double polar;
     int sides;
+    bool hasHole = false;  // inside the loop, round the pole
   } cases[] = {
       {"closed 60", false, false, 60, 4},
+      {"closed 60, hole", false, false, 60, 4, true},
+      {"closed 60, pole outside, hole", false, true, 60, 4, true},
+      {"open 60, hole", true, false, 60, 5, true},
+      {"closed 90", false, false, 90, 6},
       {"closed 110", false, false, 110, 6},
       {"closed 60, pole outside", false, true, 60, 4},
       {"closed 110, pole outside", false, true, 110, 6},
@@ -573,8 +579,18 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
       const ScopedFactory factory;
-      const IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
-                                          : IcosphereMesh(kSphereRadius, 4);
+      IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
+                                    : IcosphereMesh(kSphereRadius, 4);
+      if (c.hasHole) {
+        const VKMMathPoint pole(0, 0, kSphereRadius);
+        const auto poleDistance = [&](const auto& triangle) {
+          return pole.DistanceTo(sphere.points[triangle[0]]) +
+                 pole.DistanceTo(sphere.points[triangle[1]]) +
+                 pole.DistanceTo(sphere.points[triangle[2]]);
+        };
+        std::ranges::sort(sphere.triangles, {}, poleDistance);
+        sphere.triangles.erase(sphere.triangles.begin(), sphere.triangles.begin() + 3);
+      }
       VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
       Parallel parallel = ParallelAt(factory, c.polar, c.sides);
       if (reversed) {
@@ -592,12 +608,19 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       VKMBody* body = nullptr;
       VKMFace* face = nullptr;
       const int answer = fit.MakeFace(body, face);
-      if (!c.isOpen && !c.hasOutsidePoint) {
+      // Without anything else to tell, a loop on a closed scan encloses the smaller side, and one
+      // round the middle is refused.
+      const bool isAlone = !c.isOpen && !c.hasOutsidePoint;
+      if (isAlone && c.polar == 90) {
         EXPECT_EQ(answer, VKMBvqPowerFit::kRegionUnknown);
         continue;
       }
+      const bool isAbove = !isAlone || c.polar < 90;
+      if (c.polar < 90 || isAlone) {
+        EXPECT_EQ(answer, VKMBvqPowerFit::kDone);
+      }
       if (c.polar < 90) {
-        ASSERT_EQ(answer, VKMBvqPowerFit::kDone);
+        EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
       }
       if (answer != VKMBvqPowerFit::kDone || fit.GetStatus() != VKMBvqPowerFit::kStatusDone)
         continue;
@@ -605,8 +628,12 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       // The facets of the coarser closed scan lie up to 0.08 inside the sphere.
       const std::vector<VKMMathPoint> samples = SampleFace(*face);
       EXPECT_LT(LargestSphereError(samples), 5 * kPointTolerance);
-      for (const VKMMathPoint& point : samples) ASSERT_GT(Back(point).z, parallel.height - 0.1);
-      const double cap = 2 * kPi * kSphereRadius * (kSphereRadius - parallel.height);
+      for (const VKMMathPoint& point : samples) {
+        ASSERT_GT(isAbove ? Back(point).z - parallel.height : parallel.height - Back(point).z,
+                  -0.1);
+      }
+      const double cap = 2 * kPi * kSphereRadius *
+                         (kSphereRadius + (isAbove ? -parallel.height : parallel.height));
       EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
     }
   }
@@ -637,8 +664,8 @@ TEST(PowerFit, CountsEveryPointInItsDistances) {
   EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
 }
 
-// A chain that does not close is refused, however its edges are ordered; a gap within ten curve
-// tolerances is not.
+// A chain that does not close is refused, however its edges are ordered and whether or not its
+// junctions are repaired; a gap within ten curve tolerances is not.
 TEST(PowerFit, RefusesAnOpenContour) {
   const struct {
     const char* name;
@@ -646,29 +673,33 @@ TEST(PowerFit, RefusesAnOpenContour) {
     int answer;
   } cases[] = {
       {"side removed", -1, VKMBvqPowerFit::kOpenContour},
+      {"side shortened by 200 tolerances", 200 * kCurveTolerance, VKMBvqPowerFit::kOpenContour},
       {"side shortened by 20 tolerances", 20 * kCurveTolerance, VKMBvqPowerFit::kOpenContour},
       {"side shortened by 5 tolerances", 5 * kCurveTolerance, VKMBvqPowerFit::kDone},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ScopedFactory factory;
-    Square square = SquareLoop(factory);
-    // The second edge runs from (0, 0) to (kSide, 0).
-    if (c.shortening < 0) {
-      square.edges.RemovePosition(2);
-      square.faces.RemovePosition(2);
-      square.codes.RemovePosition(2);
-    } else {
-      square.edges[2] = MakeLineEdge(factory, At(c.shortening, 0, 0), At(kSide, 0, 0));
+  for (const unsigned char order : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(int(order));
+      const ScopedFactory factory;
+      Square square = SquareLoop(factory);
+      // The second edge runs from (0, 0) to (kSide, 0).
+      if (c.shortening < 0) {
+        square.edges.RemovePosition(2);
+        square.faces.RemovePosition(2);
+        square.codes.RemovePosition(2);
+      } else {
+        square.edges[2] = MakeLineEdge(factory, At(c.shortening, 0, 0), At(kSide, 0, 0));
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, BumpMesh()));
+      fit.SetCurves(square.edges, square.faces, square.codes, order);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      EXPECT_EQ(fit.MakeFace(body, face), c.answer);
+      EXPECT_EQ(face != nullptr, c.answer == VKMBvqPowerFit::kDone);
     }
-    VKMBvqPowerFit fit(factory, nullptr);
-    Configure(fit);
-    fit.SetPolygon(MakeMesh(factory, BumpMesh()));
-    fit.SetCurves(square.edges, square.faces, square.codes, 0);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    EXPECT_EQ(fit.MakeFace(body, face), c.answer);
-    EXPECT_EQ(face != nullptr, c.answer == VKMBvqPowerFit::kDone);
   }
 }
 
@@ -964,6 +995,120 @@ TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
 
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
+TEST(PowerFit, WarnsOfAFaceThatLeavesTheScanWhereNoPointLies) {
+  // Only the scan's points near the loop are given: the face spans the bump without following it,
+  // though every point given lies near the face.
+  for (const bool hasMesh : {false, true}) {
+    SCOPED_TRACE(hasMesh);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    const IndexedMesh bump = BumpMesh();
+    IndexedMesh rim;
+    for (const VKMMathPoint& point : bump.points) {
+      if (Dot(point - At(0, 0, 0), kSkewMotion * VKMMathVector(0, 0, 1)) < 0.2)
+        rim.points.push_back(point);
+    }
+    std::vector<float> xyz = Floats(rim, 1);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    if (hasMesh) fit.SetPolygon(MakeMesh(factory, bump));
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    double largest = 0, mean = 0, deviation = 0;
+    fit.GetErreurStatistique(largest, mean, deviation);
+    EXPECT_LT(largest, 25 * kPointTolerance);
+    EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * kPointTolerance);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusWarning);
+  }
+}
+
+TEST(PowerFit, MeasuresTheSameDistancesFarFromTheOrigin) {
+  // Every coordinate is a multiple of an eighth, which floats hold exactly up to 2^21: the points
+  // far away are those at their place, moved, and only the measuring can tell them apart.
+  const auto statistics = [](double offset) {
+    const ScopedFactory factory;
+    const auto at = [&](double x, double y, double z) {
+      return VKMMathPoint(x + offset, y + offset, z + offset);
+    };
+    std::vector<float> xyz;
+    for (int i = 0; i <= 40; ++i) {
+      for (int j = 0; j <= 40; ++j) {
+        const VKMMathPoint point = at(i, j, i / 8.0 + ((7 * i + 3 * j) % 3 - 1) / 8.0);
+        xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+      }
+    }
+    // The loop runs between the points, so that none lies on it.
+    const VKMMathPoint corners[] = {at(-0.5, -0.5, -0.0625), at(40.5, -0.5, 5.0625),
+                                    at(40.5, 40.5, 5.0625), at(-0.5, 40.5, -0.0625)};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetG0Points(0.2);
+    fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::array<double, 3> figures{};
+    fit.GetErreurStatistique(figures[0], figures[1], figures[2]);
+    return figures;
+  };
+  const std::array<double, 3> here = statistics(0);
+  const std::array<double, 3> far = statistics(1 << 20);
+  EXPECT_GT(here[1], 0.01);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(far[k], here[k], 1e-6 * here[k]) << k;
+}
+
+TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
+  // Two triangles that touch at the middle of the bump, as one loop of six edges through five
+  // vertices, started at each edge in turn.
+  const auto on = [](double x, double y) { return At(x, y, Bump(x, y)); };
+  const VKMMathPoint corners[] = {on(50, 50), on(0, 0),     on(0, 100),
+                                  on(50, 50), on(100, 100), on(100, 0)};
+  for (const unsigned char order : {0, 1}) {
+    for (int first = 0; first < 6; ++first) {
+      SCOPED_TRACE(int(order) * 10 + first);
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int k = 0; k < 6; ++k) {
+        const VKMMathPoint& from = corners[(first + k) % 6];
+        const VKMMathPoint& to = corners[(first + k + 1) % 6];
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 20; ++i) {
+          const VKMMathPoint flat = Back(from + (to - from) * (i / 20.0));
+          points.push_back(on(flat.x, flat.y));
+        }
+        edges.Append(MakeSplineEdge(factory, points));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, BumpMesh()));
+      fit.SetCurves(edges, faces, codes, order);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      ASSERT_TRUE(face);
+      // The bump's area over the two triangles, integrated, is 5071.2.
+      EXPECT_NEAR(face->CalcArea(), 5071.2, 0.01 * 5071.2);
+      EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    }
+  }
+}
+
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
   for (const bool hasHiddenPoint : {false, true}) {
     SCOPED_TRACE(hasHiddenPoint);

@@ -31,6 +31,9 @@ VKMMathPoint EndPoint(const std::vector<GuideCurve>& curves, int end) {
 }
 
 /// For each end the one that it meets. The nearest pairs join first, and only the last one closes.
+/// Ends that meet within the curves' tolerance count alike, and among them the end of a curve and
+/// the start of the next one in the order given join first: where a loop passes a point twice, as
+/// round two regions that touch at a corner, four ends meet there and only that order tells how.
 std::vector<int> PairEnds(const std::vector<GuideCurve>& curves) {
   const int endCount = 2 * static_cast<int>(curves.size());
   std::vector<VKMMathPoint> points;
@@ -39,15 +42,26 @@ std::vector<int> PairEnds(const std::vector<GuideCurve>& curves) {
     points.push_back(EndPoint(curves, end));
     farEnd.push_back(end ^ 1);
   }
-  std::vector<std::tuple<double, int, int>> pairs;
-  for (int a = 0; a < endCount; ++a)
-    for (int b = a + 1; b < endCount; ++b)
-      pairs.emplace_back(points[a].SquareDistanceTo(points[b]), a, b);
+  const auto isGivenJunction = [&](int a, int b) {
+    const auto follows = [&](int exit, int entry) {
+      return exit % 2 == 1 && entry == (exit + 1) % endCount;
+    };
+    return follows(a, b) || follows(b, a);
+  };
+  std::vector<std::tuple<double, bool, int, int>> pairs;
+  for (int a = 0; a < endCount; ++a) {
+    for (int b = a + 1; b < endCount; ++b) {
+      const double tolerance = std::max(curves[a / 2].tolerance, curves[b / 2].tolerance);
+      double square = points[a].SquareDistanceTo(points[b]);
+      if (square <= tolerance * tolerance) square = 0;
+      pairs.emplace_back(square, !isGivenJunction(a, b), a, b);
+    }
+  }
   std::ranges::sort(pairs);
 
   constexpr int kFree = -1;
   std::vector<int> partner(endCount, kFree);
-  for (const auto& [distance, a, b] : pairs) {
+  for (const auto& [distance, isOther, a, b] : pairs) {
     if (partner[a] != kFree || partner[b] != kFree || farEnd[a] == b) continue;
     partner[a] = b;
     partner[b] = a;
