@@ -12,11 +12,29 @@
 /// Every connected piece is wound consistently, as the store orients it from its lowest triangle.
 /// A closed piece then faces out of the matter that it bounds: outwards, into a cavity when it lies
 /// inside another closed piece, outwards again on an island in that cavity. Its side is told by its
-/// signed volume, and the nesting by the winding number of a point of the piece about the others.
+/// signed volume, and the nesting by the winding number about the others of the first of its
+/// points, largest triangles first, that lies on none of them.
 /// A closed piece without volume, and an open piece, keep the store's orientation. Nothing here
 /// depends on the stored winding of a triangle other than the lowest of each piece, on the order
 /// of the faces apart from that, on the start corner of a triangle or on the pose.
 namespace vkm {
+
+/// One closed connected piece of an oriented store, read in the store's orientation.
+struct Shell {
+  const TriangleStore* store;
+  std::span<const int> triangles;
+};
+
+/// Where a shell lies among others, and whether it is to be turned to face out of its matter.
+struct ShellPlacement {
+  int depth = 0;       // how many of the shells hold it
+  int enclosing = -1;  // the innermost of them, numbered from 0; -1 for none
+  bool turns = false;  // false too for a shell without volume
+};
+
+/// Shells that touch, or whose first sample lies on another, are told apart by their other points;
+/// two that cross hold neither. The shells may come from different stores.
+VKM_EXPORT std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells);
 
 /// The valid triangles whose stored winding is to be reversed, in increasing order. Nothing when
 /// the mesh has no valid triangle or cannot be oriented, as a Moebius band cannot.
