@@ -324,9 +324,6 @@ TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
   };
   for (const auto& c : cases) {
     for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, kSkewMotion))) {
-      // The fallback works in floats, and snaps to the model's resolution, which is no length at
-      // the scale of 1e-3.
-      if (c.isFallback && variant.scale < 1) continue;
       SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
       const ScopedFactory factory;
       VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
@@ -334,7 +331,11 @@ TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
       for (const int mode : {0, 1}) {
         VKMCldTopSplitOper oper(factory);
         oper.SetEvaluationMode(mode);
-        ASSERT_EQ(oper.Run(mesh, tool), S_OK);
+        const HRESULT status = oper.Run(mesh, tool);
+        // The fallback snaps its cuts to the model's resolution, which is no length at the scale
+        // of 1e-3: there it must refuse rather than give pieces cut elsewhere.
+        if (c.isFallback && variant.scale < 1 && status == E_FAIL) continue;
+        ASSERT_EQ(status, S_OK);
         ASSERT_TRUE(oper.GetResult());
         double area = 0;
         for (const VKMCldPolygon* piece : oper.GetResult()->GetMeshes())
