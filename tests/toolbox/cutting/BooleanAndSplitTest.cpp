@@ -98,7 +98,8 @@ TEST(MeshBoolean, EveryCopyOfASolidGivesTheSameBodies) {
         secondBody.MakeFace(secondMesh);
         ASSERT_TRUE(VKMRef<VKMPolyBody>::Adopt(
             VKMCldTopBooleanOper().Run(&firstBody, &secondBody, c.keepFirst, c.keepSecond)));
-        EXPECT_NEAR(std::abs(Volume(Moved(ArraysOf(*firstMesh), back))), volume, 1e-6 * volume);
+        const double sign = c.keepFirst && c.keepSecond ? 1 : -1;
+        EXPECT_NEAR(Volume(Moved(ArraysOf(*firstMesh), back)), sign * volume, 1e-6 * volume);
       }
     }
   }
