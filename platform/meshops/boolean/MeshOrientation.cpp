@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <utility>
 
 #include "platform/math/BoxTree.h"
 #include "platform/math/VKMMathBox.h"
@@ -157,23 +158,35 @@ std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
   return placements;
 }
 
-std::optional<std::vector<int>> OutwardTurns(const TriangleStore& store) {
-  if (store.ValidTriangleCount() == 0 || !store.IsOriented()) return std::nullopt;
-  std::vector<std::vector<int>> closed;
-  for (std::vector<int>& piece : store.ConnectedPieces()) {
-    if (IsClosedPiece(store, piece)) closed.push_back(std::move(piece));
+std::vector<std::optional<std::vector<bool>>> InwardTriangles(
+    std::span<const TriangleStore* const> stores) {
+  std::vector<std::optional<std::vector<bool>>> inwards(stores.size());
+  std::vector<std::pair<std::size_t, std::vector<int>>> closed;  // the store, the piece
+  for (std::size_t store = 0; store < stores.size(); ++store) {
+    if (stores[store]->ValidTriangleCount() == 0 || !stores[store]->IsOriented()) continue;
+    inwards[store].emplace(stores[store]->MaxTriangleNumber() + 1);
+    for (std::vector<int>& piece : stores[store]->ConnectedPieces()) {
+      if (IsClosedPiece(*stores[store], piece)) closed.emplace_back(store, std::move(piece));
+    }
   }
   std::vector<Shell> shells;
-  for (const std::vector<int>& piece : closed) shells.push_back({&store, piece});
+  for (const auto& [store, piece] : closed) shells.push_back({stores[store], piece});
   const std::vector<ShellPlacement> placements = PlaceShells(shells);
-  std::vector<bool> turnsPiece(store.MaxTriangleNumber() + 1);
   for (std::size_t shell = 0; shell < shells.size(); ++shell) {
     if (!placements[shell].turns) continue;
-    for (const int triangle : closed[shell]) turnsPiece[triangle] = true;
+    std::vector<bool>& isInwards = *inwards[closed[shell].first];
+    for (const int triangle : closed[shell].second) isInwards[triangle] = true;
   }
+  return inwards;
+}
+
+std::optional<std::vector<int>> OutwardTurns(const TriangleStore& store) {
+  const TriangleStore* const stores[] = {&store};
+  const std::optional<std::vector<bool>> isInwards = InwardTriangles(stores).front();
+  if (!isInwards) return std::nullopt;
   std::vector<int> turns;
   for (const int triangle : store.Triangles()) {
-    if (turnsPiece[triangle] == store.OrientationFlag(triangle)) turns.push_back(triangle);
+    if ((*isInwards)[triangle] == store.OrientationFlag(triangle)) turns.push_back(triangle);
   }
   return turns;
 }

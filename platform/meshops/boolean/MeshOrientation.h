@@ -36,6 +36,13 @@ struct ShellPlacement {
 /// two that cross hold neither. The shells may come from different stores.
 VKM_EXPORT std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells);
 
+/// For each store, whether each triangle, by its number, faces into the matter in the store's
+/// orientation; the closed pieces of all the stores nest together, as the meshes of one body do.
+/// Nothing for a store that has no valid triangle or cannot be oriented, whose pieces then hold
+/// no other.
+VKM_EXPORT std::vector<std::optional<std::vector<bool>>> InwardTriangles(
+    std::span<const TriangleStore* const> stores);
+
 /// The valid triangles whose stored winding is to be reversed, in increasing order. Nothing when
 /// the mesh has no valid triangle or cannot be oriented, as a Moebius band cannot.
 VKM_EXPORT std::optional<std::vector<int>> OutwardTurns(const TriangleStore& store);
