@@ -101,25 +101,36 @@ HRESULT SplitByTrim(VKMGeoFactory& factory, const VKMCldPolygon& mesh, const VKM
   if (!vkm::OrientOutwards(orientedTool->Store())) return E_FAIL;
   const auto lines = vkm::IntersectionLines(*copy, *toolMesh, VKMPolyBooleanOper::Intersection);
   if (!lines) return E_FAIL;
-  if (lines->empty()) return S_OK;
 
-  VKMPolyTrimOper trim(copy, &factory.GetTolerance());
-  if (trim.AddTrimPoints(lines->data(), static_cast<int>(lines->size())) != 0) return E_FAIL;
-  if (trim.Run() != 0) return E_FAIL;
-  int count = 0;
-  VKMIPolyMesh** pieces = nullptr;
-  trim.GetComponents(count, pieces);
+  std::vector<VKMRef<VKMIPolyMesh>> uncut;
+  std::optional<VKMPolyTrimOper> trim;  // which owns the pieces of a cut
+  std::vector<VKMIPolyMesh*> pieces;
+  if (lines->empty()) {
+    // An open tool that misses the mesh has no sides there; a closed one holds each piece or not.
+    if (!orientedTool->Store().IsClosed()) return S_OK;
+    for (const std::vector<int>& piece : copy->Store().ConnectedPieces()) {
+      pieces.push_back(uncut.emplace_back(vkm::ExtractMesh(*copy, piece)).Get());
+    }
+  } else {
+    trim.emplace(copy, &factory.GetTolerance());
+    if (trim->AddTrimPoints(lines->data(), static_cast<int>(lines->size())) != 0) return E_FAIL;
+    if (trim->Run() != 0) return E_FAIL;
+    int count = 0;
+    VKMIPolyMesh** components = nullptr;
+    trim->GetComponents(count, components);
+    pieces.assign(components, components + count);
+  }
 
   vkm::ScopedGeometry body(&factory, factory.CreateCldBody());
   if (!body) return E_FAIL;
   const double onTool = factory.GetTolerance().GetResolution();
   const int keptSide = keepsBehind ? -1 : 1;
-  for (int piece = 0; piece < count; ++piece) {
-    const PieceReading reading = ReadPiece(pieces[piece]->Store(), orientedTool->Store(), onTool);
+  for (VKMIPolyMesh* const piece : pieces) {
+    const PieceReading reading = ReadPiece(piece->Store(), orientedTool->Store(), onTool);
     if (reading.side != keptSide) continue;
     if (!(reading.displacedArea <= kCutAreaPrecision * reading.area)) return E_FAIL;
     VKMCldPolygon* cell = VKMCldPolygonServices::CreatePolygonFromPolyMesh(
-        VKMGeoFactoryProtected::GetFactoryProtectedInterface(&factory), pieces[piece], body.Get());
+        VKMGeoFactoryProtected::GetFactoryProtectedInterface(&factory), piece, body.Get());
     if (!body->AddCell(cell)) return E_FAIL;
   }
   result = body.Keep();

@@ -301,6 +301,35 @@ TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   EXPECT_EQ(oper.GetResult(), nullptr);
 }
 
+/// A mesh that the boolean refuses, as a band without sides, and that the closed tool does not
+/// cut, lies wholly on one side of it.
+TEST(MeshSplit, AnUncutMeshThatTheBooleanRefusesKeepsItsSide) {
+  const ScopedFactory factory;
+  const IndexedMesh box = Moved(BoxMesh({0, 0, -3}, {10, 10, 3}), kSkewMotion);
+  const IndexedMesh band = Moved(MoebiusMesh(2, 1), VKMMathVector(5, 5, 0));
+  const IndexedMesh outside = Moved(band, VKMMathVector(20, 0, 0));
+  const double area = Area(band);
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double front, behind;
+  } cases[] = {{"inside", band, 0, area},
+               {"outside", outside, area, 0},
+               {"both", Joined(band, outside), area, area}};
+  for (const auto& c : cases) {
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+      VKMCldTopSplitOper oper(factory);
+      oper.SetEvaluationMode(mode);
+      ASSERT_EQ(oper.Run(MakeMesh(factory, Moved(c.mesh, kSkewMotion)), MakeMesh(factory, box)),
+                S_OK);
+      const VKMCldBody* result = oper.GetResult();
+      EXPECT_NEAR(result ? Area(ArraysOf(*result)) : 0.0, mode == 0 ? c.front : c.behind,
+                  1e-6 * area);
+    }
+  }
+}
+
 /// Each piece takes its side from the tool, whatever the zones of the mesh, which of them the tool
 /// reaches, and how either mesh is wound, numbered or placed.
 TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
