@@ -176,8 +176,9 @@ public:
   /// of the matter: outwards, into a cavity, outwards again on an island in it, whatever mesh of
   /// the body holds each, and as the boolean orients its operands; shells that touch are told apart
   /// by their other points, and two that cross hold neither. The others are unchanged and come
-  /// first; each closed piece comes right before those directly inside it. False for null or a
-  /// body without meshes. Prints a line feed on standard output.
+  /// first; each closed piece comes right before those directly inside it, and the pieces of one
+  /// level come in the order of the earliest piece that each is or holds. False for null or a body
+  /// without meshes. Prints a line feed on standard output.
   static bool OutwardsOrientation(VKMCldBody* body, VKMCldBody*& oriented);
 
   // Searches

@@ -1,7 +1,10 @@
 // Turns closed meshes so that they face out of the matter that they bound.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -31,20 +34,41 @@ struct ClosedPiece {
   std::vector<int> triangles;
 };
 
-/// Each piece right before those directly inside it, the outermost and the pieces inside one
-/// piece in the order given.
+/// Each piece right before those directly inside it. Pieces at one level go by the earliest piece
+/// that each holds or is, so that a piece met after those it holds takes the place of the first.
 std::vector<int> NestingOrder(std::span<const vkm::ShellPlacement> placements) {
-  std::vector<std::vector<int>> inner(placements.size() + 1);
-  for (int shell = 0; shell < std::ssize(placements); ++shell) {
+  const int count = static_cast<int>(placements.size());
+  std::vector<int> byDepth(count);
+  std::iota(byDepth.begin(), byDepth.end(), 0);
+  std::ranges::stable_sort(byDepth, std::greater(),
+                           [&](int shell) { return placements[shell].depth; });
+  std::vector<int> earliest(count);
+  std::iota(earliest.begin(), earliest.end(), 0);
+  for (const int shell : byDepth) {
+    const int enclosing = placements[shell].enclosing;
+    if (enclosing >= 0) earliest[enclosing] = std::min(earliest[enclosing], earliest[shell]);
+  }
+  std::vector<std::vector<int>> inner(count + 1);
+  for (int shell = 0; shell < count; ++shell) {
     inner[placements[shell].enclosing + 1].push_back(shell);
   }
+  for (std::vector<int>& level : inner) {
+    std::ranges::stable_sort(level, std::less(), [&](int shell) { return earliest[shell]; });
+  }
   std::vector<int> order;
+  std::vector<bool> isPlaced(count);
   std::vector<int> pending(inner[0].rbegin(), inner[0].rend());
   while (!pending.empty()) {
     const int shell = pending.back();
     pending.pop_back();
+    if (isPlaced[shell]) continue;
+    isPlaced[shell] = true;
     order.push_back(shell);
     pending.insert(pending.end(), inner[shell + 1].rbegin(), inner[shell + 1].rend());
+  }
+  // Shells that cross can hold each other round a ring that no outermost one reaches.
+  for (int shell = 0; shell < count; ++shell) {
+    if (!isPlaced[shell]) order.push_back(shell);
   }
   return order;
 }

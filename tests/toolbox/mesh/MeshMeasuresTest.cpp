@@ -146,6 +146,20 @@ TEST_F(MeshMeasures, ShellsOfSeveralMeshesNestInEveryCopy) {
   }
 }
 
+/// A shell met after one that it holds takes that one's place, and the held one follows it.
+TEST_F(MeshMeasures, ShellsComeInTheOrderOfTheirNesting) {
+  VKMCldBody* body = MakeMeshBody(factory, Cube(1, 1.5));  // inside the last
+  AddMesh(body, Cube(2, 20));
+  AddMesh(body, Cube(4, 2));
+  VKMCldBody* oriented = nullptr;
+  ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
+  std::vector<long> areas;
+  for (const VKMCldPolygon* mesh : oriented->GetMeshes()) {
+    areas.push_back(std::lround(Area(ArraysOf(*mesh))));
+  }
+  EXPECT_EQ(areas, (std::vector<long>{96, 6, 24}));
+}
+
 TEST_F(MeshMeasures, OneMeshIsTurnedOutwardsOnlyWhenClosed) {
   VKMCldPolygon* mesh = MakeMesh(factory, TurnedOver(Cube(2)));
   mesh->SetActiveAt(1, false);
