@@ -193,12 +193,24 @@ TEST(MeshBoolean, AKeptSecondOperandCountsAsFacingOutwards) {
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
   const ScopedFactory factory;
   VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
-  const std::vector<VKMCldBody*> others = {nullptr, MakeCloudBody(factory),
+  VKMCldBody* twoMeshes = MakeMeshBody(factory, BoxMesh({0, 0, 0}, {3, 3, 3}));
+  AddMesh(twoMeshes, BoxMesh({5, 5, 5}, {6, 6, 6}));
+  IndexedMesh notFinite = BoxMesh({0, 0, 0}, {3, 3, 3});
+  notFinite.points[0].x = NAN;
+  // Two triangles back to back: closed, without volume.
+  const IndexedMesh flat = {{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 1}}};
+  const std::vector<VKMCldBody*> others = {nullptr,
+                                           MakeCloudBody(factory),
                                            MakeMeshBody(factory, GridMesh(4, 4)),
-                                           MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6}))};
+                                           MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6})),
+                                           twoMeshes,
+                                           MakeMeshBody(factory, notFinite),
+                                           MakeMeshBody(factory, flat)};
   const int objects = CountObjects(factory);
-  for (VKMCldBody* other : others)
+  for (VKMCldBody* other : others) {
     EXPECT_EQ(VKMCldTopBooleanOper().Run(cube, other, 0, 0), nullptr);
+    EXPECT_EQ(VKMCldTopBooleanOper().RunNew(other, cube, 0, 0), nullptr);
+  }
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
