@@ -12,8 +12,8 @@
 /// Every connected piece is wound consistently, as the store orients it from its lowest triangle.
 /// A closed piece then faces out of the matter that it bounds: outwards, into a cavity when it lies
 /// inside another closed piece, outwards again on an island in that cavity. Its side is told by its
-/// signed volume, and the nesting by the winding number about the others of the first of its
-/// points, largest triangles first, that lies on none of them.
+/// signed volume, and the nesting by the winding number about each other piece of the first of
+/// its triangles' centroids, largest triangles first, that lies off that piece: pieces may touch.
 /// A closed piece without volume, and an open piece, keep the store's orientation. Nothing here
 /// depends on the stored winding of a triangle other than the lowest of each piece, on the order
 /// of the faces apart from that, on the start corner of a triangle or on the pose.
@@ -32,8 +32,8 @@ struct ShellPlacement {
   bool turns = false;  // false too for a shell without volume
 };
 
-/// Shells that touch, or whose first sample lies on another, are told apart by their other points;
-/// two that cross hold neither. The shells may come from different stores.
+/// One shell holds another when a point of the other lies inside it and a point of it lies outside
+/// the other, so that two that cross hold neither. The shells may come from different stores.
 VKM_EXPORT std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells);
 
 /// For each store, whether each triangle, by its number, faces into the matter in the store's
