@@ -178,8 +178,12 @@ public:
   static bool OutwardsOrientation(VKMCldPolygon* mesh, unsigned char check);
 
   /// `oriented` becomes a new body of the connected pieces of the meshes. The closed ones face out
-  /// of the matter: outwards, into a cavity, outwards again on an island in it. The others are
-  /// unchanged. False for null or a body without meshes. Writes a line feed to `VKMHWBOutput`.
+  /// of the matter: outwards, into a cavity, outwards again on an island in it, whatever mesh of
+  /// the body holds each, and as the boolean orients its operands; shells that touch are told apart
+  /// by their other points, and two that cross hold neither. The others are unchanged and come
+  /// first; each closed piece comes right before those directly inside it, and the pieces of one
+  /// level come in the order of the earliest piece that each is or holds. False for null or a body
+  /// without meshes. Writes a line feed to `VKMHWBOutput`.
   static bool OutwardsOrientation(VKMCldBody* body, VKMCldBody*& oriented);
 
   // Searches

@@ -25,7 +25,9 @@ public:
   void SetEvaluationMode(int mode) { _mode = mode; }
 
   /// Forgets the previous result. S_OK without a result when nothing is kept, or when an open tool
-  /// misses the mesh.
+  /// misses the mesh. E_FAIL when neither route can cut, when the tool cannot be oriented, and when
+  /// the fallback would keep a piece whose cuts it moved off the tool by more than 1e-4 of the
+  /// piece's area, as it does where the factory's resolution is coarse for the mesh.
   HRESULT Run(VKMCldPolygon* mesh, VKMCldPolygon* tool);
 
   /// A body of meshes, which is the caller's, or null.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/poly/IndexedMesh.h"
@@ -39,5 +40,10 @@ namespace vkm {
 
 /// A new mesh, in which point i of the arrays is vertex i + 1. Null when an index is out of range.
 VKM_EXPORT VKMRef<VKMIPolyMesh> MakePolyMesh(const IndexedMesh& arrays = {});
+
+/// A new mesh of some triangles of a mesh, in that order, with the vertices that they use in the
+/// order in which they first use them.
+VKM_EXPORT VKMRef<VKMIPolyMesh> ExtractMesh(const VKMIPolyMesh& mesh,
+                                            std::span<const int> triangles);
 
 }  // namespace vkm

@@ -1,7 +1,10 @@
 // Turns closed meshes so that they face out of the matter that they bound.
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
+#include <functional>
+#include <numeric>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -9,14 +12,11 @@
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
-#include "platform/poly/VKMPolyExactArithmetic.h"
-#include "platform/poly/VKMPolyPointInPolyhedronOper.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "toolbox/mesh/MassProperties.h"
 #include "toolbox/mesh/MeshPieces.h"
 
 namespace {
-
-constexpr int kExactMode = 2;
 
 vkm::MassProperties MeasureFromOutside(const VKMCldPolygon& mesh, bool onlyActive) {
   const VKMMathBox box = mesh.GetBoundingBox();
@@ -27,101 +27,52 @@ vkm::MassProperties MeasureFromOutside(const VKMCldPolygon& mesh, bool onlyActiv
 /// have no volume to tell its sides by.
 double SignedVolume(const VKMCldPolygon& mesh) { return MeasureFromOutside(mesh, false).volume; }
 
-/// The same for a mesh that is one closed connected piece.
-double SignedPieceVolume(const VKMCldPolygon& piece) {
-  const VKMMathBox box = piece.GetBoundingBox();
-  return vkm::ClosedPieceVolume(piece, box.GetHigh() + box.GetDiagonal());
-}
-
-/// Judged by the first corner of `piece` that is not on the shell, since pieces may touch.
-bool LiesOutside(const VKMCldPolygon& piece, const VKMCldPolygon& shell) {
-  using Test = VKMPolyPointInPolyhedronOper;
-  const VKMPolyExactArithmetic exact(kExactMode);
-  const VKMRef<VKMIPolyMesh> view = shell.GetPolyMesh();
-  for (int triangle = 1; triangle <= piece.GetTriangleCount(); ++triangle) {
-    for (const VKMMathPoint& corner : piece.GetCornerPoints(triangle)) {
-      const Test::Side side = Test(exact).IsInside(*view, corner);
-      if (side != Test::kOnSurface) return side == Test::kOutside;
-    }
-  }
-  return false;
-}
-
-/// A closed piece and those that lie directly inside it.
-struct VKMCldNestingNode {
-  VKMCldPolygon* mesh;
-  VKMMathBox box;
-  bool facesInwards;
-  std::vector<VKMCldNestingNode*> inner;
+/// A closed piece of the body, with the store that its side is read in: the mesh's own when the
+/// piece is the whole mesh, whose neighbours are then known already.
+struct ClosedPiece {
+  VKMCldPolygon* piece;
+  const vkm::TriangleStore* store;
+  std::vector<int> triangles;
 };
 
-enum class Nesting { Disjoint, Inside, Around };
-
-/// How `first` lies to `second`. Two pieces that each start inside the other count as disjoint.
-Nesting NestingOf(const VKMCldNestingNode& first, const VKMCldNestingNode& second) {
-  if (!first.box.IsIntersecting(second.box)) return Nesting::Disjoint;
-  const bool isFirstOut = LiesOutside(*first.mesh, *second.mesh);
-  const bool isSecondOut = LiesOutside(*second.mesh, *first.mesh);
-  if (isFirstOut == isSecondOut) return Nesting::Disjoint;
-  return isFirstOut ? Nesting::Around : Nesting::Inside;
+/// Each piece right before those directly inside it. Pieces at one level go by the earliest piece
+/// that each holds or is, so that a piece met after those it holds takes the place of the first.
+std::vector<int> NestingOrder(std::span<const vkm::ShellPlacement> placements) {
+  const int count = static_cast<int>(placements.size());
+  std::vector<int> byDepth(count);
+  std::iota(byDepth.begin(), byDepth.end(), 0);
+  std::ranges::stable_sort(byDepth, std::greater(),
+                           [&](int shell) { return placements[shell].depth; });
+  std::vector<int> earliest(count);
+  std::iota(earliest.begin(), earliest.end(), 0);
+  for (const int shell : byDepth) {
+    const int enclosing = placements[shell].enclosing;
+    if (enclosing >= 0) earliest[enclosing] = std::min(earliest[enclosing], earliest[shell]);
+  }
+  std::vector<std::vector<int>> inner(count + 1);
+  for (int shell = 0; shell < count; ++shell) {
+    inner[placements[shell].enclosing + 1].push_back(shell);
+  }
+  for (std::vector<int>& level : inner) {
+    std::ranges::stable_sort(level, std::less(), [&](int shell) { return earliest[shell]; });
+  }
+  std::vector<int> order;
+  std::vector<bool> isPlaced(count);
+  std::vector<int> pending(inner[0].rbegin(), inner[0].rend());
+  while (!pending.empty()) {
+    const int shell = pending.back();
+    pending.pop_back();
+    if (isPlaced[shell]) continue;
+    isPlaced[shell] = true;
+    order.push_back(shell);
+    pending.insert(pending.end(), inner[shell + 1].rbegin(), inner[shell + 1].rend());
+  }
+  // Shells that cross can hold each other round a ring that no outermost one reaches.
+  for (int shell = 0; shell < count; ++shell) {
+    if (!isPlaced[shell]) order.push_back(shell);
+  }
+  return order;
 }
-
-/// Which piece lies inside which. Nothing here recurses: a scan can have very many pieces.
-class NestingTree {
-public:
-  void Insert(VKMCldPolygon& piece, bool facesInwards) {
-    VKMCldNestingNode& node =
-        _nodes.emplace_back(&piece, piece.GetBoundingBox(), facesInwards, Level());
-    Level* level = &_outermost;
-    for (std::size_t rank = 0; rank < level->size();) {
-      switch (NestingOf(node, *(*level)[rank])) {
-        case Nesting::Disjoint:
-          ++rank;
-          break;
-        case Nesting::Inside:
-          level = &(*level)[std::exchange(rank, 0)]->inner;
-          break;
-        case Nesting::Around:
-          return Enclose(node, *level, rank);
-      }
-    }
-    level->push_back(&node);
-  }
-
-  /// Calls `visit(mesh, facesInwards, isCavity)` for each piece, right before those inside it.
-  template <class Visit>
-  void ForEach(const Visit& visit) const {
-    std::vector<std::pair<const VKMCldNestingNode*, bool>> pending;
-    const auto push = [&](const Level& level, bool isCavity) {
-      for (auto node = level.rbegin(); node != level.rend(); ++node) {
-        pending.emplace_back(*node, isCavity);
-      }
-    };
-    push(_outermost, false);
-    while (!pending.empty()) {
-      const auto [node, isCavity] = pending.back();
-      pending.pop_back();
-      visit(*node->mesh, node->facesInwards, isCavity);
-      push(node->inner, !isCavity);
-    }
-  }
-
-private:
-  using Level = std::vector<VKMCldNestingNode*>;
-
-  /// `node` takes the place of the piece at `rank`, and takes in the later ones that it meets too.
-  static void Enclose(VKMCldNestingNode& node, Level& level, std::size_t rank) {
-    const Level later(level.begin() + rank + 1, level.end());
-    level.resize(rank + 1);
-    node.inner.push_back(std::exchange(level[rank], &node));
-    for (VKMCldNestingNode* sibling : later) {
-      (NestingOf(*sibling, node) == Nesting::Disjoint ? level : node.inner).push_back(sibling);
-    }
-  }
-
-  std::deque<VKMCldNestingNode> _nodes;
-  Level _outermost;
-};
 
 }  // namespace
 
@@ -147,7 +98,7 @@ bool VKMCldPolygonServices::OutwardsOrientation(VKMCldBody* body, VKMCldBody*& o
   if (!result) return false;
   VKMHWBOutput::GetOut() << '\n';
 
-  NestingTree tree;
+  std::vector<ClosedPiece> closed;
   for (const VKMCldPolygon* mesh : meshes) {
     const vkm::MeshPieces pieces = vkm::PiecesOf(*mesh);
     for (const std::vector<int>& triangles : pieces.pieces) {
@@ -155,15 +106,19 @@ bool VKMCldPolygonServices::OutwardsOrientation(VKMCldBody* body, VKMCldBody*& o
       if (!piece) continue;
       const VKMCldPolygon& judged = pieces.isWholeMesh ? *mesh : *piece;
       if (judged.IsClosed() && judged.IsOriented()) {
-        tree.Insert(*piece, SignedPieceVolume(judged) > 0);
+        closed.push_back({piece, &judged.GetTriangleStore(),
+                          pieces.isWholeMesh ? triangles : piece->GetTriangleStore().Triangles()});
       } else {
         result->AddCell(piece);
       }
     }
   }
-  tree.ForEach([&](VKMCldPolygon& piece, bool facesInwards, bool isCavity) {
-    if (facesInwards != isCavity) piece.ReverseAllTriangles();
-    result->AddCell(&piece);
-  });
+  std::vector<vkm::Shell> shells;
+  for (const ClosedPiece& piece : closed) shells.push_back({piece.store, piece.triangles});
+  const std::vector<vkm::ShellPlacement> placements = vkm::PlaceShells(shells);
+  for (const int shell : NestingOrder(placements)) {
+    if (placements[shell].turns) closed[shell].piece->ReverseAllTriangles();
+    result->AddCell(closed[shell].piece);
+  }
   return true;
 }

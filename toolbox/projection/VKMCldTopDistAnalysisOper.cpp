@@ -167,11 +167,14 @@ private:
   /// Whether the projector's normal at the hit is to be read backwards, and whether it is to be
   /// read at all.
   std::optional<bool> IsHitNormalInwards();
+  /// Reads the orientation of the meshes of the target body that holds the mesh, or of the mesh
+  /// alone when no target body holds it.
+  void OrientTargetOf(const VKMCldPolygon& mesh);
 
   const VKMCldTopDistAnalysisOper& _settings;
   VKMCldProjectionOper& _projector;
   /// For each target mesh met, and each triangle, whether its normal in the store's orientation
-  /// points into the matter; nothing for a mesh that cannot be oriented.
+  /// points into the matter of its body; nothing for a mesh that cannot be oriented.
   std::map<const VKMCldUniCell*, std::optional<std::vector<bool>>> _inwards;
   vkm::ScopedGeometry<VKMCldBody> _result;
   Tally _tally;
@@ -264,21 +267,29 @@ std::optional<bool> VKMCldTopDistAnalysisOper::Measurement::IsHitNormalInwards()
   VKMCldUniCell* cell = nullptr;
   _projector.GetInfos(nullptr, &triangle, &cell, nullptr);
   if (!cell || !cell->IsATypeOf(VKMCldPolygon::kType)) return false;
-  auto [entry, isNew] = _inwards.try_emplace(cell);
-  if (isNew) {
-    const vkm::TriangleStore& store = static_cast<const VKMCldPolygon*>(cell)->GetTriangleStore();
-    if (const std::optional<std::vector<int>> turns = vkm::OutwardTurns(store)) {
-      std::vector<bool> isInwards(store.MaxTriangleNumber() + 1);
-      for (const int turned : *turns) isInwards[turned] = true;
-      for (const int number : store.Triangles()) {
-        if (!store.OrientationFlag(number)) isInwards[number] = !isInwards[number];
-      }
-      entry->second = std::move(isInwards);
-    }
+  if (!_inwards.contains(cell)) OrientTargetOf(*static_cast<const VKMCldPolygon*>(cell));
+  const std::optional<std::vector<bool>>& isInwards = _inwards.at(cell);
+  if (!isInwards) return std::nullopt;
+  return triangle >= 0 && triangle < std::ssize(*isInwards) && (*isInwards)[triangle];
+}
+
+void VKMCldTopDistAnalysisOper::Measurement::OrientTargetOf(const VKMCldPolygon& mesh) {
+  // The meshes of one target body bound one solid: a cavity may be a mesh of its own.
+  std::vector<const VKMCldPolygon*> meshes = {&mesh};
+  for (VKMGeometry* const target : _settings._targets) {
+    auto* const body = dynamic_cast<VKMCldBody*>(target);
+    if (!body) continue;
+    const std::vector<VKMCldPolygon*> ofBody = body->GetMeshes();
+    if (std::ranges::find(ofBody, &mesh) == ofBody.end()) continue;
+    meshes.assign(ofBody.begin(), ofBody.end());
+    break;
   }
-  if (!entry->second) return std::nullopt;
-  const std::vector<bool>& isInwards = *entry->second;
-  return triangle >= 0 && triangle < std::ssize(isInwards) && isInwards[triangle];
+  std::vector<const vkm::TriangleStore*> stores;
+  for (const VKMCldPolygon* const each : meshes) stores.push_back(&each->GetTriangleStore());
+  std::vector<std::optional<std::vector<bool>>> inwards = vkm::InwardTriangles(stores);
+  for (std::size_t each = 0; each < meshes.size(); ++each) {
+    _inwards.insert_or_assign(meshes[each], std::move(inwards[each]));
+  }
 }
 
 VKMCldBody* VKMCldTopDistAnalysisOper::Measurement::Finish(VKMCldDistAnalysisRes& statistics) {

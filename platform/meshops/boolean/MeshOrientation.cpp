@@ -1,8 +1,13 @@
 #include "platform/meshops/boolean/MeshOrientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "platform/math/BoxTree.h"
 #include "platform/math/VKMMathBox.h"
@@ -10,12 +15,18 @@
 namespace vkm {
 namespace {
 
-/// A closed piece, in the store's orientation.
-struct ClosedPiece {
-  std::vector<int> triangles;
-  double volume = 0;  // six times, positive when the piece faces outwards
+/// At most so many points of a shell are tried to tell on which side of another it lies, in case
+/// its first ones lie on the other's surface.
+constexpr int kMaxSideSamples = 32;
+/// A point lies on a shell within this part of the diagonal of the shell's box.
+constexpr double kOnShell = 1e-9;
+
+/// A shell as its oriented triangles give it.
+struct MeasuredShell {
+  double volume = 0;  // six times, positive when the shell faces outwards
   VKMMathBox box;
-  VKMMathPoint sample;  // the centroid of its largest triangle, off every other piece as a rule
+  /// The centroids of its triangles, largest first, up to `kMaxSideSamples` of them.
+  std::vector<VKMMathPoint> samples;
 };
 
 bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece) {
@@ -23,37 +34,46 @@ bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece) {
       piece, [&](int triangle) { return std::ranges::count(store.Neighbours(triangle), 0) != 0; });
 }
 
-ClosedPiece MeasureClosedPiece(const TriangleStore& store, std::vector<int> triangles) {
-  ClosedPiece piece;
-  const VKMMathPoint origin = store.CornerPositions(triangles.front())[0];
-  double largest = -1;
-  for (const int triangle : triangles) {
-    const TriangleCorners corners = store.OrientedCorners(triangle);
-    const VKMMathPoint a = store.Vertices().VertexPosition(corners[0]);
-    const VKMMathPoint b = store.Vertices().VertexPosition(corners[1]);
-    const VKMMathPoint c = store.Vertices().VertexPosition(corners[2]);
-    piece.volume += Dot(a - origin, Cross(b - origin, c - origin));
-    for (const VKMMathPoint& corner : {a, b, c}) piece.box.AddInside(corner);
-    const double area = Cross(b - a, c - a).SquareNorm();
-    if (area > largest) {
-      largest = area;
-      piece.sample = Lerp(Lerp(a, b, 0.5), c, 1.0 / 3);
-    }
-  }
-  piece.triangles = std::move(triangles);
-  return piece;
+std::array<VKMMathPoint, 3> OrientedPositions(const TriangleStore& store, int triangle) {
+  const TriangleCorners corners = store.OrientedCorners(triangle);
+  return {store.Vertices().VertexPosition(corners[0]), store.Vertices().VertexPosition(corners[1]),
+          store.Vertices().VertexPosition(corners[2])};
 }
 
-/// The solid angle of the piece seen from the point, over 4 pi (Van Oosterom and Strackee, 1983):
-/// about +-1 inside a closed piece, 0 outside.
-double WindingNumber(const TriangleStore& store, const ClosedPiece& piece,
-                     const VKMMathPoint& point) {
+MeasuredShell Measure(const Shell& shell) {
+  MeasuredShell measured;
+  struct Sample {
+    double area;
+    VKMMathPoint centroid;
+  };
+  std::vector<Sample> samples;
+  const VKMMathPoint origin = shell.store->CornerPositions(shell.triangles.front())[0];
+  for (const int triangle : shell.triangles) {
+    const auto [a, b, c] = OrientedPositions(*shell.store, triangle);
+    measured.volume += Dot(a - origin, Cross(b - origin, c - origin));
+    for (const VKMMathPoint& corner : {a, b, c}) measured.box.AddInside(corner);
+    samples.push_back({Cross(b - a, c - a).SquareNorm(), Lerp(Lerp(a, b, 0.5), c, 1.0 / 3)});
+  }
+  // Ties go by position, so that the samples do not depend on the numbering.
+  const auto key = [](const Sample& sample) {
+    return std::tuple(-sample.area, sample.centroid.x, sample.centroid.y, sample.centroid.z);
+  };
+  const auto kept =
+      samples.begin() + std::min<std::ptrdiff_t>(kMaxSideSamples, std::ssize(samples));
+  std::ranges::partial_sort(samples, kept, std::less(), key);
+  for (auto sample = samples.begin(); sample != kept; ++sample) {
+    measured.samples.push_back(sample->centroid);
+  }
+  return measured;
+}
+
+/// The solid angle of the shell seen from the point, over 4 pi (Van Oosterom and Strackee, 1983):
+/// about +-1 inside a closed shell, 0 outside, +-0.5 on it.
+double WindingNumber(const Shell& shell, const VKMMathPoint& point) {
   double angle = 0;
-  for (const int triangle : piece.triangles) {
-    const TriangleCorners corners = store.OrientedCorners(triangle);
-    const VKMMathVector a = store.Vertices().VertexPosition(corners[0]) - point;
-    const VKMMathVector b = store.Vertices().VertexPosition(corners[1]) - point;
-    const VKMMathVector c = store.Vertices().VertexPosition(corners[2]) - point;
+  for (const int triangle : shell.triangles) {
+    const auto [pa, pb, pc] = OrientedPositions(*shell.store, triangle);
+    const VKMMathVector a = pa - point, b = pb - point, c = pc - point;
     const double la = a.Norm(), lb = b.Norm(), lc = c.Norm();
     const double numerator = Dot(a, Cross(b, c));
     const double denominator = la * lb * lc + Dot(a, b) * lc + Dot(b, c) * la + Dot(c, a) * lb;
@@ -62,31 +82,111 @@ double WindingNumber(const TriangleStore& store, const ClosedPiece& piece,
   return angle / (4 * std::numbers::pi);
 }
 
-bool Contains(const TriangleStore& store, const ClosedPiece& outer, const ClosedPiece& inner) {
-  if (&outer == &inner || !outer.box.IsContaining(inner.sample)) return false;
-  return std::abs(WindingNumber(store, outer, inner.sample)) > 0.5;
+/// Which shell each triangle of each store belongs to, from 0, or -1.
+class ShellOwners {
+public:
+  explicit ShellOwners(std::span<const Shell> shells) {
+    for (std::size_t shell = 0; shell < shells.size(); ++shell) {
+      std::vector<int>& owners = _owners[shells[shell].store];
+      owners.resize(shells[shell].store->MaxTriangleNumber() + 1, -1);
+      for (const int triangle : shells[shell].triangles) owners[triangle] = static_cast<int>(shell);
+    }
+  }
+
+  bool Owns(const Shell& shell, int index, int triangle) const {
+    const std::vector<int>& owners = _owners.at(shell.store);
+    return triangle >= 0 && triangle < std::ssize(owners) && owners[triangle] == index;
+  }
+
+private:
+  std::map<const TriangleStore*, std::vector<int>> _owners;
+};
+
+/// Whether `inner` starts inside `outer`, judged by its first sample that does not lie on
+/// `outer`: shells may touch, and on a shell the winding number is 0 or 1 by rounding. False when
+/// every sample lies on it.
+bool StartsInside(const Shell& outer, int outerIndex, const MeasuredShell& outerMeasure,
+                  const MeasuredShell& innerMeasure, const ShellOwners& owners) {
+  const double onShell = std::max(kOnShell * outerMeasure.box.GetDiagonal().Norm(),
+                                  std::numeric_limits<double>::min());
+  const auto isOuter = [&](int triangle) { return owners.Owns(outer, outerIndex, triangle); };
+  for (const VKMMathPoint& sample : innerMeasure.samples) {
+    if (!outerMeasure.box.IsContaining(sample)) return false;
+    if (outer.store->Tree().Nearest(sample, onShell, isOuter)) continue;
+    return std::abs(WindingNumber(outer, sample)) > 0.5;
+  }
+  return false;
 }
 
 }  // namespace
 
+std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
+  std::vector<MeasuredShell> measured;
+  for (const Shell& shell : shells) {
+    measured.push_back(shell.triangles.empty() ? MeasuredShell() : Measure(shell));
+  }
+  const ShellOwners owners(shells);
+  // One shell holds another when the other starts inside it and it does not start inside the
+  // other, so that two shells that cross hold neither.
+  const auto holds = [&](std::size_t outer, std::size_t inner) {
+    if (outer == inner || !measured[outer].box.IsIntersecting(measured[inner].box)) return false;
+    return StartsInside(shells[outer], static_cast<int>(outer), measured[outer], measured[inner],
+                        owners) &&
+           !StartsInside(shells[inner], static_cast<int>(inner), measured[inner], measured[outer],
+                         owners);
+  };
+  std::vector<std::vector<int>> holders(shells.size());
+  std::vector<ShellPlacement> placements(shells.size());
+  for (std::size_t inner = 0; inner < shells.size(); ++inner) {
+    for (std::size_t outer = 0; outer < shells.size(); ++outer) {
+      if (holds(outer, inner)) holders[inner].push_back(static_cast<int>(outer));
+    }
+    placements[inner].depth = static_cast<int>(holders[inner].size());
+  }
+  for (std::size_t shell = 0; shell < shells.size(); ++shell) {
+    ShellPlacement& placement = placements[shell];
+    for (const int holder : holders[shell]) {
+      if (placement.enclosing < 0 ||
+          placements[holder].depth > placements[placement.enclosing].depth) {
+        placement.enclosing = holder;
+      }
+    }
+    const double volume = measured[shell].volume;
+    if (!std::isfinite(volume) || volume == 0) continue;
+    placement.turns = (volume > 0) != (placement.depth % 2 == 0);
+  }
+  return placements;
+}
+
+std::vector<std::optional<std::vector<bool>>> InwardTriangles(
+    std::span<const TriangleStore* const> stores) {
+  std::vector<std::optional<std::vector<bool>>> inwards(stores.size());
+  std::vector<std::pair<std::size_t, std::vector<int>>> closed;  // the store, the piece
+  for (std::size_t store = 0; store < stores.size(); ++store) {
+    if (stores[store]->ValidTriangleCount() == 0 || !stores[store]->IsOriented()) continue;
+    inwards[store].emplace(stores[store]->MaxTriangleNumber() + 1);
+    for (std::vector<int>& piece : stores[store]->ConnectedPieces()) {
+      if (IsClosedPiece(*stores[store], piece)) closed.emplace_back(store, std::move(piece));
+    }
+  }
+  std::vector<Shell> shells;
+  for (const auto& [store, piece] : closed) shells.push_back({stores[store], piece});
+  const std::vector<ShellPlacement> placements = PlaceShells(shells);
+  for (std::size_t shell = 0; shell < shells.size(); ++shell) {
+    if (!placements[shell].turns) continue;
+    std::vector<bool>& isInwards = *inwards[closed[shell].first];
+    for (const int triangle : closed[shell].second) isInwards[triangle] = true;
+  }
+  return inwards;
+}
+
 std::optional<std::vector<int>> OutwardTurns(const TriangleStore& store) {
-  if (store.ValidTriangleCount() == 0 || !store.IsOriented()) return std::nullopt;
-  std::vector<bool> turnsPiece(store.MaxTriangleNumber() + 1);
-  std::vector<ClosedPiece> closed;
-  for (std::vector<int>& piece : store.ConnectedPieces()) {
-    if (IsClosedPiece(store, piece)) closed.push_back(MeasureClosedPiece(store, std::move(piece)));
-  }
-  for (const ClosedPiece& piece : closed) {
-    if (!std::isfinite(piece.volume) || piece.volume == 0) continue;
-    const auto nesting = std::ranges::count_if(
-        closed, [&](const ClosedPiece& outer) { return Contains(store, outer, piece); });
-    const bool facesOutwards = piece.volume > 0;
-    if (facesOutwards == (nesting % 2 == 0)) continue;
-    for (const int triangle : piece.triangles) turnsPiece[triangle] = true;
-  }
+  const TriangleStore* const stores[] = {&store};
+  const std::optional<std::vector<bool>> isInwards = InwardTriangles(stores).front();
+  if (!isInwards) return std::nullopt;
   std::vector<int> turns;
   for (const int triangle : store.Triangles()) {
-    if (turnsPiece[triangle] == store.OrientationFlag(triangle)) turns.push_back(triangle);
+    if ((*isInwards)[triangle] == store.OrientationFlag(triangle)) turns.push_back(triangle);
   }
   return turns;
 }

@@ -12,11 +12,36 @@
 /// Every connected piece is wound consistently, as the store orients it from its lowest triangle.
 /// A closed piece then faces out of the matter that it bounds: outwards, into a cavity when it lies
 /// inside another closed piece, outwards again on an island in that cavity. Its side is told by its
-/// signed volume, and the nesting by the winding number of a point of the piece about the others.
+/// signed volume, and the nesting by the winding number about each other piece of the first of
+/// its triangles' centroids, largest triangles first, that lies off that piece: pieces may touch.
 /// A closed piece without volume, and an open piece, keep the store's orientation. Nothing here
 /// depends on the stored winding of a triangle other than the lowest of each piece, on the order
 /// of the faces apart from that, on the start corner of a triangle or on the pose.
 namespace vkm {
+
+/// One closed connected piece of an oriented store, read in the store's orientation.
+struct Shell {
+  const TriangleStore* store;
+  std::span<const int> triangles;
+};
+
+/// Where a shell lies among others, and whether it is to be turned to face out of its matter.
+struct ShellPlacement {
+  int depth = 0;       // how many of the shells hold it
+  int enclosing = -1;  // the innermost of them, numbered from 0; -1 for none
+  bool turns = false;  // false too for a shell without volume
+};
+
+/// One shell holds another when a point of the other lies inside it and a point of it lies outside
+/// the other, so that two that cross hold neither. The shells may come from different stores.
+VKM_EXPORT std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells);
+
+/// For each store, whether each triangle, by its number, faces into the matter in the store's
+/// orientation; the closed pieces of all the stores nest together, as the meshes of one body do.
+/// Nothing for a store that has no valid triangle or cannot be oriented, whose pieces then hold
+/// no other.
+VKM_EXPORT std::vector<std::optional<std::vector<bool>>> InwardTriangles(
+    std::span<const TriangleStore* const> stores);
 
 /// The valid triangles whose stored winding is to be reversed, in increasing order. Nothing when
 /// the mesh has no valid triangle or cannot be oriented, as a Moebius band cannot.

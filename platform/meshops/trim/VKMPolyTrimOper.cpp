@@ -1,7 +1,6 @@
 #include "platform/meshops/trim/VKMPolyTrimOper.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/meshops/internal/EdgeChains.h"
@@ -118,21 +117,6 @@ SidedPieces PiecesByColoursInTurn(const TriangleStore& store, Cuts cuts) {
   return ordered;
 }
 
-VKMRef<VKMIPolyMesh> ExtractMesh(const VKMIPolyMesh& mesh, const VKMRawCollint& triangles) {
-  VKMRef<VKMIPolyMesh> extract = MakePolyMesh();
-  std::unordered_map<int, int> copies;
-  for (const int triangle : triangles) {
-    TriangleCorners corners = mesh.GetTriangleVertices(triangle);
-    for (int& corner : corners) {
-      int& copy = copies[corner];
-      if (copy == 0) copy = extract->AddVertex(mesh.GetVertexPosition(corner));
-      corner = copy;
-    }
-    extract->Store().AddTriangle(corners);
-  }
-  return extract;
-}
-
 }  // namespace
 }  // namespace vkm
 
@@ -201,7 +185,9 @@ int VKMPolyTrimOper::GetComponentSide(int component) const {
 void VKMPolyTrimOper::GetComponents(int& count, VKMIPolyMesh**& meshes) {
   count = _domains ? _domains->GetNbDomains() : 0;
   for (int domain = static_cast<int>(_components.size()) + 1; domain <= count; ++domain) {
-    _components.push_back(vkm::ExtractMesh(*_mesh, _domains->GetTrianglesFromDomain(domain)));
+    const VKMRawCollint triangles = _domains->GetTrianglesFromDomain(domain);
+    _components.push_back(
+        vkm::ExtractMesh(*_mesh, std::vector<int>(triangles.begin(), triangles.end())));
     _componentArray.push_back(_components.back());
   }
   meshes = count > 0 ? _componentArray.data() : nullptr;

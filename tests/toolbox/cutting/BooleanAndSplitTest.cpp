@@ -98,7 +98,8 @@ TEST(MeshBoolean, EveryCopyOfASolidGivesTheSameBodies) {
         secondBody.MakeFace(secondMesh);
         ASSERT_TRUE(VKMRef<VKMPolyBody>::Adopt(
             VKMCldTopBooleanOper().Run(&firstBody, &secondBody, c.keepFirst, c.keepSecond)));
-        EXPECT_NEAR(std::abs(Volume(Moved(ArraysOf(*firstMesh), back))), volume, 1e-6 * volume);
+        const double sign = c.keepFirst && c.keepSecond ? 1 : -1;
+        EXPECT_NEAR(Volume(Moved(ArraysOf(*firstMesh), back)), sign * volume, 1e-6 * volume);
       }
     }
   }
@@ -192,12 +193,24 @@ TEST(MeshBoolean, AKeptSecondOperandCountsAsFacingOutwards) {
 TEST(MeshBoolean, AFailedOrEmptyRunLeavesNothingBehind) {
   const ScopedFactory factory;
   VKMCldBody* cube = MakeMeshBody(factory, BoxMesh({-1, -1, -1}, {2, 2, 2}));
-  const std::vector<VKMCldBody*> others = {nullptr, MakeCloudBody(factory),
+  VKMCldBody* twoMeshes = MakeMeshBody(factory, BoxMesh({0, 0, 0}, {3, 3, 3}));
+  AddMesh(twoMeshes, BoxMesh({5, 5, 5}, {6, 6, 6}));
+  IndexedMesh notFinite = BoxMesh({0, 0, 0}, {3, 3, 3});
+  notFinite.points[0].x = NAN;
+  // Two triangles back to back: closed, without volume.
+  const IndexedMesh flat = {{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 1}}};
+  const std::vector<VKMCldBody*> others = {nullptr,
+                                           MakeCloudBody(factory),
                                            MakeMeshBody(factory, GridMesh(4, 4)),
-                                           MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6}))};
+                                           MakeMeshBody(factory, BoxMesh({5, 5, 5}, {6, 6, 6})),
+                                           twoMeshes,
+                                           MakeMeshBody(factory, notFinite),
+                                           MakeMeshBody(factory, flat)};
   const int objects = CountObjects(factory);
-  for (VKMCldBody* other : others)
+  for (VKMCldBody* other : others) {
     EXPECT_EQ(VKMCldTopBooleanOper().Run(cube, other, 0, 0), nullptr);
+    EXPECT_EQ(VKMCldTopBooleanOper().RunNew(other, cube, 0, 0), nullptr);
+  }
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
@@ -300,6 +313,35 @@ TEST(MeshSplit, FailsWhenNeitherRouteCanCut) {
   EXPECT_EQ(oper.GetResult(), nullptr);
 }
 
+/// A mesh that the boolean refuses, as a band without sides, and that the closed tool does not
+/// cut, lies wholly on one side of it.
+TEST(MeshSplit, AnUncutMeshThatTheBooleanRefusesKeepsItsSide) {
+  const ScopedFactory factory;
+  const IndexedMesh box = Moved(BoxMesh({0, 0, -3}, {10, 10, 3}), kSkewMotion);
+  const IndexedMesh band = Moved(MoebiusMesh(2, 1), VKMMathVector(5, 5, 0));
+  const IndexedMesh outside = Moved(band, VKMMathVector(20, 0, 0));
+  const double area = Area(band);
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double front, behind;
+  } cases[] = {{"inside", band, 0, area},
+               {"outside", outside, area, 0},
+               {"both", Joined(band, outside), area, area}};
+  for (const auto& c : cases) {
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+      VKMCldTopSplitOper oper(factory);
+      oper.SetEvaluationMode(mode);
+      ASSERT_EQ(oper.Run(MakeMesh(factory, Moved(c.mesh, kSkewMotion)), MakeMesh(factory, box)),
+                S_OK);
+      const VKMCldBody* result = oper.GetResult();
+      EXPECT_NEAR(result ? Area(ArraysOf(*result)) : 0.0, mode == 0 ? c.front : c.behind,
+                  1e-6 * area);
+    }
+  }
+}
+
 /// Each piece takes its side from the tool, whatever the zones of the mesh, which of them the tool
 /// reaches, and how either mesh is wound, numbered or placed.
 TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
@@ -324,9 +366,6 @@ TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
   };
   for (const auto& c : cases) {
     for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, kSkewMotion))) {
-      // The fallback works in floats, and snaps to the model's resolution, which is no length at
-      // the scale of 1e-3.
-      if (c.isFallback && variant.scale < 1) continue;
       SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
       const ScopedFactory factory;
       VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
@@ -334,7 +373,11 @@ TEST(MeshSplit, EachPieceTakesItsSideFromTheTool) {
       for (const int mode : {0, 1}) {
         VKMCldTopSplitOper oper(factory);
         oper.SetEvaluationMode(mode);
-        ASSERT_EQ(oper.Run(mesh, tool), S_OK);
+        const HRESULT status = oper.Run(mesh, tool);
+        // The fallback snaps its cuts to the model's resolution, which is no length at the scale
+        // of 1e-3: there it must refuse rather than give pieces cut elsewhere.
+        if (c.isFallback && variant.scale < 1 && status == E_FAIL) continue;
+        ASSERT_EQ(status, S_OK);
         ASSERT_TRUE(oper.GetResult());
         double area = 0;
         for (const VKMCldPolygon* piece : oper.GetResult()->GetMeshes())

@@ -8,6 +8,7 @@
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -112,6 +113,51 @@ TEST_F(MeshMeasures, AShellThatTouchesAnotherIsNoCavity) {
   VKMCldBody* oriented = nullptr;
   ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
   EXPECT_NEAR(Volume(ArraysOf(*oriented)), 33, 1e-9);
+}
+
+/// The shells nest across the meshes of the body, and whatever their winding, numbering or pose.
+TEST_F(MeshMeasures, ShellsOfSeveralMeshesNestInEveryCopy) {
+  const IndexedMesh outer = BoxMesh({0, 0, 0}, {6, 6, 6});
+  const IndexedMesh cavity = BoxMesh({1, 1, 1}, {6, 5, 5}, 2);  // against the outer wall
+  const IndexedMesh island = BoxMesh({2, 2, 2}, {3, 3, 3});
+  const struct {
+    const char* name;
+    IndexedMesh first, second;
+  } cases[] = {
+      {"one mesh", Joined(Joined(outer, TurnedOver(island)), cavity), {}},
+      {"island apart", Joined(TurnedOver(outer), cavity), TurnedOver(island)},
+      {"outer apart", island, Joined(outer, cavity)},
+  };
+  for (const auto& c : cases) {
+    for (const MeshVariant& variant : InvarianceTable(Moved(c.first, kSkewMotion))) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
+      VKMCldBody* body = MakeMeshBody(factory, variant.mesh);
+      if (!c.second.triangles.empty()) {
+        AddMesh(body, Moved(Moved(c.second, kSkewMotion), variant.motion));
+      }
+      VKMCldBody* oriented = nullptr;
+      ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
+      EXPECT_EQ(oriented->GetMeshes().size(), 3U);
+      // Measured in the oriented order, as a copy of mixed winding keeps it so.
+      Services::ComputeBodyAreaVolume(oriented, area, volume, count, closedCount, true);
+      const double scale = std::pow(variant.scale, 3);
+      EXPECT_NEAR(volume, -(216 - 80 + 1) * scale, 1e-9 * 216 * scale);
+    }
+  }
+}
+
+/// A shell met after one that it holds takes that one's place, and the held one follows it.
+TEST_F(MeshMeasures, ShellsComeInTheOrderOfTheirNesting) {
+  VKMCldBody* body = MakeMeshBody(factory, Cube(1, 1.5));  // inside the last
+  AddMesh(body, Cube(2, 20));
+  AddMesh(body, Cube(4, 2));
+  VKMCldBody* oriented = nullptr;
+  ASSERT_TRUE(Services::OutwardsOrientation(body, oriented));
+  std::vector<long> areas;
+  for (const VKMCldPolygon* mesh : oriented->GetMeshes()) {
+    areas.push_back(std::lround(Area(ArraysOf(*mesh))));
+  }
+  EXPECT_EQ(areas, (std::vector<long>{96, 6, 24}));
 }
 
 TEST_F(MeshMeasures, OneMeshIsTurnedOutwardsOnlyWhenClosed) {

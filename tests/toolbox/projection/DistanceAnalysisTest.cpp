@@ -237,18 +237,20 @@ TEST_F(DistanceAnalysis, SignsBySideOfTheSolidInEveryCopy) {
   }
 }
 
-/// The matter of a hollow ball lies between its shells, whichever way the cavity's shell is wound;
+/// The matter of a hollow ball lies between its shells, whichever way the cavity's shell is wound
+/// and whichever mesh of the target holds it;
 /// a band that cannot be oriented has no sides, and every distance to it is positive.
 TEST_F(DistanceAnalysis, SignsAHollowSolidByItsMatterAndABandWithoutSidesPositive) {
   const IndexedMesh outer = SphereMesh(20, 48, 24);
   const IndexedMesh inner = SphereMesh(10, 48, 24);
   const struct {
     const char* name;
-    IndexedMesh target;
+    IndexedMesh target, secondMesh;
     int negatives;
-  } cases[] = {{"cavity facing in", Joined(outer, TurnedOver(inner)), 2},
-               {"cavity facing out", Joined(TurnedOver(outer), inner), 2},
-               {"Moebius band", MoebiusMesh(15, 6, 64), 0}};
+  } cases[] = {{"cavity facing in", Joined(outer, TurnedOver(inner)), {}, 2},
+               {"cavity facing out", Joined(TurnedOver(outer), inner), {}, 2},
+               {"cavity in a mesh of its own", outer, inner, 2},
+               {"Moebius band", MoebiusMesh(15, 6, 64), {}, 0}};
   // Two in the matter, one in the cavity and one outside.
   const std::vector<VKMMathPoint> points = {
       {0, 0, 14.5}, {0, 16, 0}, {0.5, 0.5, 9.5}, {21, 0, 0.5}};
@@ -259,10 +261,14 @@ TEST_F(DistanceAnalysis, SignsAHollowSolidByItsMatterAndABandWithoutSidesPositiv
     Analysis oper;
     oper.SetOnlyOrtho(0);
     oper.SetListSources({MakeCloudBody(factory, moved)});
-    oper.SetListTargets({MakeMeshBody(factory, Moved(c.target, kSkewMotion))});
+    VKMCldBody* target = MakeMeshBody(factory, Moved(c.target, kSkewMotion));
+    if (!c.secondMesh.triangles.empty()) AddMesh(target, Moved(c.secondMesh, kSkewMotion));
+    oper.SetListTargets({target});
     Compute(oper);
     EXPECT_EQ(figures.NbMeasured, 4);
     EXPECT_EQ(figures.NbNegative, c.negatives);
+    // The two in the matter lie 4.5 and 4 deep.
+    EXPECT_NEAR(figures.MeanNegative, c.negatives == 0 ? 0 : -4.25, 0.1);
   }
 }
 

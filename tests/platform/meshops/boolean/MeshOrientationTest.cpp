@@ -31,6 +31,10 @@ TEST(MeshOrientation, ClosedShellsFaceOutOfTheirMatterInEveryCopy) {
       {"island in a cavity", Joined(Joined(box(0, 6), box(1, 5)), TurnedOver(box(2, 4))),
        216 - 64 + 8},
       {"two boxes apart", Joined(box(0, 1), TurnedOver(box(2, 4))), 1 + 8},
+      {"a box against another's face",
+       Joined(BoxMesh({-2, -2, -2}, {0, 2, 2}), TurnedOver(BoxMesh({0, 0, 0}, {1, 1, 1}, 2))),
+       32 + 1},
+      {"a cavity against the wall", Joined(box(0, 4), BoxMesh({1, 1, 1}, {4, 3, 3}, 2)), 64 - 12},
   };
   for (const auto& c : cases) {
     for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, kSkewMotion))) {
