@@ -39,7 +39,7 @@ public:
     Done = 0,
     BadArgument = 1,  ///< No mesh, no positive finite reach, or a vertex unknown or isolated.
     Undetermined = 2  ///< The vertices reached are too few or degenerate, or no height field:
-                      ///< another sheet of them passes over or under the vertex.
+                      ///< another sheet of them passes over or under some of them.
   };
 
   /// The mesh stays the caller's, and must outlive the queries.
