@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/math/DistinctPoints.h"
 #include "platform/math/VKMMath2x2Matrix.h"
 
 namespace vkm {
@@ -87,15 +88,7 @@ ConicFitter::ConicFitter(std::span<const VKMMathPoint2D> points) : _points(point
 }
 
 bool ConicFitter::HasDistinctPoints(std::size_t needed) const {
-  std::vector<VKMMathPoint2D> found;
-  for (const VKMMathPoint2D& point : _points) {
-    if (found.size() >= needed) break;
-    const auto isSame = [&](const VKMMathPoint2D& other) {
-      return other.x == point.x && other.y == point.y;
-    };
-    if (std::ranges::none_of(found, isSame)) found.push_back(point);
-  }
-  return found.size() >= needed;
+  return vkm::HasDistinctPoints(_points, needed);
 }
 
 ConicFit ConicFitter::Start(Conic::Type type, const Quadric& polynomial) const {

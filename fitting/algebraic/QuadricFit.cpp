@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/math/DistinctPoints.h"
 #include "platform/math/VKMMathPlane.h"
 
 // What all fits share, and the plane and sphere fits.
@@ -57,15 +58,9 @@ int QuadricFitter::DistinctPointsNeeded(Type type) {
 }
 
 bool QuadricFitter::HasDistinctPoints(int needed) const {
-  std::vector<VKMMathPoint> found;
-  ForEachPoint([&](const VKMMathPoint& p) {
-    if (std::ssize(found) >= needed) return;
-    const auto isSame = [&](const VKMMathPoint& q) {
-      return q.x == p.x && q.y == p.y && q.z == p.z;
-    };
-    if (std::ranges::none_of(found, isSame)) found.push_back(p);
-  });
-  return std::ssize(found) >= needed;
+  DistinctPoints<VKMMathPoint> distinct(static_cast<std::size_t>(std::max(needed, 0)));
+  ForEachPoint([&](const VKMMathPoint& p) { distinct.Add(p); });
+  return distinct.IsEnough();
 }
 
 QuadricFit QuadricFitter::Start(Type type, const Quadric& relative) const {
