@@ -138,26 +138,31 @@ TEST(VertexCurvatures, RefuseAPatchWhoseSheetsOverlapOverTheTangentPlane) {
                                                    radius * std::sin(angle), kPitch * angle);
                              }),
               kSkewMotion);
-    const auto mesh = MakePolyMesh(ramp);
-    const CurvatureMesh view(mesh->Store());
-    VKMCloudCSMCurvatures estimator;
-    estimator.LoadMesh(&view);
-    const int vertex = static_cast<int>(c.rows / c.turns / 2) * 21 + 10 + 1;
-    ASSERT_NEAR(
-        ramp.points[vertex - 1].DistanceTo(kSkewMotion * VKMMathPoint(-3, 0, kPitch * VKMPI)), 0,
-        1e-9);
-    double first = 0, second = 0;
-    ASSERT_EQ(estimator.GetCurvatures(vertex, 0.4, first, second, nullptr, nullptr),
-              VKMCloudCSMCurvatures::Done);
+    const int original = static_cast<int>(c.rows / c.turns / 2) * 21 + 10;
+    ASSERT_NEAR(ramp.points[original].DistanceTo(kSkewMotion * VKMMathPoint(-3, 0, kPitch * VKMPI)),
+                0, 1e-9);
+    // The principal curvatures have opposite signs, so a rewound copy only swaps them.
     const double truth = kPitch / (kPitch * kPitch + 9);
-    EXPECT_NEAR(first, truth, 0.1 * truth);
-    EXPECT_NEAR(second, -truth, 0.1 * truth);
-    for (const double radius : {10.0, 50.0}) {
-      SCOPED_TRACE(radius);
-      first = second = 7;
-      EXPECT_EQ(estimator.GetCurvatures(vertex, radius, first, second, nullptr, nullptr),
-                VKMCloudCSMCurvatures::Undetermined);
-      EXPECT_EQ(first, 7);
+    for (const MeshVariant& copy : InvarianceTable(ramp)) {
+      SCOPED_TRACE(copy.name);
+      const auto mesh = MakePolyMesh(copy.mesh);
+      const CurvatureMesh view(mesh->Store());
+      VKMCloudCSMCurvatures estimator;
+      estimator.LoadMesh(&view);
+      const int vertex = copy.pointOf[original] + 1;
+      double first = 0, second = 0;
+      ASSERT_EQ(estimator.GetCurvatures(vertex, 0.4 * copy.scale, first, second, nullptr, nullptr),
+                VKMCloudCSMCurvatures::Done);
+      EXPECT_NEAR(first * copy.scale, truth, 0.1 * truth);
+      EXPECT_NEAR(second * copy.scale, -truth, 0.1 * truth);
+      for (const double radius : {10.0, 50.0}) {
+        SCOPED_TRACE(radius);
+        first = second = 7;
+        EXPECT_EQ(
+            estimator.GetCurvatures(vertex, radius * copy.scale, first, second, nullptr, nullptr),
+            VKMCloudCSMCurvatures::Undetermined);
+        EXPECT_EQ(first, 7);
+      }
     }
   }
 }
