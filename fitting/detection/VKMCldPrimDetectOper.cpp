@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "VKMCldCone.h"
@@ -88,17 +89,21 @@ bool SpansTwoDirections(const VKMCldBody& body, std::span<const int> numbers) {
          axes.spreads[1] >= kLeastSpanShare * axes.spreads[0];
 }
 
-/// The `count` of the numbers nearest to the seed's point.
-std::vector<int> NearestOf(const VKMCldBody& body, std::vector<int> numbers, int seed, int count) {
+/// The `count` of the numbers nearest to the seed's point, by rising distance and then number.
+std::vector<int> NearestOf(const VKMCldBody& body, const std::vector<int>& numbers, int seed,
+                           int count) {
   const VKMMathPoint center = body.GetPointByNumber(seed);
-  const auto end = numbers.begin() + std::min<std::ptrdiff_t>(count, std::ssize(numbers));
-  std::partial_sort(numbers.begin(), end, numbers.end(), [&](int first, int second) {
-    const double a = body.GetPointByNumber(first).SquareDistanceTo(center);
-    const double b = body.GetPointByNumber(second).SquareDistanceTo(center);
-    return a < b || (a == b && first < second);
-  });
-  numbers.erase(end, numbers.end());
-  return numbers;
+  std::vector<std::pair<double, int>> ranked;
+  ranked.reserve(numbers.size());
+  for (const int number : numbers) {
+    ranked.emplace_back(body.GetPointByNumber(number).SquareDistanceTo(center), number);
+  }
+  const auto end = ranked.begin() + std::clamp<std::ptrdiff_t>(count, 0, std::ssize(ranked));
+  std::partial_sort(ranked.begin(), end, ranked.end());
+  std::vector<int> nearest;
+  nearest.reserve(static_cast<std::size_t>(end - ranked.begin()));
+  for (auto entry = ranked.begin(); entry != end; ++entry) nearest.push_back(entry->second);
+  return nearest;
 }
 
 bool IsFinite(double value) { return std::isfinite(value); }
@@ -233,18 +238,7 @@ bool VKMCldPrimDetectOper::HasUsableFixedValues() const {
 }
 
 std::vector<int> VKMCldPrimDetectOper::NearestActivePoints(int most) const {
-  std::vector<int> numbers = _body->GetActivePointNumbers();
-  const VKMMathPoint seed = _body->GetPointByNumber(_seed);
-  std::vector<std::pair<double, int>> ranked;
-  ranked.reserve(numbers.size());
-  for (const int number : numbers) {
-    ranked.emplace_back(_body->GetPointByNumber(number).SquareDistanceTo(seed), number);
-  }
-  const auto end = ranked.begin() + std::min<std::ptrdiff_t>(most, std::ssize(ranked));
-  std::partial_sort(ranked.begin(), end, ranked.end());
-  numbers.clear();
-  for (auto entry = ranked.begin(); entry != end; ++entry) numbers.push_back(entry->second);
-  return numbers;
+  return NearestOf(*_body, _body->GetActivePointNumbers(), _seed, most);
 }
 
 bool VKMCldPrimDetectOper::FitSeedNeighbourhood() {
