@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/math/DistinctPoints.h"
 #include "platform/math/VKMMath2x2Matrix.h"
 
 namespace vkm {
@@ -87,15 +88,7 @@ ConicFitter::ConicFitter(std::span<const VKMMathPoint2D> points) : _points(point
 }
 
 bool ConicFitter::HasDistinctPoints(std::size_t needed) const {
-  std::vector<VKMMathPoint2D> found;
-  for (const VKMMathPoint2D& point : _points) {
-    if (found.size() >= needed) break;
-    const auto isSame = [&](const VKMMathPoint2D& other) {
-      return other.x == point.x && other.y == point.y;
-    };
-    if (std::ranges::none_of(found, isSame)) found.push_back(point);
-  }
-  return found.size() >= needed;
+  return vkm::HasDistinctPoints(_points, needed);
 }
 
 ConicFit ConicFitter::Start(Conic::Type type, const Quadric& polynomial) const {
@@ -145,9 +138,14 @@ ConicFitter::Result ConicFitter::Circle(const VKMMathPoint2D& centre, double rad
   return Measured(fit);
 }
 
+bool ConicFitter::SpreadsAcrossALine() const {
+  const Eigenpairs2D principal = Scatter();
+  return SpreadsAcross(principal.values[0], principal.values[1]);
+}
+
 /// Solves scale (x^2 + y^2) - 2 a x - 2 b y + 1 = 0, about the barycentre.
 ConicFitter::Result ConicFitter::Circle() const {
-  if (!HasDistinctPoints(kCirclePoints)) return std::nullopt;
+  if (!HasDistinctPoints(kCirclePoints) || !SpreadsAcrossALine()) return std::nullopt;
   SymmetricSystem<3> system;
   for (const VKMMathPoint2D& point : _points) {
     const VKMMathVector2D d = point - _barycentre;
@@ -208,7 +206,7 @@ ConicFitter::Result ConicFitter::Ellipse(const VKMMathPoint2D& centre,
 
 /// Solves xx x^2 + yy y^2 + 2 dx x + 2 dy y + 1 = 0, about the barycentre and along the axes.
 ConicFitter::Result ConicFitter::EllipseAlong(const VKMMathVector2D& firstAxis) const {
-  if (!HasDistinctPoints(kEllipsePoints - 1)) return std::nullopt;
+  if (!HasDistinctPoints(kEllipsePoints - 1) || !SpreadsAcrossALine()) return std::nullopt;
   const VKMMathVector2D first = firstAxis.Normalized();
   const VKMMathVector2D second = first.Perpendicular();
   SymmetricSystem<4> system;
@@ -228,7 +226,7 @@ ConicFitter::Result ConicFitter::EllipseAlong(const VKMMathVector2D& firstAxis) 
 }
 
 ConicFitter::Result ConicFitter::Ellipse() const {
-  if (!HasDistinctPoints(kEllipsePoints)) return std::nullopt;
+  if (!HasDistinctPoints(kEllipsePoints) || !SpreadsAcrossALine()) return std::nullopt;
   const Quadric general = GeneralPolynomial();
   if (!CentreOf(general)) return std::nullopt;
   const auto [one, other] = AxesOf(general).vectors;

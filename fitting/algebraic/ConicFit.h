@@ -52,6 +52,9 @@ public:
 private:
   /// Stops at the `needed`-th distinct point.
   bool HasDistinctPoints(std::size_t needed) const;
+  /// Points on a line leave a circle and an ellipse undetermined: any through the line holds them
+  /// as well as the next, and a given radius has two mirrored centres.
+  bool SpreadsAcrossALine() const;
   ConicFit Start(VKMCldConicOper::Type type, const Quadric& polynomial) const;
   Result Measured(ConicFit fit) const;
   Eigenpairs2D Scatter() const;

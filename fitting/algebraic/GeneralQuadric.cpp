@@ -70,7 +70,8 @@ std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
 }
 
 QuadricFitter::Result QuadricFitter::General(double coplanarityTolerance) const {
-  if (_count < kFewestPoints || !_barycentre.IsFinite() || !HasDistinctPoints(kFewestPoints)) {
+  if (_count < kFewestPoints || !_barycentre.IsFinite() || !HasDistinctPoints(kFewestPoints) ||
+      !SpreadsAcrossALine()) {
     return std::nullopt;
   }
   const VKMMathVector normal = LeastSpread(_barycentre);

@@ -20,6 +20,17 @@ inline bool IsSize(double value) { return value > 0 && std::isfinite(value); }
 
 constexpr double kNewtonTolerance = 1e-12;
 
+/// Whether points whose second moments about some point are these, in any order, spread across a
+/// line and not only along it. Narrower than a millionth of their length, they lie on a line for
+/// single precision, and any circle, sphere or cylinder through the line would hold them.
+inline bool SpreadsAcross(double first, double second, double third = 0) {
+  constexpr double kLeastWidthPerLength = 1e-6;
+  const double greatest = std::max({first, second, third});
+  const double middle =
+      std::max({std::min(first, second), std::min(first, third), std::min(second, third)});
+  return middle > kLeastWidthPerLength * kLeastWidthPerLength * greatest;
+}
+
 /// A small symmetric linear system, summed point by point.
 template <int Size>
 class SymmetricSystem {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/math/DistinctPoints.h"
 #include "platform/math/VKMMathPlane.h"
 
 // What all fits share, and the plane and sphere fits.
@@ -10,11 +11,6 @@
 namespace vkm {
 
 using Oper = VKMCldQuadricOper;
-
-namespace {
-/// Narrower than this, across their length, points lie on a line for single precision.
-constexpr double kLeastWidthPerLength = 1e-6;
-}  // namespace
 
 double QuadricFit::Distance(const VKMMathPoint& to) const {
   const auto across = [&](const VKMMathVector& v) { return (v - Dot(v, axis) * axis).Norm(); };
@@ -62,15 +58,9 @@ int QuadricFitter::DistinctPointsNeeded(Type type) {
 }
 
 bool QuadricFitter::HasDistinctPoints(int needed) const {
-  std::vector<VKMMathPoint> found;
-  ForEachPoint([&](const VKMMathPoint& p) {
-    if (std::ssize(found) >= needed) return;
-    const auto isSame = [&](const VKMMathPoint& q) {
-      return q.x == p.x && q.y == p.y && q.z == p.z;
-    };
-    if (std::ranges::none_of(found, isSame)) found.push_back(p);
-  });
-  return std::ssize(found) >= needed;
+  DistinctPoints<VKMMathPoint> distinct(static_cast<std::size_t>(std::max(needed, 0)));
+  ForEachPoint([&](const VKMMathPoint& p) { distinct.Add(p); });
+  return distinct.IsEnough();
 }
 
 QuadricFit QuadricFitter::Start(Type type, const Quadric& relative) const {
@@ -105,12 +95,21 @@ std::pair<double, double> QuadricFitter::Extent(const VKMMathPoint& origin,
   return {low, high};
 }
 
-VKMMathVector QuadricFitter::LeastSpread(const VKMMathPoint& about) const {
+Eigenpairs QuadricFitter::Scatter(const VKMMathPoint& about) const {
   VKMMath3x3Matrix scatter(0);
   ForEachPoint([&](const VKMMathPoint& p) {
     scatter += VKMMath3x3Matrix::OuterProduct(p - about, p - about);
   });
-  return Eigenpairs(scatter).vectors[2];
+  return Eigenpairs(scatter);
+}
+
+VKMMathVector QuadricFitter::LeastSpread(const VKMMathPoint& about) const {
+  return Scatter(about).vectors[2];
+}
+
+bool QuadricFitter::SpreadsAcrossALine() const {
+  const Eigenpairs principal = Scatter(_barycentre);
+  return SpreadsAcross(principal.values[0], principal.values[1], principal.values[2]);
 }
 
 std::array<VKMMathPoint, 4> QuadricFitter::FaceCorners(const VKMMathPoint& point,
@@ -144,13 +143,9 @@ QuadricFitter::Result QuadricFitter::Plane(const VKMMathPoint& point,
 }
 
 QuadricFitter::Result QuadricFitter::PlaneThrough(const VKMMathPoint& point) const {
-  // Points on a line, or all at one place, leave the normal to chance.
-  VKMMath3x3Matrix scatter(0);
-  ForEachPoint([&](const VKMMathPoint& p) {
-    scatter += VKMMath3x3Matrix::OuterProduct(p - point, p - point);
-  });
-  const Eigenpairs principal(scatter);
-  if (!(principal.values[1] > Square(kLeastWidthPerLength) * principal.values[0])) {
+  // Points on a line through the point, or all at one place, leave the normal to chance.
+  const Eigenpairs principal = Scatter(point);
+  if (!SpreadsAcross(principal.values[0], principal.values[1], principal.values[2])) {
     return std::nullopt;
   }
   return Plane(point, principal.vectors[2]);
@@ -174,7 +169,10 @@ QuadricFitter::Result QuadricFitter::SphereAbout(const VKMMathPoint& centre) con
 
 /// Solves scale |d|^2 - 2 pull . d + 1 = 0, with d taken from the barycentre.
 QuadricFitter::Result QuadricFitter::Sphere() const {
-  if (!HasDistinctPoints(DistinctPointsNeeded(Oper::kSphere))) return std::nullopt;
+  // Any sphere through a line's points holds them no worse than the next.
+  if (!HasDistinctPoints(DistinctPointsNeeded(Oper::kSphere)) || !SpreadsAcrossALine()) {
+    return std::nullopt;
+  }
   SymmetricSystem<4> system;
   ForEachPoint([&](const VKMMathPoint& p) {
     const VKMMathVector d = p - _barycentre;

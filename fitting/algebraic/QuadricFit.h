@@ -87,7 +87,11 @@ private:
   /// The least and the greatest of direction . (p - origin).
   std::pair<double, double> Extent(const VKMMathPoint& origin,
                                    const VKMMathVector& direction) const;
+  /// Of the second moments of the points about a point.
+  Eigenpairs Scatter(const VKMMathPoint& about) const;
   VKMMathVector LeastSpread(const VKMMathPoint& about) const;
+  /// Points on a line leave a sphere, a cylinder, a cone and a general quadric undetermined.
+  bool SpreadsAcrossALine() const;
   std::array<VKMMathPoint, 4> FaceCorners(const VKMMathPoint& point,
                                           const VKMMathVector& normal) const;
   Result CylinderFromLowEnd(const VKMMathPoint& point, const VKMMathVector& axis,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "VKMCldCone.h"
@@ -10,6 +11,7 @@
 #include "VKMCldSphere.h"
 #include "VKMCldTorus.h"
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/math/NearestPoints.h"
 #include "platform/math/PrincipalAxes.h"
 
 namespace {
@@ -34,31 +36,45 @@ constexpr double kLeastSpanShare = 0.2;
 /// lies farther than that.
 constexpr double kSheetStep = 2.5;
 
-/// The points reached from the first by such steps.
+/// The points reached from the first by such steps. Two points are a step apart when either lies
+/// within the other's reach, so each point's reach is searched for in a tree.
 std::vector<VKMMathPoint> SheetOfFirst(const std::vector<VKMMathPoint>& points) {
-  const std::size_t count = points.size();
-  std::vector<double> reach(count, VKMMathInfinite);
-  for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t j = 0; j < count; ++j) {
-      const double distance = points[i].DistanceTo(points[j]);
-      if (j != i && distance > 0) reach[i] = std::min(reach[i], kSheetStep * distance);
+  const int count = static_cast<int>(points.size());
+  const vkm::NearestPoints search(points);
+  std::vector<std::vector<int>> steps(count);
+  for (int from = 0; from < count; ++from) {
+    // Repeated points are no neighbours: the reach is taken from the nearest distinct one.
+    double nearest = 0;
+    for (int asked = 2; nearest == 0; asked *= 2) {
+      for (const vkm::NearestPoints::Neighbour& neighbour : search.Nearest(points[from], asked)) {
+        if (neighbour.distance > 0) {
+          nearest = neighbour.distance;
+          break;
+        }
+      }
+      if (asked >= count) break;
+    }
+    // A point without a distinct neighbour reaches those that repeat it, at no distance.
+    const double reach = kSheetStep * nearest;
+    for (const auto& [to, distance] : search.Within(points[from], reach)) {
+      if (to == from) continue;
+      steps[from].push_back(to);
+      steps[to].push_back(from);
     }
   }
   std::vector<bool> isReached(count);
-  std::vector<std::size_t> front{0};
+  std::vector<int> front{0};
   isReached[0] = true;
   for (std::size_t k = 0; k < front.size(); ++k) {
-    const std::size_t from = front[k];
-    for (std::size_t next = 0; next < count; ++next) {
-      const double distance = points[from].DistanceTo(points[next]);
-      if (!isReached[next] && (distance <= reach[from] || distance <= reach[next])) {
+    for (const int next : steps[front[k]]) {
+      if (!isReached[next]) {
         isReached[next] = true;
         front.push_back(next);
       }
     }
   }
   std::vector<VKMMathPoint> sheet;
-  for (const std::size_t i : front) sheet.push_back(points[i]);
+  for (const int i : front) sheet.push_back(points[i]);
   return sheet;
 }
 
@@ -73,17 +89,21 @@ bool SpansTwoDirections(const VKMCldBody& body, std::span<const int> numbers) {
          axes.spreads[1] >= kLeastSpanShare * axes.spreads[0];
 }
 
-/// The `count` of the numbers nearest to the seed's point.
-std::vector<int> NearestOf(const VKMCldBody& body, std::vector<int> numbers, int seed, int count) {
+/// The `count` of the numbers nearest to the seed's point, by rising distance and then number.
+std::vector<int> NearestOf(const VKMCldBody& body, const std::vector<int>& numbers, int seed,
+                           int count) {
   const VKMMathPoint center = body.GetPointByNumber(seed);
-  const auto end = numbers.begin() + std::min<std::ptrdiff_t>(count, std::ssize(numbers));
-  std::partial_sort(numbers.begin(), end, numbers.end(), [&](int first, int second) {
-    const double a = body.GetPointByNumber(first).SquareDistanceTo(center);
-    const double b = body.GetPointByNumber(second).SquareDistanceTo(center);
-    return a < b || (a == b && first < second);
-  });
-  numbers.erase(end, numbers.end());
-  return numbers;
+  std::vector<std::pair<double, int>> ranked;
+  ranked.reserve(numbers.size());
+  for (const int number : numbers) {
+    ranked.emplace_back(body.GetPointByNumber(number).SquareDistanceTo(center), number);
+  }
+  const auto end = ranked.begin() + std::clamp<std::ptrdiff_t>(count, 0, std::ssize(ranked));
+  std::partial_sort(ranked.begin(), end, ranked.end());
+  std::vector<int> nearest;
+  nearest.reserve(static_cast<std::size_t>(end - ranked.begin()));
+  for (auto entry = ranked.begin(); entry != end; ++entry) nearest.push_back(entry->second);
+  return nearest;
 }
 
 bool IsFinite(double value) { return std::isfinite(value); }
@@ -218,18 +238,7 @@ bool VKMCldPrimDetectOper::HasUsableFixedValues() const {
 }
 
 std::vector<int> VKMCldPrimDetectOper::NearestActivePoints(int most) const {
-  std::vector<int> numbers = _body->GetActivePointNumbers();
-  const VKMMathPoint seed = _body->GetPointByNumber(_seed);
-  std::vector<std::pair<double, int>> ranked;
-  ranked.reserve(numbers.size());
-  for (const int number : numbers) {
-    ranked.emplace_back(_body->GetPointByNumber(number).SquareDistanceTo(seed), number);
-  }
-  const auto end = ranked.begin() + std::min<std::ptrdiff_t>(most, std::ssize(ranked));
-  std::partial_sort(ranked.begin(), end, ranked.end());
-  numbers.clear();
-  for (auto entry = ranked.begin(); entry != end; ++entry) numbers.push_back(entry->second);
-  return numbers;
+  return NearestOf(*_body, _body->GetActivePointNumbers(), _seed, most);
 }
 
 bool VKMCldPrimDetectOper::FitSeedNeighbourhood() {

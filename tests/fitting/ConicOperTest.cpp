@@ -170,5 +170,17 @@ TEST(ConicOper, RefusesRadiiThatAreNoSizesAndCirclesOfTwoDistinctPoints) {
   EXPECT_TRUE(pair.BestLine());
 }
 
+TEST(ConicOper, RefusesCirclesAndEllipsesOfDistinctPointsOnALine) {
+  Points line;
+  for (int i = 0; i < 40; ++i) line.push_back(kCentre + 0.1 * i * kMajor);
+  Oper fitter = FitterOf(line);
+  int type = 0;
+  EXPECT_FALSE(fitter.BestCircle() || fitter.BestCircle(2.0) || fitter.BestEllipse() ||
+               fitter.BestEllipse(VKMMathVector2D(kMajor.x, kMajor.y)) || fitter.GetType(type));
+  ASSERT_TRUE(fitter.BestLine());
+  ASSERT_TRUE(fitter.BestConic() && fitter.GetType(type));
+  EXPECT_EQ(type, Oper::kLine);
+}
+
 }  // namespace
 }  // namespace vkm::test

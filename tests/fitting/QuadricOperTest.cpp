@@ -317,5 +317,37 @@ TEST(QuadricOper, RefusesRadiiThatAreNoSizesAndTooFewDistinctPoints) {
   EXPECT_TRUE(corners->BestPlane(kOrigin, kAxis));
 }
 
+TEST(QuadricOper, RefusesTheRoundFormsOfDistinctPointsOnALine) {
+  // Any sphere, cylinder or cone through a line holds its points as well as the next.
+  Points line;
+  for (int i = 0; i < 100; ++i) line.push_back(kOrigin + 0.1 * i * kAxis);
+  Fitter onLine(line);
+  const VKMMathVector across = kSkewMotion * VKMMathVector(1, 0, 0);
+  const struct {
+    const char* name;
+    bool (*fit)(Oper&);
+  } cases[] = {
+      {"sphere", [](Oper& o) { return o.BestSphere() || o.UltraSphere(); }},
+      {"sphere of a radius", [](Oper& o) { return o.BestSphere(3.0); }},
+      {"cylinder", [](Oper& o) { return o.BestCylinder(); }},
+      {"cone", [](Oper& o) { return o.BestCone(); }},
+      {"general quadric", [](Oper& o) { return o.BestSurfacicQuadric(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int type = 0;
+    EXPECT_FALSE(c.fit(*onLine.operator->()) || onLine->GetType(type));
+  }
+  // Across the line, the axis leaves a section of points on a line, which no circle holds.
+  EXPECT_FALSE(onLine->BestCylinder(across) || onLine->BestCylinder(across, 3.0));
+  // A given centre or a given point off the line determines the sphere or the plane.
+  ASSERT_TRUE(onLine->BestSphere(kOrigin + 4.0 * across));
+  ASSERT_TRUE(onLine->BestPlane(kOrigin + 4.0 * across));
+  VKMMathPoint point;
+  VKMMathVector normal;
+  ASSERT_TRUE(onLine->GetPlane(point, normal));
+  EXPECT_NEAR(std::abs(Dot(normal, kSkewMotion * VKMMathVector(0, 1, 0))), 1, 1e-6);
+}
+
 }  // namespace
 }  // namespace vkm::test

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/math/VKMMathConstants.h"
 #include "platform/math/internal/DenseAlgebra.h"
@@ -24,6 +26,13 @@ constexpr int kMostExtraRings = 3;
 constexpr double kMostAmplification = 100;
 /// Settles a curvature that the points leave open at zero.
 constexpr double kDamping = 1e-9;
+/// Of the cosine between a triangle's normal and the vertex's. A steeper triangle covers only a
+/// sliver of the tangent plane: where the patch turns past its silhouette, as a sphere does at its
+/// equator, the corners beyond the turn fall under such slivers with no other sheet there.
+constexpr double kLeastCoverFacing = 0.5;
+/// Of a vertex's least barycentric weight in a triangle that it lies over or under. Where a face
+/// drops steeply from a crease, its vertices fall a rounding away from the crease in projection.
+constexpr double kLeastCoverDepth = 0.05;
 /// Heights and breadths below this share of the neighbourhood's length are rounding.
 constexpr double kFlatness = 1e-10;
 
@@ -199,6 +208,14 @@ bool VKMCloudCSMCurvatures::Mark(int vertex) {
   return std::exchange(_stamps[vertex], _stamp) != _stamp;
 }
 
+void VKMCloudCSMCurvatures::MarkRim(int vertex) {
+  if (vertex < 1) return;
+  if (vertex >= std::ssize(_rimStamps)) {
+    _rimStamps.resize(std::max(vertex, _mesh->GetNbPoints()) + 1);
+  }
+  _rimStamps[vertex] = _stamp;
+}
+
 /// Beyond a quarter turn from the vertex's normal, the surface folds back over its tangent plane.
 bool VKMCloudCSMCurvatures::FacesAsTheVertex(const int corners[3], bool isOriented) const {
   const VKMMathVector area =
@@ -226,7 +243,10 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
       int corners[3] = {};
       bool isOriented = true;
       _mesh->GetTriangle(triangle, corners, isOriented);
-      if (!FacesAsTheVertex(corners, isOriented)) continue;
+      if (!FacesAsTheVertex(corners, isOriented)) {
+        for (const int corner : corners) MarkRim(corner);
+        continue;
+      }
       _patchTriangles.push_back(triangle);
       for (const int corner : corners) {
         if (Mark(corner)) offer(corner);
@@ -236,8 +256,16 @@ bool VKMCloudCSMCurvatures::AddRing(double radius) {
   return _vertices.size() > count;
 }
 
-/// Another sheet of the patch passes over or under the vertex, as where a thin part wraps round or
-/// a ramp turns over itself: the patch is then no height field over the tangent plane.
+/// Where a triangle around the vertex faces away, the patch turns over at the vertex, and a scan's
+/// irregular facets there may fold back a little without another sheet being there.
+bool VKMCloudCSMCurvatures::IsWithinThePatch(int vertex) const {
+  return vertex >= std::ssize(_rimStamps) || _rimStamps[vertex] != _stamp;
+}
+
+/// Some vertex amid the patch lies over or under a triangle of the patch that it is no corner
+/// of and that faces nearly as the vertex does, as where a thin part wraps round or a ramp turns
+/// over itself: the patch is then no height field over the tangent plane. The triangles are binned
+/// in a grid of about one cell per triangle.
 bool VKMCloudCSMCurvatures::IsCoveredTwice() const {
   const VKMMathVector first = _normal.AnyPerpendicular().Normalized();
   const VKMMathVector second = Cross(_normal, first);
@@ -245,30 +273,96 @@ bool VKMCloudCSMCurvatures::IsCoveredTwice() const {
     const VKMMathVector offset = PointOf(vertex) - _center;
     return std::array{Dot(offset, first), Dot(offset, second)};
   };
-  for (const int triangle : _patchTriangles) {
-    int corners[3] = {};
+  struct Flat {
+    std::array<int, 3> corners;
+    std::array<std::array<double, 2>, 3> points;
+  };
+  std::vector<Flat> triangles;
+  std::vector<int> numbers = _patchTriangles;
+  std::ranges::sort(numbers);
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::array<double, 2> low{kAnyRadius, kAnyRadius}, high{-kAnyRadius, -kAnyRadius};
+  for (const int triangle : numbers) {
+    Flat entry;
     bool isOriented = true;
-    _mesh->GetTriangle(triangle, corners, isOriented);
-    if (std::ranges::find(corners, _vertices.front()) != std::end(corners)) continue;
-    const std::array a = flat(corners[0]), b = flat(corners[1]), c = flat(corners[2]);
-    // The signs of the origin's side of each edge agree inside the triangle.
-    const double ab = a[0] * b[1] - a[1] * b[0];
-    const double bc = b[0] * c[1] - b[1] * c[0];
-    const double ca = c[0] * a[1] - c[1] * a[0];
-    if ((ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0)) return true;
+    _mesh->GetTriangle(triangle, entry.corners.data(), isOriented);
+    const VKMMathVector area = TriangleCross(PointOf(entry.corners[0]), PointOf(entry.corners[1]),
+                                             PointOf(entry.corners[2]));
+    if (!(std::abs(Dot(area, _normal)) >= kLeastCoverFacing * area.Norm())) continue;
+    for (int k = 0; k < 3; ++k) {
+      entry.points[k] = flat(entry.corners[k]);
+      for (int axis = 0; axis < 2; ++axis) {
+        low[axis] = std::min(low[axis], entry.points[k][axis]);
+        high[axis] = std::max(high[axis], entry.points[k][axis]);
+      }
+    }
+    triangles.push_back(entry);
+  }
+  if (triangles.empty() || !std::isfinite(high[0] - low[0] + high[1] - low[1])) return false;
+
+  const double width = high[0] - low[0], depth = high[1] - low[1];
+  const double count = static_cast<double>(triangles.size());
+  const double cellSide =
+      std::max(std::sqrt(width * depth / count), std::max(width, depth) / count);
+  if (!(cellSide > 0)) return false;
+  const auto cellOf = [&](double coordinate, int axis) {
+    return static_cast<std::size_t>((coordinate - low[axis]) / cellSide);
+  };
+  const std::size_t columns = cellOf(high[0], 0) + 1, rows = cellOf(high[1], 1) + 1;
+  // The triangles of each cell, cell after cell, from the counts of each.
+  std::vector<int> starts(columns * rows + 1);
+  std::vector<int> binned;
+  const auto forEachCell = [&](const Flat& triangle, const auto& visit) {
+    const auto& points = triangle.points;
+    const auto [left, right] = std::minmax({points[0][0], points[1][0], points[2][0]});
+    const auto [bottom, top] = std::minmax({points[0][1], points[1][1], points[2][1]});
+    for (std::size_t row = cellOf(bottom, 1); row <= cellOf(top, 1); ++row) {
+      for (std::size_t column = cellOf(left, 0); column <= cellOf(right, 0); ++column) {
+        visit(row * columns + column);
+      }
+    }
+  };
+  for (const Flat& triangle : triangles) {
+    forEachCell(triangle, [&](std::size_t cell) { ++starts[cell + 1]; });
+  }
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  binned.resize(starts.back());
+  std::vector<int> filled(starts.begin(), starts.end() - 1);
+  for (int index = 0; index < std::ssize(triangles); ++index) {
+    forEachCell(triangles[index], [&](std::size_t cell) { binned[filled[cell]++] = index; });
+  }
+  for (const int vertex : _vertices) {
+    if (!IsWithinThePatch(vertex)) continue;
+    const std::array at = flat(vertex);
+    if (!(at[0] >= low[0] && at[0] <= high[0] && at[1] >= low[1] && at[1] <= high[1])) continue;
+    const std::size_t cell = cellOf(at[1], 1) * columns + cellOf(at[0], 0);
+    for (const int index :
+         std::span(binned).subspan(starts[cell], starts[cell + 1] - starts[cell])) {
+      const Flat& triangle = triangles[index];
+      if (std::ranges::find(triangle.corners, vertex) != triangle.corners.end()) continue;
+      const auto turn = [&](int from, int to) {
+        const auto& a = triangle.points[from];
+        const auto& b = triangle.points[to];
+        return (a[0] - at[0]) * (b[1] - at[1]) - (a[1] - at[1]) * (b[0] - at[0]);
+      };
+      // The sides' shares of the triangle's projected area are the vertex's barycentric weights.
+      const double ab = turn(0, 1), bc = turn(1, 2), ca = turn(2, 0);
+      const double sum = ab + bc + ca;
+      if (std::min({ab / sum, bc / sum, ca / sum}) > kLeastCoverDepth) return true;
+    }
   }
   return false;
 }
 
 int VKMCloudCSMCurvatures::Fit(double& first, double& second, double* firstDirection,
                                double* secondDirection) {
-  if (_normal.IsZero() || IsCoveredTwice()) return Undetermined;
+  if (_normal.IsZero()) return Undetermined;
   auto found = FitQuadric(_offsets, _normal);
   for (int ring = 0; ring < kMostExtraRings && !(found && found->isDetermined); ++ring) {
     if (!AddRing(kAnyRadius)) break;
     found = FitQuadric(_offsets, _normal);
   }
-  if (!found) return Undetermined;
+  if (!found || IsCoveredTwice()) return Undetermined;
   first = found->first;
   second = found->second;
   if (firstDirection) found->firstDirection.CopyTo(firstDirection);

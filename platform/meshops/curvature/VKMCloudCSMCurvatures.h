@@ -39,7 +39,7 @@ public:
     Done = 0,
     BadArgument = 1,  ///< No mesh, no positive finite reach, or a vertex unknown or isolated.
     Undetermined = 2  ///< The vertices reached are too few or degenerate, or no height field:
-                      ///< another sheet of them passes over or under the vertex.
+                      ///< another sheet of them passes over or under some of them.
   };
 
   /// The mesh stays the caller's, and must outlive the queries.
@@ -60,7 +60,9 @@ private:
   bool Start(int vertex);
   bool Mark(int vertex);
   bool FacesAsTheVertex(const int corners[3], bool isOriented) const;
+  void MarkRim(int vertex);
   bool AddRing(double radius);
+  bool IsWithinThePatch(int vertex) const;
   bool IsCoveredTwice() const;
   int Fit(double& first, double& second, double* firstDirection, double* secondDirection);
   VKMMathPoint PointOf(int vertex) const;
@@ -69,6 +71,8 @@ private:
   VKMRawCollint _around;
   std::vector<std::uint64_t> _stamps;
   std::uint64_t _stamp = 0;
+  /// The vertices of the current query that a triangle facing away from its vertex has.
+  std::vector<std::uint64_t> _rimStamps;
 
   // The neighbourhood of the current query, its own vertex first.
   VKMMathPoint _center;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/math/DistinctPoints.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/RoundShape.h"
@@ -40,17 +41,8 @@ bool IsUsable(const FixedFormValues& fixed) {
          fixed.halfAngle < VKMPIBY2;
 }
 
-/// Stops at the `needed`-th distinct point.
 bool HasDistinctPoints(Points points, int needed) {
-  std::vector<VKMMathPoint> found;
-  for (const VKMMathPoint& point : points) {
-    if (std::ssize(found) >= needed) break;
-    const auto isSame = [&](const VKMMathPoint& other) {
-      return other.x == point.x && other.y == point.y && other.z == point.z;
-    };
-    if (std::ranges::none_of(found, isSame)) found.push_back(point);
-  }
-  return std::ssize(found) >= needed;
+  return vkm::HasDistinctPoints(points, static_cast<std::size_t>(std::max(needed, 0)));
 }
 
 bool FixesSize(const FixedFormValues& fixed) {

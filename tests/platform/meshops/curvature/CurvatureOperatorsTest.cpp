@@ -117,39 +117,53 @@ TEST(VertexCurvatures, KeepToTheSideOfTheVertexAtAnyRadiusAndRefuseAnEndlessOne)
   }
 }
 
-TEST(VertexCurvatures, RefuseAPatchThatPassesOverTheVertexTwice) {
-  // A helicoid of pitch c per radian between radii 2 and 4, over two turns: k = +-c / (c^2 + r^2).
+TEST(VertexCurvatures, RefuseAPatchWhoseSheetsOverlapOverTheTangentPlane) {
+  // Helicoids of pitch c per radian between radii 2 and 4: k = +-c / (c^2 + r^2). The vertex is
+  // the middle of the row at radius 3, half a turn along. Over two turns the next turn passes over
+  // the vertex; over a turn and a quarter the ends overlap a quarter turn away from it.
   constexpr double kPitch = 0.3;
-  const IndexedMesh ramp =
-      Moved(ParametricMesh(20, 400,
-                           [](double u, double v) {
-                             const double radius = 2 + 2 * u;
-                             const double angle = 4 * VKMPI * v;
-                             return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
-                                                 kPitch * angle);
-                           }),
-            kSkewMotion);
-  const auto mesh = MakePolyMesh(ramp);
-  const CurvatureMesh view(mesh->Store());
-  VKMCloudCSMCurvatures estimator;
-  estimator.LoadMesh(&view);
-  // The middle of the row at radius 3, half way along.
-  const int vertex = 200 * 21 + 10 + 1;
-  ASSERT_NEAR(
-      ramp.points[vertex - 1].DistanceTo(kSkewMotion * VKMMathPoint(3, 0, kPitch * 2 * VKMPI)), 0,
-      1e-9);
-  double first = 0, second = 0;
-  ASSERT_EQ(estimator.GetCurvatures(vertex, 0.4, first, second, nullptr, nullptr),
-            VKMCloudCSMCurvatures::Done);
-  const double truth = kPitch / (kPitch * kPitch + 9);
-  EXPECT_NEAR(first, truth, 0.1 * truth);
-  EXPECT_NEAR(second, -truth, 0.1 * truth);
-  for (const double radius : {10.0, 50.0}) {
-    SCOPED_TRACE(radius);
-    first = second = 7;
-    EXPECT_EQ(estimator.GetCurvatures(vertex, radius, first, second, nullptr, nullptr),
-              VKMCloudCSMCurvatures::Undetermined);
-    EXPECT_EQ(first, 7);
+  const struct {
+    const char* name;
+    double turns;
+    int rows;
+  } cases[] = {{"two turns", 2, 400}, {"a turn and a quarter", 1.25, 250}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IndexedMesh ramp =
+        Moved(ParametricMesh(20, c.rows,
+                             [&](double u, double v) {
+                               const double radius = 2 + 2 * u;
+                               const double angle = 2 * VKMPI * c.turns * v;
+                               return VKMMathPoint(radius * std::cos(angle),
+                                                   radius * std::sin(angle), kPitch * angle);
+                             }),
+              kSkewMotion);
+    const int original = static_cast<int>(c.rows / c.turns / 2) * 21 + 10;
+    ASSERT_NEAR(ramp.points[original].DistanceTo(kSkewMotion * VKMMathPoint(-3, 0, kPitch * VKMPI)),
+                0, 1e-9);
+    // The principal curvatures have opposite signs, so a rewound copy only swaps them.
+    const double truth = kPitch / (kPitch * kPitch + 9);
+    for (const MeshVariant& copy : InvarianceTable(ramp)) {
+      SCOPED_TRACE(copy.name);
+      const auto mesh = MakePolyMesh(copy.mesh);
+      const CurvatureMesh view(mesh->Store());
+      VKMCloudCSMCurvatures estimator;
+      estimator.LoadMesh(&view);
+      const int vertex = copy.pointOf[original] + 1;
+      double first = 0, second = 0;
+      ASSERT_EQ(estimator.GetCurvatures(vertex, 0.4 * copy.scale, first, second, nullptr, nullptr),
+                VKMCloudCSMCurvatures::Done);
+      EXPECT_NEAR(first * copy.scale, truth, 0.1 * truth);
+      EXPECT_NEAR(second * copy.scale, -truth, 0.1 * truth);
+      for (const double radius : {10.0, 50.0}) {
+        SCOPED_TRACE(radius);
+        first = second = 7;
+        EXPECT_EQ(
+            estimator.GetCurvatures(vertex, radius * copy.scale, first, second, nullptr, nullptr),
+            VKMCloudCSMCurvatures::Undetermined);
+        EXPECT_EQ(first, 7);
+      }
+    }
   }
 }
 
