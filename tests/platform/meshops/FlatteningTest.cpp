@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/meshops/flattening/VKMParamOperator.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -32,6 +34,29 @@ TEST(Flattening, UnrollsTheRingOfAWindowThatGoesThreeQuartersRoundACylinder) {
                   ring.points[from].DistanceTo(ring.points[to]), 1e-6);
     }
   }
+}
+
+TEST(Flattening, GivesOneShapeWhicheverCornerOrTriangleComesFirst) {
+  // A doubly curved cap has no isometric map, so where the map is pinned shows in its shape.
+  const IndexedMesh cap = Moved(SphereCapMesh(10, 1.1, 16, 6), kSkewMotion);
+  IndexedMesh rotated = cap;
+  for (std::size_t index = 0; index < rotated.triangles.size(); ++index) {
+    auto& corners = rotated.triangles[index];
+    std::rotate(corners.begin(), corners.begin() + 1 + index % 2, corners.end());
+  }
+  std::rotate(rotated.triangles.begin(), rotated.triangles.begin() + 40, rotated.triangles.end());
+  VKMParamOperator given(cap);
+  VKMParamOperator other(rotated);
+  ASSERT_EQ(given.Run(), 0);
+  ASSERT_EQ(other.Run(), 0);
+  double largest = 0;
+  for (int from = 0; from < std::ssize(cap.points); ++from) {
+    for (int to = from + 1; to < std::ssize(cap.points); ++to) {
+      largest = std::max(largest, std::abs(Image(given, from).DistanceTo(Image(given, to)) -
+                                           Image(other, from).DistanceTo(Image(other, to))));
+    }
+  }
+  EXPECT_LT(largest, 1e-9);
 }
 
 TEST(Flattening, KeepsTheVertexOfATriangleWithoutAreaOnItsLine) {
