@@ -60,8 +60,7 @@ void AppendCoordinates(VKMRawColldouble& list, const VKMMathPoint& point) {
 }
 
 /// Moves a flat contour to a place that depends on its shape alone: its centre at the origin, its
-/// first point on the positive x axis, running anticlockwise. The meshing of the plane, whose
-/// spacing works on a grid, then meets the same contour whichever way the flattening lay it.
+/// first point on the positive x axis, running anticlockwise.
 void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
   VKMMathPoint2D centre;
   for (const VKMMathPoint2D& point : contour) {
@@ -83,6 +82,32 @@ void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
     const double y = point.y - centre.y;
     point = VKMMathPoint2D(cosine * x + sine * y, mirror * (cosine * y - sine * x));
   }
+}
+
+/// Coordinates of the unit contour are multiples of this, a power of two.
+constexpr double kUnitGrain = 0x1p-32;
+
+double OnUnitGrain(double value) { return std::round(value / kUnitGrain) * kUnitGrain; }
+
+/// A contour in standard place, shrunk so that its farthest point is 1 from the origin and rounded
+/// to a grain far below any length of the fill, with a step so shrunk. The meshing of the plane,
+/// whose spacing tests meet ties on regular contours, then sees the same numbers, to the last bit,
+/// however the mesh was turned, moved or scaled.
+struct UnitContour {
+  std::vector<VKMMathPoint2D> points;
+  double step = 0.0;
+};
+
+UnitContour OnUnitScale(std::span<const VKMMathPoint2D> contour, double step) {
+  double reach = 0.0;
+  for (const VKMMathPoint2D& point : contour) reach = std::max(reach, point.AsVector().Norm());
+  UnitContour unit;
+  const double scale = reach > 0 ? reach : 1.0;
+  for (const VKMMathPoint2D& point : contour) {
+    unit.points.emplace_back(OnUnitGrain(point.x / scale), OnUnitGrain(point.y / scale));
+  }
+  unit.step = std::isfinite(step) ? OnUnitGrain(step / scale) : step;
+  return unit;
 }
 
 }  // namespace
@@ -129,7 +154,7 @@ constexpr double kSameDistance = 1e-9;
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
 /// it, or the neighbour's neighbour if they are level, and so on: ranks of the caller's loop from
-/// 0.
+/// 0. Where the shape cannot choose, as on a symmetric loop, the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
   std::vector<VKMMathPoint> points;
@@ -141,9 +166,15 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   const VKMMathPoint centre(sum / n);
   std::vector<double> distance;
   for (const VKMMathPoint& point : points) distance.push_back(point.SquareDistanceTo(centre));
-  const int start = static_cast<int>(std::ranges::max_element(distance) - distance.begin());
-  const double level = kSameDistance * distance[start];
-  int step = 1;
+  const double farthest = std::ranges::max(distance);
+  const double level = kSameDistance * farthest;
+  int start = -1;
+  for (int rank = 0; rank < n; ++rank) {
+    if (distance[rank] < farthest - level) continue;
+    if (start < 0 || loop[rank + 1] < loop[start + 1]) start = rank;
+  }
+  const auto vertexAt = [&](int offset) { return loop[(start + offset + n) % n + 1]; };
+  int step = vertexAt(1) < vertexAt(-1) ? 1 : -1;
   for (int offset = 1; 2 * offset < n; ++offset) {
     const double ahead = distance[(start + offset) % n];
     const double behind = distance[(start - offset + n) % n];
@@ -582,15 +613,17 @@ HRESULT VKMPolyMesh_FillHole::RunPass(const VKMIPolyMesh& support, const Boundar
   for (const VKMMathPoint2D& point : contour->points)
     _boundaryParameters.Append({point.x, point.y});
 
+  const UnitContour unit = OnUnitScale(
+      contour->points, _settings.insertion ? RefinementStep(contour->points, targetStep) : 0.0);
+
   const std::optional<ContourCap> cap =
-      Mailler_Sub_Trou(contour->points, boundary.points, boundary.normals, _settings.curving);
+      Mailler_Sub_Trou(unit.points, boundary.points, boundary.normals, _settings.curving);
   if (!cap) return Fail(kNoContourMesh);
 
-  const double step = _settings.insertion ? RefinementStep(contour->points, targetStep) : 0.0;
   const bool inserts =
       _settings.insertion && static_cast<unsigned char>(_settings.insertionOption) == 0;
   vkm::IndexedMesh patch;
-  if (const int error = Mesh_Reffine_Contour2D(contour->points, inserts, step, patch)) {
+  if (const int error = Mesh_Reffine_Contour2D(unit.points, inserts, unit.step, patch)) {
     return Fail(error);
   }
 
