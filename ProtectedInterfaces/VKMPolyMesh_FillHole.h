@@ -37,7 +37,10 @@
 ///
 /// The patch is a function of the hole: a closed loop gives the same triangles whichever vertex
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
-/// scaled; only the numbers of vertices 1 to n follow the caller's loop.
+/// scaled; only the numbers of vertices 1 to n follow the caller's loop. Where the shape cannot
+/// choose a start, as on a symmetric loop, the lowest vertex number does, so a renumbered mesh may
+/// get the mirror image. A stretch of a border keeps the caller's start and direction, since its
+/// ends are where it is open, and is otherwise as free of the pose and the winding.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
 /// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked
@@ -58,8 +61,8 @@ public:
     kNoNormal = 234567,  ///< A warning: a vertex of the loop has no normal.
     kPartitionFailed = 1000001,
     kNoMesh = 1000002,
-    kNoFirstRing = 2000001,  ///< The loop names a vertex that the mesh does not have.
-    kNoFlattening = 2000002,
+    kNoFirstRing = 2000001,    ///< The loop names a vertex that the mesh does not have.
+    kNoFlattening = 2000002,   ///< Also for a loop vertex whose position is not finite.
     kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
     kNoLift = 2000005,
     /// A warning: the curved patch folded, so the patch is on flat triangles.

@@ -291,6 +291,9 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   for (const int vertex : loop) {
     if (!_mesh->IsVertexValid(vertex)) return Fail(kNoFirstRing);
   }
+  for (const int vertex : loop) {
+    if (!_mesh->GetVertexPosition(vertex).IsFinite()) return Fail(kNoFlattening);
+  }
 
   // A chain may end where no edge closes it, but a patch on an inner edge would be a third sheet.
   bool isClosed = true;

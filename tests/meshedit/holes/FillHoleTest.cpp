@@ -132,6 +132,7 @@ TEST_F(LShapedHole, RefusesBadLoopsAndKeepsTheLastError) {
   const VKMPolyMesh_FillHole copy = filler;
   mesh->SetVertexPosition(loop[5], {NAN, 0, 0});
   EXPECT_EQ(filler.FillHole(loop), E_FAIL);
+  EXPECT_EQ(filler.GetError(), 2000002);
   EXPECT_NEAR(Area(ArraysOf(*PatchOf(copy))), kArea, 1e-5 * kArea);
 
   VKMPolyMesh_FillHole withoutMesh(nullptr);
