@@ -39,8 +39,9 @@
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
 /// scaled; only the numbers of vertices 1 to n follow the caller's loop. Where the shape cannot
 /// choose a start, as on a symmetric loop, the lowest vertex number does, so a renumbered mesh may
-/// get the mirror image. A stretch of a border keeps the caller's start and direction, since its
-/// ends are where it is open, and is otherwise as free of the pose and the winding.
+/// get the mirror image. A stretch of a border, a loop with one pair of neighbours that no edge of
+/// the mesh joins, ends where it is open, whichever vertex the caller's list starts from, and runs
+/// the caller's way; it is otherwise as free of the pose and the winding.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
 /// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked

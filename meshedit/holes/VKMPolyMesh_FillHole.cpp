@@ -288,6 +288,7 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   if (!loop.IsEmpty() && loop[loop.Size()] == loop[1]) loop.RemovePosition(loop.Size());
   FinTraitementTrou();
   if (loop.Size() < kSmallestLoop) return Fail(kNoContourMesh);
+  const int n = loop.Size();
   for (const int vertex : loop) {
     if (!_mesh->IsVertexValid(vertex)) return Fail(kNoFirstRing);
   }
@@ -296,21 +297,23 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   }
 
   // A chain may end where no edge closes it, but a patch on an inner edge would be a third sheet.
-  bool isClosed = true;
+  std::vector<int> openings;  // ranks from 0 of the loop's edges that the mesh does not have
   for (int rank = 1; rank <= loop.Size(); ++rank) {
     const std::size_t triangles =
         _mesh->GetBarTriangles(loop[rank], loop[rank % loop.Size() + 1]).size();
     if (triangles > 1) return Fail(kReusesMesh);
-    isClosed = isClosed && triangles == 1;
+    if (triangles == 0) openings.push_back(rank - 1);
   }
   // Only a loop of border edges that passes each vertex once is a hole of its own.
   std::vector<int> sorted(loop.begin(), loop.end());
   std::ranges::sort(sorted);
-  const bool isHole = isClosed && std::ranges::adjacent_find(sorted) == sorted.end();
+  const bool isHole = openings.empty() && std::ranges::adjacent_find(sorted) == sorted.end();
   // The patch is a function of the hole: a closed loop is filled from a start and in a direction
-  // that its positions choose, and given back in the caller's order. A chain keeps its own, since
-  // its ends are where it is open.
-  const std::vector<int> order = isHole ? CanonicalOrder(loop) : Identity(loop.Size());
+  // that its positions choose, and given back in the caller's order. A chain keeps its direction
+  // and starts after its opening, since its ends are where it is open.
+  std::vector<int> order = Identity(loop.Size());
+  if (isHole) order = CanonicalOrder(loop);
+  if (openings.size() == 1) std::ranges::rotate(order, order.begin() + (openings[0] + 1) % n);
   VKMRawCollint ordered;
   for (const int rank : order) ordered.Append(loop[rank + 1]);
 
@@ -318,7 +321,9 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   const VKMRef<VKMIPolyMesh> ring = ExtractionFR(*_mesh, ordered);
   if (!ring) return Fail(kNoFirstRing);
   if (const auto border = IsAPartialFill(*ring, ordered.Size())) {
-    return PartialFillHole(*ring, *border, FirstNumbers(ordered.Size()));
+    if (FAILED(PartialFillHole(*ring, *border, FirstNumbers(ordered.Size())))) return E_FAIL;
+    InCallerOrder(order);
+    return S_OK;
   }
   const std::vector<VKMMathVector> rimNormals = RimNormals(ordered);
   if (isHole && IsOuterBorder(boundary.points, rimNormals)) return Fail(kOuterBorder);

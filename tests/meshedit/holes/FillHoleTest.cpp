@@ -242,10 +242,12 @@ TEST(FillHole, FillsANotchUpToTheChordOfItsChain) {
   for (int column = 3; column < 9; ++column) chain.Append(vertex(column, 5));
   for (int row = 5; row >= 1; --row) chain.Append(vertex(9, row));
 
-  for (const unsigned char flat : {0, 0, 1, 1}) {
+  // Where the list starts does not move the chain's ends, which are where it is open.
+  for (const auto& [flat, rotation] : {std::pair(0, 0), {0, 0}, {1, 0}, {1, 0}, {0, 5}, {1, 9}}) {
     std::ranges::reverse(chain);
+    std::rotate(chain.begin(), chain.begin() + rotation, chain.end());
     VKMPolyMesh_FillHole filler(mesh);
-    filler.SetNonPNT(flat);
+    filler.SetNonPNT(static_cast<unsigned char>(flat));
     const IndexedMesh patch = Fill(filler, chain);
     ASSERT_NEAR(Area(patch), 24, 24e-4);
     EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch)));
