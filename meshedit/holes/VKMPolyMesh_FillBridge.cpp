@@ -161,6 +161,7 @@ VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
   for (const Edge& edge : {*from, *to}) {
     for (const Abutment& end : edge) bridge->AddVertex(end.point);
   }
+  const int givenFirst = (*from)[0].meshVertex;
   Orient(*from, *to, *firstMesh, *secondMesh);
 
   const std::unique_ptr<VKMGeoFactory, decltype(&VKMCloseHWBContainer)> factory(
@@ -173,9 +174,9 @@ VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
     if (points.size() < 2) return nullptr;
     rails[side] = AddRail(*bridge, points, start.vertex, end.vertex);
   }
-  // The diagonals follow the vertex numbers of the first edge, not the winding, so that a mesh
-  // wound the other way gets the same triangles, turned over.
-  const bool isSwapped = (*from)[1].meshVertex < (*from)[0].meshVertex;
+  // The diagonals follow the order in which the first edge is given, not the winding, so that a
+  // mesh wound the other way gets the same triangles, turned over.
+  const bool isSwapped = (*from)[0].meshVertex != givenFirst;
   AddStrip(*bridge, rails[isSwapped ? 1 : 0], rails[isSwapped ? 0 : 1], isSwapped);
   return bridge.Detach();
 }

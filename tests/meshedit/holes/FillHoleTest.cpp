@@ -7,6 +7,7 @@
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -350,6 +351,44 @@ TEST(FillBridge, FollowsTheCylinderThatItSpans) {
   const IndexedMesh merged = Merged(*mesh, ArraysOf(*bridge));
   EXPECT_TRUE(IsConsistentlyWound(merged));
   EXPECT_EQ(EulerNumber(merged), 0);
+}
+
+TEST(FillBridge, GivesOneStripInEveryCopyOfTheMesh) {
+  const IndexedMesh upright = Without(TubeMesh(10, 1, 240, 1), [](const VKMMathPoint& p) {
+    return std::abs(std::atan2(p.y, p.x)) < VKMPIBY4;
+  });
+  const IndexedMesh tube = Moved(upright, kSkewMotion);
+  VKMRawCollint from, to;
+  for (int point = 0; point < std::ssize(tube.points); ++point) {
+    const VKMMathPoint& p = upright.points[point];
+    if (p.x > 7.07) (p.y < 0 ? from : to).Append(point + 1);
+  }
+  std::optional<std::vector<VKMMathPoint>> reference;
+  for (const MeshVariant& variant : InvarianceTable(tube)) {
+    // There the rails would be tessellated finer than the resolution.
+    if (variant.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(variant.name);
+    const auto mesh = MakePolyMesh(variant.mesh);
+    const auto inCopy = [&](const VKMRawCollint& edge) {
+      return VKMRawCollint{variant.pointOf[edge[1] - 1] + 1, variant.pointOf[edge[2] - 1] + 1};
+    };
+    const auto bridge = Bridge(mesh, inCopy(from), mesh, inCopy(to), 0.39F);
+    ASSERT_TRUE(bridge);
+    if (!variant.isRewound) {
+      EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, ArraysOf(*bridge))));
+    }
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    std::vector<VKMMathPoint> centres;
+    for (const int triangle : bridge->GetTriangles()) {
+      const auto [a, b, c] = bridge->Store().CornerPositions(triangle);
+      centres.push_back(back * Centroid(a, b, c));
+    }
+    if (!reference) reference = centres;
+    ASSERT_EQ(centres.size(), reference->size());
+    for (std::size_t triangle = 0; triangle < centres.size(); ++triangle) {
+      EXPECT_LT(centres[triangle].DistanceTo((*reference)[triangle]), 1e-6) << triangle;
+    }
+  }
 }
 
 TEST(FillBridge, IsWoundLikeTheMeshAcrossAHoleInASteepSurface) {
