@@ -79,7 +79,8 @@ public:
     kReusesMesh = 2000008,
     /// Every triangulation of the loop folds past `kFoldLimitDegrees`.
     kFoldedCap = 2000009,
-    /// The loop is a zone's outer border: a patch would lie back on the zone.
+    /// The loop is a zone's outer border, or a pocket of a scan whose rim is folded back over the
+    /// area that the loop encloses: a patch would lie back on the zone.
     kOuterBorder = 2000010,
     kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
   };
