@@ -227,7 +227,17 @@ std::optional<Parameters> SolveConvexMap(const vkm::IndexedMesh& mesh,
     }
     return length;
   };
-  const auto outer = std::ranges::max_element(borders, {}, lengthOf);
+  // Of borders of level lengths, as the two rims of a band, the one with the lowest vertex.
+  double longest = 0;
+  for (const MeshBorder& border : borders) longest = std::max(longest, lengthOf(border));
+  auto outer = borders.end();
+  for (auto border = borders.begin(); border != borders.end(); ++border) {
+    if (lengthOf(*border) < (1 - kLevelReach) * longest || border->vertices.empty()) continue;
+    if (outer == borders.end() ||
+        std::ranges::min(border->vertices) < std::ranges::min(outer->vertices)) {
+      outer = border;
+    }
+  }
   if (outer == borders.end() || !outer->closed || outer->vertices.size() < 3) return std::nullopt;
 
   const int vertexCount = static_cast<int>(mesh.points.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/math/VKMMathLine.h"
 #include "platform/meshops/flattening/VKMParamOperator.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -57,6 +58,27 @@ TEST(Flattening, GivesOneShapeWhicheverCornerOrTriangleComesFirst) {
     }
   }
   EXPECT_LT(largest, 1e-9);
+}
+
+TEST(Flattening, LaysTheSameRimOfABandOnTheCircleInEveryPose) {
+  // The two rims are equally long, so only rounding would tell them apart.
+  const IndexedMesh band = TubeMesh(5, 1, 12, 1);
+  std::optional<std::vector<double>> reference;
+  for (const double angle : {0.0, 1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    const VKMMathLine axis(VKMMathPoint(1, 2, 3), VKMMathVector(2, 3, 5).Normalized());
+    VKMParamOperator flattening(Moved(band, VKMMathTransformation(angle, axis) * kSkewMotion));
+    ASSERT_EQ(flattening.Run(), 0);
+    // A map is known up to a motion of the plane by its distances from one vertex.
+    std::vector<double> reach;
+    for (int vertex = 0; vertex < std::ssize(band.points); ++vertex) {
+      reach.push_back(Image(flattening, vertex).DistanceTo(Image(flattening, 0)));
+    }
+    if (!reference) reference = reach;
+    for (std::size_t vertex = 0; vertex < reach.size(); ++vertex) {
+      EXPECT_NEAR(reach[vertex], (*reference)[vertex], 1e-9) << vertex;
+    }
+  }
 }
 
 TEST(Flattening, KeepsTheVertexOfATriangleWithoutAreaOnItsLine) {
