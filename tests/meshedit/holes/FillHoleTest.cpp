@@ -197,6 +197,21 @@ TEST(FillHole, KeepsNoPatchOfEarlierFills) {
   EXPECT_LT(AllocatedBytes() - before, patchBytes) << "each run would keep a patch";
 }
 
+TEST(FillHole, CapsTheRoundEndOfATubeFlat) {
+  // The rim's normals lie in the end's plane, along the diameters that the patch's edges follow.
+  const auto mesh = MakePolyMesh(Moved(TubeMesh(5, 10, 12, 4), kSkewMotion));
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const double height : {0.0, 10.0}) {
+    SCOPED_TRACE(height);
+    const VKMMathPoint centre = kSkewMotion * VKMMathPoint(0, 0, height);
+    VKMPolyMesh_FillHole filler(mesh);
+    const IndexedMesh patch = Fill(filler, LoopNear(*mesh, centre));
+    EXPECT_EQ(filler.GetError(), 0);
+    EXPECT_NEAR(Area(patch), 75, 1e-9);  // the regular 12-gon of radius 5
+    for (const VKMMathPoint& point : patch.points) EXPECT_NEAR(Dot(point - centre, axis), 0, 1e-9);
+  }
+}
+
 TEST(FillHole, FillsAWindowThatGoesThreeQuartersRoundACylinder) {
   const auto mesh = MakePolyMesh(
       Moved(Without(TubeMesh(10, 12, 48, 12),
