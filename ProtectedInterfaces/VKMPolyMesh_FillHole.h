@@ -13,7 +13,8 @@
 /// with the mesh's triangles at most of its rim, in the order that the mesh's store orients them;
 /// where the stored winding is mixed, compare an edge before merging, as in
 ///
-///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's.
+///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's;
+///     // of a stretch of a border, take a pair of neighbours that an edge of the mesh joins.
 ///     const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(*patch, 1, 2);
 ///     VKMRawCollint inMesh = loop;  // patch vertex -> mesh vertex
 ///     for (int v = loop.Size() + 1; v <= patch->GetNbVertices(); ++v)
