@@ -90,23 +90,26 @@ constexpr double kUnitGrain = 0x1p-32;
 double OnUnitGrain(double value) { return std::round(value / kUnitGrain) * kUnitGrain; }
 
 /// A contour in standard place, shrunk so that its farthest point is 1 from the origin and rounded
-/// to a grain far below any length of the fill, with a step so shrunk. The meshing of the plane,
-/// whose spacing tests meet ties on regular contours, then sees the same numbers, to the last bit,
-/// however the mesh was turned, moved or scaled.
+/// to a grain far below any length of the fill; its lengths shrink by `scale`. The meshing of the
+/// plane, whose spacing tests meet ties on regular contours, then sees the same numbers, to the
+/// last bit, however the mesh was turned, moved or scaled.
 struct UnitContour {
   std::vector<VKMMathPoint2D> points;
-  double step = 0.0;
+  double scale = 1.0;
+
+  double Length(double length) const {
+    return std::isfinite(length) ? OnUnitGrain(length / scale) : length;
+  }
 };
 
-UnitContour OnUnitScale(std::span<const VKMMathPoint2D> contour, double step) {
+UnitContour OnUnitScale(std::span<const VKMMathPoint2D> contour) {
   double reach = 0.0;
   for (const VKMMathPoint2D& point : contour) reach = std::max(reach, point.AsVector().Norm());
   UnitContour unit;
-  const double scale = reach > 0 ? reach : 1.0;
+  unit.scale = reach > 0 ? reach : 1.0;
   for (const VKMMathPoint2D& point : contour) {
-    unit.points.emplace_back(OnUnitGrain(point.x / scale), OnUnitGrain(point.y / scale));
+    unit.points.emplace_back(OnUnitGrain(point.x / unit.scale), OnUnitGrain(point.y / unit.scale));
   }
-  unit.step = std::isfinite(step) ? OnUnitGrain(step / scale) : step;
   return unit;
 }
 
@@ -621,17 +624,18 @@ HRESULT VKMPolyMesh_FillHole::RunPass(const VKMIPolyMesh& support, const Boundar
   for (const VKMMathPoint2D& point : contour->points)
     _boundaryParameters.Append({point.x, point.y});
 
-  const UnitContour unit = OnUnitScale(
-      contour->points, _settings.insertion ? RefinementStep(contour->points, targetStep) : 0.0);
+  const UnitContour unit = OnUnitScale(contour->points);
 
   const std::optional<ContourCap> cap =
       Mailler_Sub_Trou(unit.points, boundary.points, boundary.normals, _settings.curving);
   if (!cap) return Fail(kNoContourMesh);
 
+  // The step is reported in the mesh's lengths.
+  const double step = _settings.insertion ? RefinementStep(contour->points, targetStep) : 0.0;
   const bool inserts =
       _settings.insertion && static_cast<unsigned char>(_settings.insertionOption) == 0;
   vkm::IndexedMesh patch;
-  if (const int error = Mesh_Reffine_Contour2D(unit.points, inserts, unit.step, patch)) {
+  if (const int error = Mesh_Reffine_Contour2D(unit.points, inserts, unit.Length(step), patch)) {
     return Fail(error);
   }
 
