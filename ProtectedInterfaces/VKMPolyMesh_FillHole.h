@@ -13,7 +13,8 @@
 /// with the mesh's triangles at most of its rim, in the order that the mesh's store orients them;
 /// where the stored winding is mixed, compare an edge before merging, as in
 ///
-///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's.
+///     // loop[1] -> loop[2] runs along the mesh's triangle there, and 1 -> 2 along the patch's;
+///     // of a stretch of a border, take a pair of neighbours that an edge of the mesh joins.
 ///     const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(*patch, 1, 2);
 ///     VKMRawCollint inMesh = loop;  // patch vertex -> mesh vertex
 ///     for (int v = loop.Size() + 1; v <= patch->GetNbVertices(); ++v)
@@ -37,7 +38,11 @@
 ///
 /// The patch is a function of the hole: a closed loop gives the same triangles whichever vertex
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
-/// scaled; only the numbers of vertices 1 to n follow the caller's loop.
+/// scaled; only the numbers of vertices 1 to n follow the caller's loop. Where the shape cannot
+/// choose a start, as on a symmetric loop, the lowest vertex number does, so a renumbered mesh may
+/// get the mirror image. A stretch of a border, a loop with one pair of neighbours that no edge of
+/// the mesh joins, ends where it is open, whichever vertex the caller's list starts from, and runs
+/// the caller's way; it is otherwise as free of the pose and the winding.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
 /// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked
@@ -58,8 +63,8 @@ public:
     kNoNormal = 234567,  ///< A warning: a vertex of the loop has no normal.
     kPartitionFailed = 1000001,
     kNoMesh = 1000002,
-    kNoFirstRing = 2000001,  ///< The loop names a vertex that the mesh does not have.
-    kNoFlattening = 2000002,
+    kNoFirstRing = 2000001,    ///< The loop names a vertex that the mesh does not have.
+    kNoFlattening = 2000002,   ///< Also for a loop vertex whose position is not finite.
     kNoContourMesh = 2000004,  ///< Also for a loop of fewer than three vertices.
     kNoLift = 2000005,
     /// A warning: the curved patch folded, so the patch is on flat triangles.
@@ -75,7 +80,8 @@ public:
     kReusesMesh = 2000008,
     /// Every triangulation of the loop folds past `kFoldLimitDegrees`.
     kFoldedCap = 2000009,
-    /// The loop is a zone's outer border: a patch would lie back on the zone.
+    /// The loop is a zone's outer border, or a pocket of a scan whose rim is folded back over the
+    /// area that the loop encloses: a patch would lie back on the zone.
     kOuterBorder = 2000010,
     kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
   };

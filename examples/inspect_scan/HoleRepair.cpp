@@ -15,8 +15,12 @@ bool RunsAlong(const VKMIPolyMesh& mesh, int from, int to) {
 
 /// The first vertices of a patch are those of its loop; the others are new.
 void Merge(VKMIPolyMesh& mesh, const VKMRawCollint& loop, const VKMIPolyMesh& patch) {
+  // A stretch of a border has a pair of neighbours that no edge of the mesh joins.
+  int from = 1;
+  while (from < loop.Size() && mesh.GetBarTriangles(loop[from], loop[from + 1]).empty()) ++from;
+  const int to = from % loop.Size() + 1;
   // Neighbours that agree run along their edge in opposite directions.
-  const bool turnOver = RunsAlong(mesh, loop[1], loop[2]) == RunsAlong(patch, 1, 2);
+  const bool turnOver = RunsAlong(mesh, loop[from], loop[to]) == RunsAlong(patch, from, to);
   VKMRawCollint inMesh = loop;
   for (int vertex = loop.Size() + 1; vertex <= patch.GetNbVertices(); ++vertex) {
     inMesh.Append(mesh.AddVertex(patch.GetVertexPosition(vertex)));

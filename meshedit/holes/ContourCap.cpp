@@ -15,6 +15,9 @@ constexpr int kSubdivisionLevels = 2;
 /// The length of an edge's Bezier handles, as a share of its chord.
 constexpr double kHandleRatio = 0.333333;
 constexpr double kLargestMiss = 1e-6;
+/// A chord that leans from a normal by less than this many radians lies along it: what is left of
+/// it across the normal is rounding of positions far from the origin.
+constexpr double kAlongNormal = 1e-8;
 
 /// The middle of the cubic edge that leaves both ends square to their normals. The normals of a
 /// second subdivision are means, shorter than 1, and are used as they are.
@@ -22,7 +25,11 @@ VKMMathPoint CurvedMidpoint(const VKMMathPoint& start, const VKMMathPoint& end,
                             const VKMMathVector& startNormal, const VKMMathVector& endNormal) {
   const VKMMathVector chord = end - start;
   const auto handle = [&](const VKMMathVector& normal) {
-    return (chord - Dot(chord, normal) * normal).Normalized() * (chord.Norm() * kHandleRatio);
+    // Of a chord along the normal, as a diameter of a round hole in a tube, only rounding noise is
+    // left, which has no direction: that end stays straight.
+    const VKMMathVector tangent = chord - Dot(chord, normal) * normal;
+    if (tangent.Norm() <= kAlongNormal * chord.Norm()) return VKMMathVector();
+    return tangent.Normalized() * (chord.Norm() * kHandleRatio);
   };
   constexpr double kHandleWeight = 3.0 / 8;
   return Midpoint(start, end) + kHandleWeight * (handle(startNormal) - handle(endNormal));

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kSagsPerDiagonal = 100.0;
-constexpr double kDefaultSag = 0.2;
+/// A rail is tessellated within this share of its chord, which no turn of the meshes changes.
+constexpr double kSagsPerChord = 100.0;
 constexpr int kCubic = 3;
 
 using Polyline = std::vector<VKMMathPoint>;
@@ -48,7 +48,7 @@ std::optional<Edge> ReadEdge(const VKMIPolyMesh* mesh, const VKMRawCollint& vert
 std::optional<bool> RunsForward(const VKMIPolyMesh& mesh, const Edge& edge) {
   const std::vector<int> triangles = mesh.GetBarTriangles(edge[0].meshVertex, edge[1].meshVertex);
   if (triangles.size() != 1) return std::nullopt;
-  const vkm::TriangleCorners corners = mesh.GetTriangleVertices(triangles[0]);
+  const vkm::TriangleCorners corners = mesh.Store().OrientedCorners(triangles[0]);
   return corners[vkm::NextCorner(vkm::CornerOf(corners, edge[0].meshVertex))] == edge[1].meshVertex;
 }
 
@@ -87,17 +87,12 @@ std::array<VKMMathPoint, 4> PNToBezierCubic(const Abutment& start, const Abutmen
   return {start.point, start.point + handleAt(start), end.point - handleAt(end), end.point};
 }
 
-double EvalASagValue(const VKMBody& body) {
-  const VKMMathBox box = body.GetBoundingBox();
-  return box.IsEmpty() ? kDefaultSag : box.GetDiagonal().Norm() / kSagsPerDiagonal;
-}
-
 /// Empty unless the body has a single edge.
-Polyline Discretization(const VKMBody& wire) {
+Polyline Discretization(const VKMBody& wire, double sag) {
   VKMListPtrVKMCell edges;
   wire.GetAllCells(edges, 1);
   if (edges.Size() != 1) return {};
-  VKMBodyTessellator tessellator(&wire, EvalASagValue(wire), VKMPIBY4);
+  VKMBodyTessellator tessellator(&wire, sag, VKMPIBY4);
   tessellator.Run();
   const vkm::EdgePolyline* polyline = tessellator.GetEdge(static_cast<const VKMEdge*>(edges[1]));
   return polyline ? polyline->points : Polyline();
@@ -113,7 +108,8 @@ Polyline PNToCubicPolyline(VKMGeoFactory& factory, const Abutment& start, const 
     if (!curve) return {};
     const std::unique_ptr<VKMTopWire> wire(
         VKMPGMCreateWireOperator(&factory, curve, curve->GetLimits()));
-    return wire && wire->Run() == 0 ? Discretization(*wire->GetResult()) : Polyline();
+    const double sag = start.point.DistanceTo(end.point) / kSagsPerChord;
+    return wire && wire->Run() == 0 ? Discretization(*wire->GetResult(), sag) : Polyline();
   } catch (const VKMError&) {
     return {};
   }
@@ -127,17 +123,23 @@ std::vector<int> AddRail(VKMIPolyMesh& bridge, const Polyline& points, int start
   return rail;
 }
 
-/// Steps along both rails in turn; the longer one ends in a fan.
-void AddStrip(VKMIPolyMesh& bridge, const std::vector<int>& first, const std::vector<int>& second) {
+/// Steps along both rails in turn; the longer one ends in a fan. The triangles run along the
+/// first rail backwards, or forwards when turned over.
+void AddStrip(VKMIPolyMesh& bridge, const std::vector<int>& first, const std::vector<int>& second,
+              bool turnOver) {
+  const auto add = [&](int a, int b, int c) {
+    if (turnOver) std::swap(b, c);
+    bridge.AddTriangle(a, b, c);
+  };
   std::size_t i = 0;
   std::size_t j = 0;
   while (i + 1 < first.size() || j + 1 < second.size()) {
     if (i + 1 < first.size()) {
-      bridge.AddTriangle(second[j], first[i], first[i + 1]);
+      add(second[j], first[i], first[i + 1]);
       ++i;
     }
     if (j + 1 < second.size()) {
-      bridge.AddTriangle(second[j], first[i], second[j + 1]);
+      add(second[j], first[i], second[j + 1]);
       ++j;
     }
   }
@@ -159,6 +161,7 @@ VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
   for (const Edge& edge : {*from, *to}) {
     for (const Abutment& end : edge) bridge->AddVertex(end.point);
   }
+  const int givenFirst = (*from)[0].meshVertex;
   Orient(*from, *to, *firstMesh, *secondMesh);
 
   const std::unique_ptr<VKMGeoFactory, decltype(&VKMCloseHWBContainer)> factory(
@@ -171,6 +174,9 @@ VKMIPolyMesh* VKMPolyMesh_FillBridge::CreateBridge(VKMIPolyMesh* firstMesh,
     if (points.size() < 2) return nullptr;
     rails[side] = AddRail(*bridge, points, start.vertex, end.vertex);
   }
-  AddStrip(*bridge, rails[0], rails[1]);
+  // The diagonals follow the order in which the first edge is given, not the winding, so that a
+  // mesh wound the other way gets the same triangles, turned over.
+  const bool isSwapped = (*from)[0].meshVertex != givenFirst;
+  AddStrip(*bridge, rails[isSwapped ? 1 : 0], rails[isSwapped ? 0 : 1], isSwapped);
   return bridge.Detach();
 }

@@ -60,8 +60,7 @@ void AppendCoordinates(VKMRawColldouble& list, const VKMMathPoint& point) {
 }
 
 /// Moves a flat contour to a place that depends on its shape alone: its centre at the origin, its
-/// first point on the positive x axis, running anticlockwise. The meshing of the plane, whose
-/// spacing works on a grid, then meets the same contour whichever way the flattening lay it.
+/// first point on the positive x axis, running anticlockwise.
 void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
   VKMMathPoint2D centre;
   for (const VKMMathPoint2D& point : contour) {
@@ -83,6 +82,35 @@ void InStandardPlace(std::vector<VKMMathPoint2D>& contour) {
     const double y = point.y - centre.y;
     point = VKMMathPoint2D(cosine * x + sine * y, mirror * (cosine * y - sine * x));
   }
+}
+
+/// Coordinates of the unit contour are multiples of this, a power of two.
+constexpr double kUnitGrain = 0x1p-32;
+
+double OnUnitGrain(double value) { return std::round(value / kUnitGrain) * kUnitGrain; }
+
+/// A contour in standard place, shrunk so that its farthest point is 1 from the origin and rounded
+/// to a grain far below any length of the fill; its lengths shrink by `scale`. The meshing of the
+/// plane, whose spacing tests meet ties on regular contours, then sees the same numbers, to the
+/// last bit, however the mesh was turned, moved or scaled.
+struct UnitContour {
+  std::vector<VKMMathPoint2D> points;
+  double scale = 1.0;
+
+  double Length(double length) const {
+    return std::isfinite(length) ? OnUnitGrain(length / scale) : length;
+  }
+};
+
+UnitContour OnUnitScale(std::span<const VKMMathPoint2D> contour) {
+  double reach = 0.0;
+  for (const VKMMathPoint2D& point : contour) reach = std::max(reach, point.AsVector().Norm());
+  UnitContour unit;
+  unit.scale = reach > 0 ? reach : 1.0;
+  for (const VKMMathPoint2D& point : contour) {
+    unit.points.emplace_back(OnUnitGrain(point.x / unit.scale), OnUnitGrain(point.y / unit.scale));
+  }
+  return unit;
 }
 
 }  // namespace
@@ -129,7 +157,7 @@ constexpr double kSameDistance = 1e-9;
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
 /// it, or the neighbour's neighbour if they are level, and so on: ranks of the caller's loop from
-/// 0.
+/// 0. Where the shape cannot choose, as on a symmetric loop, the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
   std::vector<VKMMathPoint> points;
@@ -141,9 +169,15 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   const VKMMathPoint centre(sum / n);
   std::vector<double> distance;
   for (const VKMMathPoint& point : points) distance.push_back(point.SquareDistanceTo(centre));
-  const int start = static_cast<int>(std::ranges::max_element(distance) - distance.begin());
-  const double level = kSameDistance * distance[start];
-  int step = 1;
+  const double farthest = std::ranges::max(distance);
+  const double level = kSameDistance * farthest;
+  int start = -1;
+  for (int rank = 0; rank < n; ++rank) {
+    if (distance[rank] < farthest - level) continue;
+    if (start < 0 || loop[rank + 1] < loop[start + 1]) start = rank;
+  }
+  const auto vertexAt = [&](int offset) { return loop[(start + offset + n) % n + 1]; };
+  int step = vertexAt(1) < vertexAt(-1) ? 1 : -1;
   for (int offset = 1; 2 * offset < n; ++offset) {
     const double ahead = distance[(start + offset) % n];
     const double behind = distance[(start - offset + n) % n];
@@ -257,26 +291,32 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   if (!loop.IsEmpty() && loop[loop.Size()] == loop[1]) loop.RemovePosition(loop.Size());
   FinTraitementTrou();
   if (loop.Size() < kSmallestLoop) return Fail(kNoContourMesh);
+  const int n = loop.Size();
   for (const int vertex : loop) {
     if (!_mesh->IsVertexValid(vertex)) return Fail(kNoFirstRing);
   }
+  for (const int vertex : loop) {
+    if (!_mesh->GetVertexPosition(vertex).IsFinite()) return Fail(kNoFlattening);
+  }
 
   // A chain may end where no edge closes it, but a patch on an inner edge would be a third sheet.
-  bool isClosed = true;
+  std::vector<int> openings;  // ranks from 0 of the loop's edges that the mesh does not have
   for (int rank = 1; rank <= loop.Size(); ++rank) {
     const std::size_t triangles =
         _mesh->GetBarTriangles(loop[rank], loop[rank % loop.Size() + 1]).size();
     if (triangles > 1) return Fail(kReusesMesh);
-    isClosed = isClosed && triangles == 1;
+    if (triangles == 0) openings.push_back(rank - 1);
   }
   // Only a loop of border edges that passes each vertex once is a hole of its own.
   std::vector<int> sorted(loop.begin(), loop.end());
   std::ranges::sort(sorted);
-  const bool isHole = isClosed && std::ranges::adjacent_find(sorted) == sorted.end();
+  const bool isHole = openings.empty() && std::ranges::adjacent_find(sorted) == sorted.end();
   // The patch is a function of the hole: a closed loop is filled from a start and in a direction
-  // that its positions choose, and given back in the caller's order. A chain keeps its own, since
-  // its ends are where it is open.
-  const std::vector<int> order = isHole ? CanonicalOrder(loop) : Identity(loop.Size());
+  // that its positions choose, and given back in the caller's order. A chain keeps its direction
+  // and starts after its opening, since its ends are where it is open.
+  std::vector<int> order = Identity(loop.Size());
+  if (isHole) order = CanonicalOrder(loop);
+  if (openings.size() == 1) std::ranges::rotate(order, order.begin() + (openings[0] + 1) % n);
   VKMRawCollint ordered;
   for (const int rank : order) ordered.Append(loop[rank + 1]);
 
@@ -284,7 +324,9 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   const VKMRef<VKMIPolyMesh> ring = ExtractionFR(*_mesh, ordered);
   if (!ring) return Fail(kNoFirstRing);
   if (const auto border = IsAPartialFill(*ring, ordered.Size())) {
-    return PartialFillHole(*ring, *border, FirstNumbers(ordered.Size()));
+    if (FAILED(PartialFillHole(*ring, *border, FirstNumbers(ordered.Size())))) return E_FAIL;
+    InCallerOrder(order);
+    return S_OK;
   }
   const std::vector<VKMMathVector> rimNormals = RimNormals(ordered);
   if (isHole && IsOuterBorder(boundary.points, rimNormals)) return Fail(kOuterBorder);
@@ -582,15 +624,18 @@ HRESULT VKMPolyMesh_FillHole::RunPass(const VKMIPolyMesh& support, const Boundar
   for (const VKMMathPoint2D& point : contour->points)
     _boundaryParameters.Append({point.x, point.y});
 
+  const UnitContour unit = OnUnitScale(contour->points);
+
   const std::optional<ContourCap> cap =
-      Mailler_Sub_Trou(contour->points, boundary.points, boundary.normals, _settings.curving);
+      Mailler_Sub_Trou(unit.points, boundary.points, boundary.normals, _settings.curving);
   if (!cap) return Fail(kNoContourMesh);
 
+  // The step is reported in the mesh's lengths.
   const double step = _settings.insertion ? RefinementStep(contour->points, targetStep) : 0.0;
   const bool inserts =
       _settings.insertion && static_cast<unsigned char>(_settings.insertionOption) == 0;
   vkm::IndexedMesh patch;
-  if (const int error = Mesh_Reffine_Contour2D(contour->points, inserts, step, patch)) {
+  if (const int error = Mesh_Reffine_Contour2D(unit.points, inserts, unit.Length(step), patch)) {
     return Fail(error);
   }
 

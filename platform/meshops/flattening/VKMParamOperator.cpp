@@ -33,17 +33,38 @@ bool HasArea(const vkm::IndexedMesh& mesh, const Triangle& corners) {
   return Cross(first, second).Norm() > kFlatness * (first.SquareNorm() + second.SquareNorm());
 }
 
-int FarthestVertex(const vkm::IndexedMesh& mesh, int from) {
-  const auto reach = [&](int vertex) {
-    return mesh.points[vertex].SquareDistanceTo(mesh.points[from]);
-  };
-  int farthest = from;
+/// Two squared distances within this share of the larger are level, so that no turn, move or scale
+/// of the mesh can order them by its rounding.
+constexpr double kLevelReach = 1e-9;
+
+/// The vertex of the triangles farthest from a point; of level ones, the lowest numbered.
+int FarthestVertex(const vkm::IndexedMesh& mesh, const VKMMathPoint& from) {
+  double farthest = 0.0;
   for (const Triangle& corners : mesh.triangles) {
     for (const int vertex : corners) {
-      if (reach(vertex) > reach(farthest)) farthest = vertex;
+      farthest = std::max(farthest, mesh.points[vertex].SquareDistanceTo(from));
     }
   }
-  return farthest;
+  int chosen = mesh.triangles[0][0];
+  bool isChosen = false;
+  for (const Triangle& corners : mesh.triangles) {
+    for (const int vertex : corners) {
+      if (mesh.points[vertex].SquareDistanceTo(from) < (1 - kLevelReach) * farthest) continue;
+      if (!isChosen || vertex < chosen) chosen = vertex;
+      isChosen = true;
+    }
+  }
+  return chosen;
+}
+
+/// The mean of the triangles' corners: a place that neither the triangles' order nor their first
+/// corners choose.
+VKMMathPoint CornerCentre(const vkm::IndexedMesh& mesh) {
+  VKMMathVector sum;
+  for (const Triangle& corners : mesh.triangles) {
+    for (const int vertex : corners) sum += mesh.points[vertex].AsVector();
+  }
+  return VKMMathPoint(sum / (3.0 * static_cast<double>(mesh.triangles.size())));
 }
 
 /// The factors whose sum with the corners' images, as complex numbers, is zero for a similarity.
@@ -61,8 +82,8 @@ std::array<Complex, 3> ConformalFactors(const vkm::IndexedMesh& mesh, const Tria
 
 /// The map of least conformal energy that takes two far-apart vertices to (-1, 0) and (1, 0).
 std::optional<Parameters> SolveConformalMap(const vkm::IndexedMesh& mesh) {
-  const int firstPin = FarthestVertex(mesh, mesh.triangles[0][0]);
-  const int secondPin = FarthestVertex(mesh, firstPin);
+  const int firstPin = FarthestVertex(mesh, CornerCentre(mesh));
+  const int secondPin = FarthestVertex(mesh, mesh.points[firstPin]);
   Parameters parameters(mesh.points.size());
   parameters[firstPin] = VKMMathPoint2D(-1, 0);
   parameters[secondPin] = VKMMathPoint2D(1, 0);
@@ -206,7 +227,17 @@ std::optional<Parameters> SolveConvexMap(const vkm::IndexedMesh& mesh,
     }
     return length;
   };
-  const auto outer = std::ranges::max_element(borders, {}, lengthOf);
+  // Of borders of level lengths, as the two rims of a band, the one with the lowest vertex.
+  double longest = 0;
+  for (const MeshBorder& border : borders) longest = std::max(longest, lengthOf(border));
+  auto outer = borders.end();
+  for (auto border = borders.begin(); border != borders.end(); ++border) {
+    if (lengthOf(*border) < (1 - kLevelReach) * longest || border->vertices.empty()) continue;
+    if (outer == borders.end() ||
+        std::ranges::min(border->vertices) < std::ranges::min(outer->vertices)) {
+      outer = border;
+    }
+  }
   if (outer == borders.end() || !outer->closed || outer->vertices.size() < 3) return std::nullopt;
 
   const int vertexCount = static_cast<int>(mesh.points.size());

@@ -7,6 +7,7 @@
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/CapturedOutput.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -132,6 +133,7 @@ TEST_F(LShapedHole, RefusesBadLoopsAndKeepsTheLastError) {
   const VKMPolyMesh_FillHole copy = filler;
   mesh->SetVertexPosition(loop[5], {NAN, 0, 0});
   EXPECT_EQ(filler.FillHole(loop), E_FAIL);
+  EXPECT_EQ(filler.GetError(), 2000002);
   EXPECT_NEAR(Area(ArraysOf(*PatchOf(copy))), kArea, 1e-5 * kArea);
 
   VKMPolyMesh_FillHole withoutMesh(nullptr);
@@ -195,6 +197,21 @@ TEST(FillHole, KeepsNoPatchOfEarlierFills) {
   EXPECT_LT(AllocatedBytes() - before, patchBytes) << "each run would keep a patch";
 }
 
+TEST(FillHole, CapsTheRoundEndOfATubeFlat) {
+  // The rim's normals lie in the end's plane, along the diameters that the patch's edges follow.
+  const auto mesh = MakePolyMesh(Moved(TubeMesh(5, 10, 12, 4), kSkewMotion));
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const double height : {0.0, 10.0}) {
+    SCOPED_TRACE(height);
+    const VKMMathPoint centre = kSkewMotion * VKMMathPoint(0, 0, height);
+    VKMPolyMesh_FillHole filler(mesh);
+    const IndexedMesh patch = Fill(filler, LoopNear(*mesh, centre));
+    EXPECT_EQ(filler.GetError(), 0);
+    EXPECT_NEAR(Area(patch), 75, 1e-9);  // the regular 12-gon of radius 5
+    for (const VKMMathPoint& point : patch.points) EXPECT_NEAR(Dot(point - centre, axis), 0, 1e-9);
+  }
+}
+
 TEST(FillHole, FillsAWindowThatGoesThreeQuartersRoundACylinder) {
   const auto mesh = MakePolyMesh(
       Moved(Without(TubeMesh(10, 12, 48, 12),
@@ -241,10 +258,12 @@ TEST(FillHole, FillsANotchUpToTheChordOfItsChain) {
   for (int column = 3; column < 9; ++column) chain.Append(vertex(column, 5));
   for (int row = 5; row >= 1; --row) chain.Append(vertex(9, row));
 
-  for (const unsigned char flat : {0, 0, 1, 1}) {
+  // Where the list starts does not move the chain's ends, which are where it is open.
+  for (const auto& [flat, rotation] : {std::pair(0, 0), {0, 0}, {1, 0}, {1, 0}, {0, 5}, {1, 9}}) {
     std::ranges::reverse(chain);
+    std::rotate(chain.begin(), chain.begin() + rotation, chain.end());
     VKMPolyMesh_FillHole filler(mesh);
-    filler.SetNonPNT(flat);
+    filler.SetNonPNT(static_cast<unsigned char>(flat));
     const IndexedMesh patch = Fill(filler, chain);
     ASSERT_NEAR(Area(patch), 24, 24e-4);
     EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch)));
@@ -347,6 +366,44 @@ TEST(FillBridge, FollowsTheCylinderThatItSpans) {
   const IndexedMesh merged = Merged(*mesh, ArraysOf(*bridge));
   EXPECT_TRUE(IsConsistentlyWound(merged));
   EXPECT_EQ(EulerNumber(merged), 0);
+}
+
+TEST(FillBridge, GivesOneStripInEveryCopyOfTheMesh) {
+  const IndexedMesh upright = Without(TubeMesh(10, 1, 240, 1), [](const VKMMathPoint& p) {
+    return std::abs(std::atan2(p.y, p.x)) < VKMPIBY4;
+  });
+  const IndexedMesh tube = Moved(upright, kSkewMotion);
+  VKMRawCollint from, to;
+  for (int point = 0; point < std::ssize(tube.points); ++point) {
+    const VKMMathPoint& p = upright.points[point];
+    if (p.x > 7.07) (p.y < 0 ? from : to).Append(point + 1);
+  }
+  std::optional<std::vector<VKMMathPoint>> reference;
+  for (const MeshVariant& variant : InvarianceTable(tube)) {
+    // There the rails would be tessellated finer than the resolution.
+    if (variant.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(variant.name);
+    const auto mesh = MakePolyMesh(variant.mesh);
+    const auto inCopy = [&](const VKMRawCollint& edge) {
+      return VKMRawCollint{variant.pointOf[edge[1] - 1] + 1, variant.pointOf[edge[2] - 1] + 1};
+    };
+    const auto bridge = Bridge(mesh, inCopy(from), mesh, inCopy(to), 0.39F);
+    ASSERT_TRUE(bridge);
+    if (!variant.isRewound) {
+      EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, ArraysOf(*bridge))));
+    }
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    std::vector<VKMMathPoint> centres;
+    for (const int triangle : bridge->GetTriangles()) {
+      const auto [a, b, c] = bridge->Store().CornerPositions(triangle);
+      centres.push_back(back * Centroid(a, b, c));
+    }
+    if (!reference) reference = centres;
+    ASSERT_EQ(centres.size(), reference->size());
+    for (std::size_t triangle = 0; triangle < centres.size(); ++triangle) {
+      EXPECT_LT(centres[triangle].DistanceTo((*reference)[triangle]), 1e-6) << triangle;
+    }
+  }
 }
 
 TEST(FillBridge, IsWoundLikeTheMeshAcrossAHoleInASteepSurface) {

@@ -179,56 +179,102 @@ std::vector<VKMMathPoint> TriangleCentres(const VKMIPolyMesh& patch,
   return centres;
 }
 
-TEST(FillHoleFolds, GivesOnePatchWhateverTheLoopStartAndTheMeshCopy) {
-  const auto saddle = [](double x, double y) { return (Square(x - 7) - Square(y - 6)) / 15; };
-  const IndexedMesh mesh =
-      Without(Noisy(HeightFieldMesh(14, 12, 14, 12, saddle), 0.03, 9), [](const VKMMathPoint& p) {
-        return IsInHole(p, 7.3, 6.2, 3.6, 2.4) || IsInHole(p, 9.5, 7.5, 1.6, 1.9);
-      });
-  const auto original = MakePolyMesh(mesh);
-  VKMPolyGetHolesOper finder(*original);
-  ASSERT_EQ(finder.Run(), S_OK);
+/// The loops of a mesh's borders, shortest first.
+std::vector<VKMRawCollint> LoopsBySize(const IndexedMesh& mesh) {
+  const auto polyMesh = MakePolyMesh(mesh);
+  VKMPolyGetHolesOper finder(*polyMesh);
+  EXPECT_EQ(finder.Run(), S_OK);
   std::vector<VKMRawCollint> loops;
   for (int hole = 1; hole <= finder.GetNbHoles(); ++hole) loops.push_back(finder.GetHole(hole));
   std::ranges::sort(loops, {}, [](const VKMRawCollint& loop) { return loop.Size(); });
-  const VKMRawCollint& loop = loops.front();  // the hole, not the sheet's outer border
-  ASSERT_GT(loop.Size(), 12);
+  return loops;
+}
 
-  std::optional<std::vector<VKMMathPoint>> reference;
-  for (const MeshVariant& variant : InvarianceTable(mesh)) {
-    const auto copy = MakePolyMesh(variant.mesh);
-    const VKMMathTransformation back = *variant.motion.Inverse();
-    for (const int start : {0, 5, 11}) {
-      for (const bool isReversed : {false, true}) {
-        SCOPED_TRACE(variant.name + " from " + std::to_string(start) +
-                     (isReversed ? " reversed" : ""));
-        VKMRawCollint given;
-        for (int offset = 0; offset < loop.Size(); ++offset) {
-          const int rank = (start + (isReversed ? -offset : offset) + loop.Size()) % loop.Size();
-          given.Append(variant.pointOf[loop[rank + 1] - 1] + 1);
-        }
-        VKMPolyMesh_FillHole filler(copy);
-        ASSERT_EQ(filler.FillHole(given), S_OK) << filler.GetError();
-        VKMIPolyMesh* patch = nullptr;
-        filler.GetMesh2D_Refine(patch);
-        for (int rank = 1; rank <= given.Size(); ++rank) {
-          EXPECT_EQ(patch->GetVertexPosition(rank), copy->GetVertexPosition(given[rank]));
-        }
-        const std::vector<VKMMathPoint> centres = TriangleCentres(*patch, back);
-        if (!reference) {
-          reference = centres;
-          continue;
-        }
-        ASSERT_EQ(centres.size(), reference->size());
-        double farthest = 0;
-        for (const VKMMathPoint& centre : centres) {
-          double nearest = VKMMathInfinite;
-          for (const VKMMathPoint& other : *reference) {
-            nearest = std::min(nearest, centre.DistanceTo(other));
+/// The first `count` vertices of a loop.
+VKMRawCollint Stretch(const VKMRawCollint& loop, int count) {
+  VKMRawCollint stretch;
+  for (int rank = 1; rank <= count; ++rank) stretch.Append(loop[rank]);
+  return stretch;
+}
+
+IndexedMesh Saddle(bool isNoisy, std::initializer_list<std::array<double, 4>> holes) {
+  const auto saddle = [](double x, double y) { return (Square(x - 7) - Square(y - 6)) / 15; };
+  IndexedMesh mesh = HeightFieldMesh(14, 12, 14, 12, saddle);
+  if (isNoisy) mesh = Noisy(std::move(mesh), 0.03, 9);
+  return Without(mesh, [&](const VKMMathPoint& p) {
+    return std::ranges::any_of(holes,
+                               [&](const auto& h) { return IsInHole(p, h[0], h[1], h[2], h[3]); });
+  });
+}
+
+TEST(FillHoleFolds, GivesOnePatchWhateverTheLoopStartAndTheMeshCopy) {
+  // Regular meshes put the meshing of the plane on ties that rounding alone would break.
+  const IndexedMesh noisy = Saddle(true, {{7.3, 6.2, 3.6, 2.4}, {9.5, 7.5, 1.6, 1.9}});
+  const IndexedMesh regular = Saddle(false, {{7, 6, 4.5, 3.5}});
+  const IndexedMesh ring = Without(
+      HeightFieldMesh(16, 16, 16, 16,
+                      [](double x, double y) { return Square(x - 8) / 6 + Square(y - 8) / 9; }),
+      [](const VKMMathPoint& p) { return IsInHole(p, 8, 8, 5, 5); });
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    VKMRawCollint loop;
+    bool isClosed;
+    /// A copy on which the shape alone cannot decide.
+    const char* skipped;
+  } cases[] = {
+      {"noisy saddle's hole", noisy, LoopsBySize(noisy).front(), true, ""},
+      // Mirror-image starts are told apart by their numbers, which the shuffle changes.
+      {"regular saddle's hole", regular, LoopsBySize(regular).front(), true, "points shuffled"},
+      // The bridge's rails are tessellated no finer than the resolution, which that copy's edges
+      // reach.
+      {"stretch of a regular hole", ring, Stretch(LoopsBySize(ring).front(), 15), false,
+       "scaled 1e-3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.loop.Size(), 12);
+    // A chain is open between its ends, so only a closed loop may start anywhere.
+    const std::vector<int> starts = c.isClosed ? std::vector{0, 5, 11} : std::vector{0};
+    const std::vector<bool> directions = c.isClosed ? std::vector{false, true} : std::vector{false};
+    std::optional<std::vector<VKMMathPoint>> reference;
+    for (const MeshVariant& variant : InvarianceTable(c.mesh)) {
+      if (variant.name == c.skipped) continue;
+      const auto copy = MakePolyMesh(variant.mesh);
+      const VKMMathTransformation back = *variant.motion.Inverse();
+      for (const int start : starts) {
+        for (const bool isReversed : directions) {
+          SCOPED_TRACE(variant.name + " from " + std::to_string(start) +
+                       (isReversed ? " reversed" : ""));
+          const int n = c.loop.Size();
+          VKMRawCollint given;
+          for (int offset = 0; offset < n; ++offset) {
+            const int rank = (start + (isReversed ? -offset : offset) + n) % n;
+            given.Append(variant.pointOf[c.loop[rank + 1] - 1] + 1);
           }
-          farthest = std::max(farthest, nearest);
+          VKMPolyMesh_FillHole filler(copy);
+          ASSERT_EQ(filler.FillHole(given), S_OK) << filler.GetError();
+          VKMIPolyMesh* patch = nullptr;
+          filler.GetMesh2D_Refine(patch);
+          for (int rank = 1; rank <= n; ++rank) {
+            EXPECT_EQ(patch->GetVertexPosition(rank), copy->GetVertexPosition(given[rank]));
+          }
+          const std::vector<VKMMathPoint> centres = TriangleCentres(*patch, back);
+          if (!reference) {
+            reference = centres;
+            continue;
+          }
+          ASSERT_EQ(centres.size(), reference->size());
+          double farthest = 0;
+          for (const VKMMathPoint& centre : centres) {
+            double nearest = VKMMathInfinite;
+            for (const VKMMathPoint& other : *reference) {
+              nearest = std::min(nearest, centre.DistanceTo(other));
+            }
+            farthest = std::max(farthest, nearest);
+          }
+          EXPECT_LT(farthest, 1e-6);
         }
-        EXPECT_LT(farthest, 1e-6);
       }
     }
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/math/VKMMathLine.h"
 #include "platform/meshops/flattening/VKMParamOperator.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
@@ -30,6 +33,50 @@ TEST(Flattening, UnrollsTheRingOfAWindowThatGoesThreeQuartersRoundACylinder) {
     for (const auto& [from, to] : {std::pair(a, b), {b, c}, {c, a}}) {
       EXPECT_NEAR(Image(flattening, from).DistanceTo(Image(flattening, to)),
                   ring.points[from].DistanceTo(ring.points[to]), 1e-6);
+    }
+  }
+}
+
+TEST(Flattening, GivesOneShapeWhicheverCornerOrTriangleComesFirst) {
+  // A doubly curved cap has no isometric map, so where the map is pinned shows in its shape.
+  const IndexedMesh cap = Moved(SphereCapMesh(10, 1.1, 16, 6), kSkewMotion);
+  IndexedMesh rotated = cap;
+  for (std::size_t index = 0; index < rotated.triangles.size(); ++index) {
+    auto& corners = rotated.triangles[index];
+    std::rotate(corners.begin(), corners.begin() + 1 + index % 2, corners.end());
+  }
+  std::rotate(rotated.triangles.begin(), rotated.triangles.begin() + 40, rotated.triangles.end());
+  VKMParamOperator given(cap);
+  VKMParamOperator other(rotated);
+  ASSERT_EQ(given.Run(), 0);
+  ASSERT_EQ(other.Run(), 0);
+  double largest = 0;
+  for (int from = 0; from < std::ssize(cap.points); ++from) {
+    for (int to = from + 1; to < std::ssize(cap.points); ++to) {
+      largest = std::max(largest, std::abs(Image(given, from).DistanceTo(Image(given, to)) -
+                                           Image(other, from).DistanceTo(Image(other, to))));
+    }
+  }
+  EXPECT_LT(largest, 1e-9);
+}
+
+TEST(Flattening, LaysTheSameRimOfABandOnTheCircleInEveryPose) {
+  // The two rims are equally long, so only rounding would tell them apart.
+  const IndexedMesh band = TubeMesh(5, 1, 12, 1);
+  std::optional<std::vector<double>> reference;
+  for (const double angle : {0.0, 1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    const VKMMathLine axis(VKMMathPoint(1, 2, 3), VKMMathVector(2, 3, 5).Normalized());
+    VKMParamOperator flattening(Moved(band, VKMMathTransformation(angle, axis) * kSkewMotion));
+    ASSERT_EQ(flattening.Run(), 0);
+    // A map is known up to a motion of the plane by its distances from one vertex.
+    std::vector<double> reach;
+    for (int vertex = 0; vertex < std::ssize(band.points); ++vertex) {
+      reach.push_back(Image(flattening, vertex).DistanceTo(Image(flattening, 0)));
+    }
+    if (!reference) reference = reach;
+    for (std::size_t vertex = 0; vertex < reach.size(); ++vertex) {
+      EXPECT_NEAR(reach[vertex], (*reference)[vertex], 1e-9) << vertex;
     }
   }
 }
