@@ -9,6 +9,8 @@ namespace vkm {
 namespace {
 
 constexpr std::size_t kUsualTriangleCount = 8;
+/// How many rings of triangles of zero area a hit looks through for a normal.
+constexpr int kMostRingsOfZeroArea = 4;
 
 /// Bounds how far storing a point as floats moves it, relative to its largest coordinate.
 constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
@@ -42,7 +44,42 @@ VKMMathVector HitSurroundings::Normal() const {
     sum += weight * normal;
     totalWeight += weight;
   }
-  return DirectionOf(sum, totalWeight);
+  return totalWeight > 0.0 ? DirectionOf(sum, totalWeight) : BorrowedNormal();
+}
+
+// Scans keep triangles of zero area, along an edge or sticking out of a border. A hit on those
+// alone takes the mean normal of the nearest ring of triangles beyond them that have one.
+VKMMathVector HitSurroundings::BorrowedNormal() const {
+  std::vector<int> ring, seen;
+  for (const Triangle& triangle : _triangles) {
+    ring.push_back(triangle.number);
+    seen.push_back(triangle.number);
+  }
+  for (int step = 0; step < kMostRingsOfZeroArea && !ring.empty(); ++step) {
+    std::vector<int> next;
+    VKMMathVector sum;
+    double count = 0.0;
+    for (const int triangle : ring) {
+      for (const int neighbour : _mesh.GetTriangleNeighbours(triangle)) {
+        if (neighbour < 1 || neighbour > _mesh.GetTriangleCount() ||
+            std::ranges::find(seen, neighbour) != seen.end()) {
+          continue;
+        }
+        seen.push_back(neighbour);
+        if (!_mesh.IsTriangleUsable(neighbour)) continue;
+        const VKMMathVector normal = _mesh.GetTriangleNormal(neighbour);
+        if (normal.IsZero() || !normal.IsFinite()) {
+          next.push_back(neighbour);
+        } else {
+          sum += normal;
+          count += 1.0;
+        }
+      }
+    }
+    if (count > 0.0) return DirectionOf(sum, count);
+    ring = std::move(next);
+  }
+  return {};
 }
 
 bool HitSurroundings::Overhangs(const VKMMathPoint& query) const {

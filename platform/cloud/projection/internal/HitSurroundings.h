@@ -20,7 +20,8 @@ public:
 
   HitSurroundings(const VKMCloudProjection::Hit& hit, const Index& index);
 
-  /// The mean normal, weighted by angle around a vertex; zero when there is none.
+  /// The mean normal, weighted by angle around a vertex. Where no triangle there has one, that of
+  /// the triangles next to them; zero when there is none.
   VKMMathVector Normal() const;
 
   /// Whether the hit is on a border and `query` is not straight above it.
@@ -40,6 +41,7 @@ private:
   bool IsOnBorder() const;
   bool IsStraightAbove(int triangle, const VKMMathPoint& query) const;
   double AngleAtVertex(const Triangle& triangle) const;
+  VKMMathVector BorrowedNormal() const;
 
   const VKMCloudProjection::T_Mesh& _mesh;
   VKMMathPoint _point;
