@@ -27,11 +27,12 @@ class Convergence;
 /// more than that resolution. A precision never ends a run that is still moving. A run that fails
 /// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
 /// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
-/// half of its projected points left out, or with more than 1 % of them just beyond the trimming
-/// distance, up to three times it, where points that it stopped short of would lie: true outliers
-/// stand apart. Points that are not finite, or lie a million sizes of the targets away, are refused
-/// with `kNotDone`. The getters then answer false. The statistics are those of the transformation
-/// found.
+/// 30 % of its projected points left out, or, without a constrained axis, with points left out that
+/// alone hold some motion of the part (the pose holds that motion, by the surface normals at the
+/// pairs kept, less than a quarter as firmly as by those at all projected pairs): the run has then
+/// stalled short of those points, as one does whose scan's far end alone tells a slide. Points that
+/// are not finite, or lie a million sizes of the targets away, are refused with `kNotDone`. The
+/// getters then answer false. The statistics are those of the transformation found.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.
@@ -134,8 +135,8 @@ private:
   static constexpr double kNoDistance = -1;
   /// Kept in `_distances`, whose room serves every step.
   const PairDistances& ValidDistances();
-  /// Whether the pose at rest is held by its inliers: at most half of the points that project are
-  /// left out, and few lie just beyond the trimming distance.
+  /// Whether the pose at rest is held by its inliers: at most 30 % of the points that project are
+  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them.
   bool HoldsItsInliers() const;
   /// The distance beyond which a pair is an outlier, from the pairs within the threshold.
   double TrimmingDistance() const;

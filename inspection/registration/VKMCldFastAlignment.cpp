@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
+#include "platform/math/VKMMathNxNFullSymMatrix.h"
 
 namespace {
 
@@ -18,12 +20,67 @@ constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
 constexpr double kTrimmingSpreads = 4;
 /// The spread of distances |N(0, s)| over their median.
 constexpr double kSpreadOverMedian = 1.4826;
-/// The share of the projected points that a pose at rest may leave out.
+/// The share of the projected points that a pose at rest may leave out. Beyond it, points that the
+/// run stopped short of are too many to be told from outliers by their distances.
 constexpr double kMostLeftOut = 0.3;
-/// Points that stopped short of their pose lie just beyond the trimming distance, up to this many
-/// times it; outliers seldom do.
-constexpr double kShortOfPose = 3;
-constexpr double kMostShortOfPose = 0.01;
+/// In the motion that the kept pairs hold most weakly, the least share of the firmness with which
+/// all projected pairs hold it. Outliers strewn over the part, or gathered on one face, take less
+/// than half of any motion's firmness; where the points left out alone hold a motion, as the far
+/// end of a part slid along its length does, the pose has stalled short of them.
+constexpr double kLeastHoldShare = 0.25;
+/// Below this share of the firmest motion's firmness, a motion counts as held by no pair at all,
+/// kept or not: a plane does not hold its own slides.
+constexpr double kFirmnessFloor = 1e-9;
+
+/// How firmly pairs on a surface hold each small motion: the sum of J J^T, J being the surface's
+/// normal followed by its moment about the middle of the points, in rows of six.
+using Firmness = std::array<double, 36>;
+
+void AddFirmness(Firmness& firmness, const VKMMathVector& normal, const VKMMathVector& lever) {
+  const VKMMathVector moment = Cross(lever, normal);
+  const std::array<double, 6> row{normal.x, normal.y, normal.z, moment.x, moment.y, moment.z};
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t j = 0; j < 6; ++j) firmness[6 * i + j] += row[i] * row[j];
+  }
+}
+
+/// The least, over all small motions, of how firmly `kept` holds a motion over how firmly `all`
+/// does; 0 when that cannot be told.
+double LeastHoldShare(const Firmness& kept, const Firmness& all) {
+  constexpr int kSize = 6;
+  VKMMathNxNFullSymMatrix allMatrix(kSize);
+  for (int i = 0; i < kSize; ++i) {
+    for (int j = i; j < kSize; ++j) allMatrix.SetCoef(i + 1, j + 1, all[kSize * i + j]);
+  }
+  VKMMathNxNMatrix axes(kSize);
+  std::array<double, kSize> firmness{};
+  if (allMatrix.EvalEigenVal(axes, firmness.data()) != 0 || !(firmness[0] > 0)) return 0;
+  const double floor = kFirmnessFloor * firmness[0];
+
+  // In axes scaled so that all pairs hold every motion alike, the kept pairs' least firmness.
+  std::array<double, kSize * kSize> scaled{};
+  for (int a = 0; a < kSize; ++a) {
+    for (int i = 0; i < kSize; ++i) {
+      scaled[kSize * i + a] =
+          axes.GetCoef(i + 1, a + 1) / std::sqrt(std::max(firmness[a], 0.0) + floor);
+    }
+  }
+  VKMMathNxNFullSymMatrix keptMatrix(kSize);
+  for (int a = 0; a < kSize; ++a) {
+    for (int b = a; b < kSize; ++b) {
+      double sum = 0;
+      for (int i = 0; i < kSize; ++i) {
+        for (int j = 0; j < kSize; ++j) {
+          const double entry = kept[kSize * i + j] + (i == j ? floor : 0.0);
+          sum += scaled[kSize * i + a] * entry * scaled[kSize * j + b];
+        }
+      }
+      keptMatrix.SetCoef(a + 1, b + 1, sum);
+    }
+  }
+  if (keptMatrix.EvalEigenVal(axes, firmness.data()) != 0) return 0;
+  return firmness[kSize - 1];
+}
 
 VKMMath3x3Matrix MatrixOf(const double* rows) {
   return VKMMath3x3Matrix::FromRows(VKMMathVector(rows), VKMMathVector(rows + 3),
@@ -194,15 +251,36 @@ bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
 }
 
 bool VKMCldFastAlignment::HoldsItsInliers() const {
-  std::size_t projected = 0, shortOfPose = 0;
+  std::size_t projected = 0;
+  VKMMathBox box;
   for (const PointPair& pair : vkm::AllPairs(_pairs)) {
     if (pair.squareDistance == kNoDistance) continue;
     ++projected;
-    const double distance = std::sqrt(pair.squareDistance);
-    shortOfPose += distance > _trimming && distance <= kShortOfPose * _trimming;
+    box.AddInside(pair.projected.ToDouble());
   }
-  const auto leftOut = static_cast<double>(projected - _statistics.pairCount);
-  return leftOut <= kMostLeftOut * projected && shortOfPose <= kMostShortOfPose * projected;
+  const std::size_t leftOut = projected - static_cast<std::size_t>(_statistics.pairCount);
+  if (static_cast<double>(leftOut) > kMostLeftOut * static_cast<double>(projected)) return false;
+  // About a constrained axis the pose is free to turn only, and its rest is the constrained one.
+  if (leftOut == 0 || _isAxisConstrained) return true;
+
+  const VKMMathPoint middle = box.GetCenter();
+  const double size = std::max(box.GetDiagonal().Norm(), _resolution);
+  Firmness kept{}, all{};
+  VKMCldProjectionOper& projector = *_projector.Get();
+  for (const PointPair& pair : vkm::AllPairs(_pairs)) {
+    if (pair.squareDistance == kNoDistance) continue;
+    VKMMathPoint foot;
+    VKMMathVector normal;
+    if (!projector.Run(_centre + pair.moving.ToDouble().AsVector()) ||
+        projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kNoProjection ||
+        !projector.GetNormal(normal)) {
+      continue;
+    }
+    const VKMMathVector lever = (pair.projected.ToDouble() - middle) / size;
+    AddFirmness(all, normal, lever);
+    if (pair.isValid) AddFirmness(kept, normal, lever);
+  }
+  return LeastHoldShare(kept, all) >= kLeastHoldShare;
 }
 
 double VKMCldFastAlignment::TrimmingDistance() const {
