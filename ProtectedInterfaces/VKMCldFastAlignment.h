@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -27,10 +28,10 @@ class Convergence;
 /// more than that resolution. A precision never ends a run that is still moving. A run that fails
 /// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
 /// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
-/// 30 % of its projected points left out, or, without a constrained axis, with points left out that
-/// alone hold some motion of the part (the pose holds that motion, by the surface normals at the
-/// pairs kept, less than a quarter as firmly as by those at all projected pairs): the run has then
-/// stalled short of those points, as one does whose scan's far end alone tells a slide. Points that
+/// 30 % of its projected points left out, or with points left out that alone hold some motion that
+/// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
+/// quarter as firmly as all projected pairs do): the run has then stalled short of those points, as
+/// one does whose scan's far end alone tells a slide. Points that
 /// are not finite, or lie a million sizes of the targets away, are refused with `kNotDone`. The
 /// getters then answer false. The statistics are those of the transformation found.
 ///
@@ -138,6 +139,9 @@ private:
   /// Whether the pose at rest is held by its inliers: at most 30 % of the points that project are
   /// left out, and those kept hold every small motion at least a quarter as firmly as all of them.
   bool HoldsItsInliers() const;
+  /// The small motions that combine into every step's, each a translation and a turn, the turn in
+  /// radians times `size`, about `middle`.
+  std::vector<std::array<double, 6>> FreeMotions(const VKMMathPoint& middle, double size) const;
   /// The distance beyond which a pair is an outlier, from the pairs within the threshold.
   double TrimmingDistance() const;
   /// The accumulated transformation in coordinates about the targets' centre.

@@ -366,10 +366,13 @@ TEST_F(RegistrationTest, FastAlignmentNeverCallsAStalledPoseDone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slide);
     const VKMMathTransformation slide(kSkewMotion.GetMatrix() * VKMMathVector(c.slide, 0, 0));
-    for (const double threshold : {0.0, 5.0}) {
-      SCOPED_TRACE(threshold);
+    for (const bool isAxisConstrained : {false, true}) {
+      SCOPED_TRACE(isAxisConstrained);
+      // About an axis across the slide, the steps still translate.
       VKMCldFastAlignment fast;
-      fast.SetThreshold(threshold);
+      fast.SetConstrainedAxis(isAxisConstrained);
+      fast.SetConstrainedAxis((kSkewMotion * VKMMathVector(0, 0, 1)).ToArray().data());
+      fast.SetThreshold(isAxisConstrained ? 5.0 : 0.0);
       Load(fast, Moved(Moved(local), slide));
       EXPECT_EQ(fast.Run(), c.isDone ? Registration::kDone : Registration::kNotDone);
       VKMMathTransformation found;
