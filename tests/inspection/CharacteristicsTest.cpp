@@ -489,7 +489,7 @@ TEST(Characteristics, ProfileOfAMovedCubeScan) {
 }
 
 TEST(Characteristics, AProfileMeasuresPointsOverZeroAreaTriangles) {
-  // Scans keep triangles of zero area: one along an inner edge, and one that sticks out of the
+  // Scans keep triangles of zero area: one laid along an inner edge, and one that sticks out of the
   // border along it, where the nearest point of a scanned point has no triangle with a normal.
   IndexedMesh grid = GridMesh(4, 4, 10);
   const int corner = 24, beside = 23;  // (40, 40) and (30, 40), on the border
@@ -505,14 +505,19 @@ TEST(Characteristics, AProfileMeasuresPointsOverZeroAreaTriangles) {
                {{41.5, 40, -0.3}, 0.3},
                {Lerp(grid.points[inner], grid.points[next], 0.3) + VKMMathVector(0, 0, 0.25), 0.25},
                {{15, 25, -0.1}, 0.1}};
-  const ScopedFactory factory;
-  const VKMListPtrVKMGeometry nominal{MakeMesh(factory, Moved(grid, kSkewMotion))};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.distance);
-    double profile = 0;
-    VKMCldBody* scan = MakeCloudBody(factory, Moved(std::vector{c.point}, kSkewMotion));
-    ASSERT_EQ(Services::ComputeProfileOfASurface(scan, nominal, {}, profile), S_OK);
-    EXPECT_NEAR(profile, c.distance, 1e-6);
+  // Which triangle a tie between them goes to must not matter either.
+  for (const MeshVariant& variant : InvarianceTable(Moved(grid, kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    const VKMListPtrVKMGeometry nominal{MakeMesh(factory, variant.mesh)};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.distance);
+      double profile = 0;
+      VKMCldBody* scan = MakeCloudBody(factory, {OnVariant(variant, kSkewMotion * c.point)});
+      EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, {}, profile), S_OK);
+      EXPECT_NEAR(profile / variant.scale, c.distance,
+                  1e-6 + 1e-6 * variant.motion.GetVector().Norm());
+    }
   }
 }
 

@@ -42,8 +42,11 @@ private:
   bool IsStraightAbove(int triangle, const VKMMathPoint& query) const;
   double AngleAtVertex(const Triangle& triangle) const;
   VKMMathVector BorrowedNormal() const;
+  /// The triangles that share a side with `triangle`, linked or not.
+  std::vector<int> TrianglesAcrossSides(int triangle) const;
 
   const VKMCloudProjection::T_Mesh& _mesh;
+  Index _index;
   VKMMathPoint _point;
   std::array<int, 2> _ends{};  ///< Of the edge, or the vertex twice.
   std::vector<Triangle> _triangles;
