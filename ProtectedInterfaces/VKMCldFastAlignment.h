@@ -31,9 +31,9 @@ class Convergence;
 /// 30 % of its projected points left out, or with points left out that alone hold some motion that
 /// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
 /// quarter as firmly as all projected pairs do): the run has then stalled short of those points, as
-/// one does whose scan's far end alone tells a slide. Points that
-/// are not finite, or lie a million sizes of the targets away, are refused with `kNotDone`. The
-/// getters then answer false. The statistics are those of the transformation found.
+/// one does whose scan's far end alone tells a slide. Points that are not finite, or lie a million
+/// sizes of the targets away, are refused with `kNotDone`. The getters then answer false. The
+/// statistics are those of the transformation found.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.
