@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -27,11 +28,12 @@ class Convergence;
 /// more than that resolution. A precision never ends a run that is still moving. A run that fails
 /// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
 /// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
-/// half of its projected points left out, or with more than 1 % of them just beyond the trimming
-/// distance, up to three times it, where points that it stopped short of would lie: true outliers
-/// stand apart. Points that are not finite, or lie a million sizes of the targets away, are refused
-/// with `kNotDone`. The getters then answer false. The statistics are those of the transformation
-/// found.
+/// 30 % of its projected points left out, or with points left out that alone hold some motion that
+/// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
+/// quarter as firmly as all projected pairs do): the run has then stalled short of those points, as
+/// one does whose scan's far end alone tells a slide. Points that are not finite, or lie a million
+/// sizes of the targets away, are refused with `kNotDone`. The getters then answer false. The
+/// statistics are those of the transformation found.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.
@@ -134,9 +136,12 @@ private:
   static constexpr double kNoDistance = -1;
   /// Kept in `_distances`, whose room serves every step.
   const PairDistances& ValidDistances();
-  /// Whether the pose at rest is held by its inliers: at most half of the points that project are
-  /// left out, and few lie just beyond the trimming distance.
+  /// Whether the pose at rest is held by its inliers: at most 30 % of the points that project are
+  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them.
   bool HoldsItsInliers() const;
+  /// The small motions that combine into every step's, each a translation and a turn, the turn in
+  /// radians times `size`, about `middle`.
+  std::vector<std::array<double, 6>> FreeMotions(const VKMMathPoint& middle, double size) const;
   /// The distance beyond which a pair is an outlier, from the pairs within the threshold.
   double TrimmingDistance() const;
   /// The accumulated transformation in coordinates about the targets' centre.

@@ -21,23 +21,17 @@ struct Pair {
 std::optional<VKMMathTransformation> FitPairs(const std::vector<Pair>& pairs) {
   VKMMathVector moving, projected;
   int count = 0;
-  for (const Pair& pair : pairs) {
-    if (!pair.isValid) continue;
+  for (const Pair& pair : ValidPairs(pairs)) {
     moving += pair.moving.AsVector();
     projected += pair.projected.AsVector();
     ++count;
   }
   if (count == 0) return std::nullopt;
-  const VKMMathPoint from(moving / count), to(projected / count);
-  VKMMath3x3Matrix covariance(0);
-  for (const Pair& pair : pairs) {
-    if (pair.isValid) {
-      covariance += VKMMath3x3Matrix::OuterProduct(pair.moving - from, pair.projected - to);
-    }
-  }
-  const auto rotation = BestRotation(covariance);
+  const Pair centres{VKMMathPoint(moving / count), VKMMathPoint(projected / count)};
+  const auto rotation = BestRotation(CrossCovariance(pairs, centres));
   if (!rotation) return std::nullopt;
-  return VKMMathTransformation(*rotation, to.AsVector() - *rotation * from.AsVector());
+  return VKMMathTransformation(
+      *rotation, centres.projected.AsVector() - *rotation * centres.moving.AsVector());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
+#include "platform/math/VKMMathNxNFullSymMatrix.h"
 
 namespace {
 
@@ -18,12 +20,89 @@ constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
 constexpr double kTrimmingSpreads = 4;
 /// The spread of distances |N(0, s)| over their median.
 constexpr double kSpreadOverMedian = 1.4826;
-/// The share of the projected points that a pose at rest may leave out.
+/// The share of the projected points that a pose at rest may leave out. Beyond it, points that the
+/// run stopped short of are too many to be told from outliers by their distances.
 constexpr double kMostLeftOut = 0.3;
-/// Points that stopped short of their pose lie just beyond the trimming distance, up to this many
-/// times it; outliers seldom do.
-constexpr double kShortOfPose = 3;
-constexpr double kMostShortOfPose = 0.01;
+/// In the motion that the kept pairs hold most weakly, the least share of the firmness with which
+/// all projected pairs hold it. Outliers strewn over the part, or gathered on one face, take less
+/// than half of any motion's firmness; where the points left out alone hold a motion, as the far
+/// end of a part slid along its length does, the pose has stalled short of them.
+constexpr double kLeastHoldShare = 0.25;
+/// Below this share of the firmest motion's firmness, a motion counts as held by no pair at all,
+/// kept or not: a plane does not hold its own slides.
+constexpr double kFirmnessFloor = 1e-9;
+
+/// How firmly pairs on a surface hold each small motion: the sum of J J^T, J being the surface's
+/// normal followed by its moment about the middle of the points, in rows of six.
+using Firmness = std::array<double, 36>;
+
+void AddFirmness(Firmness& firmness, const VKMMathVector& normal, const VKMMathVector& lever) {
+  const VKMMathVector moment = Cross(lever, normal);
+  const std::array<double, 6> row{normal.x, normal.y, normal.z, moment.x, moment.y, moment.z};
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t j = 0; j < 6; ++j) firmness[6 * i + j] += row[i] * row[j];
+  }
+}
+
+/// A small motion: a translation and a turn, the turn in radians times the size of the levers.
+using Motion = std::array<double, 6>;
+
+/// How firmly pairs of `firmness` hold the motions that combine `motions`, in rows of their count.
+std::vector<double> FirmnessAmong(const Firmness& firmness, const std::vector<Motion>& motions) {
+  const std::size_t count = motions.size();
+  std::vector<double> among(count * count);
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t b = 0; b < count; ++b) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t j = 0; j < 6; ++j) {
+          among[count * a + b] += motions[a][i] * firmness[6 * i + j] * motions[b][j];
+        }
+      }
+    }
+  }
+  return among;
+}
+
+/// The least, over the motions that combine `motions`, of how firmly `kept` holds a motion over
+/// how firmly `all` does; 0 when that cannot be told.
+double LeastHoldShare(const Firmness& kept, const Firmness& all,
+                      const std::vector<Motion>& motions) {
+  const int size = static_cast<int>(motions.size());
+  const std::vector<double> keptAmong = FirmnessAmong(kept, motions);
+  const std::vector<double> allAmong = FirmnessAmong(all, motions);
+  VKMMathNxNFullSymMatrix allMatrix(size);
+  for (int i = 0; i < size; ++i) {
+    for (int j = i; j < size; ++j) allMatrix.SetCoef(i + 1, j + 1, allAmong[size * i + j]);
+  }
+  VKMMathNxNMatrix axes(size);
+  std::vector<double> firmness(size);
+  if (allMatrix.EvalEigenVal(axes, firmness.data()) != 0 || !(firmness[0] > 0)) return 0;
+  const double floor = kFirmnessFloor * firmness[0];
+
+  // In axes scaled so that all pairs hold every motion alike, the kept pairs' least firmness.
+  std::vector<double> scaled(size * size);
+  for (int a = 0; a < size; ++a) {
+    for (int i = 0; i < size; ++i) {
+      scaled[size * i + a] =
+          axes.GetCoef(i + 1, a + 1) / std::sqrt(std::max(firmness[a], 0.0) + floor);
+    }
+  }
+  VKMMathNxNFullSymMatrix keptMatrix(size);
+  for (int a = 0; a < size; ++a) {
+    for (int b = a; b < size; ++b) {
+      double sum = 0;
+      for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+          const double entry = keptAmong[size * i + j] + (i == j ? floor : 0.0);
+          sum += scaled[size * i + a] * entry * scaled[size * j + b];
+        }
+      }
+      keptMatrix.SetCoef(a + 1, b + 1, sum);
+    }
+  }
+  if (keptMatrix.EvalEigenVal(axes, firmness.data()) != 0) return 0;
+  return firmness[size - 1];
+}
 
 VKMMath3x3Matrix MatrixOf(const double* rows) {
   return VKMMath3x3Matrix::FromRows(VKMMathVector(rows), VKMMathVector(rows + 3),
@@ -194,15 +273,75 @@ bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
 }
 
 bool VKMCldFastAlignment::HoldsItsInliers() const {
-  std::size_t projected = 0, shortOfPose = 0;
+  std::size_t projected = 0;
+  VKMMathBox box;
   for (const PointPair& pair : vkm::AllPairs(_pairs)) {
     if (pair.squareDistance == kNoDistance) continue;
     ++projected;
-    const double distance = std::sqrt(pair.squareDistance);
-    shortOfPose += distance > _trimming && distance <= kShortOfPose * _trimming;
+    box.AddInside(pair.projected.ToDouble());
   }
-  const auto leftOut = static_cast<double>(projected - _statistics.pairCount);
-  return leftOut <= kMostLeftOut * projected && shortOfPose <= kMostShortOfPose * projected;
+  const std::size_t leftOut = projected - static_cast<std::size_t>(_statistics.pairCount);
+  if (static_cast<double>(leftOut) > kMostLeftOut * static_cast<double>(projected)) return false;
+  const VKMMathPoint middle = box.GetCenter();
+  const double size = std::max(box.GetDiagonal().Norm(), _resolution);
+  const std::vector<Motion> motions = FreeMotions(middle, size);
+  if (leftOut == 0 || motions.empty()) return true;
+
+  Firmness kept{}, all{};
+  VKMCldProjectionOper& projector = *_projector.Get();
+  for (const PointPair& pair : vkm::AllPairs(_pairs)) {
+    if (pair.squareDistance == kNoDistance) continue;
+    VKMMathPoint foot;
+    VKMMathVector normal;
+    if (!projector.Run(_centre + pair.moving.ToDouble().AsVector()) ||
+        projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kNoProjection ||
+        !projector.GetNormal(normal)) {
+      continue;
+    }
+    const VKMMathVector lever = (pair.projected.ToDouble() - middle) / size;
+    AddFirmness(all, normal, lever);
+    if (pair.isValid) AddFirmness(kept, normal, lever);
+  }
+  return LeastHoldShare(kept, all, motions) >= kLeastHoldShare;
+}
+
+// The motions that the fitting steps can make, as `_ComputeBestFit2D` and `_ComputeBestFit3D` do.
+std::vector<std::array<double, 6>> VKMCldFastAlignment::FreeMotions(const VKMMathPoint& middle,
+                                                                    double size) const {
+  const auto translation = [](const VKMMathVector& along) {
+    return Motion{along.x, along.y, along.z, 0, 0, 0};
+  };
+  std::vector<Motion> motions;
+  if (!_isAxisConstrained) {
+    for (int axis = 0; axis < 3; ++axis) {
+      motions.push_back(translation(VKMMathVector::Axis(axis)));
+      Motion turn{};
+      turn[3 + axis] = 1;
+      motions.push_back(turn);
+    }
+    return motions;
+  }
+  const VKMMathVector unit = _axis.Normalized();
+  if (!_isRotationLocked) {
+    // A turn about the axis through the constrained origin, or through the middle of the points.
+    const VKMMathPoint pivot = _isOriginConstrained ? VKMMathPoint(_origin - _centre) : middle;
+    const VKMMathVector shift = Cross(unit, middle - pivot) / size;
+    motions.push_back({shift.x, shift.y, shift.z, unit.x, unit.y, unit.z});
+  }
+  // About the constrained origin both centres stay in place, so no step translates.
+  if (_isOriginConstrained || (_isRotationLocked && _isTranslationLocked)) return motions;
+  if (_isTranslationNormal) {
+    const double leastComponent = std::min({std::abs(unit.x), std::abs(unit.y), std::abs(unit.z)});
+    const int away = std::abs(unit.x) == leastComponent   ? 0
+                     : std::abs(unit.y) == leastComponent ? 1
+                                                          : 2;
+    const VKMMathVector first = Cross(unit, VKMMathVector::Axis(away)).Normalized();
+    motions.push_back(translation(first));
+    motions.push_back(translation(Cross(unit, first)));
+  } else {
+    for (int axis = 0; axis < 3; ++axis) motions.push_back(translation(VKMMathVector::Axis(axis)));
+  }
+  return motions;
 }
 
 double VKMCldFastAlignment::TrimmingDistance() const {

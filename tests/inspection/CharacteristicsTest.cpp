@@ -488,5 +488,38 @@ TEST(Characteristics, ProfileOfAMovedCubeScan) {
   EXPECT_NEAR(profile, 0.3, 1e-3);
 }
 
+TEST(Characteristics, AProfileMeasuresPointsOverZeroAreaTriangles) {
+  // Scans keep triangles of zero area: one laid along an inner edge, and one that sticks out of the
+  // border along it, where the nearest point of a scanned point has no triangle with a normal.
+  IndexedMesh grid = GridMesh(4, 4, 10);
+  const int corner = 24, beside = 23;  // (40, 40) and (30, 40), on the border
+  const int inner = grid.triangles[10][0], next = grid.triangles[10][1];
+  grid.points.push_back({42, 40, 0});
+  grid.triangles.push_back({beside, corner, static_cast<int>(grid.points.size()) - 1});
+  grid.points.push_back(Lerp(grid.points[inner], grid.points[next], 0.5));
+  grid.triangles.push_back({inner, next, static_cast<int>(grid.points.size()) - 1});
+  const struct {
+    VKMMathPoint point;
+    double distance;
+  } cases[] = {{{41, 40, 0.2}, 0.2},
+               {{41.5, 40, -0.3}, 0.3},
+               {Lerp(grid.points[inner], grid.points[next], 0.3) + VKMMathVector(0, 0, 0.25), 0.25},
+               {{15, 25, -0.1}, 0.1}};
+  // Which triangle a tie between them goes to must not matter either.
+  for (const MeshVariant& variant : InvarianceTable(Moved(grid, kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    const VKMListPtrVKMGeometry nominal{MakeMesh(factory, variant.mesh)};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.distance);
+      double profile = 0;
+      VKMCldBody* scan = MakeCloudBody(factory, {OnVariant(variant, kSkewMotion * c.point)});
+      EXPECT_EQ(Services::ComputeProfileOfASurface(scan, nominal, {}, profile), S_OK);
+      EXPECT_NEAR(profile / variant.scale, c.distance,
+                  1e-6 + 1e-6 * variant.motion.GetVector().Norm());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test

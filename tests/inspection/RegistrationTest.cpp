@@ -320,6 +320,67 @@ TEST_F(RegistrationTest, FastAlignmentAtRestWithTooManyOfItsPointsLeftOutIsNotDo
   }
 }
 
+TEST_F(RegistrationTest, FastAlignmentHoldsANoisyScanAmongOutliers) {
+  // Stray returns of a scanner, a tenth or a fifth of the points: strewn through the space about
+  // the cube, inside it too, or hanging just off its faces. The pose that the cube's own points fix
+  // is good, and it is done.
+  const Points local = BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points;
+  Random random(11);
+  const std::function<VKMMathPoint(int)> strays[] = {
+      [&](int) {
+        return VKMMathPoint(random.Uniform(-20, 120), random.Uniform(-20, 120),
+                            random.Uniform(-20, 120));
+      },
+      [&](int i) { return local[i % local.size()] + random.Uniform(0.1, 3) * random.Direction(); }};
+  for (const auto& stray : strays) {
+    for (const double outlierShare : {0.1, 0.2}) {
+      SCOPED_TRACE(outlierShare);
+      Points scan;
+      for (const VKMMathPoint& p : local) scan.push_back(p + 0.02 * random.Direction());
+      const auto outlierCount = static_cast<int>(outlierShare / (1 - outlierShare) * local.size());
+      for (int i = 0; i < outlierCount; ++i) scan.push_back(stray(7 * i));
+      for (const double threshold : {0.0, 30.0}) {
+        SCOPED_TRACE(threshold);
+        VKMCldFastAlignment fast;
+        fast.SetThreshold(threshold);
+        Load(fast, Moved(Moved(scan), _motion));
+        ExpectIdentity(Result(fast) * _motion, 0.01, 0.01);
+      }
+    }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentNeverCallsAStalledPoseDone) {
+  // A box scanned without its end at x = 0, slid along x: the other faces fix all but the slide,
+  // which only the far end tells. Once its points lie beyond the trimming distance, nothing pulls
+  // the pose back: the run comes to rest short of them and must not say done.
+  Random random(5);
+  Points local;
+  for (const VKMMathPoint& p : BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points) {
+    if (p.x > 1e-9) local.push_back(p + 0.02 * random.Direction());
+  }
+  const struct {
+    double slide;
+    bool isDone;
+  } cases[] = {{0.03, true}, {0.2, false}, {0.5, false}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slide);
+    const VKMMathTransformation slide(kSkewMotion.GetMatrix() * VKMMathVector(c.slide, 0, 0));
+    for (const bool isAxisConstrained : {false, true}) {
+      SCOPED_TRACE(isAxisConstrained);
+      // About an axis across the slide, the steps still translate.
+      VKMCldFastAlignment fast;
+      fast.SetConstrainedAxis(isAxisConstrained);
+      fast.SetConstrainedAxis((kSkewMotion * VKMMathVector(0, 0, 1)).ToArray().data());
+      fast.SetThreshold(isAxisConstrained ? 5.0 : 0.0);
+      Load(fast, Moved(Moved(local), slide));
+      EXPECT_EQ(fast.Run(), c.isDone ? Registration::kDone : Registration::kNotDone);
+      VKMMathTransformation found;
+      if (fast.GetTransformation(found)) ExpectIdentity(found * slide, 0.01, 0.02);
+    }
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentTurnsAboutAConstrainedAxis) {
   const VKMMathPoint origin = kCentre + VKMMathVector(5, -3, 2);
   for (const VKMMathVector& axis : {VKMMathVector(0, 0, 1), {0, 0, -1}, {2, -3, 6}}) {

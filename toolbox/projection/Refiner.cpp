@@ -1,7 +1,12 @@
 #include "toolbox/projection/Refiner.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/cloud/VKMCldScan.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
@@ -82,20 +87,20 @@ ProjectionResult Refiner::ExactProjection(const Hit& hit, const VKMMathPoint& po
       result.point = NearestOn(*piece, point, _configuration).value_or(hit.point);
     }
   } else if (const auto start = InterpolateParameters(hit)) {
-    FaceProjector& projector = ProjectorOf(*start->face);
     if (direction) {
-      if (const auto param = projector.Along(point, *direction)) {
+      if (const auto param = ProjectorOf(*start->face).Along(point, *direction)) {
         StandardEvaluation({start->face, *param}, hit, result);
         if (result.normal.IsZero()) result.normal = VKMMathVector::Axis(0);
       }
-    } else if (const auto foot = projector.NearestOnFace(point, start->param)) {
+    } else if (const auto nearest = NearestOnFaces(point, *start, hit)) {
       // Past the face's border its nearest point lies on an edge or at a vertex: within the body
       // where the edge joins another face, on the body's own border where it bounds this one only.
-      StandardEvaluation({start->face, foot->param}, hit, result);
+      const FaceProjector::Foot& foot = nearest->foot;
+      StandardEvaluation({nearest->face, foot.param}, hit, result);
       if (result.normal.IsZero()) result.normal = VKMMathVector::Axis(0);
-      result.point = foot->point;
+      result.point = foot.point;
       result.position =
-          foot->border && IsFree(*foot->border) ? Engine::kNotOrthogonal : Engine::kOrthogonal;
+          foot.border && IsFree(*foot.border) ? Engine::kNotOrthogonal : Engine::kOrthogonal;
     }
   }
   return result;
@@ -133,6 +138,58 @@ ProjectionResult Refiner::CubicApproximation(const Hit& hit) {
     EvaluateOnFace(hit, result);
   }
   return result;
+}
+
+// The tessellation's nearest triangle need not lie on the nearest face: at a concave edge, or where
+// the chords of a curved face come nearer than the face itself, another face that meets the hit
+// triangle is nearer. Each is tried from its own parameters at the corner where it meets it, and
+// only when it may come nearer than the best foot so far.
+std::optional<Refiner::FaceFoot> Refiner::NearestOnFaces(const VKMMathPoint& point,
+                                                         const PlaceOnFace& start, const Hit& hit) {
+  std::optional<FaceFoot> nearest;
+  double nearestDistance = std::numeric_limits<double>::infinity();
+  const auto consider = [&](VKMFace& face, const VKMSurParam& from) {
+    if (nearest && !(NearestPossible(face, point) < nearestDistance)) return;
+    if (const auto foot = ProjectorOf(face).NearestOnFace(point, from)) {
+      const double distance = foot->point.DistanceTo(point);
+      if (!nearest || distance < nearestDistance) {
+        nearestDistance = distance;
+        nearest = FaceFoot{&face, *foot};
+      }
+    }
+  };
+  consider(*start.face, start.param);
+  for (const auto& [face, param] : OtherFacesAt(hit.element, start.face)) consider(*face, param);
+  return nearest;
+}
+
+const std::vector<Refiner::PlaceOnFace>& Refiner::OtherFacesAt(int triangle, const VKMFace* face) {
+  const auto known = _otherFaces.find(triangle);
+  if (known != _otherFaces.end()) return known->second;
+  std::vector<PlaceOnFace>& others = _otherFaces[triangle];
+  for (const int vertex : _mesh->GetCorners(triangle)) {
+    for (const int around : _mesh->GetTrianglesAround(vertex)) {
+      const VKMCldTessTriangleInfo* const record = TriangleRecordOf(*_mesh, around);
+      VKMFace* const other = record ? record->GetFace() : nullptr;
+      if (!other || other == face ||
+          std::ranges::find(others, other, &PlaceOnFace::face) != others.end()) {
+        continue;
+      }
+      if (const auto* corner = RecordForFace(*_mesh, vertex, other)) {
+        others.push_back({other, ParamOf(*corner)});
+      }
+    }
+  }
+  return others;
+}
+
+// A plane's own distance, else that of the face's box: both are never more than the face's.
+double Refiner::NearestPossible(const VKMFace& face, const VKMMathPoint& point) {
+  const auto* const plane = dynamic_cast<const VKMPlane*>(face.GetSurface());
+  auto [known, isNew] = _faceBoxes.try_emplace(&face);
+  if (isNew) known->second = face.GetBoundingBox();
+  const double fromBox = known->second.DistanceTo(point);
+  return plane ? std::max(fromBox, plane->GetPlane().DistanceTo(point)) : fromBox;
 }
 
 std::optional<Refiner::PlaceOnFace> Refiner::InterpolateParameters(const Hit& hit) {

@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/cloud/projection/VKMCloudProjection.h"
 #include "toolbox/projection/FaceChart.h"
+#include "toolbox/projection/FaceProjector.h"
 
 class VKMBody;
 class VKMCldPolygon;
@@ -15,8 +17,6 @@ class VKMEdge;
 class VKMSoftwareConfiguration;
 
 namespace vkm {
-
-class FaceProjector;
 
 /// A projection as the operator hands it out.
 struct ProjectionResult {
@@ -48,8 +48,19 @@ private:
     VKMFace* face;
     VKMSurParam param;
   };
+  struct FaceFoot {
+    VKMFace* face;
+    FaceProjector::Foot foot;
+  };
 
   std::optional<PlaceOnFace> InterpolateParameters(const Hit& hit);
+  /// The nearest point of the hit triangle's face and of the other faces at its corners.
+  std::optional<FaceFoot> NearestOnFaces(const VKMMathPoint& point, const PlaceOnFace& start,
+                                         const Hit& hit);
+  /// The faces other than `face` at the triangle's corners, with their parameters there.
+  const std::vector<PlaceOnFace>& OtherFacesAt(int triangle, const VKMFace* face);
+  /// A distance that the face's nearest point is never nearer than.
+  double NearestPossible(const VKMFace& face, const VKMMathPoint& point);
   void StandardEvaluation(const PlaceOnFace& place, const Hit& hit, ProjectionResult& result);
   void EvaluateOnFace(const Hit& hit, ProjectionResult& result);
   void EvaluateOnPatch(const Hit& hit, ProjectionResult& result) const;
@@ -68,6 +79,8 @@ private:
   std::unordered_map<const VKMFace*, short> _senses;
   std::unordered_map<const VKMEdge*, int> _faceCounts;
   std::unordered_map<const VKMFace*, std::unique_ptr<FaceProjector>> _projectors;
+  std::unordered_map<int, std::vector<PlaceOnFace>> _otherFaces;
+  std::unordered_map<const VKMFace*, VKMMathBox> _faceBoxes;
 };
 
 }  // namespace vkm

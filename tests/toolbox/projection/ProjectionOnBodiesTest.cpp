@@ -180,6 +180,23 @@ TEST_P(ProjectionOnBodies, PastTheBorderTheNearestPointLiesOnIt) {
   }
 }
 
+TEST_P(ProjectionOnBodies, InsideAConcaveRimTheNearerFaceWins) {
+  // Inside a solid cylinder, just under its top and beside its side, the chords of the side come
+  // nearer than the top does, though the side itself lies farther: the exact nearest point is on
+  // the top.
+  constexpr double kRadius = 12, kHeight = 20, kUnderTop = 0.25, kInsideSide = 0.3;
+  Load({MakeBrepCylinder(factory, SkewFrame(), kRadius, kHeight)}, 0.2);
+  for (int degrees = 0; degrees < 360; degrees += 2) {
+    SCOPED_TRACE(degrees);
+    const VKMMathPoint point =
+        VKMMathPoint(0, 0, kHeight - kUnderTop) + (kRadius - kInsideSide) * Radial(degrees);
+    const VKMMathPoint foot = Foot(point, Oper::kExact);
+    EXPECT_NEAR(foot.DistanceTo(point), kUnderTop, 1e-6);
+    EXPECT_EQ(position, Oper::kOrthogonal);
+    EXPECT_TRUE(hasNormal && Near(normal, VKMMathVector(0, 0, 1), 1e-6));
+  }
+}
+
 TEST_P(ProjectionOnBodies, RefinesOnWires) {
   VKMBody* wires = BuildWireBody(*factory, {{Segment({100, 0, 0}, {0, 0, 0}), kReversed}});
   AddWire(*wires, {{Segment({100, 50, 0}, {100, 50, 30})}});

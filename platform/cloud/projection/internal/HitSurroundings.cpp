@@ -9,6 +9,8 @@ namespace vkm {
 namespace {
 
 constexpr std::size_t kUsualTriangleCount = 8;
+/// How many rings of triangles of zero area a hit looks through for a normal.
+constexpr int kMostRingsOfZeroArea = 4;
 
 /// Bounds how far storing a point as floats moves it, relative to its largest coordinate.
 constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
@@ -16,7 +18,7 @@ constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
 }  // namespace
 
 HitSurroundings::HitSurroundings(const VKMCloudProjection::Hit& hit, const Index& index)
-    : _mesh(*hit.target), _point(hit.point) {
+    : _mesh(*hit.target), _index(index), _point(hit.point) {
   const bool isVertex = hit.kind == VKMCloudProjection::kVertex;
   const std::array<int, 3> corners = _mesh.GetTriangleCorners(hit.element);
   _ends = {corners[hit.index], corners[isVertex ? hit.index : NextCorner(hit.index)]};
@@ -42,7 +44,65 @@ VKMMathVector HitSurroundings::Normal() const {
     sum += weight * normal;
     totalWeight += weight;
   }
-  return DirectionOf(sum, totalWeight);
+  return totalWeight > 0.0 ? DirectionOf(sum, totalWeight) : BorrowedNormal();
+}
+
+// Scans keep triangles of zero area, along an edge or sticking out of a border. A hit on those
+// alone takes the mean normal of the nearest ring of triangles beyond them that have one.
+VKMMathVector HitSurroundings::BorrowedNormal() const {
+  std::vector<int> ring, seen;
+  for (const Triangle& triangle : _triangles) {
+    ring.push_back(triangle.number);
+    seen.push_back(triangle.number);
+  }
+  for (int step = 0; step < kMostRingsOfZeroArea && !ring.empty(); ++step) {
+    std::vector<int> next;
+    VKMMathVector sum;
+    double count = 0.0;
+    for (const int triangle : ring) {
+      for (const int neighbour : TrianglesAcrossSides(triangle)) {
+        if (std::ranges::find(seen, neighbour) != seen.end()) continue;
+        seen.push_back(neighbour);
+        if (!_mesh.IsTriangleUsable(neighbour)) continue;
+        const VKMMathVector normal = _mesh.GetTriangleNormal(neighbour);
+        if (normal.IsZero() || !normal.IsFinite()) {
+          next.push_back(neighbour);
+        } else {
+          sum += normal;
+          count += 1.0;
+        }
+      }
+    }
+    if (count > 0.0) return DirectionOf(sum, count);
+    ring = std::move(next);
+  }
+  return {};
+}
+
+// Where a side is shared by more than two triangles, the mesh links none of them across it; the
+// tree finds them all.
+std::vector<int> HitSurroundings::TrianglesAcrossSides(int triangle) const {
+  std::vector<int> across;
+  for (const int neighbour : _mesh.GetTriangleNeighbours(triangle)) {
+    if (neighbour >= 1 && neighbour <= _mesh.GetTriangleCount()) across.push_back(neighbour);
+  }
+  const auto points = _mesh.GetTrianglePoints(triangle);
+  if (!points) return across;
+  const std::array<int, 3> corners = _mesh.GetTriangleCorners(triangle);
+  const VKMMathPoint low = ComponentMin((*points)[0], ComponentMin((*points)[1], (*points)[2]));
+  const VKMMathPoint high = ComponentMax((*points)[0], ComponentMax((*points)[1], (*points)[2]));
+  for (const int number : _index.tree.InBox(low, high)) {
+    const int other = number - _index.base;
+    if (other < 1 || other > _index.capacity || other == triangle ||
+        std::ranges::find(across, other) != across.end()) {
+      continue;
+    }
+    const std::array<int, 3> otherCorners = _mesh.GetTriangleCorners(other);
+    const auto shared = std::ranges::count_if(
+        corners, [&](int vertex) { return CornerOf(otherCorners, vertex) >= 0; });
+    if (shared >= 2) across.push_back(other);
+  }
+  return across;
 }
 
 bool HitSurroundings::Overhangs(const VKMMathPoint& query) const {

@@ -20,7 +20,8 @@ public:
 
   HitSurroundings(const VKMCloudProjection::Hit& hit, const Index& index);
 
-  /// The mean normal, weighted by angle around a vertex; zero when there is none.
+  /// The mean normal, weighted by angle around a vertex. Where no triangle there has one, that of
+  /// the triangles next to them; zero when there is none.
   VKMMathVector Normal() const;
 
   /// Whether the hit is on a border and `query` is not straight above it.
@@ -40,8 +41,12 @@ private:
   bool IsOnBorder() const;
   bool IsStraightAbove(int triangle, const VKMMathPoint& query) const;
   double AngleAtVertex(const Triangle& triangle) const;
+  VKMMathVector BorrowedNormal() const;
+  /// The triangles that share a side with `triangle`, linked or not.
+  std::vector<int> TrianglesAcrossSides(int triangle) const;
 
   const VKMCloudProjection::T_Mesh& _mesh;
+  Index _index;
   VKMMathPoint _point;
   std::array<int, 2> _ends{};  ///< Of the edge, or the vertex twice.
   std::vector<Triangle> _triangles;
