@@ -169,7 +169,7 @@ public:
   /// Each point keeps its own view. A sample of the cubic is projected along the views of both
   /// points of its arc, from outside the mesh, as the user sees it from each (from where the sample
   /// is along a view from which its point is out of sight behind the mesh), and is draped onto the
-  /// nearer hit, on a tie the one of the nearer point, and only within 100 tolerances of it. The
+  /// nearer hit, on a tie the one of the nearer point, and only within 200 tolerances of it. The
   /// walk between two draped samples may be at most 3 times as long as their distance plus that
   /// reach; a longer one, round a silhouette, is tried again free to turn back there, and else
   /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. An

@@ -14,7 +14,7 @@ constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
 /// A sample of the cubic is draped only by a hit this many tolerances near.
-constexpr double kReachTolerances = 100;
+constexpr double kReachTolerances = 200;
 /// A walk between two hits is at most this many times as long as their distance, plus that reach.
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
