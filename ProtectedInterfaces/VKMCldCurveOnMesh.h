@@ -166,15 +166,17 @@ public:
   /// Samples the arcs that lack samples: a cubic between each two points, draped on the mesh.
   /// Always true.
   ///
-  /// A sample of the cubic is draped only onto a hit within 20 tolerances of it, or within a
-  /// quarter of the arc's chord when that is more; it is projected from outside the mesh, as the
-  /// user sees it, unless an end of the arc is out of sight behind the mesh, and then from where it
-  /// is. The walk between two draped samples may be at most 3 times as long as their distance plus
-  /// that reach; a longer one, round a silhouette, is tried again free to turn back there, and else
-  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. A
-  /// bridge that runs behind the mesh as seen along the view and away from it, each by more than 20
-  /// tolerances, cuts through the inside past a silhouette: `GetCurve` then answers null for any
-  /// range that holds the arc, and the topological curve fails.
+  /// Each point keeps its own view. A sample of the cubic is projected along the views of both
+  /// points of its arc, from outside the mesh, as the user sees it from each (from where the sample
+  /// is along a view from which its point is out of sight behind the mesh), and is draped onto the
+  /// nearer hit, on a tie the one of the nearer point, and only within 200 tolerances of it. The
+  /// walk between two draped samples may be at most 3 times as long as their distance plus that
+  /// reach; a longer one, round a silhouette, is tried again free to turn back there, and else
+  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. An
+  /// arc with no draped sample, or with a bridge that runs behind the mesh as seen along the view
+  /// of its sample and away from it, each by more than 20 tolerances, through the inside past a
+  /// silhouette, gets no wire: `GetCurve` then answers null for any range that holds the arc, and
+  /// the topological curve fails.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;

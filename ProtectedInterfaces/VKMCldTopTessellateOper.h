@@ -28,7 +28,8 @@ public:
 
   /// A new body, which is the caller's to remove. Null without a factory or a configuration, for
   /// an unknown level, and for fewer than three points. Null also, before any work, when the faces'
-  /// area would take more than 400,000 triangles with sides of one step. A body that cannot be
+  /// area would take more than 400,000 triangles with sides of one step, or of the chord that
+  /// strays by the sag (at least the resolution) from the faces' bending. A body that cannot be
   /// meshed is left out; errors of the tessellators pass to the caller.
   VKMCldBody* Tessellate(const VKMListPtrVKMBody& bodies);
   VKMCldBody* Tesselate(const VKMListPtrVKMBody& bodies) { return Tessellate(bodies); }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/base/VKMError.h"
+#include "platform/geometry/VKMEdgeCurve.h"
 #include "platform/math/BoxTree.h"
+#include "platform/modeler/tessellation/VKMCurveTessellator.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 
@@ -13,30 +15,30 @@ namespace vkm {
 namespace {
 
 /// Enough for a wire that folds on itself; past it the wire is refused.
-constexpr int kMostWirePoints = 1 << 18;
-constexpr int kFewestEdgePoints = 64;
+constexpr double kMostWirePoints = 1 << 18;
+/// The polyline strays from the edge by at most this share of its spacing, so that a point of the
+/// edge lies within about half the spacing of the polyline's points.
+constexpr double kSagShare = 0.125;
 
-/// Points of the edge no more than `spacing` apart, found by halving the parameter's steps.
+/// Points of the edge no more than `spacing` apart.
 std::optional<std::vector<VKMMathPoint>> Sampled(const VKMEdge& edge, double spacing) {
   const double length = edge.CalcLength();
-  if (!std::isfinite(length)) return std::nullopt;
-  int count = std::max(kFewestEdgePoints,
-                       static_cast<int>(std::min(length / spacing * 2, double{kMostWirePoints})));
-  while (count <= kMostWirePoints) {
-    std::vector<VKMMathPoint> points;
-    points.reserve(count + 1);
-    bool isDense = true;
-    for (int step = 0; step <= count; ++step) {
-      VKMCrvParam at;
-      at.SetParam(static_cast<double>(step) / count, edge.GetStartParam(), edge.GetEndParam());
-      points.push_back(edge.EvalPoint(at));
-      if (!points.back().IsFinite()) return std::nullopt;
-      if (step > 0 && points[step - 1].DistanceTo(points[step]) > spacing) isDense = false;
-    }
-    if (isDense) return points;
-    count *= 2;
+  if (!(length / spacing <= kMostWirePoints)) return std::nullopt;
+  VKMCurveTessellator tessellator(kSagShare * spacing);
+  tessellator.SetStep(spacing);
+  const VKMCurve* curve = edge.GetCurve();
+  tessellator.AddCurve(curve, edge.GetLimits());
+  tessellator.Run();
+  int count = 0;
+  const double* xyz = nullptr;
+  tessellator.GetCurve(curve, count, xyz);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < count; ++i) {
+    points.emplace_back(xyz + 3 * i);
+    if (!points.back().IsFinite()) return std::nullopt;
   }
-  return std::nullopt;
+  if (points.empty()) return std::nullopt;
+  return points;
 }
 
 /// The segments between consecutive points of each polyline, and a lone point as itself.

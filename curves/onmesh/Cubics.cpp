@@ -13,16 +13,15 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
-/// A sample of the cubic is draped only by a hit this near: a multiple of the tolerance, or a share
-/// of the chord of its arc when that is more.
-constexpr double kReachTolerances = 20;
-constexpr double kReachChordShare = 0.25;
+/// A sample of the cubic is draped only by a hit this many tolerances near.
+constexpr double kReachTolerances = 200;
 /// A walk between two hits is at most this many times as long as their distance, plus that reach.
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
-/// `kReachTolerances` tolerances.
+/// `kBridgeTolerances` tolerances.
 constexpr int kBridgeChecks = 8;
+constexpr double kBridgeTolerances = 20;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -86,7 +85,7 @@ void Curve::SampleArc(int arc) {
   Place from = Locate(arc - 1);
   from.point = *start;
   bool isBridgedUnseen = false;
-  Polyline draped = Drape(cubic, from, endIndex, *end, isBridgedUnseen);
+  Polyline draped = Drape(cubic, from, arc - 1, endIndex, *end, isBridgedUnseen);
   // A stroke from point to point straight through the body or the air is no curve on the mesh.
   if (draped.empty()) isBridgedUnseen = true;
   store(WithoutRepeats(draped, *start, *end), isBridgedUnseen);
@@ -95,7 +94,7 @@ void Curve::SampleArc(int arc) {
 bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
                             const VKMMathVector& view) const {
   if (!IsView(view)) return false;
-  const double reach = kReachTolerances * settings.tolerance;
+  const double reach = kBridgeTolerances * settings.tolerance;
   const VKMMathVector fromAfar = _support.Diagonal() * view;
   for (int i = 1; i < kBridgeChecks; ++i) {
     const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
@@ -107,27 +106,53 @@ bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
   return false;
 }
 
-Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end,
-                      bool& isBridgedUnseen) {
-  const VKMMathVector view = At(endIndex).view;
-  const double reach = std::max(kReachTolerances * settings.tolerance,
-                                kReachChordShare * start.point.DistanceTo(end));
-  // From outside the mesh's box, the nearest hit is the one that the user sees. When an end is not
-  // in sight, behind a silhouette, the samples are projected from where they are instead.
-  VKMMathVector fromAfar = IsView(view) ? _support.Diagonal() * view : VKMMathVector();
-  const auto isInSight = [&](const VKMMathPoint& point) {
-    const auto seen = _support.Project(point - fromAfar, view);
-    return seen && seen->point.DistanceTo(point) <= reach;
+Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int endIndex,
+                      const VKMMathPoint& end, bool& isBridgedUnseen) {
+  const double reach = kReachTolerances * settings.tolerance;
+  // Each pick keeps the view from which it was made. From outside the mesh's box, the nearest hit
+  // is the one that the user sees. When a pick is not in sight along its view, behind a
+  // silhouette, the samples are projected along that view from where they are instead.
+  struct Sight {
+    VKMMathVector view;
+    VKMMathVector fromAfar;
   };
-  if (!fromAfar.IsZero() && !(isInSight(start.point) && isInSight(end))) fromAfar = VKMMathVector();
+  const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
+                           const VKMMathVector& otherView) {
+    if (!IsView(view)) view = otherView;
+    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector()};
+    const auto seen = _support.Project(pick - sight.fromAfar, view);
+    if (!sight.fromAfar.IsZero() && !(seen && seen->point.DistanceTo(pick) <= reach))
+      sight.fromAfar = VKMMathVector();
+    return sight;
+  };
+  const VKMMathPoint first = start.point;
+  const VKMMathVector& startView = At(startIndex).view;
+  const Sight fromStart = sightOf(first, startView, At(endIndex).view);
+  const Sight fromEnd = sightOf(end, At(endIndex).view, startView);
+  const bool isOneSight = fromStart.view == fromEnd.view && fromStart.fromAfar == fromEnd.fromAfar;
+
   const int last = static_cast<int>(cubic.size()) - 1;
   int rank = 0;
-  // A hit far from its sample is seen through a hole or past a silhouette: the sample is skipped.
+  // A sample is seen from both picks: what lies in front of it along one view, the other may see
+  // past. Of the two hits it keeps the nearer, and on a tie the one from the nearer pick; a hit far
+  // from its sample is seen through a hole or past a silhouette, and the sample is skipped.
+  const Sight* seenFrom = &fromEnd;
   const auto nextHit = [&]() -> std::optional<Hit> {
     while (rank <= last) {
       const VKMMathPoint& sample = cubic[rank++];
-      const auto hit = _support.Project(sample - fromAfar, view);
-      if (hit && hit->point.DistanceTo(sample) <= reach) return hit;
+      const bool isNearStart = sample.DistanceTo(first) < sample.DistanceTo(end);
+      std::optional<Hit> best;
+      for (const Sight* sight :
+           {isNearStart ? &fromStart : &fromEnd, isNearStart ? &fromEnd : &fromStart}) {
+        const auto hit = _support.Project(sample - sight->fromAfar, sight->view);
+        const double distance = hit ? hit->point.DistanceTo(sample) : VKMMathInfinite;
+        if (distance <= reach && (!best || distance < best->point.DistanceTo(sample))) {
+          best = hit;
+          seenFrom = sight;
+        }
+        if (isOneSight) break;
+      }
+      if (best) return best;
     }
     return std::nullopt;
   };
@@ -136,7 +161,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
   // A walk between two near hits that goes a long way round has turned back at a silhouette: one
   // that may turn back there is tried, and else the two are joined directly. Over a hole such a
   // bridge is in view; one that cuts behind a silhouette, through the inside, is hidden.
-  const auto walkTo = [&](Place& target) {
+  const auto walkTo = [&](Place& target, const VKMMathVector& view) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
     const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
     const auto isDirect = [&](const Polyline& way) {
@@ -174,18 +199,19 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int endIndex, const VK
     if (!hit) return draped;
     if (rank > last) break;
     Place target = hit->InTriangle();
-    walkTo(target);
+    walkTo(target, seenFrom->view);
     draped.push_back(target.point);
     start = target;
     isEndInReach = rank == last;
   }
 
-  Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromAfar)};
+  const VKMMathVector& view = fromEnd.view;
+  Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromEnd.fromAfar)};
   auto hit = _support.Project(target.point, view);
   // Seen from afar, an end behind the silhouette lies under another part of the mesh.
   if (hit && hit->point.DistanceTo(end) > reach) hit = _support.Project(end, view);
   if (hit) target = hit->InTriangle();
-  walkTo(target);
+  walkTo(target, view);
   if (hit) Move(endIndex, hit->point);
   return draped;
 }

@@ -189,8 +189,10 @@ private:
   void EstimateInnerTangent(int previous, int index, const ArcDirections& incoming);
 
   void SampleArc(int arc);
-  Polyline Drape(const Polyline& cubic, Place start, int endIndex, const VKMMathPoint& end,
-                 bool& isBridgedUnseen);
+  /// The cubic of the arc from `startIndex` to `endIndex` on the mesh, each sample as seen from
+  /// the nearer of the two picks, along its own view.
+  Polyline Drape(const Polyline& cubic, Place start, int startIndex, int endIndex,
+                 const VKMMathPoint& end, bool& isBridgedUnseen);
   bool IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
                        const VKMMathVector& view) const;
   Polyline WithoutRepeats(const Polyline& points, const VKMMathPoint& start,

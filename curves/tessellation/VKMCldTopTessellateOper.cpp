@@ -1,11 +1,14 @@
 #include "VKMCldTopTessellateOper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "VKMCldOperatorsConfigurations.h"
 #include "VKMCldPolygonServices.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMSurface.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/modeler/building/VKMTopAssemble.h"
@@ -18,19 +21,47 @@ namespace {
 constexpr double kMaxAngle = VKMPIBY4;
 constexpr int kMinPoints = 3;
 constexpr short kSkinDimension = 2;
-/// A tessellation that would hold more triangles than this, by its area and step, is refused
+/// A tessellation that would hold more triangles than this, by its area, step and sag, is refused
 /// before any work: it would take minutes and gigabytes.
 constexpr double kMostTriangles = 4e5;
+/// Each face's bending is sampled on a grid of this many parameters a side.
+constexpr int kBendSamples = 7;
 
-/// Triangles of about equal sides of one step cover the faces.
-double EstimatedTriangles(const VKMListPtrVKMBody& bodies, double step) {
-  if (!(step < VKMMathInfinite)) return 0;
-  const double triangleArea = std::sqrt(3.0) / 4 * step * step;
-  double area = 0;
-  for (const VKMBody* body : bodies) {
-    for (const VKMFace* face : body->GetAllFaces()) area += face->CalcArea();
+/// The largest normal curvature along the two parameter lines.
+double Bend(const VKMSurface& surface, const VKMSurParam& at) {
+  const vkm::SurfaceJet jet = surface.Eval(at);
+  const VKMMathVector normal = surface.EvalNormal(at);
+  double bend = 0;
+  for (const auto& [pace, turn] : {std::pair{jet.du, jet.duu}, std::pair{jet.dv, jet.dvv}}) {
+    const double squarePace = pace.SquareNorm();
+    if (squarePace > 0) bend = std::max(bend, std::abs(Dot(turn, normal)) / squarePace);
   }
-  return area / triangleArea;
+  return std::isfinite(bend) ? bend : 0;
+}
+
+/// Triangles of about equal sides cover the faces. A side is at most one step, and on a surface
+/// of curvature k a chord of length c strays c^2 k / 8 from it, so at most sqrt(8 sag / k). The
+/// tessellators cut finer than that (a sphere gets about 3.7 times as many), so the count errs low.
+double EstimatedTriangles(const VKMListPtrVKMBody& bodies, double sag, double step) {
+  const double triangleShare = std::sqrt(3.0) / 4;
+  const double perStepArea = step < VKMMathInfinite ? 1 / (step * step) : 0;
+  double triangles = 0;
+  for (const VKMBody* body : bodies) {
+    for (const VKMFace* face : body->GetAllFaces()) {
+      const VKMSurface* surface = face->GetSurface();
+      if (!surface) continue;
+      const VKMSurLimits box = face->GetParamBox();
+      // The mean over the face of one over the square of a side.
+      double density = 0;
+      for (int sample = 0; sample < kBendSamples * kBendSamples; ++sample) {
+        const VKMSurParam at = box.At((sample / kBendSamples + 0.5) / kBendSamples,
+                                      (sample % kBendSamples + 0.5) / kBendSamples);
+        density += std::max(perStepArea, Bend(*surface, at) / (8 * sag));
+      }
+      triangles += face->CalcArea() * density / (kBendSamples * kBendSamples) / triangleShare;
+    }
+  }
+  return triangles;
 }
 
 /// Null when the skins cannot be sewn.
@@ -72,7 +103,9 @@ VKMCldBody* VKMCldTopTessellateOper::Tessellate(const VKMListPtrVKMBody& bodies)
                                  skins.Size() > 1 ? Sew(*_factory, _data, skins, _sag) : nullptr);
   inputs.Append(sewn ? VKMListPtrVKMBody{sewn.Get()} : skins);
   try {
-    if (!(EstimatedTriangles(inputs, _step) <= kMostTriangles)) return nullptr;
+    // The tessellators meet any sag down to the resolution, and no finer.
+    const double sag = _sag > _factory->GetResolution() ? _sag : _factory->GetResolution();
+    if (!(EstimatedTriangles(inputs, sag, _step) <= kMostTriangles)) return nullptr;
   } catch (const VKMError&) {
     return nullptr;
   }

@@ -29,11 +29,11 @@ constexpr double kConversionShare = 0.1;
 /// The fitters take degrees up to this.
 constexpr int kHighestFitDegree = 25;
 /// The work of one fit grows with its control points, degrees included, times each degree plus
-/// one: a fit takes 1e-5 s to 2e-5 s for each unit here. A fit is refused above
-/// `kMostFitWork`, and a search fails once its trials would cost more than `kMostSearchWork`: each
-/// answers within seconds.
+/// one: a fit takes 1e-5 s to 3e-5 s for each unit here, the most at degree 1. A fit is refused
+/// above `kMostFitWork`, and a search fails once its trials would cost more than
+/// `kMostSearchWork`: each answers within about 6 seconds.
 constexpr double kMostFitWork = 4e5;
-constexpr double kMostSearchWork = 3e5;
+constexpr double kMostSearchWork = 2e5;
 
 int FitDegree(int degree) { return std::min(degree, kHighestFitDegree); }
 

@@ -219,6 +219,37 @@ TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
   EXPECT_GT(kept, 0);
 }
 
+TEST(CurveOnMesh, ASampleHiddenFromOnePickIsSeenFromTheOther) {
+  // A floor, and above it a sheet on edge that the view of the start cannot see. Seen along the
+  // view of the end, the sheet hides the floor just past the start, but neither pick.
+  IndexedMesh sheet = GridMesh(40, 8);
+  for (VKMMathPoint& point : sheet.points) point = VKMMathPoint(10, point.x, 2 + point.y);
+  const IndexedMesh floor = Moved(GridMesh(50, 40), VKMMathVector(-10, 0, 0));
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(Joined(floor, sheet), kSkewMotion));
+  const VKMMathVector fromAbove = kSkewMotion * VKMMathVector(0, 0, -1);
+  const VKMMathVector fromTheEnd = kSkewMotion * VKMMathVector(-1, 0.1, -1).Normalized();
+  constexpr double kTolerance = 0.1;
+  for (const int pickCount : {2, 3}) {
+    SCOPED_TRACE(pickCount);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance);
+    for (int pick = 0; pick < pickCount; ++pick) {
+      const double x = pickCount == 2 ? (pick == 0 ? -2 : 28) : -2 + 15 * pick;
+      const VKMMathPoint point = kSkewMotion * VKMMathPoint(x, 20.3 + pick, 0);
+      const VKMMathVector view = pick == 0 ? fromAbove : fromTheEnd;
+      curve.AddPoint(point.ToArray().data(), view.ToArray().data());
+    }
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    EXPECT_LE(FarthestFrom(floor, wire.body, *kSkewMotion.Inverse()),
+              kMostWireDeviation * kTolerance);
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;

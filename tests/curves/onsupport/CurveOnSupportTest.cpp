@@ -220,6 +220,7 @@ TEST_F(CurveOnSupport, AStrokeRoundALegStaysOnItOrFailsOnAMeshAndOnACloud) {
     _curve = Oper::GetOperator(_support);
     ASSERT_NE(_curve, nullptr);
     _curve->SetTolerance3D(support.tolerance);
+    int kept = 0;
     for (int stroke = 0; stroke < 16; ++stroke) {
       SCOPED_TRACE(stroke);
       _curve->RemoveAllPoints();
@@ -236,9 +237,12 @@ TEST_F(CurveOnSupport, AStrokeRoundALegStaysOnItOrFailsOnAMeshAndOnACloud) {
         EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
         continue;
       }
+      ++kept;
       EXPECT_LE(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(leg, p); }),
                 kMostWireDeviation * support.tolerance);
     }
+    // A refusal is safe, but one that refuses everything proves nothing.
+    EXPECT_GE(kept, 3);
     Oper::ReleaseOperator(_support);
   }
 }

@@ -76,6 +76,19 @@ TEST_P(TopTessellate, FailsWithoutALeftover) {
   EXPECT_EQ(CountObjects(_factory), objects);
 }
 
+TEST_P(TopTessellate, RefusesASagThatWouldTakeTooManyTrianglesWithoutAStep) {
+  // Chords of a sphere of radius 300 that stray 0.001 from it are about 1.5 long: more than a
+  // million triangles would cover it, whatever the step.
+  VKMBody* const sphere = MakeBrepSphere(_factory, _frame, 300);
+  const int objects = CountObjects(_factory);
+  _tessellator.SetParameters(0.001, 0, true);
+  EXPECT_EQ(_tessellator.Tessellate({sphere}), nullptr);
+  // A sag below the resolution is met at the resolution, and stays as heavy.
+  _tessellator.SetParameters(1e-9, 0, true);
+  EXPECT_EQ(_tessellator.Tessellate({sphere}), nullptr);
+  EXPECT_EQ(CountObjects(_factory), objects);
+}
+
 TEST(TopTessellateLevel, IsTheFirstWhenTheConfigurationHasNone) {
   ScopedFactory factory;
   VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
