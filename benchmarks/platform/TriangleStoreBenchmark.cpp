@@ -61,6 +61,20 @@ void LocalEdits(benchmark::State& state) {
   }
 }
 
+/// A torus of a million triangles whose winding is consistent or, with `isShuffled`, reversed on
+/// half of its triangles at random, with its normals and box tree built.
+VKMRef<VKMIPolyMesh> TorusForEdits(bool isShuffled, test::Random& random) {
+  VKMRef<VKMIPolyMesh> mesh = PreparedTorus(1'000'000);
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+  }
+  // The same caches in both runs: the box tree too, which a long run of edits lets go.
+  benchmark::DoNotOptimize(store.TriangleNormal(1));
+  benchmark::DoNotOptimize(store.NearestLocation({}));
+  return mesh;
+}
+
 /// Flips edges one at a time and asks for a normal after each, on a torus whose winding is
 /// consistent or, with `isShuffled`, reversed on half of its triangles at random.
 void FlipsAndNormals(benchmark::State& state, bool isShuffled) {
@@ -68,15 +82,9 @@ void FlipsAndNormals(benchmark::State& state, bool isShuffled) {
   VKMRef<VKMIPolyMesh> mesh;
   for (auto _ : state) {
     state.PauseTiming();
-    mesh = PreparedTorus(1'000'000);
-    TriangleStore& store = mesh->Store();
     test::Random random;
-    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
-      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
-    }
-    // The same caches in both runs: the box tree too, which a long run of edits lets go.
-    benchmark::DoNotOptimize(store.TriangleNormal(1));
-    benchmark::DoNotOptimize(store.NearestLocation({}));
+    mesh = TorusForEdits(isShuffled, random);
+    TriangleStore& store = mesh->Store();
     state.ResumeTiming();
     for (int flip = 0; flip < kFlipCount; ++flip) {
       const int triangle = random.Integer(1, store.MaxTriangleNumber());
@@ -94,14 +102,9 @@ void LowestRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
   VKMRef<VKMIPolyMesh> mesh;
   for (auto _ : state) {
     state.PauseTiming();
-    mesh = PreparedTorus(1'000'000);
-    TriangleStore& store = mesh->Store();
     test::Random random;
-    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
-      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
-    }
-    benchmark::DoNotOptimize(store.TriangleNormal(1));
-    benchmark::DoNotOptimize(store.NearestLocation({}));
+    mesh = TorusForEdits(isShuffled, random);
+    TriangleStore& store = mesh->Store();
     state.ResumeTiming();
     for (int triangle = 1; triangle <= kRemovalCount; ++triangle) {
       store.RemoveTriangle(triangle);
