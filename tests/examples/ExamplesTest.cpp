@@ -77,7 +77,7 @@ TEST(Examples, InspectAFileOrRefuseItWithTheReasonAlone) {
   EXPECT_EQ(refused.err,
             "inspect_scan: cannot read 'cut.obj' as an OBJ mesh\n"
             "OBJ file 'cut.obj' refused, line 5: the last line has no line end, so the file may "
-            "be cut short\n");
+            "be cut short: if it is whole, end it with a line end\n");
 }
 
 }  // namespace

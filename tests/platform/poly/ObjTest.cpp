@@ -349,7 +349,9 @@ TEST_F(Obj, SaysWhyAndWhereItRefusesAFile) {
       {kSquare + "f 1 2 -7\n", "line 5: the corner '-7' counts back past the first vertex"},
       {kSquare + "f 1 2 3/x\n", "line 5: the corner '3/x' is no vertex index"},
       {"v 0 0 0\n\x01\n", "line 2: the line holds a control character"},
-      {kSquare + "f 1 2 3\nf 1 3 4", "line 6: the last line has no line end"},
+      {kSquare + "f 1 2 3\nf 1 3 4",
+       "line 6: the last line has no line end, so the file may be cut short: if it is whole, end "
+       "it with a line end"},
       {kSquare + "f 1 2 3 \\\n", "line 5: the record goes on past the end of the file"},
       {kSquare, "the file has no face"},
   };
