@@ -1,10 +1,10 @@
 #include "network/engine/CycleSearch.h"
 
-#include <iostream>
 #include <set>
 
 #include "VKMBvqNetworkEngine.h"
 #include "network/engine/Network.h"
+#include "platform/base/VKMHWBOutput.h"
 
 namespace vkm::network {
 namespace {
@@ -195,7 +195,9 @@ CycleSearch::Fan CycleSearch::FanOut(int start, std::vector<Candidate>& candidat
       if (openCount == 0) {
         candidate.isUsed = false;
       } else if (openCount > 1) {
-        std::cout << "**** Il y a plus d'une arete commune dans ce chemin !!!!!\n";
+        // The cycle cannot be run against one loop alone, so it is left out.
+        VKMHWBOutput::GetOut() << "cycle search: a path shares more than one open edge with the "
+                                  "loops found, and is left out\n";
       } else if (!RecordAcross(start, *std::ranges::find_if(cycle.steps, isOpen), cycle)) {
         return Fan::Failed;
       }
