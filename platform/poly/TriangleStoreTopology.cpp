@@ -47,6 +47,7 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
   orientation.pieceOf.resize(store.MaxTriangleNumber() + 1);
   orientation.lowest.push_back(0);
   orientation.turned.push_back(false);
+  orientation.sizes.push_back(0);
   const auto reversedAcross = [&](int triangle, int side) {
     return reversed[triangle] != adjacency.Clashes(triangle, side);
   };
@@ -57,8 +58,10 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
         if (from == 0) {
           orientation.lowest.push_back(triangle);
           orientation.turned.push_back(false);
+          orientation.sizes.push_back(0);
         }
         orientation.pieceOf[triangle] = static_cast<int>(orientation.lowest.size()) - 1;
+        ++orientation.sizes.back();
       });
   for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
     for (int side = 0; side < 3; ++side) {
@@ -347,7 +350,10 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   // The triangle leaves its piece, and joins the one of its new neighbours, if any.
   const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
-  if (edit.piece != 0) flags.pieceOf[triangle] = 0;
+  if (edit.piece != 0) {
+    flags.pieceOf[triangle] = 0;
+    --flags.sizes[edit.piece];
+  }
   if (wasLowest) flags.lowest[edit.piece] = 0;
   if (store.IsValid(triangle)) {
     if (!PutIntoPiece(triangle)) {
@@ -363,7 +369,9 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     orientation.reset();
     return;
   }
-  if (wasLowest && flags.lowest[edit.piece] == 0) FindLowest(edit.piece, triangle + 1);
+  if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
+    FindLowest(edit.piece, triangle + 1);
+  }
   if (store.IsValid(triangle)) edit.affected.push_back(triangle);
   CheckOrientationAround(edit.affected);
 }
@@ -463,11 +471,13 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
     piece = static_cast<int>(flags.lowest.size());
     flags.lowest.push_back(triangle);
     flags.turned.push_back(false);
+    flags.sizes.push_back(1);
     flags.pieceOf[triangle] = piece;
     flags.reversed[triangle] = false;
     return true;
   }
   flags.pieceOf[triangle] = piece;
+  ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
   if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) {
     flags.lowest[piece] = triangle;

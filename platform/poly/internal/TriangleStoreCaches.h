@@ -22,6 +22,8 @@ struct Orientation {
   std::vector<int> pieceOf;    ///< By triangle: its piece from 1, or 0 for none.
   std::vector<int> lowest;     ///< By piece: its lowest triangle, 0 for an emptied one.
   std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
+  std::vector<int> sizes;      ///< By piece: how many triangles it holds, so that an emptied one
+                               ///< needs no look for a next lowest triangle.
   bool isConsistent = true;
 
   bool HasPieces() const { return !pieceOf.empty(); }

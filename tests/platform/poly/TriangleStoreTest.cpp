@@ -96,6 +96,15 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
       [&] { store.ReverseAll(); },
       [&] { mesh.SetVertexPosition(vertex, random.Point(3)); },
       [&] { store.RemoveVertex(vertex % 3 == 0 ? vertex : 0); },
+      // The lowest triangle of a piece anchors its flags, and a triangle alone is a piece.
+      [&] {
+        const Numbers triangles = store.Triangles();
+        if (!triangles.empty()) store.RemoveTriangle(triangles[triangles.size() % 2 == 0 ? 0 : 1]);
+      },
+      [&] {
+        const auto add = [&] { return mesh.AddVertex(random.Point(3)); };
+        store.AddTriangle({add(), add(), add()});
+      },
   };
   edits[random.Integer(0, std::size(edits) - 1)]();
 }
@@ -243,6 +252,29 @@ TEST(TriangleStore, OrientsEachPieceByItsLowestTriangle) {
   expectFirstPieceFacing(-1);
   store.ReverseAll();
   expectFirstPieceFacing(1);
+}
+
+// Each piece's flags follow its lowest triangle, whichever edits brought the triangles in: a
+// triangle alone, then two grids whose triangles all leave and rejoin, lose their lowest ones.
+TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
+  const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
+  const auto mesh =
+      MakePolyMesh(Joined(Joined(Moved(TetrahedronMesh(), VKMMathVector(0, 0, -9)), grid),
+                          Moved(grid, VKMMathVector(0, 0, 9))));
+  TriangleStore& store = mesh->Store();
+  store.RemoveTriangle(2);
+  store.RemoveTriangle(3);
+  store.RemoveTriangle(4);
+  for (int triangle = 5; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  ASSERT_TRUE(store.IsOriented());
+  for (const int triangle : store.Triangles()) store.ReverseTriangle(triangle);
+  while (store.ValidTriangleCount() > 0) {
+    store.RemoveTriangle(store.Triangles().front());
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
 }
 
 TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {
