@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/poly/TriangleStore.h"
@@ -271,8 +272,8 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
 
 namespace {
 
-/// How many triangles a local edit may look at to prove that the flags survive it. Around an
-/// interior triangle the proof takes about a fan; past this the flags are derived again instead.
+/// How far a walk about a corner of an edited triangle goes to show its neighbours joined: about
+/// a fan. Past this the parts of the piece are looked for across it instead.
 constexpr std::size_t kLocalWalkBudget = 512;
 
 }  // namespace
@@ -285,32 +286,6 @@ void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affect
       if (other != triangle) affected.push_back(other);
     });
   }
-}
-
-/// Walks across neighbours from `start`, through at most the budget of triangles and never through
-/// `avoided`, and answers whether `isDone` accepted one of them.
-template <class IsDone>
-bool TriangleStore::Caches::WalkPieceUntil(int start, IsDone isDone, int avoided) {
-  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
-  if (++walkCount == 0) {
-    std::ranges::fill(walkMarks, 0);
-    walkCount = 1;
-  }
-  if (avoided != 0) walkMarks[avoided] = walkCount;
-  std::vector<int> queue{start};
-  walkMarks[start] = walkCount;
-  for (std::size_t next = 0; next < queue.size() && next < kLocalWalkBudget; ++next) {
-    const int triangle = queue[next];
-    if (isDone(triangle)) return true;
-    for (int side = 0; side < 3; ++side) {
-      const int neighbour = adjacency->Neighbour(triangle, side);
-      if (neighbour != 0 && walkMarks[neighbour] != walkCount) {
-        walkMarks[neighbour] = walkCount;
-        queue.push_back(neighbour);
-      }
-    }
-  }
-  return false;
 }
 
 TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientationEdit(int triangle) {
@@ -365,10 +340,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
-  if (!AreJoinedAroundCorners(edit, edit.affected) && !AreTheirPiecesWhole(edit.affected)) {
-    orientation.reset();
-    return;
-  }
+  if (!AreJoinedAroundCorners(edit, edit.affected)) SettlePieces(edit.affected);
   if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
     FindLowest(edit.piece, triangle + 1);
   }
@@ -376,8 +348,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   CheckOrientationAround(edit.affected);
 }
 
-bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) {
-  // Every part of a piece that came apart holds one of the triangles that touched the edited one.
+void TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
   std::vector<int> pieces;
   for (const int triangle : triangles) pieces.push_back(orientation->PieceOf(triangle));
   for (const int piece : SortedOnce(pieces)) {
@@ -385,15 +356,96 @@ bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) 
     for (const int triangle : triangles) {
       if (orientation->PieceOf(triangle) == piece) members.push_back(triangle);
     }
-    if (members.size() < 2) continue;
-    std::size_t found = 0;
-    const bool isWhole = WalkPieceUntil(members[0], [&](int other) {
-      found += std::ranges::binary_search(members, other);
-      return found == members.size();
-    });
-    if (!isWhole) return false;
+    if (piece != 0 && members.size() > 1) SettlePiece(piece, members);
   }
-  return true;
+}
+
+// Every part of a piece that came apart holds one of the members. A search from each goes one
+// triangle at a time in turn, and searches that meet go on as one: a group of searches that ends
+// alone has gone over a whole part, in about the time of that part's size.
+void TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
+  const auto count = static_cast<std::uint32_t>(members.size());
+  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
+  if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
+    std::ranges::fill(walkMarks, 0);
+    walkCount = 0;
+  }
+  const std::uint32_t firstMark = walkCount + 1;
+  walkCount += count;
+
+  struct Search {
+    std::vector<int> reached;
+    std::size_t next = 0;
+    int group;
+    bool HasEnded() const { return next == reached.size(); }
+  };
+  std::vector<Search> searches;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    searches.push_back({.reached = {members[index]}, .group = static_cast<int>(index)});
+    walkMarks[members[index]] = firstMark + index;
+  }
+  const auto groupOf = [&](int index) {
+    while (searches[index].group != index) index = searches[index].group;
+    return index;
+  };
+  auto groupCount = static_cast<int>(count);
+  const auto endsAlone = [&](int group) {
+    return std::ranges::all_of(searches, [&](const Search& search) {
+      return groupOf(static_cast<int>(&search - searches.data())) != group || search.HasEnded();
+    });
+  };
+  while (groupCount > 1) {
+    for (std::uint32_t index = 0; index < count && groupCount > 1; ++index) {
+      Search& search = searches[index];
+      if (search.HasEnded()) continue;
+      const int triangle = search.reached[search.next++];
+      for (int side = 0; side < 3; ++side) {
+        const int neighbour = adjacency->Neighbour(triangle, side);
+        if (neighbour == 0) continue;
+        const std::uint32_t mark = walkMarks[neighbour];
+        if (mark >= firstMark && mark < firstMark + count) {
+          const int own = groupOf(static_cast<int>(index));
+          const int met = groupOf(static_cast<int>(mark - firstMark));
+          if (own != met) {
+            searches[met].group = own;
+            --groupCount;
+          }
+        } else {
+          walkMarks[neighbour] = firstMark + index;
+          search.reached.push_back(neighbour);
+        }
+      }
+      const int group = groupOf(static_cast<int>(index));
+      if (search.HasEnded() && groupCount > 1 && endsAlone(group)) {
+        std::vector<int> part;
+        for (std::uint32_t other = 0; other < count; ++other) {
+          if (groupOf(static_cast<int>(other)) != group) continue;
+          part.insert(part.end(), searches[other].reached.begin(), searches[other].reached.end());
+          searches[other].reached.clear();
+          searches[other].next = 0;
+        }
+        SplitOff(piece, part);
+        --groupCount;
+      }
+    }
+  }
+}
+
+void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
+  Orientation& flags = *orientation;
+  const int lowest = std::ranges::min(part);
+  const int newPiece = static_cast<int>(flags.lowest.size());
+  // The part turns, if need be, to read its lowest triangle forwards.
+  flags.turned.push_back(flags.turned[piece] != flags.IsReversed(lowest));
+  flags.lowest.push_back(lowest);
+  flags.sizes.push_back(static_cast<int>(part.size()));
+  for (const int triangle : part) flags.pieceOf[triangle] = newPiece;
+  flags.sizes[piece] -= static_cast<int>(part.size());
+  const int lowestLeft = flags.lowest[piece];
+  if (lowestLeft != 0 && flags.pieceOf[lowestLeft] == newPiece) {
+    flags.lowest[piece] = 0;
+    if (flags.sizes[piece] > 0) FindLowest(piece, lowestLeft + 1);
+  }
 }
 
 // The common edit takes an inner triangle away: its neighbours meet again around its corners, in

@@ -78,15 +78,17 @@ private:
   void CollectAround(int triangle, std::vector<int>& affected) const;
   /// After `triangle` came in: whether it joins at most one piece, in agreement with it.
   bool PutIntoPiece(int triangle);
-  /// Whether the triangles of each piece among these can still reach each other.
-  bool AreTheirPiecesWhole(std::span<const int> triangles);
+  /// Makes each part of a piece that no longer holds together, as the triangles of the piece
+  /// among these show, a piece of its own.
+  void SettlePieces(std::span<const int> triangles);
+  void SettlePiece(int piece, std::span<const int> members);
+  /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
+  void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
   /// its corners; false when that cannot be shown so simply.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
   /// Makes the first triangle of the piece from `from` on its lowest.
   void FindLowest(int piece, int from);
-  template <class IsDone>
-  bool WalkPieceUntil(int start, IsDone isDone, int avoided = 0);
 };
 
 }  // namespace vkm

@@ -277,6 +277,24 @@ TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
   }
 }
 
+// A strip of one row is a chain of triangles, which each removal inside cuts in two: each part is
+// then a piece with flags of its own, whether or not it held the lowest triangle.
+TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
+  const IndexedMesh strip = Moved(GridMesh(12, 1), kSkewMotion);
+  const auto mesh = MakePolyMesh(Joined(strip, Moved(strip, VKMMathVector(0, 0, 5))));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 2; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  for (const int triangle : {2, 9, 30, 5, 17, 25, 40, 12, 7, 33}) {
+    SCOPED_TRACE(triangle);
+    store.RemoveTriangle(triangle);
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    store.ReverseTriangle(store.Triangles().back());
+  }
+}
+
 TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {
   const auto band = MakePolyMesh(MoebiusMesh(3, 1, 12));
   EXPECT_FALSE(band->Store().IsOriented());
