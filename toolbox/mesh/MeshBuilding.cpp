@@ -164,9 +164,10 @@ VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromOBJ(VKMGeoFactoryProtected* 
                                                         const VKMUnicodeString& path) {
   if (!factory) return nullptr;
   VKMRef<VKMPolyBody> groups;
-  if (SUCCEEDED(VKMPolyBodyFromOBJReader::Read(path, groups))) {
-    return CopyFaces(factory, *groups, NeedsDoubles(*groups)).Keep();
-  }
+  const HRESULT grouped = VKMPolyBodyFromOBJReader::Read(path, groups);
+  if (SUCCEEDED(grouped)) return CopyFaces(factory, *groups, NeedsDoubles(*groups)).Keep();
+  // A refused file has had its reason told; one whose groups are not manifold reads whole.
+  if (grouped != E_INVALIDARG) return nullptr;
   VKMCldPolygon* const mesh = CreatePolygonFromOBJ(factory, path);
   if (!mesh) return nullptr;
   VKMCldBody* const body = factory->CreateCldBody(mesh);

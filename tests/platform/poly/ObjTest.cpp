@@ -267,7 +267,7 @@ TEST_F(Obj, RefusesFaultyFilesAndLeavesNothingBehind) {
   const auto expectRefused = [&](const VKMUnicodeString& path) {
     EXPECT_LT(VKMPolyFileOBJ::Read(path, *mesh), 0);
     EXPECT_EQ(mesh->GetMaxVertexNumber(), 0);
-    EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+    EXPECT_EQ(VKMPolyBodyFromOBJReader::Read(path, body), E_FAIL);
     EXPECT_FALSE(body);
   };
   const std::string sound = kSquare + "f 1 2 3\n";
@@ -374,7 +374,7 @@ TEST_F(Obj, GivesAFaceForEachGroupUnlessOneIsNotManifold) {
             (std::vector<VKMMathPoint>{{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}));
 
   const VKMUnicodeString path = File(groups + "f 1 3 5\n");
-  EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+  EXPECT_EQ(VKMPolyBodyFromOBJReader::Read(path, body), E_INVALIDARG);
   EXPECT_FALSE(body);
   EXPECT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
 }
