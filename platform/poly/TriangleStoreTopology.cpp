@@ -340,7 +340,10 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
-  if (!AreJoinedAroundCorners(edit, edit.affected)) SettlePieces(edit.affected);
+  if (!AreJoinedAroundCorners(edit, edit.affected) && !SettlePieces(edit.affected)) {
+    orientation.reset();
+    return;
+  }
   if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
     FindLowest(edit.piece, triangle + 1);
   }
@@ -348,7 +351,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   CheckOrientationAround(edit.affected);
 }
 
-void TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
+bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
   std::vector<int> pieces;
   for (const int triangle : triangles) pieces.push_back(orientation->PieceOf(triangle));
   for (const int piece : SortedOnce(pieces)) {
@@ -356,14 +359,16 @@ void TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
     for (const int triangle : triangles) {
       if (orientation->PieceOf(triangle) == piece) members.push_back(triangle);
     }
-    if (piece != 0 && members.size() > 1) SettlePiece(piece, members);
+    if (piece != 0 && members.size() > 1 && !SettlePiece(piece, members)) return false;
   }
+  return true;
 }
 
 // Every part of a piece that came apart holds one of the members. A search from each goes one
 // triangle at a time in turn, and searches that meet go on as one: a group of searches that ends
-// alone has gone over a whole part, in about the time of that part's size.
-void TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
+// alone has gone over a whole part, in about the time of that part's size. A search that steps
+// into another piece has found two pieces joined, and answers false.
+bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
   const auto count = static_cast<std::uint32_t>(members.size());
   if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
   if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
@@ -402,6 +407,7 @@ void TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       for (int side = 0; side < 3; ++side) {
         const int neighbour = adjacency->Neighbour(triangle, side);
         if (neighbour == 0) continue;
+        if (orientation->PieceOf(neighbour) != piece) return false;
         const std::uint32_t mark = walkMarks[neighbour];
         if (mark >= firstMark && mark < firstMark + count) {
           const int own = groupOf(static_cast<int>(index));
@@ -429,6 +435,7 @@ void TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       }
     }
   }
+  return true;
 }
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {

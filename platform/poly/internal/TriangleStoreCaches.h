@@ -79,9 +79,9 @@ private:
   /// After `triangle` came in: whether it joins at most one piece, in agreement with it.
   bool PutIntoPiece(int triangle);
   /// Makes each part of a piece that no longer holds together, as the triangles of the piece
-  /// among these show, a piece of its own.
-  void SettlePieces(std::span<const int> triangles);
-  void SettlePiece(int piece, std::span<const int> members);
+  /// among these show, a piece of its own. False when the edit joined pieces instead.
+  bool SettlePieces(std::span<const int> triangles);
+  bool SettlePiece(int piece, std::span<const int> members);
   /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
   void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around

@@ -295,6 +295,48 @@ TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
   }
 }
 
+// Taking a page off an edge of three pairs the other two, which may join two pieces while the
+// piece of the page is cut: every winding of a small fan and its strip, after the lowest triangle
+// of the fan is kept, turned or taken away, must end as a store built afresh.
+TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
+  // Triangle 3 is the middle page of the edge between vertices 0 and 1, with 1 alone and 5 on the
+  // others. It joins 4, which 5 joins, to 2 and its strip of 6 and 7.
+  const IndexedMesh fan{
+      {{0, 0, 0},
+       {1, 0, 0},
+       {0.5, 1, 0},
+       {1.5, 1, 0},
+       {0, -1, 0.5},
+       {2, 0, 0},
+       {2.5, 1, 0},
+       {0.5, 0, 1}},
+      {{0, 1, 7}, {2, 1, 3}, {0, 1, 2}, {0, 2, 4}, {1, 0, 4}, {3, 1, 5}, {5, 3, 6}}};
+  const int count = static_cast<int>(fan.triangles.size());
+  const struct {
+    const char* name;
+    std::function<void(TriangleStore&)> edit;
+  } firstEdits[] = {
+      {"lowest kept", [](TriangleStore&) {}},
+      {"lowest turned", [](TriangleStore& store) { store.ReverseTriangle(2); }},
+      {"lowest taken", [](TriangleStore& store) { store.RemoveTriangle(2); }},
+  };
+  for (const auto& [name, firstEdit] : firstEdits) {
+    for (int mask = 0; mask < (1 << count); ++mask) {
+      SCOPED_TRACE(testing::Message() << name << ", reversed " << mask);
+      const auto mesh = MakePolyMesh(fan);
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= count; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.OrientationFlag(1));
+      firstEdit(store);
+      store.RemoveTriangle(3);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
 TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {
   const auto band = MakePolyMesh(MoebiusMesh(3, 1, 12));
   EXPECT_FALSE(band->Store().IsOriented());
