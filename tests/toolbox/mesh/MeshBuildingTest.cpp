@@ -152,19 +152,17 @@ TEST_F(MeshBuilding, TheGroupsOfAFileMergeByCoordinates) {
   ExpectUnitCube(Services::CreatePolygonFromOBJ(factory, File(kCubeOfSixGroups)));
 }
 
-// A refused file is read once, and its reason told once.
+// A refused file is read once, and its reason told once, whichever of its points floats hold.
 TEST_F(MeshBuilding, ANonManifoldFileIsReadAndABadOneLeavesNothing) {
-  const struct {
-    const char* text;
-    int reasons;
-  } cases[] = {{"", 1}, {"v 0 0 0\nf 1 2 3\n", 1}, {"v 0 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n", 0}};
-  for (const auto& [text, reasons] : cases) {
+  for (const char* text : {"", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n",
+                           "v 0.1 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n"}) {
     SCOPED_TRACE(text);
     const CapturedOutput messages;
     EXPECT_EQ(Services::CreateCldBodyFromOBJ(factory, File(text)), nullptr);
+    EXPECT_EQ(Services::CreatePolygonFromOBJ(factory, File(text)), nullptr);
     EXPECT_EQ(CountObjects(factory), 0);
     const std::string told = messages.Text();
-    EXPECT_EQ(std::ranges::count(told, '\n'), reasons) << told;
+    EXPECT_EQ(std::ranges::count(told, '\n'), 2) << told;
   }
   VKMCldBody* fins = Services::CreateCldBodyFromOBJ(
       factory, File("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 0 1 1\nf 1 2 3\nf 1 2 4\nf 1 2 5\n"));
