@@ -309,13 +309,11 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     orientation.reset();
     return;
   }
-  if (!adjacency->HasClashes()) {
-    orientation = Orientation{};  // a common winding: nothing is read backwards
-    return;
-  }
-  // Coming from a common winding, the pieces are not known yet.
+  // On a common winding nothing is read backwards, and the pieces need not be known. Once they
+  // are, they are kept when the winding becomes common again, so that turning triangles one way
+  // and back costs no pass over the mesh.
   if (!orientation->HasPieces()) {
-    orientation.reset();
+    if (adjacency->HasClashes()) orientation.reset();
     return;
   }
   Orientation& flags = *orientation;

@@ -337,6 +337,26 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
   }
 }
 
+// Turning triangles of a common winding one way and back, and editing it meanwhile: the pieces
+// found when the winding first broke serve on, and every flag is that of a store built afresh.
+TEST(TriangleStore, TurningTrianglesOneWayAndBackKeepsTheFlagsRight) {
+  const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, 8, 5), kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  const std::function<void()> edits[] = {
+      [&] { store.ReverseTriangle(7); }, [&] { store.ReverseTriangle(7); },
+      [&] { store.ReverseTriangle(1); }, [&] { store.RemoveTriangle(20); },
+      [&] { store.ReverseTriangle(1); }, [&] { store.ReverseTriangle(2); },
+      [&] { store.RemoveTriangle(1); },  [&] { store.ReverseTriangle(2); },
+      [&] { store.ReverseAll(); },       [&] { store.ReverseTriangle(30); },
+  };
+  for (std::size_t step = 0; step < std::size(edits); ++step) {
+    SCOPED_TRACE(step);
+    edits[step]();
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
+}
+
 TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {
   const auto band = MakePolyMesh(MoebiusMesh(3, 1, 12));
   EXPECT_FALSE(band->Store().IsOriented());
