@@ -343,7 +343,11 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     return;
   }
   if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
-    FindLowest(edit.piece, triangle + 1);
+    const auto isMember = [&](int other) {
+      return other != 0 && store.IsValid(other) && flags.PieceOf(other) == edit.piece;
+    };
+    const auto member = std::ranges::find_if(edit.across, isMember);
+    FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
   }
   if (store.IsValid(triangle)) edit.affected.push_back(triangle);
   CheckOrientationAround(edit.affected);
@@ -368,13 +372,7 @@ bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
 // into another piece has found two pieces joined, and answers false.
 bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
   const auto count = static_cast<std::uint32_t>(members.size());
-  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
-  if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
-    std::ranges::fill(walkMarks, 0);
-    walkCount = 0;
-  }
-  const std::uint32_t firstMark = walkCount + 1;
-  walkCount += count;
+  const std::uint32_t firstMark = ReserveWalkMarks(count);
 
   struct Search {
     std::vector<int> reached;
@@ -497,12 +495,47 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   return true;
 }
 
-void TriangleStore::Caches::FindLowest(int piece, int from) {
+std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
+  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
+  if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
+    std::ranges::fill(walkMarks, 0);
+    walkCount = 0;
+  }
+  const std::uint32_t firstMark = walkCount + 1;
+  walkCount += count;
+  return firstMark;
+}
+
+int TriangleStore::Caches::LowestOfPiece(int piece, int member) {
+  const std::uint32_t mark = ReserveWalkMarks(1);
+  std::vector<int> queue{member};
+  walkMarks[member] = mark;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int triangle = queue[next];
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0 || walkMarks[neighbour] == mark) continue;
+      if (orientation->PieceOf(neighbour) != piece) continue;
+      walkMarks[neighbour] = mark;
+      queue.push_back(neighbour);
+    }
+  }
+  return std::ranges::min(queue);
+}
+
+void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   Orientation& flags = *orientation;
-  int next = from;
   const int end = static_cast<int>(store._corners.size());
-  while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
-  if (next == end) return;
+  // A look at each number from `from` on is cheap, and a walk over the piece costs a few such
+  // looks a triangle: the walk goes when the numbers to look at are many more than the piece.
+  constexpr int kLooksPerTriangleWalked = 8;
+  int next = from;
+  if (member != 0 && kLooksPerTriangleWalked * flags.sizes[piece] < end - from) {
+    next = LowestOfPiece(piece, member);
+  } else {
+    while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
+    if (next == end) return;
+  }
   // The piece turns, if need be, to read its new lowest triangle forwards.
   flags.lowest[piece] = next;
   if (flags.IsReversed(next)) flags.turned[piece] = !flags.turned[piece];

@@ -87,8 +87,14 @@ private:
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
   /// its corners; false when that cannot be shown so simply.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
-  /// Makes the first triangle of the piece from `from` on its lowest.
-  void FindLowest(int piece, int from);
+  /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
+  /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
+  /// number.
+  void FindLowest(int piece, int from, int member = 0);
+  /// The lowest triangle of the piece, in a walk over it from one of its triangles.
+  int LowestOfPiece(int piece, int member);
+  /// The first of `count` marks of walks that no triangle bears yet.
+  std::uint32_t ReserveWalkMarks(std::uint32_t count);
 };
 
 }  // namespace vkm

@@ -277,6 +277,23 @@ TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
   }
 }
 
+// A small piece numbered before a large one finds each next lowest triangle in a walk over
+// itself rather than in a look along the numbers: both must find the same.
+TEST(TriangleStore, FindsTheNextLowestTriangleOfASmallPieceBeforeALargeOne) {
+  const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
+  const auto mesh = MakePolyMesh(Joined(grid, Moved(TorusMesh(2, 1, 32, 16), kSkewMotion)));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 2; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  for (const int triangle : {1, 2, 3, 5, 4, 6, 7, 9, 8}) {
+    SCOPED_TRACE(triangle);
+    store.RemoveTriangle(triangle);
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
+}
+
 // A strip of one row is a chain of triangles, which each removal inside cuts in two: each part is
 // then a piece with flags of its own, whether or not it held the lowest triangle.
 TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
