@@ -44,12 +44,14 @@ public:
   /// floats hold every coordinate of the file exactly, and doubles otherwise: floats would move a
   /// point near 1e6 by up to 0.03, many times the resolution, and even near 100 would change areas
   /// and volumes by 1e-8 of themselves. `IsDoublePrecision` on the mesh's point set tells which.
-  /// The reason for a refusal goes to the message service (`VKMHWBOutput`).
+  /// A file that the reader refuses, or with a coordinate beyond the range of floats (about
+  /// 3.4e38), gives null, and the reason goes to the message service (`VKMHWBOutput`).
   static VKMCldPolygon* CreatePolygonFromOBJ(VKMGeoFactoryProtected* factory,
                                              const VKMUnicodeString& path);
 
   /// A copy in no body, on the point set of `owner`, or for null on a new one of floats or of
-  /// doubles, chosen as for an OBJ file.
+  /// doubles, chosen as for an OBJ file. Null for a coordinate that is not finite or lies beyond
+  /// the range of floats, whatever the precision.
   static VKMCldPolygon* CreatePolygonFromPolyMesh(VKMGeoFactoryProtected* factory,
                                                   VKMIPolyMesh* mesh, VKMCldGenEntity* owner);
 

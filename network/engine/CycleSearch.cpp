@@ -3,8 +3,8 @@
 #include <set>
 
 #include "VKMBvqNetworkEngine.h"
-#include "VKMCldResTrace.h"
 #include "network/engine/Network.h"
+#include "platform/base/VKMHWBOutput.h"
 
 namespace vkm::network {
 namespace {
@@ -195,8 +195,9 @@ CycleSearch::Fan CycleSearch::FanOut(int start, std::vector<Candidate>& candidat
       if (openCount == 0) {
         candidate.isUsed = false;
       } else if (openCount > 1) {
-        // The line is the development trace's, silent outside a development stage.
-        VKMCldResTrace::TraPutLN("**** Il y a plus d'une arete commune dans ce chemin !!!!!");
+        // The message service, silent unless the program redirects it, takes the line that
+        // reports the candidate left out.
+        VKMHWBOutput::GetOut() << "**** Il y a plus d'une arete commune dans ce chemin !!!!!\n";
       } else if (!RecordAcross(start, *std::ranges::find_if(cycle.steps, isOpen), cycle)) {
         return Fan::Failed;
       }

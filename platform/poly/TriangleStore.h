@@ -140,10 +140,14 @@ public:
 
   /// True when the oriented order is the stored order (0, 1, 2), false when it is (0, 2, 1). It is
   /// set on the lowest triangle of each connected piece and spreads so that neighbours agree.
-  /// Constant time on a consistently wound mesh. On another, a local edit keeps the flags unless
-  /// it joins two pieces, may cut a piece in two, or leaves neighbours that cannot agree; the next
-  /// query then takes a pass over the mesh. Taking away the lowest triangle of a piece turns the
-  /// piece's flags at once, after a look for the next triangle of the piece.
+  /// Constant time on a consistently wound mesh. The first edit that breaks a common winding
+  /// makes the next query take a pass over the mesh, to find its pieces; they are kept from then
+  /// on. A local edit keeps the flags unless it joins two pieces or leaves neighbours that cannot
+  /// agree, after which the next query also takes a pass. An edit that may cut a piece, where the
+  /// neighbours do not meet around the corners, looks for the parts from each side at once: a part
+  /// that came away costs its size, and a piece that holds together may cost its own. Taking away
+  /// the lowest triangle of a piece turns the piece's flags at once, after a look for the next
+  /// triangle of the piece.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

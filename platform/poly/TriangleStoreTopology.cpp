@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/poly/TriangleStore.h"
@@ -47,6 +48,7 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
   orientation.pieceOf.resize(store.MaxTriangleNumber() + 1);
   orientation.lowest.push_back(0);
   orientation.turned.push_back(false);
+  orientation.sizes.push_back(0);
   const auto reversedAcross = [&](int triangle, int side) {
     return reversed[triangle] != adjacency.Clashes(triangle, side);
   };
@@ -57,8 +59,10 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
         if (from == 0) {
           orientation.lowest.push_back(triangle);
           orientation.turned.push_back(false);
+          orientation.sizes.push_back(0);
         }
         orientation.pieceOf[triangle] = static_cast<int>(orientation.lowest.size()) - 1;
+        ++orientation.sizes.back();
       });
   for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
     for (int side = 0; side < 3; ++side) {
@@ -268,8 +272,8 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
 
 namespace {
 
-/// How many triangles a local edit may look at to prove that the flags survive it. Around an
-/// interior triangle the proof takes about a fan; past this the flags are derived again instead.
+/// How far a walk about a corner of an edited triangle goes to show its neighbours joined: about
+/// a fan. Past this the parts of the piece are looked for across it instead.
 constexpr std::size_t kLocalWalkBudget = 512;
 
 }  // namespace
@@ -282,32 +286,6 @@ void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affect
       if (other != triangle) affected.push_back(other);
     });
   }
-}
-
-/// Walks across neighbours from `start`, through at most the budget of triangles and never through
-/// `avoided`, and answers whether `isDone` accepted one of them.
-template <class IsDone>
-bool TriangleStore::Caches::WalkPieceUntil(int start, IsDone isDone, int avoided) {
-  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
-  if (++walkCount == 0) {
-    std::ranges::fill(walkMarks, 0);
-    walkCount = 1;
-  }
-  if (avoided != 0) walkMarks[avoided] = walkCount;
-  std::vector<int> queue{start};
-  walkMarks[start] = walkCount;
-  for (std::size_t next = 0; next < queue.size() && next < kLocalWalkBudget; ++next) {
-    const int triangle = queue[next];
-    if (isDone(triangle)) return true;
-    for (int side = 0; side < 3; ++side) {
-      const int neighbour = adjacency->Neighbour(triangle, side);
-      if (neighbour != 0 && walkMarks[neighbour] != walkCount) {
-        walkMarks[neighbour] = walkCount;
-        queue.push_back(neighbour);
-      }
-    }
-  }
-  return false;
 }
 
 TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientationEdit(int triangle) {
@@ -331,13 +309,11 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     orientation.reset();
     return;
   }
-  if (!adjacency->HasClashes()) {
-    orientation = Orientation{};  // a common winding: nothing is read backwards
-    return;
-  }
-  // Coming from a common winding, the pieces are not known yet.
+  // On a common winding nothing is read backwards, and the pieces need not be known. Once they
+  // are, they are kept when the winding becomes common again, so that turning triangles one way
+  // and back costs no pass over the mesh.
   if (!orientation->HasPieces()) {
-    orientation.reset();
+    if (adjacency->HasClashes()) orientation.reset();
     return;
   }
   Orientation& flags = *orientation;
@@ -347,7 +323,10 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   // The triangle leaves its piece, and joins the one of its new neighbours, if any.
   const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
-  if (edit.piece != 0) flags.pieceOf[triangle] = 0;
+  if (edit.piece != 0) {
+    flags.pieceOf[triangle] = 0;
+    --flags.sizes[edit.piece];
+  }
   if (wasLowest) flags.lowest[edit.piece] = 0;
   if (store.IsValid(triangle)) {
     if (!PutIntoPiece(triangle)) {
@@ -359,17 +338,22 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
-  if (!AreJoinedAroundCorners(edit, edit.affected) && !AreTheirPiecesWhole(edit.affected)) {
+  if (!AreJoinedAroundCorners(edit, edit.affected) && !SettlePieces(edit.affected)) {
     orientation.reset();
     return;
   }
-  if (wasLowest && flags.lowest[edit.piece] == 0) FindLowest(edit.piece, triangle + 1);
+  if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
+    const auto isMember = [&](int other) {
+      return other != 0 && store.IsValid(other) && flags.PieceOf(other) == edit.piece;
+    };
+    const auto member = std::ranges::find_if(edit.across, isMember);
+    FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
+  }
   if (store.IsValid(triangle)) edit.affected.push_back(triangle);
   CheckOrientationAround(edit.affected);
 }
 
-bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) {
-  // Every part of a piece that came apart holds one of the triangles that touched the edited one.
+bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
   std::vector<int> pieces;
   for (const int triangle : triangles) pieces.push_back(orientation->PieceOf(triangle));
   for (const int piece : SortedOnce(pieces)) {
@@ -377,15 +361,94 @@ bool TriangleStore::Caches::AreTheirPiecesWhole(std::span<const int> triangles) 
     for (const int triangle : triangles) {
       if (orientation->PieceOf(triangle) == piece) members.push_back(triangle);
     }
-    if (members.size() < 2) continue;
-    std::size_t found = 0;
-    const bool isWhole = WalkPieceUntil(members[0], [&](int other) {
-      found += std::ranges::binary_search(members, other);
-      return found == members.size();
-    });
-    if (!isWhole) return false;
+    if (piece != 0 && members.size() > 1 && !SettlePiece(piece, members)) return false;
   }
   return true;
+}
+
+// Every part of a piece that came apart holds one of the members. A search from each goes one
+// triangle at a time in turn, and searches that meet go on as one: a group of searches that ends
+// alone has gone over a whole part, in about the time of that part's size. A search that steps
+// into another piece has found two pieces joined, and answers false.
+bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
+  const auto count = static_cast<std::uint32_t>(members.size());
+  const std::uint32_t firstMark = ReserveWalkMarks(count);
+
+  struct Search {
+    std::vector<int> reached;
+    std::size_t next = 0;
+    int group;
+    bool HasEnded() const { return next == reached.size(); }
+  };
+  std::vector<Search> searches;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    searches.push_back({.reached = {members[index]}, .group = static_cast<int>(index)});
+    walkMarks[members[index]] = firstMark + index;
+  }
+  const auto groupOf = [&](int index) {
+    while (searches[index].group != index) index = searches[index].group;
+    return index;
+  };
+  auto groupCount = static_cast<int>(count);
+  const auto endsAlone = [&](int group) {
+    return std::ranges::all_of(searches, [&](const Search& search) {
+      return groupOf(static_cast<int>(&search - searches.data())) != group || search.HasEnded();
+    });
+  };
+  while (groupCount > 1) {
+    for (std::uint32_t index = 0; index < count && groupCount > 1; ++index) {
+      Search& search = searches[index];
+      if (search.HasEnded()) continue;
+      const int triangle = search.reached[search.next++];
+      for (int side = 0; side < 3; ++side) {
+        const int neighbour = adjacency->Neighbour(triangle, side);
+        if (neighbour == 0) continue;
+        if (orientation->PieceOf(neighbour) != piece) return false;
+        const std::uint32_t mark = walkMarks[neighbour];
+        if (mark >= firstMark && mark < firstMark + count) {
+          const int own = groupOf(static_cast<int>(index));
+          const int met = groupOf(static_cast<int>(mark - firstMark));
+          if (own != met) {
+            searches[met].group = own;
+            --groupCount;
+          }
+        } else {
+          walkMarks[neighbour] = firstMark + index;
+          search.reached.push_back(neighbour);
+        }
+      }
+      const int group = groupOf(static_cast<int>(index));
+      if (search.HasEnded() && groupCount > 1 && endsAlone(group)) {
+        std::vector<int> part;
+        for (std::uint32_t other = 0; other < count; ++other) {
+          if (groupOf(static_cast<int>(other)) != group) continue;
+          part.insert(part.end(), searches[other].reached.begin(), searches[other].reached.end());
+          searches[other].reached.clear();
+          searches[other].next = 0;
+        }
+        SplitOff(piece, part);
+        --groupCount;
+      }
+    }
+  }
+  return true;
+}
+
+void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
+  Orientation& flags = *orientation;
+  const int lowest = std::ranges::min(part);
+  const int newPiece = static_cast<int>(flags.lowest.size());
+  // The part turns, if need be, to read its lowest triangle forwards.
+  flags.turned.push_back(flags.turned[piece] != flags.IsReversed(lowest));
+  flags.lowest.push_back(lowest);
+  flags.sizes.push_back(static_cast<int>(part.size()));
+  for (const int triangle : part) flags.pieceOf[triangle] = newPiece;
+  flags.sizes[piece] -= static_cast<int>(part.size());
+  const int lowestLeft = flags.lowest[piece];
+  if (lowestLeft != 0 && flags.pieceOf[lowestLeft] == newPiece) {
+    flags.lowest[piece] = 0;
+    if (flags.sizes[piece] > 0) FindLowest(piece, lowestLeft + 1);
+  }
 }
 
 // The common edit takes an inner triangle away: its neighbours meet again around its corners, in
@@ -432,12 +495,47 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   return true;
 }
 
-void TriangleStore::Caches::FindLowest(int piece, int from) {
+std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
+  if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
+  if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
+    std::ranges::fill(walkMarks, 0);
+    walkCount = 0;
+  }
+  const std::uint32_t firstMark = walkCount + 1;
+  walkCount += count;
+  return firstMark;
+}
+
+int TriangleStore::Caches::LowestOfPiece(int piece, int member) {
+  const std::uint32_t mark = ReserveWalkMarks(1);
+  std::vector<int> queue{member};
+  walkMarks[member] = mark;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int triangle = queue[next];
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0 || walkMarks[neighbour] == mark) continue;
+      if (orientation->PieceOf(neighbour) != piece) continue;
+      walkMarks[neighbour] = mark;
+      queue.push_back(neighbour);
+    }
+  }
+  return std::ranges::min(queue);
+}
+
+void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   Orientation& flags = *orientation;
-  int next = from;
   const int end = static_cast<int>(store._corners.size());
-  while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
-  if (next == end) return;
+  // A look at each number from `from` on is cheap, and a walk over the piece costs a few such
+  // looks a triangle: the walk goes when the numbers to look at are many more than the piece.
+  constexpr int kLooksPerTriangleWalked = 8;
+  int next = from;
+  if (member != 0 && kLooksPerTriangleWalked * flags.sizes[piece] < end - from) {
+    next = LowestOfPiece(piece, member);
+  } else {
+    while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
+    if (next == end) return;
+  }
   // The piece turns, if need be, to read its new lowest triangle forwards.
   flags.lowest[piece] = next;
   if (flags.IsReversed(next)) flags.turned[piece] = !flags.turned[piece];
@@ -463,11 +561,13 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
     piece = static_cast<int>(flags.lowest.size());
     flags.lowest.push_back(triangle);
     flags.turned.push_back(false);
+    flags.sizes.push_back(1);
     flags.pieceOf[triangle] = piece;
     flags.reversed[triangle] = false;
     return true;
   }
   flags.pieceOf[triangle] = piece;
+  ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
   if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) {
     flags.lowest[piece] = triangle;

@@ -16,7 +16,7 @@ HRESULT VKMPolyBodyFromOBJReader::Read(const VKMUnicodeString& path, VKMRef<VKMP
   for (std::vector<std::array<int, 3>>& triangles : groups) {
     const VKMRef<VKMIPolyMesh> mesh =
         vkm::MakePolyMesh(vkm::OnUsedPoints(contents->mesh.points, std::move(triangles)));
-    if (!mesh->Store().NonManifoldEdges().empty()) return E_FAIL;
+    if (!mesh->Store().NonManifoldEdges().empty()) return E_INVALIDARG;
     result->MakeFace(mesh);
   }
   body = std::move(result);

@@ -9,7 +9,8 @@ public:
   /// triangles, in the order of their first triangles. A group that is named again goes on. Each
   /// face has a mesh of its own, with only the vertices that it uses.
   ///
-  /// Fails, with a null body, as `VKMPolyFileOBJ::Read` does, and when a group has a non-manifold
-  /// edge.
+  /// Fails, with a null body: with `E_FAIL` as `VKMPolyFileOBJ::Read` does, and with
+  /// `E_INVALIDARG` when the file reads but a group has a non-manifold edge, so that a caller can
+  /// fall back on the whole file as one mesh.
   static HRESULT Read(const VKMUnicodeString& path, VKMRef<VKMPolyBody>& body);
 };

@@ -15,8 +15,9 @@
 /// line longer than 64 MiB. The format has no end mark, so a file is read as a part of its mesh or
 /// not at all: one cut after a line end reads as the mesh of its first lines, and one whose last
 /// record lacks a line end is refused, since "f 12 13 14" cut to "f 12 13 1" would read as another
-/// mesh. A refusal's reason, with its line, goes to the message service (`VKMHWBOutput`):
-/// "OBJ file 'part.obj' refused, line 12: the face names vertex 90 and the file has 88".
+/// mesh: a whole file must end with a line end. A refusal's reason, with its line, goes to the
+/// message service (`VKMHWBOutput`): "OBJ file 'part.obj' refused, line 12: the face names vertex
+/// 90 and the file has 88".
 class VKM_EXPORT VKMPolyFileOBJ {
 public:
   /// Red, green and blue, from 0 to 1.

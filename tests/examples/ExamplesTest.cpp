@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -37,24 +39,44 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-/// Each line that the examples print names a figure and gives it: "area: 9751.113". The library's
-/// diagnostics, which would come between them, have other forms, and it must write none.
-void ExpectOnlyTheExamplesLines(const std::string& text) {
-  const std::regex figure("[a-z][a-z0-9 ,()-]*: [^ ].*");
+/// All the text of an example's sources, in which it spells out each figure that it prints.
+std::string SourcesOf(const std::string& directory) {
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::ifstream file(entry.path());
+    text += (std::ostringstream() << file.rdbuf()).str();
+  }
+  return text;
+}
+
+/// Each line that an example prints names a figure and gives it, "area: 9751.113" or "loop 2: 14
+/// edges", and its sources spell the name out. The library must write nothing, which would be a
+/// line of another form or with a name of its own.
+void ExpectOnlyTheExamplesLines(const std::string& text, const std::string& sourceDirectory) {
+  const std::string sources = SourcesOf(sourceDirectory);
+  const std::regex figure("([a-z][a-z0-9 ,()-]*?)( [0-9]+)?: [^ ].*");
   for (const std::string& line : Lines(text)) {
-    EXPECT_TRUE(std::regex_match(line, figure)) << "'" << line << "'";
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(line, parts, figure)) << "'" << line << "'";
+    EXPECT_TRUE(sources.find('"' + parts[1].str()) != std::string::npos)
+        << "'" << line << "' names no figure of the example";
   }
 }
 
 TEST(Examples, PrintOnlyTheirOwnFiguresAsTheDemoRunsThem) {
-  for (const char* program : {INSPECT_SCAN_PROGRAM, RECONSTRUCT_SURFACE_PROGRAM}) {
+  const struct {
+    const char* program;
+    const char* sources;
+  } examples[] = {{INSPECT_SCAN_PROGRAM, INSPECT_SCAN_SOURCES},
+                  {RECONSTRUCT_SURFACE_PROGRAM, RECONSTRUCT_SURFACE_SOURCES}};
+  for (const auto& [program, sources] : examples) {
     SCOPED_TRACE(program);
     const TemporaryDirectory directory;
     const ProgramRun run = RunInDirectory(directory, std::string("'") + program + "'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.out.empty());
-    ExpectOnlyTheExamplesLines(run.out);
+    ExpectOnlyTheExamplesLines(run.out, sources);
   }
 }
 
@@ -68,7 +90,7 @@ TEST(Examples, InspectAFileOrRefuseItWithTheReasonAlone) {
   const ProgramRun read = RunInDirectory(directory, program + " part.obj");
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.err, "");
-  ExpectOnlyTheExamplesLines(read.out);
+  ExpectOnlyTheExamplesLines(read.out, INSPECT_SCAN_SOURCES);
 
   directory.Write("cut.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2");
   const ProgramRun refused = RunInDirectory(directory, program + " cut.obj");
@@ -77,7 +99,7 @@ TEST(Examples, InspectAFileOrRefuseItWithTheReasonAlone) {
   EXPECT_EQ(refused.err,
             "inspect_scan: cannot read 'cut.obj' as an OBJ mesh\n"
             "OBJ file 'cut.obj' refused, line 5: the last line has no line end, so the file may "
-            "be cut short\n");
+            "be cut short: if it is whole, end it with a line end\n");
 }
 
 }  // namespace

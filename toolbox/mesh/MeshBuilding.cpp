@@ -11,6 +11,7 @@
 #include "VKMCldTolerance.h"
 #include "VKMCloudMeshMergeOper.h"
 #include "platform/base/VKMError.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldSubPolygon.h"
 #include "platform/model/ScopedGeometry.h"
@@ -28,17 +29,30 @@ namespace {
 
 using ScopedBody = vkm::ScopedGeometry<VKMCldBody>;
 
+/// The cloud model holds no coordinate beyond the range of floats, whichever precision its points
+/// have, so that a mesh is refused or not whatever its other points are.
+bool IsWithinFloats(const VKMMathPoint& point) { return VKMMathPointf(point).IsFinite(); }
+
+bool IsWithinFloats(const VKMIPolyMesh& mesh) {
+  return std::ranges::all_of(mesh.GetVertices(), [&](int vertex) {
+    return IsWithinFloats(mesh.GetVertexPosition(vertex));
+  });
+}
+
 /// Floats hold a coordinate near 1e6 only to within 0.06, and one near 100 to within 4e-6, enough
 /// to move an area by 1e-8 of itself. A mesh keeps doubles unless floats hold each of its points
-/// exactly, so that its figures do not depend on where it lies. A point beyond the range of floats
-/// asks for none, so that the check of finite floats still refuses it.
+/// exactly, so that its figures do not depend on where it lies.
 bool NeedsDoubles(const VKMIPolyMesh& mesh) {
-  for (const int vertex : mesh.GetVertices()) {
+  return std::ranges::any_of(mesh.GetVertices(), [&](int vertex) {
     const VKMMathPoint point = mesh.GetVertexPosition(vertex);
-    const VKMMathPoint rounded = VKMMathPointf(point).ToDouble();
-    if (rounded.IsFinite() && !(rounded == point)) return true;
-  }
-  return false;
+    return !(VKMMathPointf(point).ToDouble() == point);
+  });
+}
+
+void TellBeyondFloats(const VKMUnicodeString& path) {
+  VKMHWBOutput::GetOut()
+      << "OBJ file '" << path.AsStdString()
+      << "' refused: a coordinate lies beyond the range of floats, about 3.4e38\n";
 }
 
 bool NeedsDoubles(const VKMPolyBody& body) {
@@ -141,22 +155,24 @@ VKMCldPolygon* VKMCldPolygonServices::CreatePolygon(VKMGeoFactory* factory, int 
 VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromPolyMesh(VKMGeoFactoryProtected* factory,
                                                                 VKMIPolyMesh* mesh,
                                                                 VKMCldGenEntity* owner) {
-  if (!factory || !mesh) return nullptr;
+  if (!factory || !mesh || !IsWithinFloats(*mesh)) return nullptr;
   const bool isDouble = !owner && NeedsDoubles(*mesh);
   vkm::ScopedGeometry copy(
       factory,
       factory->CreateCldPolygon(
           isDouble ? static_cast<const VKMGeometry*>(factory->CreateCldSetOfPointsD()) : owner));
   if (!copy || FAILED(VKMPolyMeshCopier::Copy(*mesh, *copy->GetPolyMesh()))) return nullptr;
-  // A coordinate can be finite as a double and too large for a float.
-  const auto isFinite = [](const VKMMathPoint& point) { return point.IsFinite(); };
-  return std::ranges::all_of(copy->GetPoints(), isFinite) ? copy.Keep() : nullptr;
+  return copy.Keep();
 }
 
 VKMCldPolygon* VKMCldPolygonServices::CreatePolygonFromOBJ(VKMGeoFactoryProtected* factory,
                                                            const VKMUnicodeString& path) {
   const VKMRef<VKMIPolyMesh> mesh = vkm::MakePolyMesh();
   if (!factory || FAILED(VKMPolyFileOBJ::Read(path, *mesh))) return nullptr;
+  if (!IsWithinFloats(*mesh)) {
+    TellBeyondFloats(path);
+    return nullptr;
+  }
   return CreatePolygonFromPolyMesh(factory, mesh, nullptr);
 }
 
@@ -164,9 +180,18 @@ VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromOBJ(VKMGeoFactoryProtected* 
                                                         const VKMUnicodeString& path) {
   if (!factory) return nullptr;
   VKMRef<VKMPolyBody> groups;
-  if (SUCCEEDED(VKMPolyBodyFromOBJReader::Read(path, groups))) {
+  const HRESULT grouped = VKMPolyBodyFromOBJReader::Read(path, groups);
+  if (SUCCEEDED(grouped)) {
+    if (!std::ranges::all_of(groups->GetFaces(), [](const VKMPolyFace* face) {
+          return !face->GetMesh() || IsWithinFloats(*face->GetMesh());
+        })) {
+      TellBeyondFloats(path);
+      return nullptr;
+    }
     return CopyFaces(factory, *groups, NeedsDoubles(*groups)).Keep();
   }
+  // A refused file has had its reason told; one whose groups are not manifold reads whole.
+  if (grouped != E_INVALIDARG) return nullptr;
   VKMCldPolygon* const mesh = CreatePolygonFromOBJ(factory, path);
   if (!mesh) return nullptr;
   VKMCldBody* const body = factory->CreateCldBody(mesh);

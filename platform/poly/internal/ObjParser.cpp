@@ -273,8 +273,10 @@ ObjReading ReadObjFile(const std::string& path) {
   if (file.bad()) return ObjParser::Refused(lineNumber, "the file cannot be read to its end");
   if (!line.empty()) {
     if (MayBeCut(line)) {
-      return ObjParser::Refused(lineNumber,
-                                "the last line has no line end, so the file may be cut short");
+      return ObjParser::Refused(
+          lineNumber,
+          "the last line has no line end, so the file may be cut short: if it "
+          "is whole, end it with a line end");
     }
     if (std::optional<ObjReading> refusal = endLine()) return std::move(*refusal);
   }

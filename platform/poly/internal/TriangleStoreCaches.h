@@ -22,6 +22,8 @@ struct Orientation {
   std::vector<int> pieceOf;    ///< By triangle: its piece from 1, or 0 for none.
   std::vector<int> lowest;     ///< By piece: its lowest triangle, 0 for an emptied one.
   std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
+  std::vector<int> sizes;      ///< By piece: how many triangles it holds, so that an emptied one
+                               ///< needs no look for a next lowest triangle.
   bool isConsistent = true;
 
   bool HasPieces() const { return !pieceOf.empty(); }
@@ -76,15 +78,23 @@ private:
   void CollectAround(int triangle, std::vector<int>& affected) const;
   /// After `triangle` came in: whether it joins at most one piece, in agreement with it.
   bool PutIntoPiece(int triangle);
-  /// Whether the triangles of each piece among these can still reach each other.
-  bool AreTheirPiecesWhole(std::span<const int> triangles);
+  /// Makes each part of a piece that no longer holds together, as the triangles of the piece
+  /// among these show, a piece of its own. False when the edit joined pieces instead.
+  bool SettlePieces(std::span<const int> triangles);
+  bool SettlePiece(int piece, std::span<const int> members);
+  /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
+  void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
   /// its corners; false when that cannot be shown so simply.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
-  /// Makes the first triangle of the piece from `from` on its lowest.
-  void FindLowest(int piece, int from);
-  template <class IsDone>
-  bool WalkPieceUntil(int start, IsDone isDone, int avoided = 0);
+  /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
+  /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
+  /// number.
+  void FindLowest(int piece, int from, int member = 0);
+  /// The lowest triangle of the piece, in a walk over it from one of its triangles.
+  int LowestOfPiece(int piece, int member);
+  /// The first of `count` marks of walks that no triangle bears yet.
+  std::uint32_t ReserveWalkMarks(std::uint32_t count);
 };
 
 }  // namespace vkm

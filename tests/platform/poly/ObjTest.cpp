@@ -267,7 +267,7 @@ TEST_F(Obj, RefusesFaultyFilesAndLeavesNothingBehind) {
   const auto expectRefused = [&](const VKMUnicodeString& path) {
     EXPECT_LT(VKMPolyFileOBJ::Read(path, *mesh), 0);
     EXPECT_EQ(mesh->GetMaxVertexNumber(), 0);
-    EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+    EXPECT_EQ(VKMPolyBodyFromOBJReader::Read(path, body), E_FAIL);
     EXPECT_FALSE(body);
   };
   const std::string sound = kSquare + "f 1 2 3\n";
@@ -349,7 +349,9 @@ TEST_F(Obj, SaysWhyAndWhereItRefusesAFile) {
       {kSquare + "f 1 2 -7\n", "line 5: the corner '-7' counts back past the first vertex"},
       {kSquare + "f 1 2 3/x\n", "line 5: the corner '3/x' is no vertex index"},
       {"v 0 0 0\n\x01\n", "line 2: the line holds a control character"},
-      {kSquare + "f 1 2 3\nf 1 3 4", "line 6: the last line has no line end"},
+      {kSquare + "f 1 2 3\nf 1 3 4",
+       "line 6: the last line has no line end, so the file may be cut short: if it is whole, end "
+       "it with a line end"},
       {kSquare + "f 1 2 3 \\\n", "line 5: the record goes on past the end of the file"},
       {kSquare, "the file has no face"},
   };
@@ -372,7 +374,7 @@ TEST_F(Obj, GivesAFaceForEachGroupUnlessOneIsNotManifold) {
             (std::vector<VKMMathPoint>{{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}));
 
   const VKMUnicodeString path = File(groups + "f 1 3 5\n");
-  EXPECT_LT(VKMPolyBodyFromOBJReader::Read(path, body), 0);
+  EXPECT_EQ(VKMPolyBodyFromOBJReader::Read(path, body), E_INVALIDARG);
   EXPECT_FALSE(body);
   EXPECT_EQ(VKMPolyFileOBJ::Read(path, *mesh), S_OK);
 }

@@ -96,6 +96,15 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
       [&] { store.ReverseAll(); },
       [&] { mesh.SetVertexPosition(vertex, random.Point(3)); },
       [&] { store.RemoveVertex(vertex % 3 == 0 ? vertex : 0); },
+      // The lowest triangle of a piece anchors its flags, and a triangle alone is a piece.
+      [&] {
+        const Numbers triangles = store.Triangles();
+        if (!triangles.empty()) store.RemoveTriangle(triangles[triangles.size() % 2 == 0 ? 0 : 1]);
+      },
+      [&] {
+        const auto add = [&] { return mesh.AddVertex(random.Point(3)); };
+        store.AddTriangle({add(), add(), add()});
+      },
   };
   edits[random.Integer(0, std::size(edits) - 1)]();
 }
@@ -243,6 +252,126 @@ TEST(TriangleStore, OrientsEachPieceByItsLowestTriangle) {
   expectFirstPieceFacing(-1);
   store.ReverseAll();
   expectFirstPieceFacing(1);
+}
+
+// Each piece's flags follow its lowest triangle, whichever edits brought the triangles in: a
+// triangle alone, then two grids whose triangles all leave and rejoin, lose their lowest ones.
+TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
+  const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
+  const auto mesh =
+      MakePolyMesh(Joined(Joined(Moved(TetrahedronMesh(), VKMMathVector(0, 0, -9)), grid),
+                          Moved(grid, VKMMathVector(0, 0, 9))));
+  TriangleStore& store = mesh->Store();
+  store.RemoveTriangle(2);
+  store.RemoveTriangle(3);
+  store.RemoveTriangle(4);
+  for (int triangle = 5; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  ASSERT_TRUE(store.IsOriented());
+  for (const int triangle : store.Triangles()) store.ReverseTriangle(triangle);
+  while (store.ValidTriangleCount() > 0) {
+    store.RemoveTriangle(store.Triangles().front());
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
+}
+
+// A small piece numbered before a large one finds each next lowest triangle in a walk over
+// itself rather than in a look along the numbers: both must find the same.
+TEST(TriangleStore, FindsTheNextLowestTriangleOfASmallPieceBeforeALargeOne) {
+  const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
+  const auto mesh = MakePolyMesh(Joined(grid, Moved(TorusMesh(2, 1, 32, 16), kSkewMotion)));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 2; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  for (const int triangle : {1, 2, 3, 5, 4, 6, 7, 9, 8}) {
+    SCOPED_TRACE(triangle);
+    store.RemoveTriangle(triangle);
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
+}
+
+// A strip of one row is a chain of triangles, which each removal inside cuts in two: each part is
+// then a piece with flags of its own, whether or not it held the lowest triangle.
+TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
+  const IndexedMesh strip = Moved(GridMesh(12, 1), kSkewMotion);
+  const auto mesh = MakePolyMesh(Joined(strip, Moved(strip, VKMMathVector(0, 0, 5))));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 2; triangle <= store.MaxTriangleNumber(); triangle += 3) {
+    store.ReverseTriangle(triangle);
+  }
+  for (const int triangle : {2, 9, 30, 5, 17, 25, 40, 12, 7, 33}) {
+    SCOPED_TRACE(triangle);
+    store.RemoveTriangle(triangle);
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    store.ReverseTriangle(store.Triangles().back());
+  }
+}
+
+// Taking a page off an edge of three pairs the other two, which may join two pieces while the
+// piece of the page is cut: every winding of a small fan and its strip, after the lowest triangle
+// of the fan is kept, turned or taken away, must end as a store built afresh.
+TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
+  // Triangle 3 is the middle page of the edge between vertices 0 and 1, with 1 alone and 5 on the
+  // others. It joins 4, which 5 joins, to 2 and its strip of 6 and 7.
+  const IndexedMesh fan{
+      {{0, 0, 0},
+       {1, 0, 0},
+       {0.5, 1, 0},
+       {1.5, 1, 0},
+       {0, -1, 0.5},
+       {2, 0, 0},
+       {2.5, 1, 0},
+       {0.5, 0, 1}},
+      {{0, 1, 7}, {2, 1, 3}, {0, 1, 2}, {0, 2, 4}, {1, 0, 4}, {3, 1, 5}, {5, 3, 6}}};
+  const int count = static_cast<int>(fan.triangles.size());
+  const struct {
+    const char* name;
+    std::function<void(TriangleStore&)> edit;
+  } firstEdits[] = {
+      {"lowest kept", [](TriangleStore&) {}},
+      {"lowest turned", [](TriangleStore& store) { store.ReverseTriangle(2); }},
+      {"lowest taken", [](TriangleStore& store) { store.RemoveTriangle(2); }},
+  };
+  for (const auto& [name, firstEdit] : firstEdits) {
+    for (int mask = 0; mask < (1 << count); ++mask) {
+      SCOPED_TRACE(testing::Message() << name << ", reversed " << mask);
+      const auto mesh = MakePolyMesh(fan);
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= count; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.OrientationFlag(1));
+      firstEdit(store);
+      store.RemoveTriangle(3);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
+// Turning triangles of a common winding one way and back, and editing it meanwhile: the pieces
+// found when the winding first broke serve on, and every flag is that of a store built afresh.
+TEST(TriangleStore, TurningTrianglesOneWayAndBackKeepsTheFlagsRight) {
+  const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, 8, 5), kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  const std::function<void()> edits[] = {
+      [&] { store.ReverseTriangle(7); }, [&] { store.ReverseTriangle(7); },
+      [&] { store.ReverseTriangle(1); }, [&] { store.RemoveTriangle(20); },
+      [&] { store.ReverseTriangle(1); }, [&] { store.ReverseTriangle(2); },
+      [&] { store.RemoveTriangle(1); },  [&] { store.ReverseTriangle(2); },
+      [&] { store.ReverseAll(); },       [&] { store.ReverseTriangle(30); },
+  };
+  for (std::size_t step = 0; step < std::size(edits); ++step) {
+    SCOPED_TRACE(step);
+    edits[step]();
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  }
 }
 
 TEST(TriangleStore, AMoebiusBandIsNotOrientedUntilItIsCut) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/polyhedral/PolyhedralBodies.h"
 #include "tests/support/BrepShapes.h"
+#include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
@@ -150,10 +152,17 @@ TEST_F(MeshBuilding, TheGroupsOfAFileMergeByCoordinates) {
   ExpectUnitCube(Services::CreatePolygonFromOBJ(factory, File(kCubeOfSixGroups)));
 }
 
+// A refused file is read once, and its reason told once, whichever of its points floats hold.
 TEST_F(MeshBuilding, ANonManifoldFileIsReadAndABadOneLeavesNothing) {
-  for (const char* text : {"", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n"}) {
+  for (const char* text : {"", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n",
+                           "v 0.1 0 0\nv 1e300 0 0\nv 0 1 0\nf 1 2 3\n"}) {
+    SCOPED_TRACE(text);
+    const CapturedOutput messages;
     EXPECT_EQ(Services::CreateCldBodyFromOBJ(factory, File(text)), nullptr);
+    EXPECT_EQ(Services::CreatePolygonFromOBJ(factory, File(text)), nullptr);
     EXPECT_EQ(CountObjects(factory), 0);
+    const std::string told = messages.Text();
+    EXPECT_EQ(std::ranges::count(told, '\n'), 2) << told;
   }
   VKMCldBody* fins = Services::CreateCldBodyFromOBJ(
       factory, File("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 0 1 1\nf 1 2 3\nf 1 2 4\nf 1 2 5\n"));
