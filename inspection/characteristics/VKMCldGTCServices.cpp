@@ -10,6 +10,7 @@
 #include "VKMCldProjectionOper.h"
 #include "inspection/characteristics/Feature.h"
 #include "inspection/registration/SteadyBestFit.h"
+#include "platform/base/VKMHWBOutput.h"
 
 // The services that work on a feature's points. SectionServices.cpp has those that cut its meshes.
 
@@ -83,7 +84,9 @@ HRESULT VKMCldGTCServices::ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& o
   const Points points = body->GetPoints();
   if (points.empty()) return E_FAIL;
   std::vector<double> xyz = body->GetCoordinatesByNumber<double>(body->GetPointNumbers());
+  VKMHWBOutput::GetOut() << "new VKMCldCylinder" << std::endl;
   VKMCldCylinder cylinder(*body);
+  VKMHWBOutput::GetOut() << "Run VKMCldCylinder" << std::endl;
   if (!cylinder.InitEquation(static_cast<int>(points.size()), xyz.data())) return E_FAIL;
   origin = cylinder.Center();
   axis = cylinder.Axis().Normalized();

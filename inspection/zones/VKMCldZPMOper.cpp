@@ -205,7 +205,7 @@ bool VKMCldZPMOper::Run() {
   } else if (IsPoint(_firstEdge.first)) {
     ParallelPlaneIncludingPoints(_points[_firstEdge.first], _edgeEdge.normal);
   } else {
-    VKMHWBOutput::GetOut() << "VKMCldZPMOper: no slab holds the points" << std::endl;
+    VKMHWBOutput::GetOut() << "Pas de minimum slab" << std::endl;
     return false;
   }
   return true;
