@@ -47,6 +47,7 @@
 #include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/topology/Builders.h"
+#include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMVertex.h"
@@ -76,8 +77,9 @@ constexpr double kProximity = 2;
 
 constexpr double kTessellationSag = 0.01;
 constexpr double kTessellationStep = 2;
-// The faces are measured against the scan at the points of a finer tessellation.
-constexpr double kMeasureStep = 0.5;
+// The faces are measured against the scan at the samples of a grid of this many steps across each
+// face's parameters.
+constexpr int kMeasureSamples = 60;
 constexpr int kSeamSamples = 20;
 
 // Sections of a scan run past the outer ones by this share of the step between them, and are drawn
@@ -419,31 +421,39 @@ Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edge
 
 /// All faces as one mesh.
 const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
-                                const VKMListPtrVKMBody& bodies, double step = kTessellationStep) {
+                                const VKMListPtrVKMBody& bodies) {
   VKMCldTopTessellateOper tessellator(factory, &data);
-  tessellator.SetParameters(kTessellationSag, step, true);
+  tessellator.SetParameters(kTessellationSag, kTessellationStep, true);
   const VKMCldBody* tessellation = tessellator.Tessellate(bodies);
   return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
 }
 
-/// How far each face lies from the scan: the distances to the scan of the points of a fine
-/// tessellation of the face, in double. False when a face cannot be tessellated.
-bool MeasureFacesFromScan(VKMGeoFactory* factory, VKMTopData& data, const VKMCldPolygon& scan,
-                          Faces& faces) {
+/// How far each face lies from the scan: the distances to the scan, in double, of samples on a
+/// fine grid of the face's parameters, those inside its loop. A grid, unlike a tessellation, puts
+/// its samples alike however little the face moves. False when a face has no region to sample.
+bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) {
   for (auto& [loop, distances] : faces.distances) {
-    const VKMCldPolygon* mesh =
-        Tessellate(factory, data, {faces.bodyByLoop.at(loop)}, kMeasureStep);
-    if (!mesh) return false;
+    const VKMFace& face = *faces.byLoop.at(loop);
+    const VKMSurface* surface = face.GetSurface();
+    if (!surface) return false;
+    const vkm::FaceRegion region(face);
+    const VKMSurLimits& box = region.GetParamBox();
     double squares = 0;
     int count = 0;
-    for (const VKMMathPoint& point : mesh->GetArrays().points) {
-      const auto location = scan.GetNearestLocation(point);
-      if (!location) return false;
-      distances.faceLargest = std::max(distances.faceLargest, location->distance);
-      squares += location->distance * location->distance;
-      ++count;
+    for (int i = 0; i <= kMeasureSamples; ++i) {
+      for (int j = 0; j <= kMeasureSamples; ++j) {
+        const VKMSurParam at = box.At(static_cast<double>(i) / kMeasureSamples,
+                                      static_cast<double>(j) / kMeasureSamples);
+        if (!region.Contains(at)) continue;
+        const auto location = scan.GetNearestLocation(surface->EvalPoint(at));
+        if (!location) return false;
+        distances.faceLargest = std::max(distances.faceLargest, location->distance);
+        squares += location->distance * location->distance;
+        ++count;
+      }
     }
-    distances.faceRms = count > 0 ? std::sqrt(squares / count) : 0;
+    if (count == 0) return false;
+    distances.faceRms = std::sqrt(squares / count);
   }
   return true;
 }
@@ -591,6 +601,17 @@ Placement DefaultPlacement(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolyg
   return std::move(*first);
 }
 
+/// A copy of a scan in doubles, moved by `shift`. The fit takes its points in floats, which near
+/// 1e6 keep only a few hundredths: the scan is handed over in a frame about its own centre.
+VKMCldPolygon* MovedCopy(VKMGeoFactory* factory, const VKMCldPolygon& scan,
+                         const VKMMathVector& shift) {
+  vkm::IndexedMesh arrays = scan.GetArrays();
+  for (VKMMathPoint& point : arrays.points) point += shift;
+  VKMCldPolygon* copy = factory->CreateCldPolygon(factory->CreateCldSetOfPointsD());
+  if (!copy->AddArrays(arrays)) return nullptr;
+  return copy;
+}
+
 std::optional<Region> RegionFromArguments(int argc, char** argv) {
   char* end = nullptr;
   Region region;
@@ -612,26 +633,40 @@ int ReconstructScan(int argc, char** argv) {
   // The library writes its messages, such as why a file is refused, to a stream of our choice.
   std::ostringstream messages;
   std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
-  VKMCldPolygon* scan =
+  VKMCldPolygon* file =
       VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), argv[1]);
   VKMHWBOutput::Redirect(previous);
-  if (!scan) {
+  if (!file) {
     std::cerr << "reconstruct_surface: cannot read '" << argv[1] << "' as an OBJ mesh\n"
               << messages.str();
+    return EXIT_FAILURE;
+  }
+  // Everything below works about the centre of the scan's box, in the file's axes, and the faces
+  // are moved back when they are written: the figures are the same wherever the scan lies.
+  VKMMathBox box;
+  for (const VKMMathPoint& point : file->GetArrays().points) box.AddInside(point);
+  const VKMMathVector centre = box.GetCenter().AsVector();
+  VKMCldPolygon* scan = MovedCopy(factory, *file, -centre);
+  if (!scan) {
+    std::cerr << "reconstruct_surface: cannot copy '" << argv[1] << "' about its centre\n";
     return EXIT_FAILURE;
   }
   std::optional<Placement> placement;
   if (argc == 2) {
     placement = DefaultPlacement(factory, data, scan);
-  } else if (const std::optional<Region> region = RegionFromArguments(argc, argv)) {
+  } else if (std::optional<Region> region = RegionFromArguments(argc, argv)) {
+    region->x -= centre.x;
+    region->z -= centre.z;
     placement = PlaceAt(factory, data, scan, *region);
   } else {
     std::cerr << "reconstruct_surface: X, Z and HALF must be numbers, HALF above 0\n";
     return EXIT_FAILURE;
   }
   std::cout << "scan points: " << scan->GetPointCount() << '\n';
-  std::cout << "region about x = " << placement->region.x << ", z = " << placement->region.z
-            << ", sections " << placement->region.half << " apart\n";
+  // The region's place in the file's frame, to the scan's resolution wherever the scan lies.
+  std::cout << std::fixed << "region about x = " << placement->region.x + centre.x
+            << ", z = " << placement->region.z + centre.z << std::defaultfloat << ", sections "
+            << placement->region.half << " apart\n";
   std::cout << "curves: " << placement->curves.Size() << '\n';
   if (!placement->failure.empty()) {
     std::cerr << "reconstruct_surface: " << placement->failure << '\n';
@@ -643,7 +678,7 @@ int ReconstructScan(int argc, char** argv) {
   VKMListPtrVKMCell edges;
   Faces faces;
   if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
-  if (!MeasureFacesFromScan(factory, data, *scan, faces)) {
+  if (!MeasureFacesFromScan(*scan, faces)) {
     std::cerr << "reconstruct_surface: a face cannot be measured against the scan\n";
     return EXIT_FAILURE;
   }
@@ -664,8 +699,12 @@ int ReconstructScan(int argc, char** argv) {
     }
     std::cout << std::right << '\n';
   }
-  if (faces.byLoop.empty()) return EXIT_FAILURE;
-  const VKMCldPolygon* mesh = Tessellate(factory, data, faces.bodies);
+  if (faces.byLoop.empty()) {
+    std::cerr << "reconstruct_surface: no loop got a face\n";
+    return EXIT_FAILURE;
+  }
+  const VKMCldPolygon* faceMesh = Tessellate(factory, data, faces.bodies);
+  const VKMCldPolygon* mesh = faceMesh ? MovedCopy(factory, *faceMesh, centre) : nullptr;
   const char* path = "reconstructed.obj";
   if (!mesh || FAILED(VKMPolyFileOBJ::Write(path, *mesh->GetPolyMesh()))) {
     std::cerr << "reconstruct_surface: cannot write '" << path << "'\n";
