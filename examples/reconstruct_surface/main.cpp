@@ -311,6 +311,7 @@ struct PointDistances {
 };
 
 struct Faces {
+  int refused = 0;  // loops that got no face
   std::map<int, VKMFace*> byLoop;
   std::map<int, VKMBody*> bodyByLoop;
   std::map<int, PointDistances> distances;
@@ -335,6 +336,13 @@ std::string StatusText(int status) {
   }
 }
 
+/// What a refusal of the curve network means, when it is one of the loop tracing's.
+std::string NetworkStatusText(int status) {
+  constexpr int kFirstTracingStatus = 100, kLastTracingStatus = 104;
+  if (status < kFirstTracingStatus || status > kLastTracingStatus) return "";
+  return ": the loops between the sections cannot be traced on the scan there";
+}
+
 /// Fits the loops in the order that the network proposes, each against the faces before it.
 Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
   surfaces.SetParameters(kPointTolerance, kCurveTolerance, kAngleTolerance, kProximity, 1, 0, 6, 64,
@@ -355,6 +363,7 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
     std::cout << "loop " << loop << ": " << network.loops[loop - 1]->GetNbEdges() << " edges, ";
     if (status != 0) {
       std::cout << "not fitted, status " << status << ": " << StatusText(status) << '\n';
+      ++faces.refused;
       continue;
     }
     std::cout << "points within " << largest << " (mean " << mean << ")";
@@ -417,6 +426,15 @@ Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edge
     worst.angle = std::max(worst.angle, seam.angle);
   }
   return worst;
+}
+
+/// Whether every loop got a face; else says on the error stream how many did not. The faces that
+/// were fitted are written all the same.
+bool AllLoopsFitted(const Faces& faces) {
+  if (faces.refused == 0) return true;
+  std::cerr << "reconstruct_surface: " << faces.refused << " of "
+            << faces.refused + faces.byLoop.size() << " loops got no face\n";
+  return false;
 }
 
 /// All faces as one mesh.
@@ -563,7 +581,8 @@ Placement PlaceAt(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolygon* scan,
   if (placement.network.loops.empty()) {
     placement.failure = placement.network.status != 0
                             ? "the sections make no curve network there, status " +
-                                  std::to_string(placement.network.status)
+                                  std::to_string(placement.network.status) +
+                                  NetworkStatusText(placement.network.status)
                             : std::string("the sections make no loop there");
   }
   return placement;
@@ -711,7 +730,7 @@ int ReconstructScan(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   std::cout << "tessellated faces: " << path << '\n';
-  return EXIT_SUCCESS;
+  return AllLoopsFitted(faces) ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 }  // namespace
@@ -764,5 +783,5 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   std::cout << "tessellated faces: " << path << '\n';
-  return EXIT_SUCCESS;
+  return AllLoopsFitted(faces) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -127,5 +127,26 @@ TEST(Examples, ReconstructAScanFarFromTheOriginAsAtHome) {
   EXPECT_LT(DistanceToMesh(sphere, VKMMathPoint(x, y, z) - VKMMathVector(1e6, 1e6, 1e6)), 0.5);
 }
 
+// A loop whose face is refused is said to be so, left out of the table of faces, and makes the
+// run fail, though the faces of the other loops are written.
+TEST(Examples, ReconstructAScanAndFailWhenALoopGetsNoFace) {
+  const TemporaryDirectory directory;
+  // A sphere, y up, with a pit too deep and narrow for a face in one of the four loops about the
+  // top, where the sections are 8 apart.
+  IndexedMesh sphere = SphereMesh(40, 96, 48);
+  for (VKMMathPoint& point : sphere.points) {
+    if (point.y > 0 && std::hypot(point.x - 4, point.z - 4) < 2.5) point.y -= 10;
+  }
+  directory.Write("pitted.obj", ObjText(sphere, {}));
+  const ProgramRun run =
+      RunInDirectory(directory, std::string("'") + RECONSTRUCT_SURFACE_PROGRAM + "' pitted.obj");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err, "reconstruct_surface: 1 of 4 loops got no face\n");
+  EXPECT_NE(run.out.find("not fitted"), std::string::npos) << run.out;
+  // The table lists the three faces made, and the faces are written.
+  EXPECT_EQ(FaceTable(run.out).size(), 2u + 3u + 1u) << run.out;
+  EXPECT_NE(directory.Read("reconstructed.obj"), "");
+}
+
 }  // namespace
 }  // namespace vkm::test
