@@ -12,8 +12,8 @@
 // X Z HALF the sections are a tenth of the box's width apart, about the middle of the scan's box
 // across y, or about the place nearest it on a grid over the box where all six reach the top of
 // the scan and make loops; the program says why when there is none. It tells for each face how far
-// the scan's points lie from it and how far it lies from the scan, largest and root mean square,
-// and how it meets its neighbours.
+// the scan's points lie from it and how far it lies from the scan, largest and root mean square
+// (over a hole of the scan, the latter grows with the hole), and how it meets its neighbours.
 
 #include <algorithm>
 #include <cmath>

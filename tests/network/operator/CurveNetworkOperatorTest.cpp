@@ -516,9 +516,15 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     return MakePolygonEdges(factory,
                             {At(x, y), At(x + side, y), At(x + side, y + side), At(x, y + side)});
   };
+  // The strokes in another order, by a turn of the list and, for an odd turn, backwards, with
+  // every other stroke drawn the other way.
   const auto rotated = [](VKMListPtrVKMEdge edges, int by) {
     VKMListPtrVKMEdge turned;
-    for (int k = 0; k < edges.Size(); ++k) turned.Append(edges[(k + by) % edges.Size() + 1]);
+    const int count = edges.Size();
+    for (int k = 0; k < count; ++k) {
+      VKMEdge* edge = edges[(by % 2 ? count - 1 - k + by : k + by) % count + 1];
+      turned.Append((k + by) % 2 ? MakeReversedEdge(edge) : edge);
+    }
     return turned;
   };
   struct Figure {
