@@ -33,6 +33,7 @@
 #include "VKMCldPolygonPlanarSectionOper.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCldTopTessellateOper.h"
+#include "platform/base/VKMError.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
@@ -361,7 +362,7 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
     const int status = surfaces.BuildMesh(loop, body, face, largest, mean, deviation, count,
                                           distances, points, projections);
     std::cout << "loop " << loop << ": " << network.loops[loop - 1]->GetNbEdges() << " edges, ";
-    if (status != 0) {
+    if (status != 0 || !face) {
       std::cout << "not fitted, status " << status << ": " << StatusText(status) << '\n';
       ++faces.refused;
       continue;
@@ -449,12 +450,12 @@ const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
 /// How far each face lies from the scan: the distances to the scan, in double, of samples on a
 /// fine grid of the face's parameters, those inside its loop. A grid, unlike a tessellation, puts
 /// its samples alike however little the face moves. False when a face has no region to sample.
-bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) {
+bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
   for (auto& [loop, distances] : faces.distances) {
     const VKMFace& face = *faces.byLoop.at(loop);
     const VKMSurface* surface = face.GetSurface();
     if (!surface) return false;
-    const vkm::FaceRegion region(face);
+    const vkm::FaceRegion region(face);  // raises for a loop that cannot be mapped on its surface
     const VKMSurLimits& box = region.GetParamBox();
     double squares = 0;
     int count = 0;
@@ -474,6 +475,8 @@ bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) {
     distances.faceRms = std::sqrt(squares / count);
   }
   return true;
+} catch (const VKMError&) {
+  return false;
 }
 
 /// The region of a scan on which the curves are drawn: about (x, z), on top.
