@@ -508,7 +508,8 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
 }
 
 TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
-  // Strokes drawn by hand miss each other by a little: up to a hundredth of G0 here (G0 is 1).
+  // Strokes drawn by hand miss each other by a little: up to 0.04 G0 here (G0 is 1), within the
+  // share of G0 at which strokes touch.
   const auto circle = [&](double x, double y, double radius, double start) {
     return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
   };
@@ -535,7 +536,7 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     double stray = 0.05;  // of the wires from the strokes
   };
   std::vector<Figure> figures;
-  for (const double gap : {0.0, 0.002, 0.01}) {
+  for (const double gap : {0.0, 0.002, 0.01, 0.04}) {
     for (int k = 0; k < 13; ++k) {
       // The circle inside the square, touching its top side from below.
       VKMListPtrVKMEdge strokes = Square();
