@@ -37,7 +37,7 @@ public:
 
   /// The distance within which edges that cross at 5 degrees or more, or an end and an edge, are
   /// taken to meet; edges that come near each other without crossing, such as a circle beside a
-  /// side, touch within a twentieth of it. It is at least half the resolution, and unless set a
+  /// side, touch within a quarter of it. It is at least half the resolution, and unless set a
   /// fortieth of the mean edge length. Cuts within a fifth of it along the edge count as one. The
   /// edges are followed as polylines within a twentieth of it (within 50 resolutions while it is
   /// unset), so an end meets an edge up to three of those beyond it, and a cut that close to an

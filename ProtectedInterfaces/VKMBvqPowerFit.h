@@ -133,15 +133,15 @@ public:
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
   /// side: the only side that has any; else the side that does not reach the mesh's free border
-  /// when the other does, a free border shorter than the loop counting as a hole that its side
-  /// holds, not as the border; else the side without the points of `SetOutsidePoints` when they
-  /// lie on one side; else **the smaller side, by area, when it is below 0.8 of the other**: so a
-  /// loop round a hole patches it, and a lone loop on a closed scan encloses the smaller region.
-  /// A loop takes one layer of the scan, whatever it encloses. The mesh must be wound
-  /// consistently. **A loop that does not part the mesh, as one that leaves it or runs round a
-  /// handle, and a loop whose two sides none of these tells apart, as one round the middle of a
-  /// closed scan without outside points, get `kRegionUnknown`**: the way a loop runs does not
-  /// choose its side.
+  /// when the other does, a free border that spans less area than the loop (its vector area,
+  /// however ragged) counting as a hole that its side holds, not as the border; else the side
+  /// without the points of `SetOutsidePoints` when they lie on one side; else **the smaller side,
+  /// by area, when it is below 0.8 of the other**: so a loop round a hole patches it, and a lone
+  /// loop on a closed scan encloses the smaller region. A loop takes one layer of the scan,
+  /// whatever it encloses. The mesh must be wound consistently. **A loop that does not part the
+  /// mesh, as one that leaves it or runs round a handle, and a loop whose two sides none of these
+  /// tells apart, as one round the middle of a closed scan without outside points, get
+  /// `kRegionUnknown`**: the way a loop runs does not choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
   void SetPointsAndNormals(double* points, int count, double* normals);
@@ -170,7 +170,8 @@ public:
   /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
   /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
   /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
-  /// the points; over a hole, by the height of its border over the face). A face much larger than
+  /// the points; over a hole, by how far the face leaves the arc that goes on from the hole's
+  /// border along the scan, which on a noisy scan errs towards refusal). A face much larger than
   /// its points also gets 1789. Distances are taken in double, so that they hold far from the
   /// origin too.
   int GetStatus() const { return _status; }
@@ -277,7 +278,8 @@ private:
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
   /// given; over a hole of the mesh, by the height of its nearest point on the hole's border over
-  /// the sample's tangent plane. A point counts only within twice `bound`. 0 for a face without
+  /// the sample's tangent plane less the height that an arc from there along the scan to the sample
+  /// along the face would have. A point counts only within twice `bound`. 0 for a face without
   /// boundary, or when no curve is imposed.
   double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);

@@ -12,8 +12,8 @@
 // X Z HALF the sections are a tenth of the box's width apart, about the middle of the scan's box
 // across y, or about the place nearest it on a grid over the box where all six reach the top of
 // the scan and make loops; the program says why when there is none. It tells for each face how far
-// the scan's points lie from it and how far it lies from the scan, largest and root mean square,
-// and how it meets its neighbours.
+// the scan's points lie from it and how far it lies from the scan, largest and root mean square
+// (over a hole of the scan, the latter grows with the hole), and how it meets its neighbours.
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +33,7 @@
 #include "VKMCldPolygonPlanarSectionOper.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCldTopTessellateOper.h"
+#include "platform/base/VKMError.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMString.h"
 #include "platform/cloud/CloudModel.h"
@@ -47,6 +48,7 @@
 #include "platform/modeler/measure/VKMIPGMDistanceMin.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/topology/Builders.h"
+#include "platform/topology/FaceRegion.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMVertex.h"
@@ -76,8 +78,9 @@ constexpr double kProximity = 2;
 
 constexpr double kTessellationSag = 0.01;
 constexpr double kTessellationStep = 2;
-// The faces are measured against the scan at the points of a finer tessellation.
-constexpr double kMeasureStep = 0.5;
+// The faces are measured against the scan at the samples of a grid of this many steps across each
+// face's parameters.
+constexpr int kMeasureSamples = 60;
 constexpr int kSeamSamples = 20;
 
 // Sections of a scan run past the outer ones by this share of the step between them, and are drawn
@@ -309,6 +312,7 @@ struct PointDistances {
 };
 
 struct Faces {
+  int refused = 0;  // loops that got no face
   std::map<int, VKMFace*> byLoop;
   std::map<int, VKMBody*> bodyByLoop;
   std::map<int, PointDistances> distances;
@@ -333,6 +337,13 @@ std::string StatusText(int status) {
   }
 }
 
+/// What a refusal of the curve network means, when it is one of the loop tracing's.
+std::string NetworkStatusText(int status) {
+  constexpr int kFirstTracingStatus = 100, kLastTracingStatus = 104;
+  if (status < kFirstTracingStatus || status > kLastTracingStatus) return "";
+  return ": the loops between the sections cannot be traced on the scan there";
+}
+
 /// Fits the loops in the order that the network proposes, each against the faces before it.
 Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
   surfaces.SetParameters(kPointTolerance, kCurveTolerance, kAngleTolerance, kProximity, 1, 0, 6, 64,
@@ -351,8 +362,9 @@ Faces FitLoops(VKMBvqSurfaceNetworkAlgo& surfaces, const Network& network) {
     const int status = surfaces.BuildMesh(loop, body, face, largest, mean, deviation, count,
                                           distances, points, projections);
     std::cout << "loop " << loop << ": " << network.loops[loop - 1]->GetNbEdges() << " edges, ";
-    if (status != 0) {
+    if (status != 0 || !face) {
       std::cout << "not fitted, status " << status << ": " << StatusText(status) << '\n';
+      ++faces.refused;
       continue;
     }
     std::cout << "points within " << largest << " (mean " << mean << ")";
@@ -417,35 +429,54 @@ Seam WorstSeam(VKMBvqSurfaceNetworkAlgo& surfaces, const VKMListPtrVKMCell& edge
   return worst;
 }
 
+/// Whether every loop got a face; else says on the error stream how many did not. The faces that
+/// were fitted are written all the same.
+bool AllLoopsFitted(const Faces& faces) {
+  if (faces.refused == 0) return true;
+  std::cerr << "reconstruct_surface: " << faces.refused << " of "
+            << faces.refused + faces.byLoop.size() << " loops got no face\n";
+  return false;
+}
+
 /// All faces as one mesh.
 const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
-                                const VKMListPtrVKMBody& bodies, double step = kTessellationStep) {
+                                const VKMListPtrVKMBody& bodies) {
   VKMCldTopTessellateOper tessellator(factory, &data);
-  tessellator.SetParameters(kTessellationSag, step, true);
+  tessellator.SetParameters(kTessellationSag, kTessellationStep, true);
   const VKMCldBody* tessellation = tessellator.Tessellate(bodies);
   return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
 }
 
-/// How far each face lies from the scan: the distances to the scan of the points of a fine
-/// tessellation of the face, in double. False when a face cannot be tessellated.
-bool MeasureFacesFromScan(VKMGeoFactory* factory, VKMTopData& data, const VKMCldPolygon& scan,
-                          Faces& faces) {
+/// How far each face lies from the scan: the distances to the scan, in double, of samples on a
+/// fine grid of the face's parameters, those inside its loop. A grid, unlike a tessellation, puts
+/// its samples alike however little the face moves. False when a face has no region to sample.
+bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
   for (auto& [loop, distances] : faces.distances) {
-    const VKMCldPolygon* mesh =
-        Tessellate(factory, data, {faces.bodyByLoop.at(loop)}, kMeasureStep);
-    if (!mesh) return false;
+    const VKMFace& face = *faces.byLoop.at(loop);
+    const VKMSurface* surface = face.GetSurface();
+    if (!surface) return false;
+    const vkm::FaceRegion region(face);  // raises for a loop that cannot be mapped on its surface
+    const VKMSurLimits& box = region.GetParamBox();
     double squares = 0;
     int count = 0;
-    for (const VKMMathPoint& point : mesh->GetArrays().points) {
-      const auto location = scan.GetNearestLocation(point);
-      if (!location) return false;
-      distances.faceLargest = std::max(distances.faceLargest, location->distance);
-      squares += location->distance * location->distance;
-      ++count;
+    for (int i = 0; i <= kMeasureSamples; ++i) {
+      for (int j = 0; j <= kMeasureSamples; ++j) {
+        const VKMSurParam at = box.At(static_cast<double>(i) / kMeasureSamples,
+                                      static_cast<double>(j) / kMeasureSamples);
+        if (!region.Contains(at)) continue;
+        const auto location = scan.GetNearestLocation(surface->EvalPoint(at));
+        if (!location) return false;
+        distances.faceLargest = std::max(distances.faceLargest, location->distance);
+        squares += location->distance * location->distance;
+        ++count;
+      }
     }
-    distances.faceRms = count > 0 ? std::sqrt(squares / count) : 0;
+    if (count == 0) return false;
+    distances.faceRms = std::sqrt(squares / count);
   }
   return true;
+} catch (const VKMError&) {
+  return false;
 }
 
 /// The region of a scan on which the curves are drawn: about (x, z), on top.
@@ -553,7 +584,8 @@ Placement PlaceAt(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolygon* scan,
   if (placement.network.loops.empty()) {
     placement.failure = placement.network.status != 0
                             ? "the sections make no curve network there, status " +
-                                  std::to_string(placement.network.status)
+                                  std::to_string(placement.network.status) +
+                                  NetworkStatusText(placement.network.status)
                             : std::string("the sections make no loop there");
   }
   return placement;
@@ -591,6 +623,17 @@ Placement DefaultPlacement(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolyg
   return std::move(*first);
 }
 
+/// A copy of a scan in doubles, moved by `shift`. The fit takes its points in floats, which near
+/// 1e6 keep only a few hundredths: the scan is handed over in a frame about its own centre.
+VKMCldPolygon* MovedCopy(VKMGeoFactory* factory, const VKMCldPolygon& scan,
+                         const VKMMathVector& shift) {
+  vkm::IndexedMesh arrays = scan.GetArrays();
+  for (VKMMathPoint& point : arrays.points) point += shift;
+  VKMCldPolygon* copy = factory->CreateCldPolygon(factory->CreateCldSetOfPointsD());
+  if (!copy->AddArrays(arrays)) return nullptr;
+  return copy;
+}
+
 std::optional<Region> RegionFromArguments(int argc, char** argv) {
   char* end = nullptr;
   Region region;
@@ -612,26 +655,40 @@ int ReconstructScan(int argc, char** argv) {
   // The library writes its messages, such as why a file is refused, to a stream of our choice.
   std::ostringstream messages;
   std::ostream* const previous = VKMHWBOutput::Redirect(&messages);
-  VKMCldPolygon* scan =
+  VKMCldPolygon* file =
       VKMCldPolygonServices::CreatePolygonFromOBJ(factory.GetProtected(), argv[1]);
   VKMHWBOutput::Redirect(previous);
-  if (!scan) {
+  if (!file) {
     std::cerr << "reconstruct_surface: cannot read '" << argv[1] << "' as an OBJ mesh\n"
               << messages.str();
+    return EXIT_FAILURE;
+  }
+  // Everything below works about the centre of the scan's box, in the file's axes, and the faces
+  // are moved back when they are written: the figures are the same wherever the scan lies.
+  VKMMathBox box;
+  for (const VKMMathPoint& point : file->GetArrays().points) box.AddInside(point);
+  const VKMMathVector centre = box.GetCenter().AsVector();
+  VKMCldPolygon* scan = MovedCopy(factory, *file, -centre);
+  if (!scan) {
+    std::cerr << "reconstruct_surface: cannot copy '" << argv[1] << "' about its centre\n";
     return EXIT_FAILURE;
   }
   std::optional<Placement> placement;
   if (argc == 2) {
     placement = DefaultPlacement(factory, data, scan);
-  } else if (const std::optional<Region> region = RegionFromArguments(argc, argv)) {
+  } else if (std::optional<Region> region = RegionFromArguments(argc, argv)) {
+    region->x -= centre.x;
+    region->z -= centre.z;
     placement = PlaceAt(factory, data, scan, *region);
   } else {
     std::cerr << "reconstruct_surface: X, Z and HALF must be numbers, HALF above 0\n";
     return EXIT_FAILURE;
   }
   std::cout << "scan points: " << scan->GetPointCount() << '\n';
-  std::cout << "region about x = " << placement->region.x << ", z = " << placement->region.z
-            << ", sections " << placement->region.half << " apart\n";
+  // The region's place in the file's frame, to the scan's resolution wherever the scan lies.
+  std::cout << std::fixed << "region about x = " << placement->region.x + centre.x
+            << ", z = " << placement->region.z + centre.z << std::defaultfloat << ", sections "
+            << placement->region.half << " apart\n";
   std::cout << "curves: " << placement->curves.Size() << '\n';
   if (!placement->failure.empty()) {
     std::cerr << "reconstruct_surface: " << placement->failure << '\n';
@@ -643,7 +700,7 @@ int ReconstructScan(int argc, char** argv) {
   VKMListPtrVKMCell edges;
   Faces faces;
   if (!FitNetwork(surfaces, scan, network, edges, faces)) return EXIT_FAILURE;
-  if (!MeasureFacesFromScan(factory, data, *scan, faces)) {
+  if (!MeasureFacesFromScan(*scan, faces)) {
     std::cerr << "reconstruct_surface: a face cannot be measured against the scan\n";
     return EXIT_FAILURE;
   }
@@ -664,15 +721,19 @@ int ReconstructScan(int argc, char** argv) {
     }
     std::cout << std::right << '\n';
   }
-  if (faces.byLoop.empty()) return EXIT_FAILURE;
-  const VKMCldPolygon* mesh = Tessellate(factory, data, faces.bodies);
+  if (faces.byLoop.empty()) {
+    std::cerr << "reconstruct_surface: no loop got a face\n";
+    return EXIT_FAILURE;
+  }
+  const VKMCldPolygon* faceMesh = Tessellate(factory, data, faces.bodies);
+  const VKMCldPolygon* mesh = faceMesh ? MovedCopy(factory, *faceMesh, centre) : nullptr;
   const char* path = "reconstructed.obj";
   if (!mesh || FAILED(VKMPolyFileOBJ::Write(path, *mesh->GetPolyMesh()))) {
     std::cerr << "reconstruct_surface: cannot write '" << path << "'\n";
     return EXIT_FAILURE;
   }
   std::cout << "tessellated faces: " << path << '\n';
-  return EXIT_SUCCESS;
+  return AllLoopsFitted(faces) ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 }  // namespace
@@ -725,5 +786,5 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   std::cout << "tessellated faces: " << path << '\n';
-  return EXIT_SUCCESS;
+  return AllLoopsFitted(faces) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

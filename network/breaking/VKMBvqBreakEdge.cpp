@@ -18,8 +18,9 @@ constexpr int kFailed = 1;
 constexpr double kToleranceInMeanLengths = 0.025;
 constexpr double kMergeInTolerances = 0.2;
 /// Strokes drawn on a scan that come within this share of the G0 tolerance touch there, whether or
-/// not they cross: hand-drawn strokes that were meant to meet miss each other by a little.
-constexpr double kTouchInTolerances = 0.05;
+/// not they cross: hand-drawn strokes that were meant to meet miss each other by a little, and a
+/// stroke left apart from another that close would bound a loop that holds it without a node.
+constexpr double kTouchInTolerances = 0.25;
 /// Without a G0 tolerance, the polylines follow the resolution: 0.05 at the usual 0.001.
 constexpr double kChordalErrorInResolutions = 50;
 

@@ -41,4 +41,10 @@ std::optional<GivenOrderChain> ChainInGivenOrder(const VKMListPtrVKMCell& edges)
   return chain;
 }
 
+std::optional<GivenOrderChain> GivenOrderIfNoWorse(const VKMListPtrVKMCell& edges, double gap) {
+  std::optional<GivenOrderChain> given = ChainInGivenOrder(edges);
+  if (given && given->IsClosed() && given->largestGap <= gap) return given;
+  return std::nullopt;
+}
+
 }  // namespace vkm::powerfit

@@ -22,4 +22,8 @@ struct GivenOrderChain {
 /// chaining by nearest ends may close early. Nothing when an edge is not an edge with a curve.
 std::optional<GivenOrderChain> ChainInGivenOrder(const VKMListPtrVKMCell& edges);
 
+/// The chain in the order given when it closes and its largest gap is within `gap`, that of
+/// chaining by nearest ends; else nothing.
+std::optional<GivenOrderChain> GivenOrderIfNoWorse(const VKMListPtrVKMCell& edges, double gap);
+
 }  // namespace vkm::powerfit

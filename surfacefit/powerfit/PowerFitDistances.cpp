@@ -228,13 +228,35 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
     return std::ranges::any_of(_mesh->GetNeighbourVertices(vertex),
                                [&](int next) { return isFree(vertex, next); });
   };
+  // The scan's normal at a point of it, from its vertices' normals.
+  const auto scanNormal = [&](const vkm::MeshLocation& location) {
+    const auto corners = _mesh->GetCorners(location.triangle);
+    VKMMathVector normal;
+    for (int k = 0; k < 3; ++k) normal += location.weights[k] * _mesh->GetVertexNormal(corners[k]);
+    return normal;
+  };
+  // Over a hole, the face is to go on as the scan around it does. A circular arc from the border
+  // point, leaving it along the scan and reaching the sample along the face, rises over the
+  // sample's tangent plane by the chord times the sine of half the angle between the two normals:
+  // what the face rises by beyond that is its stray from the scan's course.
+  const auto overHole = [&](const VKMMathPoint& sample, const VKMMathVector& normal,
+                            const vkm::MeshLocation& location) {
+    const VKMMathVector unit = normal.Normalized();
+    const VKMMathVector chord = location.point - sample;
+    const double rise = std::abs(Dot(chord, unit));
+    const VKMMathVector border = scanNormal(location);
+    if (border.IsZero()) return rise;
+    const double cosine = std::min(1.0, std::abs(Dot(unit, border.Normalized())));
+    const double arc = chord.Norm() * std::sqrt(0.5 * (1 - cosine));  // sine of the half angle
+    return std::abs(rise - arc);
+  };
   const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
       if (const auto location = _mesh->GetNearestLocation(sample)) {
         distance = location->distance;
         if (!normal.IsZero() && isOnBorder(*location))
-          distance = std::abs(Dot(location->point - sample, normal.Normalized()));
+          distance = overHole(sample, normal, *location);
       }
     }
     if (const std::optional<int> nearest = points.Nearest(sample, reach))

@@ -23,8 +23,8 @@
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
-
 #include "surfacefit/powerfit/GivenOrderChain.h"
+
 namespace {
 
 enum FillMethod {
@@ -197,8 +197,8 @@ double VKMBvqPowerFit::LargestChainGap() const {
   const double gap =
       VKMCldEdgeFaceServices(_configuration).ChainageBonOrdre(chain, 1, order, 0, kChainTolerance);
   // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
-  const auto given = vkm::powerfit::ChainInGivenOrder(_givenEdges);
-  return given && given->IsClosed() ? std::min(gap, given->largestGap) : gap;
+  const auto given = vkm::powerfit::GivenOrderIfNoWorse(_givenEdges, gap);
+  return given ? given->largestGap : gap;
 }
 
 void VKMBvqPowerFit::MakeFilling() {

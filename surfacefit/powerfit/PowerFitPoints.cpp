@@ -57,9 +57,7 @@ void VKMBvqPowerFit::Discretise(const VKMListPtrVKMCell& edges, int k, int& coun
   // The order given stands when it closes, and chains as well as chaining by nearest ends does.
   VKMRawCollint order;
   const double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
-  if (const auto given = vkm::powerfit::ChainInGivenOrder(edges);
-      given && given->IsClosed() && given->largestGap <= gap)
-    order = given->order;
+  if (const auto given = vkm::powerfit::GivenOrderIfNoWorse(edges, gap)) order = given->order;
 
   const auto lengthOf = [&](int position) {
     const VKMEdge* edge = AsEdge(edges[std::abs(position)]);

@@ -60,9 +60,19 @@ double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& poi
 struct MeshPieces {
   std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
   std::vector<double> leftVotes{0}, rightVotes{0};
-  std::vector<double> borderLength{0};  // of the free edges that the piece reaches
-  std::vector<double> area{0};          // of the triangles whose corners are all in the piece
+  /// The vector area of the free edges of the piece's triangles, each run as its triangle runs:
+  /// that of the patch that would close the piece's holes or border, the same however ragged.
+  std::vector<VKMMathVector> borderArea{VKMMathVector()};
+  std::vector<double> area{0};  // of the triangles whose corners are all in the piece
 };
+
+/// The vector area of a closed polyline, whose last point repeats its first.
+VKMMathVector VectorArea(const std::vector<VKMMathPoint>& polyline) {
+  VKMMathVector area;
+  for (size_t i = 1; i < polyline.size(); ++i)
+    area += 0.5 * Cross(polyline[i - 1] - polyline.front(), polyline[i] - polyline.front());
+  return area;
+}
 
 MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
   const int top = mesh.GetPointCount();
@@ -81,7 +91,7 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
     const int label = static_cast<int>(pieces.leftVotes.size());
     pieces.leftVotes.push_back(0);
     pieces.rightVotes.push_back(0);
-    pieces.borderLength.push_back(0);
+    pieces.borderArea.push_back(VKMMathVector());
     pieces.area.push_back(0);
     pieces.piece[seed] = label;
     stack.assign(1, seed);
@@ -92,9 +102,6 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
       for (const int next : mesh.GetNeighbourVertices(vertex)) {
         const VKMMathPoint there = mesh.GetPointAt(next);
         const double length = at.DistanceTo(there);
-        // Each free edge is met from both ends.
-        if (mesh.GetTrianglesOfEdge(vertex, next).size() == 1)
-          pieces.borderLength[label] += 0.5 * length;
         const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
         if (middle.square <= kReach * kReach * length * length) {
           const double onLoop = kOnLoop * length;
@@ -112,12 +119,22 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
       }
     }
   }
+  // Taken about a point of the loop, so that the border's areas keep their digits far away.
+  const VKMMathPoint origin = polyline.front();
   for (const int triangle : mesh.GetValidTriangles()) {
     const auto corners = mesh.GetCorners(triangle);
+    const auto points = mesh.GetCornerPoints(triangle);
+    for (int side = 0; side < 3; ++side) {
+      const int from = corners[side], to = corners[(side + 1) % 3];
+      const int label = pieces.piece[from];
+      if (label == 0 || mesh.GetTrianglesOfEdge(from, to).size() != 1) continue;
+      pieces.borderArea[label] +=
+          0.5 * Cross(points[side] - origin, points[(side + 1) % 3] - origin);
+    }
     const int label = pieces.piece[corners[0]];
     if (label == 0 || pieces.piece[corners[1]] != label || pieces.piece[corners[2]] != label)
       continue;
-    const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+    const auto& [a, b, c] = points;
     pieces.area[label] += 0.5 * Cross(b - a, c - a).Norm();
   }
   return pieces;
@@ -153,12 +170,14 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     for (const int label : labels) total += values[label];
     return total;
   };
-  double loopLength = 0;
-  for (size_t i = 1; i < polyline.size(); ++i)
-    loopLength += polyline[i].DistanceTo(polyline[i - 1]);
-  // A free border shorter than the loop is a hole that the side holds, not the scan's border.
+  // A free border that spans less than the loop is a hole that the side holds, not the scan's
+  // border: a patch over a hole inside the loop is smaller than the loop's, one over the border
+  // around it larger.
+  const double loopArea = VectorArea(polyline).Norm();
   const auto reachesBorder = [&](const std::vector<int>& labels) {
-    return sum(pieces.borderLength, labels) > loopLength;
+    VKMMathVector border;
+    for (const int label : labels) border += pieces.borderArea[label];
+    return border.Norm() > loopArea;
   };
   // The side that stays off the scan's border is enclosed; else the side without the other
   // loops' curves; else the smaller side, as the side that holds a hole in a closed scan, or a lone

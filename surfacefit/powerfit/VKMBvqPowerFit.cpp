@@ -179,8 +179,7 @@ void VKMBvqPowerFit::SetCurves(const VKMListPtrVKMCell& edges, const VKMListPtrV
   const bool closed = gap <= kClosedGapShare * total;
   gap = cleaner.GetBonOrdre(copiedEdges, closed, _chainOrder);
   // A loop that passes a vertex twice may chain in the order given and not by nearest ends.
-  if (const auto given = vkm::powerfit::ChainInGivenOrder(copiedEdges);
-      closed && given && given->IsClosed() && given->largestGap <= gap) {
+  if (const auto given = vkm::powerfit::GivenOrderIfNoWorse(copiedEdges, gap); closed && given) {
     _chainOrder = given->order;
     gap = given->largestGap;
   }

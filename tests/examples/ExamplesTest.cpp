@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,73 @@ TEST(Examples, InspectAFileOrRefuseItWithTheReasonAlone) {
             "inspect_scan: cannot read 'cut.obj' as an OBJ mesh\n"
             "OBJ file 'cut.obj' refused, line 5: the last line has no line end, so the file may "
             "be cut short: if it is whole, end it with a line end\n");
+}
+
+/// An OBJ file of a mesh moved by `shift`, with every digit that a double holds.
+std::string ObjText(const IndexedMesh& mesh, const VKMMathVector& shift) {
+  std::ostringstream text;
+  text.precision(17);
+  for (const VKMMathPoint& point : mesh.points) {
+    const VKMMathPoint moved = point + shift;
+    text << "v " << moved.x << ' ' << moved.y << ' ' << moved.z << '\n';
+  }
+  for (const auto& triangle : mesh.triangles)
+    text << "f " << triangle[0] + 1 << ' ' << triangle[1] + 1 << ' ' << triangle[2] + 1 << '\n';
+  return text.str();
+}
+
+/// The lines of the face table, from its heading on.
+std::vector<std::string> FaceTable(const std::string& out) {
+  std::vector<std::string> lines = Lines(out);
+  const auto heading = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.starts_with("face "); });
+  return {heading, lines.end()};
+}
+
+// A scan far from the origin, where a float keeps only a few hundredths, is rebuilt as at home:
+// the same faces, the same distances both ways, written back at the scan's place.
+TEST(Examples, ReconstructAScanFarFromTheOriginAsAtHome) {
+  const TemporaryDirectory directory;
+  const IndexedMesh sphere = Moved(SphereMesh(40, 96, 48), kSkewMotion);
+  directory.Write("home.obj", ObjText(sphere, {}));
+  directory.Write("far.obj", ObjText(sphere, {1e6, 1e6, 1e6}));
+  const std::string program = std::string("'") + RECONSTRUCT_SURFACE_PROGRAM + "'";
+  const ProgramRun home = RunInDirectory(directory, program + " home.obj");
+  ASSERT_EQ(home.status, 0) << home.err;
+  const ProgramRun far = RunInDirectory(directory, program + " far.obj");
+  ASSERT_EQ(far.status, 0) << far.err;
+  ASSERT_GT(FaceTable(home.out).size(), 3u) << home.out;
+  EXPECT_EQ(FaceTable(far.out), FaceTable(home.out));
+
+  // The faces are written where the scan lies.
+  const std::string faces = directory.Read("reconstructed.obj");
+  std::istringstream text(faces);
+  std::string tag;
+  double x = 0, y = 0, z = 0;
+  ASSERT_TRUE(text >> tag >> x >> y >> z) << faces.substr(0, 200);
+  EXPECT_EQ(tag, "v");
+  EXPECT_LT(DistanceToMesh(sphere, VKMMathPoint(x, y, z) - VKMMathVector(1e6, 1e6, 1e6)), 0.5);
+}
+
+// A loop whose face is refused is said to be so, left out of the table of faces, and makes the
+// run fail, though the faces of the other loops are written.
+TEST(Examples, ReconstructAScanAndFailWhenALoopGetsNoFace) {
+  const TemporaryDirectory directory;
+  // A sphere, y up, with a pit too deep and narrow for a face in one of the four loops about the
+  // top, where the sections are 8 apart.
+  IndexedMesh sphere = SphereMesh(40, 96, 48);
+  for (VKMMathPoint& point : sphere.points) {
+    if (point.y > 0 && std::hypot(point.x - 4, point.z - 4) < 2.5) point.y -= 10;
+  }
+  directory.Write("pitted.obj", ObjText(sphere, {}));
+  const ProgramRun run =
+      RunInDirectory(directory, std::string("'") + RECONSTRUCT_SURFACE_PROGRAM + "' pitted.obj");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err, "reconstruct_surface: 1 of 4 loops got no face\n");
+  EXPECT_NE(run.out.find("not fitted"), std::string::npos) << run.out;
+  // The table lists the three faces made, and the faces are written.
+  EXPECT_EQ(FaceTable(run.out).size(), 2u + 3u + 1u) << run.out;
+  EXPECT_NE(directory.Read("reconstructed.obj"), "");
 }
 
 }  // namespace

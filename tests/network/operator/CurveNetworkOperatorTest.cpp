@@ -508,7 +508,8 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
 }
 
 TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
-  // Strokes drawn by hand miss each other by a little: up to a hundredth of G0 here (G0 is 1).
+  // Strokes drawn by hand miss each other by a little: up to 0.2 G0 here (G0 is 1), within the
+  // share of G0 at which strokes touch. The nodes then lie between them.
   const auto circle = [&](double x, double y, double radius, double start) {
     return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
   };
@@ -516,9 +517,15 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     return MakePolygonEdges(factory,
                             {At(x, y), At(x + side, y), At(x + side, y + side), At(x, y + side)});
   };
+  // The strokes in another order, by a turn of the list and, for an odd turn, backwards, with
+  // every other stroke drawn the other way.
   const auto rotated = [](VKMListPtrVKMEdge edges, int by) {
     VKMListPtrVKMEdge turned;
-    for (int k = 0; k < edges.Size(); ++k) turned.Append(edges[(k + by) % edges.Size() + 1]);
+    const int count = edges.Size();
+    for (int k = 0; k < count; ++k) {
+      VKMEdge* edge = edges[(by % 2 ? count - 1 - k + by : k + by) % count + 1];
+      turned.Append((k + by) % 2 ? MakeReversedEdge(edge) : edge);
+    }
     return turned;
   };
   struct Figure {
@@ -526,10 +533,11 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     VKMListPtrVKMEdge strokes;
     int nodes;
     std::multiset<int> loops;
-    double stray = 0.05;  // of the wires from the strokes
+    double stray = 0.05;  // of the wires from the strokes, beyond the gap
+    double gap = 0;
   };
   std::vector<Figure> figures;
-  for (const double gap : {0.0, 0.002, 0.01}) {
+  for (const double gap : {0.0, 0.01, 0.1, 0.2}) {
     for (int k = 0; k < 13; ++k) {
       // The circle inside the square, touching its top side from below.
       VKMListPtrVKMEdge strokes = Square();
@@ -537,7 +545,9 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
       figures.push_back({"circle " + std::to_string(k) + " gap " + std::to_string(gap),
                          rotated(strokes, k % 5),
                          6,
-                         {2, 5, 7}});
+                         {2, 5, 7},
+                         0.05,
+                         gap});
     }
     for (const double degrees : {100.0, 110.0, 120.0}) {
       // A small circle that starts beside the contact, within G0 of the side: where its start
@@ -548,7 +558,8 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
                          strokes,
                          6,
                          {2, 5, 7},
-                         1});
+                         1,
+                         gap});
     }
     VKMListPtrVKMEdge corners = square(0, 0, 40);
     corners.Append(square(40 + gap, 40 + gap, 40));
@@ -558,13 +569,17 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
       figures.push_back({"corners " + std::to_string(by) + " gap " + std::to_string(gap),
                          rotated(corners, by),
                          7,
-                         {4, 4, 8}});
+                         {4, 4, 8},
+                         0.05,
+                         gap});
     }
     for (int by = 0; by < 2; ++by) {
       figures.push_back({"eight " + std::to_string(by) + " gap " + std::to_string(gap),
                          rotated(eight, by),
                          3,
-                         {2, 2, 4}});
+                         {2, 2, 4},
+                         0.05,
+                         gap});
     }
   }
   for (const Figure& figure : figures) {
@@ -580,7 +595,7 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     EXPECT_TRUE(dropped.IsEmpty());
     ASSERT_NE(run.Build(), nullptr);
     run.ExpectClosedWires(figure.nodes);
-    EXPECT_LT(Stray(figure.strokes, run.wires), figure.stray);
+    EXPECT_LT(Stray(figure.strokes, run.wires), figure.stray + figure.gap);
   }
 }
 

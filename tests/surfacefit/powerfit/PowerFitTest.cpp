@@ -560,12 +560,15 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
     bool hasOutsidePoint;
     double polar;
     int sides;
-    bool hasHole = false;  // inside the loop, round the pole
+    int holeTriangles = 0;  // removed inside the loop, round the pole
   } cases[] = {
       {"closed 60", false, false, 60, 4},
-      {"closed 60, hole", false, false, 60, 4, true},
-      {"closed 60, pole outside, hole", false, true, 60, 4, true},
-      {"open 60, hole", true, false, 60, 5, true},
+      {"closed 60, hole", false, false, 60, 4, 3},
+      // Holes far wider than the point tolerance, over which a face follows the sphere's curve.
+      {"closed 60, wide hole", false, false, 60, 4, 300},
+      {"closed 60, pole outside, hole", false, true, 60, 4, 3},
+      {"open 60, hole", true, false, 60, 5, 3},
+      {"open 60, wide hole", true, false, 60, 5, 400},
       {"closed 90", false, false, 90, 6},
       {"closed 110", false, false, 110, 6},
       {"closed 60, pole outside", false, true, 60, 4},
@@ -581,7 +584,7 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       const ScopedFactory factory;
       IndexedMesh sphere = c.isOpen ? SphereCapMesh(kSphereRadius, 170 * kPi / 180, 64, 48)
                                     : IcosphereMesh(kSphereRadius, 4);
-      if (c.hasHole) {
+      if (c.holeTriangles > 0) {
         const VKMMathPoint pole(0, 0, kSphereRadius);
         const auto poleDistance = [&](const auto& triangle) {
           return pole.DistanceTo(sphere.points[triangle[0]]) +
@@ -589,7 +592,8 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
                  pole.DistanceTo(sphere.points[triangle[2]]);
         };
         std::ranges::sort(sphere.triangles, {}, poleDistance);
-        sphere.triangles.erase(sphere.triangles.begin(), sphere.triangles.begin() + 3);
+        sphere.triangles.erase(sphere.triangles.begin(),
+                               sphere.triangles.begin() + c.holeTriangles);
       }
       VKMCldPolygon* mesh = MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion));
       Parallel parallel = ParallelAt(factory, c.polar, c.sides);
@@ -609,13 +613,14 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       VKMFace* face = nullptr;
       const int answer = fit.MakeFace(body, face);
       // Without anything else to tell, a loop on a closed scan encloses the smaller side, and one
-      // round the middle is refused.
+      // round the middle is refused. The open scan's opening spans less than the loop: it is a
+      // hole, so there too the smaller side is enclosed, with the opening.
       const bool isAlone = !c.isOpen && !c.hasOutsidePoint;
       if (isAlone && c.polar == 90) {
         EXPECT_EQ(answer, VKMBvqPowerFit::kRegionUnknown);
         continue;
       }
-      const bool isAbove = !isAlone || c.polar < 90;
+      const bool isAbove = c.hasOutsidePoint || c.polar < 90;
       if (c.polar < 90 || isAlone) {
         EXPECT_EQ(answer, VKMBvqPowerFit::kDone);
       }
@@ -635,6 +640,44 @@ TEST(PowerFit, FitsTheCapThatItsLoopEnclosesOrSaysItCannot) {
       const double cap = 2 * kPi * kSphereRadius *
                          (kSphereRadius + (isAbove ? -parallel.height : parallel.height));
       EXPECT_NEAR(face->CalcArea(), cap, 0.03 * cap);
+    }
+  }
+}
+
+// A hole that fills most of a loop on a closed scan has a ragged border longer than the loop:
+// still the loop takes the side that holds the hole, whatever becomes of the face over it.
+TEST(PowerFit, TakesTheSideOfAHoleThatFillsMostOfItsLoop) {
+  for (const int removed : {1100, 1280}) {
+    SCOPED_TRACE(removed);
+    const ScopedFactory factory;
+    IndexedMesh sphere = IcosphereMesh(kSphereRadius, 4);
+    const VKMMathPoint pole(0, 0, kSphereRadius);
+    const auto poleDistance = [&](const auto& triangle) {
+      return pole.DistanceTo(sphere.points[triangle[0]]) +
+             pole.DistanceTo(sphere.points[triangle[1]]) +
+             pole.DistanceTo(sphere.points[triangle[2]]);
+    };
+    std::ranges::sort(sphere.triangles, {}, poleDistance);
+    sphere.triangles.erase(sphere.triangles.begin(), sphere.triangles.begin() + removed);
+    const Parallel parallel = ParallelAt(factory, 80, 6);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(Noisy(sphere, 0.02), kSkewMotion)));
+    fit.SetCurves(parallel.edges, parallel.faces, parallel.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    int* indices = nullptr;
+    int count = 0;
+    double percent = 0;
+    fit.GetErreurSupValue(-1.0, indices, count, percent);
+    std::free(indices);
+    ASSERT_GT(count, 0);
+    for (int k = 0; k < count; ++k) {
+      float point[3], projection[3];
+      unsigned char side = 0;
+      fit.GetDistanceFace(k, point, projection, side);
+      ASSERT_GT(Back(VKMMathPoint(point[0], point[1], point[2])).z, parallel.height - 1) << k;
     }
   }
 }
@@ -993,8 +1036,6 @@ TEST(PowerFit, FillsALoopOfFiveArcsWithoutPoints) {
   }
 }
 
-// One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
-// warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, WarnsOfAFaceThatLeavesTheScanWhereNoPointLies) {
   // Only the scan's points near the loop are given: the face spans the bump without following it,
   // though every point given lies near the face.
@@ -1109,6 +1150,8 @@ TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
   }
 }
 
+// One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
+// warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
   for (const bool hasHiddenPoint : {false, true}) {
     SCOPED_TRACE(hasHiddenPoint);
