@@ -41,8 +41,10 @@ public:
   /// An edge is sharp when its normals differ by more, and a line has a corner where it turns more.
   void SetAngle(double degrees) { _sharpAngle = degrees; }
 
-  /// Negative for a mesh that is null, empty, not finite, non-manifold or one-sided, and for an
-  /// edge length that is not positive or would give over a hundred million triangles.
+  /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
+  /// triangles or more, and for an edge length that is not positive or would give over a hundred
+  /// million triangles. A point where a border passes twice, as where two holes touch, stays one
+  /// point of the result.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

@@ -187,5 +187,43 @@ TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
   }
 }
 
+// Two holes of a flat sheet that touch at one point, as holes of a scan do: the sheet there is no
+// manifold, yet it is remeshed whole, with its pinch kept as one point.
+TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
+  const auto isInHole = [](const VKMMathPoint& centroid) {
+    const auto isIn = [&](double x, double y) {
+      return std::abs(centroid.x - x) < 0.05 && std::abs(centroid.y - y) < 0.05;
+    };
+    return isIn(0.45, 0.45) || isIn(0.55, 0.55);
+  };
+  const IndexedMesh sheet = Moved(Without(GridMesh(10, 10, 0.1), isInHole), kSkewMotion);
+  const VKMMathPoint pinch = kSkewMotion * VKMMathPoint(0.5, 0.5, 0);
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const MeshVariant& variant : InvarianceTable(sheet)) {
+    SCOPED_TRACE(variant.name);
+    const auto input = MakePolyMesh(variant.mesh);
+    const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+    remesher->SetDensity(40);
+    ASSERT_GE(remesher->Run(), 0);
+    const IndexedMesh result = Moved(ArraysOf(*remesher->GetResult()), *variant.motion.Inverse());
+    // A copy of mixed winding is remeshed one way or the other, as a whole.
+    double area = 0;
+    int facingUp = 0;
+    for (const auto& [a, b, c] : result.triangles) {
+      const VKMMathVector cross =
+          TriangleCross(result.points[a], result.points[b], result.points[c]);
+      facingUp += Dot(cross, up) > 0;
+      area += cross.Norm() / 2;
+    }
+    EXPECT_EQ(std::min<int>(facingUp, std::ssize(result.triangles) - facingUp), 0);
+    EXPECT_NEAR(area, 0.98, 1e-8);
+    EXPECT_EQ(std::ranges::count_if(
+                  result.points,
+                  [&](const VKMMathPoint& point) { return point.DistanceTo(pinch) < 1e-9; }),
+              1);
+    EXPECT_EQ(NonManifoldEdgeCount(result), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
