@@ -235,9 +235,19 @@ public:
   }
 
 private:
-  /// A mend raises the smallest corner around, undoes folds, or turns triangles back to face the
-  /// input.
-  enum class Goal { RaiseCorners, Unfold, FaceInput };
+  /// A mend raises the smallest corner around, undoes folds with triangles that face the input or
+  /// with any, or turns triangles back to face the input.
+  enum class Goal { RaiseCorners, Unfold, UnfoldAnyway, FaceInput };
+
+  /// Whether a mend that undoes folds or turns triangles back does so: a folded triangle is already
+  /// turned, so what replaces it is held to face the input, but for the last resort.
+  static bool MeetsRepairGoal(Goal goal, int foldsBefore, int foldsAfter, double smallest,
+                              const std::function<bool()>& facesInput) {
+    const bool isFewer =
+        goal == Goal::FaceInput ? foldsAfter <= foldsBefore : foldsAfter < foldsBefore;
+    return isFewer && smallest > kLeastMendedDegrees &&
+           (goal == Goal::UnfoldAnyway || facesInput());
+  }
 
   /// What a mend would leave: the folds around, the smallest corner of the triangles it makes, and
   /// for a merge, where the merged point goes.
@@ -343,11 +353,16 @@ private:
   /// Flips a folded edge, or merges it or an edge of one of its triangles, where that leaves fewer
   /// folds around. Of the ways that do, the one that leaves fewest, then the one whose smallest
   /// corner is largest, is taken: the first that would do may leave a sliver.
+  /// What replaces the fold faces the input where some way allows; otherwise the fold goes all the
+  /// same, since a fold is the worse of the two.
   bool Unfold(Halfedge side) {
     const Halfedge other = _mesh.opposite(side);
     return ReplaceBest(
-        {side, _mesh.next(side), _mesh.prev(side), _mesh.next(other), _mesh.prev(other)},
-        Goal::Unfold);
+               {side, _mesh.next(side), _mesh.prev(side), _mesh.next(other), _mesh.prev(other)},
+               Goal::Unfold) ||
+           ReplaceBest(
+               {side, _mesh.next(side), _mesh.prev(side), _mesh.next(other), _mesh.prev(other)},
+               Goal::UnfoldAnyway);
   }
 
   /// Flips or merges an edge of a triangle that faces against the input, where what replaces it
@@ -479,15 +494,9 @@ private:
     const std::array<Corners, 2> flipped{Corners{a, d, c}, Corners{d, b, c}};
     const auto here = [&](Vertex vertex) { return _mesh.point(vertex); };
     const int foldsAfter = Folds(flipped, faces, here);
-    if (goal == Goal::Unfold) {
-      // A folded triangle is already turned; what replaces it must face the input.
-      if (!(foldsAfter < foldsBefore) || !(after > kLeastMendedDegrees) ||
-          !FacesInput(flipped, here)) {
-        return std::nullopt;
-      }
-    } else if (goal == Goal::FaceInput) {
-      if (foldsAfter > foldsBefore || !(after > kLeastMendedDegrees) ||
-          !FacesInput(flipped, here)) {
+    if (goal != Goal::RaiseCorners) {
+      if (!MeetsRepairGoal(goal, foldsBefore, foldsAfter, after,
+                           [&] { return FacesInput(flipped, here); })) {
         return std::nullopt;
       }
     } else if (!(after > before) || foldsAfter > foldsBefore ||
@@ -568,13 +577,9 @@ private:
       return vertex == from || vertex == to ? merged : _mesh.point(vertex);
     };
     const int foldsAfter = Folds(merging, fans, at);
-    if (goal == Goal::Unfold) {
-      if (!(foldsAfter < foldsBefore) || !(after > kLeastMendedDegrees) ||
-          !FacesInput(merging, at)) {
-        return std::nullopt;
-      }
-    } else if (goal == Goal::FaceInput) {
-      if (foldsAfter > foldsBefore || !(after > kLeastMendedDegrees) || !FacesInput(merging, at)) {
+    if (goal != Goal::RaiseCorners) {
+      if (!MeetsRepairGoal(goal, foldsBefore, foldsAfter, after,
+                           [&] { return FacesInput(merging, at); })) {
         return std::nullopt;
       }
     } else if (!(after > before) || foldsAfter > foldsBefore) {
