@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -79,6 +80,19 @@ public:
     if (!hit) hit = _tree.Nearest(query);
     if (!hit) return point;
     return {hit->point[0], hit->point[1], hit->point[2]};
+  }
+
+  /// Whether a triangle of this normal at this point faces the input: a triangle of the input
+  /// faces its way within twice the distance to the nearest one. Near the rim of a thin part the
+  /// nearest may lie on the far side.
+  bool IsFacing(const Point& point, const Vector& normal) const {
+    const VKMMathPoint query(point.x(), point.y(), point.z());
+    const VKMMathVector way(normal.x(), normal.y(), normal.z());
+    const std::optional<ElementHit> nearest = _tree.Nearest(query);
+    if (!nearest) return true;
+    const auto isFacing = [&](int triangle) { return Dot(_normals[triangle], way) > 0; };
+    return _tree.Nearest(query, 2 * std::sqrt(nearest->squareDistance) * (1 + 1e-9), isFacing)
+        .has_value();
   }
 
 private:
@@ -156,6 +170,9 @@ RemeshedSurface ToArrays(const Mesh& mesh, const EdgeFlags& isFeature) {
 /// A corner below this is a sliver, which the cleanup after the remeshing turns or merges away.
 constexpr double kSliverDegrees = 5.0;
 constexpr int kCleanupRounds = 10;
+/// A mend that undoes a fold or turns a triangle back leaves no corner under this: a needle of
+/// rounding size may face either way.
+constexpr double kLeastMendedDegrees = 0.1;
 /// Two triangles fold where their normals part by more than this: cos 120 degrees.
 constexpr double kFoldCosine = -0.5;
 /// A point of a feature line or border where the line turns less than this from straight may
@@ -207,12 +224,39 @@ public:
         if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) continue;
         changed = Unfold(side) || changed;
       }
+      const std::vector<Face> turned(_mesh.faces().begin(), _mesh.faces().end());
+      for (const Face face : turned) {
+        if (_mesh.is_removed(face) || FacesInput(face)) continue;
+        changed = TurnBack(face) || changed;
+      }
       if (!changed) break;
     }
     _mesh.collect_garbage();
   }
 
 private:
+  /// A mend raises the smallest corner around, undoes folds with triangles that face the input or
+  /// with any, or turns triangles back to face the input.
+  enum class Goal { RaiseCorners, Unfold, UnfoldAnyway, FaceInput };
+
+  /// Whether a mend that undoes folds or turns triangles back does so: a folded triangle is already
+  /// turned, so what replaces it is held to face the input, but for the last resort.
+  static bool MeetsRepairGoal(Goal goal, int foldsBefore, int foldsAfter, double smallest,
+                              const std::function<bool()>& facesInput) {
+    const bool isFewer =
+        goal == Goal::FaceInput ? foldsAfter <= foldsBefore : foldsAfter < foldsBefore;
+    return isFewer && smallest > kLeastMendedDegrees &&
+           (goal == Goal::UnfoldAnyway || facesInput());
+  }
+
+  /// What a mend would leave: the folds around, the smallest corner of the triangles it makes, and
+  /// for a merge, where the merged point goes.
+  struct Outcome {
+    int folds = 0;
+    double smallest = 0;
+    Point merged;
+  };
+
   bool IsFixed(Mesh::Edge_index edge) const { return _isFeature[edge] || _mesh.is_border(edge); }
   bool IsFixed(Vertex vertex) const {
     if (_isCorner[vertex]) return true;
@@ -272,6 +316,21 @@ private:
     return folds;
   }
 
+  /// Whether each of the triangles, with its points placed by `at`, faces the input at its middle.
+  bool FacesInput(std::span<const Corners> triangles, const Placing& at) const {
+    return std::ranges::all_of(triangles, [&](const Corners& corners) {
+      const Point a = at(corners[0]);
+      const Point b = at(corners[1]);
+      const Point c = at(corners[2]);
+      return _input.IsFacing(CGAL::centroid(a, b, c), CGAL::cross_product(b - a, c - a));
+    });
+  }
+
+  bool FacesInput(Face face) const {
+    const std::array<Corners, 1> triangle{CornersOf(face)};
+    return FacesInput(triangle, [&](Vertex vertex) { return _mesh.point(vertex); });
+  }
+
   /// The folds of faces of the mesh, with the points as they stand.
   int Folds(std::span<const Face> faces) const {
     std::vector<Corners> triangles;
@@ -292,16 +351,52 @@ private:
   }
 
   /// Flips a folded edge, or merges it or an edge of one of its triangles, where that leaves fewer
-  /// folds around.
+  /// folds around. Of the ways that do, the one that leaves fewest, then the one whose smallest
+  /// corner is largest, is taken: the first that would do may leave a sliver.
+  /// What replaces the fold faces the input where some way allows; otherwise the fold goes all the
+  /// same, since a fold is the worse of the two.
   bool Unfold(Halfedge side) {
     const Halfedge other = _mesh.opposite(side);
-    const std::array around{_mesh.next(side), _mesh.prev(side), _mesh.next(other),
-                            _mesh.prev(other)};
-    if (TryFlip(side, Goal::Unfold) || TryCollapse(side, Goal::Unfold)) return true;
-    for (const Halfedge edge : around) {
-      if (TryFlip(edge, Goal::Unfold) || TryCollapse(edge, Goal::Unfold)) return true;
+    return ReplaceBest(
+               {side, _mesh.next(side), _mesh.prev(side), _mesh.next(other), _mesh.prev(other)},
+               Goal::Unfold) ||
+           ReplaceBest(
+               {side, _mesh.next(side), _mesh.prev(side), _mesh.next(other), _mesh.prev(other)},
+               Goal::UnfoldAnyway);
+  }
+
+  /// Flips or merges an edge of a triangle that faces against the input, where what replaces it
+  /// faces the input and makes no fold.
+  bool TurnBack(Face face) {
+    const Halfedge side = _mesh.halfedge(face);
+    return ReplaceBest({side, _mesh.next(side), _mesh.prev(side)}, Goal::FaceInput);
+  }
+
+  /// Of the flips and merges of the edges that meet the goal, takes the one that leaves fewest
+  /// folds around, then the one whose smallest corner is largest: the first that would do may
+  /// leave a needle.
+  bool ReplaceBest(std::initializer_list<Halfedge> edges, Goal goal) {
+    std::optional<Outcome> best;
+    Halfedge bestEdge = *edges.begin();
+    bool isBestFlip = false;
+    const auto consider = [&](const std::optional<Outcome>& outcome, Halfedge edge, bool isFlip) {
+      const auto rank = [](const Outcome& way) { return std::pair(-way.folds, way.smallest); };
+      if (!outcome || (best && rank(*outcome) <= rank(*best))) return;
+      best = outcome;
+      bestEdge = edge;
+      isBestFlip = isFlip;
+    };
+    for (const Halfedge edge : edges) {
+      consider(FlipOutcome(edge, goal), edge, true);
+      consider(CollapseOutcome(edge, goal), edge, false);
     }
-    return false;
+    if (!best) return false;
+    if (isBestFlip) {
+      CGAL::Euler::flip_edge(bestEdge, _mesh);
+    } else {
+      Collapse(bestEdge, best->merged);
+    }
+    return true;
   }
 
   bool Mend(Face face) {
@@ -367,17 +462,27 @@ private:
     return true;
   }
 
-  /// A mend either raises the smallest corner around, or undoes folds.
-  enum class Goal { RaiseCorners, Unfold };
+  bool TryFlip(Halfedge side) {
+    if (!FlipOutcome(side, Goal::RaiseCorners)) return false;
+    CGAL::Euler::flip_edge(side, _mesh);
+    return true;
+  }
 
-  bool TryFlip(Halfedge side, Goal goal = Goal::RaiseCorners) {
+  bool TryCollapse(Halfedge side) {
+    const std::optional<Outcome> outcome = CollapseOutcome(side, Goal::RaiseCorners);
+    if (!outcome) return false;
+    Collapse(side, outcome->merged);
+    return true;
+  }
+
+  std::optional<Outcome> FlipOutcome(Halfedge side, Goal goal) const {
     const Halfedge other = _mesh.opposite(side);
-    if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) return false;
+    if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) return std::nullopt;
     const Vertex a = _mesh.source(side);
     const Vertex b = _mesh.target(side);
     const Vertex c = _mesh.target(_mesh.next(side));
     const Vertex d = _mesh.target(_mesh.next(other));
-    if (c == d || _mesh.halfedge(c, d) != Mesh::null_halfedge()) return false;
+    if (c == d || _mesh.halfedge(c, d) != Mesh::null_halfedge()) return std::nullopt;
     const Point &pa = _mesh.point(a), &pb = _mesh.point(b), &pc = _mesh.point(c),
                 &pd = _mesh.point(d);
     const double before = std::min(SmallestCorner(pa, pb, pc), SmallestCorner(pb, pa, pd));
@@ -387,17 +492,19 @@ private:
     const std::array faces{_mesh.face(side), _mesh.face(other)};
     const int foldsBefore = Folds(faces);
     const std::array<Corners, 2> flipped{Corners{a, d, c}, Corners{d, b, c}};
-    const int foldsAfter =
-        Folds(flipped, faces, [&](Vertex vertex) { return _mesh.point(vertex); });
-    if (goal == Goal::Unfold) {
-      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    const auto here = [&](Vertex vertex) { return _mesh.point(vertex); };
+    const int foldsAfter = Folds(flipped, faces, here);
+    if (goal != Goal::RaiseCorners) {
+      if (!MeetsRepairGoal(goal, foldsBefore, foldsAfter, after,
+                           [&] { return FacesInput(flipped, here); })) {
+        return std::nullopt;
+      }
     } else if (!(after > before) || foldsAfter > foldsBefore ||
                !(CGAL::cross_product(pd - pa, pc - pa) * normal > 0) ||
                !(CGAL::cross_product(pb - pd, pc - pd) * normal > 0)) {
-      return false;
+      return std::nullopt;
     }
-    CGAL::Euler::flip_edge(side, _mesh);
-    return true;
+    return Outcome{foldsAfter, after, {}};
   }
 
   /// The other fixed edge at a vertex that has exactly two and whose line goes on nearly
@@ -417,9 +524,9 @@ private:
     return turn >= kStraightLineDegrees ? other : std::nullopt;
   }
 
-  bool TryCollapse(Halfedge side, Goal goal = Goal::RaiseCorners) {
+  std::optional<Outcome> CollapseOutcome(Halfedge side, Goal goal) const {
     const Mesh::Edge_index edge = _mesh.edge(side);
-    if (!CGAL::Euler::does_satisfy_link_condition(edge, _mesh)) return false;
+    if (!CGAL::Euler::does_satisfy_link_condition(edge, _mesh)) return std::nullopt;
     const Vertex from = _mesh.source(side);
     const Vertex to = _mesh.target(side);
     const bool isFromFixed = IsFixed(from);
@@ -434,10 +541,10 @@ private:
       } else if (StraightLineOn(to, side)) {
         merged = _mesh.point(from);
       } else {
-        return false;
+        return std::nullopt;
       }
     } else if (isFromFixed && isToFixed) {
-      return false;
+      return std::nullopt;
     } else if (isFromFixed || isToFixed) {
       merged = _mesh.point(isFromFixed ? from : to);
     }
@@ -461,19 +568,31 @@ private:
         merging.push_back({last, from, next});
         const Vector old = CGAL::cross_product(p - here, q - here);
         const Vector moved = CGAL::cross_product(p - merged, q - merged);
-        if (goal == Goal::RaiseCorners && !(moved * old > 0)) return false;
+        if (goal == Goal::RaiseCorners && !(moved * old > 0)) return std::nullopt;
         after = std::min(after, SmallestCorner(merged, p, q));
       }
     }
     const int foldsBefore = Folds(fans);
-    const int foldsAfter = Folds(merging, fans, [&](Vertex vertex) {
+    const auto at = [&](Vertex vertex) {
       return vertex == from || vertex == to ? merged : _mesh.point(vertex);
-    });
-    if (goal == Goal::Unfold) {
-      if (!(foldsAfter < foldsBefore) || !(after > 0)) return false;
+    };
+    const int foldsAfter = Folds(merging, fans, at);
+    if (goal != Goal::RaiseCorners) {
+      if (!MeetsRepairGoal(goal, foldsBefore, foldsAfter, after,
+                           [&] { return FacesInput(merging, at); })) {
+        return std::nullopt;
+      }
     } else if (!(after > before) || foldsAfter > foldsBefore) {
-      return false;
+      return std::nullopt;
     }
+    return Outcome{foldsAfter, after, merged};
+  }
+
+  /// Merges the edge's ends at `merged`.
+  void Collapse(Halfedge side, const Point& merged) {
+    const Mesh::Edge_index edge = _mesh.edge(side);
+    const Vertex from = _mesh.source(side);
+    const Vertex to = _mesh.target(side);
     // A collapse drops one of the two sides of each triangle it removes: the feature flags of
     // the sides at its ends are restored on whatever edge now joins the same two vertices.
     std::vector<Vertex> featureEnds;
@@ -488,7 +607,6 @@ private:
       const Halfedge joining = _mesh.halfedge(end, kept);
       if (end != kept && joining != Mesh::null_halfedge()) _isFeature[_mesh.edge(joining)] = true;
     }
-    return true;
   }
 
   Mesh& _mesh;

@@ -31,7 +31,9 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
 /// The cleanup that ends `RemeshIsotropically`, alone, on the same terms: a triangle with a corner
 /// under 5 degrees has an edge flipped, its shortest edge merged, or its apex snapped onto a border
 /// or feature edge under it, where that raises the smallest corner around and turns no triangle
-/// over. Merged points go back onto the surface as it was given.
+/// over; folds past 120 degrees and triangles facing against the surface are flipped or merged
+/// away where what replaces them faces the surface. Merged points go back onto the surface as it
+/// was given.
 std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
                                            std::span<const std::array<int, 3>> triangles,
                                            const RemeshingFeatures& features);

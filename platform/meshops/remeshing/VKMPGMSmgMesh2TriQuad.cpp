@@ -32,6 +32,68 @@ IndexedMesh OrientedSurface(const TriangleStore& store) {
   return OnUsedPoints(points, std::move(triangles));
 }
 
+/// A point where a border passes twice, as between two holes of a scan that touch, joins fans
+/// that share no edge there. Each fan after the first gets a copy of the point, which makes the
+/// surface a manifold; the copies are kept in place and welded again after the remeshing.
+/// Answers the points that were copied.
+std::vector<int> SplitPinchedPoints(IndexedMesh& surface) {
+  std::vector<std::vector<std::pair<int, int>>> cornersAt(surface.points.size());
+  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
+    for (int corner = 0; corner < 3; ++corner) {
+      cornersAt[surface.triangles[triangle][corner]].emplace_back(triangle, corner);
+    }
+  }
+  std::vector<int> pinched;
+  for (int point = 0; point < std::ssize(cornersAt); ++point) {
+    const std::vector<std::pair<int, int>>& corners = cornersAt[point];
+    // Two triangles at the point are in one fan when they share the edge to a neighbour.
+    std::vector<int> fanOf(corners.size());
+    std::iota(fanOf.begin(), fanOf.end(), 0);
+    const auto root = [&](int index) {
+      while (fanOf[index] != index) index = fanOf[index] = fanOf[fanOf[index]];
+      return index;
+    };
+    std::map<int, int> byNeighbour;
+    for (int index = 0; index < std::ssize(corners); ++index) {
+      const auto& [triangle, corner] = corners[index];
+      for (const int neighbour : {surface.triangles[triangle][NextCorner(corner)],
+                                  surface.triangles[triangle][NextCorner(NextCorner(corner))]}) {
+        const auto [entry, isNew] = byNeighbour.try_emplace(neighbour, index);
+        if (!isNew) fanOf[root(index)] = root(entry->second);
+      }
+    }
+    std::map<int, int> copyOf;
+    for (int index = 0; index < std::ssize(corners); ++index) {
+      const int fan = root(index);
+      if (fan == root(0)) continue;
+      auto [entry, isNew] = copyOf.try_emplace(fan, static_cast<int>(surface.points.size()));
+      if (isNew) surface.points.push_back(surface.points[point]);
+      surface.triangles[corners[index].first][corners[index].second] = entry->second;
+    }
+    if (!copyOf.empty()) pinched.push_back(point);
+  }
+  return pinched;
+}
+
+/// Points of the result at the place of a pinched point of the input become one again.
+IndexedMesh WithPinchedPointsWelded(IndexedMesh result, std::span<const VKMMathPoint> places) {
+  if (places.empty()) return result;
+  std::vector<int> weldedTo(result.points.size());
+  std::iota(weldedTo.begin(), weldedTo.end(), 0);
+  for (const VKMMathPoint& place : places) {
+    int first = -1;
+    for (int point = 0; point < std::ssize(result.points); ++point) {
+      if (result.points[point] != place) continue;
+      if (first < 0) first = point;
+      weldedTo[point] = first;
+    }
+  }
+  for (std::array<int, 3>& triangle : result.triangles) {
+    for (int& corner : triangle) corner = weldedTo[corner];
+  }
+  return OnUsedPoints(result.points, std::move(result.triangles));
+}
+
 /// Sharp edges that meet at their ends form lines; a line, branches included, shorter than this
 /// many edge lengths is the noise of a scan rather than a feature, and would only pin slivers.
 constexpr double kShortestSharpLine = 3.0;
@@ -118,17 +180,29 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   using namespace vkm;
   _result = nullptr;
   if (!_input) return E_INVALIDARG;
-  const IndexedMesh surface = OrientedSurface(_input->Store());
+  IndexedMesh surface = OrientedSurface(_input->Store());
+  const int unsplitCount = static_cast<int>(surface.points.size());
+  const std::vector<int> pinched = SplitPinchedPoints(surface);
   const double edgeLength =
       _density > 0 ? VKMMathBox(surface.points).GetDiagonal().Norm() / _density : _edgeLength;
   // A corner that is not finite makes every length infeasible.
   if (surface.triangles.empty() || !IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 
-  const RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
+  RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
+  // A pinched point and its copies stay where they are, so that they can be welded again.
+  std::vector<VKMMathPoint> pinchedPlaces;
+  for (const int point : pinched) {
+    features.corners.push_back(point);
+    pinchedPlaces.push_back(surface.points[point]);
+  }
+  for (int copy = unsplitCount; copy < std::ssize(surface.points); ++copy) {
+    features.corners.push_back(copy);
+  }
   auto remeshed =
       RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
   if (!remeshed) return E_FAIL;
-  const IndexedMesh result = WithFeaturesRestored(std::move(*remeshed), surface, features);
+  const IndexedMesh result = WithPinchedPointsWelded(
+      WithFeaturesRestored(std::move(*remeshed), surface, features), pinchedPlaces);
   if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
     return E_FAIL;
   }

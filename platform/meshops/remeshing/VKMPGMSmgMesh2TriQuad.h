@@ -12,7 +12,9 @@ class VKMTolerance;
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
-/// flipped or merged away where that leaves fewer such edges around. To that end a point of a
+/// flipped or merged away where that leaves fewer such edges around, by the way that leaves fewest
+/// and then the largest smallest corner. A triangle that faces against the input is flipped or
+/// merged away where what replaces it faces the input and folds no more. To that end a point of a
 /// border or sharp line that runs on within 10 degrees of straight may merge into its neighbour
 /// along the line: the line keeps its vertices on the input, but its new edge cuts across that
 /// slight bend. Vertices go back onto input triangles that face their way, so that on a part
@@ -41,8 +43,10 @@ public:
   /// An edge is sharp when its normals differ by more, and a line has a corner where it turns more.
   void SetAngle(double degrees) { _sharpAngle = degrees; }
 
-  /// Negative for a mesh that is null, empty, not finite, non-manifold or one-sided, and for an
-  /// edge length that is not positive or would give over a hundred million triangles.
+  /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
+  /// triangles or more, and for an edge length that is not positive or would give over a hundred
+  /// million triangles. A point where a border passes twice, as where two holes touch, stays one
+  /// point of the result.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

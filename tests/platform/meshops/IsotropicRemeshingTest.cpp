@@ -81,18 +81,51 @@ TEST(SliverCleanup, MergesTwoPointsThatAreTooClose) {
   EXPECT_NEAR(AreaFacingUp(*mended), 3 * std::sqrt(3.0) / 2, 1e-12);
 }
 
-// A free point pushed past the ring around it turns two triangles over, folded onto their
-// neighbours: the cleanup undoes the folds.
-TEST(SliverCleanup, UndoesATriangleTurnedOverItsNeighbours) {
-  std::vector<VKMMathPoint2D> flat;
-  for (int corner = 0; corner < 6; ++corner) {
-    flat.emplace_back(std::cos(corner * VKMPI / 3), std::sin(corner * VKMPI / 3));
+// A free point pushed past the ring around it turns triangles over, folded onto their neighbours:
+// the cleanup undoes the folds, and of the ways to do so takes one that leaves no needle. The
+// rings alone have tilings whose smallest corner is over 30 degrees.
+TEST(SliverCleanup, UndoesTrianglesTurnedOverTheirNeighboursWithoutNeedles) {
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint2D> ring;
+    VKMMathPoint2D centre;
+  } cases[] = {
+      {"regular ring",
+       {{1, 0}, {0.5, 0.866}, {-0.5, 0.866}, {-1, 0}, {-0.5, -0.866}, {0.5, -0.866}},
+       {1.2, 0.05}},
+      {"uneven ring",
+       {{1.107, 0.041},
+        {0.402, 0.692},
+        {-0.537, 0.933},
+        {-1.086, -0.040},
+        {-0.479, -0.798},
+        {0.626, -0.991}},
+       {0.799, 0.848}},
+      {"uneven ring, far point",
+       {{1.000, 0.017},
+        {0.486, 0.777},
+        {-0.395, 0.706},
+        {-1.171, 0.027},
+        {-0.409, -0.713},
+        {0.585, -0.917}},
+       {-1.105, -1.362}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<VKMMathPoint2D> flat = c.ring;
+    flat.push_back(c.centre);
+    const Triangles triangles{{6, 0, 1}, {6, 1, 2}, {6, 2, 3}, {6, 3, 4}, {6, 4, 5}, {6, 5, 0}};
+    double area = 0;
+    for (int corner = 2; corner < 6; ++corner) {
+      const VKMMathVector2D u = flat[corner - 1] - flat[0];
+      const VKMMathVector2D v = flat[corner] - flat[0];
+      area += (u[0] * v[1] - u[1] * v[0]) / 2;
+    }
+    const auto mended = MendSlivers(Skewed(flat), triangles, {});
+    ASSERT_TRUE(mended);
+    EXPECT_NEAR(AreaFacingUp(*mended), area, 1e-12);
+    EXPECT_GT(SmallestCorner(*mended), 25);
   }
-  flat.emplace_back(1.2, 0.05);
-  const Triangles triangles{{6, 0, 1}, {6, 1, 2}, {6, 2, 3}, {6, 3, 4}, {6, 4, 5}, {6, 5, 0}};
-  const auto mended = MendSlivers(Skewed(flat), triangles, {});
-  ASSERT_TRUE(mended);
-  EXPECT_NEAR(AreaFacingUp(*mended), 3 * std::sqrt(3.0) / 2, 1e-12);
 }
 
 // A free point just above the middle of a border edge, where moving it to either end would turn
@@ -179,11 +212,49 @@ TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
     const auto isNew = [&](const VKMMathPoint& middle) { return !folds.Nearest(middle, 2 * edge); };
     EXPECT_LE(std::ranges::count_if(FoldMiddles(result), isNew) * 500,
               std::ssize(result.triangles) * 3 / 2);
-    // A copy of mixed winding is remeshed one way or the other, as a whole.
+    // A copy of mixed winding is remeshed one way or the other, as a whole. Near the rim, triangles
+    // of both sides lie close, so a result wound inwards is compared turned over.
     IndexedMesh wound = blade;
     for (VKMMathPoint& point : wound.points) point = variant.motion * point;
-    const int against = FacingAgainst(result, wound);
-    EXPECT_EQ(std::min<int>(against, std::ssize(result.triangles) - against), 0);
+    EXPECT_EQ(std::min(FacingAgainst(result, wound), FacingAgainst(TurnedOver(result), wound)), 0);
+  }
+}
+
+// Two holes of a flat sheet that touch at one point, as holes of a scan do: the sheet there is no
+// manifold, yet it is remeshed whole, with its pinch kept as one point.
+TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
+  const auto isInHole = [](const VKMMathPoint& centroid) {
+    const auto isIn = [&](double x, double y) {
+      return std::abs(centroid.x - x) < 0.05 && std::abs(centroid.y - y) < 0.05;
+    };
+    return isIn(0.45, 0.45) || isIn(0.55, 0.55);
+  };
+  const IndexedMesh sheet = Moved(Without(GridMesh(10, 10, 0.1), isInHole), kSkewMotion);
+  const VKMMathPoint pinch = kSkewMotion * VKMMathPoint(0.5, 0.5, 0);
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const MeshVariant& variant : InvarianceTable(sheet)) {
+    SCOPED_TRACE(variant.name);
+    const auto input = MakePolyMesh(variant.mesh);
+    const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+    remesher->SetDensity(40);
+    ASSERT_GE(remesher->Run(), 0);
+    const IndexedMesh result = Moved(ArraysOf(*remesher->GetResult()), *variant.motion.Inverse());
+    // A copy of mixed winding is remeshed one way or the other, as a whole.
+    double area = 0;
+    int facingUp = 0;
+    for (const auto& [a, b, c] : result.triangles) {
+      const VKMMathVector cross =
+          TriangleCross(result.points[a], result.points[b], result.points[c]);
+      facingUp += Dot(cross, up) > 0;
+      area += cross.Norm() / 2;
+    }
+    EXPECT_EQ(std::min<int>(facingUp, std::ssize(result.triangles) - facingUp), 0);
+    EXPECT_NEAR(area, 0.98, 1e-8);
+    EXPECT_EQ(std::ranges::count_if(
+                  result.points,
+                  [&](const VKMMathPoint& point) { return point.DistanceTo(pinch) < 1e-9; }),
+              1);
+    EXPECT_EQ(NonManifoldEdgeCount(result), 0);
   }
 }
 
