@@ -50,7 +50,12 @@ constexpr int kBoreSections = 5;
 constexpr int kStepsPerDot = 3;
 constexpr double kFullColour = 0.03;         // the deviation that is drawn in pure red or blue
 constexpr double kDeviationTolerance = 0.1;  // the share of points within this is reported
-constexpr double kSettledShare = 99.0;       // per cent within the tolerance ends the pose search
+// A registration is kept only when at most `kFarShare` per cent of the scan's sample lie farther
+// than `kFarOff` from the nominal: a scan of another part, or a pose that came to rest in the wrong
+// place, leaves many more. A part that strays that far is not measured by a best fit anyway.
+constexpr double kFarOff = 10 * kDeviationTolerance;
+constexpr double kFarShare = 5.0;
+constexpr double kSettledShare = 99.0;  // per cent within the tolerance ends the pose search
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -356,11 +361,12 @@ struct Registration {
 };
 
 /// Registers a sample of the scan on the nominal from each rough pose, and keeps the pose that
-/// comes to rest nearest the nominal. A scan that lacks some of the part, or has more of it, still
-/// registers: the fit only asks each of its points for the nearest point of the nominal.
-std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldPolygon* nominal) {
+/// comes to rest nearest the nominal. A scan that lacks some of the part still registers: the fit
+/// only asks each of its points for the nearest point of the nominal. A part with a symmetry rests
+/// as well in several poses; its deviations are those of any of them, and the turn is one of them.
+std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& places,
+                                              VKMCldPolygon* nominal) {
   const LocalFrame frame(nominal);
-  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
   const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
   std::optional<Registration> best;
   std::vector<float> xyz(3 * places.size());
@@ -372,27 +378,58 @@ std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldP
     alignment.LoadTargets({frame.target});
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
-    Registration found;
+    Registration registration;
     if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine) ||
-        !alignment.GetStatistics(found.statistics)) {
+        !alignment.GetStatistics(registration.statistics)) {
       continue;
     }
-    found.motion = frame.toWorld * fine * rough;
-    if (!best || found.statistics.mean < best->statistics.mean) best = found;
+    registration.motion = frame.toWorld * fine * rough;
+    if (!best || registration.statistics.mean < best->statistics.mean) best = registration;
     // Nearly every point within the tolerance: no other pose can do much better.
     if (best->statistics.percentage >= kSettledShare) break;
   }
   return best;
 }
 
-/// Answers the scan registered on the nominal, or null when no pose comes to rest.
+/// The share, in per cent, of `places` that lie farther than `kFarOff` from the nominal once
+/// moved by `motion`. The registration leaves its outliers out of its statistics; this counts them.
+double FarShare(const std::vector<VKMMathPoint>& places, const VKMMathTransformation& motion,
+                VKMCldPolygon* nominal) {
+  VKMCldProjectionOper projector;
+  projector.LoadTargets({nominal}, false);
+  int far = 0;
+  for (const VKMMathPoint& place : places) {
+    const VKMMathPoint point = motion * place;
+    VKMMathPoint foot;
+    if (!projector.Run(point) ||
+        projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) ==
+            VKMCldProjectionOper::kNoProjection ||
+        point.DistanceTo(foot) > kFarOff) {
+      ++far;
+    }
+  }
+  return 100.0 * far / static_cast<double>(places.size());
+}
+
+/// Answers the scan registered on the nominal, or null when no pose comes to rest, or when the pose
+/// kept leaves too many points far off the nominal.
 VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
-  const std::optional<Registration> registration = RegisterOnNominal(scan, nominal);
+  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  const std::optional<Registration> registration = RegisterOnNominal(places, nominal);
   if (!registration) {
-    std::cerr << "inspect_scan: the scan could not be registered on its nominal\n";
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: no pose came to "
+                 "rest\n";
     return nullptr;
   }
   const VKMMathTransformation& motion = registration->motion;
+  const double farShare = FarShare(places, motion, nominal);
+  if (farShare > kFarShare) {
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: the best pose "
+                 "leaves "
+              << std::fixed << std::setprecision(1) << farShare << " % of its points farther than "
+              << kFarOff << " from it, so the scan may not be of this part\n";
+    return nullptr;
+  }
   // The angle of a rotation matrix follows from its trace.
   const VKMMath3x3Matrix& turn = motion.GetMatrix();
   const double trace = turn.GetCoef(1, 1) + turn.GetCoef(2, 2) + turn.GetCoef(3, 3);
@@ -400,8 +437,9 @@ VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* n
         std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) / VKMDegreeToRadian);
   Print("registration shift", motion.GetVector().Norm());
   Print("registration mean distance", registration->statistics.mean);
-  std::cout << "registered points within " << kDeviationTolerance << ": "
-            << registration->statistics.percentage << " %\n";
+  Print("registration tolerance", kDeviationTolerance);
+  Print("registered points within the tolerance (per cent)", registration->statistics.percentage);
+  Print("registered points farther than ten tolerances (per cent)", farShare);
   return MovedCopy(scan, motion);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/math/VKMMathLine.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/MeshShapes.h"
@@ -78,6 +79,51 @@ TEST(Examples, InspectAFileOrRefuseItWithTheReasonAlone) {
             "inspect_scan: cannot read 'cut.obj' as an OBJ mesh\n"
             "OBJ file 'cut.obj' refused, line 5: the last line has no line end, so the file may "
             "be cut short\n");
+}
+
+/// The figure of the line that starts with `name` and a colon, or -1 without one.
+double Figure(const std::string& text, const std::string& name) {
+  for (const std::string& line : Lines(text)) {
+    if (line.starts_with(name + ": ")) return std::stod(line.substr(name.size() + 2));
+  }
+  return -1;
+}
+
+// A tilted part, and a scan of it that lacks one end, turned far and moved far: the scan registers
+// and lies on the part. The scan against a sphere of the part's size is refused, not measured.
+TEST(Examples, RegisterAScanOnItsNominalOrRefuseANominalOfAnotherPart) {
+  const TemporaryDirectory directory;
+  const IndexedMesh part = BoxMesh({0, 0, 0}, {30, 20, 10}, 8);
+  const VKMMathTransformation scanner =
+      VKMMathTransformation(VKMMathVector(400, -250, 120)) *
+      VKMMathTransformation(110 * VKMDegreeToRadian,
+                            VKMMathLine(VKMMathPoint(), VKMMathVector(1, -2, 3)));
+  const IndexedMesh scan = Moved(
+      Moved(Without(part, [](const VKMMathPoint& p) { return p.x > 24 && p.y > 12; }), kSkewMotion),
+      scanner);
+  const auto write = [&](const char* name, const IndexedMesh& mesh) {
+    ASSERT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path(name)), *MakePolyMesh(mesh)),
+              S_OK);
+  };
+  write("scan.obj", scan);
+  write("part.obj", Moved(part, kSkewMotion));
+  write("sphere.obj", Moved(SphereMesh(15), kSkewMotion));
+  const std::string program = std::string("'") + INSPECT_SCAN_PROGRAM + "'";
+
+  const ProgramRun registered = RunInDirectory(directory, program + " scan.obj part.obj");
+  EXPECT_EQ(registered.status, 0);
+  EXPECT_EQ(registered.err, "");
+  ExpectOnlyTheExamplesLines(registered.out);
+  EXPECT_NEAR(Figure(registered.out, "registration turn (degrees)"), 110, 0.01);
+  EXPECT_EQ(Figure(registered.out, "registered points farther than ten tolerances (per cent)"), 0);
+  EXPECT_LT(Figure(registered.out, "largest deviation"), 0.005);
+
+  const ProgramRun refused = RunInDirectory(directory, program + " scan.obj sphere.obj");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(
+      refused.err.starts_with("inspect_scan: the scan could not be registered on its nominal: "))
+      << refused.err;
+  EXPECT_EQ(refused.out.find("deviation"), std::string::npos);
 }
 
 }  // namespace
