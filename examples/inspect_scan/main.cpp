@@ -355,60 +355,78 @@ std::vector<VKMMathTransformation> RoughPoses(const std::vector<VKMMathPoint>& p
   return poses;
 }
 
+/// How a pose lays all the points of a sample on the nominal. The registration's own statistics
+/// leave out the points that it takes for outliers, up to half of them; these count every point.
+struct Fit {
+  double meanDistance = 0.0;  // with a distance beyond `kFarOff` counted as `kFarOff`
+  double withinShare = 0.0;   // per cent within `kDeviationTolerance`
+  double farShare = 0.0;      // per cent farther than `kFarOff`, or with no projection
+};
+
+class NominalDistance {
+public:
+  explicit NominalDistance(VKMCldPolygon* nominal) { _projector.LoadTargets({nominal}, false); }
+
+  Fit Of(const std::vector<VKMMathPoint>& places, const VKMMathTransformation& motion) {
+    int within = 0, far = 0;
+    double sum = 0.0;
+    for (const VKMMathPoint& place : places) {
+      const VKMMathPoint point = motion * place;
+      VKMMathPoint foot;
+      const bool projects =
+          _projector.Run(point) && _projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
+                                       VKMCldProjectionOper::kNoProjection;
+      const double distance = projects ? std::min(point.DistanceTo(foot), kFarOff) : kFarOff;
+      sum += distance;
+      within += distance < kDeviationTolerance ? 1 : 0;
+      far += distance >= kFarOff ? 1 : 0;
+    }
+    const auto share = [&](int count) {
+      return 100.0 * count / static_cast<double>(places.size());
+    };
+    return {sum / static_cast<double>(places.size()), share(within), share(far)};
+  }
+
+private:
+  VKMCldProjectionOper _projector;
+};
+
 struct Registration {
   VKMMathTransformation motion;  // from the scan's frame to the nominal's
-  VKMCldBestFitRegistration::Statistics statistics;
+  Fit fit;
 };
 
 /// Registers a sample of the scan on the nominal from each rough pose, and keeps the pose that
-/// comes to rest nearest the nominal. A scan that lacks some of the part still registers: the fit
-/// only asks each of its points for the nearest point of the nominal. A part with a symmetry rests
-/// as well in several poses; its deviations are those of any of them, and the turn is one of them.
+/// comes to rest with its points nearest the nominal. A scan that lacks some of the part still
+/// registers: the fit only asks each of its points for the nearest point of the nominal. A part
+/// with a symmetry rests as well in several poses; its deviations are those of any of them, and
+/// the turn is one of them.
 std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& places,
                                               VKMCldPolygon* nominal) {
   const LocalFrame frame(nominal);
   const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
+  NominalDistance distance(nominal);
   std::optional<Registration> best;
   std::vector<float> xyz(3 * places.size());
   for (const VKMMathTransformation& worldPose : RoughPoses(places, reference)) {
     const VKMMathTransformation rough = frame.toLocal * worldPose;
     for (std::size_t i = 0; i < places.size(); ++i) (rough * places[i]).CopyTo(&xyz[3 * i]);
     VKMCldFastAlignment alignment;
-    alignment.SetTolerance(kDeviationTolerance);
     alignment.LoadTargets({frame.target});
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
-    Registration registration;
-    if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine) ||
-        !alignment.GetStatistics(registration.statistics)) {
+    if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine)) {
       continue;
     }
+    Registration registration;
     registration.motion = frame.toWorld * fine * rough;
-    if (!best || registration.statistics.mean < best->statistics.mean) best = registration;
-    // Nearly every point within the tolerance: no other pose can do much better.
-    if (best->statistics.percentage >= kSettledShare) break;
+    registration.fit = distance.Of(places, registration.motion);
+    if (!best || registration.fit.meanDistance < best->fit.meanDistance) best = registration;
+    // Nearly every point within the tolerance and none far off: no other pose can do much better.
+    // A pose that rests on a near symmetry leaves the points of what breaks it far off.
+    if (best->fit.withinShare >= kSettledShare && best->fit.farShare == 0) break;
   }
   return best;
-}
-
-/// The share, in per cent, of `places` that lie farther than `kFarOff` from the nominal once
-/// moved by `motion`. The registration leaves its outliers out of its statistics; this counts them.
-double FarShare(const std::vector<VKMMathPoint>& places, const VKMMathTransformation& motion,
-                VKMCldPolygon* nominal) {
-  VKMCldProjectionOper projector;
-  projector.LoadTargets({nominal}, false);
-  int far = 0;
-  for (const VKMMathPoint& place : places) {
-    const VKMMathPoint point = motion * place;
-    VKMMathPoint foot;
-    if (!projector.Run(point) ||
-        projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) ==
-            VKMCldProjectionOper::kNoProjection ||
-        point.DistanceTo(foot) > kFarOff) {
-      ++far;
-    }
-  }
-  return 100.0 * far / static_cast<double>(places.size());
 }
 
 /// Answers the scan registered on the nominal, or null when no pose comes to rest, or when the pose
@@ -422,12 +440,13 @@ VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* n
     return nullptr;
   }
   const VKMMathTransformation& motion = registration->motion;
-  const double farShare = FarShare(places, motion, nominal);
-  if (farShare > kFarShare) {
+  const Fit& fit = registration->fit;
+  if (fit.farShare > kFarShare) {
     std::cerr << "inspect_scan: the scan could not be registered on its nominal: the best pose "
                  "leaves "
-              << std::fixed << std::setprecision(1) << farShare << " % of its points farther than "
-              << kFarOff << " from it, so the scan may not be of this part\n";
+              << std::fixed << std::setprecision(1) << fit.farShare
+              << " % of its points farther than " << kFarOff
+              << " from it, so the scan may not be of this part\n";
     return nullptr;
   }
   // The angle of a rotation matrix follows from its trace.
@@ -436,10 +455,9 @@ VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* n
   Print("registration turn (degrees)",
         std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) / VKMDegreeToRadian);
   Print("registration shift", motion.GetVector().Norm());
-  Print("registration mean distance", registration->statistics.mean);
   Print("registration tolerance", kDeviationTolerance);
-  Print("registered points within the tolerance (per cent)", registration->statistics.percentage);
-  Print("registered points farther than ten tolerances (per cent)", farShare);
+  Print("registered points within the tolerance (per cent)", fit.withinShare);
+  Print("registered points farther than ten tolerances (per cent)", fit.farShare);
   return MovedCopy(scan, motion);
 }
 

@@ -126,5 +126,31 @@ TEST(Examples, RegisterAScanOnItsNominalOrRefuseANominalOfAnotherPart) {
   EXPECT_EQ(refused.out.find("deviation"), std::string::npos);
 }
 
+// A block that a small boss at one corner alone tells from its turns: the scan of it, turned far,
+// registers with its boss on the nominal's, so that its deviations stay those of the noise-free
+// copy.
+TEST(Examples, RegisterAPartThatOnlyASmallFeatureTellsFromItsTurns) {
+  const TemporaryDirectory directory;
+  const IndexedMesh part =
+      Moved(Joined(BoxMesh({0, 0, 0}, {40, 20, 10}, 16), BoxMesh({34, 14, 10}, {38, 18, 12}, 1)),
+            kSkewMotion);
+  const VKMMathTransformation scanner =
+      VKMMathTransformation(VKMMathVector(-300, 80, 500)) *
+      VKMMathTransformation(150 * VKMDegreeToRadian,
+                            VKMMathLine(VKMMathPoint(), VKMMathVector(2, 1, -1)));
+  ASSERT_EQ(
+      VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path("part.obj")), *MakePolyMesh(part)),
+      S_OK);
+  ASSERT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path("scan.obj")),
+                                  *MakePolyMesh(Moved(part, scanner))),
+            S_OK);
+  const ProgramRun run =
+      RunInDirectory(directory, std::string("'") + INSPECT_SCAN_PROGRAM + "' scan.obj part.obj");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NEAR(Figure(run.out, "registration turn (degrees)"), 150, 0.01);
+  EXPECT_LT(Figure(run.out, "largest deviation"), 0.005);
+}
+
 }  // namespace
 }  // namespace vkm::test
