@@ -7,8 +7,9 @@
 // Without a file it inspects the made-up part of SamplePart.h, whose scan already sits on its
 // nominal. With a scan alone it reports the scan's size and defects, and brings a knocked copy of
 // its own points back onto it. With a nominal too, the scan is first registered on the nominal,
-// from any pose, and its deviations are measured there. Lengths are in the files' unit,
-// millimetres in the examples.
+// from any pose, and its deviations are measured there; a registration that leaves many points
+// far off the nominal is refused, never measured. Lengths are in the files' unit, millimetres in
+// the examples.
 
 #include <algorithm>
 #include <array>
