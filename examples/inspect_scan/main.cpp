@@ -236,9 +236,9 @@ bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   VKMCldDistAnalysisRes statistics;
   const vkm::ScopedGeometry vectors(scan->GetFactory(), analysis.GetResult(statistics));
   Print("points measured", statistics.NbMeasured);
-  Print("largest deviation", std::max(statistics.MaxDistance, -statistics.MinDistance));
+  Print("largest deviation", std::max(statistics.MaxDistance, std::abs(statistics.MinDistance)));
   Print("largest deviation outside", statistics.MaxDistance);
-  Print("largest deviation inside", -statistics.MinDistance);
+  Print("largest deviation inside", std::abs(statistics.MinDistance));
   Print("mean deviation", statistics.MeanDistance);
   Print("standard deviation", statistics.StdDeviation);
   return true;
