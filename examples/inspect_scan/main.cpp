@@ -52,10 +52,13 @@ constexpr int kStepsPerDot = 3;
 constexpr double kFullColour = 0.03;         // the deviation that is drawn in pure red or blue
 constexpr double kDeviationTolerance = 0.1;  // the share of points within this is reported
 // A registration is kept only when at most `kFarShare` per cent of the scan's sample lie farther
-// than `kFarOff` from the nominal: a scan of another part, or a pose that came to rest in the wrong
-// place, leaves many more. A part that strays that far is not measured by a best fit anyway.
+// than `kFarOff` from the nominal, and at least `kRegisteredShare` per cent within the tolerance: a
+// scan of another part, or a pose that came to rest in the wrong place, leaves many more off. A
+// part that strays that far over that much of it is not measured by a best fit anyway, and the
+// tolerance must be above the scanner's noise.
 constexpr double kFarOff = 10 * kDeviationTolerance;
 constexpr double kFarShare = 5.0;
+constexpr double kRegisteredShare = 90.0;
 constexpr double kSettledShare = 99.0;  // per cent within the tolerance ends the pose search
 
 template <class Value>
@@ -405,11 +408,9 @@ struct Registration {
 std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& places,
                                               VKMCldPolygon* nominal) {
   const LocalFrame frame(nominal);
-  const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
   NominalDistance distance(nominal);
-  std::optional<Registration> best;
   std::vector<float> xyz(3 * places.size());
-  for (const VKMMathTransformation& worldPose : RoughPoses(places, reference)) {
+  const auto settle = [&](const VKMMathTransformation& worldPose) -> std::optional<Registration> {
     const VKMMathTransformation rough = frame.toLocal * worldPose;
     for (std::size_t i = 0; i < places.size(); ++i) (rough * places[i]).CopyTo(&xyz[3 * i]);
     VKMCldFastAlignment alignment;
@@ -417,15 +418,22 @@ std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& p
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
     if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine)) {
-      continue;
+      return std::nullopt;
     }
-    Registration registration;
-    registration.motion = frame.toWorld * fine * rough;
-    registration.fit = distance.Of(places, registration.motion);
-    if (!best || registration.fit.meanDistance < best->fit.meanDistance) best = registration;
+    const VKMMathTransformation motion = frame.toWorld * fine * rough;
+    return Registration{motion, distance.Of(places, motion)};
+  };
+  const auto isSettled = [](const Fit& fit) {
+    return fit.withinShare >= kSettledShare && fit.farShare == 0;
+  };
+
+  std::optional<Registration> best;
+  for (const VKMMathTransformation& pose : RoughPoses(places, SampleOf(nominal)->GetPoints())) {
+    const std::optional<Registration> found = settle(pose);
+    if (found && (!best || found->fit.meanDistance < best->fit.meanDistance)) best = found;
     // Nearly every point within the tolerance and none far off: no other pose can do much better.
     // A pose that rests on a near symmetry leaves the points of what breaks it far off.
-    if (best->fit.withinShare >= kSettledShare && best->fit.farShare == 0) break;
+    if (best && isSettled(best->fit)) return best;
   }
   return best;
 }
@@ -448,6 +456,14 @@ VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* n
               << std::fixed << std::setprecision(1) << fit.farShare
               << " % of its points farther than " << kFarOff
               << " from it, so the scan may not be of this part\n";
+    return nullptr;
+  }
+  if (fit.withinShare < kRegisteredShare) {
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: the best pose "
+                 "leaves only "
+              << std::fixed << std::setprecision(1) << fit.withinShare << " % of its points within "
+              << kDeviationTolerance
+              << " of it; the part strays that far over much of it, or no pose lays it right\n";
     return nullptr;
   }
   // The angle of a rotation matrix follows from its trace.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -89,8 +90,9 @@ double Figure(const std::string& text, const std::string& name) {
   return -1;
 }
 
-// A tilted part, and a scan of it that lacks one end, turned far and moved far: the scan registers
-// and lies on the part. The scan against a sphere of the part's size is refused, not measured.
+// A tilted part, and scans of it that lack a corner or an end, turned far and moved far: the scan
+// registers and lies on the part, or is refused, and is never measured in a wrong pose. The scan
+// against a sphere of the part's size is refused, not measured.
 TEST(Examples, RegisterAScanOnItsNominalOrRefuseANominalOfAnotherPart) {
   const TemporaryDirectory directory;
   const IndexedMesh part = BoxMesh({0, 0, 0}, {30, 20, 10}, 8);
@@ -98,31 +100,39 @@ TEST(Examples, RegisterAScanOnItsNominalOrRefuseANominalOfAnotherPart) {
       VKMMathTransformation(VKMMathVector(400, -250, 120)) *
       VKMMathTransformation(110 * VKMDegreeToRadian,
                             VKMMathLine(VKMMathPoint(), VKMMathVector(1, -2, 3)));
-  const IndexedMesh scan = Moved(
-      Moved(Without(part, [](const VKMMathPoint& p) { return p.x > 24 && p.y > 12; }), kSkewMotion),
-      scanner);
+  const auto scanWithout = [&](const std::function<bool(const VKMMathPoint&)>& isCut) {
+    return Moved(Moved(Without(part, isCut), kSkewMotion), scanner);
+  };
   const auto write = [&](const char* name, const IndexedMesh& mesh) {
     ASSERT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path(name)), *MakePolyMesh(mesh)),
               S_OK);
   };
-  write("scan.obj", scan);
+  write("corner.obj", scanWithout([](const VKMMathPoint& p) { return p.x > 24 && p.y > 12; }));
+  write("end.obj", scanWithout([](const VKMMathPoint& p) { return p.x > 24; }));
   write("part.obj", Moved(part, kSkewMotion));
   write("sphere.obj", Moved(SphereMesh(15), kSkewMotion));
   const std::string program = std::string("'") + INSPECT_SCAN_PROGRAM + "'";
+  const std::string refusal = "inspect_scan: the scan could not be registered on its nominal: ";
 
-  const ProgramRun registered = RunInDirectory(directory, program + " scan.obj part.obj");
+  const ProgramRun registered = RunInDirectory(directory, program + " corner.obj part.obj");
   EXPECT_EQ(registered.status, 0);
   EXPECT_EQ(registered.err, "");
   ExpectOnlyTheExamplesLines(registered.out);
-  EXPECT_NEAR(Figure(registered.out, "registration turn (degrees)"), 110, 0.01);
+  // The block rests as well in its turns by a half turn, so only where the scan lies is known.
   EXPECT_EQ(Figure(registered.out, "registered points farther than ten tolerances (per cent)"), 0);
   EXPECT_LT(Figure(registered.out, "largest deviation"), 0.005);
 
-  const ProgramRun refused = RunInDirectory(directory, program + " scan.obj sphere.obj");
+  const ProgramRun end = RunInDirectory(directory, program + " end.obj part.obj");
+  if (end.status == 0) {
+    EXPECT_LT(Figure(end.out, "largest deviation"), 0.005) << end.out;
+  } else {
+    EXPECT_TRUE(end.err.starts_with(refusal)) << end.err;
+    EXPECT_EQ(end.out.find("deviation"), std::string::npos);
+  }
+
+  const ProgramRun refused = RunInDirectory(directory, program + " corner.obj sphere.obj");
   EXPECT_NE(refused.status, 0);
-  EXPECT_TRUE(
-      refused.err.starts_with("inspect_scan: the scan could not be registered on its nominal: "))
-      << refused.err;
+  EXPECT_TRUE(refused.err.starts_with(refusal)) << refused.err;
   EXPECT_EQ(refused.out.find("deviation"), std::string::npos);
 }
 
