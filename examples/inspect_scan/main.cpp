@@ -320,7 +320,8 @@ bool ReportRegistration(VKMCldPolygon* scan) {
 
   VKMMathTransformation back;
   if (!alignment.GetTransformation(back)) {
-    std::cerr << "inspect_scan: the sample could not be registered\n";
+    std::cerr << "inspect_scan: a knocked copy of the scan's sample did not come to rest when "
+                 "registered back on the scan\n";
     return false;
   }
   double poseError = 0.0;
