@@ -230,7 +230,8 @@ VKMCldCloud* SampleOf(const VKMCldPolygon* mesh) {
 /// Distances are signed: positive outside the nominal shape, negative inside it.
 bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   VKMCldTopDistAnalysisOper analysis;
-  analysis.SetListSources({BodyOf(SampleOf(scan))});
+  VKMCldCloud* sample = SampleOf(scan);
+  analysis.SetListSources({BodyOf(sample)});
   analysis.SetListTargets({BodyOf(nominal)});
   if (FAILED(analysis.Compute())) {
     std::cerr << "inspect_scan: no point of the sample could be measured\n";
@@ -238,6 +239,9 @@ bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   }
   VKMCldDistAnalysisRes statistics;
   const vkm::ScopedGeometry vectors(scan->GetFactory(), analysis.GetResult(statistics));
+  // A point is measured where it has an orthogonal projection on the nominal: one that overhangs a
+  // border of the nominal is not.
+  Print("points sampled", sample->GetPointCount());
   Print("points measured", statistics.NbMeasured);
   Print("largest deviation", std::max(statistics.MaxDistance, std::abs(statistics.MinDistance)));
   Print("largest deviation outside", statistics.MaxDistance);
