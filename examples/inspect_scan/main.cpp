@@ -444,7 +444,7 @@ std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& p
 }
 
 /// Answers the scan registered on the nominal, or null when no pose comes to rest, or when the pose
-/// kept leaves too many points far off the nominal.
+/// kept leaves too many points far off the nominal or too few within the tolerance.
 VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
   const std::optional<Registration> registration = RegisterOnNominal(places, nominal);
