@@ -333,6 +333,12 @@ bool ReportRegistration(VKMCldPolygon* scan) {
     poseError = std::max(poseError, place.DistanceTo(back * knock * place));
   }
   Print("pose error", poseError);
+  // The copy's true place is known: a pose at rest that misses it is a failed registration.
+  if (poseError > kDeviationTolerance) {
+    std::cerr << "inspect_scan: a knocked copy of the scan's sample came to rest up to "
+              << poseError << " from its place\n";
+    return false;
+  }
   return true;
 }
 
