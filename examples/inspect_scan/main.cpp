@@ -24,6 +24,7 @@
 
 #include "HoleRepair.h"
 #include "SamplePart.h"
+#include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldGTCServices.h"
 #include "VKMCldMeshCleanerOpr.h"
@@ -60,6 +61,7 @@ constexpr double kFarOff = 10 * kDeviationTolerance;
 constexpr double kFarShare = 5.0;
 constexpr double kRegisteredShare = 90.0;
 constexpr double kSettledShare = 99.0;  // per cent within the tolerance ends the pose search
+constexpr int kClosestPointRuns = 10;
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -428,11 +430,29 @@ std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& p
     alignment.LoadTargets({frame.target});
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
-    if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine)) {
-      return std::nullopt;
+    if (alignment.Run() == VKMCldFastAlignment::kDone && alignment.GetTransformation(fine)) {
+      const VKMMathTransformation motion = frame.toWorld * fine * rough;
+      return Registration{motion, distance.Of(places, motion)};
     }
-    const VKMMathTransformation motion = frame.toWorld * fine * rough;
-    return Registration{motion, distance.Of(places, motion)};
+    // The fast alignment gives up on a scan that slides slowly along its part, or whose points
+    // overhang the nominal's borders as it moves. Plain closest-point steps, which reject nothing,
+    // still close in: runs of them go on while they bring the points nearer. Whatever they reach
+    // is judged below by the same measure as every pose.
+    std::optional<Registration> closest;
+    VKMMathTransformation local = rough;
+    for (int run = 0; run < kClosestPointRuns; ++run) {
+      for (std::size_t i = 0; i < places.size(); ++i) (local * places[i]).CopyTo(&xyz[3 * i]);
+      VKMCldBestFitByICP steps;
+      steps.LoadTargets({frame.target});
+      steps.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
+      if (steps.Run() != VKMCldBestFitByICP::kDone || !steps.GetTransformation(fine)) break;
+      local = fine * local;
+      const VKMMathTransformation motion = frame.toWorld * local;
+      const Registration reached{motion, distance.Of(places, motion)};
+      if (closest && reached.fit.meanDistance >= closest->fit.meanDistance) break;
+      closest = reached;
+    }
+    return closest;
   };
   const auto isSettled = [](const Fit& fit) {
     return fit.withinShare >= kSettledShare && fit.farShare == 0;
