@@ -1,14 +1,21 @@
-# varnholt_default_on_packages(VARIABLE WHAT PACKAGE...): sets VARIABLE to ON when this is the top-level
-# project and every package is found, else to OFF, saying which packages are missing. Only the
-# first configuration of a build tree asks: the options then keep their value in the cache.
-function(varnholt_default_on_packages variable what)
+# varnholt_option_on_packages(OPTION DESCRIPTION WHAT PACKAGE...): declares the cache option OPTION,
+# ON by default when this is the top-level project and every package is found, else OFF, saying
+# which packages are missing. A package is looked for as the folder that needs it looks for it.
+# Only the first configuration of a build tree asks: the option then keeps its value in the cache,
+# and `-DOPTION=ON` asks for the part whatever was found.
+function(varnholt_option_on_packages option description what)
+  if(DEFINED CACHE{${option}})
+    return()
+  endif()
   set(default OFF)
   if(PROJECT_IS_TOP_LEVEL)
     set(default ON)
     set(missing)
     foreach(package IN LISTS ARGN)
       if(package STREQUAL "embree")
-        find_package(${package} 3 QUIET)
+        find_package(embree 3 QUIET)
+      elseif(package STREQUAL "GTest")
+        find_package(GTest CONFIG QUIET)
       else()
         find_package(${package} QUIET)
       endif()
@@ -22,5 +29,5 @@ function(varnholt_default_on_packages variable what)
       message(STATUS "The ${what} are left out, for want of ${missing}")
     endif()
   endif()
-  set(${variable} ${default} PARENT_SCOPE)
+  option(${option} "${description}" ${default})
 endfunction()

@@ -32,6 +32,29 @@ void Merge(VKMIPolyMesh& mesh, const VKMRawCollint& loop, const VKMIPolyMesh& pa
   }
 }
 
+/// Why the filler refused a loop, in the words of its header.
+const char* ReasonOf(int code) {
+  using Fill = VKMPolyMesh_FillHole;
+  switch (code) {
+    case Fill::kOuterBorder:
+      return "the loop is an outer border, or a pocket whose rim folds back over it";
+    case Fill::kFoldedCap:
+      return "every patch would fold too sharply";
+    case Fill::kReusesMesh:
+      return "the patch would make a non-manifold edge or a duplicated triangle";
+    case Fill::kNoFirstRing:
+      return "the loop names a vertex that the mesh does not have";
+    case Fill::kNoFlattening:
+      return "the loop could not be laid flat";
+    case Fill::kNoContourMesh:
+      return "the flattened loop could not be meshed";
+    case Fill::kNoLift:
+      return "the flat patch could not be lifted onto the surface";
+    default:
+      return "see the filler's header";
+  }
+}
+
 }  // namespace
 
 HoleRepairReport FillHoles(VKMIPolyMesh& mesh) {
@@ -46,7 +69,8 @@ HoleRepairReport FillHoles(VKMIPolyMesh& mesh) {
     const VKMRawCollint loop = finder.GetHole(hole);
     VKMPolyMesh_FillHole filler(&mesh);
     if (FAILED(filler.FillHole(loop))) {
-      std::cout << "hole " << hole << " not filled: code " << filler.GetError() << '\n';
+      std::cout << "hole " << hole << " not filled: code " << filler.GetError() << ", "
+                << ReasonOf(filler.GetError()) << '\n';
       ++report.refused[filler.GetError()];
       continue;
     }

@@ -7,8 +7,9 @@
 // Without a file it inspects the made-up part of SamplePart.h, whose scan already sits on its
 // nominal. With a scan alone it reports the scan's size and defects, and brings a knocked copy of
 // its own points back onto it. With a nominal too, the scan is first registered on the nominal,
-// from any pose, and its deviations are measured there. Lengths are in the files' unit,
-// millimetres in the examples.
+// from any pose, and its deviations are measured there; a registration that leaves many points
+// far off the nominal is refused, never measured. Lengths are in the files' unit, millimetres in
+// the examples.
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 
 #include "HoleRepair.h"
 #include "SamplePart.h"
+#include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
 #include "VKMCldGTCServices.h"
 #include "VKMCldMeshCleanerOpr.h"
@@ -50,7 +52,16 @@ constexpr int kBoreSections = 5;
 constexpr int kStepsPerDot = 3;
 constexpr double kFullColour = 0.03;         // the deviation that is drawn in pure red or blue
 constexpr double kDeviationTolerance = 0.1;  // the share of points within this is reported
-constexpr double kSettledShare = 99.0;       // per cent within the tolerance ends the pose search
+// A registration is kept only when at most `kFarShare` per cent of the scan's sample lie farther
+// than `kFarOff` from the nominal, and at least `kRegisteredShare` per cent within the tolerance: a
+// scan of another part, or a pose that came to rest in the wrong place, leaves many more off. A
+// part that strays that far over that much of it is not measured by a best fit anyway, and the
+// tolerance must be above the scanner's noise.
+constexpr double kFarOff = 10 * kDeviationTolerance;
+constexpr double kFarShare = 5.0;
+constexpr double kRegisteredShare = 90.0;
+constexpr double kSettledShare = 99.0;  // per cent within the tolerance ends the pose search
+constexpr int kClosestPointRuns = 10;
 
 template <class Value>
 void Print(const char* name, const Value& value) {
@@ -221,7 +232,8 @@ VKMCldCloud* SampleOf(const VKMCldPolygon* mesh) {
 /// Distances are signed: positive outside the nominal shape, negative inside it.
 bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   VKMCldTopDistAnalysisOper analysis;
-  analysis.SetListSources({BodyOf(SampleOf(scan))});
+  VKMCldCloud* sample = SampleOf(scan);
+  analysis.SetListSources({BodyOf(sample)});
   analysis.SetListTargets({BodyOf(nominal)});
   if (FAILED(analysis.Compute())) {
     std::cerr << "inspect_scan: no point of the sample could be measured\n";
@@ -229,10 +241,13 @@ bool ReportDeviation(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
   }
   VKMCldDistAnalysisRes statistics;
   const vkm::ScopedGeometry vectors(scan->GetFactory(), analysis.GetResult(statistics));
+  // A point is measured where it has an orthogonal projection on the nominal: one that overhangs a
+  // border of the nominal is not.
+  Print("points sampled", sample->GetPointCount());
   Print("points measured", statistics.NbMeasured);
-  Print("largest deviation", std::max(statistics.MaxDistance, -statistics.MinDistance));
+  Print("largest deviation", std::max(statistics.MaxDistance, std::abs(statistics.MinDistance)));
   Print("largest deviation outside", statistics.MaxDistance);
-  Print("largest deviation inside", -statistics.MinDistance);
+  Print("largest deviation inside", std::abs(statistics.MinDistance));
   Print("mean deviation", statistics.MeanDistance);
   Print("standard deviation", statistics.StdDeviation);
   return true;
@@ -311,7 +326,8 @@ bool ReportRegistration(VKMCldPolygon* scan) {
 
   VKMMathTransformation back;
   if (!alignment.GetTransformation(back)) {
-    std::cerr << "inspect_scan: the sample could not be registered\n";
+    std::cerr << "inspect_scan: a knocked copy of the scan's sample did not come to rest when "
+                 "registered back on the scan\n";
     return false;
   }
   double poseError = 0.0;
@@ -319,6 +335,12 @@ bool ReportRegistration(VKMCldPolygon* scan) {
     poseError = std::max(poseError, place.DistanceTo(back * knock * place));
   }
   Print("pose error", poseError);
+  // The copy's true place is known: a pose at rest that misses it is a failed registration.
+  if (poseError > kDeviationTolerance) {
+    std::cerr << "inspect_scan: a knocked copy of the scan's sample came to rest up to "
+              << poseError << " from its place\n";
+    return false;
+  }
   return true;
 }
 
@@ -350,58 +372,140 @@ std::vector<VKMMathTransformation> RoughPoses(const std::vector<VKMMathPoint>& p
   return poses;
 }
 
+/// How a pose lays all the points of a sample on the nominal. The registration's own statistics
+/// leave out the points that it takes for outliers, up to half of them; these count every point.
+struct Fit {
+  double meanDistance = 0.0;  // with a distance beyond `kFarOff` counted as `kFarOff`
+  double withinShare = 0.0;   // per cent within `kDeviationTolerance`
+  double farShare = 0.0;      // per cent farther than `kFarOff`, or with no projection
+};
+
+class NominalDistance {
+public:
+  explicit NominalDistance(VKMCldPolygon* nominal) { _projector.LoadTargets({nominal}, false); }
+
+  Fit Of(const std::vector<VKMMathPoint>& places, const VKMMathTransformation& motion) {
+    int within = 0, far = 0;
+    double sum = 0.0;
+    for (const VKMMathPoint& place : places) {
+      const VKMMathPoint point = motion * place;
+      VKMMathPoint foot;
+      const bool projects =
+          _projector.Run(point) && _projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
+                                       VKMCldProjectionOper::kNoProjection;
+      const double distance = projects ? std::min(point.DistanceTo(foot), kFarOff) : kFarOff;
+      sum += distance;
+      within += distance < kDeviationTolerance ? 1 : 0;
+      far += distance >= kFarOff ? 1 : 0;
+    }
+    const auto share = [&](int count) {
+      return 100.0 * count / static_cast<double>(places.size());
+    };
+    return {sum / static_cast<double>(places.size()), share(within), share(far)};
+  }
+
+private:
+  VKMCldProjectionOper _projector;
+};
+
 struct Registration {
   VKMMathTransformation motion;  // from the scan's frame to the nominal's
-  VKMCldBestFitRegistration::Statistics statistics;
+  Fit fit;
 };
 
 /// Registers a sample of the scan on the nominal from each rough pose, and keeps the pose that
-/// comes to rest nearest the nominal. A scan that lacks some of the part, or has more of it, still
-/// registers: the fit only asks each of its points for the nearest point of the nominal.
-std::optional<Registration> RegisterOnNominal(const VKMCldPolygon* scan, VKMCldPolygon* nominal) {
+/// comes to rest with its points nearest the nominal. A scan that lacks some of the part still
+/// registers: the fit only asks each of its points for the nearest point of the nominal. A part
+/// with a symmetry rests as well in several poses; its deviations are those of any of them, and
+/// the turn is one of them.
+std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& places,
+                                              VKMCldPolygon* nominal) {
   const LocalFrame frame(nominal);
-  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
-  const std::vector<VKMMathPoint> reference = SampleOf(nominal)->GetPoints();
-  std::optional<Registration> best;
+  NominalDistance distance(nominal);
   std::vector<float> xyz(3 * places.size());
-  for (const VKMMathTransformation& worldPose : RoughPoses(places, reference)) {
+  const auto settle = [&](const VKMMathTransformation& worldPose) -> std::optional<Registration> {
     const VKMMathTransformation rough = frame.toLocal * worldPose;
     for (std::size_t i = 0; i < places.size(); ++i) (rough * places[i]).CopyTo(&xyz[3 * i]);
     VKMCldFastAlignment alignment;
-    alignment.SetTolerance(kDeviationTolerance);
     alignment.LoadTargets({frame.target});
     alignment.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
     VKMMathTransformation fine;
-    Registration found;
-    if (alignment.Run() != VKMCldFastAlignment::kDone || !alignment.GetTransformation(fine) ||
-        !alignment.GetStatistics(found.statistics)) {
-      continue;
+    if (alignment.Run() == VKMCldFastAlignment::kDone && alignment.GetTransformation(fine)) {
+      const VKMMathTransformation motion = frame.toWorld * fine * rough;
+      return Registration{motion, distance.Of(places, motion)};
     }
-    found.motion = frame.toWorld * fine * rough;
-    if (!best || found.statistics.mean < best->statistics.mean) best = found;
-    // Nearly every point within the tolerance: no other pose can do much better.
-    if (best->statistics.percentage >= kSettledShare) break;
+    // The fast alignment gives up on a scan that slides slowly along its part, or whose points
+    // overhang the nominal's borders as it moves. Plain closest-point steps, which reject nothing,
+    // still close in: runs of them go on while they bring the points nearer. Whatever they reach
+    // is judged below by the same measure as every pose.
+    std::optional<Registration> closest;
+    VKMMathTransformation local = rough;
+    for (int run = 0; run < kClosestPointRuns; ++run) {
+      for (std::size_t i = 0; i < places.size(); ++i) (local * places[i]).CopyTo(&xyz[3 * i]);
+      VKMCldBestFitByICP steps;
+      steps.LoadTargets({frame.target});
+      steps.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
+      if (steps.Run() != VKMCldBestFitByICP::kDone || !steps.GetTransformation(fine)) break;
+      local = fine * local;
+      const VKMMathTransformation motion = frame.toWorld * local;
+      const Registration reached{motion, distance.Of(places, motion)};
+      if (closest && reached.fit.meanDistance >= closest->fit.meanDistance) break;
+      closest = reached;
+    }
+    return closest;
+  };
+  const auto isSettled = [](const Fit& fit) {
+    return fit.withinShare >= kSettledShare && fit.farShare == 0;
+  };
+
+  std::optional<Registration> best;
+  for (const VKMMathTransformation& pose : RoughPoses(places, SampleOf(nominal)->GetPoints())) {
+    const std::optional<Registration> found = settle(pose);
+    if (found && (!best || found->fit.meanDistance < best->fit.meanDistance)) best = found;
+    // Nearly every point within the tolerance and none far off: no other pose can do much better.
+    // A pose that rests on a near symmetry leaves the points of what breaks it far off.
+    if (best && isSettled(best->fit)) return best;
   }
   return best;
 }
 
-/// Answers the scan registered on the nominal, or null when no pose comes to rest.
+/// Answers the scan registered on the nominal, or null when no pose comes to rest, or when the pose
+/// kept leaves too many points far off the nominal or too few within the tolerance.
 VKMCldPolygon* ReportRegistrationOnNominal(VKMCldPolygon* scan, VKMCldPolygon* nominal) {
-  const std::optional<Registration> registration = RegisterOnNominal(scan, nominal);
+  const std::vector<VKMMathPoint> places = SampleOf(scan)->GetPoints();
+  const std::optional<Registration> registration = RegisterOnNominal(places, nominal);
   if (!registration) {
-    std::cerr << "inspect_scan: the scan could not be registered on its nominal\n";
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: no pose came to "
+                 "rest\n";
     return nullptr;
   }
   const VKMMathTransformation& motion = registration->motion;
+  const Fit& fit = registration->fit;
+  if (fit.farShare > kFarShare) {
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: the best pose "
+                 "leaves "
+              << std::fixed << std::setprecision(1) << fit.farShare
+              << " % of its points farther than " << kFarOff
+              << " from it, so the scan may not be of this part\n";
+    return nullptr;
+  }
+  if (fit.withinShare < kRegisteredShare) {
+    std::cerr << "inspect_scan: the scan could not be registered on its nominal: the best pose "
+                 "leaves only "
+              << std::fixed << std::setprecision(1) << fit.withinShare << " % of its points within "
+              << kDeviationTolerance
+              << " of it; the part strays that far over much of it, or no pose lays it right\n";
+    return nullptr;
+  }
   // The angle of a rotation matrix follows from its trace.
   const VKMMath3x3Matrix& turn = motion.GetMatrix();
   const double trace = turn.GetCoef(1, 1) + turn.GetCoef(2, 2) + turn.GetCoef(3, 3);
   Print("registration turn (degrees)",
         std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) / VKMDegreeToRadian);
   Print("registration shift", motion.GetVector().Norm());
-  Print("registration mean distance", registration->statistics.mean);
-  std::cout << "registered points within " << kDeviationTolerance << ": "
-            << registration->statistics.percentage << " %\n";
+  Print("registration tolerance", kDeviationTolerance);
+  Print("registered points within the tolerance (per cent)", fit.withinShare);
+  Print("registered points farther than ten tolerances (per cent)", fit.farShare);
   return MovedCopy(scan, motion);
 }
 

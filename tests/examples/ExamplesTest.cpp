@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/math/VKMMathLine.h"
 #include "platform/poly/VKMPolyFileOBJ.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/MeshShapes.h"
@@ -168,6 +170,86 @@ TEST(Examples, ReconstructAScanAndFailWhenALoopGetsNoFace) {
   // The table lists the three faces made, and the faces are written.
   EXPECT_EQ(FaceTable(run.out).size(), 2u + 3u + 1u) << run.out;
   EXPECT_NE(directory.Read("reconstructed.obj"), "");
+}
+
+/// The figure of the line that starts with `name` and a colon, or -1 without one.
+double Figure(const std::string& text, const std::string& name) {
+  for (const std::string& line : Lines(text)) {
+    if (line.starts_with(name + ": ")) return std::stod(line.substr(name.size() + 2));
+  }
+  return -1;
+}
+
+// A tilted part, and scans of it that lack a corner or an end, turned far and moved far: the scan
+// registers and lies on the part, or is refused, and is never measured in a wrong pose. The scan
+// against a sphere of the part's size is refused, not measured.
+TEST(Examples, RegisterAScanOnItsNominalOrRefuseANominalOfAnotherPart) {
+  const TemporaryDirectory directory;
+  const IndexedMesh part = BoxMesh({0, 0, 0}, {30, 20, 10}, 8);
+  const VKMMathTransformation scanner =
+      VKMMathTransformation(VKMMathVector(400, -250, 120)) *
+      VKMMathTransformation(110 * VKMDegreeToRadian,
+                            VKMMathLine(VKMMathPoint(), VKMMathVector(1, -2, 3)));
+  const auto scanWithout = [&](const std::function<bool(const VKMMathPoint&)>& isCut) {
+    return Moved(Moved(Without(part, isCut), kSkewMotion), scanner);
+  };
+  const auto write = [&](const char* name, const IndexedMesh& mesh) {
+    ASSERT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path(name)), *MakePolyMesh(mesh)),
+              S_OK);
+  };
+  write("corner.obj", scanWithout([](const VKMMathPoint& p) { return p.x > 24 && p.y > 12; }));
+  write("end.obj", scanWithout([](const VKMMathPoint& p) { return p.x > 24; }));
+  write("part.obj", Moved(part, kSkewMotion));
+  write("sphere.obj", Moved(SphereMesh(15), kSkewMotion));
+  const std::string program = std::string("'") + INSPECT_SCAN_PROGRAM + "'";
+  const std::string refusal = "inspect_scan: the scan could not be registered on its nominal: ";
+
+  const ProgramRun registered = RunInDirectory(directory, program + " corner.obj part.obj");
+  EXPECT_EQ(registered.status, 0);
+  EXPECT_EQ(registered.err, "");
+  ExpectOnlyTheExamplesLines(registered.out, INSPECT_SCAN_SOURCES);
+  // The block rests as well in its turns by a half turn, so only where the scan lies is known.
+  EXPECT_EQ(Figure(registered.out, "registered points farther than ten tolerances (per cent)"), 0);
+  EXPECT_LT(Figure(registered.out, "largest deviation"), 0.005);
+
+  const ProgramRun end = RunInDirectory(directory, program + " end.obj part.obj");
+  if (end.status == 0) {
+    EXPECT_LT(Figure(end.out, "largest deviation"), 0.005) << end.out;
+  } else {
+    EXPECT_TRUE(end.err.starts_with(refusal)) << end.err;
+    EXPECT_EQ(end.out.find("deviation"), std::string::npos);
+  }
+
+  const ProgramRun refused = RunInDirectory(directory, program + " corner.obj sphere.obj");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(refused.err.starts_with(refusal)) << refused.err;
+  EXPECT_EQ(refused.out.find("deviation"), std::string::npos);
+}
+
+// A block that a small boss at one corner alone tells from its turns: the scan of it, turned far,
+// registers with its boss on the nominal's, so that its deviations stay those of the noise-free
+// copy.
+TEST(Examples, RegisterAPartThatOnlyASmallFeatureTellsFromItsTurns) {
+  const TemporaryDirectory directory;
+  const IndexedMesh part =
+      Moved(Joined(BoxMesh({0, 0, 0}, {40, 20, 10}, 16), BoxMesh({34, 14, 10}, {38, 18, 12}, 1)),
+            kSkewMotion);
+  const VKMMathTransformation scanner =
+      VKMMathTransformation(VKMMathVector(-300, 80, 500)) *
+      VKMMathTransformation(150 * VKMDegreeToRadian,
+                            VKMMathLine(VKMMathPoint(), VKMMathVector(2, 1, -1)));
+  ASSERT_EQ(
+      VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path("part.obj")), *MakePolyMesh(part)),
+      S_OK);
+  ASSERT_EQ(VKMPolyFileOBJ::Write(VKMUnicodeString(directory.Path("scan.obj")),
+                                  *MakePolyMesh(Moved(part, scanner))),
+            S_OK);
+  const ProgramRun run =
+      RunInDirectory(directory, std::string("'") + INSPECT_SCAN_PROGRAM + "' scan.obj part.obj");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NEAR(Figure(run.out, "registration turn (degrees)"), 150, 0.01);
+  EXPECT_LT(Figure(run.out, "largest deviation"), 0.005);
 }
 
 }  // namespace
