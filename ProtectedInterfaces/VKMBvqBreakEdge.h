@@ -35,9 +35,10 @@ public:
   /// a neighbour instead. At first every piece is kept.
   void SetFilterLength(double length);
 
-  /// The distance within which edges that cross at 5 degrees or more, or an end and an edge, are
-  /// taken to meet; edges that come near each other without crossing, such as a circle beside a
-  /// side, touch within a quarter of it. It is at least half the resolution, and unless set a
+  /// The distance within which edges meet, whether they cross or come near each other without
+  /// crossing, such as a circle beside a side, and within which an end meets an edge. Where an
+  /// edge stays that near another up to its end, as a stroke drawn again beside another does, only
+  /// that end meets it. It is at least half the resolution, and unless set a
   /// fortieth of the mean edge length. Cuts within a fifth of it along the edge count as one. The
   /// edges are followed as polylines within a twentieth of it (within 50 resolutions while it is
   /// unset), so an end meets an edge up to three of those beyond it, and a cut that close to an
@@ -47,7 +48,9 @@ public:
   /// Makes the run record what `GetAllIntersections` answers.
   void SetAllIntersections();
 
-  /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut.
+  /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut, and when the
+  /// pieces that end near a place where two edges meet lie farther apart than the tolerance, so
+  /// that they may not make one node there.
   int ComputeBreakEdge();
 
   /// **Appends** the pieces, edge by edge and along each curve; an edge without a cut stands for

@@ -28,6 +28,7 @@ struct CrossingSegment {
 struct CrossingRecord {
   std::array<CrossingSegment, 2> on;
   CurvePairFoot foot;
+  bool crosses = true;
 };
 
 /// Whether the boxes meet when each is enlarged by the tolerance.
@@ -91,15 +92,16 @@ bool CrossingFinder::Crossing(const SampledEdge& first, int onFirst, const Sampl
       distance, fraction, otherFraction);
 }
 
-std::optional<CurvePairFoot> CrossingFinder::SegmentsMeet(const SampledEdge& first, int onFirst,
-                                                          const SampledEdge& second,
-                                                          int onSecond) const {
+std::optional<CrossingFinder::Meeting> CrossingFinder::SegmentsMeet(const SampledEdge& first,
+                                                                    int onFirst,
+                                                                    const SampledEdge& second,
+                                                                    int onSecond) const {
   if (!BoxIntersection(first.SegmentBox(onFirst), second.SegmentBox(onSecond), PairTolerance())) {
     return std::nullopt;
   }
   const bool cross = Crossing(first, onFirst, second, onSecond);
   const CurvePairFoot foot = first.Piece(onFirst).To(second.Piece(onSecond));
-  if (foot.distance < (cross ? _toleranceG0 : _touchTolerance)) return foot;
+  if (foot.distance < (cross ? _toleranceG0 : _touchTolerance)) return Meeting{foot, cross};
   return std::nullopt;
 }
 
@@ -112,20 +114,28 @@ std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdg
   for (int s = 0; s < first.SegmentCount(); ++s) {
     if (!BoxIntersection(first.SegmentBox(s), second.Box(), PairTolerance())) continue;
     for (int t = 0; t < second.SegmentCount(); ++t) {
-      const auto foot = SegmentsMeet(first, s, second, t);
-      if (!foot) continue;
+      const auto meeting = SegmentsMeet(first, s, second, t);
+      if (!meeting) continue;
       records.push_back({{ExtremitiesInTolIntersect(first, s, second.Piece(t), _toleranceG0),
                           ExtremitiesInTolIntersect(second, t, first.Piece(s), _toleranceG0)},
-                         *foot});
+                         meeting->foot,
+                         meeting->crosses});
     }
   }
   RemoveDuplicates(records);
 
-  // Edges that touch along a stretch, as a circle does beside a line, come within the touch
-  // tolerance on several segments: a contact joined to a nearer one by a stretch of the first edge
-  // that stays within G0 of the second is that same contact.
+  // A touch is a place where the edges come together and part again on both sides. Where one of
+  // them stays near the other up to its end, it runs along it, as a stroke drawn again beside
+  // another does: that end meets the other edge, and the end test finds it. Edges that touch along
+  // a stretch, as a circle does beside a line, come within the touch tolerance on several
+  // segments: a contact joined to a nearer one by a stretch of the first edge that stays within G0
+  // of the second is that same contact.
   std::vector<CurvePairFoot> crossings;
   for (const CrossingRecord& record : records) {
+    if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
+                            RunsOnToAnEnd(second, record.on[1].segment, first))) {
+      continue;
+    }
     const bool isSameContact = std::ranges::any_of(crossings, [&](const CurvePairFoot& nearer) {
       return StaysNear(first, nearer.firstParameter, record.foot.firstParameter, second);
     });
@@ -149,9 +159,21 @@ bool CrossingFinder::StaysNear(const SampledEdge& edge, double from, double to,
   };
   if (staysNear(low, high)) return true;
   // Along a closed edge the stretch may run the other way round, over its ends.
-  const bool isClosed =
-      edge.Points().front().position.DistanceTo(edge.Points().back().position) <= _toleranceG0;
-  return isClosed && staysNear(high, limits.GetHigh()) && staysNear(limits.GetLow(), low);
+  return IsClosed(edge) && staysNear(high, limits.GetHigh()) && staysNear(limits.GetLow(), low);
+}
+
+bool CrossingFinder::RunsOnToAnEnd(const SampledEdge& edge, int segment,
+                                   const SampledEdge& other) const {
+  const std::vector<DiscretPoint>& points = edge.Points();
+  const auto isNear = [&](const DiscretPoint& point) {
+    return other.Whole().To(point.position).distance <= _toleranceG0;
+  };
+  const auto before = points.begin() + segment + 1;
+  if (!IsClosed(edge)) {
+    return std::all_of(points.begin(), before, isNear) || std::all_of(before, points.end(), isNear);
+  }
+  // A closed edge has no end: its start is a place like any other.
+  return std::ranges::all_of(points, isNear);
 }
 
 std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge) const {
@@ -161,7 +183,7 @@ std::vector<CurvePairFoot> CrossingFinder::SelfCrossings(const SampledEdge& edge
     along[i] = along[i - 1] + points[i - 1].position.DistanceTo(points[i].position);
   }
   const double total = along.back();
-  const bool isClosed = points.front().position.DistanceTo(points.back().position) <= _toleranceG0;
+  const bool isClosed = IsClosed(edge);
   const double leastGap = 2 * PairTolerance();
 
   std::vector<CrossingRecord> records;

@@ -56,8 +56,20 @@ private:
   /// closed, stays within the G0 tolerance of `other`.
   bool StaysNear(const SampledEdge& edge, double from, double to, const SampledEdge& other) const;
 
-  std::optional<CurvePairFoot> SegmentsMeet(const SampledEdge& first, int onFirst,
-                                            const SampledEdge& second, int onSecond) const;
+  bool IsClosed(const SampledEdge& edge) const {
+    return edge.Points().front().position.DistanceTo(edge.Points().back().position) <= _toleranceG0;
+  }
+
+  /// Whether the polyline of `edge`, from one of the points of a segment on to one of its ends,
+  /// stays within the G0 tolerance of `other`.
+  bool RunsOnToAnEnd(const SampledEdge& edge, int segment, const SampledEdge& other) const;
+
+  struct Meeting {
+    CurvePairFoot foot;
+    bool crosses;
+  };
+  std::optional<Meeting> SegmentsMeet(const SampledEdge& first, int onFirst,
+                                      const SampledEdge& second, int onSecond) const;
 
   const VKMCldEdgeFaceServices& _services;
   double _toleranceG0;

@@ -1,5 +1,7 @@
 #include "VKMBvqBreakEdge.h"
 
+#include <algorithm>
+
 #include "VKMCldEdgeFaceServices.h"
 #include "VKMCldTolerance.h"
 #include "network/breaking/CrossingFinder.h"
@@ -18,9 +20,9 @@ constexpr int kFailed = 1;
 constexpr double kToleranceInMeanLengths = 0.025;
 constexpr double kMergeInTolerances = 0.2;
 /// Strokes drawn on a scan that come within this share of the G0 tolerance touch there, whether or
-/// not they cross: hand-drawn strokes that were meant to meet miss each other by a little, and a
-/// stroke left apart from another that close would bound a loop that holds it without a node.
-constexpr double kTouchInTolerances = 0.25;
+/// not they cross: within G0 they cannot be told apart from touching, and a stroke left apart from
+/// another that close would bound a loop that holds it without a node.
+constexpr double kTouchInTolerances = 1.0;
 /// Without a G0 tolerance, the polylines follow the resolution: 0.05 at the usual 0.001.
 constexpr double kChordalErrorInResolutions = 50;
 
@@ -115,6 +117,7 @@ struct VKMBvqBreakEdge::State {
   void FindCuts(const CrossingFinder& finder, std::size_t first, std::size_t second);
   void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
   bool BuildResultingEdges();
+  bool EachContactMakesOneNode() const;
   bool BuildPieces(int number, VKMBody* body);
   int EdgeCount() const { return static_cast<int>(edges.size()); }
 
@@ -129,6 +132,7 @@ struct VKMBvqBreakEdge::State {
   std::vector<InputEdge> edges;
   std::vector<SampledEdge> samples;
   std::vector<Contact> contacts;
+  std::vector<VKMMathPoint> meetings;  ///< Midway between the nearest points where two edges meet.
   std::vector<VKMMathPoint> cutPoints;
   VKMRawCollint cutCounts;
   VKMListPtrVKMEdge pieces;
@@ -138,6 +142,7 @@ struct VKMBvqBreakEdge::State {
 bool VKMBvqBreakEdge::State::InitDataBase() {
   samples.clear();
   contacts.clear();
+  meetings.clear();
   cutPoints.clear();
   cutCounts.RemoveAll();
   pieces.RemoveAll();
@@ -165,12 +170,41 @@ void VKMBvqBreakEdge::State::PseudoInterEnCompte(std::size_t first, std::size_t 
                       samples[second].Curve().EvalPoint(foot.secondParameter), foot.distance});
 }
 
+/// The ends of the pieces that lie within G0 of a place where two edges meet are sure to be
+/// gathered into one node only when each lies within G0 of every other, as the cuts there do.
+/// Another end farther from them, such as the start of a closed stroke drawn just beside the
+/// contact, may leave the place as two nodes, and the loops about it would be built as if the
+/// strokes were apart.
+bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
+  std::vector<VKMMathPoint> ends;
+  for (const VKMEdge* piece : pieces) {
+    const VKMCrvLimits limits = piece->GetLimits();
+    ends.push_back(piece->EvalPoint(limits.GetLow()));
+    ends.push_back(piece->EvalPoint(limits.GetHigh()));
+  }
+  const double tolerance = *toleranceG0;
+  return std::ranges::all_of(meetings, [&](const VKMMathPoint& meeting) {
+    std::vector<VKMMathPoint> near;
+    for (const VKMMathPoint& end : ends) {
+      if (end.DistanceTo(meeting) <= tolerance) near.push_back(end);
+    }
+    for (std::size_t a = 0; a < near.size(); ++a) {
+      for (std::size_t b = a + 1; b < near.size(); ++b) {
+        if (near[a].DistanceTo(near[b]) > tolerance) return false;
+      }
+    }
+    return true;
+  });
+}
+
 void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
                                       std::size_t second) {
   const auto crossings = finder.IntersectionEdgeEdge(samples[first], samples[second]);
   for (const vkm::CurvePairFoot& crossing : crossings) {
     edges[first].cuts.push_back(crossing.firstParameter);
     edges[second].cuts.push_back(crossing.secondParameter);
+    meetings.push_back(Midpoint(samples[first].Curve().EvalPoint(crossing.firstParameter),
+                                samples[second].Curve().EvalPoint(crossing.secondParameter)));
     PseudoInterEnCompte(first, second, crossing);
   }
   if (!crossings.empty()) return;
@@ -285,7 +319,8 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
       state.cutPoints.push_back(state.samples[k].Curve().EvalPoint(cut));
     }
   }
-  return !hasRawCut || state.BuildResultingEdges() ? kDone : kFailed;
+  if (!hasRawCut) return kDone;
+  return state.BuildResultingEdges() && state.EachContactMakesOneNode() ? kDone : kFailed;
 } catch (const VKMError&) {
   return kFailed;
 }

@@ -70,6 +70,11 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
   const auto meridian = [&](double x, double y) {
     return MakeArcEdge(factory, VKMMathPlane(At(0, 0), Along(x, y), Along(0, 0, 1)), 100, 1, 2);
   };
+  // An arc above the bar whose lowest point is `gap` from it, at x = 50.
+  const auto beside = [&](double gap) {
+    return MakeArcEdge(factory, VKMMathPlane(At(50, 10 + gap), Along(1, 0), Along(0, 1)), 10,
+                       -VKMPI / 2 - 1, -VKMPI / 2 + 1);
+  };
   VKMEdge* deepU = tools.BuildEdge(
       factory, body,
       Nurbs(VKMKnotVector(2, false, 1, {0, 1}), {At(16.75, 30), At(32.25, -50), At(47.75, 30)}));
@@ -87,7 +92,12 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
       {"stem by the end", {bar, Line(At(99.5, 20), At(99.5, 0.2))}, 0.1, {0, 0}, {}},
       {"near skew", {bar, Line(At(30, -9, 0.05), At(30, 20, 0.05))}, 0.1, {1, 1}, {At(30, 0)}},
       {"far skew", {bar, Line(At(30, -9, 0.5), At(30, 20, 0.5))}, 0.1, {0, 0}, {}},
-      {"glancing skew", {bar, Line(At(10, -1, 0.05), At(70, 1, 0.05))}, 0.1, {0, 0}, {}},
+      // Within G0 strokes cannot be told apart from touching, whether or not they cross; a copy
+      // that runs along the bar up to its end meets it only there.
+      {"glancing skew", {bar, Line(At(10, -1, 0.05), At(70, 1, 0.05))}, 0.1, {1, 1}, {At(40, 0)}},
+      {"arc beside", {bar, beside(0.09)}, 0.1, {1, 1}, {At(50, 0)}},
+      {"arc beyond G0", {bar, beside(0.11)}, 0.1, {0, 0}, {}},
+      {"copy beside", {bar, Line(At(0, 0.09), At(60, 0.09))}, 0.1, {1, 0}, {At(60, 0)}},
       {"glancing", {bar, Line(At(10, -1), At(70, 1))}, 0.1, {1, 1}, {At(40, 0)}},
       {"corner", {bar, Line(At(100, 0), At(100, 20))}, 0.1, {0, 0}, {}},
       {"deep U", {bar, deepU}, 1, {2, 2}, {At(24.5, 0), At(40, 0)}},

@@ -508,8 +508,9 @@ TEST_F(DrawnStrokes, GiveTheSameNetworkAtEveryScale) {
 }
 
 TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
-  // Strokes drawn by hand miss each other by a little: up to 0.2 G0 here (G0 is 1), within the
-  // share of G0 at which strokes touch. The nodes then lie between them.
+  // Strokes drawn by hand miss each other by a little: up to 0.9 G0 here (G0 is 1), where they
+  // cannot be told apart from touching. The nodes then lie between them, or the network is refused
+  // where they cannot make one node; it never answers with loops built as if they were apart.
   const auto circle = [&](double x, double y, double radius, double start) {
     return MakeArcEdge(factory, SkewFrame({x, y, 0}), radius, start, start + VKM2PI);
   };
@@ -535,9 +536,10 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     std::multiset<int> loops;
     double stray = 0.05;  // of the wires from the strokes, beyond the gap
     double gap = 0;
+    bool mayBeRefused = false;
   };
   std::vector<Figure> figures;
-  for (const double gap : {0.0, 0.01, 0.1, 0.2}) {
+  for (const double gap : {0.0, 0.01, 0.1, 0.2, 0.3, 0.5, 0.9}) {
     for (int k = 0; k < 13; ++k) {
       // The circle inside the square, touching its top side from below.
       VKMListPtrVKMEdge strokes = Square();
@@ -551,18 +553,23 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     }
     for (const double degrees : {100.0, 110.0, 120.0}) {
       // A small circle that starts beside the contact, within G0 of the side: where its start
-      // lies within G0 of the contact they make one node, and the wires move within G0.
+      // lies within G0 of the contact they make one node, and the wires move within G0. A start
+      // farther from the side's point of contact than G0 may not join that node.
+      const double angle = degrees * VKMDegreeToRadian;
+      const VKMMathPoint start(50 + 4 * std::cos(angle), 96 - gap + 4 * std::sin(angle), 0);
       VKMListPtrVKMEdge strokes = Square();
-      strokes.Append(circle(50, 96 - gap, 4, degrees * VKMDegreeToRadian));
+      strokes.Append(circle(50, 96 - gap, 4, angle));
       figures.push_back({"small circle " + std::to_string(degrees) + " gap " + std::to_string(gap),
                          strokes,
                          6,
                          {2, 5, 7},
                          1,
-                         gap});
+                         gap,
+                         start.DistanceTo({50, 100, 0}) > 1});
     }
     VKMListPtrVKMEdge corners = square(0, 0, 40);
-    corners.Append(square(40 + gap, 40 + gap, 40));
+    const double shift = gap / std::sqrt(2.0);
+    corners.Append(square(40 + shift, 40 + shift, 40));
     VKMListPtrVKMEdge eight{circle(30, 50, 20, 0), circle(70 + gap, 50, 20, VKMPI)};
     for (int by = 0; by < 8; ++by) {
       // Two squares meeting at one corner, whose outside passes that corner twice.
@@ -586,6 +593,11 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     SCOPED_TRACE(figure.name);
     NetworkRun run(factory, figure.strokes, mesh, 1, 5);
     const HRESULT status = run.oper->Run();
+    if (figure.mayBeRefused && status != S_OK) {
+      EXPECT_EQ(run.oper->GetErrType(), 1);  // the breaking's
+      EXPECT_EQ(run.Build(), nullptr);
+      continue;
+    }
     EXPECT_EQ(status, S_OK) << run.oper->GetErrType();
     if (status != S_OK) continue;
     EXPECT_EQ(run.oper->GetNbNodes(), figure.nodes);
