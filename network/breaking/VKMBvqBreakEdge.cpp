@@ -207,10 +207,23 @@ void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
                                 samples[second].Curve().EvalPoint(crossing.secondParameter)));
     PseudoInterEnCompte(first, second, crossing);
   }
-  if (!crossings.empty()) return;
 
+  // The end of an open stroke that lands on the other edge away from where they cross meets it
+  // there too, as the end of a stroke that crosses another and then runs along it does; an end at
+  // a crossing is cut there already, and the seam of a closed stroke is no end.
+  const auto isAtACrossing = [&](const VKMMathPoint& end) {
+    return std::ranges::any_of(crossings, [&](const vkm::CurvePairFoot& crossing) {
+      return samples[first].Curve().EvalPoint(crossing.firstParameter).DistanceTo(end) <=
+             *toleranceG0;
+    });
+  };
   for (const auto& [stem, bar] : {std::pair(first, second), std::pair(second, first)}) {
+    const std::vector<DiscretPoint>& points = samples[stem].Points();
+    const bool isClosed =
+        points.front().position.DistanceTo(points.back().position) <= *toleranceG0;
+    if (!crossings.empty() && isClosed) continue;
     for (const vkm::CurvePairFoot& touch : finder.ExtremitiesTest(samples[stem], samples[bar])) {
+      if (isAtACrossing(samples[stem].Curve().EvalPoint(touch.firstParameter))) continue;
       edges[bar].cuts.push_back(touch.secondParameter);
       PseudoInterEnCompte(stem, bar, touch);
     }

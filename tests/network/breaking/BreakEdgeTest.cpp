@@ -75,6 +75,15 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     return MakeArcEdge(factory, VKMMathPlane(At(50, 10 + gap), Along(1, 0), Along(0, 1)), 10,
                        -VKMPI / 2 - 1, -VKMPI / 2 + 1);
   };
+  // Crosses the bar at x = 25, then comes back to run along it 0.02 above up to its end.
+  VKMEdge* hook = tools.BuildEdge(factory, body,
+                                  Nurbs(VKMKnotVector(1, false, 3, VKMCrvLimits(0, 3)),
+                                        {At(20, -10), At(30, 10), At(40, 0.02), At(70, 0.02)}));
+  // Comes within G0 of the bar from x = 30 to 70, nearest at x = 45, and leaves it again.
+  VKMEdge* alongside = tools.BuildEdge(
+      factory, body,
+      Nurbs(VKMKnotVector(1, false, 5, VKMCrvLimits(0, 5)),
+            {At(20, 10), At(30, 0.09), At(45, 0.03), At(70, 0.09), At(80, 10), At(90, 20)}));
   VKMEdge* deepU = tools.BuildEdge(
       factory, body,
       Nurbs(VKMKnotVector(2, false, 1, {0, 1}), {At(16.75, 30), At(32.25, -50), At(47.75, 30)}));
@@ -98,6 +107,8 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
       {"arc beside", {bar, beside(0.09)}, 0.1, {1, 1}, {At(50, 0)}},
       {"arc beyond G0", {bar, beside(0.11)}, 0.1, {0, 0}, {}},
       {"copy beside", {bar, Line(At(0, 0.09), At(60, 0.09))}, 0.1, {1, 0}, {At(60, 0)}},
+      {"along a stretch", {bar, alongside}, 0.1, {1, 1}, {At(45, 0)}},
+      {"copy beside after a crossing", {bar, hook}, 0.1, {2, 1}, {At(25, 0), At(70, 0)}},
       {"glancing", {bar, Line(At(10, -1), At(70, 1))}, 0.1, {1, 1}, {At(40, 0)}},
       {"corner", {bar, Line(At(100, 0), At(100, 20))}, 0.1, {0, 0}, {}},
       {"deep U", {bar, deepU}, 1, {2, 2}, {At(24.5, 0), At(40, 0)}},
