@@ -231,6 +231,14 @@ public:
       }
       if (!changed) break;
     }
+    // Splits come last: a mend for corners after them could undo what they mend.
+    for (int round = 0; round < kCleanupRounds; ++round) {
+      bool changed = false;
+      for (const Face face : FoldedAndTurned()) {
+        if (!_mesh.is_removed(face)) changed = Split(face) || changed;
+      }
+      if (!changed) break;
+    }
     _mesh.collect_garbage();
   }
 
@@ -370,6 +378,79 @@ private:
   bool TurnBack(Face face) {
     const Halfedge side = _mesh.halfedge(face);
     return ReplaceBest({side, _mesh.next(side), _mesh.prev(side)}, Goal::FaceInput);
+  }
+
+  /// The triangles that fold or face against the input, once each, in number order.
+  std::vector<Face> FoldedAndTurned() const {
+    std::vector<Face> faces;
+    for (const Mesh::Edge_index edge : _mesh.edges()) {
+      if (_mesh.is_border(edge)) continue;
+      const Halfedge side = _mesh.halfedge(edge);
+      const Halfedge other = _mesh.opposite(side);
+      if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, other))) continue;
+      faces.push_back(_mesh.face(side));
+      faces.push_back(_mesh.face(other));
+    }
+    for (const Face face : _mesh.faces()) {
+      if (!FacesInput(face)) faces.push_back(face);
+    }
+    std::ranges::sort(faces);
+    faces.erase(std::ranges::unique(faces).begin(), faces.end());
+    return faces;
+  }
+
+  /// Splits a free edge of a triangle that folds or faces against the input, where flips and
+  /// merges leave it so: the new point goes to the middle of the edge or to the input under it,
+  /// where the four triangles then make no fold, all face the input, and have no corner under the
+  /// least a mend leaves. Of the ways that do, the one whose smallest corner is largest is taken.
+  bool Split(Face face) {
+    struct Choice {
+      Halfedge side;
+      Point place;
+      double smallest = 0;
+    };
+    std::optional<Choice> best;
+    for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(face), _mesh)) {
+      const Halfedge other = _mesh.opposite(side);
+      if (IsFixed(_mesh.edge(side)) || _mesh.is_border(other)) continue;
+      const Vertex a = _mesh.source(side);
+      const Vertex b = _mesh.target(side);
+      const Vertex c = _mesh.target(_mesh.next(side));
+      const Vertex d = _mesh.target(_mesh.next(other));
+      const std::array replaced{_mesh.face(side), _mesh.face(other)};
+      const auto here = [&](Vertex vertex) { return _mesh.point(vertex); };
+      const int foldsBefore = Folds(replaced);
+      int turnedBefore = 0;
+      for (const Face old : replaced) turnedBefore += !FacesInput(old);
+      if (foldsBefore + turnedBefore == 0) continue;
+      // The new point has no vertex yet: the null vertex stands for it.
+      const Vertex middle = Mesh::null_vertex();
+      const std::array<Corners, 4> split{Corners{a, middle, c}, Corners{middle, b, c},
+                                         Corners{b, middle, d}, Corners{middle, a, d}};
+      const Point centre = CGAL::midpoint(here(a), here(b));
+      for (const Point& place :
+           {centre, _input.Nearest(centre, FanCross(_mesh, a) + FanCross(_mesh, b))}) {
+        const auto at = [&](Vertex vertex) { return vertex == middle ? place : here(vertex); };
+        const int folds = Folds(split, replaced, at);
+        int turned = 0;
+        double smallest = 180;
+        for (const Corners& triangle : split) {
+          const std::array<Corners, 1> one{triangle};
+          turned += !FacesInput(one, at);
+          smallest =
+              std::min(smallest, SmallestCorner(at(triangle[0]), at(triangle[1]), at(triangle[2])));
+        }
+        if (folds + turned > 0 || !(smallest > kLeastMendedDegrees)) continue;
+        if (!best || smallest > best->smallest) best = Choice{side, place, smallest};
+      }
+    }
+    if (!best) return false;
+    const Halfedge other = _mesh.opposite(best->side);
+    const Halfedge toMiddle = CGAL::Euler::split_edge(best->side, _mesh);
+    _mesh.point(_mesh.target(toMiddle)) = best->place;
+    CGAL::Euler::split_face(toMiddle, _mesh.next(best->side), _mesh);
+    CGAL::Euler::split_face(other, _mesh.next(_mesh.opposite(toMiddle)), _mesh);
+    return true;
   }
 
   /// Of the flips and merges of the edges that meet the goal, takes the one that leaves fewest

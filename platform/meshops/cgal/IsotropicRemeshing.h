@@ -32,8 +32,9 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
 /// under 5 degrees has an edge flipped, its shortest edge merged, or its apex snapped onto a border
 /// or feature edge under it, where that raises the smallest corner around and turns no triangle
 /// over; folds past 120 degrees and triangles facing against the surface are flipped or merged
-/// away where what replaces them faces the surface. Merged points go back onto the surface as it
-/// was given.
+/// away where what replaces them faces the surface; where neither can, a free edge of such a
+/// triangle is split at its middle or on the surface under it, if the four triangles then fold
+/// nowhere and face the surface. Merged points go back onto the surface as it was given.
 std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
                                            std::span<const std::array<int, 3>> triangles,
                                            const RemeshingFeatures& features);

@@ -220,6 +220,34 @@ TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
   }
 }
 
+// A coarse remeshing of a blade thinner than its edges leaves folds on the rim that no flip or
+// merge undoes: splitting an edge of each undoes them, and every triangle faces the blade.
+TEST(Remesher, AddsNoFoldOnACoarseThinBlade) {
+  IndexedMesh blade = SphereMesh(1, 64, 32);
+  for (VKMMathPoint& point : blade.points) {
+    point = {20 * point.x, 6 * point.y, 0.3 * point.z + point.y * point.y * point.x / 10};
+  }
+  blade = Moved(blade, kSkewMotion);
+  const auto input = MakePolyMesh(blade);
+  const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+  remesher->SetDensity(20);
+  remesher->SetAngle(20.0);
+  ASSERT_GE(remesher->Run(), 0);
+  const IndexedMesh result = ArraysOf(*remesher->GetResult());
+  EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
+
+  std::vector<VKMMathPoint> inputFolds = FoldMiddles(blade);
+  std::vector<BoxTree::Element> elements;
+  for (int fold = 0; fold < std::ssize(inputFolds); ++fold) elements.push_back({fold, {fold}, 1});
+  const BoxTree folds(inputFolds, elements);
+  const double edge = VKMMathBox(blade.points).GetDiagonal().Norm() / 20;
+  EXPECT_EQ(std::ranges::count_if(
+                FoldMiddles(result),
+                [&](const VKMMathPoint& middle) { return !folds.Nearest(middle, edge); }),
+            0);
+  EXPECT_EQ(std::min(FacingAgainst(result, blade), FacingAgainst(TurnedOver(result), blade)), 0);
+}
+
 // Two holes of a flat sheet that touch at one point, as holes of a scan do: the sheet there is no
 // manifold, yet it is remeshed whole, with its pinch kept as one point.
 TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
