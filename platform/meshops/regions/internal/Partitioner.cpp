@@ -477,7 +477,7 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
     // one over its whole extent.
     form = FreshForm(mesh, region, points);
   }
-  if (!form.IsPlane()) return form;
+  if (!form.IsPlane()) return mesh.InWorld(form);
   VKMMathVector facing;
   for (const int triangle : region.patch.triangles) {
     facing += mesh.FacetOf(triangle).area * mesh.FacetOf(triangle).normal;
@@ -486,7 +486,7 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
   VKMMathVector normal;
   form.GetPlaneParameters(point, normal);
   if (Dot(normal, facing) < 0) form.SetPlane(point, -normal);
-  return form;
+  return mesh.InWorld(form);
 }
 
 }  // namespace vkm
