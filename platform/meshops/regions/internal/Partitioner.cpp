@@ -480,7 +480,8 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
   if (!form.IsPlane()) return mesh.InWorld(form);
   VKMMathVector facing;
   for (const int triangle : region.patch.triangles) {
-    facing += mesh.FacetOf(triangle).area * mesh.FacetOf(triangle).normal;
+    const double sense = mesh.FacesAsStored(triangle) ? 1 : -1;
+    facing += sense * mesh.FacetOf(triangle).area * mesh.FacetOf(triangle).normal;
   }
   VKMMathPoint point;
   VKMMathVector normal;

@@ -9,6 +9,7 @@
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
+#include "platform/poly/MeshElements.h"
 #include "platform/poly/TriangleStore.h"
 
 namespace vkm {
@@ -76,6 +77,47 @@ std::array<double, 3> PlaceKey(const VKMMathPoint& center, double grain) {
 
 }  // namespace
 
+/// A triangle with its corners in the order of their places, the least first.
+struct PlacedTriangle {
+  std::array<double, 3> key;
+  int number;
+  TriangleCorners corners;
+};
+
+/// Winds each connected piece like its first triangle, keeping every triangle's least corner
+/// first, so that the winding follows the order of places and not the store's. `neighbours[t][k]`
+/// lies across side k, from corner k to the next, and follows its triangle's turns.
+void OrientFromFirst(std::vector<PlacedTriangle>& triangles,
+                     std::vector<std::array<int, 3>>& neighbours) {
+  std::vector<bool> isDone(triangles.size());
+  std::vector<int> front;
+  const auto turn = [&](int triangle) {
+    std::swap(triangles[triangle].corners[1], triangles[triangle].corners[2]);
+    std::swap(neighbours[triangle][0], neighbours[triangle][2]);
+  };
+  for (size_t start = 0; start < triangles.size(); ++start) {
+    if (isDone[start]) continue;
+    isDone[start] = true;
+    front.assign(1, static_cast<int>(start));
+    for (size_t i = 0; i < front.size(); ++i) {
+      const int triangle = front[i];
+      for (int side = 0; side < 3; ++side) {
+        const int next = neighbours[triangle][side];
+        if (next == RegionMesh::kNone || isDone[next]) continue;
+        const TriangleCorners& corners = triangles[triangle].corners;
+        const TriangleCorners& other = triangles[next].corners;
+        const int from = corners[side];
+        const int to = corners[NextCorner(side)];
+        // Neighbours that agree run along their common side in opposite directions.
+        const int corner = CornerOf(other, from);
+        if (corner >= 0 && other[NextCorner(corner)] == to) turn(next);
+        isDone[next] = true;
+        front.push_back(next);
+      }
+    }
+  }
+}
+
 std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector<int> numbers) {
   std::erase_if(numbers, [&](int number) { return !store.IsValid(number); });
   std::ranges::sort(numbers);
@@ -112,11 +154,7 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
   // coincide, keep the order of their numbers.
   const double grain =
       kPlaceGrain * std::max(low.DistanceTo(high), std::numeric_limits<double>::min());
-  struct Entry {
-    std::array<double, 3> key;
-    int number;
-    TriangleCorners corners;
-  };
+  using Entry = PlacedTriangle;
   std::vector<Entry> entries;
   const auto lexicographic = [&](int a, int b) {
     const VKMMathPoint& p = positions[placeOf[a]];
@@ -124,9 +162,8 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     return PlaceKey(p, grain) < PlaceKey(q, grain);
   };
   for (const int number : numbers) {
-    TriangleCorners corners = store.OrientedCorners(number);
-    const auto first = std::ranges::min_element(corners, lexicographic);
-    std::rotate(corners.begin(), first, corners.end());
+    TriangleCorners corners = store.Corners(number);
+    std::ranges::sort(corners, lexicographic);
     const Facet facet(positions[placeOf[corners[0]]], positions[placeOf[corners[1]]],
                       positions[placeOf[corners[2]]]);
     entries.push_back({PlaceKey(facet.center, grain), number, corners});
@@ -138,6 +175,15 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     triangleIndices[entries[i].number] = static_cast<int>(i);
     mesh._numbers.push_back(entries[i].number);
   }
+  for (const Entry& entry : entries) {
+    std::array<int, 3>& next = mesh._neighbours.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      next[k] = triangleIndices[store.NeighbourAcross(entry.number, entry.corners[k],
+                                                      entry.corners[(k + 1) % 3])];
+    }
+  }
+  OrientFromFirst(entries, mesh._neighbours);
+
   std::vector<int> pointIndices(placeOf.size(), kNone);
   for (const Entry& entry : entries) {
     std::array<int, 3>& corners = mesh._corners.emplace_back();
@@ -152,11 +198,9 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     mesh._facets.emplace_back(mesh._points[corners[0]], mesh._points[corners[1]],
                               mesh._points[corners[2]]);
     if (!std::isfinite(mesh._facets.back().area)) return std::nullopt;
-    std::array<int, 3>& next = mesh._neighbours.emplace_back();
-    for (int k = 0; k < 3; ++k) {
-      next[k] = triangleIndices[store.NeighbourAcross(entry.number, entry.corners[k],
-                                                      entry.corners[(k + 1) % 3])];
-    }
+    const TriangleCorners stored = store.OrientedCorners(entry.number);
+    const int first = CornerOf(stored, entry.corners[0]);
+    mesh._facesAsStored.push_back(stored[NextCorner(first)] == entry.corners[1]);
   }
   for (size_t i = 0; i < entries.size(); ++i) mesh._indices.emplace_back(mesh._numbers[i], i);
   std::ranges::sort(mesh._indices);

@@ -41,6 +41,8 @@ public:
   VKMPolyGeometricForm InWorld(const VKMPolyGeometricForm& form) const;
 
   const Facet& FacetOf(int triangle) const { return _facets[triangle]; }
+  /// Whether the facet's normal is that of the store's oriented corners, or its opposite.
+  bool FacesAsStored(int triangle) const { return _facesAsStored[triangle]; }
   /// `kNone` across a border or a sharp edge.
   const std::array<int, 3>& Neighbours(int triangle) const { return _neighbours[triangle]; }
   /// `kNone` only across a border.
@@ -107,6 +109,7 @@ private:
   std::vector<std::array<int, 3>> _neighbours;
   std::vector<std::array<int, 3>> _uncut;
   std::vector<Facet> _facets;
+  std::vector<bool> _facesAsStored;
   double _noise = 0;
   double _tolerance = 0;
   std::vector<unsigned> _triangleMarks;
