@@ -75,8 +75,6 @@ std::array<double, 3> PlaceKey(const VKMMathPoint& center, double grain) {
   return {std::round(center.x / grain), std::round(center.y / grain), std::round(center.z / grain)};
 }
 
-}  // namespace
-
 /// A triangle with its corners in the order of their places, the least first.
 struct PlacedTriangle {
   std::array<double, 3> key;
@@ -117,6 +115,8 @@ void OrientFromFirst(std::vector<PlacedTriangle>& triangles,
     }
   }
 }
+
+}  // namespace
 
 std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector<int> numbers) {
   std::erase_if(numbers, [&](int number) { return !store.IsValid(number); });
