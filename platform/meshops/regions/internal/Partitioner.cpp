@@ -477,16 +477,17 @@ Form FinalForm(const RegionMesh& mesh, const Region& region) {
     // one over its whole extent.
     form = FreshForm(mesh, region, points);
   }
-  if (!form.IsPlane()) return form;
+  if (!form.IsPlane()) return mesh.InWorld(form);
   VKMMathVector facing;
   for (const int triangle : region.patch.triangles) {
-    facing += mesh.FacetOf(triangle).area * mesh.FacetOf(triangle).normal;
+    const double sense = mesh.FacesAsStored(triangle) ? 1 : -1;
+    facing += sense * mesh.FacetOf(triangle).area * mesh.FacetOf(triangle).normal;
   }
   VKMMathPoint point;
   VKMMathVector normal;
   form.GetPlaneParameters(point, normal);
   if (Dot(normal, facing) < 0) form.SetPlane(point, -normal);
-  return form;
+  return mesh.InWorld(form);
 }
 
 }  // namespace vkm

@@ -12,7 +12,8 @@ std::vector<Region> PartitionIntoRegions(RegionMesh& mesh);
 /// The numbers of a region's triangles in the store, in increasing order.
 std::vector<int> TriangleNumbers(const RegionMesh& mesh, const Region& region);
 
-/// The form fitted to all the region's vertices. A plane faces as the triangles do.
+/// The form fitted to all the region's vertices, in the store's coordinates. A plane faces as the
+/// triangles do.
 VKMPolyGeometricForm FinalForm(const RegionMesh& mesh, const Region& region);
 
 }  // namespace vkm

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
+#include "platform/poly/MeshElements.h"
 #include "platform/poly/TriangleStore.h"
 
 namespace vkm {
@@ -30,11 +33,87 @@ constexpr double kLeastNoiseInTolerance = 0.01;
 constexpr size_t kFlatPairQuantile = 5;
 constexpr double kNoiseByLift = 3;
 constexpr size_t kNormalSamples = 128;
+/// Of the diagonal: places closer than this sort as one.
+constexpr double kPlaceGrain = 1e-7;
 
 std::vector<int> EvenIndices(int count, size_t limit) {
   std::vector<int> all(count);
   std::iota(all.begin(), all.end(), 0);
   return EvenSubset(all, limit);
+}
+
+/// The mesh's own frame: its centroid and principal axes, the first two signed towards the side on
+/// which the vertices reach farther (the sign of their third moment), the third making the frame
+/// right-handed, so that facets face in it as they do in the world. Coordinates in it do not
+/// depend on where the mesh lies or how it is turned, and stay small far from the origin. The sums
+/// run over the vertices in lexicographic order, so that their numbering changes no bit.
+VKMMathTransformation OwnFrame(std::vector<VKMMathPoint> points) {
+  std::ranges::sort(points, [](const VKMMathPoint& a, const VKMMathPoint& b) {
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  });
+  const PrincipalAxes principal = FindPrincipalAxes(points);
+  std::array<VKMMathVector, 3> axes = principal.axes;
+  for (VKMMathVector& axis : std::span(axes).first(2)) {
+    double moment = 0;
+    double reach = 0;
+    for (const VKMMathPoint& point : points) {
+      const double coordinate = Dot(point - principal.center, axis);
+      moment += coordinate * coordinate * coordinate;
+      if (std::abs(coordinate) > std::abs(reach)) reach = coordinate;
+    }
+    // A symmetric mesh has no moment to go by, and is then the same either way up.
+    if (moment < 0 || (moment == 0 && reach < 0)) axis = -axis;
+  }
+  axes[2] = Cross(axes[0], axes[1]);
+  const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromRows(axes[0], axes[1], axes[2]);
+  return {toFrame, -(toFrame * principal.center.AsVector())};
+}
+
+/// A key of a triangle that follows its place in the mesh's frame, rounded to a grain far above
+/// that of the coordinates, so that a turned or moved copy sorts its triangles alike.
+std::array<double, 3> PlaceKey(const VKMMathPoint& center, double grain) {
+  return {std::round(center.x / grain), std::round(center.y / grain), std::round(center.z / grain)};
+}
+
+/// A triangle with its corners in the order of their places, the least first.
+struct PlacedTriangle {
+  std::array<double, 3> key;
+  int number;
+  TriangleCorners corners;
+};
+
+/// Winds each connected piece like its first triangle, keeping every triangle's least corner
+/// first, so that the winding follows the order of places and not the store's. `neighbours[t][k]`
+/// lies across side k, from corner k to the next, and follows its triangle's turns.
+void OrientFromFirst(std::vector<PlacedTriangle>& triangles,
+                     std::vector<std::array<int, 3>>& neighbours) {
+  std::vector<bool> isDone(triangles.size());
+  std::vector<int> front;
+  const auto turn = [&](int triangle) {
+    std::swap(triangles[triangle].corners[1], triangles[triangle].corners[2]);
+    std::swap(neighbours[triangle][0], neighbours[triangle][2]);
+  };
+  for (size_t start = 0; start < triangles.size(); ++start) {
+    if (isDone[start]) continue;
+    isDone[start] = true;
+    front.assign(1, static_cast<int>(start));
+    for (size_t i = 0; i < front.size(); ++i) {
+      const int triangle = front[i];
+      for (int side = 0; side < 3; ++side) {
+        const int next = neighbours[triangle][side];
+        if (next == RegionMesh::kNone || isDone[next]) continue;
+        const TriangleCorners& corners = triangles[triangle].corners;
+        const TriangleCorners& other = triangles[next].corners;
+        const int from = corners[side];
+        const int to = corners[NextCorner(side)];
+        // Neighbours that agree run along their common side in opposite directions.
+        const int corner = CornerOf(other, from);
+        if (corner >= 0 && other[NextCorner(corner)] == to) turn(next);
+        isDone[next] = true;
+        front.push_back(next);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -45,29 +124,86 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
   RegionMesh mesh;
-  mesh._numbers = std::move(numbers);
+  std::vector<int> vertices;
+  for (const int number : numbers) {
+    const TriangleCorners corners = store.Corners(number);
+    vertices.insert(vertices.end(), corners.begin(), corners.end());
+  }
+  std::ranges::sort(vertices);
+  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+  std::vector<VKMMathPoint> positions;
+  for (const int vertex : vertices) {
+    positions.push_back(store.Vertices().VertexPosition(vertex));
+    if (!positions.back().IsFinite()) return std::nullopt;
+  }
+  if (!numbers.empty()) {
+    mesh._fromWorld = OwnFrame(positions);
+    mesh._toWorld = *mesh._fromWorld.Inverse();
+  }
+  std::vector<int> placeOf(store.Vertices().MaxVertexNumber() + 1, kNone);
+  VKMMathPoint low, high;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    placeOf[vertices[i]] = static_cast<int>(i);
+    positions[i] = mesh._fromWorld * positions[i];
+    low = i == 0 ? positions[i] : ComponentMin(low, positions[i]);
+    high = i == 0 ? positions[i] : ComponentMax(high, positions[i]);
+  }
+
+  // Triangles, their corners and their vertices follow the geometry, not the numbers, the
+  // winding or the corner that is stored first. Only triangles that fall on one key, which
+  // coincide, keep the order of their numbers.
+  const double grain =
+      kPlaceGrain * std::max(low.DistanceTo(high), std::numeric_limits<double>::min());
+  using Entry = PlacedTriangle;
+  std::vector<Entry> entries;
+  const auto lexicographic = [&](int a, int b) {
+    const VKMMathPoint& p = positions[placeOf[a]];
+    const VKMMathPoint& q = positions[placeOf[b]];
+    return PlaceKey(p, grain) < PlaceKey(q, grain);
+  };
+  for (const int number : numbers) {
+    TriangleCorners corners = store.Corners(number);
+    std::ranges::sort(corners, lexicographic);
+    const Facet facet(positions[placeOf[corners[0]]], positions[placeOf[corners[1]]],
+                      positions[placeOf[corners[2]]]);
+    entries.push_back({PlaceKey(facet.center, grain), number, corners});
+  }
+  std::ranges::stable_sort(entries, {}, &Entry::key);
+
   std::vector<int> triangleIndices(store.MaxTriangleNumber() + 1, kNone);
-  for (int i = 0; i < mesh.Size(); ++i) triangleIndices[mesh._numbers[i]] = i;
-  std::vector<int> pointIndices(store.Vertices().MaxVertexNumber() + 1, kNone);
-  for (const int number : mesh._numbers) {
-    std::array<int, 3>& corners = mesh._corners.emplace_back(store.OrientedCorners(number));
-    for (int& corner : corners) {
-      int& index = pointIndices[corner];
+  for (size_t i = 0; i < entries.size(); ++i) {
+    triangleIndices[entries[i].number] = static_cast<int>(i);
+    mesh._numbers.push_back(entries[i].number);
+  }
+  for (const Entry& entry : entries) {
+    std::array<int, 3>& next = mesh._neighbours.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      next[k] = triangleIndices[store.NeighbourAcross(entry.number, entry.corners[k],
+                                                      entry.corners[(k + 1) % 3])];
+    }
+  }
+  OrientFromFirst(entries, mesh._neighbours);
+
+  std::vector<int> pointIndices(placeOf.size(), kNone);
+  for (const Entry& entry : entries) {
+    std::array<int, 3>& corners = mesh._corners.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      int& index = pointIndices[entry.corners[k]];
       if (index == kNone) {
         index = static_cast<int>(mesh._points.size());
-        if (!mesh._points.emplace_back(store.Vertices().VertexPosition(corner)).IsFinite()) {
-          return std::nullopt;
-        }
+        mesh._points.push_back(positions[placeOf[entry.corners[k]]]);
       }
-      corner = index;
+      corners[k] = index;
     }
     mesh._facets.emplace_back(mesh._points[corners[0]], mesh._points[corners[1]],
                               mesh._points[corners[2]]);
     if (!std::isfinite(mesh._facets.back().area)) return std::nullopt;
-    for (int& next : mesh._neighbours.emplace_back(store.Neighbours(number))) {
-      next = triangleIndices[next];
-    }
+    const TriangleCorners stored = store.OrientedCorners(entry.number);
+    const int first = CornerOf(stored, entry.corners[0]);
+    mesh._facesAsStored.push_back(stored[NextCorner(first)] == entry.corners[1]);
   }
+  for (size_t i = 0; i < entries.size(); ++i) mesh._indices.emplace_back(mesh._numbers[i], i);
+  std::ranges::sort(mesh._indices);
   mesh._triangleMarks.resize(mesh._numbers.size());
   mesh._pointMarks.resize(mesh._points.size());
   if (mesh.Size() > 0) mesh.EstimateTolerance();
@@ -138,9 +274,41 @@ void RegionMesh::CutSharpEdges(double slackTolerance) {
 double RegionMesh::Rounding() const { return kRoundingInTolerance * _tolerance; }
 
 int RegionMesh::IndexOf(int number) const {
-  const auto found = std::ranges::lower_bound(_numbers, number);
-  return found != _numbers.end() && *found == number ? static_cast<int>(found - _numbers.begin())
-                                                     : kNone;
+  const auto found = std::ranges::lower_bound(_indices, std::pair(number, 0));
+  return found != _indices.end() && found->first == number ? found->second : kNone;
+}
+
+VKMPolyGeometricForm RegionMesh::InWorld(const VKMPolyGeometricForm& form) const {
+  const VKMMathTransformation& motion = _toWorld;
+  VKMPolyGeometricForm moved;
+  VKMMathPoint point, second;
+  VKMMathVector axis;
+  double radius = 0, secondRadius = 0;
+  switch (form.GetType()) {
+    case VKMPolyGeometricForm::Plane:
+      form.GetPlaneParameters(point, axis);
+      moved.SetPlane(motion * point, motion * axis);
+      break;
+    case VKMPolyGeometricForm::Cylinder:
+      form.GetCylinderParameters(point, axis, radius);
+      moved.SetCylinder(motion * point, motion * axis, radius);
+      break;
+    case VKMPolyGeometricForm::Cone:
+      form.GetConeParameters(point, second, axis, radius, secondRadius);
+      moved.SetCone(motion * point, motion * second, motion * axis, radius, secondRadius);
+      break;
+    case VKMPolyGeometricForm::Sphere:
+      form.GetSphereParameters(point, radius);
+      moved.SetSphere(motion * point, radius);
+      break;
+    case VKMPolyGeometricForm::Torus:
+      form.GetTorusParameters(point, axis, radius, secondRadius);
+      moved.SetTorus(motion * point, motion * axis, radius, secondRadius);
+      break;
+    default:
+      moved = form;
+  }
+  return moved;
 }
 
 bool RegionMesh::IsSliver(int triangle) const {

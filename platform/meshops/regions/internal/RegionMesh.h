@@ -3,8 +3,10 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/math/VKMMathTransformation.h"
 #include "platform/meshops/recognition/internal/Facet.h"
 
 namespace vkm {
@@ -19,6 +21,11 @@ struct Patch {
 };
 
 /// Some triangles of a mesh, indexed from 0 and cut apart at their sharp edges, with their noise.
+///
+/// Points, facets and forms are in the mesh's own frame (its centroid and principal axes), and
+/// triangles, corners and vertices come in an order of their places in that frame: whatever the
+/// mesh's pose, numbering or winding, the same triangles get the same indices. `InWorld` gives a
+/// form back in the store's coordinates.
 class RegionMesh {
 public:
   static constexpr int kNone = -1;
@@ -27,11 +34,15 @@ public:
   static std::optional<RegionMesh> Of(const TriangleStore& store, std::vector<int> numbers);
 
   int Size() const { return static_cast<int>(_numbers.size()); }
-  /// The number in the store, which rises with the index, and back.
+  /// The number in the store, and back.
   int NumberOf(int triangle) const { return _numbers[triangle]; }
   int IndexOf(int number) const;
+  /// A form of this mesh's frame in the store's coordinates.
+  VKMPolyGeometricForm InWorld(const VKMPolyGeometricForm& form) const;
 
   const Facet& FacetOf(int triangle) const { return _facets[triangle]; }
+  /// Whether the facet's normal is that of the store's oriented corners, or its opposite.
+  bool FacesAsStored(int triangle) const { return _facesAsStored[triangle]; }
   /// `kNone` across a border or a sharp edge.
   const std::array<int, 3>& Neighbours(int triangle) const { return _neighbours[triangle]; }
   /// `kNone` only across a border.
@@ -90,11 +101,15 @@ private:
   void CutSharpEdges(double slackTolerance);
 
   std::vector<int> _numbers;
+  std::vector<std::pair<int, int>> _indices;  // number, index, by number
+  VKMMathTransformation _fromWorld;
+  VKMMathTransformation _toWorld;
   std::vector<VKMMathPoint> _points;
   std::vector<std::array<int, 3>> _corners;
   std::vector<std::array<int, 3>> _neighbours;
   std::vector<std::array<int, 3>> _uncut;
   std::vector<Facet> _facets;
+  std::vector<bool> _facesAsStored;
   double _noise = 0;
   double _tolerance = 0;
   std::vector<unsigned> _triangleMarks;

@@ -385,6 +385,59 @@ TEST(MeshPartition, StoresOnlyFormsThatHoldEveryVertexOfTheirSegment) {
   }
 }
 
+/// The segments of a mesh as sets of the original's triangle numbers, each with its kind, in order.
+std::vector<std::pair<std::vector<int>, int>> SegmentsOf(const MeshVariant& copy) {
+  std::vector<int> originalOf(copy.triangleOf.size());
+  for (size_t original = 0; original < copy.triangleOf.size(); ++original) {
+    originalOf[copy.triangleOf[original]] = static_cast<int>(original) + 1;
+  }
+  const auto mesh = MakePolyMesh(copy.mesh);
+  VKMPolyBuildPartitionOfMesh oper(mesh.Get());
+  EXPECT_EQ(oper.Run(), 0);
+  VKMPolyIntegerSetPartition* partition = nullptr;
+  VKMPolySegmentLayer* layer = nullptr;
+  oper.GetResult(partition, layer);
+  std::vector<std::pair<std::vector<int>, int>> segments;
+  if (!partition) return segments;
+  for (const std::vector<int>& subset : *partition) {
+    std::vector<int> triangles;
+    for (const int triangle : subset) triangles.push_back(originalOf[triangle - 1]);
+    std::ranges::sort(triangles);
+    segments.emplace_back(std::move(triangles), layer->GetForm(std::ssize(segments) + 1).GetType());
+  }
+  std::ranges::sort(segments);
+  return segments;
+}
+
+TEST(MeshPartition, GivesTheSameSegmentsInEveryCopyOfTheMesh) {
+  // A noisy scan of bumps and creases, and an exact part of round faces that meet at tangent
+  // joins: rounding, numbering and winding decide nothing.
+  const auto bumps = [](double x, double y) {
+    return 2 * std::abs(std::sin(x / 3)) * std::cos(y / 5) + 0.5 * std::abs(std::cos(y / 2));
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+  } shapes[] = {
+      {"noisy sheet", Noisy(HeightFieldMesh(70, 70, 40, 40, bumps), 0.5)},
+      {"bottle", Bottle(5)},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<MeshVariant> copies = InvarianceTable(Moved(shape.mesh, kSkewMotion));
+    MeshVariant far = copies.front();
+    far.name = "moved 1e6";
+    far.mesh = Moved(far.mesh, VKMMathVector(1e6, -1e6, 1e6));
+    copies.push_back(std::move(far));
+    const auto expected = SegmentsOf(copies.front());
+    EXPECT_GT(expected.size(), 3U);
+    for (const MeshVariant& copy : copies) {
+      SCOPED_TRACE(copy.name);
+      EXPECT_EQ(SegmentsOf(copy), expected);
+    }
+  }
+}
+
 TEST(MeshPartition, KeepsToTheSelectionAndRefusesBadMeshes) {
   const VKMRawCollint selection{2, 1, 1, 0, -3, 999};
   const Segmentation found = Partition(GridMesh(4, 4), &selection);
