@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "VKMZqCloudPolygonCutOper.h"
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/CloudShapes.h"
@@ -130,7 +133,13 @@ TEST(PlaneCutDeathTest, NeedsInitGetResultAfterEachRun) {
   cutter.Run(&plane);
   cutter.InitGetResult();
   cutter.Run(&plane);
-  EXPECT_DEATH(cutter.GetResult(count), "AssertionFailed:_FlagSegment != NULL");
+  // The assertion's line reaches standard error only through the message service.
+  EXPECT_DEATH(
+      {
+        VKMHWBOutput::Redirect(&std::cerr);
+        cutter.GetResult(count);
+      },
+      "AssertionFailed:_FlagSegment != NULL");
 }
 
 }  // namespace
