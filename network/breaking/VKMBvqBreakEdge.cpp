@@ -128,6 +128,7 @@ struct VKMBvqBreakEdge::State {
   std::optional<double> toleranceG0;
   double filterLength = -1;
   bool recordsContacts = false;
+  bool hasUnsureContact = false;  ///< Two strokes meet where one node and two are alike unsure.
 
   std::vector<InputEdge> edges;
   std::vector<SampledEdge> samples;
@@ -140,6 +141,7 @@ struct VKMBvqBreakEdge::State {
 };
 
 bool VKMBvqBreakEdge::State::InitDataBase() {
+  hasUnsureContact = false;
   samples.clear();
   contacts.clear();
   meetings.clear();
@@ -199,7 +201,12 @@ bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
 
 void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
                                       std::size_t second) {
-  const auto crossings = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  if (!found) {
+    hasUnsureContact = true;
+    return;
+  }
+  const std::vector<vkm::CurvePairFoot>& crossings = *found;
   for (const vkm::CurvePairFoot& crossing : crossings) {
     edges[first].cuts.push_back(crossing.firstParameter);
     edges[second].cuts.push_back(crossing.secondParameter);
@@ -321,6 +328,7 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
     }
   }
 
+  if (state.hasUnsureContact) return kFailed;
   bool hasRawCut = false;
   for (std::size_t k = 0; k < state.edges.size(); ++k) {
     std::vector<double>& cuts = state.edges[k].cuts;
