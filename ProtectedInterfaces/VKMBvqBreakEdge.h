@@ -50,7 +50,8 @@ public:
 
   /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut, and when the
   /// pieces that end near a place where two edges meet lie farther apart than the tolerance, so
-  /// that they may not make one node there.
+  /// that they may not make one node there, or when two edges come within the tolerance at two
+  /// places and part between them by less than twice it, so that one node and two are alike unsure.
   int ComputeBreakEdge();
 
   /// **Appends** the pieces, edge by edge and along each curve; an edge without a cut stands for

@@ -18,6 +18,10 @@ constexpr int kStretchSamples = 16;
 /// An end that falls within this share of an edge's parameters from its ends makes a node there.
 constexpr double kEndShare = 0.01;
 
+/// Two contacts of a pair whose edges part between them by less than this many G0 tolerances bound
+/// a sliver whose very existence hinges on where the drawing strays within the touch reach.
+constexpr double kSliverInTolerances = 2;
+
 /// The segment of one edge that takes part in a crossing, and whether its start and its end are
 /// near the other edge's piece too.
 struct CrossingSegment {
@@ -105,10 +109,12 @@ std::optional<CrossingFinder::Meeting> CrossingFinder::SegmentsMeet(const Sample
   return std::nullopt;
 }
 
-std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdge& first,
-                                                                const SampledEdge& second) const {
-  if (&first.Curve() == &second.Curve()) return {};
-  if (!BoxIntersection(first.Box(), second.Box(), _toleranceG0)) return {};
+std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
+    const SampledEdge& first, const SampledEdge& second) const {
+  if (&first.Curve() == &second.Curve()) return std::vector<CurvePairFoot>{};
+  if (!BoxIntersection(first.Box(), second.Box(), _toleranceG0)) {
+    return std::vector<CurvePairFoot>{};
+  }
 
   std::vector<CrossingRecord> records;
   for (int s = 0; s < first.SegmentCount(); ++s) {
@@ -129,27 +135,33 @@ std::vector<CurvePairFoot> CrossingFinder::IntersectionEdgeEdge(const SampledEdg
   // another does: that end meets the other edge, and the end test finds it. Edges that touch along
   // a stretch, as a circle does beside a line, come within the touch tolerance on several
   // segments: a contact joined to a nearer one by a stretch of the first edge that stays within G0
-  // of the second is that same contact.
+  // of the second is that same contact. Contacts whose edges part between them, but by less than
+  // twice that, can be told neither as one nor as two: the edges leave the touch reach and come
+  // back into it where the drawing strays, and each way gives other loops.
   std::vector<CurvePairFoot> crossings;
   for (const CrossingRecord& record : records) {
     if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
                             RunsOnToAnEnd(second, record.on[1].segment, first))) {
       continue;
     }
-    const bool isSameContact = std::ranges::any_of(crossings, [&](const CurvePairFoot& nearer) {
-      return StaysNear(first, nearer.firstParameter, record.foot.firstParameter, second);
-    });
-    if (!isSameContact) crossings.push_back(record.foot);
+    const auto isJoinedWithin = [&](double reach) {
+      return std::ranges::any_of(crossings, [&](const CurvePairFoot& nearer) {
+        return StaysNear(first, nearer.firstParameter, record.foot.firstParameter, second, reach);
+      });
+    };
+    if (isJoinedWithin(_toleranceG0)) continue;
+    if (isJoinedWithin(kSliverInTolerances * _toleranceG0)) return std::nullopt;
+    crossings.push_back(record.foot);
   }
   return crossings;
 }
 
 bool CrossingFinder::StaysNear(const SampledEdge& edge, double from, double to,
-                               const SampledEdge& other) const {
+                               const SampledEdge& other, double reach) const {
   const VKMCrvLimits limits = edge.Limits();
   const double low = std::min(from, to), high = std::max(from, to);
   const auto isNear = [&](double parameter) {
-    return other.Whole().To(edge.Curve().EvalPoint(parameter)).distance <= _toleranceG0;
+    return other.Whole().To(edge.Curve().EvalPoint(parameter)).distance <= reach;
   };
   const auto staysNear = [&](double start, double end) {
     for (int k = 0; k <= kStretchSamples; ++k) {

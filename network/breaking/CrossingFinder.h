@@ -31,9 +31,11 @@ public:
         _chordalError(chordalError) {}
 
   /// The nearest points at each crossing, nearest first. Edges on one curve have none. A crossing
-  /// at a point of both polylines may come twice.
-  std::vector<CurvePairFoot> IntersectionEdgeEdge(const SampledEdge& first,
-                                                  const SampledEdge& second) const;
+  /// at a point of both polylines may come twice. None when two contacts are joined by a stretch
+  /// of `first` that parts from `second` by more than G0 but less than twice G0: whether they make
+  /// one node or two, and so the loops between them, would hang on how the drawing strays.
+  std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
+                                                                 const SampledEdge& second) const;
 
   /// Where an edge crosses itself, within the G0 tolerance, nearest first: the lower parameter
   /// first. Only parts of the edge that lie farther apart along it than twice the pair tolerance
@@ -53,8 +55,9 @@ private:
                 int onSecond) const;
 
   /// Whether the piece of `edge` between two of its parameters, either way round when it is
-  /// closed, stays within the G0 tolerance of `other`.
-  bool StaysNear(const SampledEdge& edge, double from, double to, const SampledEdge& other) const;
+  /// closed, stays within `reach` of `other`.
+  bool StaysNear(const SampledEdge& edge, double from, double to, const SampledEdge& other,
+                 double reach) const;
 
   bool IsClosed(const SampledEdge& edge) const {
     return edge.Points().front().position.DistanceTo(edge.Points().back().position) <= _toleranceG0;

@@ -128,6 +128,7 @@ struct VKMBvqBreakEdge::State {
   std::optional<double> toleranceG0;
   double filterLength = -1;
   bool recordsContacts = false;
+  bool hasUnsureContact = false;  ///< Two strokes meet where one node and two are alike unsure.
 
   std::vector<InputEdge> edges;
   std::vector<SampledEdge> samples;
@@ -140,6 +141,7 @@ struct VKMBvqBreakEdge::State {
 };
 
 bool VKMBvqBreakEdge::State::InitDataBase() {
+  hasUnsureContact = false;
   samples.clear();
   contacts.clear();
   meetings.clear();
@@ -172,9 +174,11 @@ void VKMBvqBreakEdge::State::PseudoInterEnCompte(std::size_t first, std::size_t 
 
 /// The ends of the pieces that lie within G0 of a place where two edges meet are sure to be
 /// gathered into one node only when each lies within G0 of every other, as the cuts there do.
-/// Another end farther from them, such as the start of a closed stroke drawn just beside the
-/// contact, may leave the place as two nodes, and the loops about it would be built as if the
-/// strokes were apart.
+/// Nodes gather ends that lie within G0 of one already gathered, so the ends within G0 of those
+/// belong to the place as well: the start of a closed stroke drawn just beside the contact, or the
+/// end of a piece beyond a shorter one that is dropped. Where two of them lie farther apart than
+/// G0, the place may become two nodes, and the loops about it would be built as if the strokes
+/// were apart.
 bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
   std::vector<VKMMathPoint> ends;
   for (const VKMEdge* piece : pieces) {
@@ -184,13 +188,24 @@ bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
   }
   const double tolerance = *toleranceG0;
   return std::ranges::all_of(meetings, [&](const VKMMathPoint& meeting) {
-    std::vector<VKMMathPoint> near;
-    for (const VKMMathPoint& end : ends) {
-      if (end.DistanceTo(meeting) <= tolerance) near.push_back(end);
+    std::vector<bool> isGathered(ends.size(), false);
+    std::vector<std::size_t> gathered;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      if (ends[k].DistanceTo(meeting) <= tolerance) {
+        isGathered[k] = true;
+        gathered.push_back(k);
+      }
     }
-    for (std::size_t a = 0; a < near.size(); ++a) {
-      for (std::size_t b = a + 1; b < near.size(); ++b) {
-        if (near[a].DistanceTo(near[b]) > tolerance) return false;
+    for (std::size_t next = 0; next < gathered.size(); ++next) {
+      for (std::size_t k = 0; k < ends.size(); ++k) {
+        if (isGathered[k] || ends[k].DistanceTo(ends[gathered[next]]) > tolerance) continue;
+        isGathered[k] = true;
+        gathered.push_back(k);
+      }
+    }
+    for (std::size_t a = 0; a < gathered.size(); ++a) {
+      for (std::size_t b = a + 1; b < gathered.size(); ++b) {
+        if (ends[gathered[a]].DistanceTo(ends[gathered[b]]) > tolerance) return false;
       }
     }
     return true;
@@ -199,7 +214,12 @@ bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
 
 void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
                                       std::size_t second) {
-  const auto crossings = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  if (!found) {
+    hasUnsureContact = true;
+    return;
+  }
+  const std::vector<vkm::CurvePairFoot>& crossings = *found;
   for (const vkm::CurvePairFoot& crossing : crossings) {
     edges[first].cuts.push_back(crossing.firstParameter);
     edges[second].cuts.push_back(crossing.secondParameter);
@@ -321,6 +341,7 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
     }
   }
 
+  if (state.hasUnsureContact) return kFailed;
   bool hasRawCut = false;
   for (std::size_t k = 0; k < state.edges.size(); ++k) {
     std::vector<double>& cuts = state.edges[k].cuts;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -608,6 +609,64 @@ TEST_F(DrawnStrokes, JoinStrokesThatComeNearEachOtherInAnyOrder) {
     ASSERT_NE(run.Build(), nullptr);
     run.ExpectClosedWires(figure.nodes);
     EXPECT_LT(Stray(figure.strokes, run.wires), figure.stray + figure.gap);
+  }
+}
+
+TEST_F(DrawnStrokes, NeverJoinStrokesOnACurvedScanAsIfTheyWereApart) {
+  // A square with a circle inside touching its top side, drawn on a sphere of radius 150 through
+  // points laid on it along its radii. Where the circle wavers beside the side about the touch
+  // reach, the network gives the loops of one contact or refuses with the breaking's status; never
+  // other loops with success.
+  constexpr double kRadius = 150;
+  const IndexedMesh sphere = Moved(SphereMesh(kRadius, 160, 80), kSkewMotion);
+  VKMCldPolygon* scan = MakeMesh(factory, sphere);
+  const auto onSphere = [&](double x, double y) {
+    // The square's plane is tangent at its centre; points go along the radius onto the sphere.
+    const VKMMathVector planar(x - 50, y - 50, kRadius);
+    return kSkewMotion * VKMMathPoint(planar * (kRadius / planar.Norm()));
+  };
+  const auto stroke = [&](const std::function<VKMMathPoint2D(double)>& at, int count) {
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= count; ++k) {
+      const VKMMathPoint2D p = at(static_cast<double>(k) / count);
+      points.push_back(onSphere(p.x, p.y));
+    }
+    return MakeSplineEdge(factory, points);
+  };
+  const auto side = [&](double x0, double y0, double x1, double y1) {
+    return stroke([=](double t) { return VKMMathPoint2D(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t); },
+                  50);
+  };
+  const VKMListPtrVKMEdge square{side(0, 0, 100, 0), side(100, 0, 100, 100), side(100, 100, 0, 100),
+                                 side(0, 100, 0, 0)};
+  const struct {
+    const char* name;
+    double radius, top, start, waver;  // the circle's top lies at `top` below the side
+  } cases[] = {
+      // Comes within 0.2 G0, parts to about 1.4 G0 and comes back within G0 a little aside.
+      {"wavering beside the side", 20, 0.2, 0.4, 1.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMListPtrVKMEdge strokes = square;
+    const double centre = 100 - c.top - c.radius;
+    strokes.Append(stroke(
+        [&](double t) {
+          const double angle = c.start + VKM2PI * t;
+          // The waver pulls the circle away from the side left of its top and back again.
+          const double along = c.radius * std::cos(angle);
+          const double pull =
+              c.waver * std::exp(-std::pow(along + 2.2, 2)) * std::max(0.0, std::sin(angle));
+          return VKMMathPoint2D(50 + along, centre + (c.radius - pull) * std::sin(angle));
+        },
+        400));
+    NetworkRun run(factory, strokes, scan, 1, 5);
+    if (run.oper->Run() != S_OK) {
+      EXPECT_EQ(run.oper->GetErrType(), 1);
+      continue;
+    }
+    EXPECT_EQ(run.oper->GetNbNodes(), 6);
+    EXPECT_EQ(run.LoopSizes(), (std::multiset{2, 5, 7}));
   }
 }
 
