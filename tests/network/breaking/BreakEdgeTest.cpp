@@ -281,15 +281,26 @@ TEST_F(BreakEdge, RefusesWhereOneNodeAndTwoAreAlikeUnsure) {
     return polyline({At(10, 2), At(20, 0.05), At(35, 0.03), At(49.95, 0.05), At(50, height),
                      At(50.05, 0.05), At(65, 0.04), At(80, 0.05), At(90, 2)});
   };
+  // A circle above the bar, 0.09 from it at its lowest point, with its seam `seam` along it from
+  // there: the piece between, shorter than the filter length, is dropped, and the seam's ends lie
+  // within G0 of the circle's cut but 0.13 from the bar's.
+  const auto circle = [&](double seam) {
+    return MakeArcEdge(factory, VKMMathPlane(At(50, 10.09), Along(1, 0), Along(0, 1)), 10,
+                       -VKMPI / 2 + seam / 10, VKMPI * 1.5 + seam / 10);
+  };
   const struct {
     const char* name;
     VKMEdge* stroke;
     int status;
     int barCuts;
   } cases[] = {
-      {"bump within G0", bump(0.08), 0, 1},      {"bump between G0 and twice G0", bump(0.15), 1, 0},
-      {"bump beyond twice G0", bump(0.3), 0, 2}, {"high spike", spike(3), 0, 2},
+      {"bump within G0", bump(0.08), 0, 1},
+      {"bump between G0 and twice G0", bump(0.15), 1, 0},
+      {"bump beyond twice G0", bump(0.3), 0, 2},
+      {"high spike", spike(3), 0, 2},
       {"low spike", spike(0.15), 1, 0},
+      {"seam beside the contact", circle(0.095), 1, 0},
+      {"seam across the circle", circle(VKMPI * 10), 0, 1},
   };
   for (const auto& c : cases) {
     for (const bool barFirst : {true, false}) {
@@ -308,7 +319,9 @@ TEST_F(BreakEdge, RefusesWhereOneNodeAndTwoAreAlikeUnsure) {
         const Broken broken(breaker);
         EXPECT_EQ(broken.status, c.status);
         if (broken.status != 0) {
+          // Nothing is made or reported for a drawing that is refused.
           EXPECT_TRUE(broken.pieces.IsEmpty());
+          EXPECT_EQ(journal.Size(), 0);
           continue;
         }
         EXPECT_EQ(broken.counts[barFirst ? 1 : 2], c.barCuts);
