@@ -48,10 +48,13 @@ public:
   /// Makes the run record what `GetAllIntersections` answers.
   void SetAllIntersections();
 
-  /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut, and when the
-  /// pieces that end near a place where two edges meet lie farther apart than the tolerance, so
-  /// that they may not make one node there, or when two edges come within the tolerance at two
-  /// places and part between them by less than twice it, so that one node and two are alike unsure.
+  /// 0 when done. 1 when an edge is null, has no curve, or cannot be sampled or cut. 1 also where
+  /// one node is not sure, whatever the order of the edges and the way each runs: when the piece
+  /// ends that node clustering may gather at a place where two edges meet (those within the
+  /// tolerance of it, and those within the tolerance of one gathered) lie farther apart than the
+  /// tolerance, or when two edges come within the tolerance at two places and part between them
+  /// by more than it but at most twice it. A refused run makes no piece and writes nothing to the
+  /// journal.
   int ComputeBreakEdge();
 
   /// **Appends** the pieces, edge by edge and along each curve; an edge without a cut stands for

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -134,44 +135,50 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   // them stays near the other up to its end, it runs along it, as a stroke drawn again beside
   // another does: that end meets the other edge, and the end test finds it. Edges that touch along
   // a stretch, as a circle does beside a line, come within the touch tolerance on several
-  // segments: a contact joined to a nearer one by a stretch of the first edge that stays within G0
-  // of the second is that same contact. Contacts whose edges part between them, but by less than
-  // twice that, can be told neither as one nor as two: the edges leave the touch reach and come
-  // back into it where the drawing strays, and each way gives other loops.
+  // segments: a contact joined to a nearer one by stretches of both edges that stay within G0 of
+  // each other is that same contact. Contacts whose stretches part, but by less than twice that,
+  // can be told neither as one nor as two: the edges leave the touch reach and come back into it
+  // where the drawing strays, and each way gives other loops. Both stretches are measured, so that
+  // the answer does not hang on which edge comes first.
+  const double sliverReach = kSliverInTolerances * _toleranceG0;
   std::vector<CurvePairFoot> crossings;
   for (const CrossingRecord& record : records) {
     if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
                             RunsOnToAnEnd(second, record.on[1].segment, first))) {
       continue;
     }
-    const auto isJoinedWithin = [&](double reach) {
-      return std::ranges::any_of(crossings, [&](const CurvePairFoot& nearer) {
-        return StaysNear(first, nearer.firstParameter, record.foot.firstParameter, second, reach);
-      });
-    };
-    if (isJoinedWithin(_toleranceG0)) continue;
-    if (isJoinedWithin(kSliverInTolerances * _toleranceG0)) return std::nullopt;
+    double parting = std::numeric_limits<double>::infinity();
+    for (const CurvePairFoot& nearer : crossings) {
+      const double onFirst =
+          Parting(first, nearer.firstParameter, record.foot.firstParameter, second, sliverReach);
+      if (onFirst > sliverReach) continue;
+      parting = std::min(
+          parting, std::max(onFirst, Parting(second, nearer.secondParameter,
+                                             record.foot.secondParameter, first, sliverReach)));
+    }
+    if (parting <= _toleranceG0) continue;
+    if (parting <= sliverReach) return std::nullopt;
     crossings.push_back(record.foot);
   }
   return crossings;
 }
 
-bool CrossingFinder::StaysNear(const SampledEdge& edge, double from, double to,
+double CrossingFinder::Parting(const SampledEdge& edge, double from, double to,
                                const SampledEdge& other, double reach) const {
   const VKMCrvLimits limits = edge.Limits();
   const double low = std::min(from, to), high = std::max(from, to);
-  const auto isNear = [&](double parameter) {
-    return other.Whole().To(edge.Curve().EvalPoint(parameter)).distance <= reach;
-  };
-  const auto staysNear = [&](double start, double end) {
-    for (int k = 0; k <= kStretchSamples; ++k) {
-      if (!isNear(start + (end - start) * k / kStretchSamples)) return false;
+  const auto farthest = [&](double start, double end, double sofar) {
+    for (int k = 0; k <= kStretchSamples && sofar <= reach; ++k) {
+      const VKMMathPoint point =
+          edge.Curve().EvalPoint(start + (end - start) * k / kStretchSamples);
+      sofar = std::max(sofar, other.Whole().To(point).distance);
     }
-    return true;
+    return sofar;
   };
-  if (staysNear(low, high)) return true;
+  const double direct = farthest(low, high, 0);
+  if (!IsClosed(edge)) return direct;
   // Along a closed edge the stretch may run the other way round, over its ends.
-  return IsClosed(edge) && staysNear(high, limits.GetHigh()) && staysNear(limits.GetLow(), low);
+  return std::min(direct, farthest(limits.GetLow(), low, farthest(high, limits.GetHigh(), 0)));
 }
 
 bool CrossingFinder::RunsOnToAnEnd(const SampledEdge& edge, int segment,

@@ -31,9 +31,10 @@ public:
         _chordalError(chordalError) {}
 
   /// The nearest points at each crossing, nearest first. Edges on one curve have none. A crossing
-  /// at a point of both polylines may come twice. None when two contacts are joined by a stretch
-  /// of `first` that parts from `second` by more than G0 but less than twice G0: whether they make
-  /// one node or two, and so the loops between them, would hang on how the drawing strays.
+  /// at a point of both polylines may come twice. None when two contacts are joined by stretches
+  /// of both edges that part from each other by more than G0 but at most twice G0: whether they
+  /// make one node or two, and so the loops between them, would hang on how the drawing strays.
+  /// The answer is the same whichever edge comes first.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
 
@@ -54,9 +55,10 @@ private:
   bool Crossing(const SampledEdge& first, int onFirst, const SampledEdge& second,
                 int onSecond) const;
 
-  /// Whether the piece of `edge` between two of its parameters, either way round when it is
-  /// closed, stays within `reach` of `other`.
-  bool StaysNear(const SampledEdge& edge, double from, double to, const SampledEdge& other,
+  /// How far the piece of `edge` between two of its parameters, the nearer way round when it is
+  /// closed, strays from `other`. Any answer beyond `reach` stands for "farther than `reach`": the
+  /// walk stops there.
+  double Parting(const SampledEdge& edge, double from, double to, const SampledEdge& other,
                  double reach) const;
 
   bool IsClosed(const SampledEdge& edge) const {

@@ -7,6 +7,7 @@
 #include "network/breaking/CrossingFinder.h"
 #include "platform/geometry/VKMCurve.h"
 #include "platform/geometry/measure/CurveLength.h"
+#include "platform/math/PointGrid.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -114,10 +115,12 @@ struct VKMBvqBreakEdge::State {
         leastTolerance(VKMCldTolerance::ResolutionG0Half(geoFactory)) {}
 
   bool InitDataBase();
-  void FindCuts(const CrossingFinder& finder, std::size_t first, std::size_t second);
+  bool FindCuts(const CrossingFinder& finder, std::size_t first, std::size_t second);
   void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
-  bool BuildResultingEdges();
+  std::vector<VKMCrvLimits> KeptPieces(const InputEdge& edge) const;
+  std::vector<VKMMathPoint> PieceEnds() const;
   bool EachContactMakesOneNode() const;
+  bool BuildResultingEdges();
   bool BuildPieces(int number, VKMBody* body);
   int EdgeCount() const { return static_cast<int>(edges.size()); }
 
@@ -128,7 +131,6 @@ struct VKMBvqBreakEdge::State {
   std::optional<double> toleranceG0;
   double filterLength = -1;
   bool recordsContacts = false;
-  bool hasUnsureContact = false;  ///< Two strokes meet where one node and two are alike unsure.
 
   std::vector<InputEdge> edges;
   std::vector<SampledEdge> samples;
@@ -141,7 +143,6 @@ struct VKMBvqBreakEdge::State {
 };
 
 bool VKMBvqBreakEdge::State::InitDataBase() {
-  hasUnsureContact = false;
   samples.clear();
   contacts.clear();
   meetings.clear();
@@ -172,33 +173,58 @@ void VKMBvqBreakEdge::State::PseudoInterEnCompte(std::size_t first, std::size_t 
                       samples[second].Curve().EvalPoint(foot.secondParameter), foot.distance});
 }
 
+/// The ranges of the pieces that are built for a cut edge, along its curve.
+std::vector<VKMCrvLimits> VKMBvqBreakEdge::State::KeptPieces(const InputEdge& edge) const {
+  const vkm::CurveLength lengths(*edge.working->GetFirstCurve(), edge.working->GetLimits());
+  std::vector<VKMCrvLimits> ranges = vkm::SplitAt(edge.working->GetLimits(), edge.cuts);
+  if (edge.IsOnSurface() && edge.constraint >= 1) JoinShortPieces(ranges, lengths, filterLength);
+  std::erase_if(ranges, [&](const VKMCrvLimits& range) {
+    return lengths.Between(range.GetLow(), range.GetHigh()) < filterLength;
+  });
+  return ranges;
+}
+
+/// Both ends of every piece that the run is to hand back, an uncut edge standing for itself.
+std::vector<VKMMathPoint> VKMBvqBreakEdge::State::PieceEnds() const {
+  std::vector<VKMMathPoint> ends;
+  for (const InputEdge& edge : edges) {
+    const VKMCrvLimits whole = edge.working->GetLimits();
+    const std::vector<VKMCrvLimits> ranges =
+        edge.cuts.empty() ? std::vector{whole} : KeptPieces(edge);
+    for (const VKMCrvLimits& range : ranges) {
+      ends.push_back(edge.working->EvalPoint(range.GetLow()));
+      ends.push_back(edge.working->EvalPoint(range.GetHigh()));
+    }
+  }
+  return ends;
+}
+
 /// The ends of the pieces that lie within G0 of a place where two edges meet are sure to be
 /// gathered into one node only when each lies within G0 of every other, as the cuts there do.
 /// Nodes gather ends that lie within G0 of one already gathered, so the ends within G0 of those
 /// belong to the place as well: the start of a closed stroke drawn just beside the contact, or the
 /// end of a piece beyond a shorter one that is dropped. Where two of them lie farther apart than
 /// G0, the place may become two nodes, and the loops about it would be built as if the strokes
-/// were apart.
+/// were apart. A grid of the ends keeps each search local, so that the cost grows with the number
+/// of pieces and not with its square.
 bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
-  std::vector<VKMMathPoint> ends;
-  for (const VKMEdge* piece : pieces) {
-    const VKMCrvLimits limits = piece->GetLimits();
-    ends.push_back(piece->EvalPoint(limits.GetLow()));
-    ends.push_back(piece->EvalPoint(limits.GetHigh()));
-  }
+  const std::vector<VKMMathPoint> ends = PieceEnds();
   const double tolerance = *toleranceG0;
-  return std::ranges::all_of(meetings, [&](const VKMMathPoint& meeting) {
-    std::vector<bool> isGathered(ends.size(), false);
-    std::vector<std::size_t> gathered;
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-      if (ends[k].DistanceTo(meeting) <= tolerance) {
-        isGathered[k] = true;
-        gathered.push_back(k);
-      }
-    }
+  vkm::PointGrid grid(tolerance);
+  for (const VKMMathPoint& end : ends) grid.Add(end);
+  const auto near = [&](const VKMMathPoint& point) {
+    std::vector<int> found = grid.Within(point, tolerance);
+    std::erase_if(found, [&](int k) { return ends[k].DistanceTo(point) > tolerance; });
+    return found;
+  };
+
+  std::vector<bool> isGathered(ends.size(), false);
+  for (const VKMMathPoint& meeting : meetings) {
+    std::vector<int> gathered = near(meeting);
+    for (const int k : gathered) isGathered[k] = true;
     for (std::size_t next = 0; next < gathered.size(); ++next) {
-      for (std::size_t k = 0; k < ends.size(); ++k) {
-        if (isGathered[k] || ends[k].DistanceTo(ends[gathered[next]]) > tolerance) continue;
+      for (const int k : near(ends[gathered[next]])) {
+        if (isGathered[k]) continue;
         isGathered[k] = true;
         gathered.push_back(k);
       }
@@ -208,17 +234,16 @@ bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
         if (ends[gathered[a]].DistanceTo(ends[gathered[b]]) > tolerance) return false;
       }
     }
-    return true;
-  });
+    for (const int k : gathered) isGathered[k] = false;
+  }
+  return true;
 }
 
-void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
+/// Answers false, with nothing recorded, where the pair's contacts may make one node or two.
+bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
                                       std::size_t second) {
   const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second]);
-  if (!found) {
-    hasUnsureContact = true;
-    return;
-  }
+  if (!found) return false;
   const std::vector<vkm::CurvePairFoot>& crossings = *found;
   for (const vkm::CurvePairFoot& crossing : crossings) {
     edges[first].cuts.push_back(crossing.firstParameter);
@@ -248,6 +273,7 @@ void VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
       PseudoInterEnCompte(stem, bar, touch);
     }
   }
+  return true;
 }
 
 bool VKMBvqBreakEdge::State::BuildPieces(int number, VKMBody* body) {
@@ -255,13 +281,9 @@ bool VKMBvqBreakEdge::State::BuildPieces(int number, VKMBody* body) {
   VKMCurve* curve = edge.working->GetFirstCurve();
   const bool isOnSurface = edge.IsOnSurface();
   const bool isConstrained = edge.constraint >= 1;
-  const vkm::CurveLength lengths(*curve, edge.working->GetLimits());
-  std::vector<VKMCrvLimits> ranges = vkm::SplitAt(edge.working->GetLimits(), edge.cuts);
-  if (isOnSurface && isConstrained) JoinShortPieces(ranges, lengths, filterLength);
 
   VKMListPtrVKMGeometry built;
-  for (const VKMCrvLimits& range : ranges) {
-    if (lengths.Between(range.GetLow(), range.GetHigh()) < filterLength) continue;
+  for (const VKMCrvLimits& range : KeptPieces(edge)) {
     VKMEdge* piece = isOnSurface || isConstrained
                          ? nullptr
                          : services.Edge_ReLimitation(factory, body, curve, &range);
@@ -337,11 +359,10 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
       state.PseudoInterEnCompte(first, first, crossing);
     }
     for (std::size_t second = first + 1; second < state.edges.size(); ++second) {
-      state.FindCuts(finder, first, second);
+      if (!state.FindCuts(finder, first, second)) return kFailed;
     }
   }
 
-  if (state.hasUnsureContact) return kFailed;
   bool hasRawCut = false;
   for (std::size_t k = 0; k < state.edges.size(); ++k) {
     std::vector<double>& cuts = state.edges[k].cuts;
@@ -354,7 +375,9 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
     }
   }
   if (!hasRawCut) return kDone;
-  return state.BuildResultingEdges() && state.EachContactMakesOneNode() ? kDone : kFailed;
+  // Judged before any piece is made, so that a refusal leaves neither pieces nor journal entries.
+  if (!state.EachContactMakesOneNode()) return kFailed;
+  return state.BuildResultingEdges() ? kDone : kFailed;
 } catch (const VKMError&) {
   return kFailed;
 }

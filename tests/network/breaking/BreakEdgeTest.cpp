@@ -257,7 +257,80 @@ TEST_F(BreakEdge, TestsSegmentsAsTheServicesDoWithoutADistance) {
   }
 }
 
-TEST_F(BreakEdge, FailsOnlyForAMissingEdge) {
+TEST_F(BreakEdge, RefusesWhereOneNodeAndTwoAreAlikeUnsure) {
+  // Strokes beside a bar, G0 0.1, run in both orders and each way along.
+  const auto polyline = [&](const std::vector<VKMMathPoint>& points) {
+    const int arcs = static_cast<int>(points.size()) - 1;
+    return tools.BuildEdge(factory, body,
+                           Nurbs(VKMKnotVector(1, false, arcs, VKMCrvLimits(0, arcs)), points));
+  };
+  // Within 0.05 of the bar at x = 30 and x = 60 and `parting` above it halfway between.
+  const auto bump = [&](double parting) {
+    std::vector<VKMMathPoint> points;
+    for (int x = 10; x <= 90; ++x) {
+      const double off = std::max({0.0, 30.0 - x, x - 60.0});
+      const double rise = off > 0 ? 0.02 * off * off
+                                  : (parting - 0.05) * std::pow(std::sin(VKMPI * (x - 30) / 30), 2);
+      points.push_back(At(x, 0.05 + rise));
+    }
+    return polyline(points);
+  };
+  // Runs 0.03 to 0.05 beside the bar from x = 20 to 80, with a spike 0.1 wide at x = 50: the bar
+  // stays within G0 of the spike's sides, the stroke does not.
+  const auto spike = [&](double height) {
+    return polyline({At(10, 2), At(20, 0.05), At(35, 0.03), At(49.95, 0.05), At(50, height),
+                     At(50.05, 0.05), At(65, 0.04), At(80, 0.05), At(90, 2)});
+  };
+  // A circle above the bar, 0.09 from it at its lowest point, with its seam `seam` along it from
+  // there: the piece between, shorter than the filter length, is dropped, and the seam's ends lie
+  // within G0 of the circle's cut but 0.13 from the bar's.
+  const auto circle = [&](double seam) {
+    return MakeArcEdge(factory, VKMMathPlane(At(50, 10.09), Along(1, 0), Along(0, 1)), 10,
+                       -VKMPI / 2 + seam / 10, VKMPI * 1.5 + seam / 10);
+  };
+  const struct {
+    const char* name;
+    VKMEdge* stroke;
+    int status;
+    int barCuts;
+  } cases[] = {
+      {"bump within G0", bump(0.08), 0, 1},
+      {"bump between G0 and twice G0", bump(0.15), 1, 0},
+      {"bump beyond twice G0", bump(0.3), 0, 2},
+      {"high spike", spike(3), 0, 2},
+      {"low spike", spike(0.15), 1, 0},
+      {"seam beside the contact", circle(0.095), 1, 0},
+      {"seam across the circle", circle(VKMPI * 10), 0, 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool barFirst : {true, false}) {
+      for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << (barFirst ? ", bar first" : ", bar last")
+                                        << (reversed ? ", reversed" : ""));
+        VKMEdge* bar = Line(At(0, 0), At(100, 0));
+        VKMEdge* stroke = reversed ? MakeReversedEdge(c.stroke) : c.stroke;
+        VKMHWBJournalList journal;
+        VKMTopData data(nullptr, &journal);
+        VKMBvqBreakEdge breaker(
+            factory, barFirst ? VKMListPtrVKMEdge{bar, stroke} : VKMListPtrVKMEdge{stroke, bar},
+            &data);
+        breaker.SetToleranceG0(0.1);
+        breaker.SetFilterLength(0.1);
+        const Broken broken(breaker);
+        EXPECT_EQ(broken.status, c.status);
+        if (broken.status != 0) {
+          // Nothing is made or reported for a drawing that is refused.
+          EXPECT_TRUE(broken.pieces.IsEmpty());
+          EXPECT_EQ(journal.Size(), 0);
+          continue;
+        }
+        EXPECT_EQ(broken.counts[barFirst ? 1 : 2], c.barCuts);
+      }
+    }
+  }
+}
+
+TEST_F(BreakEdge, FailsForAMissingEdge) {
   EXPECT_EQ(VKMBvqBreakEdge(factory, {}).ComputeBreakEdge(), 0);
   EXPECT_EQ(VKMBvqBreakEdge(factory, {Wave(), nullptr}).ComputeBreakEdge(), 1);
 }
