@@ -16,11 +16,12 @@ class VKMSoftwareConfiguration;
 /// What no form fits becomes connected regions of kind 0. A round face needs facets that turn by
 /// less than 35 degrees: coarser ones are planes. The same input always gives the same result.
 ///
-/// The segments are a property of the geometry: the same triangles, up to the motion, whatever
-/// the mesh's pose and distance from the origin, the numbers of its points and triangles, their
-/// order, the corner stored first and the winding. Its size is not quite so: the tolerance of an
-/// exact tessellation does not fall below the library's resolution (0.001, or 1e-4 of the
-/// diagonal on a smaller mesh), so an exact part scaled far up or down may cut differently.
+/// The segments are a property of the geometry: the same triangles, up to the motion, whatever the
+/// mesh's pose and distance from the origin, the numbers of its points and triangles, their order,
+/// the corner stored first and the winding. Its size is not quite so: the tolerance of an exact
+/// tessellation does not fall below the library's resolution (0.001, or 1e-4 of the diagonal on a
+/// smaller mesh), so an exact part scaled far up or down may cut differently. Nor is the precision
+/// of the coordinates: floats far from the origin widen the tolerance to twice their step.
 ///
 /// Every region's form holds all its vertices within four times the tolerance, with an rms
 /// distance within the tolerance, and has radii that the region's extent supports (at most

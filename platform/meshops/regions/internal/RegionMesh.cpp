@@ -7,6 +7,7 @@
 
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMTolerance.h"
+#include "platform/meshops/recognition/FormFit.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
 #include "platform/poly/MeshElements.h"
@@ -26,6 +27,8 @@ constexpr size_t kNoisePlaces = 1000;
 constexpr double kDeviationsInTolerance = 4;
 /// Of the diagonal: the floor of the tolerance on a mesh too small for the G0 resolution.
 constexpr double kRelativeResolution = 1e-4;
+/// Steps of the stored coordinates: float rounding, which the mesh's own frame does not show.
+constexpr double kStepsInTolerance = 4;
 constexpr double kRoundingInTolerance = 0.02;
 constexpr double kLeastNoiseInTolerance = 0.01;
 /// Pure noise lifts a fifth of the corners by less than half a deviation off the plane of the
@@ -136,6 +139,7 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     positions.push_back(store.Vertices().VertexPosition(vertex));
     if (!positions.back().IsFinite()) return std::nullopt;
   }
+  mesh._coordinateStep = CoordinateStep(positions);
   if (!numbers.empty()) {
     mesh._fromWorld = OwnFrame(positions);
     mesh._toWorld = *mesh._fromWorld.Inverse();
@@ -217,10 +221,9 @@ void RegionMesh::EstimateTolerance() {
     low = ComponentMin(low, point);
     high = ComponentMax(high, point);
   }
-  const double floatStep = std::numeric_limits<float>::epsilon() *
-                           std::max(low.AsVector().Norm(), high.AsVector().Norm());
-  _tolerance = std::min(kRelativeResolution * low.DistanceTo(high),
-                        std::max(VKMGetDefaultTolerance().GetResolution(), 2 * floatStep));
+  _tolerance = std::min(
+      kRelativeResolution * low.DistanceTo(high),
+      std::max(VKMGetDefaultTolerance().GetResolution(), kStepsInTolerance * _coordinateStep));
   const double leastNoise = kLeastNoiseInTolerance * _tolerance;
 
   const double bound = NoiseBoundFromFlatPairs();
