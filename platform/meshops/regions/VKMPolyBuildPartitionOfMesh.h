@@ -21,7 +21,11 @@ class VKMSoftwareConfiguration;
 /// the corner stored first and the winding. Its size is not quite so: the tolerance of an exact
 /// tessellation does not fall below the library's resolution (0.001, or 1e-4 of the diagonal on a
 /// smaller mesh), so an exact part scaled far up or down may cut differently. Nor is the precision
-/// of the coordinates: floats far from the origin widen the tolerance to twice their step.
+/// of the coordinates: floats far from the origin widen the tolerance to twice their step. On a
+/// mesh that a turn or a reflection maps onto itself (equal spreads, or no third moment along an
+/// axis), rounding picks one of the equivalent frames, and the segments may come as their image
+/// under that symmetry. Triangles are ordered by their centres in steps of 1e-7 of the diagonal,
+/// and rounding may carry a centre that lies at the edge of a step into the next.
 ///
 /// Every region's form holds all its vertices within four times the tolerance, with an rms
 /// distance within the tolerance, and has radii that the region's extent supports (at most

@@ -45,12 +45,18 @@ std::vector<int> EvenIndices(int count, size_t limit) {
   return EvenSubset(all, limit);
 }
 
+/// A rigid motion into a frame and back, the way back being the transpose and the centre.
+struct OwnFrame {
+  VKMMathTransformation fromWorld;
+  VKMMathTransformation toWorld;
+};
+
 /// The mesh's own frame: its centroid and principal axes, the first two signed towards the side on
 /// which the vertices reach farther (the sign of their third moment), the third making the frame
 /// right-handed, so that facets face in it as they do in the world. Coordinates in it do not
 /// depend on where the mesh lies or how it is turned, and stay small far from the origin. The sums
 /// run over the vertices in lexicographic order, so that their numbering changes no bit.
-VKMMathTransformation OwnFrame(std::vector<VKMMathPoint> points) {
+OwnFrame FindOwnFrame(std::vector<VKMMathPoint> points) {
   std::ranges::sort(points, [](const VKMMathPoint& a, const VKMMathPoint& b) {
     return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
   });
@@ -64,12 +70,15 @@ VKMMathTransformation OwnFrame(std::vector<VKMMathPoint> points) {
       moment += coordinate * coordinate * coordinate;
       if (std::abs(coordinate) > std::abs(reach)) reach = coordinate;
     }
-    // A symmetric mesh has no moment to go by, and is then the same either way up.
+    // A mesh that is symmetric across the plane has only rounding to go by. It looks the same
+    // either way up, but its triangles come in another order, which may turn its segments into
+    // their mirror images.
     if (moment < 0 || (moment == 0 && reach < 0)) axis = -axis;
   }
   axes[2] = Cross(axes[0], axes[1]);
   const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromRows(axes[0], axes[1], axes[2]);
-  return {toFrame, -(toFrame * principal.center.AsVector())};
+  return {{toFrame, -(toFrame * principal.center.AsVector())},
+          {toFrame.Transposed(), principal.center.AsVector()}};
 }
 
 /// A key of a triangle that follows its place in the mesh's frame, rounded to a grain far above
@@ -141,8 +150,9 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
   }
   mesh._coordinateStep = CoordinateStep(positions);
   if (!numbers.empty()) {
-    mesh._fromWorld = OwnFrame(positions);
-    mesh._toWorld = *mesh._fromWorld.Inverse();
+    const OwnFrame frame = FindOwnFrame(positions);
+    mesh._fromWorld = frame.fromWorld;
+    mesh._toWorld = frame.toWorld;
   }
   std::vector<int> placeOf(store.Vertices().MaxVertexNumber() + 1, kNone);
   VKMMathPoint low, high;
