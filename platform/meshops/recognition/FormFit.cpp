@@ -49,23 +49,9 @@ bool FixesSize(const FixedFormValues& fixed) {
   return fixed.center || fixed.radius != 0 || fixed.minorRadius != 0 || fixed.halfAngle != 0;
 }
 
-/// The distance below which the coordinates tell nothing. Scans often come widened from floats.
+/// The distance below which the coordinates tell nothing.
 double RoundingOf(Points points, double spread) {
-  double magnitude = 0;
-  bool areFloats = true;
-  bool areShort = true;  // like whole numbers, which are floats without being rounded
-  for (const VKMMathPoint& point : points) {
-    for (const double value : point.ToArray()) {
-      constexpr double kFinestShortStep = 1.0 / 16;
-      magnitude = std::max(magnitude, std::abs(value));
-      areFloats = areFloats && magnitude < std::numeric_limits<float>::max() &&
-                  static_cast<float>(value) == value;
-      areShort = areShort && std::fmod(value, kFinestShortStep) == 0;
-    }
-  }
-  const double epsilon = areFloats && !areShort ? std::numeric_limits<float>::epsilon() / 2
-                                                : std::numeric_limits<double>::epsilon();
-  return std::max(epsilon * magnitude, kLeastRelativeDetail * spread);
+  return std::max(CoordinateStep(points), kLeastRelativeDetail * spread);
 }
 
 std::optional<FormFit> Measured(const Form& form, Points points) {
@@ -193,6 +179,24 @@ private:
 };
 
 }  // namespace
+
+double CoordinateStep(std::span<const VKMMathPoint> points) {
+  double magnitude = 0;
+  bool areFloats = true;
+  bool areShort = true;  // like whole numbers, which are floats without being rounded
+  for (const VKMMathPoint& point : points) {
+    for (const double value : point.ToArray()) {
+      constexpr double kFinestShortStep = 1.0 / 16;
+      magnitude = std::max(magnitude, std::abs(value));
+      areFloats = areFloats && magnitude < std::numeric_limits<float>::max() &&
+                  static_cast<float>(value) == value;
+      areShort = areShort && std::fmod(value, kFinestShortStep) == 0;
+    }
+  }
+  const double epsilon = areFloats && !areShort ? std::numeric_limits<float>::epsilon() / 2
+                                                : std::numeric_limits<double>::epsilon();
+  return epsilon * magnitude;
+}
 
 int ParameterCount(Form::Kind kind) {
   switch (kind) {

@@ -104,6 +104,11 @@ VKM_EXPORT bool IsSupported(const VKMPolyGeometricForm& form, std::span<const VK
 VKM_EXPORT FormFit MeasureForm(const VKMPolyGeometricForm& form,
                                std::span<const VKMMathPoint> points);
 
+/// The step of the coordinates as they are stored, at their largest magnitude: half a float's step
+/// when every coordinate is a float that is not a short binary fraction (scans often come widened
+/// from floats), else a double's. Coordinates moved or turned after storage are doubles.
+VKM_EXPORT double CoordinateStep(std::span<const VKMMathPoint> points);
+
 /// The free parameters of a kind of surface; 0 for any other kind.
 VKM_EXPORT int ParameterCount(VKMPolyGeometricForm::Kind kind);
 

@@ -16,11 +16,16 @@ class VKMSoftwareConfiguration;
 /// What no form fits becomes connected regions of kind 0. A round face needs facets that turn by
 /// less than 35 degrees: coarser ones are planes. The same input always gives the same result.
 ///
-/// The segments are a property of the geometry: the same triangles, up to the motion, whatever
-/// the mesh's pose and distance from the origin, the numbers of its points and triangles, their
-/// order, the corner stored first and the winding. Its size is not quite so: the tolerance of an
-/// exact tessellation does not fall below the library's resolution (0.001, or 1e-4 of the
-/// diagonal on a smaller mesh), so an exact part scaled far up or down may cut differently.
+/// The segments are a property of the geometry: the same triangles, up to the motion, whatever the
+/// mesh's pose and distance from the origin, the numbers of its points and triangles, their order,
+/// the corner stored first and the winding. Its size is not quite so: the tolerance of an exact
+/// tessellation does not fall below the library's resolution (0.001, or 1e-4 of the diagonal on a
+/// smaller mesh), so an exact part scaled far up or down may cut differently. Nor is the precision
+/// of the coordinates: floats far from the origin widen the tolerance to twice their step. On a
+/// mesh that a turn or a reflection maps onto itself (equal spreads, or no third moment along an
+/// axis), rounding picks one of the equivalent frames, and the segments may come as their image
+/// under that symmetry. Triangles are ordered by their centres in steps of 1e-7 of the diagonal,
+/// and rounding may carry a centre that lies at the edge of a step into the next.
 ///
 /// Every region's form holds all its vertices within four times the tolerance, with an rms
 /// distance within the tolerance, and has radii that the region's extent supports (at most

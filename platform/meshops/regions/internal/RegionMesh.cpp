@@ -7,6 +7,7 @@
 
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMTolerance.h"
+#include "platform/meshops/recognition/FormFit.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
 #include "platform/poly/MeshElements.h"
@@ -26,6 +27,8 @@ constexpr size_t kNoisePlaces = 1000;
 constexpr double kDeviationsInTolerance = 4;
 /// Of the diagonal: the floor of the tolerance on a mesh too small for the G0 resolution.
 constexpr double kRelativeResolution = 1e-4;
+/// Steps of the stored coordinates: float rounding, which the mesh's own frame does not show.
+constexpr double kStepsInTolerance = 4;
 constexpr double kRoundingInTolerance = 0.02;
 constexpr double kLeastNoiseInTolerance = 0.01;
 /// Pure noise lifts a fifth of the corners by less than half a deviation off the plane of the
@@ -42,12 +45,18 @@ std::vector<int> EvenIndices(int count, size_t limit) {
   return EvenSubset(all, limit);
 }
 
+/// A rigid motion into a frame and back, the way back being the transpose and the centre.
+struct OwnFrame {
+  VKMMathTransformation fromWorld;
+  VKMMathTransformation toWorld;
+};
+
 /// The mesh's own frame: its centroid and principal axes, the first two signed towards the side on
 /// which the vertices reach farther (the sign of their third moment), the third making the frame
 /// right-handed, so that facets face in it as they do in the world. Coordinates in it do not
 /// depend on where the mesh lies or how it is turned, and stay small far from the origin. The sums
 /// run over the vertices in lexicographic order, so that their numbering changes no bit.
-VKMMathTransformation OwnFrame(std::vector<VKMMathPoint> points) {
+OwnFrame FindOwnFrame(std::vector<VKMMathPoint> points) {
   std::ranges::sort(points, [](const VKMMathPoint& a, const VKMMathPoint& b) {
     return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
   });
@@ -61,12 +70,15 @@ VKMMathTransformation OwnFrame(std::vector<VKMMathPoint> points) {
       moment += coordinate * coordinate * coordinate;
       if (std::abs(coordinate) > std::abs(reach)) reach = coordinate;
     }
-    // A symmetric mesh has no moment to go by, and is then the same either way up.
+    // A mesh that is symmetric across the plane has only rounding to go by. It looks the same
+    // either way up, but its triangles come in another order, which may turn its segments into
+    // their mirror images.
     if (moment < 0 || (moment == 0 && reach < 0)) axis = -axis;
   }
   axes[2] = Cross(axes[0], axes[1]);
   const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromRows(axes[0], axes[1], axes[2]);
-  return {toFrame, -(toFrame * principal.center.AsVector())};
+  return {{toFrame, -(toFrame * principal.center.AsVector())},
+          {toFrame.Transposed(), principal.center.AsVector()}};
 }
 
 /// A key of a triangle that follows its place in the mesh's frame, rounded to a grain far above
@@ -136,9 +148,11 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     positions.push_back(store.Vertices().VertexPosition(vertex));
     if (!positions.back().IsFinite()) return std::nullopt;
   }
+  mesh._coordinateStep = CoordinateStep(positions);
   if (!numbers.empty()) {
-    mesh._fromWorld = OwnFrame(positions);
-    mesh._toWorld = *mesh._fromWorld.Inverse();
+    const OwnFrame frame = FindOwnFrame(positions);
+    mesh._fromWorld = frame.fromWorld;
+    mesh._toWorld = frame.toWorld;
   }
   std::vector<int> placeOf(store.Vertices().MaxVertexNumber() + 1, kNone);
   VKMMathPoint low, high;
@@ -217,10 +231,9 @@ void RegionMesh::EstimateTolerance() {
     low = ComponentMin(low, point);
     high = ComponentMax(high, point);
   }
-  const double floatStep = std::numeric_limits<float>::epsilon() *
-                           std::max(low.AsVector().Norm(), high.AsVector().Norm());
-  _tolerance = std::min(kRelativeResolution * low.DistanceTo(high),
-                        std::max(VKMGetDefaultTolerance().GetResolution(), 2 * floatStep));
+  _tolerance = std::min(
+      kRelativeResolution * low.DistanceTo(high),
+      std::max(VKMGetDefaultTolerance().GetResolution(), kStepsInTolerance * _coordinateStep));
   const double leastNoise = kLeastNoiseInTolerance * _tolerance;
 
   const double bound = NoiseBoundFromFlatPairs();

@@ -110,6 +110,7 @@ private:
   std::vector<std::array<int, 3>> _uncut;
   std::vector<Facet> _facets;
   std::vector<bool> _facesAsStored;
+  double _coordinateStep = 0;  // of the store's coordinates, before they enter the frame
   double _noise = 0;
   double _tolerance = 0;
   std::vector<unsigned> _triangleMarks;

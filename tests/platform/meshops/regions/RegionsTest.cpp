@@ -155,6 +155,26 @@ TEST(MeshPartition, FindsTheFilletOfANoisyBlock) {
   }
 }
 
+TEST(MeshPartition, FindsTheFacesOfAPartStoredInFloatsFarFromTheOrigin) {
+  // Floats round a coordinate of 1e5 by up to 0.004, four times the resolution: the tolerance must
+  // follow the stored coordinates, not those of the part's own frame.
+  IndexedMesh block = Moved(Moved(FilletedBlock(), kSkewMotion), VKMMathVector(1e5, -1e5, 1e5));
+  for (VKMMathPoint& point : block.points) point = VKMMathPointf(point).ToDouble();
+  const auto mesh = MakePolyMesh(block);
+  VKMPolyBuildPartitionOfMesh oper(mesh.Get());
+  ASSERT_EQ(oper.Run(), 0);
+  VKMPolyIntegerSetPartition* partition = nullptr;
+  VKMPolySegmentLayer* layer = nullptr;
+  oper.GetResult(partition, layer);
+  std::vector<int> kinds;
+  for (const std::vector<int>& subset : *partition) {
+    EXPECT_GT(subset.size(), 1000U);
+    kinds.push_back(layer->GetForm(std::ssize(kinds) + 1).GetType());
+  }
+  std::ranges::sort(kinds);
+  EXPECT_EQ(kinds, (std::vector{2, 2, 2, 2, 2, 2, 4}));
+}
+
 TEST(MeshPartition, NamesEachFaceOfSimpleSolids) {
   const IndexedMesh pin = Pin();
   const IndexedMesh box = BoxMesh({0, 0, 0}, {10, 12, 14}, 15);
