@@ -1,5 +1,6 @@
 #include <malloc.h>
 
+#include <array>
 #include <cmath>
 
 #include "benchmarks/support/Targets.h"
@@ -113,6 +114,26 @@ void LowestRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
   }
 }
 
+/// Removes the triangles of the first ring of the torus in stored order, and after each asks for
+/// the normal of a neighbour that it had. The last one leaves its sides joined only around the
+/// tube.
+void RingRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::Random random;
+    mesh = TorusForEdits(isShuffled, random);
+    TriangleStore& store = mesh->Store();
+    const int ringSize = 8 * static_cast<int>(std::lround(std::sqrt(1'000'000 / 8.0)));
+    state.ResumeTiming();
+    for (int triangle = 1; triangle <= ringSize; ++triangle) {
+      const std::array<int, 3> around = store.Neighbours(triangle);
+      store.RemoveTriangle(triangle);
+      benchmark::DoNotOptimize(store.TriangleNormal(std::ranges::max(around)));
+    }
+  }
+}
+
 const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
                            200);
 const RatioTarget kShuffledFlips(
@@ -123,6 +144,12 @@ const RatioTarget kShuffledRemovals(
     "mesh/2,000 removals of the lowest triangle and normals, shuffled vs common winding",
     [](benchmark::State& state) { LowestRemovalsAndNormals(state, true); },
     [](benchmark::State& state) { LowestRemovalsAndNormals(state, false); }, 3.0);
+// Of the orders measured (a ring in stored order, at random, newest first, a staircase that winds
+// about the tube), the ring is the worst.
+const RatioTarget kShuffledRingRemovals(
+    "mesh/removal of a ring in stored order and normals, shuffled vs common winding",
+    [](benchmark::State& state) { RingRemovalsAndNormals(state, true); },
+    [](benchmark::State& state) { RingRemovalsAndNormals(state, false); }, 3.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 

@@ -1,7 +1,7 @@
 #include "platform/base/VKMError.h"
 
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -20,7 +20,8 @@ std::string FileName(const char* path) {
 
 void Report(std::ostream& stream, const char* text, const std::source_location& where) {
   stream << (text ? text : "") << " (" << FileName(where.file_name()) << ':' << where.line()
-         << ")\n";
+         << ")\n"
+         << std::flush;
 }
 
 }  // namespace
@@ -64,10 +65,8 @@ VKMMathInputError::VKMMathInputError(std::string message) : VKMError(std::move(m
 VKMMathInputError::~VKMMathInputError() = default;
 
 void VKMFatalError(const char* text, std::source_location where) {
-  // The program ends here: its last word goes to standard error as well, where it is seen
-  // whether or not a caller redirected the message service.
+  // The program ends here, so the line is flushed: a caller's stream that buffers would lose it.
   Report(VKMHWBOutput::GetOut(), text, where);
-  Report(std::cerr, text, where);
   std::abort();
 }
 

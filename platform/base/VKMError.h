@@ -90,8 +90,8 @@ public:
   ~VKMMathInputError() override;
 };
 
-/// Writes `text` to the message service and, since the program ends, to standard error too, and
-/// aborts, in every build type.
+/// Writes `text` and where it was called to the message service (`VKMHWBOutput`), which drops it
+/// unless the program redirects it, and aborts, in every build type.
 [[noreturn]] VKM_EXPORT void VKMFatalError(
     const char* text, std::source_location where = std::source_location::current());
 

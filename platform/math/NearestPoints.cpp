@@ -2,9 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <nanoflann.hpp>
 #include <utility>
+
+namespace vkm {
+namespace {
+
+int DiscardPrint(std::FILE*, const char*, ...) { return 0; }
+
+}  // namespace
+}  // namespace vkm
+
+// The k-d tree's pool writes a line to standard error before it throws std::bad_alloc, and the
+// library prints nothing: within the header its prints go nowhere, and the exception goes on.
+#define fprintf ::vkm::DiscardPrint
+#include <nanoflann.hpp>
+#undef fprintf
 
 namespace vkm {
 namespace {

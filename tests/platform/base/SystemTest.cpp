@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMPath.h"
 #include "platform/base/VKMRecord.h"
 #include "platform/base/VKMTrace.h"
@@ -53,8 +56,15 @@ TEST(Record, LeavesAnAbsentLevelAloneAndNeverDangles) {
   EXPECT_EQ(VKMRecord::GetMain(), nullptr);
 }
 
-TEST(AssertionDeathTest, PrintsItsExpressionAndAborts) {
-  EXPECT_DEATH(VKM_ASSERT(1 + 1 == 3), "AssertionFailed:1 \\+ 1 == 3");
+TEST(AssertionDeathTest, WritesItsExpressionToTheMessageServiceAloneAndAborts) {
+  // The service drops the line unless redirected; redirected, it carries the line whole.
+  EXPECT_DEATH(VKM_ASSERT(1 + 1 == 3), "^$");
+  EXPECT_DEATH(
+      {
+        VKMHWBOutput::Redirect(&std::cerr);
+        VKM_ASSERT(1 + 1 == 3);
+      },
+      "^AssertionFailed:1 \\+ 1 == 3 \\(SystemTest\\.cpp:[0-9]+\\)\n$");
 }
 
 }  // namespace
