@@ -294,6 +294,7 @@ public:
       }
       if (!changed) break;
     }
+    DropFlatTriangles();
     const int left = Refine();
     _mesh.collect_garbage();
     return left;
@@ -755,6 +756,78 @@ private:
       const Halfedge joining = _mesh.halfedge(end, kept);
       if (end != kept && joining != Mesh::null_halfedge()) _isFeature[_mesh.edge(joining)] = true;
     }
+  }
+
+  /// Whether the triangle has no area: its corners lie on one line.
+  bool IsFlat(Face face) const {
+    return FaceCross(_mesh, _mesh.halfedge(face)) == CGAL::NULL_VECTOR;
+  }
+
+  /// Mends the triangles without area. A side of no length merges its ends, which moves no point.
+  /// Where its ends lie on two borders, as where a narrow patch's two borders run along one line,
+  /// the flat triangles there form a strip that joins the borders without covering anything: the
+  /// strip goes, if every vertex around keeps one fan of triangles. What is left of them is for
+  /// the refining that follows, which flips the long side of a flat triangle.
+  void DropFlatTriangles() {
+    const std::vector<Face> faces(_mesh.faces().begin(), _mesh.faces().end());
+    for (const Face face : faces) {
+      if (_mesh.is_removed(face) || !IsFlat(face)) continue;
+      for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(face), _mesh)) {
+        const Point& from = _mesh.point(_mesh.source(side));
+        if (from != _mesh.point(_mesh.target(side)) ||
+            !CGAL::Euler::does_satisfy_link_condition(_mesh.edge(side), _mesh)) {
+          continue;
+        }
+        Collapse(side, from);
+        break;
+      }
+    }
+    std::vector<bool> isSeen(_mesh.number_of_faces() + _mesh.number_of_removed_faces());
+    for (const Face face : faces) {
+      if (_mesh.is_removed(face) || isSeen[face] || !IsFlat(face)) continue;
+      std::vector<Face> strip{face};
+      isSeen[face] = true;
+      bool isOnBorder = false;
+      for (std::size_t next = 0; next < strip.size(); ++next) {
+        for (const Halfedge side :
+             CGAL::halfedges_around_face(_mesh.halfedge(strip[next]), _mesh)) {
+          const Halfedge other = _mesh.opposite(side);
+          if (_mesh.is_border(other)) {
+            isOnBorder = true;
+            continue;
+          }
+          const Face across = _mesh.face(other);
+          if (isSeen[across] || !IsFlat(across)) continue;
+          isSeen[across] = true;
+          strip.push_back(across);
+        }
+      }
+      if (isOnBorder && KeepsOneFan(strip)) {
+        for (const Face flat : strip) CGAL::Euler::remove_face(_mesh.halfedge(flat), _mesh);
+      }
+    }
+  }
+
+  /// Whether every vertex of the triangles keeps its triangles in one fan once they go.
+  bool KeepsOneFan(std::span<const Face> going) const {
+    const auto isGoing = [&](Halfedge side) {
+      return _mesh.is_border(side) || std::ranges::find(going, _mesh.face(side)) != going.end();
+    };
+    for (const Face face : going) {
+      for (const Vertex corner : CornersOf(face)) {
+        // The gaps around the vertex: runs of sides that are or become open, in turn.
+        std::vector<bool> isOpen;
+        for (const Halfedge side : CGAL::halfedges_around_target(corner, _mesh)) {
+          isOpen.push_back(isGoing(side));
+        }
+        int gaps = 0;
+        for (std::size_t index = 0; index < isOpen.size(); ++index) {
+          gaps += isOpen[index] && !isOpen[(index + isOpen.size() - 1) % isOpen.size()];
+        }
+        if (gaps > 1) return false;
+      }
+    }
+    return true;
   }
 
   /// Whether the edge bends by more than 120 degrees where no edge of the input within an edge
