@@ -294,6 +294,7 @@ public:
       }
       if (!changed) break;
     }
+    PlaceOnLines();
     DropFlatTriangles();
     const int left = Refine();
     _mesh.collect_garbage();
@@ -758,6 +759,18 @@ private:
     }
   }
 
+  /// Takes each vertex of a border or feature line, which may lie on a chord of a curved line,
+  /// onto the input's lines, before the last stages mend what that spoils: the faults they answer
+  /// are then those of the surface as it is handed back.
+  void PlaceOnLines() {
+    for (const Vertex vertex : _mesh.vertices()) {
+      if (_isCorner[vertex] || !IsFixed(vertex)) continue;
+      if (const auto place = _input.NearestOnLine(_mesh.point(vertex), BoxTree::kNoLimit)) {
+        _mesh.point(vertex) = *place;
+      }
+    }
+  }
+
   /// Whether the triangle has no area: its corners lie on one line.
   bool IsFlat(Face face) const {
     return FaceCross(_mesh, _mesh.halfedge(face)) == CGAL::NULL_VECTOR;
@@ -952,9 +965,13 @@ private:
     const double length = std::sqrt(CGAL::squared_distance(_mesh.point(a), _mesh.point(b)));
     if (!(length > kShortestRefinedShare * _edgeLength)) return false;
     const Point middle = CGAL::midpoint(_mesh.point(a), _mesh.point(b));
-    const Point place = IsFixed(edge)
-                            ? _input.NearestOnLine(middle, length / 2).value_or(middle)
-                            : _input.Nearest(middle, FanCross(_mesh, a) + FanCross(_mesh, b));
+    // A border or feature edge splits only at a point of the input's lines, where its vertices
+    // stay.
+    const std::optional<Point> onLine =
+        IsFixed(edge) ? _input.NearestOnLine(middle, length / 2) : std::nullopt;
+    if (IsFixed(edge) && !onLine) return false;
+    const Point place =
+        onLine ? *onLine : _input.Nearest(middle, FanCross(_mesh, a) + FanCross(_mesh, b));
     const Halfedge other = _mesh.opposite(side);
     const bool hasOther = !_mesh.is_border(other);
     const Vertex c = _mesh.target(_mesh.next(side));
@@ -1047,8 +1064,10 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
-  return ToArrays(mesh, isFeature);
+  const int faultsLeft = SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
+  RemeshedSurface surface = ToArrays(mesh, isFeature);
+  surface.faultsLeft = faultsLeft;
+  return surface;
 } catch (const std::logic_error&) {
   return std::nullopt;
 }
@@ -1066,10 +1085,12 @@ std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>
     lengths += std::sqrt(
         CGAL::squared_distance(mesh.point(mesh.vertex(edge, 0)), mesh.point(mesh.vertex(edge, 1))));
   }
-  SliverCleanup(mesh, isFeature, isCorner, input,
-                lengths / std::max<double>(1, mesh.number_of_edges()))
-      .Run();
-  return ToArrays(mesh, isFeature);
+  const int faultsLeft = SliverCleanup(mesh, isFeature, isCorner, input,
+                                       lengths / std::max<double>(1, mesh.number_of_edges()))
+                             .Run();
+  RemeshedSurface surface = ToArrays(mesh, isFeature);
+  surface.faultsLeft = faultsLeft;
+  return surface;
 } catch (const std::logic_error&) {
   return std::nullopt;
 }

@@ -201,13 +201,14 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   auto remeshed =
       RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
   if (!remeshed) return E_FAIL;
+  const int faultsLeft = remeshed->faultsLeft;
   const IndexedMesh result = WithPinchedPointsWelded(
       WithFeaturesRestored(std::move(*remeshed), surface, features), pinchedPlaces);
   if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
     return E_FAIL;
   }
   _result = MakePolyMesh(result);
-  return S_OK;
+  return faultsLeft > 0 ? S_FALSE : S_OK;
 }
 
 VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(VKMSoftwareConfiguration*,

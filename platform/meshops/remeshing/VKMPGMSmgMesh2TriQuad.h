@@ -22,7 +22,9 @@ class VKMTolerance;
 /// on the far side. Last, where an edge bends by more than 120 degrees with no edge of the input
 /// bending so within an edge length, or a triangle faces against the input, edges there are flipped
 /// or split at points of the input, border and sharp edges at points of their lines, for up to 8
-/// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees.
+/// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees. Before
+/// that, a triangle without area loses a side of no length, and a strip of such triangles joining
+/// two borders that run along one line, as in a hole of a CAD part cut into patches, goes.
 ///
 /// Known limits, measured on scans, machined and CAD parts and closed blades thinner than an
 /// edge, at a hundredth and a three-hundredth of the diagonal: a triangle with a corner under 5
@@ -32,9 +34,9 @@ class VKMTolerance;
 /// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
 /// degrees farther than an edge length from any such edge of the input. Where a border passes one
 /// place twice, through two points there, a few triangles beside it may be left without area. Up
-/// to 1 triangle in 2,000 may face against the input, all with every corner on borders or sharp
-/// lines: triangles without area along a border line in narrow patches of a CAD model, and a few at
-/// the tips of thin limbs of a scan.
+/// to 1 triangle in 5,000 may face against the input, at the tips of thin limbs of a scan. On a
+/// tube slit along its length whose round is under a few edges, the check behind `S_OK` may miss
+/// a triangle facing against the tube.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
@@ -53,7 +55,9 @@ public:
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
   /// triangles or more, and for an edge length that is not positive or would give over a hundred
   /// million triangles. A point where a border passes twice, as where two holes touch, stays one
-  /// point of the result.
+  /// point of the result. `S_FALSE` (1) where the cleanup leaves some fault that it found: an edge
+  /// bending by more than 120 degrees with no edge of the input bending so within an edge length,
+  /// or a triangle facing against the input or without area; `S_OK` where it found none.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }
