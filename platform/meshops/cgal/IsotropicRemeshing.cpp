@@ -263,8 +263,7 @@ public:
         _input(input),
         _edgeLength(edgeLength) {}
 
-  /// Answers the faults left: folds that the input lacks and triangles facing against it.
-  int Run() {
+  void Run() {
     for (int round = 0; round < kCleanupRounds; ++round) {
       bool changed = false;
       const std::vector<Face> faces(_mesh.faces().begin(), _mesh.faces().end());
@@ -296,9 +295,8 @@ public:
     }
     PlaceOnLines();
     DropFlatTriangles();
-    const int left = Refine();
+    Refine();
     _mesh.collect_garbage();
-    return left;
   }
 
 private:
@@ -760,8 +758,8 @@ private:
   }
 
   /// Takes each vertex of a border or feature line, which may lie on a chord of a curved line,
-  /// onto the input's lines, before the last stages mend what that spoils: the faults they answer
-  /// are then those of the surface as it is handed back.
+  /// onto the input's lines, before the last stages mend what that spoils: they then see the
+  /// surface as it is handed back.
   void PlaceOnLines() {
     for (const Vertex vertex : _mesh.vertices()) {
       if (_isCorner[vertex] || !IsFixed(vertex)) continue;
@@ -858,12 +856,10 @@ private:
 
   /// The edges to split where a fold is new or a triangle faces against the input: the folded
   /// edge and the longest sides of its triangles, the longest side of a triangle facing against.
-  std::vector<Mesh::Edge_index> EdgesAtFaults(int& faults) const {
+  std::vector<Mesh::Edge_index> EdgesAtFaults() const {
     std::vector<Mesh::Edge_index> edges;
-    faults = 0;
     for (const Mesh::Edge_index edge : _mesh.edges()) {
       if (!IsNewFold(edge)) continue;
-      ++faults;
       const Halfedge side = _mesh.halfedge(edge);
       for (const Halfedge half : {side, _mesh.opposite(side)}) {
         for (const Halfedge around : CGAL::halfedges_around_face(half, _mesh)) {
@@ -873,7 +869,6 @@ private:
     }
     for (const Face face : _mesh.faces()) {
       if (FacesInput(face)) continue;
-      ++faults;
       edges.push_back(_mesh.edge(LongestSide(face)));
     }
     std::ranges::sort(edges);
@@ -883,21 +878,18 @@ private:
 
   /// Refines around folds that the input lacks and triangles facing against it, splitting edges
   /// at points of the input, a border or feature edge at a point of the input's lines, until no
-  /// such fault is left or the rounds are spent. Answers the faults left.
-  int Refine() {
-    int faults = 0;
+  /// such fault is left or the rounds are spent.
+  void Refine() {
     for (int round = 0; round < kRefiningRounds; ++round) {
-      const std::vector<Mesh::Edge_index> edges = EdgesAtFaults(faults);
-      if (faults == 0) return 0;
+      const std::vector<Mesh::Edge_index> edges = EdgesAtFaults();
+      if (edges.empty()) return;
       bool changed = false;
       for (const Mesh::Edge_index edge : edges) {
         if (_mesh.is_removed(edge)) continue;
         changed = FlipToFewerFaults(edge) || SplitAtInput(edge) || changed;
       }
-      if (!changed) break;
+      if (!changed) return;
     }
-    EdgesAtFaults(faults);
-    return faults;
   }
 
   /// Folds and triangles facing against the input among the triangles, and the cosine of their
@@ -1064,10 +1056,8 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  const int faultsLeft = SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
-  RemeshedSurface surface = ToArrays(mesh, isFeature);
-  surface.faultsLeft = faultsLeft;
-  return surface;
+  SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
+  return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;
 }
@@ -1085,12 +1075,10 @@ std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>
     lengths += std::sqrt(
         CGAL::squared_distance(mesh.point(mesh.vertex(edge, 0)), mesh.point(mesh.vertex(edge, 1))));
   }
-  const int faultsLeft = SliverCleanup(mesh, isFeature, isCorner, input,
-                                       lengths / std::max<double>(1, mesh.number_of_edges()))
-                             .Run();
-  RemeshedSurface surface = ToArrays(mesh, isFeature);
-  surface.faultsLeft = faultsLeft;
-  return surface;
+  SliverCleanup(mesh, isFeature, isCorner, input,
+                lengths / std::max<double>(1, mesh.number_of_edges()))
+      .Run();
+  return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;
 }

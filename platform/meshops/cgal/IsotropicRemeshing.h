@@ -18,10 +18,6 @@ struct RemeshedSurface {
   std::vector<std::array<int, 3>> triangles;
   /// For each point. Such a point may lie on a chord of its feature line.
   std::vector<bool> isOnFeature;
-  /// What the cleanup could not mend: edges bending by more than 120 degrees with no edge of the
-  /// input bending so within the edge length, and triangles facing against the input or without
-  /// area.
-  int faultsLeft = 0;
 };
 
 /// Remeshes a consistently wound surface towards one edge length (Botsch and Kobbelt, 2004). The

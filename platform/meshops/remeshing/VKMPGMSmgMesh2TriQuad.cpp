@@ -9,6 +9,7 @@
 #include "platform/math/BoxTree.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 #include "platform/meshops/internal/MeshExchange.h"
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
@@ -201,14 +202,13 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   auto remeshed =
       RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
   if (!remeshed) return E_FAIL;
-  const int faultsLeft = remeshed->faultsLeft;
   const IndexedMesh result = WithPinchedPointsWelded(
       WithFeaturesRestored(std::move(*remeshed), surface, features), pinchedPlaces);
   if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
     return E_FAIL;
   }
   _result = MakePolyMesh(result);
-  return faultsLeft > 0 ? S_FALSE : S_OK;
+  return FindRemeshingFaults(result, surface, edgeLength).Count() > 0 ? S_FALSE : S_OK;
 }
 
 VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(VKMSoftwareConfiguration*,

@@ -34,9 +34,8 @@ class VKMTolerance;
 /// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
 /// degrees farther than an edge length from any such edge of the input. Where a border passes one
 /// place twice, through two points there, a few triangles beside it may be left without area. Up
-/// to 1 triangle in 5,000 may face against the input, at the tips of thin limbs of a scan. On a
-/// tube slit along its length whose round is under a few edges, the check behind `S_OK` may miss
-/// a triangle facing against the tube.
+/// to 1 triangle in 5,000 may face against the input, at the tips of thin limbs of a scan. `Run`
+/// says whether any of these is left.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
@@ -55,9 +54,11 @@ public:
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
   /// triangles or more, and for an edge length that is not positive or would give over a hundred
   /// million triangles. A point where a border passes twice, as where two holes touch, stays one
-  /// point of the result. `S_FALSE` (1) where the cleanup leaves some fault that it found: an edge
-  /// bending by more than 120 degrees with no edge of the input bending so within an edge length,
-  /// or a triangle facing against the input or without area; `S_OK` where it found none.
+  /// point of the result. Otherwise the result, as it is handed back, is checked against the input
+  /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
+  /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
+  /// degrees with no such bend of the input within an edge length, or some triangle faces against
+  /// the input or has no area. Either way the result is there.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }
