@@ -148,11 +148,11 @@ struct Remeshed {
   IndexedMesh mesh;
 };
 
-Remeshed Remesh(const IndexedMesh& mesh, int density) {
+Remeshed Remesh(const IndexedMesh& mesh, int density, double sharpDegrees = 20) {
   const auto input = MakePolyMesh(mesh);
   const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
   remesher->SetDensity(density);
-  remesher->SetAngle(20.0);
+  remesher->SetAngle(sharpDegrees);
   const HRESULT status = remesher->Run();
   if (status < 0) return {status, {}};
   return {status, ArraysOf(*remesher->GetResult())};
@@ -272,6 +272,66 @@ TEST(Remesher, MendsATubeSlitAlongItsLength) {
       if (c.isMended) {
         EXPECT_EQ(faults.Count(), 0);
       }
+    }
+  }
+}
+
+// A strip narrower than an edge between two straight borders: the remeshing keeps its borders and
+// its area, and turns nothing over.
+TEST(Remesher, KeepsAStripNarrowerThanAnEdge) {
+  const IndexedMesh strip = Moved(GridMesh(100, 1, 0.2), kSkewMotion);
+  for (const double width : {0.2, 0.05}) {
+    SCOPED_TRACE(width);
+    IndexedMesh narrow = strip;
+    for (VKMMathPoint& point : narrow.points) {
+      const VKMMathPoint flat = *kSkewMotion.Inverse() * point;
+      point = kSkewMotion * VKMMathPoint(flat.x, flat.y * width / 0.2, 0);
+    }
+    for (const MeshVariant& variant : InvarianceTable(narrow)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, 50);
+      ASSERT_GE(status, 0);
+      const RemeshingFaults faults = FaultsOnCopy(result, narrow, variant, 50);
+      EXPECT_EQ(faults.Count(), 0);
+      EXPECT_EQ(status, S_OK);
+      double area = 0;
+      for (const auto& [a, b, c] : result.triangles) {
+        area += TriangleArea(result.points[a], result.points[b], result.points[c]);
+      }
+      EXPECT_NEAR(area, 20 * width * variant.scale * variant.scale,
+                  1e-9 * variant.scale * variant.scale);
+    }
+  }
+}
+
+// Two panels that meet along a bent line at which their normals part by 118 degrees, just under a
+// fold: kept as a sharp line, whose chords cut across its bend, or crossed by triangles where it
+// is not sharp, the crease folds nowhere.
+TEST(Remesher, FoldsNowhereOnACreaseJustUnderAFold) {
+  const double turn = 118 * VKMPI / 180;
+  // The crease runs along y = x^2 / 4; the panels leave it square to it, one in the plane z = 0.
+  const IndexedMesh creased =
+      Moved(ParametricMesh(24, 12,
+                           [&](double u, double v) {
+                             const double x = 6 * u - 3;
+                             const VKMMathVector along = VKMMathVector(1, x / 2, 0).Normalized();
+                             const VKMMathVector across(-along.y, along.x, 0);
+                             const VKMMathVector up(0, 0, 1);
+                             const VKMMathPoint on(x, x * x / 4, 0);
+                             const double w = 3 * (v - 0.5);
+                             if (w <= 0) return on + across * w;
+                             return on + (across * std::cos(turn) + up * std::sin(turn)) * w;
+                           }),
+            kSkewMotion);
+  for (const double sharpDegrees : {20.0, 150.0}) {
+    SCOPED_TRACE(sharpDegrees);
+    for (const MeshVariant& variant : InvarianceTable(creased)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, 15, sharpDegrees);
+      ASSERT_GE(status, 0);
+      const RemeshingFaults faults = FaultsOnCopy(result, creased, variant, 15);
+      EXPECT_EQ(faults.Count(), 0);
+      EXPECT_EQ(status, S_OK);
     }
   }
 }
