@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ using EdgeFlags = Mesh::Property_map<Mesh::Edge_index, bool>;
 using VertexFlags = Mesh::Property_map<Vertex, bool>;
 
 constexpr int kIterations = 5;
+/// Two triangles fold where their normals part by more than this: cos 120 degrees.
+constexpr double kFoldCosine = -0.5;
 /// A relaxing move is halved while it spoils a triangle, and dropped below this share.
 constexpr double kSmallestMoveShare = 0.03;
 
@@ -56,18 +59,56 @@ Vector FanCross(const Mesh& mesh, Vertex vertex) {
 class InputSurface {
 public:
   InputSurface(std::span<const std::array<double, 3>> points,
-               std::span<const std::array<int, 3>> triangles) {
+               std::span<const std::array<int, 3>> triangles, const RemeshingFeatures& features) {
     std::vector<VKMMathPoint> corners;
     corners.reserve(points.size());
     for (const auto& [x, y, z] : points) corners.emplace_back(x, y, z);
     std::vector<BoxTree::Element> elements;
     elements.reserve(triangles.size());
+    // Each edge by its ends, lowest first, with the first triangle seen on it and its side there.
+    std::map<std::pair<int, int>, int> firstOn;
+    std::vector<BoxTree::Element> lines;
+    std::vector<BoxTree::Element> folds;
     for (const std::array<int, 3>& triangle : triangles) {
+      const int number = static_cast<int>(elements.size());
       _normals.push_back(
           TriangleCross(corners[triangle[0]], corners[triangle[1]], corners[triangle[2]]));
-      elements.push_back({static_cast<int>(elements.size()), triangle});
+      elements.push_back({number, triangle});
+      for (int side = 0; side < 3; ++side) {
+        const auto ends = std::minmax(triangle[side], triangle[(side + 1) % 3]);
+        const auto [entry, isNew] = firstOn.try_emplace(ends, number);
+        if (isNew) continue;
+        const VKMMathVector& first = _normals[entry->second];
+        const VKMMathVector& second = _normals[number];
+        const double lengths = first.Norm() * second.Norm();
+        if (lengths > 0 && Dot(first, second) < kFoldCosine * lengths) {
+          folds.push_back({static_cast<int>(folds.size()), {ends.first, ends.second, 0}, 2});
+        }
+        entry->second = -1;  // seen twice: no border
+      }
     }
+    for (const auto& [ends, triangle] : firstOn) {
+      if (triangle >= 0)
+        lines.push_back({static_cast<int>(lines.size()), {ends.first, ends.second, 0}, 2});
+    }
+    for (const auto& [from, to] : features.edges) {
+      lines.push_back({static_cast<int>(lines.size()), {from, to, 0}, 2});
+    }
+    _lines = BoxTree(corners, lines);
+    _folds = BoxTree(corners, folds);
     _tree = BoxTree(std::move(corners), elements);
+  }
+
+  /// The nearest point of a border or feature line of the input, if one lies within `limit`.
+  std::optional<Point> NearestOnLine(const Point& point, double limit) const {
+    const auto hit = _lines.Nearest({point.x(), point.y(), point.z()}, limit);
+    if (!hit) return std::nullopt;
+    return Point(hit->point[0], hit->point[1], hit->point[2]);
+  }
+
+  /// Whether an edge of the input within `radius` of the point bends by more than 120 degrees.
+  bool HasFoldNear(const Point& point, double radius) const {
+    return _folds.Nearest({point.x(), point.y(), point.z()}, radius).has_value();
   }
 
   /// `facing` may be zero, which takes any triangle.
@@ -98,6 +139,8 @@ public:
 private:
   std::vector<VKMMathVector> _normals;
   BoxTree _tree;
+  BoxTree _lines;
+  BoxTree _folds;
 };
 
 /// Moves each vertex off borders and features towards the centroid of its neighbours, within
@@ -173,11 +216,18 @@ constexpr int kCleanupRounds = 10;
 /// A mend that undoes a fold or turns a triangle back leaves no corner under this: a needle of
 /// rounding size may face either way.
 constexpr double kLeastMendedDegrees = 0.1;
-/// Two triangles fold where their normals part by more than this: cos 120 degrees.
-constexpr double kFoldCosine = -0.5;
 /// A point of a feature line or border where the line turns less than this from straight may
 /// merge into its neighbour along the line.
 constexpr double kStraightLineDegrees = 170.0;
+/// The middle of the chord that such a merge leaves lies within this share of an edge length of the
+/// input's lines: merges one after another along a line, each checking only the turn at its own
+/// point, would otherwise grow chords that cut across the line's bends.
+constexpr double kMergedChordDepth = 0.05;
+/// Folds and triangles facing against the input that the input lacks are refined by splitting
+/// their edges at points of the input, for this many rounds, down to edges of this share of the
+/// edge length.
+constexpr int kRefiningRounds = 8;
+constexpr double kShortestRefinedShare = 1.0 / 32;
 
 using Halfedge = Mesh::Halfedge_index;
 using Face = Mesh::Face_index;
@@ -206,8 +256,12 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 class SliverCleanup {
 public:
   SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner,
-                const InputSurface& input)
-      : _mesh(mesh), _isFeature(isFeature), _isCorner(isCorner), _input(input) {}
+                const InputSurface& input, double edgeLength)
+      : _mesh(mesh),
+        _isFeature(isFeature),
+        _isCorner(isCorner),
+        _input(input),
+        _edgeLength(edgeLength) {}
 
   void Run() {
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -239,6 +293,9 @@ public:
       }
       if (!changed) break;
     }
+    PlaceOnLines();
+    DropFlatTriangles();
+    Refine();
     _mesh.collect_garbage();
   }
 
@@ -290,11 +347,17 @@ private:
   /// The folds of the triangles, with their points placed by `at`: between two of them, and
   /// between one and the face of the mesh across an edge that no other of them has, but for a face
   /// of `replaced`.
-  int Folds(std::span<const Corners> triangles, std::span<const Face> replaced,
-            const Placing& at) const {
+  /// `sharpest`, if given, is lowered to the cosine of the sharpest bend among them.
+  int Folds(std::span<const Corners> triangles, std::span<const Face> replaced, const Placing& at,
+            double* sharpest = nullptr) const {
     const auto cross = [&](const Corners& corners) {
       const Point a = at(corners[0]);
       return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
+    };
+    const auto isFold = [&](const Vector& first, const Vector& second) {
+      const double lengths = std::sqrt(first.squared_length() * second.squared_length());
+      if (sharpest && lengths > 0) *sharpest = std::min(*sharpest, first * second / lengths);
+      return IsFold(first, second);
     };
     int folds = 0;
     for (std::size_t index = 0; index < triangles.size(); ++index) {
@@ -311,14 +374,16 @@ private:
         if (twin != triangles.end()) {
           // Each pair once.
           folds += twin - triangles.begin() > std::ptrdiff_t(index) &&
-                   IsFold(cross(triangle), cross(*twin));
+                   isFold(cross(triangle), cross(*twin));
           continue;
         }
+        // A side with a new point and no twin lies on a border.
+        if (from == Mesh::null_vertex() || to == Mesh::null_vertex()) continue;
         const Halfedge across = _mesh.halfedge(to, from);
         if (across == Mesh::null_halfedge() || _mesh.is_border(across)) continue;
         const Face face = _mesh.face(across);
         if (std::ranges::find(replaced, face) != replaced.end()) continue;
-        folds += IsFold(cross(triangle), cross(CornersOf(face)));
+        folds += isFold(cross(triangle), cross(CornersOf(face)));
       }
     }
     return folds;
@@ -617,9 +682,11 @@ private:
                                   FanCross(_mesh, from) + FanCross(_mesh, to));
     if (IsFixed(edge)) {
       // Along a feature or a border, a point of a straight run merges into its neighbour there.
-      if (StraightLineOn(from, _mesh.opposite(side))) {
+      if (const auto far = StraightLineOn(from, _mesh.opposite(side));
+          far && IsCloseChord(_mesh.source(*far), to)) {
         merged = _mesh.point(to);
-      } else if (StraightLineOn(to, side)) {
+      } else if (const auto farther = StraightLineOn(to, side);
+                 farther && IsCloseChord(_mesh.source(*farther), from)) {
         merged = _mesh.point(from);
       } else {
         return std::nullopt;
@@ -690,10 +757,258 @@ private:
     }
   }
 
+  /// Takes each vertex of a border or feature line, which may lie on a chord of a curved line,
+  /// onto the input's lines, before the last stages mend what that spoils: they then see the
+  /// surface as it is handed back.
+  void PlaceOnLines() {
+    for (const Vertex vertex : _mesh.vertices()) {
+      if (_isCorner[vertex] || !IsFixed(vertex)) continue;
+      if (const auto place = _input.NearestOnLine(_mesh.point(vertex), BoxTree::kNoLimit)) {
+        _mesh.point(vertex) = *place;
+      }
+    }
+  }
+
+  /// Whether the triangle has no area: its corners lie on one line.
+  bool IsFlat(Face face) const {
+    return FaceCross(_mesh, _mesh.halfedge(face)) == CGAL::NULL_VECTOR;
+  }
+
+  /// Mends the triangles without area. A side of no length merges its ends, which moves no point.
+  /// Where its ends lie on two borders, as where a narrow patch's two borders run along one line,
+  /// the flat triangles there form a strip that joins the borders without covering anything: the
+  /// strip goes, if every vertex around keeps one fan of triangles. What is left of them is for
+  /// the refining that follows, which flips the long side of a flat triangle.
+  void DropFlatTriangles() {
+    const std::vector<Face> faces(_mesh.faces().begin(), _mesh.faces().end());
+    for (const Face face : faces) {
+      if (_mesh.is_removed(face) || !IsFlat(face)) continue;
+      for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(face), _mesh)) {
+        const Point& from = _mesh.point(_mesh.source(side));
+        if (from != _mesh.point(_mesh.target(side)) ||
+            !CGAL::Euler::does_satisfy_link_condition(_mesh.edge(side), _mesh)) {
+          continue;
+        }
+        Collapse(side, from);
+        break;
+      }
+    }
+    std::vector<bool> isSeen(_mesh.number_of_faces() + _mesh.number_of_removed_faces());
+    for (const Face face : faces) {
+      if (_mesh.is_removed(face) || isSeen[face] || !IsFlat(face)) continue;
+      std::vector<Face> strip{face};
+      isSeen[face] = true;
+      bool isOnBorder = false;
+      for (std::size_t next = 0; next < strip.size(); ++next) {
+        for (const Halfedge side :
+             CGAL::halfedges_around_face(_mesh.halfedge(strip[next]), _mesh)) {
+          const Halfedge other = _mesh.opposite(side);
+          if (_mesh.is_border(other)) {
+            isOnBorder = true;
+            continue;
+          }
+          const Face across = _mesh.face(other);
+          if (isSeen[across] || !IsFlat(across)) continue;
+          isSeen[across] = true;
+          strip.push_back(across);
+        }
+      }
+      if (isOnBorder && KeepsOneFan(strip)) {
+        for (const Face flat : strip) CGAL::Euler::remove_face(_mesh.halfedge(flat), _mesh);
+      }
+    }
+  }
+
+  /// Whether every vertex of the triangles keeps its triangles in one fan once they go.
+  bool KeepsOneFan(std::span<const Face> going) const {
+    const auto isGoing = [&](Halfedge side) {
+      return _mesh.is_border(side) || std::ranges::find(going, _mesh.face(side)) != going.end();
+    };
+    for (const Face face : going) {
+      for (const Vertex corner : CornersOf(face)) {
+        // The gaps around the vertex: runs of sides that are or become open, in turn.
+        std::vector<bool> isOpen;
+        for (const Halfedge side : CGAL::halfedges_around_target(corner, _mesh)) {
+          isOpen.push_back(isGoing(side));
+        }
+        int gaps = 0;
+        for (std::size_t index = 0; index < isOpen.size(); ++index) {
+          gaps += isOpen[index] && !isOpen[(index + isOpen.size() - 1) % isOpen.size()];
+        }
+        if (gaps > 1) return false;
+      }
+    }
+    return true;
+  }
+
+  /// Whether the edge bends by more than 120 degrees where no edge of the input within an edge
+  /// length does.
+  bool IsNewFold(Mesh::Edge_index edge) const {
+    if (_mesh.is_border(edge)) return false;
+    const Halfedge side = _mesh.halfedge(edge);
+    if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) return false;
+    const Point middle =
+        CGAL::midpoint(_mesh.point(_mesh.source(side)), _mesh.point(_mesh.target(side)));
+    return !_input.HasFoldNear(middle, _edgeLength);
+  }
+
+  Halfedge LongestSide(Face face) const { return SidesByLength(face)[0]; }
+
+  /// The edges to split where a fold is new or a triangle faces against the input: the folded
+  /// edge and the longest sides of its triangles, the longest side of a triangle facing against.
+  std::vector<Mesh::Edge_index> EdgesAtFaults() const {
+    std::vector<Mesh::Edge_index> edges;
+    for (const Mesh::Edge_index edge : _mesh.edges()) {
+      if (!IsNewFold(edge)) continue;
+      const Halfedge side = _mesh.halfedge(edge);
+      for (const Halfedge half : {side, _mesh.opposite(side)}) {
+        for (const Halfedge around : CGAL::halfedges_around_face(half, _mesh)) {
+          edges.push_back(_mesh.edge(around));
+        }
+      }
+    }
+    for (const Face face : _mesh.faces()) {
+      if (FacesInput(face)) continue;
+      edges.push_back(_mesh.edge(LongestSide(face)));
+    }
+    std::ranges::sort(edges);
+    edges.erase(std::ranges::unique(edges).begin(), edges.end());
+    return edges;
+  }
+
+  /// Refines around folds that the input lacks and triangles facing against it, splitting edges
+  /// at points of the input, a border or feature edge at a point of the input's lines, until no
+  /// such fault is left or the rounds are spent.
+  void Refine() {
+    for (int round = 0; round < kRefiningRounds; ++round) {
+      const std::vector<Mesh::Edge_index> edges = EdgesAtFaults();
+      if (edges.empty()) return;
+      bool changed = false;
+      for (const Mesh::Edge_index edge : edges) {
+        if (_mesh.is_removed(edge)) continue;
+        changed = FlipToFewerFaults(edge) || SplitAtInput(edge) || changed;
+      }
+      if (!changed) return;
+    }
+  }
+
+  /// Folds and triangles facing against the input among the triangles, and the cosine of their
+  /// sharpest bend, with their points placed by `at`, as `Folds` counts them.
+  std::pair<int, double> Faults(std::span<const Corners> triangles, std::span<const Face> replaced,
+                                const Placing& at) const {
+    double sharpest = 1;
+    int faults = Folds(triangles, replaced, at, &sharpest);
+    for (const Corners& triangle : triangles) {
+      const std::array<Corners, 1> one{triangle};
+      faults += !FacesInput(one, at);
+    }
+    return {faults, sharpest};
+  }
+
+  /// Whether the triangles that replace `old` have no corner under the least a mend leaves, and
+  /// none that is a sliver unless `old` had a smaller one: refining adds no sliver.
+  static bool KeepsCorners(std::span<const Corners> triangles, std::span<const Corners> old,
+                           const Placing& at) {
+    const auto smallest = [&](std::span<const Corners> some) {
+      double least = 180;
+      for (const Corners& triangle : some) {
+        least = std::min(least, SmallestCorner(at(triangle[0]), at(triangle[1]), at(triangle[2])));
+      }
+      return least;
+    };
+    const double after = smallest(triangles);
+    return after > kLeastMendedDegrees && after >= std::min(kSliverDegrees, smallest(old));
+  }
+
+  static bool IsBetter(std::pair<int, double> after, std::pair<int, double> before) {
+    return after.first < before.first ||
+           (after.first == before.first && after.second > before.second);
+  }
+
+  /// Flips a free edge where that leaves fewer faults around, or as many with a gentler bend: a
+  /// triangle without area whose apex lies on this side of it, say.
+  bool FlipToFewerFaults(Mesh::Edge_index edge) {
+    const Halfedge side = _mesh.halfedge(edge);
+    const Halfedge other = _mesh.opposite(side);
+    if (IsFixed(edge) || _mesh.is_border(other)) return false;
+    const Vertex a = _mesh.source(side);
+    const Vertex b = _mesh.target(side);
+    const Vertex c = _mesh.target(_mesh.next(side));
+    const Vertex d = _mesh.target(_mesh.next(other));
+    if (c == d || _mesh.halfedge(c, d) != Mesh::null_halfedge()) return false;
+    const std::array replaced{_mesh.face(side), _mesh.face(other)};
+    const std::array<Corners, 2> old{CornersOf(replaced[0]), CornersOf(replaced[1])};
+    const std::array<Corners, 2> flipped{Corners{a, d, c}, Corners{d, b, c}};
+    const auto here = [&](Vertex vertex) { return _mesh.point(vertex); };
+    if (!KeepsCorners(flipped, old, here)) return false;
+    if (!IsBetter(Faults(flipped, replaced, here), Faults(old, replaced, here))) return false;
+    CGAL::Euler::flip_edge(side, _mesh);
+    return true;
+  }
+
+  /// Splits the edge at the point of the input under its middle, or for a border or feature edge
+  /// at the point of the input's lines nearest its middle, which stays on the line; its triangles
+  /// split through the new point. Not for an edge shorter than the refining allows.
+  bool SplitAtInput(Mesh::Edge_index edge) {
+    Halfedge side = _mesh.halfedge(edge);
+    if (_mesh.is_border(side)) side = _mesh.opposite(side);
+    const Vertex a = _mesh.source(side);
+    const Vertex b = _mesh.target(side);
+    const double length = std::sqrt(CGAL::squared_distance(_mesh.point(a), _mesh.point(b)));
+    if (!(length > kShortestRefinedShare * _edgeLength)) return false;
+    const Point middle = CGAL::midpoint(_mesh.point(a), _mesh.point(b));
+    // A border or feature edge splits only at a point of the input's lines, where its vertices
+    // stay.
+    const std::optional<Point> onLine =
+        IsFixed(edge) ? _input.NearestOnLine(middle, length / 2) : std::nullopt;
+    if (IsFixed(edge) && !onLine) return false;
+    const Point place =
+        onLine ? *onLine : _input.Nearest(middle, FanCross(_mesh, a) + FanCross(_mesh, b));
+    const Halfedge other = _mesh.opposite(side);
+    const bool hasOther = !_mesh.is_border(other);
+    const Vertex c = _mesh.target(_mesh.next(side));
+    const Vertex d = hasOther ? _mesh.target(_mesh.next(other)) : Mesh::null_vertex();
+    std::vector<Face> replaced{_mesh.face(side)};
+    // The new point has no vertex yet: the null vertex stands for it.
+    const Vertex split = Mesh::null_vertex();
+    std::vector<Corners> triangles{{a, split, c}, {split, b, c}};
+    if (hasOther) {
+      replaced.push_back(_mesh.face(other));
+      triangles.push_back({b, split, d});
+      triangles.push_back({split, a, d});
+    }
+    const auto here = [&](Vertex vertex) { return _mesh.point(vertex); };
+    const auto at = [&](Vertex vertex) { return vertex == split ? place : here(vertex); };
+    std::vector<Corners> old;
+    for (const Face face : replaced) old.push_back(CornersOf(face));
+    if (!KeepsCorners(triangles, old, at)) return false;
+    if (!IsBetter(Faults(triangles, replaced, at), Faults(old, replaced, here))) return false;
+
+    const bool wasFeature = _isFeature[edge];
+    const Halfedge toMiddle = CGAL::Euler::split_edge(side, _mesh);
+    _isFeature[_mesh.edge(toMiddle)] = wasFeature;
+    _mesh.point(_mesh.target(toMiddle)) = place;
+    CGAL::Euler::split_face(toMiddle, _mesh.next(side), _mesh);
+    if (!_mesh.is_border(other)) {
+      CGAL::Euler::split_face(other, _mesh.next(_mesh.opposite(toMiddle)), _mesh);
+    }
+    return true;
+  }
+
+  /// Whether merging a point of a straight run leaves a chord from `from` to `to` whose middle
+  /// stays near the input's lines.
+  bool IsCloseChord(Vertex from, Vertex to) const {
+    return _input
+        .NearestOnLine(CGAL::midpoint(_mesh.point(from), _mesh.point(to)),
+                       kMergedChordDepth * _edgeLength)
+        .has_value();
+  }
+
   Mesh& _mesh;
   EdgeFlags& _isFeature;
   const VertexFlags& _isCorner;
   const InputSurface& _input;
+  double _edgeLength;
 };
 
 /// Fills the empty mesh with the triangles and marks the features on it. False when the triangles
@@ -728,7 +1043,7 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
   // The remeshing's own relaxation fails on a vertex whose triangles all lose their area, which
   // its collapses can leave on a scan: relax here instead, between its rounds, and project on the
   // surface as it was given.
-  const InputSurface input(points, triangles);
+  const InputSurface input(points, triangles, features);
   const auto onInput = [&](Vertex vertex) {
     return input.Nearest(mesh.point(vertex), FanCross(mesh, vertex));
   };
@@ -741,7 +1056,7 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner, input).Run();
+  SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;
@@ -754,8 +1069,15 @@ std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>
   EdgeFlags isFeature = mesh.add_property_map<Mesh::Edge_index, bool>("e:feature", false).first;
   VertexFlags isCorner = mesh.add_property_map<Vertex, bool>("v:corner", false).first;
   if (!Build(points, triangles, features, mesh, isFeature, isCorner)) return std::nullopt;
-  const InputSurface input(points, triangles);
-  SliverCleanup(mesh, isFeature, isCorner, input).Run();
+  const InputSurface input(points, triangles, features);
+  double lengths = 0;
+  for (const Mesh::Edge_index edge : mesh.edges()) {
+    lengths += std::sqrt(
+        CGAL::squared_distance(mesh.point(mesh.vertex(edge, 0)), mesh.point(mesh.vertex(edge, 1))));
+  }
+  SliverCleanup(mesh, isFeature, isCorner, input,
+                lengths / std::max<double>(1, mesh.number_of_edges()))
+      .Run();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;

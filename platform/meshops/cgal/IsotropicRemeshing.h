@@ -34,7 +34,11 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
 /// over; folds past 120 degrees and triangles facing against the surface are flipped or merged
 /// away where what replaces them faces the surface; where neither can, a free edge of such a
 /// triangle is split at its middle or on the surface under it, if the four triangles then fold
-/// nowhere and face the surface. Merged points go back onto the surface as it was given.
+/// nowhere and face the surface. Last, where an edge bends by more than 120 degrees with no edge of
+/// the surface bending so within the mean edge length, or a triangle faces against the surface,
+/// edges there are flipped or split at points of the surface or of its lines, where that leaves
+/// fewer such faults around and adds no sliver. Merged points go back onto the surface as it was
+/// given.
 std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
                                            std::span<const std::array<int, 3>> triangles,
                                            const RemeshingFeatures& features);

@@ -9,6 +9,7 @@
 #include "platform/math/BoxTree.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 #include "platform/meshops/internal/MeshExchange.h"
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
@@ -207,7 +208,7 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
     return E_FAIL;
   }
   _result = MakePolyMesh(result);
-  return S_OK;
+  return FindRemeshingFaults(result, surface, edgeLength).Count() > 0 ? S_FALSE : S_OK;
 }
 
 VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(VKMSoftwareConfiguration*,

@@ -17,8 +17,14 @@ class VKMTolerance;
 /// merged away where what replaces it faces the input and folds no more. To that end a point of a
 /// border or sharp line that runs on within 10 degrees of straight may merge into its neighbour
 /// along the line: the line keeps its vertices on the input, but its new edge cuts across that
-/// slight bend. Vertices go back onto input triangles that face their way, so that on a part
-/// thinner than an edge none lands on the far side.
+/// slight bend, whose middle stays within a twentieth of an edge length of the line. Vertices go
+/// back onto input triangles that face their way, so that on a part thinner than an edge none lands
+/// on the far side. Last, where an edge bends by more than 120 degrees with no edge of the input
+/// bending so within an edge length, or a triangle faces against the input, edges there are flipped
+/// or split at points of the input, border and sharp edges at points of their lines, for up to 8
+/// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees. Before
+/// that, a triangle without area loses a side of no length, and a strip of such triangles joining
+/// two borders that run along one line, as in a hole of a CAD part cut into patches, goes.
 ///
 /// Known limits, measured on scans, machined and CAD parts and closed blades thinner than an
 /// edge, at a hundredth and a three-hundredth of the diagonal: a triangle with a corner under 5
@@ -27,7 +33,9 @@ class VKMTolerance;
 /// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
 /// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
 /// degrees farther than an edge length from any such edge of the input. Where a border passes one
-/// place twice, through two points there, a few triangles beside it may be left without area.
+/// place twice, through two points there, a few triangles beside it may be left without area. Up
+/// to 1 triangle in 5,000 may face against the input, at the tips of thin limbs of a scan. `Run`
+/// says whether any of these is left.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
@@ -46,7 +54,11 @@ public:
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
   /// triangles or more, and for an edge length that is not positive or would give over a hundred
   /// million triangles. A point where a border passes twice, as where two holes touch, stays one
-  /// point of the result.
+  /// point of the result. Otherwise the result, as it is handed back, is checked against the input
+  /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
+  /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
+  /// degrees with no such bend of the input within an edge length, or some triangle faces against
+  /// the input or has no area. Either way the result is there.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

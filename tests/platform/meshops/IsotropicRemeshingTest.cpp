@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <map>
 #include <utility>
 
-#include "platform/math/BoxTree.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathPoint.h"
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 #include "platform/meshops/remeshing/VKMPGMSmgMesh2TriQuad.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/Invariance.h"
@@ -144,108 +143,197 @@ TEST(SliverCleanup, SnapsAFlatTriangleOntoTheBorderUnderIt) {
   }));
 }
 
-/// The middles of the edges whose two triangles bend by more than 120 degrees.
-std::vector<VKMMathPoint> FoldMiddles(const IndexedMesh& mesh) {
-  std::map<std::pair<int, int>, VKMMathVector> firstNormal;
-  std::vector<VKMMathPoint> middles;
-  for (const auto& [a, b, c] : mesh.triangles) {
-    const VKMMathVector normal = TriangleCross(mesh.points[a], mesh.points[b], mesh.points[c]);
-    for (const auto& [from, to] : {std::pair(a, b), std::pair(b, c), std::pair(c, a)}) {
-      const auto [entry, isNew] = firstNormal.try_emplace(std::minmax(from, to), normal);
-      if (!isNew && entry->second.AngleTo(normal) > 120) {
-        middles.push_back(mesh.points[from] + (mesh.points[to] - mesh.points[from]) / 2);
-      }
-    }
-  }
-  return middles;
+struct Remeshed {
+  HRESULT status;
+  IndexedMesh mesh;
+};
+
+Remeshed Remesh(const IndexedMesh& mesh, int density, double sharpDegrees = 20) {
+  const auto input = MakePolyMesh(mesh);
+  const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+  remesher->SetDensity(density);
+  remesher->SetAngle(sharpDegrees);
+  const HRESULT status = remesher->Run();
+  if (status < 0) return {status, {}};
+  return {status, ArraysOf(*remesher->GetResult())};
 }
 
-/// The triangles of `mesh` that face against the nearest triangle of `reference` at their middle,
-/// with no triangle facing their way within twice that distance: near the rim of a thin part the
-/// nearest triangle may lie on the other side.
-int FacingAgainst(const IndexedMesh& mesh, const IndexedMesh& reference) {
-  std::vector<BoxTree::Element> elements;
-  std::vector<VKMMathVector> normals;
-  for (const auto& [a, b, c] : reference.triangles) {
-    elements.push_back({static_cast<int>(elements.size()), {a, b, c}});
-    normals.push_back(TriangleCross(reference.points[a], reference.points[b], reference.points[c]));
+/// The faults of a copy's remeshing against the original, wound as the copy is placed. A copy of
+/// mixed winding is remeshed one way or the other, as a whole; near the rim of a thin part
+/// triangles of both sides lie close, so a result wound inwards is compared turned over.
+RemeshingFaults FaultsOnCopy(const IndexedMesh& result, const IndexedMesh& original,
+                             const MeshVariant& variant, int density) {
+  IndexedMesh wound = original;
+  for (VKMMathPoint& point : wound.points) point = variant.motion * point;
+  const double edge = VKMMathBox(variant.mesh.points).GetDiagonal().Norm() / density;
+  const RemeshingFaults outwards = FindRemeshingFaults(result, wound, edge);
+  const RemeshingFaults inwards = FindRemeshingFaults(TurnedOver(result), wound, edge);
+  return inwards.facingAgainst < outwards.facingAgainst ? inwards : outwards;
+}
+
+// The check behind the remesher's status, on a tilted sheet whose faults are known: a triangle
+// turned over folds on its three sides and faces against the sheet, one squashed flat has no
+// area, and a crease folds where the input lacks it.
+TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
+  const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
+  // Bent by 130 degrees along the line x = 1.5: its edges there fold.
+  IndexedMesh creased = GridMesh(6, 6, 0.5);
+  for (VKMMathPoint& point : creased.points) {
+    if (point.x > 1.5)
+      point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
+               (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
   }
-  const BoxTree tree(reference.points, elements);
-  int against = 0;
-  for (const auto& [a, b, c] : mesh.triangles) {
-    const VKMMathPoint& pa = mesh.points[a];
-    const VKMMathPoint middle = pa + ((mesh.points[b] - pa) + (mesh.points[c] - pa)) / 3;
-    const VKMMathVector normal = TriangleCross(pa, mesh.points[b], mesh.points[c]);
-    const double nearest = std::sqrt(tree.Nearest(middle)->squareDistance);
-    const auto isFacing = [&](int triangle) { return Dot(normals[triangle], normal) > 0; };
-    against += !tree.Nearest(middle, 2 * nearest, isFacing);
+  creased = Moved(creased, kSkewMotion);
+  IndexedMesh turned = sheet;
+  std::swap(turned.triangles[20][0], turned.triangles[20][1]);
+  // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
+  IndexedMesh squashed = sheet;
+  const auto [a, b, unused] = squashed.triangles[20];
+  squashed.points.push_back(squashed.points[a] + (squashed.points[b] - squashed.points[a]) / 2);
+  squashed.triangles[20][2] = static_cast<int>(squashed.points.size()) - 1;
+  const struct {
+    const char* name;
+    IndexedMesh result;
+    const IndexedMesh& input;
+    RemeshingFaults faults;
+  } cases[] = {
+      {"same sheet", sheet, sheet, {}},
+      {"one triangle turned over", turned, sheet, {3, 1, 0}},
+      {"one corner squashed onto a side", squashed, sheet, {0, 0, 1}},
+      {"crease of the input", creased, creased, {}},
+      // The crease's 6 edges, and the 36 triangles beyond it, turned by 130 degrees.
+      {"crease that the input lacks", creased, sheet, {6, 36, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RemeshingFaults faults = FindRemeshingFaults(c.result, c.input, 0.5);
+    EXPECT_EQ(faults.newFolds, c.faults.newFolds);
+    EXPECT_EQ(faults.facingAgainst, c.faults.facingAgainst);
+    EXPECT_EQ(faults.flat, c.faults.flat);
   }
-  return against;
 }
 
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
-// triangle against the surface, and bends no edge by more than 120 degrees farther than two edges
+// triangle against the surface, and bends no edge by more than 120 degrees farther than an edge
 // from such a bend of the input but for a few along the rim, where its triangles are coarser than
-// the rounding they span.
+// the rounding they span. Success says that there are none.
 TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
   IndexedMesh blade = SphereMesh(1, 64, 32);
   for (VKMMathPoint& point : blade.points) {
     point = {20 * point.x, 6 * point.y, 0.3 * point.z + point.y * point.y * point.x / 10};
   }
   blade = Moved(blade, kSkewMotion);
-  for (const MeshVariant& variant : InvarianceTable(blade)) {
-    SCOPED_TRACE(variant.name);
-    const auto input = MakePolyMesh(variant.mesh);
-    const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
-    remesher->SetDensity(100);
-    remesher->SetAngle(20.0);
-    ASSERT_GE(remesher->Run(), 0);
-    const IndexedMesh result = ArraysOf(*remesher->GetResult());
-    EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
-    EXPECT_TRUE(IsConsistentlyWound(result));
-
-    std::vector<VKMMathPoint> inputFolds = FoldMiddles(variant.mesh);
-    std::vector<BoxTree::Element> elements;
-    for (int fold = 0; fold < std::ssize(inputFolds); ++fold) elements.push_back({fold, {fold}, 1});
-    const BoxTree folds(inputFolds, elements);
-    const double edge = VKMMathBox(variant.mesh.points).GetDiagonal().Norm() / 100;
-    const auto isNew = [&](const VKMMathPoint& middle) { return !folds.Nearest(middle, 2 * edge); };
-    EXPECT_LE(std::ranges::count_if(FoldMiddles(result), isNew) * 500,
-              std::ssize(result.triangles) * 3 / 2);
-    // A copy of mixed winding is remeshed one way or the other, as a whole. Near the rim, triangles
-    // of both sides lie close, so a result wound inwards is compared turned over.
-    IndexedMesh wound = blade;
-    for (VKMMathPoint& point : wound.points) point = variant.motion * point;
-    EXPECT_EQ(std::min(FacingAgainst(result, wound), FacingAgainst(TurnedOver(result), wound)), 0);
+  for (const int density : {20, 100}) {
+    SCOPED_TRACE(density);
+    for (const MeshVariant& variant : InvarianceTable(blade)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, density);
+      ASSERT_GE(status, 0);
+      EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
+      EXPECT_TRUE(IsConsistentlyWound(result));
+      const RemeshingFaults faults = FaultsOnCopy(result, blade, variant, density);
+      EXPECT_LE(faults.newFolds * 1000, std::ssize(result.triangles));
+      EXPECT_EQ(faults.facingAgainst + faults.flat, 0);
+      EXPECT_EQ(status == S_OK, faults.Count() == 0);
+    }
   }
 }
 
-// A coarse remeshing of a blade thinner than its edges leaves folds on the rim that no flip or
-// merge undoes: splitting an edge of each undoes them, and every triangle faces the blade.
-TEST(Remesher, AddsNoFoldOnACoarseThinBlade) {
-  IndexedMesh blade = SphereMesh(1, 64, 32);
-  for (VKMMathPoint& point : blade.points) {
-    point = {20 * point.x, 6 * point.y, 0.3 * point.z + point.y * point.y * point.x / 10};
+// A thin tube slit along its length, as a hole of a CAD part is cut into patches whose seams repeat
+// their points: the slit's two borders run along one line. Where the round is a few edges the
+// remeshing leaves no fault; where it is under three, edges cross the tube and faults are left.
+// Either way success says that there are none.
+TEST(Remesher, MendsATubeSlitAlongItsLength) {
+  const IndexedMesh tube = Moved(ParametricMesh(24, 8,
+                                                [&](double u, double v) {
+                                                  const double angle = 2 * VKMPI * u;
+                                                  return VKMMathPoint(0.6 * std::cos(angle),
+                                                                      0.6 * std::sin(angle), 8 * v);
+                                                }),
+                                 kSkewMotion);
+  // The box's diagonal is 8.18 and the round 3.77.
+  const struct {
+    const char* name;
+    int density;
+    bool isMended;
+  } cases[] = {{"round of 2.8 edges", 6, false},
+               {"round of 3.7 edges", 8, false},
+               {"round of 5 edges", 11, true},
+               {"round of 7 edges", 16, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const MeshVariant& variant : InvarianceTable(tube)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, c.density);
+      ASSERT_GE(status, 0);
+      EXPECT_EQ(NonManifoldEdgeCount(result), 0);
+      const RemeshingFaults faults = FaultsOnCopy(result, tube, variant, c.density);
+      EXPECT_EQ(status == S_OK, faults.Count() == 0);
+      if (c.isMended) {
+        EXPECT_EQ(faults.Count(), 0);
+      }
+    }
   }
-  blade = Moved(blade, kSkewMotion);
-  const auto input = MakePolyMesh(blade);
-  const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
-  remesher->SetDensity(20);
-  remesher->SetAngle(20.0);
-  ASSERT_GE(remesher->Run(), 0);
-  const IndexedMesh result = ArraysOf(*remesher->GetResult());
-  EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
+}
 
-  std::vector<VKMMathPoint> inputFolds = FoldMiddles(blade);
-  std::vector<BoxTree::Element> elements;
-  for (int fold = 0; fold < std::ssize(inputFolds); ++fold) elements.push_back({fold, {fold}, 1});
-  const BoxTree folds(inputFolds, elements);
-  const double edge = VKMMathBox(blade.points).GetDiagonal().Norm() / 20;
-  EXPECT_EQ(std::ranges::count_if(
-                FoldMiddles(result),
-                [&](const VKMMathPoint& middle) { return !folds.Nearest(middle, edge); }),
-            0);
-  EXPECT_EQ(std::min(FacingAgainst(result, blade), FacingAgainst(TurnedOver(result), blade)), 0);
+// A strip narrower than an edge between two straight borders: the remeshing keeps its borders and
+// its area, and turns nothing over.
+TEST(Remesher, KeepsAStripNarrowerThanAnEdge) {
+  const IndexedMesh strip = Moved(GridMesh(100, 1, 0.2), kSkewMotion);
+  for (const double width : {0.2, 0.05}) {
+    SCOPED_TRACE(width);
+    IndexedMesh narrow = strip;
+    for (VKMMathPoint& point : narrow.points) {
+      const VKMMathPoint flat = *kSkewMotion.Inverse() * point;
+      point = kSkewMotion * VKMMathPoint(flat.x, flat.y * width / 0.2, 0);
+    }
+    for (const MeshVariant& variant : InvarianceTable(narrow)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, 50);
+      ASSERT_GE(status, 0);
+      const RemeshingFaults faults = FaultsOnCopy(result, narrow, variant, 50);
+      EXPECT_EQ(faults.Count(), 0);
+      EXPECT_EQ(status, S_OK);
+      double area = 0;
+      for (const auto& [a, b, c] : result.triangles) {
+        area += TriangleArea(result.points[a], result.points[b], result.points[c]);
+      }
+      EXPECT_NEAR(area, 20 * width * variant.scale * variant.scale,
+                  1e-9 * variant.scale * variant.scale);
+    }
+  }
+}
+
+// Two panels that meet along a bent line at which their normals part by 118 degrees, just under a
+// fold: kept as a sharp line, whose chords cut across its bend, or crossed by triangles where it
+// is not sharp, the crease folds nowhere.
+TEST(Remesher, FoldsNowhereOnACreaseJustUnderAFold) {
+  const double turn = 118 * VKMPI / 180;
+  // The crease runs along y = x^2 / 4; the panels leave it square to it, one in the plane z = 0.
+  const IndexedMesh creased =
+      Moved(ParametricMesh(24, 12,
+                           [&](double u, double v) {
+                             const double x = 6 * u - 3;
+                             const VKMMathVector along = VKMMathVector(1, x / 2, 0).Normalized();
+                             const VKMMathVector across(-along.y, along.x, 0);
+                             const VKMMathVector up(0, 0, 1);
+                             const VKMMathPoint on(x, x * x / 4, 0);
+                             const double w = 3 * (v - 0.5);
+                             if (w <= 0) return on + across * w;
+                             return on + (across * std::cos(turn) + up * std::sin(turn)) * w;
+                           }),
+            kSkewMotion);
+  for (const double sharpDegrees : {20.0, 150.0}) {
+    SCOPED_TRACE(sharpDegrees);
+    for (const MeshVariant& variant : InvarianceTable(creased)) {
+      SCOPED_TRACE(variant.name);
+      const auto [status, result] = Remesh(variant.mesh, 15, sharpDegrees);
+      ASSERT_GE(status, 0);
+      const RemeshingFaults faults = FaultsOnCopy(result, creased, variant, 15);
+      EXPECT_EQ(faults.Count(), 0);
+      EXPECT_EQ(status, S_OK);
+    }
+  }
 }
 
 // Two holes of a flat sheet that touch at one point, as holes of a scan do: the sheet there is no

@@ -1,0 +1,99 @@
+#include "platform/meshops/remeshing/RemeshingFaults.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/math/BoxTree.h"
+
+namespace vkm {
+namespace {
+
+/// Two triangles fold where their normals part by more than this: cos 120 degrees.
+constexpr double kFoldCosine = -0.5;
+/// A triangle is flat where twice its area is under this share of its longest side squared.
+constexpr double kFlatShare = 1e-9;
+
+/// The cross product of each triangle's sides, zero for a flat one.
+std::vector<VKMMathVector> Normals(const IndexedMesh& mesh) {
+  std::vector<VKMMathVector> normals;
+  normals.reserve(mesh.triangles.size());
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathPoint& pa = mesh.points[a];
+    const VKMMathPoint& pb = mesh.points[b];
+    const VKMMathPoint& pc = mesh.points[c];
+    const VKMMathVector cross = TriangleCross(pa, pb, pc);
+    const double longest = std::max({(pb - pa).Norm(), (pc - pb).Norm(), (pa - pc).Norm()});
+    normals.push_back(cross.Norm() > kFlatShare * longest * longest ? cross : VKMMathVector());
+  }
+  return normals;
+}
+
+bool IsFold(const VKMMathVector& first, const VKMMathVector& second) {
+  const double lengths = first.Norm() * second.Norm();
+  return lengths > 0 && Dot(first, second) < kFoldCosine * lengths;
+}
+
+/// Calls `folded(from, to)` for each edge of two triangles with area that bend by more than 120
+/// degrees.
+template <typename Folded>
+void ForEachFold(const IndexedMesh& mesh, const std::vector<VKMMathVector>& normals,
+                 Folded folded) {
+  std::map<std::pair<int, int>, std::vector<int>> trianglesOn;
+  for (int triangle = 0; triangle < std::ssize(mesh.triangles); ++triangle) {
+    const auto& corners = mesh.triangles[triangle];
+    for (int side = 0; side < 3; ++side) {
+      trianglesOn[std::minmax(corners[side], corners[(side + 1) % 3])].push_back(triangle);
+    }
+  }
+  for (const auto& [ends, triangles] : trianglesOn) {
+    if (triangles.size() == 2 && IsFold(normals[triangles[0]], normals[triangles[1]])) {
+      folded(ends.first, ends.second);
+    }
+  }
+}
+
+}  // namespace
+
+RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh& input,
+                                    double reach) {
+  const std::vector<VKMMathVector> inputNormals = Normals(input);
+  std::vector<BoxTree::Element> folds;
+  ForEachFold(input, inputNormals, [&](int from, int to) {
+    folds.push_back({static_cast<int>(folds.size()), {from, to, 0}, 2});
+  });
+  const BoxTree inputFolds(input.points, folds);
+  std::vector<BoxTree::Element> elements;
+  elements.reserve(input.triangles.size());
+  for (const std::array<int, 3>& triangle : input.triangles) {
+    elements.push_back({static_cast<int>(elements.size()), triangle});
+  }
+  const BoxTree inputTriangles(input.points, elements);
+
+  RemeshingFaults faults;
+  const std::vector<VKMMathVector> normals = Normals(result);
+  ForEachFold(result, normals, [&](int from, int to) {
+    const VKMMathPoint middle = result.points[from] + (result.points[to] - result.points[from]) / 2;
+    faults.newFolds += !inputFolds.Nearest(middle, reach);
+  });
+  for (int triangle = 0; triangle < std::ssize(result.triangles); ++triangle) {
+    const VKMMathVector& normal = normals[triangle];
+    if (normal.IsZero()) {
+      ++faults.flat;
+      continue;
+    }
+    const auto& [a, b, c] = result.triangles[triangle];
+    const VKMMathPoint& pa = result.points[a];
+    const VKMMathPoint centroid = pa + ((result.points[b] - pa) + (result.points[c] - pa)) / 3;
+    const std::optional<ElementHit> nearest = inputTriangles.Nearest(centroid);
+    if (!nearest) continue;
+    const auto isFacing = [&](int other) { return Dot(inputNormals[other], normal) > 0; };
+    faults.facingAgainst += !inputTriangles.Nearest(
+        centroid, 2 * std::sqrt(nearest->squareDistance) * (1 + 1e-9), isFacing);
+  }
+  return faults;
+}
+
+}  // namespace vkm
