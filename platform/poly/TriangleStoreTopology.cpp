@@ -71,6 +71,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
     clusters.memberStart.push_back(static_cast<int>(members.size()));
   }
   const int count = static_cast<int>(clusters.memberStart.size()) - 2;
+  clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
   clusters.touchStart = {0, 0};
   std::vector<int> touched;
   for (int cluster = 1; cluster <= count; ++cluster) {
@@ -86,6 +87,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
     clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
     clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
   }
+  clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
   return clusters;
@@ -503,9 +505,11 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     }
     return true;
   };
+  std::vector<int> walked;  // dirty clusters, each once for each of its triangles taken
   const auto takeStep = [&](std::uint32_t index, int step) {
     if (step > 0) {
       clusters.singleSteps += isClustered;
+      if (clusters.ClusterOf(step) != 0) walked.push_back(clusters.ClusterOf(step));
       return reachAcross(index, step, -1);
     }
     const int cluster = -step;
@@ -549,7 +553,45 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       }
     }
   }
+  // A look at each dirty cluster that the search went into costs at most a cluster for each of
+  // its triangles taken, and spares the next search over it.
+  for (const int cluster : SortedOnce(std::move(walked))) Reclean(cluster);
   return true;
+}
+
+void TriangleStore::Caches::Reclean(int cluster) {
+  Clusters& clusters = orientation->clusters;
+  if (!clusters.isDirty[cluster]) return;
+  std::vector<int> left(clusters.Members(cluster).begin(), clusters.Members(cluster).end());
+  std::erase_if(left, [&](int triangle) {
+    return !store.IsValid(triangle) || clusters.clusterOf[triangle] != cluster;
+  });
+  if (left.empty()) return;
+  // A walk over the cluster's own triangles from the first must reach them all.
+  const std::uint32_t mark = ReserveWalkMarks(1);
+  std::vector<int> queue{left[0]};
+  walkMarks[left[0]] = mark;
+  std::vector<int> touched;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(queue[next], side);
+      if (neighbour == 0) continue;
+      if (clusters.ClusterOf(neighbour) != cluster) {
+        touched.push_back(clusters.ClusterOf(neighbour));
+      } else if (walkMarks[neighbour] != mark) {
+        walkMarks[neighbour] = mark;
+        queue.push_back(neighbour);
+      }
+    }
+  }
+  touched = SortedOnce(std::move(touched));
+  const int room = clusters.touchStart[cluster + 1] - clusters.touchStart[cluster];
+  if (queue.size() != left.size() || std::ssize(touched) > room) return;
+  std::ranges::copy(left, clusters.members.begin() + clusters.memberStart[cluster]);
+  clusters.memberEnd[cluster] = clusters.memberStart[cluster] + static_cast<int>(left.size());
+  std::ranges::copy(touched, clusters.touching.begin() + clusters.touchStart[cluster]);
+  clusters.touchEnd[cluster] = clusters.touchStart[cluster] + static_cast<int>(touched.size());
+  clusters.isDirty[cluster] = false;
 }
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {

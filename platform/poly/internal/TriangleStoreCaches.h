@@ -19,16 +19,17 @@ namespace vkm {
 ///
 /// An edit makes the cluster of its triangle, and those of the triangles on its edges before and
 /// after, dirty. A clean cluster therefore still holds all its triangles, joined among themselves,
-/// and its triangles touch triangles of the clusters listed and of no other.
+/// and its triangles touch triangles of the clusters listed and of no other. A search that goes
+/// over a dirty cluster makes it clean again where what is left of it still holds together.
 struct Clusters {
   static constexpr int kSize = 64;
 
-  std::vector<int> clusterOf;    ///< By triangle: its cluster from 1, or 0 for none.
-  std::vector<int> memberStart;  ///< By cluster, and one past the last: where its triangles start.
-  std::vector<int> members;
-  std::vector<int> touchStart;  ///< By cluster, and one past the last: where its list starts.
-  std::vector<int> touching;    ///< The clusters that each touches, 0 for a triangle in none.
-  std::vector<bool> isDirty;    ///< By cluster; 0 stands for none and is always dirty.
+  std::vector<int> clusterOf;  ///< By triangle: its cluster from 1, or 0 for none.
+  /// By cluster, and one past the last: where the room for its triangles, and for the clusters
+  /// that it touches, starts; `memberEnd` and `touchEnd` say how much of it is used.
+  std::vector<int> memberStart, memberEnd, members;
+  std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
+  std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
   /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
   std::size_t singleSteps = 0;
 
@@ -42,11 +43,11 @@ struct Clusters {
   }
   std::span<const int> Members(int cluster) const {
     return std::span(members).subspan(memberStart[cluster],
-                                      memberStart[cluster + 1] - memberStart[cluster]);
+                                      memberEnd[cluster] - memberStart[cluster]);
   }
   std::span<const int> Touching(int cluster) const {
     return std::span(touching).subspan(touchStart[cluster],
-                                       touchStart[cluster + 1] - touchStart[cluster]);
+                                       touchEnd[cluster] - touchStart[cluster]);
   }
   void MarkDirty(int triangle) {
     if (!isDirty.empty()) isDirty[ClusterOf(triangle)] = true;
@@ -119,6 +120,9 @@ struct TriangleStore::Caches {
 
   /// Makes the cluster of the triangle, and those of the triangles on its edges, dirty.
   void MarkClustersAround(int triangle);
+  /// Makes a dirty cluster clean again if what is left of it holds together and its list of
+  /// touched clusters fits where the old one was: a look at its triangles.
+  void Reclean(int cluster);
 
 private:
   void CollectAround(int triangle, std::vector<int>& affected) const;
