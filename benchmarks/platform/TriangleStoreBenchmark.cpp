@@ -1,7 +1,10 @@
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "benchmarks/support/Targets.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -96,28 +99,19 @@ void FlipsAndNormals(benchmark::State& state, bool isShuffled) {
   }
 }
 
-/// Removes the lowest triangle again and again, which anchors the winding of its piece, and asks
-/// for a normal after each: the worst order for flags that follow the lowest triangle.
-void LowestRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
-  constexpr int kRemovalCount = 2'000;
-  VKMRef<VKMIPolyMesh> mesh;
-  for (auto _ : state) {
-    state.PauseTiming();
-    test::Random random;
-    mesh = TorusForEdits(isShuffled, random);
-    TriangleStore& store = mesh->Store();
-    state.ResumeTiming();
-    for (int triangle = 1; triangle <= kRemovalCount; ++triangle) {
-      store.RemoveTriangle(triangle);
-      benchmark::DoNotOptimize(store.TriangleNormal(triangle + 1));
-    }
-  }
-}
+/// The orders of removal measured on a torus.
+enum class Removals {
+  /// Triangles 1 to 2,000, each the lowest, which anchors the winding of its piece: the worst
+  /// order for flags that follow the lowest triangle.
+  Lowest,
+  /// The first ring of the torus in stored order. The last one leaves its sides joined only
+  /// around the tube.
+  Ring,
+};
 
-/// Removes the triangles of the first ring of the torus in stored order, and after each asks for
-/// the normal of a neighbour that it had. The last one leaves its sides joined only around the
-/// tube.
-void RingRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
+/// Removes triangles one at a time, and after each asks for the normal of a triangle that is left:
+/// the next one, or the largest neighbour that the triangle had.
+void RemovalsAndNormals(benchmark::State& state, bool isShuffled, Removals order) {
   VKMRef<VKMIPolyMesh> mesh;
   for (auto _ : state) {
     state.PauseTiming();
@@ -125,11 +119,14 @@ void RingRemovalsAndNormals(benchmark::State& state, bool isShuffled) {
     mesh = TorusForEdits(isShuffled, random);
     TriangleStore& store = mesh->Store();
     const int ringSize = 8 * static_cast<int>(std::lround(std::sqrt(1'000'000 / 8.0)));
+    std::vector<int> triangles(order == Removals::Lowest ? 2'000 : ringSize);
+    std::iota(triangles.begin(), triangles.end(), 1);
     state.ResumeTiming();
-    for (int triangle = 1; triangle <= ringSize; ++triangle) {
+    for (const int triangle : triangles) {
       const std::array<int, 3> around = store.Neighbours(triangle);
       store.RemoveTriangle(triangle);
-      benchmark::DoNotOptimize(store.TriangleNormal(std::ranges::max(around)));
+      benchmark::DoNotOptimize(store.TriangleNormal(
+          order == Removals::Lowest ? triangle + 1 : std::ranges::max(around)));
     }
   }
 }
@@ -142,14 +139,14 @@ const RatioTarget kShuffledFlips(
     [](benchmark::State& state) { FlipsAndNormals(state, false); }, 2.0);
 const RatioTarget kShuffledRemovals(
     "mesh/2,000 removals of the lowest triangle and normals, shuffled vs common winding",
-    [](benchmark::State& state) { LowestRemovalsAndNormals(state, true); },
-    [](benchmark::State& state) { LowestRemovalsAndNormals(state, false); }, 3.0);
-// Of the orders measured (a ring in stored order, at random, newest first, a staircase that winds
-// about the tube), the ring is the worst.
+    [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Lowest); },
+    [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::Lowest); }, 3.0);
+// Of the orders of a ring's removal measured (stored order, newest first, at random, a staircase
+// that winds about the tube), stored order is the worst.
 const RatioTarget kShuffledRingRemovals(
     "mesh/removal of a ring in stored order and normals, shuffled vs common winding",
-    [](benchmark::State& state) { RingRemovalsAndNormals(state, true); },
-    [](benchmark::State& state) { RingRemovalsAndNormals(state, false); }, 3.0);
+    [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Ring); },
+    [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::Ring); }, 3.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 

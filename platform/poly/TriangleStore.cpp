@@ -128,10 +128,13 @@ bool TriangleStore::FlipEdge(int vertexA, int vertexB) {
 
   // Both triangles keep their winding and the quad keeps its outer edges, so the pieces and the
   // flags stay; only the new pairings need a look.
+  // The clusters of the quad and of its outer neighbours no longer touch as they did.
   const auto [low, high] = std::minmax(vertexA, vertexB);
   const bool wasFrozen = std::exchange(_caches->isOrientationFrozen, true);
+  for (const int triangle : triangles) _caches->MarkClustersAround(triangle);
   Write(triangles[0], WithVertexReplaced(first, high, secondApex));
   Write(triangles[1], WithVertexReplaced(second, low, firstApex));
+  for (const int triangle : triangles) _caches->MarkClustersAround(triangle);
   _caches->isOrientationFrozen = wasFrozen;
   if (!wasFrozen && _caches->orientation) {
     if (_caches->orientation->isConsistent) {

@@ -145,9 +145,10 @@ public:
   /// on. A local edit keeps the flags unless it joins two pieces or leaves neighbours that cannot
   /// agree, after which the next query also takes a pass. An edit that may cut a piece, where the
   /// neighbours do not meet around the corners, looks for the parts from each side at once: a part
-  /// that came away costs its size, and a piece that holds together may cost its own. Taking away
-  /// the lowest triangle of a piece turns the piece's flags at once, after a look for the next
-  /// triangle of the piece.
+  /// that came away costs its size, and a piece that holds together costs its own over the
+  /// triangles that edits have touched and a sixty-fourth of it elsewhere, as the pass groups each
+  /// piece into clusters of 64 triangles. Taking away the lowest triangle of a piece turns the
+  /// piece's flags at once, after a look for the next triangle of the piece.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

@@ -39,6 +39,60 @@ void SpreadOverPieces(const TriangleStore& store, const Adjacency& adjacency, Ta
   }
 }
 
+// Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
+// by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
+// is in a cluster of the same piece; pieces smaller than a cluster get none.
+Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
+                       const Orientation& orientation) {
+  constexpr auto kSize = static_cast<std::size_t>(Clusters::kSize);
+  Clusters clusters;
+  std::vector<int>& clusterOf = clusters.clusterOf;
+  std::vector<int>& members = clusters.members;
+  clusterOf.resize(store.MaxTriangleNumber() + 1);
+  members.reserve(store.ValidTriangleCount());
+  clusters.memberStart = {0, 0};
+  for (int seed = 1; seed <= store.MaxTriangleNumber(); ++seed) {
+    const int piece = orientation.PieceOf(seed);
+    if (clusterOf[seed] != 0 || piece == 0 || orientation.sizes[piece] < Clusters::kSize) continue;
+    const int cluster = static_cast<int>(clusters.memberStart.size()) - 1;
+    const std::size_t first = members.size();
+    const auto take = [&](int triangle) {
+      clusterOf[triangle] = cluster;
+      members.push_back(triangle);
+    };
+    take(seed);
+    for (std::size_t next = first; next < members.size() && members.size() - first < kSize;
+         ++next) {
+      for (int side = 0; side < 3 && members.size() - first < kSize; ++side) {
+        const int neighbour = adjacency.Neighbour(members[next], side);
+        if (neighbour != 0 && clusterOf[neighbour] == 0) take(neighbour);
+      }
+    }
+    clusters.memberStart.push_back(static_cast<int>(members.size()));
+  }
+  const int count = static_cast<int>(clusters.memberStart.size()) - 2;
+  clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
+  clusters.touchStart = {0, 0};
+  std::vector<int> touched;
+  for (int cluster = 1; cluster <= count; ++cluster) {
+    touched.clear();
+    for (const int triangle : clusters.Members(cluster)) {
+      for (int side = 0; side < 3; ++side) {
+        const int neighbour = adjacency.Neighbour(triangle, side);
+        if (neighbour != 0 && clusterOf[neighbour] != cluster)
+          touched.push_back(clusterOf[neighbour]);
+      }
+    }
+    touched = SortedOnce(std::move(touched));
+    clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
+    clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
+  }
+  clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
+  clusters.isDirty.assign(count + 1, false);
+  clusters.isDirty[0] = true;
+  return clusters;
+}
+
 Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjacency) {
   Orientation orientation;
   if (!adjacency.HasClashes()) return orientation;
@@ -72,6 +126,8 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       }
     }
   }
+  // Flags that cannot agree are derived again after every edit, which needs no clusters.
+  if (orientation.isConsistent) orientation.clusters = ClusterPieces(store, adjacency, orientation);
   return orientation;
 }
 
@@ -275,6 +331,9 @@ namespace {
 /// How far a walk about a corner of an edited triangle goes to show its neighbours joined: about
 /// a fan. Past this the parts of the piece are looked for across it instead.
 constexpr std::size_t kLocalWalkBudget = 512;
+/// What a grouping of the mesh costs, in triangles that a search goes over one at a time, for each
+/// triangle of the mesh.
+constexpr std::size_t kStepsPerClustering = 1;
 
 }  // namespace
 
@@ -335,6 +394,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     }
     CollectAround(triangle, edit.affected);
   }
+  flags.clusters.MarkDirty(triangle);
+  for (const int other : edit.affected) flags.clusters.MarkDirty(other);
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
@@ -351,6 +412,21 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   if (store.IsValid(triangle)) edit.affected.push_back(triangle);
   CheckOrientationAround(edit.affected);
+  // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
+  // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
+  // made again: that about doubles what those searches cost, and spares the searches after them.
+  if (orientation && orientation->clusters.singleSteps > kStepsPerClustering * store._validCount) {
+    orientation->clusters = ClusterPieces(store, *adjacency, *orientation);
+  }
+}
+
+void TriangleStore::Caches::MarkClustersAround(int triangle) {
+  if (!orientation || !adjacency) return;
+  Clusters& clusters = orientation->clusters;
+  clusters.MarkDirty(triangle);
+  std::vector<int> around;
+  CollectAround(triangle, around);
+  for (const int other : around) clusters.MarkDirty(other);
 }
 
 bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
@@ -367,24 +443,25 @@ bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
 }
 
 // Every part of a piece that came apart holds one of the members. A search from each goes one
-// triangle at a time in turn, and searches that meet go on as one: a group of searches that ends
-// alone has gone over a whole part, in about the time of that part's size. A search that steps
-// into another piece has found two pieces joined, and answers false.
+// step at a time in turn, and searches that meet go on as one: a group of searches that ends
+// alone has gone over a whole part, in about the time of that part's size. A step takes a
+// triangle, or a whole clean cluster, which is joined within itself and touches only the clusters
+// that it lists. A search that steps into another piece has found two pieces joined, and answers
+// false.
 bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
   const auto count = static_cast<std::uint32_t>(members.size());
   const std::uint32_t firstMark = ReserveWalkMarks(count);
+  Clusters& clusters = orientation->clusters;
+  const bool isClustered = orientation->sizes[piece] >= Clusters::kSize;
 
+  // A step is a triangle, or a clean cluster under its number negated.
   struct Search {
     std::vector<int> reached;
     std::size_t next = 0;
     int group;
     bool HasEnded() const { return next == reached.size(); }
   };
-  std::vector<Search> searches;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    searches.push_back({.reached = {members[index]}, .group = static_cast<int>(index)});
-    walkMarks[members[index]] = firstMark + index;
-  }
+  std::vector<Search> searches(count);
   const auto groupOf = [&](int index) {
     while (searches[index].group != index) index = searches[index].group;
     return index;
@@ -395,34 +472,79 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       return groupOf(static_cast<int>(&search - searches.data())) != group || search.HasEnded();
     });
   };
+  const auto markOf = [&](int step) -> std::uint32_t& {
+    return step > 0 ? walkMarks[step] : clusterMarks[-step];
+  };
+  // Takes the step into the search unless one of its group took it, and joins the groups of
+  // searches that meet there.
+  const auto reach = [&](std::uint32_t index, int step) {
+    std::uint32_t& mark = markOf(step);
+    if (mark >= firstMark && mark < firstMark + count) {
+      const int own = groupOf(static_cast<int>(index));
+      const int met = groupOf(static_cast<int>(mark - firstMark));
+      if (own != met) {
+        searches[met].group = own;
+        --groupCount;
+      }
+    } else {
+      mark = firstMark + index;
+      searches[index].reached.push_back(step);
+    }
+  };
+  const auto reachTriangle = [&](std::uint32_t index, int triangle) {
+    if (orientation->PieceOf(triangle) != piece) return false;
+    const int cluster = clusters.CleanClusterOf(triangle);
+    reach(index, cluster != 0 ? -cluster : triangle);
+    return true;
+  };
+  const auto reachAcross = [&](std::uint32_t index, int triangle, int skippedCluster) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0 || clusters.ClusterOf(neighbour) == skippedCluster) continue;
+      if (!reachTriangle(index, neighbour)) return false;
+    }
+    return true;
+  };
+  std::vector<int> walked;  // dirty clusters, each once for each of its triangles taken
+  const auto takeStep = [&](std::uint32_t index, int step) {
+    if (step > 0) {
+      clusters.singleSteps += isClustered;
+      if (clusters.ClusterOf(step) != 0) walked.push_back(clusters.ClusterOf(step));
+      return reachAcross(index, step, -1);
+    }
+    const int cluster = -step;
+    const std::span<const int> touching = clusters.Touching(cluster);
+    if (std::ranges::none_of(touching, [&](int other) { return clusters.isDirty[other]; })) {
+      for (const int other : touching) reach(index, -other);
+      return true;
+    }
+    // Across a dirty cluster, only the triangles on the edges are known to touch this one.
+    return std::ranges::all_of(clusters.Members(cluster),
+                               [&](int triangle) { return reachAcross(index, triangle, cluster); });
+  };
+
+  for (std::uint32_t index = 0; index < count; ++index) {
+    searches[index].group = static_cast<int>(index);
+    reachTriangle(index, members[index]);
+  }
   while (groupCount > 1) {
     for (std::uint32_t index = 0; index < count && groupCount > 1; ++index) {
       Search& search = searches[index];
       if (search.HasEnded()) continue;
-      const int triangle = search.reached[search.next++];
-      for (int side = 0; side < 3; ++side) {
-        const int neighbour = adjacency->Neighbour(triangle, side);
-        if (neighbour == 0) continue;
-        if (orientation->PieceOf(neighbour) != piece) return false;
-        const std::uint32_t mark = walkMarks[neighbour];
-        if (mark >= firstMark && mark < firstMark + count) {
-          const int own = groupOf(static_cast<int>(index));
-          const int met = groupOf(static_cast<int>(mark - firstMark));
-          if (own != met) {
-            searches[met].group = own;
-            --groupCount;
-          }
-        } else {
-          walkMarks[neighbour] = firstMark + index;
-          search.reached.push_back(neighbour);
-        }
-      }
+      if (!takeStep(index, search.reached[search.next++])) return false;
       const int group = groupOf(static_cast<int>(index));
       if (search.HasEnded() && groupCount > 1 && endsAlone(group)) {
         std::vector<int> part;
         for (std::uint32_t other = 0; other < count; ++other) {
           if (groupOf(static_cast<int>(other)) != group) continue;
-          part.insert(part.end(), searches[other].reached.begin(), searches[other].reached.end());
+          for (const int step : searches[other].reached) {
+            if (step > 0) {
+              part.push_back(step);
+            } else {
+              const std::span<const int> triangles = clusters.Members(-step);
+              part.insert(part.end(), triangles.begin(), triangles.end());
+            }
+          }
           searches[other].reached.clear();
           searches[other].next = 0;
         }
@@ -431,7 +553,45 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       }
     }
   }
+  // A look at each dirty cluster that the search went into costs at most a cluster for each of
+  // its triangles taken, and spares the next search over it.
+  for (const int cluster : SortedOnce(std::move(walked))) Reclean(cluster);
   return true;
+}
+
+void TriangleStore::Caches::Reclean(int cluster) {
+  Clusters& clusters = orientation->clusters;
+  if (!clusters.isDirty[cluster]) return;
+  std::vector<int> left(clusters.Members(cluster).begin(), clusters.Members(cluster).end());
+  std::erase_if(left, [&](int triangle) {
+    return !store.IsValid(triangle) || clusters.clusterOf[triangle] != cluster;
+  });
+  if (left.empty()) return;
+  // A walk over the cluster's own triangles from the first must reach them all.
+  const std::uint32_t mark = ReserveWalkMarks(1);
+  std::vector<int> queue{left[0]};
+  walkMarks[left[0]] = mark;
+  std::vector<int> touched;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(queue[next], side);
+      if (neighbour == 0) continue;
+      if (clusters.ClusterOf(neighbour) != cluster) {
+        touched.push_back(clusters.ClusterOf(neighbour));
+      } else if (walkMarks[neighbour] != mark) {
+        walkMarks[neighbour] = mark;
+        queue.push_back(neighbour);
+      }
+    }
+  }
+  touched = SortedOnce(std::move(touched));
+  const int room = clusters.touchStart[cluster + 1] - clusters.touchStart[cluster];
+  if (queue.size() != left.size() || std::ssize(touched) > room) return;
+  std::ranges::copy(left, clusters.members.begin() + clusters.memberStart[cluster]);
+  clusters.memberEnd[cluster] = clusters.memberStart[cluster] + static_cast<int>(left.size());
+  std::ranges::copy(touched, clusters.touching.begin() + clusters.touchStart[cluster]);
+  clusters.touchEnd[cluster] = clusters.touchStart[cluster] + static_cast<int>(touched.size());
+  clusters.isDirty[cluster] = false;
 }
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
@@ -497,8 +657,11 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
 
 std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
   if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
+  const std::size_t clusterCount = orientation ? orientation->clusters.isDirty.size() : 0;
+  if (clusterMarks.size() < clusterCount) clusterMarks.resize(clusterCount);
   if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
     std::ranges::fill(walkMarks, 0);
+    std::ranges::fill(clusterMarks, 0);
     walkCount = 0;
   }
   const std::uint32_t firstMark = walkCount + 1;

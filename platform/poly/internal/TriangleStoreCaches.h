@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,47 @@
 #include "platform/poly/internal/Adjacency.h"
 
 namespace vkm {
+
+/// Connected groups, or clusters, of at most `kSize` triangles in each larger piece, and which of
+/// them touch, so that a search across a piece can step over whole clusters instead of single
+/// triangles.
+///
+/// An edit makes the cluster of its triangle, and those of the triangles on its edges before and
+/// after, dirty. A clean cluster therefore still holds all its triangles, joined among themselves,
+/// and its triangles touch triangles of the clusters listed and of no other. A search that goes
+/// over a dirty cluster makes it clean again where what is left of it still holds together.
+struct Clusters {
+  static constexpr int kSize = 64;
+
+  std::vector<int> clusterOf;  ///< By triangle: its cluster from 1, or 0 for none.
+  /// By cluster, and one past the last: where the room for its triangles, and for the clusters
+  /// that it touches, starts; `memberEnd` and `touchEnd` say how much of it is used.
+  std::vector<int> memberStart, memberEnd, members;
+  std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
+  std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
+  /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
+  std::size_t singleSteps = 0;
+
+  int ClusterOf(int triangle) const {
+    return triangle < std::ssize(clusterOf) ? clusterOf[triangle] : 0;
+  }
+  /// The cluster of the triangle if it is clean, else 0.
+  int CleanClusterOf(int triangle) const {
+    const int cluster = ClusterOf(triangle);
+    return cluster != 0 && !isDirty[cluster] ? cluster : 0;
+  }
+  std::span<const int> Members(int cluster) const {
+    return std::span(members).subspan(memberStart[cluster],
+                                      memberEnd[cluster] - memberStart[cluster]);
+  }
+  std::span<const int> Touching(int cluster) const {
+    return std::span(touching).subspan(touchStart[cluster],
+                                       touchEnd[cluster] - touchStart[cluster]);
+  }
+  void MarkDirty(int triangle) {
+    if (!isDirty.empty()) isDirty[ClusterOf(triangle)] = true;
+  }
+};
 
 /// Which triangles must be read backwards to agree with the lowest triangle of their piece.
 ///
@@ -24,6 +66,7 @@ struct Orientation {
   std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
   std::vector<int> sizes;      ///< By piece: how many triangles it holds, so that an emptied one
                                ///< needs no look for a next lowest triangle.
+  Clusters clusters;           ///< Of the pieces, once they are known.
   bool isConsistent = true;
 
   bool HasPieces() const { return !pieceOf.empty(); }
@@ -69,10 +112,17 @@ struct TriangleStore::Caches {
   std::optional<Adjacency> adjacency;
   std::optional<Orientation> orientation;
   bool isOrientationFrozen = false;
-  std::vector<std::uint32_t> walkMarks;  // by triangle: the walk that reached it last
+  std::vector<std::uint32_t> walkMarks;     // by triangle: the walk that reached it last
+  std::vector<std::uint32_t> clusterMarks;  // by cluster: the walk that reached it last
   std::uint32_t walkCount = 0;
   std::optional<BoxTree> tree;
   int treeEditsSinceSearch = 0;
+
+  /// Makes the cluster of the triangle, and those of the triangles on its edges, dirty.
+  void MarkClustersAround(int triangle);
+  /// Makes a dirty cluster clean again if what is left of it holds together and its list of
+  /// touched clusters fits where the old one was: a look at its triangles.
+  void Reclean(int cluster);
 
 private:
   void CollectAround(int triangle, std::vector<int>& affected) const;

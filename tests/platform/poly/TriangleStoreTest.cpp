@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <numeric>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/MeshShapes.h"
@@ -61,16 +63,6 @@ VKMRef<VKMIPolyMesh> BuiltAfresh(const VKMIPolyMesh& mesh) {
   return fresh;
 }
 
-Numbers TrianglesWith(const TriangleStore& store, int vertexA, int vertexB) {
-  Numbers found = store.Triangles();
-  std::erase_if(found, [&](int triangle) {
-    const TriangleCorners corners = store.Corners(triangle);
-    return !std::ranges::count(corners, vertexA) || !std::ranges::count(corners, vertexB) ||
-           (vertexA != vertexB && RepeatsVertex(corners));
-  });
-  return found;
-}
-
 void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
   TriangleStore& store = mesh.Store();
   const int triangle = random.Integer(1, store.MaxTriangleNumber());
@@ -105,18 +97,42 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
         const auto add = [&] { return mesh.AddVertex(random.Point(3)); };
         store.AddTriangle({add(), add(), add()});
       },
+      [&] {
+        if (!store.IsValid(triangle)) return;
+        const auto [first, second, third] = store.CornerPositions(triangle);
+        const int centre = mesh.AddVertex(Centroid(first, second, third));
+        store.SetTriangle(triangle, {a, b, centre});
+        store.AddTriangle({b, c, centre});
+        store.AddTriangle({c, a, centre});
+      },
   };
   edits[random.Integer(0, std::size(edits) - 1)]();
 }
 
+// The triangles at each vertex and on each edge, listed from the corners alone.
 void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
+  std::map<int, Numbers> atVertex;
+  std::map<MeshEdge, Numbers> onEdge;
+  for (const int triangle : store.Triangles()) {
+    const TriangleCorners corners = store.Corners(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      const bool isRepeated =
+          std::ranges::count(corners.begin(), corners.begin() + corner, corners[corner]) > 0;
+      if (!isRepeated) atVertex[corners[corner]].push_back(triangle);
+    }
+    for (int side = 0; side < 3 && !RepeatsVertex(corners); ++side) {
+      const auto [low, high] = std::minmax(corners[side], corners[NextCorner(side)]);
+      onEdge[{low, high}].push_back(triangle);
+    }
+  }
   for (int vertex = 1; vertex <= store.Vertices().MaxVertexNumber(); ++vertex) {
-    ASSERT_EQ(store.TrianglesAround(vertex), TrianglesWith(store, vertex, vertex));
+    ASSERT_EQ(store.TrianglesAround(vertex), atVertex[vertex]);
   }
   for (const int triangle : store.Triangles()) {
     const TriangleCorners corners = store.Corners(triangle);
     for (int side = 0; side < 3; ++side) {
-      const Numbers sharing = TrianglesWith(store, corners[side], corners[NextCorner(side)]);
+      const auto [low, high] = std::minmax(corners[side], corners[NextCorner(side)]);
+      const Numbers& sharing = onEdge[{low, high}];
       const bool isPaired = sharing.size() == 2 && !RepeatsVertex(corners);
       ASSERT_EQ(store.Neighbours(triangle)[side],
                 isPaired ? sharing[0] + sharing[1] - triangle : 0);
@@ -143,12 +159,14 @@ void ExpectSameTopology(const TriangleStore& store, const TriangleStore& fresh) 
   }
   std::vector<MeshEdge> free = store.Edges();
   std::erase_if(free, [&](MeshEdge e) { return store.TrianglesOfEdge(e[0], e[1]).size() != 1; });
-  ASSERT_TRUE(std::ranges::is_permutation(chained, free));
+  std::ranges::sort(chained);
+  std::ranges::sort(free);
+  ASSERT_EQ(chained, free);
 }
 
-void ExpectRandomEditsMatchAFreshMesh(VKMIPolyMesh& mesh, Random& random) {
+void ExpectRandomEditsMatchAFreshMesh(VKMIPolyMesh& mesh, Random& random, int rounds = 300) {
   const TriangleStore& store = mesh.Store();
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     EditAtRandom(mesh, random);
     const auto fresh = BuiltAfresh(mesh);
@@ -186,6 +204,130 @@ TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
       if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
     }
     ExpectRandomEditsMatchAFreshMesh(*mesh, random);
+  }
+}
+
+// Removing a ring of a torus cuts it where the ring closes, after which the two sides meet only
+// the long way round: each order of removal, with edits of every kind between two rings, leaves
+// the flags of a store built afresh, whether a search goes over clusters of triangles that no
+// edit has touched, over ones that edits have touched, or over both.
+TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
+  constexpr int kSegments = 48;
+  constexpr int kCircles = 16;
+  // The torus holds 2 triangles for each segment in turn about each circle of the tube.
+  const auto alongCircle = [](int circle) {
+    Numbers ring(2 * kSegments);
+    std::iota(ring.begin(), ring.end(), 1 + 2 * kSegments * circle);
+    return ring;
+  };
+  const auto aboutTube = [](int segment) {
+    Numbers ring;
+    for (int circle = 0; circle < kCircles; ++circle) {
+      for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
+    }
+    return ring;
+  };
+  // Each circle takes a step of 3 segments, which meets the next step at a corner only.
+  const auto staircase = [](int start) {
+    Numbers ring;
+    for (int circle = 0; circle < kCircles; ++circle) {
+      for (int step = 0; step < 3; ++step) {
+        const int segment = (start + 3 * circle + step) % kSegments;
+        for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
+      }
+    }
+    return ring;
+  };
+  const struct {
+    const char* name;
+    std::function<Numbers(int)> ring;
+    bool isNewestFirst;
+    bool isTurnedFirst;  // an edit on every triangle leaves no cluster clean
+  } cases[] = {
+      {"along a circle, in stored order", alongCircle, false, false},
+      {"along a circle, newest first", alongCircle, true, false},
+      {"about the tube, in stored order", aboutTube, false, false},
+      {"about the tube, newest first", aboutTube, true, false},
+      {"about the tube, every triangle turned first", aboutTube, false, true},
+      {"a staircase", staircase, false, false},
+  };
+  static_assert(kSegments == 3 * kCircles, "the staircase winds once about the tube");
+  for (const auto& [name, ring, isNewestFirst, isTurnedFirst] : cases) {
+    SCOPED_TRACE(name);
+    Random random;
+    const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    ASSERT_TRUE(store.OrientationFlag(1));
+    for (int triangle = 1; isTurnedFirst && triangle <= store.MaxTriangleNumber(); ++triangle) {
+      store.ReverseTriangle(triangle);
+    }
+    for (const int start : {0, 5, 11}) {
+      Numbers triangles = ring(start);
+      if (isNewestFirst) std::ranges::reverse(triangles);
+      for (const int triangle : triangles) {
+        SCOPED_TRACE(triangle);
+        store.RemoveTriangle(triangle);
+        const auto fresh = BuiltAfresh(*mesh);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectRandomEditsMatchAFreshMesh(*mesh, random, 100));
+    }
+  }
+}
+
+// Two halves of a grid hold together by the two triangles of one quad, whose diagonal an edit then
+// frees: the clusters of the triangles on that edge, grouped before the edit, must not be taken
+// whole by the search, or the halves would seem joined.
+TEST(TriangleStore, AnEditThatFreesTheOnlyEdgeBetweenTwoHalvesCutsThem) {
+  constexpr int kColumns = 16;
+  constexpr int kRows = 8;
+  // Quad (row, column) holds triangles {a, b, c} then {a, c, d}, from its lower left corner a
+  // round; its diagonal joins a and c.
+  const auto firstOf = [](int row, int column) { return 1 + 2 * (row * kColumns + column); };
+  const auto vertexAt = [](int row, int column) { return 1 + row * (kColumns + 1) + column; };
+  const int bridge = firstOf(0, kColumns / 2);
+  const int low = vertexAt(0, kColumns / 2);
+  const int high = vertexAt(1, kColumns / 2 + 1);
+  const struct {
+    const char* name;
+    std::function<void(VKMIPolyMesh&)> edit;
+    std::size_t pieces;
+  } cases[] = {
+      {"a page added on the diagonal",
+       [&](VKMIPolyMesh& mesh) {
+         mesh.Store().AddTriangle({low, high, mesh.AddVertex({9, 9, 9})});
+       },
+       3},
+      {"a triangle rewritten off the diagonal",
+       [&](VKMIPolyMesh& mesh) {
+         mesh.Store().SetTriangle(bridge + 1,
+                                  {vertexAt(1, kColumns / 2), low, mesh.AddVertex({9, 9, 9})});
+       },
+       2},
+  };
+  for (const auto& [name, edit, pieces] : cases) {
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(testing::Message() << name << ", seed " << seed);
+      Random random(seed);
+      const auto mesh = MakePolyMesh(Moved(GridMesh(kColumns, kRows), kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      for (int row = 1; row < kRows; ++row) {
+        store.RemoveTriangle(firstOf(row, kColumns / 2));
+        store.RemoveTriangle(firstOf(row, kColumns / 2) + 1);
+      }
+      for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+        if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+      }
+      ASSERT_EQ(store.ConnectedPieces().size(), 1U);
+      ASSERT_TRUE(store.OrientationFlag(1));
+      edit(*mesh);
+      ASSERT_EQ(store.ConnectedPieces().size(), pieces);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
   }
 }
 
