@@ -20,6 +20,7 @@ LIBRARY = {
     "surfacefit": GROUND + ["network"],
 }
 SEES_ALL = Path("foundation/ModuleTable.cpp")
+QUIET_NANOFLANN = Path("platform/math/NearestPoints.cpp")
 THIRD_PARTY = re.compile(r"CGAL/|Eigen/|boost/|embree|nanoflann|.*\.hxx$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)', re.MULTILINE)
 
@@ -65,6 +66,8 @@ def library_fault(path, header):
 
 def fault(path, bracket, name):
     in_platform = path.parts[0] == "platform"
+    if name == "nanoflann.hpp" and path != QUIET_NANOFLANN:
+        return "the k-d tree's header is read only where its prints are silenced"
     if THIRD_PARTY.match(name):
         allowed = in_platform and is_private(path)
         return None if allowed else "third-party headers stay in the platform's private files"

@@ -1,10 +1,19 @@
 #include "platform/math/NearestPoints.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <istream>
 #include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace vkm {
 namespace {
@@ -15,7 +24,10 @@ int DiscardPrint(std::FILE*, const char*, ...) { return 0; }
 }  // namespace vkm
 
 // The k-d tree's pool writes a line to standard error before it throws std::bad_alloc, and the
-// library prints nothing: within the header its prints go nowhere, and the exception goes on.
+// library prints nothing: within the header its prints go nowhere, and the exception goes on, as
+// any other allocation's does. Every standard header that it reads is read above, so the renaming
+// reaches its own text alone; and no other file includes it (cmake/check_includes.py), so its
+// inline functions have this one form in the library.
 #define fprintf ::vkm::DiscardPrint
 #include <nanoflann.hpp>
 #undef fprintf
