@@ -107,6 +107,9 @@ enum class Removals {
   /// The first ring of the torus in stored order. The last one leaves its sides joined only
   /// around the tube.
   Ring,
+  /// The same ring in random order. The gaps that it opens leave neighbours that meet only through
+  /// parts of the ring further along, or around the tube.
+  RingShuffled,
 };
 
 /// Removes triangles one at a time, and after each asks for the normal of a triangle that is left:
@@ -121,6 +124,12 @@ void RemovalsAndNormals(benchmark::State& state, bool isShuffled, Removals order
     const int ringSize = 8 * static_cast<int>(std::lround(std::sqrt(1'000'000 / 8.0)));
     std::vector<int> triangles(order == Removals::Lowest ? 2'000 : ringSize);
     std::iota(triangles.begin(), triangles.end(), 1);
+    // Both windings see the same order.
+    test::Random shuffle(2);
+    for (std::size_t index = triangles.size(); order == Removals::RingShuffled && index > 1;
+         --index) {
+      std::swap(triangles[index - 1], triangles[shuffle.Integer(0, static_cast<int>(index) - 1)]);
+    }
     state.ResumeTiming();
     for (const int triangle : triangles) {
       const std::array<int, 3> around = store.Neighbours(triangle);
@@ -142,11 +151,16 @@ const RatioTarget kShuffledRemovals(
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Lowest); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::Lowest); }, 3.0);
 // Of the orders of a ring's removal measured (stored order, newest first, at random, a staircase
-// that winds about the tube), stored order is the worst.
+// that winds about the tube), random order is by far the dearest, then stored order: each has its
+// own line.
 const RatioTarget kShuffledRingRemovals(
     "mesh/removal of a ring in stored order and normals, shuffled vs common winding",
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Ring); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::Ring); }, 3.0);
+const RatioTarget kShuffledRandomRingRemovals(
+    "mesh/removal of a ring in random order and normals, shuffled vs common winding",
+    [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::RingShuffled); },
+    [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::RingShuffled); }, 3.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 
