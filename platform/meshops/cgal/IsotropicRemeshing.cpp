@@ -218,6 +218,9 @@ constexpr int kCleanupRounds = 10;
 /// A mend that undoes a fold or turns a triangle back leaves no corner under this: a needle of
 /// rounding size may face either way.
 constexpr double kLeastMendedDegrees = 0.1;
+/// A move that undoes a fold or a triangle facing against the input may leave a new sliver, with no
+/// corner under this.
+constexpr double kLeastTradedDegrees = 1.0;
 /// A point of a feature line or border where the line turns less than this from straight may
 /// merge into its neighbour along the line.
 constexpr double kStraightLineDegrees = 170.0;
@@ -1339,11 +1342,15 @@ private:
     return score;
   }
 
-  /// Whether `after` is a patch worth taking over `before`: fewer faults, no more slivers and no
-  /// smaller corner, past a sliver's, than before.
+  /// Whether `after` is a patch worth taking over `before`: fewer faults, and no smaller corner,
+  /// past a sliver's, than before. A fold or a triangle facing against the input is worse than a
+  /// sliver, so each fault undone may leave one more sliver, whose corners are no smaller than
+  /// `kLeastTradedDegrees`.
   static bool IsWorthTaking(const Score& after, const Score& before) {
-    return after.faults < before.faults && after.slivers <= before.slivers &&
-           after.smallest > kLeastMendedDegrees &&
+    const int undone = before.faults - after.faults;
+    if (undone <= 0 || after.slivers - before.slivers > undone) return false;
+    if (after.slivers > before.slivers) return after.smallest >= kLeastTradedDegrees;
+    return after.smallest > kLeastMendedDegrees &&
            after.smallest >= std::min(kSliverDegrees, before.smallest);
   }
 
