@@ -11,7 +11,9 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,9 @@ constexpr int kCleanupRounds = 10;
 /// A mend that undoes a fold or turns a triangle back leaves no corner under this: a needle of
 /// rounding size may face either way.
 constexpr double kLeastMendedDegrees = 0.1;
+/// A move that undoes a fold or a triangle facing against the input may leave a new sliver, with no
+/// corner under this.
+constexpr double kLeastTradedDegrees = 1.0;
 /// A point of a feature line or border where the line turns less than this from straight may
 /// merge into its neighbour along the line.
 constexpr double kStraightLineDegrees = 170.0;
@@ -228,6 +233,13 @@ constexpr double kMergedChordDepth = 0.05;
 /// edge length.
 constexpr int kRefiningRounds = 8;
 constexpr double kShortestRefinedShare = 1.0 / 32;
+/// The faults left after refining are mended by moves of two steps or by remeshing their patch,
+/// for this many rounds, this many faults in all, in patches of up to this many triangles.
+constexpr int kMendingRounds = 3;
+constexpr int kMendingTries = 48;
+constexpr std::size_t kLargestMendedPatch = 120;
+/// A triangle is flat where twice its area is under this share of its longest side squared.
+constexpr double kFlatShare = 1e-9;
 
 using Halfedge = Mesh::Halfedge_index;
 using Face = Mesh::Face_index;
@@ -296,6 +308,7 @@ public:
     PlaceOnLines();
     DropFlatTriangles();
     Refine();
+    MendFaultsLeft();
     _mesh.collect_garbage();
   }
 
@@ -1002,6 +1015,550 @@ private:
         .NearestOnLine(CGAL::midpoint(_mesh.point(from), _mesh.point(to)),
                        kMergedChordDepth * _edgeLength)
         .has_value();
+  }
+
+  /// One step of a compound move, named by its vertices; a vertex that the steps add is named by a
+  /// number past those of the mesh, and is given its mesh vertex when the step is made.
+  struct Step {
+    enum class Kind { Flip, Split, Merge } kind;
+    Vertex from;
+    Vertex to;
+    Vertex added;
+    Point place;
+  };
+
+  /// A piece of the mesh as some steps would leave it: the triangles that replace `replaced`, the
+  /// points of the vertices they add, and which of their edges are border or feature edges.
+  struct Patch {
+    std::vector<Corners> triangles;
+    std::vector<Face> replaced;
+    std::map<Vertex, Point> added;
+    std::set<std::pair<Vertex, Vertex>> fixed;
+    std::vector<Step> steps;
+  };
+
+  /// What a patch leaves: new folds, triangles facing against the input and triangles without
+  /// area; slivers, and the smallest corner.
+  struct Score {
+    int faults = 0;
+    int slivers = 0;
+    double smallest = 180;
+  };
+
+  static std::pair<Vertex, Vertex> Ends(Vertex a, Vertex b) { return std::minmax(a, b); }
+
+  Point PointOf(const Patch& patch, Vertex vertex) const {
+    const auto added = patch.added.find(vertex);
+    return added != patch.added.end() ? added->second : _mesh.point(vertex);
+  }
+
+  /// The triangles of the mesh touching the vertices of the faces and their neighbours: the
+  /// patch that moves on the faces' edges may change.
+  Patch PatchAround(std::span<const Face> faces) const {
+    std::set<Vertex> near;
+    for (const Face face : faces) {
+      for (const Vertex corner : CornersOf(face)) {
+        near.insert(corner);
+        for (const Vertex next : CGAL::vertices_around_target(_mesh.halfedge(corner), _mesh)) {
+          near.insert(next);
+        }
+      }
+    }
+    std::set<Face> touching;
+    for (const Vertex vertex : near) {
+      for (const Face face : CGAL::faces_around_target(_mesh.halfedge(vertex), _mesh)) {
+        if (face != Mesh::null_face()) touching.insert(face);
+      }
+    }
+    Patch patch;
+    for (const Face face : touching) {
+      patch.replaced.push_back(face);
+      patch.triangles.push_back(CornersOf(face));
+      for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(face), _mesh)) {
+        if (IsFixed(_mesh.edge(side))) {
+          patch.fixed.insert(Ends(_mesh.source(side), _mesh.target(side)));
+        }
+      }
+    }
+    return patch;
+  }
+
+  /// The triangle of the patch with the side from `from` to `to`, or -1.
+  static int TriangleWith(const Patch& patch, Vertex from, Vertex to) {
+    for (std::size_t index = 0; index < patch.triangles.size(); ++index) {
+      const Corners& corners = patch.triangles[index];
+      for (int corner = 0; corner < 3; ++corner) {
+        if (corners[corner] == from && corners[(corner + 1) % 3] == to) return int(index);
+      }
+    }
+    return -1;
+  }
+
+  static Vertex ApexOf(const Corners& corners, Vertex from, Vertex to) {
+    for (const Vertex corner : corners) {
+      if (corner != from && corner != to) return corner;
+    }
+    return Mesh::null_vertex();
+  }
+
+  bool IsEdge(const Patch& patch, Vertex a, Vertex b) const {
+    if (TriangleWith(patch, a, b) >= 0 || TriangleWith(patch, b, a) >= 0) return true;
+    return !patch.added.contains(a) && !patch.added.contains(b) &&
+           _mesh.halfedge(a, b) != Mesh::null_halfedge();
+  }
+
+  /// Flips the free edge between two triangles of the patch.
+  bool Flip(Patch& patch, Vertex from, Vertex to) const {
+    const int first = TriangleWith(patch, from, to);
+    const int second = TriangleWith(patch, to, from);
+    if (first < 0 || second < 0 || patch.fixed.contains(Ends(from, to))) return false;
+    const Vertex c = ApexOf(patch.triangles[first], from, to);
+    const Vertex d = ApexOf(patch.triangles[second], from, to);
+    if (c == d || IsEdge(patch, c, d)) return false;
+    patch.triangles[first] = {from, d, c};
+    patch.triangles[second] = {d, to, c};
+    patch.steps.push_back({Step::Kind::Flip, from, to, Mesh::null_vertex(), {}});
+    return true;
+  }
+
+  /// Splits the edge at the point of the input under its middle, a border or feature edge at the
+  /// point of the input's lines nearest its middle; not an edge shorter than the refining allows.
+  bool Split(Patch& patch, Vertex from, Vertex to, Vertex added) const {
+    const int first = TriangleWith(patch, from, to);
+    const int second = TriangleWith(patch, to, from);
+    const bool isFixed = patch.fixed.contains(Ends(from, to));
+    if (first < 0 && second < 0) return false;
+    // An edge with one triangle in the patch lies on the mesh's border, or its other triangle is
+    // outside the patch.
+    if (first < 0 || second < 0) {
+      const Vertex a = first >= 0 ? from : to;
+      const Vertex b = first >= 0 ? to : from;
+      if (patch.added.contains(a) || patch.added.contains(b)) return false;
+      const Halfedge across = _mesh.halfedge(b, a);
+      if (across == Mesh::null_halfedge() || !_mesh.is_border(across)) return false;
+    }
+    const Point pa = PointOf(patch, from);
+    const Point pb = PointOf(patch, to);
+    const double length = std::sqrt(CGAL::squared_distance(pa, pb));
+    if (!(length > kShortestRefinedShare * _edgeLength)) return false;
+    const Point middle = CGAL::midpoint(pa, pb);
+    Point place = middle;
+    if (isFixed) {
+      const std::optional<Point> onLine = _input.NearestOnLine(middle, length / 2);
+      if (!onLine) return false;
+      place = *onLine;
+    } else {
+      Vector facing = CGAL::NULL_VECTOR;
+      for (const int index : {first, second}) {
+        if (index < 0) continue;
+        const Corners& corners = patch.triangles[index];
+        const Point a = PointOf(patch, corners[0]);
+        facing = facing + CGAL::cross_product(PointOf(patch, corners[1]) - a,
+                                              PointOf(patch, corners[2]) - a);
+      }
+      place = _input.Nearest(middle, facing);
+    }
+    patch.added[added] = place;
+    if (first >= 0) {
+      const Vertex c = ApexOf(patch.triangles[first], from, to);
+      patch.triangles[first] = {from, added, c};
+      patch.triangles.push_back({added, to, c});
+    }
+    if (second >= 0) {
+      const Vertex d = ApexOf(patch.triangles[second], from, to);
+      patch.triangles[second] = {to, added, d};
+      patch.triangles.push_back({added, from, d});
+    }
+    if (isFixed) {
+      patch.fixed.erase(Ends(from, to));
+      patch.fixed.insert(Ends(from, added));
+      patch.fixed.insert(Ends(added, to));
+    }
+    patch.steps.push_back({Step::Kind::Split, from, to, added, place});
+    return true;
+  }
+
+  /// The vertices that share an edge of the patch with the vertex.
+  static std::set<Vertex> NeighboursIn(const Patch& patch, Vertex vertex) {
+    std::set<Vertex> neighbours;
+    for (const Corners& corners : patch.triangles) {
+      if (std::ranges::find(corners, vertex) == corners.end()) continue;
+      for (const Vertex corner : corners) {
+        if (corner != vertex) neighbours.insert(corner);
+      }
+    }
+    return neighbours;
+  }
+
+  /// The border and feature neighbours of the vertex in the patch.
+  static std::vector<Vertex> LineNeighbours(const Patch& patch, Vertex vertex) {
+    std::vector<Vertex> ends;
+    for (const auto& [a, b] : patch.fixed) {
+      if (a == vertex) ends.push_back(b);
+      if (b == vertex) ends.push_back(a);
+    }
+    return ends;
+  }
+
+  /// Merges an edge of the patch whose ends have all their triangles in it: a border or feature
+  /// edge where one end lies on a line of two edges whose chord without it stays near the input's
+  /// lines, into the other end; a free edge into its fixed end, or at the input under its middle.
+  bool Merge(Patch& patch, Vertex from, Vertex to, Vertex added) const {
+    const int first = TriangleWith(patch, from, to);
+    const int second = TriangleWith(patch, to, from);
+    if (first < 0 && second < 0) return false;
+    for (const Vertex end : {from, to}) {
+      if (patch.added.contains(end)) continue;
+      if (_isCorner[end]) return false;
+      for (const Face face : CGAL::faces_around_target(_mesh.halfedge(end), _mesh)) {
+        if (face != Mesh::null_face() &&
+            std::ranges::find(patch.replaced, face) == patch.replaced.end()) {
+          return false;
+        }
+      }
+    }
+    // The link condition: the ends share no neighbour but the apexes of the edge's triangles.
+    std::set<Vertex> apexes;
+    for (const int index : {first, second}) {
+      if (index >= 0) apexes.insert(ApexOf(patch.triangles[index], from, to));
+    }
+    const std::set<Vertex> fromNeighbours = NeighboursIn(patch, from);
+    for (const Vertex next : NeighboursIn(patch, to)) {
+      if (next != from && fromNeighbours.contains(next) && !apexes.contains(next)) return false;
+    }
+    const Point pFrom = PointOf(patch, from);
+    const Point pTo = PointOf(patch, to);
+    const std::vector<Vertex> fromLine = LineNeighbours(patch, from);
+    const std::vector<Vertex> toLine = LineNeighbours(patch, to);
+    const auto isCloseChord = [&](Vertex a, Vertex b) {
+      return _input
+          .NearestOnLine(CGAL::midpoint(PointOf(patch, a), PointOf(patch, b)),
+                         kMergedChordDepth * _edgeLength)
+          .has_value();
+    };
+    Vector facing = CGAL::NULL_VECTOR;
+    for (const int index : {first, second}) {
+      if (index < 0) continue;
+      const Corners& corners = patch.triangles[index];
+      const Point a = PointOf(patch, corners[0]);
+      facing = facing +
+               CGAL::cross_product(PointOf(patch, corners[1]) - a, PointOf(patch, corners[2]) - a);
+    }
+    Point merged = _input.Nearest(CGAL::midpoint(pFrom, pTo), facing);
+    if (patch.fixed.contains(Ends(from, to))) {
+      const auto farEnd = [](const std::vector<Vertex>& line, Vertex near) {
+        return line.size() == 2 ? std::optional(line[0] == near ? line[1] : line[0]) : std::nullopt;
+      };
+      if (const auto far = farEnd(fromLine, to); far && isCloseChord(*far, to)) {
+        merged = pTo;
+      } else if (const auto farther = farEnd(toLine, from);
+                 farther && isCloseChord(*farther, from)) {
+        merged = pFrom;
+      } else {
+        return false;
+      }
+    } else if (!fromLine.empty() && !toLine.empty()) {
+      return false;
+    } else if (!fromLine.empty() || !toLine.empty()) {
+      merged = fromLine.empty() ? pTo : pFrom;
+    }
+    std::vector<Corners> kept;
+    for (Corners corners : patch.triangles) {
+      const bool hasFrom = std::ranges::find(corners, from) != corners.end();
+      const bool hasTo = std::ranges::find(corners, to) != corners.end();
+      if (hasFrom && hasTo) continue;
+      for (Vertex& corner : corners) {
+        if (corner == from || corner == to) corner = added;
+      }
+      kept.push_back(corners);
+    }
+    patch.triangles = std::move(kept);
+    std::set<std::pair<Vertex, Vertex>> fixed;
+    for (auto [a, b] : patch.fixed) {
+      if (Ends(a, b) == Ends(from, to)) continue;
+      if (a == from || a == to) a = added;
+      if (b == from || b == to) b = added;
+      fixed.insert(Ends(a, b));
+    }
+    patch.fixed = std::move(fixed);
+    patch.added[added] = merged;
+    patch.steps.push_back({Step::Kind::Merge, from, to, added, merged});
+    return true;
+  }
+
+  /// Scores the patch as the check of the mesh handed back would count it, with the faces of the
+  /// mesh across its outline. `facing` keeps what the input answered for triangles seen before.
+  Score Evaluate(const Patch& patch, std::map<Corners, bool>& facing) const {
+    const auto at = [&](Vertex vertex) { return PointOf(patch, vertex); };
+    const auto cross = [&](const Corners& corners) {
+      const Point a = at(corners[0]);
+      return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
+    };
+    const auto isFlat = [&](const Corners& corners) {
+      const Point a = at(corners[0]), b = at(corners[1]), c = at(corners[2]);
+      const double longest = std::max({CGAL::squared_distance(a, b), CGAL::squared_distance(b, c),
+                                       CGAL::squared_distance(c, a)});
+      return !(std::sqrt(cross(corners).squared_length()) > kFlatShare * longest);
+    };
+    const auto isNewFold = [&](const Corners& first, const Corners& second, Vertex from,
+                               Vertex to) {
+      if (isFlat(first) || isFlat(second) || !IsFold(cross(first), cross(second))) return false;
+      return !_input.HasFoldNear(CGAL::midpoint(at(from), at(to)), _edgeLength);
+    };
+    Score score;
+    for (std::size_t index = 0; index < patch.triangles.size(); ++index) {
+      const Corners& triangle = patch.triangles[index];
+      score.smallest = std::min(score.smallest,
+                                SmallestCorner(at(triangle[0]), at(triangle[1]), at(triangle[2])));
+      score.slivers +=
+          SmallestCorner(at(triangle[0]), at(triangle[1]), at(triangle[2])) < kSliverDegrees;
+      if (isFlat(triangle)) {
+        ++score.faults;
+      } else {
+        Corners key = triangle;
+        std::ranges::rotate(key, std::ranges::min_element(key));
+        const auto [entry, isNew] = facing.try_emplace(key, false);
+        if (isNew)
+          entry->second = _input.IsFacing(
+              CGAL::centroid(at(triangle[0]), at(triangle[1]), at(triangle[2])), cross(triangle));
+        score.faults += !entry->second;
+      }
+      for (int side = 0; side < 3; ++side) {
+        const Vertex from = triangle[side];
+        const Vertex to = triangle[(side + 1) % 3];
+        const int twin = TriangleWith(patch, to, from);
+        if (twin >= 0) {
+          score.faults += twin > int(index) && isNewFold(triangle, patch.triangles[twin], from, to);
+          continue;
+        }
+        if (patch.added.contains(from) || patch.added.contains(to)) continue;
+        const Halfedge across = _mesh.halfedge(to, from);
+        if (across == Mesh::null_halfedge() || _mesh.is_border(across)) continue;
+        const Face face = _mesh.face(across);
+        if (std::ranges::find(patch.replaced, face) != patch.replaced.end()) continue;
+        score.faults += isNewFold(triangle, CornersOf(face), from, to);
+      }
+    }
+    return score;
+  }
+
+  /// Whether `after` is a patch worth taking over `before`: fewer faults, and no smaller corner,
+  /// past a sliver's, than before. A fold or a triangle facing against the input is worse than a
+  /// sliver, so each fault undone may leave one more sliver, whose corners are no smaller than
+  /// `kLeastTradedDegrees`.
+  static bool IsWorthTaking(const Score& after, const Score& before) {
+    const int undone = before.faults - after.faults;
+    if (undone <= 0 || after.slivers - before.slivers > undone) return false;
+    if (after.slivers > before.slivers) return after.smallest >= kLeastTradedDegrees;
+    return after.smallest > kLeastMendedDegrees &&
+           after.smallest >= std::min(kSliverDegrees, before.smallest);
+  }
+
+  static bool Ranks(const Score& first, const Score& second) {
+    return std::tuple(first.faults, first.slivers, -first.smallest) <
+           std::tuple(second.faults, second.slivers, -second.smallest);
+  }
+
+  /// The edges of the patch's triangles at the vertex.
+  static std::vector<std::pair<Vertex, Vertex>> EdgesAt(const Patch& patch, Vertex vertex) {
+    std::set<std::pair<Vertex, Vertex>> edges;
+    for (const Corners& corners : patch.triangles) {
+      if (std::ranges::find(corners, vertex) == corners.end()) continue;
+      for (int side = 0; side < 3; ++side) {
+        edges.insert(Ends(corners[side], corners[(side + 1) % 3]));
+      }
+    }
+    return {edges.begin(), edges.end()};
+  }
+
+  /// Makes the steps on the mesh.
+  void Make(std::span<const Step> steps) {
+    std::map<Vertex, Vertex> made;
+    const auto real = [&](Vertex vertex) {
+      const auto found = made.find(vertex);
+      return found != made.end() ? found->second : vertex;
+    };
+    for (const Step& step : steps) {
+      const Vertex from = real(step.from);
+      const Vertex to = real(step.to);
+      Halfedge side = _mesh.halfedge(from, to);
+      // The patch stands for the mesh, but for what the mesh's own checks refuse: the steps stop
+      // there, and the mesh is left sound.
+      if (side == Mesh::null_halfedge()) return;
+      if (step.kind == Step::Kind::Merge &&
+          !CGAL::Euler::does_satisfy_link_condition(_mesh.edge(side), _mesh)) {
+        return;
+      }
+      if (step.kind == Step::Kind::Flip) {
+        const Vertex c = _mesh.target(_mesh.next(side));
+        const Vertex d = _mesh.target(_mesh.next(_mesh.opposite(side)));
+        if (_mesh.is_border(_mesh.edge(side)) || c == d ||
+            _mesh.halfedge(c, d) != Mesh::null_halfedge()) {
+          return;
+        }
+      }
+      switch (step.kind) {
+        case Step::Kind::Flip:
+          CGAL::Euler::flip_edge(side, _mesh);
+          break;
+        case Step::Kind::Split: {
+          if (_mesh.is_border(side)) side = _mesh.opposite(side);
+          const Mesh::Edge_index edge = _mesh.edge(side);
+          const bool wasFeature = _isFeature[edge];
+          const Halfedge other = _mesh.opposite(side);
+          const Halfedge toMiddle = CGAL::Euler::split_edge(side, _mesh);
+          _isFeature[_mesh.edge(toMiddle)] = wasFeature;
+          _mesh.point(_mesh.target(toMiddle)) = step.place;
+          made[step.added] = _mesh.target(toMiddle);
+          CGAL::Euler::split_face(toMiddle, _mesh.next(side), _mesh);
+          if (!_mesh.is_border(other)) {
+            CGAL::Euler::split_face(other, _mesh.next(_mesh.opposite(toMiddle)), _mesh);
+          }
+          break;
+        }
+        case Step::Kind::Merge: {
+          Collapse(side, step.place);
+          // The kept vertex is whichever end is left.
+          made[step.added] = _mesh.is_removed(from) ? to : from;
+          break;
+        }
+      }
+    }
+  }
+
+  /// The faults of the mesh: each new fold by its two triangles, each triangle facing against the
+  /// input or without area by itself.
+  std::vector<std::vector<Face>> FaultsOfMesh() const {
+    std::vector<std::vector<Face>> faults;
+    for (const Mesh::Edge_index edge : _mesh.edges()) {
+      if (!IsNewFold(edge)) continue;
+      const Halfedge side = _mesh.halfedge(edge);
+      faults.push_back({_mesh.face(side), _mesh.face(_mesh.opposite(side))});
+    }
+    for (const Face face : _mesh.faces()) {
+      if (IsFlat(face) || !FacesInput(face)) faults.push_back({face});
+    }
+    return faults;
+  }
+
+  /// Flips edges of the patch while each flip leaves fewer faults, or as many and fewer slivers, or
+  /// as many of both and a larger smallest corner.
+  void Settle(Patch& patch, std::map<Corners, bool>& facing, std::uint32_t& nextNew) const {
+    Score score = Evaluate(patch, facing);
+    for (int round = 0; round < kCleanupRounds; ++round) {
+      bool changed = false;
+      std::set<std::pair<Vertex, Vertex>> edges;
+      for (const Corners& corners : patch.triangles) {
+        const auto at = [&](int corner) { return PointOf(patch, corners[corner]); };
+        if (score.faults == 0 && SmallestCorner(at(0), at(1), at(2)) >= kSliverDegrees) continue;
+        for (int side = 0; side < 3; ++side) {
+          edges.insert(Ends(corners[side], corners[(side + 1) % 3]));
+        }
+      }
+      for (const auto& [c, d] : edges) {
+        for (const bool isFlip : {true, false}) {
+          Patch moved = patch;
+          if (isFlip ? !Flip(moved, c, d) : !Merge(moved, c, d, Vertex(nextNew++))) continue;
+          const Score after = Evaluate(moved, facing);
+          if (!Ranks(after, score)) continue;
+          patch = std::move(moved);
+          score = after;
+          changed = true;
+          break;
+        }
+      }
+      if (!changed) break;
+    }
+  }
+
+  /// Mends a fault left after the refining by a move of one or two steps around it, judged as one:
+  /// a split of an edge at the input, or at the input's lines for a border or feature edge, or a
+  /// merge, then a flip or a split of an edge at the point it touches. Of the moves that leave
+  /// fewer faults around and no more slivers, the one that leaves fewest is taken; failing that,
+  /// the patch around is remeshed: every edge of the fault's triangles and their neighbours split
+  /// at the input, then flipped where that helps.
+  bool MendByMoves(std::span<const Face> fault) {
+    std::set<std::pair<Vertex, Vertex>> near;
+    for (const Face face : fault) {
+      for (const Face around : CGAL::faces_around_face(_mesh.halfedge(face), _mesh)) {
+        if (around == Mesh::null_face()) continue;
+        for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(around), _mesh)) {
+          near.insert(Ends(_mesh.source(side), _mesh.target(side)));
+        }
+      }
+    }
+    std::vector<Face> seeds(fault.begin(), fault.end());
+    for (const Face face : fault) {
+      for (const Face around : CGAL::faces_around_face(_mesh.halfedge(face), _mesh)) {
+        if (around != Mesh::null_face()) seeds.push_back(around);
+      }
+    }
+    const Patch start = PatchAround(seeds);
+    if (start.triangles.size() > kLargestMendedPatch) return false;
+    std::map<Corners, bool> facing;
+    const Score before = Evaluate(start, facing);
+    if (before.faults == 0) return false;
+    std::uint32_t nextNew =
+        std::uint32_t(_mesh.number_of_vertices() + _mesh.number_of_removed_vertices());
+    std::optional<std::pair<Score, std::vector<Step>>> best;
+    const auto consider = [&](const Patch& patch) {
+      Score score = Evaluate(patch, facing);
+      if (score.faults >= before.faults) return;
+      if (!IsWorthTaking(score, before)) {
+        // Flips may take away the sliver the move left.
+        Patch settled = patch;
+        Settle(settled, facing, nextNew);
+        score = Evaluate(settled, facing);
+        if (IsWorthTaking(score, before) && (!best || Ranks(score, best->first))) {
+          best.emplace(score, settled.steps);
+        }
+        return;
+      }
+      if (!best || Ranks(score, best->first)) best.emplace(score, patch.steps);
+    };
+    for (const auto& [a, b] : near) {
+      for (const bool isSplit : {true, false}) {
+        Patch first = start;
+        const Vertex added(nextNew++);
+        if (isSplit ? !Split(first, a, b, added) : !Merge(first, a, b, added)) continue;
+        consider(first);
+        for (const auto& [c, d] : EdgesAt(first, added)) {
+          Patch flipped = first;
+          if (Flip(flipped, c, d)) consider(flipped);
+          Patch split = first;
+          if (Split(split, c, d, Vertex(nextNew++))) consider(split);
+          Patch merged = first;
+          if (Merge(merged, c, d, Vertex(nextNew++))) consider(merged);
+        }
+      }
+    }
+    if (!best) {
+      // The last resort: every edge near the fault split at the input, then flips while they help.
+      Patch patch = start;
+      for (const auto& [a, b] : near) Split(patch, a, b, Vertex(nextNew++));
+      Settle(patch, facing, nextNew);
+      consider(patch);
+    }
+    if (!best) return false;
+    Make(best->second);
+    return true;
+  }
+
+  /// Mends the faults the refining leaves by moves of two steps, or remeshing their patch.
+  /// A few faults at most, and each in a patch of few triangles: where more are left, the
+  /// remeshing itself went wrong there, as across a tube whose round is a few edges.
+  void MendFaultsLeft() {
+    int tries = 0;
+    for (int round = 0; round < kMendingRounds; ++round) {
+      bool changed = false;
+      for (const std::vector<Face>& fault : FaultsOfMesh()) {
+        if (std::ranges::any_of(fault, [&](Face face) { return _mesh.is_removed(face); })) continue;
+        if (++tries > kMendingTries) return;
+        // A move made for another fault may have mended this one, or moved its triangles.
+        changed = MendByMoves(fault) || changed;
+      }
+      if (!changed) return;
+    }
   }
 
   Mesh& _mesh;

@@ -37,8 +37,11 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
 /// nowhere and face the surface. Last, where an edge bends by more than 120 degrees with no edge of
 /// the surface bending so within the mean edge length, or a triangle faces against the surface,
 /// edges there are flipped or split at points of the surface or of its lines, where that leaves
-/// fewer such faults around and adds no sliver. Merged points go back onto the surface as it was
-/// given.
+/// fewer such faults around and adds no sliver. A fault still left is mended by a move of two
+/// steps judged as one (a split at the surface or its lines, or a merge, then a flip, split or
+/// merge at the point it touches), or else by remeshing the triangles around it once from points
+/// of the surface, where that leaves fewer faults there and at most one new sliver, with no corner
+/// under 1 degree, for each fault undone. Merged points go back onto the surface as it was given.
 std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
                                            std::span<const std::array<int, 3>> triangles,
                                            const RemeshingFeatures& features);

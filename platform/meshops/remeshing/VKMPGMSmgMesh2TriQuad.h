@@ -22,9 +22,13 @@ class VKMTolerance;
 /// on the far side. Last, where an edge bends by more than 120 degrees with no edge of the input
 /// bending so within an edge length, or a triangle faces against the input, edges there are flipped
 /// or split at points of the input, border and sharp edges at points of their lines, for up to 8
-/// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees. Before
-/// that, a triangle without area loses a side of no length, and a strip of such triangles joining
-/// two borders that run along one line, as in a hole of a CAD part cut into patches, goes.
+/// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees; a fault
+/// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
+/// points of the input, where that leaves fewer faults; since a fold is worse than a sliver, such a
+/// move may leave one new corner under 5 degrees, but none under 1 degree, for each fault it
+/// undoes. Before that, a triangle without area loses a side of no length, and a strip of such
+/// triangles joining two borders that run along one line, as in a hole of a CAD part cut into
+/// patches, goes.
 ///
 /// Known limits, measured on scans, machined and CAD parts and closed blades thinner than an
 /// edge, at a hundredth and a three-hundredth of the diagonal: a triangle with a corner under 5

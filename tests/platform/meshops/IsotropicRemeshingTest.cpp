@@ -215,9 +215,9 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
 
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
 // triangle against the surface, and bends no edge by more than 120 degrees farther than an edge
-// from such a bend of the input but for a few along the rim, where its triangles are coarser than
-// the rounding they span. Success says that there are none.
-TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
+// from such a bend of the input, not even along the rim, where its triangles are coarser than the
+// rounding they span; and it says so.
+TEST(Remesher, AddsNoFoldAndTurnsNoTriangleOnAThinBlade) {
   IndexedMesh blade = SphereMesh(1, 64, 32);
   for (VKMMathPoint& point : blade.points) {
     point = {20 * point.x, 6 * point.y, 0.3 * point.z + point.y * point.y * point.x / 10};
@@ -232,9 +232,9 @@ TEST(Remesher, AddsFewFoldsAndTurnsNoTriangleOnAThinBlade) {
       EXPECT_EQ(FreeEdgeCount(result) + NonManifoldEdgeCount(result), 0);
       EXPECT_TRUE(IsConsistentlyWound(result));
       const RemeshingFaults faults = FaultsOnCopy(result, blade, variant, density);
-      EXPECT_LE(faults.newFolds * 1000, std::ssize(result.triangles));
+      EXPECT_EQ(faults.newFolds, 0);
       EXPECT_EQ(faults.facingAgainst + faults.flat, 0);
-      EXPECT_EQ(status == S_OK, faults.Count() == 0);
+      EXPECT_EQ(status, S_OK);
     }
   }
 }
