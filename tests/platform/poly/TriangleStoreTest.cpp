@@ -238,21 +238,25 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
     }
     return ring;
   };
+  enum class Order { Stored, NewestFirst, Random };
   const struct {
     const char* name;
     std::function<Numbers(int)> ring;
-    bool isNewestFirst;
+    Order order;
     bool isTurnedFirst;  // an edit on every triangle leaves no cluster clean
   } cases[] = {
-      {"along a circle, in stored order", alongCircle, false, false},
-      {"along a circle, newest first", alongCircle, true, false},
-      {"about the tube, in stored order", aboutTube, false, false},
-      {"about the tube, newest first", aboutTube, true, false},
-      {"about the tube, every triangle turned first", aboutTube, false, true},
-      {"a staircase", staircase, false, false},
+      {"along a circle, in stored order", alongCircle, Order::Stored, false},
+      {"along a circle, newest first", alongCircle, Order::NewestFirst, false},
+      {"along a circle, at random", alongCircle, Order::Random, false},
+      {"about the tube, in stored order", aboutTube, Order::Stored, false},
+      {"about the tube, newest first", aboutTube, Order::NewestFirst, false},
+      {"about the tube, at random", aboutTube, Order::Random, false},
+      {"about the tube, every triangle turned first", aboutTube, Order::Stored, true},
+      {"a staircase", staircase, Order::Stored, false},
+      {"a staircase, at random", staircase, Order::Random, false},
   };
   static_assert(kSegments == 3 * kCircles, "the staircase winds once about the tube");
-  for (const auto& [name, ring, isNewestFirst, isTurnedFirst] : cases) {
+  for (const auto& [name, ring, order, isTurnedFirst] : cases) {
     SCOPED_TRACE(name);
     Random random;
     const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
@@ -264,11 +268,18 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
     for (int triangle = 1; isTurnedFirst && triangle <= store.MaxTriangleNumber(); ++triangle) {
       store.ReverseTriangle(triangle);
     }
-    for (const int start : {0, 5, 11}) {
+    // Clusters that a ring cuts in two fall into parts that later rings cut again.
+    const Numbers starts =
+        order == Order::Random ? Numbers{0, 5, 11, 2, 8, 14, 3, 9} : Numbers{0, 5, 11};
+    for (const int start : starts) {
       Numbers triangles = ring(start);
-      if (isNewestFirst) std::ranges::reverse(triangles);
+      if (order == Order::NewestFirst) std::ranges::reverse(triangles);
+      for (std::size_t index = triangles.size(); order == Order::Random && index > 1; --index) {
+        std::swap(triangles[index - 1], triangles[random.Integer(0, static_cast<int>(index) - 1)]);
+      }
       for (const int triangle : triangles) {
         SCOPED_TRACE(triangle);
+        if (!store.IsValid(triangle)) continue;
         store.RemoveTriangle(triangle);
         const auto fresh = BuiltAfresh(*mesh);
         ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
