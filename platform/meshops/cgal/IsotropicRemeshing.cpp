@@ -1190,6 +1190,12 @@ private:
     return neighbours;
   }
 
+  /// Whether the side from `a` to `b`, both with all their triangles in the patch, lies on a
+  /// border of the mesh.
+  static bool IsBorderSide(const Patch& patch, Vertex a, Vertex b) {
+    return TriangleWith(patch, a, b) < 0 || TriangleWith(patch, b, a) < 0;
+  }
+
   /// The border and feature neighbours of the vertex in the patch.
   static std::vector<Vertex> LineNeighbours(const Patch& patch, Vertex vertex) {
     std::vector<Vertex> ends;
@@ -1225,6 +1231,16 @@ private:
     const std::set<Vertex> fromNeighbours = NeighboursIn(patch, from);
     for (const Vertex next : NeighboursIn(patch, to)) {
       if (next != from && fromNeighbours.contains(next) && !apexes.contains(next)) return false;
+    }
+    // Nor does the mesh merge an inner edge whose ends both lie on a border, nor an edge of a
+    // triangle whose two other sides both lie on one.
+    const auto isOnBorder = [&](Vertex vertex) {
+      return std::ranges::any_of(NeighboursIn(patch, vertex),
+                                 [&](Vertex next) { return IsBorderSide(patch, vertex, next); });
+    };
+    if (first >= 0 && second >= 0 && isOnBorder(from) && isOnBorder(to)) return false;
+    for (const Vertex apex : apexes) {
+      if (IsBorderSide(patch, from, apex) && IsBorderSide(patch, apex, to)) return false;
     }
     const Point pFrom = PointOf(patch, from);
     const Point pTo = PointOf(patch, to);
@@ -1371,8 +1387,8 @@ private:
     return {edges.begin(), edges.end()};
   }
 
-  /// Makes the steps on the mesh.
-  void Make(std::span<const Step> steps) {
+  /// Makes the steps on the mesh; false where one is refused, and the rest with it.
+  bool MakeSteps(std::span<const Step> steps) {
     std::map<Vertex, Vertex> made;
     const auto real = [&](Vertex vertex) {
       const auto found = made.find(vertex);
@@ -1382,19 +1398,19 @@ private:
       const Vertex from = real(step.from);
       const Vertex to = real(step.to);
       Halfedge side = _mesh.halfedge(from, to);
-      // The patch stands for the mesh, but for what the mesh's own checks refuse: the steps stop
-      // there, and the mesh is left sound.
-      if (side == Mesh::null_halfedge()) return;
+      // The patch's checks are the mesh's own, so no step should be refused; if one is, the steps
+      // before it stand, and the mesh stays a manifold, but the move is made only in part.
+      if (side == Mesh::null_halfedge()) return false;
       if (step.kind == Step::Kind::Merge &&
           !CGAL::Euler::does_satisfy_link_condition(_mesh.edge(side), _mesh)) {
-        return;
+        return false;
       }
       if (step.kind == Step::Kind::Flip) {
         const Vertex c = _mesh.target(_mesh.next(side));
         const Vertex d = _mesh.target(_mesh.next(_mesh.opposite(side)));
         if (_mesh.is_border(_mesh.edge(side)) || c == d ||
             _mesh.halfedge(c, d) != Mesh::null_halfedge()) {
-          return;
+          return false;
         }
       }
       switch (step.kind) {
@@ -1424,6 +1440,7 @@ private:
         }
       }
     }
+    return true;
   }
 
   /// The faults of the mesh: each new fold by its two triangles, each triangle facing against the
@@ -1540,8 +1557,7 @@ private:
       consider(patch);
     }
     if (!best) return false;
-    Make(best->second);
-    return true;
+    return MakeSteps(best->second);
   }
 
   /// Mends the faults the refining leaves by moves of two steps, or remeshing their patch.
