@@ -782,6 +782,14 @@ private:
     }
   }
 
+  /// Whether the triangle is flat as the check of the mesh handed back counts it: twice its area is
+  /// under `kFlatShare` of its longest side squared.
+  static bool IsFlat(const Point& a, const Point& b, const Point& c) {
+    const double longest = std::max(
+        {CGAL::squared_distance(a, b), CGAL::squared_distance(b, c), CGAL::squared_distance(c, a)});
+    return !(std::sqrt(CGAL::cross_product(b - a, c - a).squared_length()) > kFlatShare * longest);
+  }
+
   /// Whether the triangle has no area: its corners lie on one line.
   bool IsFlat(Face face) const {
     return FaceCross(_mesh, _mesh.halfedge(face)) == CGAL::NULL_VECTOR;
@@ -1311,10 +1319,7 @@ private:
       return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
     };
     const auto isFlat = [&](const Corners& corners) {
-      const Point a = at(corners[0]), b = at(corners[1]), c = at(corners[2]);
-      const double longest = std::max({CGAL::squared_distance(a, b), CGAL::squared_distance(b, c),
-                                       CGAL::squared_distance(c, a)});
-      return !(std::sqrt(cross(corners).squared_length()) > kFlatShare * longest);
+      return IsFlat(at(corners[0]), at(corners[1]), at(corners[2]));
     };
     const auto isNewFold = [&](const Corners& first, const Corners& second, Vertex from,
                                Vertex to) {
@@ -1453,13 +1458,17 @@ private:
       faults.push_back({_mesh.face(side), _mesh.face(_mesh.opposite(side))});
     }
     for (const Face face : _mesh.faces()) {
-      if (IsFlat(face) || !FacesInput(face)) faults.push_back({face});
+      const Corners corners = CornersOf(face);
+      if (IsFlat(_mesh.point(corners[0]), _mesh.point(corners[1]), _mesh.point(corners[2])) ||
+          !FacesInput(face)) {
+        faults.push_back({face});
+      }
     }
     return faults;
   }
 
-  /// Flips edges of the patch while each flip leaves fewer faults, or as many and fewer slivers, or
-  /// as many of both and a larger smallest corner.
+  /// Flips or merges edges of the patch while each leaves fewer faults, or as many and fewer
+  /// slivers, or as many of both and a larger smallest corner.
   void Settle(Patch& patch, std::map<Corners, bool>& facing, std::uint32_t& nextNew) const {
     Score score = Evaluate(patch, facing);
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -1490,10 +1499,10 @@ private:
 
   /// Mends a fault left after the refining by a move of one or two steps around it, judged as one:
   /// a split of an edge at the input, or at the input's lines for a border or feature edge, or a
-  /// merge, then a flip or a split of an edge at the point it touches. Of the moves that leave
-  /// fewer faults around and no more slivers, the one that leaves fewest is taken; failing that,
-  /// the patch around is remeshed: every edge of the fault's triangles and their neighbours split
-  /// at the input, then flipped where that helps.
+  /// merge, then a flip, a split or a merge of an edge at the point it touches. Of the moves worth
+  /// taking (`IsWorthTaking`), by themselves or once settled, the best ranked is taken; failing
+  /// that, the patch around is remeshed: every edge of the fault's triangles and their neighbours
+  /// split at the input, then settled.
   bool MendByMoves(std::span<const Face> fault) {
     std::set<std::pair<Vertex, Vertex>> near;
     for (const Face face : fault) {
@@ -1522,7 +1531,7 @@ private:
       Score score = Evaluate(patch, facing);
       if (score.faults >= before.faults) return;
       if (!IsWorthTaking(score, before)) {
-        // Flips may take away the sliver the move left.
+        // Flips and merges may take away the sliver the move left.
         Patch settled = patch;
         Settle(settled, facing, nextNew);
         score = Evaluate(settled, facing);
@@ -1550,7 +1559,7 @@ private:
       }
     }
     if (!best) {
-      // The last resort: every edge near the fault split at the input, then flips while they help.
+      // The last resort: every edge near the fault split at the input, then settled.
       Patch patch = start;
       for (const auto& [a, b] : near) Split(patch, a, b, Vertex(nextNew++));
       Settle(patch, facing, nextNew);
