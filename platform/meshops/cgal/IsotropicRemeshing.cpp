@@ -238,6 +238,9 @@ constexpr double kShortestRefinedShare = 1.0 / 32;
 constexpr int kMendingRounds = 3;
 constexpr int kMendingTries = 48;
 constexpr std::size_t kLargestMendedPatch = 120;
+/// The moves tried for one fault are scored at most this many times: some thousands suffice on
+/// scans, parts and thin blades.
+constexpr int kMendingScores = 20000;
 /// A triangle is flat where twice its area is under this share of its longest side squared.
 constexpr double kFlatShare = 1e-9;
 
@@ -1313,6 +1316,7 @@ private:
   /// Scores the patch as the check of the mesh handed back would count it, with the faces of the
   /// mesh across its outline. `facing` keeps what the input answered for triangles seen before.
   Score Evaluate(const Patch& patch, std::map<Corners, bool>& facing) const {
+    --_scoresLeft;
     const auto at = [&](Vertex vertex) { return PointOf(patch, vertex); };
     const auto cross = [&](const Corners& corners) {
       const Point a = at(corners[0]);
@@ -1482,6 +1486,7 @@ private:
         }
       }
       for (const auto& [c, d] : edges) {
+        if (_scoresLeft <= 0) return;
         for (const bool isFlip : {true, false}) {
           Patch moved = patch;
           if (isFlip ? !Flip(moved, c, d) : !Merge(moved, c, d, Vertex(nextNew++))) continue;
@@ -1522,6 +1527,7 @@ private:
     const Patch start = PatchAround(seeds);
     if (start.triangles.size() > kLargestMendedPatch) return false;
     std::map<Corners, bool> facing;
+    _scoresLeft = kMendingScores;
     const Score before = Evaluate(start, facing);
     if (before.faults == 0) return false;
     std::uint32_t nextNew =
@@ -1543,6 +1549,7 @@ private:
       if (!best || Ranks(score, best->first)) best.emplace(score, patch.steps);
     };
     for (const auto& [a, b] : near) {
+      if (_scoresLeft <= 0) break;
       for (const bool isSplit : {true, false}) {
         Patch first = start;
         const Vertex added(nextNew++);
@@ -1591,6 +1598,8 @@ private:
   const VertexFlags& _isCorner;
   const InputSurface& _input;
   double _edgeLength;
+  /// How many more times the moves tried for the fault at hand may be scored.
+  mutable int _scoresLeft = 0;
 };
 
 /// Fills the empty mesh with the triangles and marks the features on it. False when the triangles
