@@ -238,6 +238,9 @@ constexpr double kShortestRefinedShare = 1.0 / 32;
 constexpr int kMendingRounds = 3;
 constexpr int kMendingTries = 48;
 constexpr std::size_t kLargestMendedPatch = 120;
+/// The moves tried for one fault are scored at most this many times: some thousands suffice on
+/// scans, parts and thin blades.
+constexpr int kMendingScores = 20000;
 /// A triangle is flat where twice its area is under this share of its longest side squared.
 constexpr double kFlatShare = 1e-9;
 
@@ -782,6 +785,14 @@ private:
     }
   }
 
+  /// Whether the triangle is flat as the check of the mesh handed back counts it: twice its area is
+  /// under `kFlatShare` of its longest side squared.
+  static bool IsFlat(const Point& a, const Point& b, const Point& c) {
+    const double longest = std::max(
+        {CGAL::squared_distance(a, b), CGAL::squared_distance(b, c), CGAL::squared_distance(c, a)});
+    return !(std::sqrt(CGAL::cross_product(b - a, c - a).squared_length()) > kFlatShare * longest);
+  }
+
   /// Whether the triangle has no area: its corners lie on one line.
   bool IsFlat(Face face) const {
     return FaceCross(_mesh, _mesh.halfedge(face)) == CGAL::NULL_VECTOR;
@@ -1190,6 +1201,12 @@ private:
     return neighbours;
   }
 
+  /// Whether the side from `a` to `b`, both with all their triangles in the patch, lies on a
+  /// border of the mesh.
+  static bool IsBorderSide(const Patch& patch, Vertex a, Vertex b) {
+    return TriangleWith(patch, a, b) < 0 || TriangleWith(patch, b, a) < 0;
+  }
+
   /// The border and feature neighbours of the vertex in the patch.
   static std::vector<Vertex> LineNeighbours(const Patch& patch, Vertex vertex) {
     std::vector<Vertex> ends;
@@ -1225,6 +1242,16 @@ private:
     const std::set<Vertex> fromNeighbours = NeighboursIn(patch, from);
     for (const Vertex next : NeighboursIn(patch, to)) {
       if (next != from && fromNeighbours.contains(next) && !apexes.contains(next)) return false;
+    }
+    // Nor does the mesh merge an inner edge whose ends both lie on a border, nor an edge of a
+    // triangle whose two other sides both lie on one.
+    const auto isOnBorder = [&](Vertex vertex) {
+      return std::ranges::any_of(NeighboursIn(patch, vertex),
+                                 [&](Vertex next) { return IsBorderSide(patch, vertex, next); });
+    };
+    if (first >= 0 && second >= 0 && isOnBorder(from) && isOnBorder(to)) return false;
+    for (const Vertex apex : apexes) {
+      if (IsBorderSide(patch, from, apex) && IsBorderSide(patch, apex, to)) return false;
     }
     const Point pFrom = PointOf(patch, from);
     const Point pTo = PointOf(patch, to);
@@ -1289,16 +1316,14 @@ private:
   /// Scores the patch as the check of the mesh handed back would count it, with the faces of the
   /// mesh across its outline. `facing` keeps what the input answered for triangles seen before.
   Score Evaluate(const Patch& patch, std::map<Corners, bool>& facing) const {
+    --_scoresLeft;
     const auto at = [&](Vertex vertex) { return PointOf(patch, vertex); };
     const auto cross = [&](const Corners& corners) {
       const Point a = at(corners[0]);
       return CGAL::cross_product(at(corners[1]) - a, at(corners[2]) - a);
     };
     const auto isFlat = [&](const Corners& corners) {
-      const Point a = at(corners[0]), b = at(corners[1]), c = at(corners[2]);
-      const double longest = std::max({CGAL::squared_distance(a, b), CGAL::squared_distance(b, c),
-                                       CGAL::squared_distance(c, a)});
-      return !(std::sqrt(cross(corners).squared_length()) > kFlatShare * longest);
+      return IsFlat(at(corners[0]), at(corners[1]), at(corners[2]));
     };
     const auto isNewFold = [&](const Corners& first, const Corners& second, Vertex from,
                                Vertex to) {
@@ -1371,8 +1396,8 @@ private:
     return {edges.begin(), edges.end()};
   }
 
-  /// Makes the steps on the mesh.
-  void Make(std::span<const Step> steps) {
+  /// Makes the steps on the mesh; false where one is refused, and the rest with it.
+  bool MakeSteps(std::span<const Step> steps) {
     std::map<Vertex, Vertex> made;
     const auto real = [&](Vertex vertex) {
       const auto found = made.find(vertex);
@@ -1382,19 +1407,19 @@ private:
       const Vertex from = real(step.from);
       const Vertex to = real(step.to);
       Halfedge side = _mesh.halfedge(from, to);
-      // The patch stands for the mesh, but for what the mesh's own checks refuse: the steps stop
-      // there, and the mesh is left sound.
-      if (side == Mesh::null_halfedge()) return;
+      // The patch's checks are the mesh's own, so no step should be refused; if one is, the steps
+      // before it stand, and the mesh stays a manifold, but the move is made only in part.
+      if (side == Mesh::null_halfedge()) return false;
       if (step.kind == Step::Kind::Merge &&
           !CGAL::Euler::does_satisfy_link_condition(_mesh.edge(side), _mesh)) {
-        return;
+        return false;
       }
       if (step.kind == Step::Kind::Flip) {
         const Vertex c = _mesh.target(_mesh.next(side));
         const Vertex d = _mesh.target(_mesh.next(_mesh.opposite(side)));
         if (_mesh.is_border(_mesh.edge(side)) || c == d ||
             _mesh.halfedge(c, d) != Mesh::null_halfedge()) {
-          return;
+          return false;
         }
       }
       switch (step.kind) {
@@ -1424,6 +1449,7 @@ private:
         }
       }
     }
+    return true;
   }
 
   /// The faults of the mesh: each new fold by its two triangles, each triangle facing against the
@@ -1436,13 +1462,17 @@ private:
       faults.push_back({_mesh.face(side), _mesh.face(_mesh.opposite(side))});
     }
     for (const Face face : _mesh.faces()) {
-      if (IsFlat(face) || !FacesInput(face)) faults.push_back({face});
+      const Corners corners = CornersOf(face);
+      if (IsFlat(_mesh.point(corners[0]), _mesh.point(corners[1]), _mesh.point(corners[2])) ||
+          !FacesInput(face)) {
+        faults.push_back({face});
+      }
     }
     return faults;
   }
 
-  /// Flips edges of the patch while each flip leaves fewer faults, or as many and fewer slivers, or
-  /// as many of both and a larger smallest corner.
+  /// Flips or merges edges of the patch while each leaves fewer faults, or as many and fewer
+  /// slivers, or as many of both and a larger smallest corner.
   void Settle(Patch& patch, std::map<Corners, bool>& facing, std::uint32_t& nextNew) const {
     Score score = Evaluate(patch, facing);
     for (int round = 0; round < kCleanupRounds; ++round) {
@@ -1456,6 +1486,7 @@ private:
         }
       }
       for (const auto& [c, d] : edges) {
+        if (_scoresLeft <= 0) return;
         for (const bool isFlip : {true, false}) {
           Patch moved = patch;
           if (isFlip ? !Flip(moved, c, d) : !Merge(moved, c, d, Vertex(nextNew++))) continue;
@@ -1473,10 +1504,10 @@ private:
 
   /// Mends a fault left after the refining by a move of one or two steps around it, judged as one:
   /// a split of an edge at the input, or at the input's lines for a border or feature edge, or a
-  /// merge, then a flip or a split of an edge at the point it touches. Of the moves that leave
-  /// fewer faults around and no more slivers, the one that leaves fewest is taken; failing that,
-  /// the patch around is remeshed: every edge of the fault's triangles and their neighbours split
-  /// at the input, then flipped where that helps.
+  /// merge, then a flip, a split or a merge of an edge at the point it touches. Of the moves worth
+  /// taking (`IsWorthTaking`), by themselves or once settled, the best ranked is taken; failing
+  /// that, the patch around is remeshed: every edge of the fault's triangles and their neighbours
+  /// split at the input, then settled.
   bool MendByMoves(std::span<const Face> fault) {
     std::set<std::pair<Vertex, Vertex>> near;
     for (const Face face : fault) {
@@ -1496,6 +1527,7 @@ private:
     const Patch start = PatchAround(seeds);
     if (start.triangles.size() > kLargestMendedPatch) return false;
     std::map<Corners, bool> facing;
+    _scoresLeft = kMendingScores;
     const Score before = Evaluate(start, facing);
     if (before.faults == 0) return false;
     std::uint32_t nextNew =
@@ -1505,7 +1537,7 @@ private:
       Score score = Evaluate(patch, facing);
       if (score.faults >= before.faults) return;
       if (!IsWorthTaking(score, before)) {
-        // Flips may take away the sliver the move left.
+        // Flips and merges may take away the sliver the move left.
         Patch settled = patch;
         Settle(settled, facing, nextNew);
         score = Evaluate(settled, facing);
@@ -1517,6 +1549,7 @@ private:
       if (!best || Ranks(score, best->first)) best.emplace(score, patch.steps);
     };
     for (const auto& [a, b] : near) {
+      if (_scoresLeft <= 0) break;
       for (const bool isSplit : {true, false}) {
         Patch first = start;
         const Vertex added(nextNew++);
@@ -1533,15 +1566,14 @@ private:
       }
     }
     if (!best) {
-      // The last resort: every edge near the fault split at the input, then flips while they help.
+      // The last resort: every edge near the fault split at the input, then settled.
       Patch patch = start;
       for (const auto& [a, b] : near) Split(patch, a, b, Vertex(nextNew++));
       Settle(patch, facing, nextNew);
       consider(patch);
     }
     if (!best) return false;
-    Make(best->second);
-    return true;
+    return MakeSteps(best->second);
   }
 
   /// Mends the faults the refining leaves by moves of two steps, or remeshing their patch.
@@ -1566,6 +1598,8 @@ private:
   const VertexFlags& _isCorner;
   const InputSurface& _input;
   double _edgeLength;
+  /// How many more times the moves tried for the fault at hand may be scored.
+  mutable int _scoresLeft = 0;
 };
 
 /// Fills the empty mesh with the triangles and marks the features on it. False when the triangles

@@ -35,10 +35,11 @@ class VKMTolerance;
 /// degrees stays between borders or sharp lines closer than an edge length, or where they meet at
 /// less than 5 degrees, as on up to 1 triangle in 20 of a blade; under 1 triangle in 1,000 has such
 /// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
-/// as at the rim of a blade or the tip of a thin limb, up to 1 edge in 500 bends by more than 120
-/// degrees farther than an edge length from any such edge of the input. Where a border passes one
-/// place twice, through two points there, a few triangles beside it may be left without area. Up
-/// to 1 triangle in 5,000 may face against the input, at the tips of thin limbs of a scan. `Run`
+/// as at the rim of a blade, or its sharp lines run closer together than an edge length, as on
+/// carved detail of a statue finer than the edges, up to 1 edge in 500 bends by more than 120
+/// degrees farther than an edge length from any such edge of the input, and up to 1 triangle in
+/// 5,000, with every corner on those lines, faces against the input. Where a border passes one
+/// place twice, through two points there, a few triangles beside it may be left without area. `Run`
 /// says whether any of these is left.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
