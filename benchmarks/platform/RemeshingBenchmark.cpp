@@ -5,6 +5,7 @@
 
 #include "benchmarks/peers/Remeshing.h"
 #include "benchmarks/support/Targets.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/remeshing/VKMPGMSmgMesh2TriQuad.h"
@@ -28,7 +29,7 @@ IndexedMesh Blade() {
 }
 
 const IndexedMesh kBlade = Blade();
-const double kEdgeLength = VKMMathBox(kBlade.points).GetDiagonal().Norm() / 100;
+const double kEdgeLength = DiagonalAlongPrincipalAxes(kBlade.points) / 100;
 
 IndexedMesh Ours() {
   const VKMRef<VKMIPolyMesh> input = MakePolyMesh(kBlade);

@@ -1,6 +1,8 @@
 #include "platform/math/PrincipalAxes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/math/VKMMath3x3Matrix.h"
 
@@ -69,6 +71,26 @@ PrincipalAxes FindPrincipalAxes(int count, const float* xyz) {
 
 PrincipalAxes FindPrincipalAxes(int count, const double* xyz) {
   return AnalyseCoordinates(count, xyz);
+}
+
+double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points) {
+  const PrincipalAxes principal = FindPrincipalAxes(points);
+  if (!principal.isValid) return 0.0;
+  std::array<double, 3> lowest{}, highest{};
+  for (int axis = 0; axis < 3; ++axis) {
+    lowest[axis] = std::numeric_limits<double>::infinity();
+    highest[axis] = -std::numeric_limits<double>::infinity();
+  }
+  for (const VKMMathPoint& point : points) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const double along = Dot(point - principal.center, principal.axes[axis]);
+      lowest[axis] = std::min(lowest[axis], along);
+      highest[axis] = std::max(highest[axis], along);
+    }
+  }
+  double squares = 0.0;
+  for (int axis = 0; axis < 3; ++axis) squares += std::pow(highest[axis] - lowest[axis], 2);
+  return std::sqrt(squares);
 }
 
 }  // namespace vkm

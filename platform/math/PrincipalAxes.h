@@ -28,4 +28,9 @@ VKM_EXPORT PrincipalAxes FindPrincipalAxes(std::span<const VKMMathPoint> points)
 VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const float* xyz);
 VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const double* xyz);
 
+/// The diagonal of the box that holds the points along their principal axes: a size of the set
+/// that does not change as it is turned or moved, as the diagonal of a box along the world's axes
+/// does. Zero for fewer than two finite points.
+VKM_EXPORT double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points);
+
 }  // namespace vkm

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/math/BoxTree.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/remeshing/RemeshingFaults.h"
@@ -185,7 +186,7 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   const int unsplitCount = static_cast<int>(surface.points.size());
   const std::vector<int> pinched = SplitPinchedPoints(surface);
   const double edgeLength =
-      _density > 0 ? VKMMathBox(surface.points).GetDiagonal().Norm() / _density : _edgeLength;
+      _density > 0 ? DiagonalAlongPrincipalAxes(surface.points) / _density : _edgeLength;
   // A corner that is not finite makes every length infeasible.
   if (surface.triangles.empty() || !IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 

@@ -47,7 +47,8 @@ public:
   explicit VKMPGMSmgMesh2TriQuad(const VKMIPolyMesh* input) : _input(input) {}
 
   /// The last of these two calls sets the edge length: the geometric mean of the two sizes, or the
-  /// diagonal of the input's box divided by the density. Their other values have no effect.
+  /// diagonal of the input's box along its principal axes divided by the density, so that
+  /// a part is remeshed alike in any pose. Their other values have no effect.
   void SetSizes(double longest, double shortest, double size = 0.0, bool flag = false);
   void SetDensity(int density, int mode = 0);
   /// No effect.

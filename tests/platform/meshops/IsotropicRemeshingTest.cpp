@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathPoint.h"
 #include "platform/math/VKMTolerance.h"
@@ -165,7 +166,7 @@ RemeshingFaults FaultsOnCopy(const IndexedMesh& result, const IndexedMesh& origi
                              const MeshVariant& variant, int density) {
   IndexedMesh wound = original;
   for (VKMMathPoint& point : wound.points) point = variant.motion * point;
-  const double edge = VKMMathBox(variant.mesh.points).GetDiagonal().Norm() / density;
+  const double edge = DiagonalAlongPrincipalAxes(variant.mesh.points) / density;
   const RemeshingFaults outwards = FindRemeshingFaults(result, wound, edge);
   const RemeshingFaults inwards = FindRemeshingFaults(TurnedOver(result), wound, edge);
   return inwards.facingAgainst < outwards.facingAgainst ? inwards : outwards;
@@ -333,6 +334,31 @@ TEST(Remesher, FoldsNowhereOnACreaseJustUnderAFold) {
       EXPECT_EQ(faults.Count(), 0);
       EXPECT_EQ(status, S_OK);
     }
+  }
+}
+
+// A density sizes the edges by the part, not by its pose: a long box-like slab, turned about
+// a skew axis, gets edges of the same mean length in every copy.
+TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
+  const IndexedMesh slab = BoxMesh({0, 0, 0}, {40, 9, 3}, 8);
+  const auto meanEdge = [](const IndexedMesh& mesh) {
+    double sum = 0;
+    for (const auto& [a, b, c] : mesh.triangles) {
+      sum += mesh.points[a].DistanceTo(mesh.points[b]) + mesh.points[b].DistanceTo(mesh.points[c]) +
+             mesh.points[c].DistanceTo(mesh.points[a]);
+    }
+    return sum / (3.0 * static_cast<double>(mesh.triangles.size()));
+  };
+  double asGiven = 0;
+  for (const MeshVariant& variant : InvarianceTable(slab)) {
+    SCOPED_TRACE(variant.name);
+    const auto input = MakePolyMesh(variant.mesh);
+    const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+    remesher->SetDensity(40);
+    ASSERT_GE(remesher->Run(), 0);
+    const double edge = meanEdge(ArraysOf(*remesher->GetResult())) / variant.scale;
+    if (asGiven == 0) asGiven = edge;
+    EXPECT_NEAR(edge, asGiven, 0.02 * asGiven);
   }
 }
 
