@@ -24,7 +24,10 @@ public:
   void SetProgressBar(VKMHWBProgressBar* bar) { _progressBar = bar; }
 
   /// Replaces the contents of the output mesh. Mode 0 gives both sides, wound away from the input;
-  /// 1 the outside and 2 the inside, wound like the input. Answers whether the error is 0.
+  /// 1 the outside and 2 the inside, wound like the input. A closed piece counts as facing out of
+  /// the matter it bounds (outwards, or into a cavity), whatever the winding or the order of its
+  /// triangles, and its side is wound that way; an open piece, or a mesh that cannot be oriented,
+  /// faces the way its lowest-numbered triangle is wound. Answers whether the error is 0.
   unsigned char Run(int mode);
   /// 1 for a refused voxel size, 4 for a missing mesh, 5 for an empty result.
   VKMFuzError::ErrorCode GetError() const { return _error; }

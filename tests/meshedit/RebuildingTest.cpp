@@ -8,6 +8,7 @@
 #include "platform/model/VKMSoftwareConfiguration.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -94,6 +95,30 @@ TEST_F(RoughOffset, GivesTheSidesOfASphere) {
     EXPECT_LT(Stray(result, c.radii), 0.025);
     const double volume = BallVolume(c.radii[0]) - (c.mode == 0 ? BallVolume(c.radii[1]) : 0);
     EXPECT_NEAR(Volume(result), volume, 0.01 * volume);
+  }
+}
+
+// Outside and inside are the solid's, whichever way its triangles are wound or numbered; a
+// cavity's outside is within it.
+TEST_F(RoughOffset, TakesTheSidesOfTheSolidInEveryCopy) {
+  const IndexedMesh ball = Skewed(IcosphereMesh(10, 3));
+  const IndexedMesh hollow = Joined(ball, TurnedOver(Skewed(IcosphereMesh(5, 3))));
+  const struct {
+    const char* name;
+    const IndexedMesh& mesh;
+    int mode;
+    double outer, cavity;  // radii
+  } cases[] = {{"ball", ball, 1, 11.5, 0},
+               {"ball", ball, 2, 8.5, 0},
+               {"hollow", hollow, 1, 11.5, 3.5},
+               {"hollow", hollow, 2, 8.5, 6.5}};
+  for (const auto& c : cases) {
+    for (const MeshVariant& copy : InvarianceTable(c.mesh)) {
+      SCOPED_TRACE(testing::Message() << c.name << " in mode " << c.mode << ", " << copy.name);
+      const IndexedMesh result = Offset(copy.mesh, 1.5 * copy.scale, 0.5 * copy.scale, c.mode);
+      const double volume = BallVolume(c.outer * copy.scale) - BallVolume(c.cavity * copy.scale);
+      EXPECT_NEAR(std::abs(Volume(result)), volume, 0.02 * volume);
+    }
   }
 }
 
