@@ -60,7 +60,7 @@ double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& poi
 struct MeshPieces {
   std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
   std::vector<double> leftVotes{0}, rightVotes{0};
-  /// The vector area of the free edges of the piece's triangles, each run as its triangle runs:
+  /// The vector area of the free edges of the piece's triangles, each run as the mesh orients it:
   /// that of the patch that would close the piece's holes or border, the same however ragged.
   std::vector<VKMMathVector> borderArea{VKMMathVector()};
   std::vector<double> area{0};  // of the triangles whose corners are all in the piece
@@ -122,8 +122,11 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
   // Taken about a point of the loop, so that the border's areas keep their digits far away.
   const VKMMathPoint origin = polyline.front();
   for (const int triangle : mesh.GetValidTriangles()) {
-    const auto corners = mesh.GetCorners(triangle);
-    const auto points = mesh.GetCornerPoints(triangle);
+    // In the orientation of the mesh's piece, so that a ragged border of mixed winding still runs
+    // round as one loop.
+    const auto corners = mesh.GetOrientedCorners(triangle);
+    const std::array points = {mesh.GetPointAt(corners[0]), mesh.GetPointAt(corners[1]),
+                               mesh.GetPointAt(corners[2])};
     for (int side = 0; side < 3; ++side) {
       const int from = corners[side], to = corners[(side + 1) % 3];
       const int label = pieces.piece[from];

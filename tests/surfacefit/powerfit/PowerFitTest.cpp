@@ -24,6 +24,7 @@
 #include "platform/topology/VKMLoop.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -240,6 +241,38 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
       std::hypot(point[0] - projection[0], point[1] - projection[1], point[2] - projection[2]),
       distance, 1e-5);
   std::free(indices);
+}
+
+// The scan outside the square reaches its border, so the fit takes the larger side, inside: the
+// same on every copy that keeps the pose (the settings are lengths), and on a scan whose two halves
+// were wound apart, whose free edges then run both ways round.
+TEST(PowerFit, TakesTheSideAwayFromTheBorderInEveryWinding) {
+  std::vector<MeshVariant> copies;
+  for (MeshVariant& copy : InvarianceTable(BumpMesh())) {
+    if (copy.scale == 1 && copy.motion * VKMMathPoint(1, 2, 3) == VKMMathPoint(1, 2, 3))
+      copies.push_back(std::move(copy));
+  }
+  ASSERT_EQ(copies.size(), 5u);
+  MeshVariant& halves = copies.emplace_back(copies.front());
+  halves.name = "halves wound apart";
+  for (auto& corners : halves.mesh.triangles)
+    if (Back(halves.mesh.points[corners[0]]).x > kSide / 2) std::swap(corners[1], corners[2]);
+
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, copy.mesh));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  }
 }
 
 /// The samples that lie over the square, where the bump is known.
