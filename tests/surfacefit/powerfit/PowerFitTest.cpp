@@ -244,27 +244,33 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
 }
 
 // The scan outside the square reaches its border, so the fit takes the larger side, inside: the
-// same on every copy that keeps the pose (the settings are lengths), and on a scan whose two halves
-// were wound apart, whose free edges then run both ways round.
+// same on every copy that keeps the pose (the settings are lengths); on a scan whose two halves
+// were wound apart, whose free edges then run both ways round; and on one whose halves are apart,
+// two pieces that face opposite ways.
 TEST(PowerFit, TakesTheSideAwayFromTheBorderInEveryWinding) {
-  std::vector<MeshVariant> copies;
+  std::vector<std::pair<std::string, IndexedMesh>> scans;
   for (MeshVariant& copy : InvarianceTable(BumpMesh())) {
     if (copy.scale == 1 && copy.motion * VKMMathPoint(1, 2, 3) == VKMMathPoint(1, 2, 3))
-      copies.push_back(std::move(copy));
+      scans.emplace_back(copy.name, std::move(copy.mesh));
   }
-  ASSERT_EQ(copies.size(), 5u);
-  MeshVariant& halves = copies.emplace_back(copies.front());
-  halves.name = "halves wound apart";
-  for (auto& corners : halves.mesh.triangles)
-    if (Back(halves.mesh.points[corners[0]]).x > kSide / 2) std::swap(corners[1], corners[2]);
+  ASSERT_EQ(scans.size(), 5u);
+  const IndexedMesh& scan = scans.front().second;
+  const auto isRight = [](const VKMMathPoint& point) { return Back(point).x > kSide / 2; };
+  IndexedMesh woundApart = scan;
+  for (auto& corners : woundApart.triangles)
+    if (isRight(woundApart.points[corners[0]])) std::swap(corners[1], corners[2]);
+  IndexedMesh apart =
+      Joined(Without(scan, isRight), TurnedOver(Without(scan, std::not_fn(isRight))));
+  scans.emplace_back("halves wound apart", std::move(woundApart));
+  scans.emplace_back("halves apart, facing opposite ways", std::move(apart));
 
-  for (const MeshVariant& copy : copies) {
-    SCOPED_TRACE(copy.name);
+  for (const auto& [name, mesh] : scans) {
+    SCOPED_TRACE(name);
     const ScopedFactory factory;
     const Square square = SquareLoop(factory);
     VKMBvqPowerFit fit(factory, nullptr);
     Configure(fit);
-    fit.SetPolygon(MakeMesh(factory, copy.mesh));
+    fit.SetPolygon(MakeMesh(factory, mesh));
     fit.SetCurves(square.edges, square.faces, square.codes, 0);
     VKMBody* body = nullptr;
     VKMFace* face = nullptr;
