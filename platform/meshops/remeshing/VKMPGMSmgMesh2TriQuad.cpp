@@ -143,6 +143,14 @@ void TurnAsOriented(IndexedMesh& result, const OwnSurface& own) {
   }
 }
 
+/// The surface as remeshed, each of its pieces wound as the oriented input.
+IndexedMesh AsOriented(IndexedMesh surface, const std::vector<bool>& isTurned) {
+  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
+    if (isTurned[triangle]) surface.triangles[triangle] = Reversed(surface.triangles[triangle]);
+  }
+  return surface;
+}
+
 /// A point where a border passes twice, as between two holes of a scan that touch, joins fans
 /// that share no edge there. Each fan after the first gets a copy of the point, which makes the
 /// surface a manifold; the copies are kept in place and welded again after the remeshing.
@@ -324,10 +332,11 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
     return E_FAIL;
   }
-  // The check is made in the winding in which the surface was remeshed, which gives the same
-  // faults as that of the result handed back against the oriented input.
-  const bool isSound = FindRemeshingFaults(result, surface, edgeLength).Count() == 0;
+  // The result is checked as it is handed back, against the input as oriented, so that a piece
+  // turned by a wrong vote of the nearest triangles shows as facing against it.
   TurnAsOriented(result, *own);
+  const bool isSound =
+      FindRemeshingFaults(result, AsOriented(surface, own->isTurned), edgeLength).Count() == 0;
   _result = MakePolyMesh(result);
   return isSound ? S_OK : S_FALSE;
 }

@@ -339,8 +339,11 @@ TEST(Remesher, FoldsNowhereOnACreaseJustUnderAFold) {
 
 // A density sizes the edges by the part, not by its pose: a long box-like slab, turned about
 // a skew axis, gets edges of the same mean length in every copy. Sized by the box along the
-// world's axes, the slab turned by 1 radian would get edges a quarter longer; without sharp lines
-// its corners round off a little differently in each pose, which moves the mean by up to 3 %.
+// world's axes, the slab turned by 1 radian would get edges a quarter longer. The length sought
+// is the same in every pose, but the splits and collapses that reach it follow rounding, which
+// moves the mean by under 1 % over some 7,500 triangles. The slab keeps its sharp edges: without
+// them the remeshing rounds them off, by a few percent of its area and a little differently in
+// each pose.
 TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
   const IndexedMesh slab = BoxMesh({0, 0, 0}, {40, 9, 3}, 8);
   const auto meanEdge = [](const IndexedMesh& mesh) {
@@ -356,11 +359,12 @@ TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
     SCOPED_TRACE(variant.name);
     const auto input = MakePolyMesh(variant.mesh);
     const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
-    remesher->SetDensity(40);
+    remesher->SetDensity(70);
+    remesher->SetAngle(20);
     ASSERT_GE(remesher->Run(), 0);
     const double edge = meanEdge(ArraysOf(*remesher->GetResult())) / variant.scale;
     if (asGiven == 0) asGiven = edge;
-    EXPECT_NEAR(edge, asGiven, 0.05 * asGiven);
+    EXPECT_NEAR(edge, asGiven, 0.02 * asGiven);
   }
 }
 
