@@ -54,7 +54,9 @@ bool VKMCldProjectionManager::Project(const VKMMathPoint& point, VKMCldBody* bod
   projected = foot->point;
 
   std::erase(neighbours, 0);
-  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(neighbours);
+  // The plane is fitted in floats about the foot, which keep the neighbours' spacing wherever the
+  // body lies.
+  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(neighbours, foot->point);
   VKMCldQuadricOper fitter(static_cast<int>(neighbours.size()), xyz.data());
   VKMMathPoint onPlane;
   return fitter.BestPlane() && fitter.GetPlane(onPlane, normal);
