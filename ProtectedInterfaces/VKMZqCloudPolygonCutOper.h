@@ -1,13 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/VKMExport.h"
+#include "platform/math/VKMMathPoint.h"
 
 class VKMCldBody;
 class VKMMathPlane;
 
-/// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines of floats.
+/// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines.
 ///
 /// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
 /// chained where their ends lie within half the resolution of the body's factory (0.0005 model
@@ -15,8 +17,8 @@ class VKMMathPlane;
 /// longer than that, so a mesh whose edges are all shorter gives none. A closed polyline repeats
 /// its first point exactly at the end. Near a vertex that lies in the plane, matches can drift and
 /// leave the ends of a loop up to twice that distance apart, as an open polyline. A triangle that
-/// lies in the plane gives nothing of its own. Points are floats: a resolution finer than the float
-/// step of the coordinates can leave a loop open.
+/// lies in the plane gives nothing of its own. The cut and the chaining are done in double
+/// precision; `GetResult` hands out floats, `GetResultPoints` doubles.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.
@@ -36,6 +38,9 @@ public:
   /// The next polyline, three floats for each of `count` points, or null and 0. The operator owns
   /// the array, which lasts until the next call.
   float* GetResult(int& count);
+  /// The same polyline in double precision, as the cut computes it, or none at the end. Far from
+  /// the origin floats move a point by up to half their step (0.03 at 1e6); these keep it.
+  std::vector<VKMMathPoint> GetResultPoints();
 
   /// The same, with the point numbers of the two ends of the mesh edge that each point lies on; a
   /// point on a vertex names it twice. The two arrays come in null or from the last call, and are

@@ -18,8 +18,6 @@ namespace {
 /// Pieces of each segment of a loop that its fit samples at their middles.
 constexpr int kPiecesOfASegment = 8;
 constexpr int kMostFitSteps = 50;
-/// A loop's ends may lie this many float steps of its coordinates apart and still close it.
-constexpr double kClosingFloatSteps = 4;
 
 struct Sample {
   VKMMathPoint2D point;
@@ -89,16 +87,9 @@ double DistanceToSegment(const VKMMathPoint2D& point, const VKMMathPoint2D& a,
   return point.DistanceTo(a + t * along);
 }
 
-/// Whether a polyline of the cut closes on itself, up to the float rounding of its points.
+/// Whether a polyline of the cut closes on itself, within the drift of its matched ends.
 bool IsClosed(const Polyline& polyline, double resolution) {
-  if (polyline.size() < 4) return false;
-  double magnitude = 0;
-  for (const VKMMathPoint& point : polyline) {
-    magnitude = std::max({magnitude, std::abs(point.x), std::abs(point.y), std::abs(point.z)});
-  }
-  const double floatStep = magnitude * std::numeric_limits<float>::epsilon();
-  return polyline.front().DistanceTo(polyline.back()) <=
-         std::max(2 * resolution, kClosingFloatSteps * floatStep);
+  return polyline.size() >= 4 && polyline.front().DistanceTo(polyline.back()) <= 2 * resolution;
 }
 
 }  // namespace
@@ -126,9 +117,9 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
     return {};
   }
   std::vector<Polyline> polylines;
-  for (int count = 0; const float* xyz = cutter.GetResult(count);) {
-    Polyline& polyline = polylines.emplace_back();
-    for (int i = 0; i < count; ++i) polyline.emplace_back(xyz + 3 * i);
+  for (Polyline polyline = cutter.GetResultPoints(); !polyline.empty();
+       polyline = cutter.GetResultPoints()) {
+    polylines.push_back(std::move(polyline));
   }
   return polylines;
 }

@@ -13,27 +13,24 @@
 
 namespace {
 
-/// Two cut points are one within this distance, squared as floats.
+/// Two cut points are one within this distance.
 class Match {
 public:
-  explicit Match(double distance)
-      : _distance(distance),
-        _squareDistance(static_cast<float>(distance) * static_cast<float>(distance)) {}
+  explicit Match(double distance) : _distance(distance) {}
 
   double Distance() const { return _distance; }
-  float SquareDistance() const { return _squareDistance; }
+  double SquareDistance() const { return _distance * _distance; }
   bool operator()(const VKMMathPoint& a, const VKMMathPoint& b) const {
-    return VKMMathPointf(a).SquareDistanceTo(VKMMathPointf(b)) < _squareDistance;
+    return a.SquareDistanceTo(b) < SquareDistance();
   }
 
 private:
   double _distance;
-  float _squareDistance;
 };
 
 /// Where the plane crosses a mesh edge, with the point numbers of that edge's ends.
 struct CutPoint {
-  VKMMathPointf point;
+  VKMMathPoint point;
   int firstEnd;
   int secondEnd;
 };
@@ -46,9 +43,8 @@ class MeshCut {
 public:
   MeshCut(const VKMCldPolygon& mesh, const VKMMathPlane& plane)
       : _mesh(mesh), _heights(mesh.GetPointCount() + 1), _isDone(mesh.GetTriangleCount() + 1) {
-    const double level = Dot(plane.GetNormal(), plane.GetOrigin().AsVector());
     for (int vertex = 1; vertex <= mesh.GetPointCount(); ++vertex) {
-      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex).AsVector()) - level;
+      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex) - plane.GetOrigin());
     }
   }
 
@@ -59,7 +55,7 @@ public:
   }
 
 private:
-  VKMMathPoint Position(int vertex) const { return VKMMathPointf(_mesh.GetPointAt(vertex)); }
+  VKMMathPoint Position(int vertex) const { return _mesh.GetPointAt(vertex); }
 
   std::optional<Segment> Cut(int triangle) {
     auto [low, middle, high] = _mesh.GetCorners(triangle);
@@ -89,9 +85,8 @@ private:
   double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
 
   CutPoint OnEdge(int from, int to, double share) const {
-    const VKMMathVector mix =
-        share * Position(to).AsVector() + (1 - share) * Position(from).AsVector();
-    return {VKMMathPointf(VKMMathPoint(mix)), _mesh.GetPointNumberAt(share < 1 ? from : to),
+    const VKMMathPoint start = Position(from);
+    return {start + share * (Position(to) - start), _mesh.GetPointNumberAt(share < 1 ? from : to),
             _mesh.GetPointNumberAt(share > 0 ? to : from)};
   }
 
@@ -121,7 +116,7 @@ public:
       for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
         Attach(_segments[*next], polyline);
       }
-      // Matching ends close a loop, but rounding may leave them a float step apart.
+      // Matching ends close a loop, but rounding may leave them apart in the last bits.
       if (polyline.size() > 3 && Matches(polyline.front(), polyline.back())) {
         polyline.back() = polyline.front();
       }
@@ -131,7 +126,7 @@ public:
   }
 
 private:
-  static constexpr double kSearchMargin = 1.01;  // matches are rounded to float
+  static constexpr double kSearchMargin = 1.01;  // the grid's reach, beyond the match
 
   bool Matches(const CutPoint& a, const CutPoint& b) const { return _match(a.point, b.point); }
 
@@ -148,7 +143,7 @@ private:
   }
 
   bool HasLength(const Polyline& polyline) const {
-    float sum = 0;
+    double sum = 0;
     for (std::size_t i = 1; i < polyline.size(); ++i) {
       sum += polyline[i - 1].point.SquareDistanceTo(polyline[i].point);
     }
@@ -206,12 +201,18 @@ void VKMZqCloudPolygonCutOper::InitGetResult() {
   _state->chainer.emplace(_state->segments, _state->match);
 }
 
-float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
-  count = 0;
-  if (_state->segments.empty()) return nullptr;
+std::vector<VKMMathPoint> VKMZqCloudPolygonCutOper::GetResultPoints() {
+  if (_state->segments.empty()) return {};
   if (!_state->chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
   _state->polyline = _state->chainer->Next();
-  count = static_cast<int>(_state->polyline.size());
+  std::vector<VKMMathPoint> points;
+  points.reserve(_state->polyline.size());
+  for (const CutPoint& point : _state->polyline) points.push_back(point.point);
+  return points;
+}
+
+float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
+  count = static_cast<int>(GetResultPoints().size());
   _state->xyz.resize(3 * _state->polyline.size());
   for (int i = 0; i < count; ++i) _state->polyline[i].point.CopyTo(&_state->xyz[3 * i]);
   return count > 0 ? _state->xyz.data() : nullptr;
