@@ -14,10 +14,10 @@ class VKMCurve;
 
 /// Projects points and curves on one mesh, along a direction or to the nearest point.
 ///
-/// A point is three floats. Along a direction it goes to the nearest crossing of its whole line, on
-/// either side, with the valid triangles; the test has no tolerance, so a line along an edge of the
-/// mesh may slip through. Orthogonally it goes to the nearest point of the active triangles.
-/// Exhausted memory raises `VKMCloudOperError`.
+/// A point is three floats; a curve is projected in double precision. Along a direction it goes to
+/// the nearest crossing of its whole line, on either side, with the valid triangles; the test has
+/// no tolerance, so a line along an edge of the mesh may slip through. Orthogonally it goes to the
+/// nearest point of the active triangles. Exhausted memory raises `VKMCloudOperError`.
 class VKM_EXPORT VKMCloudProjDirCrvOnPolygon {
 public:
   /// A null `direction` asks for the orthogonal mode. `tolerance` refines and thins the projection
@@ -43,6 +43,8 @@ public:
   /// The next polyline, of `count` points, or null and 0 when none is left. Its inner points are
   /// more than twice the tolerance apart. The array stays this object's, until the next `Run`.
   float* GetResult(int& count);
+  /// The same polyline in double precision, as it is computed, or none when none is left.
+  std::vector<VKMMathPoint> GetResultPoints();
 
   // Points. `status` is 1 with the projection and its triangle; otherwise all outputs are zeros.
 
@@ -75,12 +77,13 @@ public:
 private:
   class PixelGrid;
   struct Hit {
-    VKMMathPointf point;
+    VKMMathPoint point;
     int triangle = 0;
   };
 
   std::optional<Hit> Project(const float* point, bool isOrthogonal) const;
-  std::optional<Hit> ProjectAlongDirection(const VKMMathPointf& point) const;
+  std::optional<Hit> Project(const VKMMathPoint& point, bool isOrthogonal) const;
+  std::optional<Hit> ProjectAlongDirection(const VKMMathPoint& point) const;
   static void Write(const std::optional<Hit>& hit, float* projection, int& status, int& triangle);
 
   VKMCldPolygon* _mesh;
@@ -88,6 +91,7 @@ private:
   double _tolerance;
   bool _isOrthogonal;
   std::shared_ptr<const PixelGrid> _grid;
-  std::vector<std::vector<float>> _polylines;
+  std::vector<std::vector<VKMMathPoint>> _polylines;
   std::size_t _nextPolyline = 0;
+  std::vector<float> _floats;  // the polyline last handed out by `GetResult`
 };
