@@ -12,6 +12,10 @@ class VKMCldPolygon;
 class VKMCrvLimits;
 class VKMCurve;
 
+namespace vkm {
+struct CurveProjectionAccess;
+}
+
 /// Projects points and curves on one mesh, along a direction or to the nearest point.
 ///
 /// A point is three floats; a curve is projected in double precision. Along a direction it goes to
@@ -43,8 +47,6 @@ public:
   /// The next polyline, of `count` points, or null and 0 when none is left. Its inner points are
   /// more than twice the tolerance apart. The array stays this object's, until the next `Run`.
   float* GetResult(int& count);
-  /// The same polyline in double precision, as it is computed, or none when none is left.
-  std::vector<VKMMathPoint> GetResultPoints();
 
   // Points. `status` is 1 with the projection and its triangle; otherwise all outputs are zeros.
 
@@ -75,6 +77,7 @@ public:
                                  double* weights);
 
 private:
+  friend struct vkm::CurveProjectionAccess;  // the library's own reading in double precision
   class PixelGrid;
   struct Hit {
     VKMMathPoint point;

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "platform/base/VKMExport.h"
-#include "platform/math/VKMMathPoint.h"
 
 class VKMCldBody;
 class VKMMathPlane;
 
-/// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines.
+namespace vkm {
+struct PolygonCutAccess;
+}
+
+/// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines of floats.
 ///
 /// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
 /// chained where their ends lie within half the resolution of the body's factory (0.0005 model
@@ -18,7 +20,7 @@ class VKMMathPlane;
 /// its first point exactly at the end. Near a vertex that lies in the plane, matches can drift and
 /// leave the ends of a loop up to twice that distance apart, as an open polyline. A triangle that
 /// lies in the plane gives nothing of its own. The cut and the chaining are done in double
-/// precision; `GetResult` hands out floats, `GetResultPoints` doubles.
+/// precision; `GetResult` hands out floats.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.
@@ -38,9 +40,6 @@ public:
   /// The next polyline, three floats for each of `count` points, or null and 0. The operator owns
   /// the array, which lasts until the next call.
   float* GetResult(int& count);
-  /// The same polyline in double precision, as the cut computes it, or none at the end. Far from
-  /// the origin floats move a point by up to half their step (0.03 at 1e6); these keep it.
-  std::vector<VKMMathPoint> GetResultPoints();
 
   /// The same, with the point numbers of the two ends of the mesh edge that each point lies on; a
   /// point on a vertex names it twice. The two arrays come in null or from the last call, and are
@@ -48,6 +47,7 @@ public:
   float* GetResult(int& count, int*& oIdxNeighVtx1, int*& oIdxNeighVtx2);
 
 private:
+  friend struct vkm::PolygonCutAccess;  // the library's own walk in double precision
   struct State;
   std::unique_ptr<State> _state;
 };

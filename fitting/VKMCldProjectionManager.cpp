@@ -5,6 +5,7 @@
 
 #include "VKMCldQuadricOper.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/cloud/LocalCoordinates.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool VKMCldProjectionManager::Project(const VKMMathPoint& point, VKMCldBody* bod
   std::erase(neighbours, 0);
   // The plane is fitted in floats about the foot, which keep the neighbours' spacing wherever the
   // body lies.
-  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(neighbours, foot->point);
+  const std::vector<float> xyz = vkm::CoordinatesFrom<float>(*body, neighbours, foot->point);
   VKMCldQuadricOper fitter(static_cast<int>(neighbours.size()), xyz.data());
   VKMMathPoint onPlane;
   return fitter.BestPlane() && fitter.GetPlane(onPlane, normal);

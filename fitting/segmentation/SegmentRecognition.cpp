@@ -7,6 +7,7 @@
 #include "VKMCldSegmentAttr.h"
 #include "fitting/segmentation/SegmentForms.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/cloud/LocalCoordinates.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 #include "platform/modeler/reconstruction/VKMPolyBuildCanonicFace.h"
@@ -139,7 +140,7 @@ void VKMCldMeshSegmentOper::UpdatePolygonAttrWithQuadricOper(VKMCldPolygon* mesh
   const VKMMathPoint first = mesh->GetPointByNumber(numbers.front());
   const VKMMathPoint origin = first.IsFinite() ? first : VKMMathPoint();
   const std::optional<Form> form =
-      FitQuadric(mesh->GetCoordinatesByNumber<float>(numbers, origin), origin.AsVector());
+      FitQuadric(vkm::CoordinatesFrom<float>(*mesh, numbers, origin), origin.AsVector());
   VKMBody* face = nullptr;
   if (form && !form->IsSurface()) {
     if (loopCount == 1) {

@@ -7,6 +7,7 @@
 
 #include "VKMBvqScan2DOper.h"
 #include "VKMCldTolerance.h"
+#include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
@@ -117,8 +118,8 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
     return {};
   }
   std::vector<Polyline> polylines;
-  for (Polyline polyline = cutter.GetResultPoints(); !polyline.empty();
-       polyline = cutter.GetResultPoints()) {
+  for (Polyline polyline = NextPolylineInDouble(cutter); !polyline.empty();
+       polyline = NextPolylineInDouble(cutter)) {
     polylines.push_back(std::move(polyline));
   }
   return polylines;

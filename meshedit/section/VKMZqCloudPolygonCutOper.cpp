@@ -8,6 +8,7 @@
 #include "VKMCldTolerance.h"
 #include "foundation/MemoryGuard.h"
 #include "meshedit/LooseEnds.h"
+#include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/VKMMathPlane.h"
 
@@ -201,18 +202,33 @@ void VKMZqCloudPolygonCutOper::InitGetResult() {
   _state->chainer.emplace(_state->segments, _state->match);
 }
 
-std::vector<VKMMathPoint> VKMZqCloudPolygonCutOper::GetResultPoints() {
-  if (_state->segments.empty()) return {};
-  if (!_state->chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
-  _state->polyline = _state->chainer->Next();
+namespace vkm {
+
+struct PolygonCutAccess {
+  static const Polyline& Next(VKMZqCloudPolygonCutOper::State& state) {
+    state.polyline.clear();
+    if (state.segments.empty()) return state.polyline;
+    if (!state.chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
+    state.polyline = state.chainer->Next();
+    return state.polyline;
+  }
+  static VKMZqCloudPolygonCutOper::State& StateOf(VKMZqCloudPolygonCutOper& cutter) {
+    return *cutter._state;
+  }
+};
+
+std::vector<VKMMathPoint> NextPolylineInDouble(VKMZqCloudPolygonCutOper& cutter) {
+  const Polyline& polyline = PolygonCutAccess::Next(PolygonCutAccess::StateOf(cutter));
   std::vector<VKMMathPoint> points;
-  points.reserve(_state->polyline.size());
-  for (const CutPoint& point : _state->polyline) points.push_back(point.point);
+  points.reserve(polyline.size());
+  for (const CutPoint& point : polyline) points.push_back(point.point);
   return points;
 }
 
+}  // namespace vkm
+
 float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
-  count = static_cast<int>(GetResultPoints().size());
+  count = static_cast<int>(vkm::PolygonCutAccess::Next(*_state).size());
   _state->xyz.resize(3 * _state->polyline.size());
   for (int i = 0; i < count; ++i) _state->polyline[i].point.CopyTo(&_state->xyz[3 * i]);
   return count > 0 ? _state->xyz.data() : nullptr;

@@ -100,14 +100,12 @@ class VKM_EXPORT VKMCldGenEntity : public VKMGeometry {
   }
   void SetPointByNumber(int number, const VKMMathPoint& point);
   std::vector<VKMMathPoint> GetPointsByNumber(std::span<const int> numbers) const;
-  /// Three floats or doubles for each number, measured from `origin`. Far from the world's origin,
-  /// floats keep only what they hold of coordinates taken from a point near the points.
+  /// Three floats or doubles for each number.
   template <std::floating_point Real>
-  std::vector<Real> GetCoordinatesByNumber(std::span<const int> numbers,
-                                           const VKMMathPoint& origin = VKMMathPoint()) const {
+  std::vector<Real> GetCoordinatesByNumber(std::span<const int> numbers) const {
     std::vector<Real> xyz(3 * numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      VKMMathPoint(GetPointByNumber(numbers[i]) - origin).CopyTo(&xyz[3 * i]);
+      GetPointByNumber(numbers[i]).CopyTo(&xyz[3 * i]);
     }
     return xyz;
   }

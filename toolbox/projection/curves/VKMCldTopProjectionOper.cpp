@@ -11,9 +11,11 @@
 #include "VKMCloudProjectPtOnCloud.h"
 #include "platform/base/VKMError.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/cloud/LocalCoordinates.h"
 #include "platform/geometry/VKMCurve.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/projection/curves/CurveProjectionInDouble.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ class CloudProjector {
 public:
   CloudProjector(const VKMCldBody& target, const VKMMathVector& direction, double halfWidth)
       : _origin(OriginOf(target)),
-        _cloud(target.GetCoordinatesByNumber<float>(target.GetPointNumbers(), _origin)),
+        _cloud(vkm::CoordinatesFrom<float>(target, target.GetPointNumbers(), _origin)),
         _projector(_cloud.data(), static_cast<int>(_cloud.size() / 3),
                    VKMMathPoint().ToArray().data(), direction.ToArray().data(), halfWidth) {}
 
@@ -127,8 +129,8 @@ void ProjectOnMesh(const VKMEdge& edge, VKMCloudProjDirCrvOnPolygon& projector,
                    Polylines& results) {
   VKMCrvLimits limits = edge.GetLimits();
   projector.Run(edge.GetFirstCurve(), &limits);
-  for (Polyline stretch = projector.GetResultPoints(); !stretch.empty();
-       stretch = projector.GetResultPoints()) {
+  for (Polyline stretch = vkm::NextPolylineInDouble(projector); !stretch.empty();
+       stretch = vkm::NextPolylineInDouble(projector)) {
     results.push_back(std::move(stretch));
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/geometry/VKMCurve.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMTolerance.h"
+#include "toolbox/projection/curves/CurveProjectionInDouble.h"
 #include "toolbox/projection/curves/CurveTracer.h"
 
 namespace {
@@ -172,13 +173,23 @@ void VKMCloudProjDirCrvOnPolygon::Run(VKMCurve* curve, VKMCrvLimits* limits) {
       [&] { _polylines = vkm::TraceImage(image, range, _tolerance, _isOrthogonal); });
 }
 
-std::vector<VKMMathPoint> VKMCloudProjDirCrvOnPolygon::GetResultPoints() {
-  if (_nextPolyline == _polylines.size()) return {};
-  return _polylines[_nextPolyline++];
+namespace vkm {
+
+struct CurveProjectionAccess {
+  static std::vector<VKMMathPoint> Next(VKMCloudProjDirCrvOnPolygon& projector) {
+    if (projector._nextPolyline == projector._polylines.size()) return {};
+    return projector._polylines[projector._nextPolyline++];
+  }
+};
+
+std::vector<VKMMathPoint> NextPolylineInDouble(VKMCloudProjDirCrvOnPolygon& projector) {
+  return CurveProjectionAccess::Next(projector);
 }
 
+}  // namespace vkm
+
 float* VKMCloudProjDirCrvOnPolygon::GetResult(int& count) {
-  const std::vector<VKMMathPoint> polyline = GetResultPoints();
+  const std::vector<VKMMathPoint> polyline = vkm::CurveProjectionAccess::Next(*this);
   count = static_cast<int>(polyline.size());
   if (polyline.empty()) return nullptr;
   _floats.resize(3 * polyline.size());
