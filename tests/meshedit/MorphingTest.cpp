@@ -121,7 +121,7 @@ TEST_F(Morphing, FollowsAPlaneFarFromTheOriginExactly) {
   _insertsTargets = true;
   for (const VKMMathPoint& p : Morph({}, {Cloud(targets)})->GetPoints()) {
     const VKMMathPoint home = p - far;
-    ASSERT_NEAR(home.z, 2 + 0.1 * home.x - 0.2 * home.y, 1e-6);
+    ASSERT_NEAR(home.z, 2 + 0.1 * home.x - 0.2 * home.y, 1e-9);
   }
 }
 
