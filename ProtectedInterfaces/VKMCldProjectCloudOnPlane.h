@@ -9,7 +9,7 @@ class VKMCldGenEntity;
 
 /// Makes a copy of the active points of a cloud body or cell, and flattens it onto a plane.
 ///
-/// The copy has a new point set of floats, and stays in the source's factory until the caller
+/// The copy has a new point set of doubles, and stays in the source's factory until the caller
 /// removes it. Copying rewrites the point links of the source: each point and its copy name each
 /// other.
 class VKM_EXPORT VKMCldProjectCloudOnPlane {

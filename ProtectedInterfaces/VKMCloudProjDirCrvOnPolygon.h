@@ -12,12 +12,16 @@ class VKMCldPolygon;
 class VKMCrvLimits;
 class VKMCurve;
 
+namespace vkm {
+struct CurveProjectionAccess;
+}
+
 /// Projects points and curves on one mesh, along a direction or to the nearest point.
 ///
-/// A point is three floats. Along a direction it goes to the nearest crossing of its whole line, on
-/// either side, with the valid triangles; the test has no tolerance, so a line along an edge of the
-/// mesh may slip through. Orthogonally it goes to the nearest point of the active triangles.
-/// Exhausted memory raises `VKMCloudOperError`.
+/// A point is three floats; a curve is projected in double precision. Along a direction it goes to
+/// the nearest crossing of its whole line, on either side, with the valid triangles; the test has
+/// no tolerance, so a line along an edge of the mesh may slip through. Orthogonally it goes to the
+/// nearest point of the active triangles. Exhausted memory raises `VKMCloudOperError`.
 class VKM_EXPORT VKMCloudProjDirCrvOnPolygon {
 public:
   /// A null `direction` asks for the orthogonal mode. `tolerance` refines and thins the projection
@@ -73,14 +77,16 @@ public:
                                  double* weights);
 
 private:
+  friend struct vkm::CurveProjectionAccess;  // the library's own reading in double precision
   class PixelGrid;
   struct Hit {
-    VKMMathPointf point;
+    VKMMathPoint point;
     int triangle = 0;
   };
 
   std::optional<Hit> Project(const float* point, bool isOrthogonal) const;
-  std::optional<Hit> ProjectAlongDirection(const VKMMathPointf& point) const;
+  std::optional<Hit> Project(const VKMMathPoint& point, bool isOrthogonal) const;
+  std::optional<Hit> ProjectAlongDirection(const VKMMathPoint& point) const;
   static void Write(const std::optional<Hit>& hit, float* projection, int& status, int& triangle);
 
   VKMCldPolygon* _mesh;
@@ -88,6 +94,7 @@ private:
   double _tolerance;
   bool _isOrthogonal;
   std::shared_ptr<const PixelGrid> _grid;
-  std::vector<std::vector<float>> _polylines;
+  std::vector<std::vector<VKMMathPoint>> _polylines;
   std::size_t _nextPolyline = 0;
+  std::vector<float> _floats;  // the polyline last handed out by `GetResult`
 };

@@ -7,6 +7,10 @@
 class VKMCldBody;
 class VKMMathPlane;
 
+namespace vkm {
+struct PolygonCutAccess;
+}
+
 /// Cuts the active triangles of all meshes of a cloud body by a plane, into polylines of floats.
 ///
 /// For each plane call `Run`, `InitGetResult`, then `GetResult` until it gives null. Segments are
@@ -15,8 +19,8 @@ class VKMMathPlane;
 /// longer than that, so a mesh whose edges are all shorter gives none. A closed polyline repeats
 /// its first point exactly at the end. Near a vertex that lies in the plane, matches can drift and
 /// leave the ends of a loop up to twice that distance apart, as an open polyline. A triangle that
-/// lies in the plane gives nothing of its own. Points are floats: a resolution finer than the float
-/// step of the coordinates can leave a loop open.
+/// lies in the plane gives nothing of its own. The cut and the chaining are done in double
+/// precision; `GetResult` hands out floats.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.
@@ -43,6 +47,7 @@ public:
   float* GetResult(int& count, int*& oIdxNeighVtx1, int*& oIdxNeighVtx2);
 
 private:
+  friend struct vkm::PolygonCutAccess;  // the library's own walk in double precision
   struct State;
   std::unique_ptr<State> _state;
 };

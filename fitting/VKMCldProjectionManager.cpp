@@ -5,6 +5,7 @@
 
 #include "VKMCldQuadricOper.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/cloud/LocalCoordinates.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ bool VKMCldProjectionManager::Project(const VKMMathPoint& point, VKMCldBody* bod
   projected = foot->point;
 
   std::erase(neighbours, 0);
-  const std::vector<float> xyz = body->GetCoordinatesByNumber<float>(neighbours);
+  // The plane is fitted in floats about the foot, which keep the neighbours' spacing wherever the
+  // body lies.
+  const std::vector<float> xyz = vkm::CoordinatesFrom<float>(*body, neighbours, foot->point);
   VKMCldQuadricOper fitter(static_cast<int>(neighbours.size()), xyz.data());
   VKMMathPoint onPlane;
   return fitter.BestPlane() && fitter.GetPlane(onPlane, normal);

@@ -8,25 +8,25 @@
 
 namespace {
 
-using vkm::FloatPolyline;
+using vkm::SectionPolyline;
 
 /// The nearest polyline of a section, walked both ways from its point nearest to a centre. Each
 /// walk starts with that point, and no point repeats the one before it.
 struct Walks {
-  FloatPolyline backward;
-  FloatPolyline forward;
+  SectionPolyline backward;
+  SectionPolyline forward;
 };
 
 enum class OnTie { FirstPolyline, LastPolyline };
 
-FloatPolyline Walk(const FloatPolyline& polyline, int start, int sense) {
+SectionPolyline Walk(const SectionPolyline& polyline, int start, int sense) {
   const int count = static_cast<int>(polyline.size());
   const bool isClosed = polyline.front() == polyline.back();
-  FloatPolyline walk{polyline[start]};
+  SectionPolyline walk{polyline[start]};
   for (int steps = 1; steps < count; ++steps) {
     const int index = start + sense * steps;
     if (!isClosed && (index < 0 || index >= count)) break;
-    const VKMMathPointf& point = polyline[(index + count) % count];
+    const VKMMathPoint& point = polyline[(index + count) % count];
     if (point != walk.back()) walk.push_back(point);
   }
   return walk;
@@ -35,13 +35,13 @@ FloatPolyline Walk(const FloatPolyline& polyline, int start, int sense) {
 std::optional<Walks> WalkSection(VKMCldPolygon& mesh, const VKMMathPoint& point,
                                  const VKMMathVector& normal, OnTie onTie) {
   VKMCldPolygonPlanarSectionOper cutter(&mesh);
-  std::vector<FloatPolyline> polylines = vkm::SectionOf(cutter, point, normal);
+  std::vector<SectionPolyline> polylines = vkm::SectionOf(cutter, point, normal);
   if (polylines.empty()) return std::nullopt;
   if (onTie == OnTie::LastPolyline) std::ranges::reverse(polylines);
 
-  const VKMMathPointf centre(point);
-  const FloatPolyline& nearest =
-      *std::ranges::min_element(polylines, {}, [&](const FloatPolyline& polyline) {
+  const VKMMathPoint& centre = point;
+  const SectionPolyline& nearest =
+      *std::ranges::min_element(polylines, {}, [&](const SectionPolyline& polyline) {
         return polyline[vkm::NearestIndex(polyline, centre)].SquareDistanceTo(centre);
       });
   const int start = vkm::NearestIndex(nearest, centre);
@@ -55,17 +55,15 @@ struct Reach {
   VKMMathPoint point;
 };
 
-Reach FindReach(const FloatPolyline& walk, const VKMMathPoint& point, double distance) {
-  const VKMMathPointf centre(point);
-  const auto radius = static_cast<float>(distance);
+Reach FindReach(const SectionPolyline& walk, const VKMMathPoint& centre, double radius) {
   for (std::size_t i = 1; i < walk.size(); ++i) {
     if (walk[i].SquareDistanceTo(centre) >= radius * radius) {
-      const VKMMathVectorf segment = walk[i] - walk[i - 1];
-      const float excess = walk[i].DistanceTo(centre) - radius;
+      const VKMMathVector segment = walk[i] - walk[i - 1];
+      const double excess = walk[i].DistanceTo(centre) - radius;
       return {i, true, walk[i] - segment * (excess / segment.Norm())};
     }
   }
-  return {walk.size(), false, point};
+  return {walk.size(), false, centre};
 }
 
 /// The stretch of a walk from one distance to another.
@@ -75,7 +73,7 @@ struct Flank {
   VKMListValVKMMathPoint points;
 };
 
-Flank FindFlank(const FloatPolyline& walk, const VKMMathPoint& point, double radius,
+Flank FindFlank(const SectionPolyline& walk, const VKMMathPoint& point, double radius,
                 double factor) {
   Flank flank{FindReach(walk, point, radius), FindReach(walk, point, radius * factor), {}};
   if (flank.inner.index > flank.outer.index) flank.inner = {walk.size(), false, point};

@@ -87,15 +87,15 @@ public:
       : _cutter(&body), _mesh(mesh), _halfWidth(halfWidth) {}
 
   bool FindPoint(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
-    vkm::FloatPolyline section;
-    for (const vkm::FloatPolyline& polyline : vkm::SectionOf(_cutter, point, normal)) {
+    vkm::SectionPolyline section;
+    for (const vkm::SectionPolyline& polyline : vkm::SectionOf(_cutter, point, normal)) {
       section.insert(section.end(), polyline.begin(), polyline.end());
     }
     result = point;
     if (section.size() < 2) return false;
 
     const int end = static_cast<int>(section.size()) - 1;
-    const int nearest = vkm::NearestIndex(section, VKMMathPointf(point));
+    const int nearest = vkm::NearestIndex(section, point);
     const auto isInside = [&](int i) { return point.DistanceTo(section[i]) < _halfWidth; };
     int first = std::max(nearest - 1, 0);
     while (first > 0 && isInside(first)) --first;

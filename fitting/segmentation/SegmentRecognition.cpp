@@ -7,6 +7,7 @@
 #include "VKMCldSegmentAttr.h"
 #include "fitting/segmentation/SegmentForms.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/cloud/LocalCoordinates.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 #include "platform/modeler/reconstruction/VKMPolyBuildCanonicFace.h"
@@ -37,8 +38,9 @@ int CodeThatForces(int segmentType) {
   return kNotForced;
 }
 
-/// The primitive that the fitter has recognised; of kind 0 for any other quadric.
-Form FormOf(const VKMCldQuadricOper& fitter) {
+/// The primitive that the fitter has recognised, moved by `origin`; of kind 0 for any other
+/// quadric.
+Form FormOf(const VKMCldQuadricOper& fitter, const VKMMathVector& origin) {
   Form form;
   VKMMathPoint point;
   VKMMathVector axis;
@@ -47,22 +49,23 @@ Form FormOf(const VKMCldQuadricOper& fitter) {
   double largeRadius = 0;
   int type = VKMCldQuadricOper::kNone;
   fitter.GetType(type);
+  const auto moved = [&] { return point + origin; };
   if (type == VKMCldQuadricOper::kPlane && fitter.GetPlane(point, axis)) {
-    form.SetPlane(point, axis);
+    form.SetPlane(moved(), axis);
   } else if (type == VKMCldQuadricOper::kSphere && fitter.GetSphere(point, radius)) {
-    form.SetSphere(point, radius);
+    form.SetSphere(moved(), radius);
   } else if (type == VKMCldQuadricOper::kCylinder &&
              fitter.GetCylinder(point, axis, length, radius)) {
-    form.SetCylinder(point, axis, radius);
+    form.SetCylinder(moved(), axis, radius);
   } else if (type == VKMCldQuadricOper::kCone &&
              fitter.GetCone1(point, axis, length, radius, largeRadius)) {
-    form.SetCone(point + length * axis.Normalized(), point, axis, largeRadius, radius);
+    form.SetCone(moved() + length * axis.Normalized(), moved(), axis, largeRadius, radius);
   }
   return form;
 }
 
-/// Nothing when the fit fails, and kind 0 when it strays too far.
-std::optional<Form> FitQuadric(const std::vector<float>& xyz) {
+/// Nothing when the fit fails, and kind 0 when it strays too far. `xyz` is measured from `origin`.
+std::optional<Form> FitQuadric(const std::vector<float>& xyz, const VKMMathVector& origin) {
   VKMCldQuadricOper fitter(static_cast<int>(xyz.size() / 3), xyz.data());
   fitter.SetCoPlanarite(kLargestQuadricError);
   if (!fitter.BestSurfacicQuadric() || !fitter.RecognizeQuadric()) return std::nullopt;
@@ -72,7 +75,7 @@ std::optional<Form> FitQuadric(const std::vector<float>& xyz) {
   double deviation = 0;
   const bool strays =
       fitter.GetErrors(largest, mean, rms, deviation) && largest > kLargestQuadricError;
-  return strays ? Form() : FormOf(fitter);
+  return strays ? Form() : FormOf(fitter, origin);
 }
 
 }  // namespace
@@ -132,7 +135,12 @@ void VKMCldMeshSegmentOper::UpdatePolygonAttrWithQuadricOper(VKMCldPolygon* mesh
   if (!attribute || numbers.empty()) return;
 
   VKMHWBOutput::GetOut() << "   UpdatePolygonAttrWithQuadricOper : on lance QuadricOper\n";
-  const std::optional<Form> form = FitQuadric(mesh->GetCoordinatesByNumber<float>(numbers));
+  // The fitter takes floats: measured from a point of the mesh, they keep its spacing wherever it
+  // lies.
+  const VKMMathPoint first = mesh->GetPointByNumber(numbers.front());
+  const VKMMathPoint origin = first.IsFinite() ? first : VKMMathPoint();
+  const std::optional<Form> form =
+      FitQuadric(vkm::CoordinatesFrom<float>(*mesh, numbers, origin), origin.AsVector());
   VKMBody* face = nullptr;
   if (form && !form->IsSurface()) {
     if (loopCount == 1) {

@@ -7,6 +7,7 @@
 
 #include "VKMBvqScan2DOper.h"
 #include "VKMCldTolerance.h"
+#include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
@@ -18,8 +19,6 @@ namespace {
 /// Pieces of each segment of a loop that its fit samples at their middles.
 constexpr int kPiecesOfASegment = 8;
 constexpr int kMostFitSteps = 50;
-/// A loop's ends may lie this many float steps of its coordinates apart and still close it.
-constexpr double kClosingFloatSteps = 4;
 
 struct Sample {
   VKMMathPoint2D point;
@@ -89,16 +88,9 @@ double DistanceToSegment(const VKMMathPoint2D& point, const VKMMathPoint2D& a,
   return point.DistanceTo(a + t * along);
 }
 
-/// Whether a polyline of the cut closes on itself, up to the float rounding of its points.
+/// Whether a polyline of the cut closes on itself, within the drift of its matched ends.
 bool IsClosed(const Polyline& polyline, double resolution) {
-  if (polyline.size() < 4) return false;
-  double magnitude = 0;
-  for (const VKMMathPoint& point : polyline) {
-    magnitude = std::max({magnitude, std::abs(point.x), std::abs(point.y), std::abs(point.z)});
-  }
-  const double floatStep = magnitude * std::numeric_limits<float>::epsilon();
-  return polyline.front().DistanceTo(polyline.back()) <=
-         std::max(2 * resolution, kClosingFloatSteps * floatStep);
+  return polyline.size() >= 4 && polyline.front().DistanceTo(polyline.back()) <= 2 * resolution;
 }
 
 }  // namespace
@@ -126,9 +118,9 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
     return {};
   }
   std::vector<Polyline> polylines;
-  for (int count = 0; const float* xyz = cutter.GetResult(count);) {
-    Polyline& polyline = polylines.emplace_back();
-    for (int i = 0; i < count; ++i) polyline.emplace_back(xyz + 3 * i);
+  for (Polyline polyline = NextPolylineInDouble(cutter); !polyline.empty();
+       polyline = NextPolylineInDouble(cutter)) {
+    polylines.push_back(std::move(polyline));
   }
   return polylines;
 }

@@ -213,7 +213,7 @@ HRESULT VKMCldGTCServices::ComputeMeanLineFromConic(
   const auto survey = vkm::SurveySections(*body, origin, direction, length, sectionCount);
   if (StatusOf(survey) != S_OK) return E_FAIL;
   Points centres;
-  for (const RoundSection& section : survey.loops) centres.push_back(VKMMathPointf(section.centre));
+  for (const RoundSection& section : survey.loops) centres.push_back(section.centre);
 
   if (givenDirection) {
     lineOrigin = givenOrigin ? *givenOrigin : PositionneAxeDansNuage(centres, *givenDirection);

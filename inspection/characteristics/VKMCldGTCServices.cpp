@@ -123,7 +123,7 @@ std::vector<VKMMathPoint> VKMCldGTCServices::ComputeRealAxeFromConic(
   Points centres;
   for (const Points& slice : Slices(points, points.size() / sliceCount, unit)) {
     const auto centre = CircleCentre(slice, criterion->GetCriterion());
-    if (centre) centres.push_back(VKMMathPointf(*centre));
+    if (centre) centres.push_back(*centre);
   }
   return centres;
 }

@@ -56,8 +56,13 @@ struct CylinderAxis {
 };
 
 std::optional<CylinderAxis> BestCylinder(Points points) {
+  if (points.empty() || !points.front().IsFinite()) return std::nullopt;
+  // The fitter takes floats: measured from a point of the boundary, they keep its spacing.
+  const VKMMathPoint origin = points.front();
   std::vector<float> xyz(3 * points.size());
-  for (std::size_t index = 0; index < points.size(); ++index) points[index].CopyTo(&xyz[3 * index]);
+  for (std::size_t index = 0; index < points.size(); ++index) {
+    VKMMathPoint(points[index] - origin).CopyTo(&xyz[3 * index]);
+  }
   VKMCldQuadricOper fitter(static_cast<int>(points.size()), xyz.data());
   CylinderAxis axis;
   double radius = 0.0;
@@ -65,6 +70,7 @@ std::optional<CylinderAxis> BestCylinder(Points points) {
       !fitter.GetCylinder(axis.start, axis.direction, axis.length, radius)) {
     return std::nullopt;
   }
+  axis.start += origin.AsVector();
   axis.direction.Normalize();
   return axis;
 }

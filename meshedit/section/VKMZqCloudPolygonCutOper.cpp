@@ -8,32 +8,30 @@
 #include "VKMCldTolerance.h"
 #include "foundation/MemoryGuard.h"
 #include "meshedit/LooseEnds.h"
+#include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/VKMMathPlane.h"
 
 namespace {
 
-/// Two cut points are one within this distance, squared as floats.
+/// Two cut points are one within this distance.
 class Match {
 public:
-  explicit Match(double distance)
-      : _distance(distance),
-        _squareDistance(static_cast<float>(distance) * static_cast<float>(distance)) {}
+  explicit Match(double distance) : _distance(distance) {}
 
   double Distance() const { return _distance; }
-  float SquareDistance() const { return _squareDistance; }
+  double SquareDistance() const { return _distance * _distance; }
   bool operator()(const VKMMathPoint& a, const VKMMathPoint& b) const {
-    return VKMMathPointf(a).SquareDistanceTo(VKMMathPointf(b)) < _squareDistance;
+    return a.SquareDistanceTo(b) < SquareDistance();
   }
 
 private:
   double _distance;
-  float _squareDistance;
 };
 
 /// Where the plane crosses a mesh edge, with the point numbers of that edge's ends.
 struct CutPoint {
-  VKMMathPointf point;
+  VKMMathPoint point;
   int firstEnd;
   int secondEnd;
 };
@@ -46,9 +44,8 @@ class MeshCut {
 public:
   MeshCut(const VKMCldPolygon& mesh, const VKMMathPlane& plane)
       : _mesh(mesh), _heights(mesh.GetPointCount() + 1), _isDone(mesh.GetTriangleCount() + 1) {
-    const double level = Dot(plane.GetNormal(), plane.GetOrigin().AsVector());
     for (int vertex = 1; vertex <= mesh.GetPointCount(); ++vertex) {
-      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex).AsVector()) - level;
+      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex) - plane.GetOrigin());
     }
   }
 
@@ -59,7 +56,7 @@ public:
   }
 
 private:
-  VKMMathPoint Position(int vertex) const { return VKMMathPointf(_mesh.GetPointAt(vertex)); }
+  VKMMathPoint Position(int vertex) const { return _mesh.GetPointAt(vertex); }
 
   std::optional<Segment> Cut(int triangle) {
     auto [low, middle, high] = _mesh.GetCorners(triangle);
@@ -89,9 +86,8 @@ private:
   double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
 
   CutPoint OnEdge(int from, int to, double share) const {
-    const VKMMathVector mix =
-        share * Position(to).AsVector() + (1 - share) * Position(from).AsVector();
-    return {VKMMathPointf(VKMMathPoint(mix)), _mesh.GetPointNumberAt(share < 1 ? from : to),
+    const VKMMathPoint start = Position(from);
+    return {start + share * (Position(to) - start), _mesh.GetPointNumberAt(share < 1 ? from : to),
             _mesh.GetPointNumberAt(share > 0 ? to : from)};
   }
 
@@ -121,7 +117,7 @@ public:
       for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
         Attach(_segments[*next], polyline);
       }
-      // Matching ends close a loop, but rounding may leave them a float step apart.
+      // Matching ends close a loop, but rounding may leave them apart in the last bits.
       if (polyline.size() > 3 && Matches(polyline.front(), polyline.back())) {
         polyline.back() = polyline.front();
       }
@@ -131,7 +127,7 @@ public:
   }
 
 private:
-  static constexpr double kSearchMargin = 1.01;  // matches are rounded to float
+  static constexpr double kSearchMargin = 1.01;  // the grid's reach, beyond the match
 
   bool Matches(const CutPoint& a, const CutPoint& b) const { return _match(a.point, b.point); }
 
@@ -148,7 +144,7 @@ private:
   }
 
   bool HasLength(const Polyline& polyline) const {
-    float sum = 0;
+    double sum = 0;
     for (std::size_t i = 1; i < polyline.size(); ++i) {
       sum += polyline[i - 1].point.SquareDistanceTo(polyline[i].point);
     }
@@ -206,12 +202,33 @@ void VKMZqCloudPolygonCutOper::InitGetResult() {
   _state->chainer.emplace(_state->segments, _state->match);
 }
 
+namespace vkm {
+
+struct PolygonCutAccess {
+  static const Polyline& Next(VKMZqCloudPolygonCutOper::State& state) {
+    state.polyline.clear();
+    if (state.segments.empty()) return state.polyline;
+    if (!state.chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
+    state.polyline = state.chainer->Next();
+    return state.polyline;
+  }
+  static VKMZqCloudPolygonCutOper::State& StateOf(VKMZqCloudPolygonCutOper& cutter) {
+    return *cutter._state;
+  }
+};
+
+std::vector<VKMMathPoint> NextPolylineInDouble(VKMZqCloudPolygonCutOper& cutter) {
+  const Polyline& polyline = PolygonCutAccess::Next(PolygonCutAccess::StateOf(cutter));
+  std::vector<VKMMathPoint> points;
+  points.reserve(polyline.size());
+  for (const CutPoint& point : polyline) points.push_back(point.point);
+  return points;
+}
+
+}  // namespace vkm
+
 float* VKMZqCloudPolygonCutOper::GetResult(int& count) {
-  count = 0;
-  if (_state->segments.empty()) return nullptr;
-  if (!_state->chainer) VKMFatalError("AssertionFailed:_FlagSegment != NULL");
-  _state->polyline = _state->chainer->Next();
-  count = static_cast<int>(_state->polyline.size());
+  count = static_cast<int>(vkm::PolygonCutAccess::Next(*_state).size());
   _state->xyz.resize(3 * _state->polyline.size());
   for (int i = 0; i < count; ++i) _state->polyline[i].point.CopyTo(&_state->xyz[3 * i]);
   return count > 0 ? _state->xyz.data() : nullptr;

@@ -141,7 +141,8 @@ VKMCldBody* VKMCldTopExcavationOper::Run(const VKMCldBody* contour, VKMBody* sol
     lip.push_back(points[k] - kLipShare * wall);
     outline.push_back(points[k] + wall);
   }
-  VKMCldBody* body = lip.empty() ? nullptr : _factory->CreateCldBody();
+  VKMCldBody* body =
+      lip.empty() ? nullptr : _factory->CreateCldBody(_factory->CreateCldSetOfPointsD());
   if (!body) return nullptr;
   Straighten(outline);
   VKMCldPolygon* mesh = _factory->CreateCldPolygon(body);

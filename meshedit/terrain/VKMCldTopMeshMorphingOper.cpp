@@ -42,7 +42,8 @@ VKMCldBody* CreateEnrichedBody(VKMGeoFactory& factory, VKMCldPolygon& mesh, VKMC
   const auto arrays = enrichment.GetResult();
   if (!arrays) return nullptr;
 
-  VKMCldBody* const body = factory.CreateCldBody();
+  // In double: a terrain lies in its survey's frame, often 1e6 from the origin.
+  VKMCldBody* const body = factory.CreateCldBody(factory.CreateCldSetOfPointsD());
   VKMCldPolygon* const enriched = factory.CreateCldPolygon(body);
   enriched->AddArrays(std::span(arrays->xyz), arrays->triangles);
   body->AddCell(enriched);
@@ -150,7 +151,8 @@ Status VKMCldTopMeshMorphingOper::LoadTargets(VKMCldVertexTrimmer& trimmer) cons
 }
 
 Status VKMCldTopMeshMorphingOper::Enrich(VKMCldVertexTrimmer& trimmer) {
-  const vkm::ScopedGeometry points(_factory, _factory->CreateCldBody());
+  const vkm::ScopedGeometry points(_factory,
+                                   _factory->CreateCldBody(_factory->CreateCldSetOfPointsD()));
   VKMCldCloud* const cloud = _factory->CreateCldCloud(points.Get());
   points->AddCell(cloud);
   double* xyz = nullptr;

@@ -32,19 +32,31 @@ constexpr double kBorderDistance = 1.0;
 
 using Triangles = std::vector<std::array<int, 3>>;
 
-/// Three coordinates for each point along the current edges.
-std::vector<float> SampleEdges(const Network& network) {
+/// The points along the current edges, and their three coordinates each as floats measured from
+/// the first, which the triangulations take: so they keep the network's spacing wherever it lies.
+struct Samples {
+  std::vector<VKMMathPoint> points;
+  std::vector<float> xyz;
+};
+
+Samples SampleEdges(const Network& network) {
   VKMListPtrVKMEdge edges;
   for (const Edge& edge : network.edges) edges.Append(edge.Current());
   VKMCldDiscrCurveOper sampler;
   sampler.SetModeLengthNbPoints(kPointsPerEdge);
   const vkm::ScopedGeometry scans(edges[1]->GetFactory(), sampler.ComputeScan(edges[1], edges));
-  std::vector<float> xyz;
-  if (!scans) return xyz;
-  for (const VKMMathPoint& point : scans->GetPoints()) {
-    for (const double coordinate : point.ToArray()) xyz.push_back(static_cast<float>(coordinate));
+  Samples samples;
+  if (!scans) return samples;
+  samples.points = scans->GetPoints();
+  const VKMMathPoint origin = samples.points.empty() || !samples.points.front().IsFinite()
+                                  ? VKMMathPoint()
+                                  : samples.points.front();
+  for (const VKMMathPoint& point : samples.points) {
+    for (const double coordinate : VKMMathPoint(point - origin).ToArray()) {
+      samples.xyz.push_back(static_cast<float>(coordinate));
+    }
   }
-  return xyz;
+  return samples;
 }
 
 Triangles Triangulate(const std::vector<float>& xyz) {
@@ -82,15 +94,15 @@ std::set<std::pair<int, int>> FreeSidesOf(const Triangles& triangles) {
 
 VKMRawCollint NodesOnTriangulatedBorder(const Network& network) {
   if (!network.factory || network.edges.IsEmpty()) return {};
-  const std::vector<float> xyz = SampleEdges(network);
-  const auto freeSides = FreeSidesOf(Triangulate(xyz));
+  const Samples samples = SampleEdges(network);
+  const auto freeSides = FreeSidesOf(Triangulate(samples.xyz));
 
   VKMRawCollint nodes;
   for (int node = 1; node <= network.nodes.Size(); ++node) {
     const VKMMathPoint& position = network.nodes[node].position;
     const auto isNear = [&](const std::pair<int, int>& side) {
-      const VKMMathPoint from(&xyz[3 * side.first]);
-      const VKMMathPoint to(&xyz[3 * side.second]);
+      const VKMMathPoint& from = samples.points[side.first];
+      const VKMMathPoint& to = samples.points[side.second];
       // Rounding alone decides which points of a straight border are corners of its hull.
       return std::min(position.DistanceTo(from), position.DistanceTo(to)) < kBorderDistance ||
              SquareDistance(vkm::Simplex(from, to), position) <

@@ -32,6 +32,25 @@ TEST(ProjectionManager, GivesTheRadialNormalOfADenseSphere) {
   EXPECT_FALSE(Manager::Project(centre, nullptr, projected, normal));
 }
 
+TEST(ProjectionManager, GivesTheSameNormalFarFromTheOrigin) {
+  const ScopedFactory factory;
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const std::vector<VKMMathPoint> home = Moved(IcosphereMesh(10, 5).points);
+  VKMCldBody* near = MakeCloudBody(factory, home);
+  VKMCldBody* moved = MakeCloudBody(factory, Moved(home, VKMMathTransformation(far)));
+  Random random;
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  for (int i = 0; i < 20; ++i) {
+    const VKMMathPoint query = centre + 10.3 * random.Direction();
+    VKMMathPoint projected, projectedFar;
+    VKMMathVector normal, normalFar;
+    ASSERT_TRUE(Manager::Project(query, near, projected, normal));
+    ASSERT_TRUE(Manager::Project(query + far, moved, projectedFar, normalFar));
+    EXPECT_TRUE(Near(projectedFar, projected + far, 1e-9));
+    EXPECT_TRUE(NearUpToSign(normalFar, normal, 1e-6));
+  }
+}
+
 TEST(ProjectionManager, LeavesABodyAsItsFirstClientFoundIt) {
   const ScopedFactory factory;
   for (const bool wasLoaded : {false, true}) {

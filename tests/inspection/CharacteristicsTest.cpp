@@ -354,9 +354,8 @@ TEST(Characteristics, SectionsFollowTheResolution) {
 }
 
 TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
-  // The cut points are floats: far from the origin they are rounded to some millionths of the
-  // distance, which bounds how far a copy may differ. Scaled by 1e-3 the lobes are finer than the
-  // resolution, and the copy is no measure of the same bore.
+  // The stations pass through rings of vertices, whose side of each plane rounding decides. Scaled
+  // by 1e-3 the lobes are finer than the resolution, and the copy is no measure of the same bore.
   IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
   for (VKMMathPoint& p : mesh.points) {
     const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x));
@@ -377,10 +376,59 @@ TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
               S_OK);
     EXPECT_EQ(std::pair(measured, dropped), std::pair(10, 0));
     if (variant.name == "as given") reference = circularity;
-    const double rounding =
-        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
-    EXPECT_NEAR(circularity / variant.scale, reference, 1e-4 * reference + rounding);
+    EXPECT_NEAR(circularity / variant.scale, reference, 1e-4 * reference);
   }
+}
+
+TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
+  // A lobed, tapering bore whose stations lie between rings of vertices, at its place and moved by
+  // 1e6: every figure is the same but for the float that carries it.
+  IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
+  for (VKMMathPoint& p : mesh.points) {
+    const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x)) + 0.001 * p.z;
+    p = {r * p.x, r * p.y, p.z};
+  }
+  mesh = Moved(mesh, kSkewMotion);
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const VKMMathPoint first = kFoot + 6.3 * kAxis;
+  struct Figures {
+    float circularity = 0, largest = 0, smallest = 0, straightness = 0, offAxis = 0;
+    VKMMathPoint lineOrigin;
+    VKMMathVector lineDirection;
+  };
+  const auto measure = [&](const VKMMathVector& shift) {
+    const ScopedFactory factory;
+    VKMCldBody* bore = MakeMeshBody(factory, Moved(mesh, shift));
+    const VKMMathPoint station = first + shift;
+    Figures figures;
+    EXPECT_EQ(Services::ComputeCircularity(bore, station, kAxis, 85, 10, figures.circularity),
+              S_OK);
+    EXPECT_EQ(Services::ComputeCylinderDiameter(bore, 40, station, kAxis, 85, 10, figures.largest,
+                                                figures.smallest),
+              S_OK);
+    EXPECT_EQ(
+        Services::ComputeGeneratrixFromConic(bore, station, kAxis, 85, 6, figures.straightness),
+        S_OK);
+    EXPECT_EQ(Services::ComputeMeanLineFromConic(bore, station, kAxis, 85, 10, figures.lineOrigin,
+                                                 figures.lineDirection, figures.offAxis, nullptr,
+                                                 nullptr),
+              S_OK);
+    figures.lineOrigin -= shift;
+    return figures;
+  };
+  const Figures home = measure(VKMMathVector());
+  const Figures moved = measure(far);
+  // Within 1e-9 of the bore's length, or the float's own step.
+  const auto bound = [](float value) {
+    return std::max(1e-7, double{std::numeric_limits<float>::epsilon()} * value);
+  };
+  EXPECT_NEAR(moved.circularity, home.circularity, bound(home.circularity));
+  EXPECT_NEAR(moved.largest, home.largest, bound(home.largest));
+  EXPECT_NEAR(moved.smallest, home.smallest, bound(home.smallest));
+  EXPECT_NEAR(moved.straightness, home.straightness, bound(home.straightness));
+  EXPECT_NEAR(moved.offAxis, home.offAxis, bound(home.offAxis));
+  EXPECT_TRUE(Near(moved.lineOrigin, home.lineOrigin, 1e-7));
+  EXPECT_TRUE(NearUpToSign(moved.lineDirection, home.lineDirection, 1e-9));
 }
 
 TEST(Characteristics, CircularityOfOneSection) {

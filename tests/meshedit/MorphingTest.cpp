@@ -112,6 +112,19 @@ TEST_F(Morphing, WithoutALimitFollowsSimpleTargetsExactly) {
   EXPECT_NEAR(tent[70].z, 1, 1e-9);
 }
 
+TEST_F(Morphing, FollowsAPlaneFarFromTheOriginExactly) {
+  // A terrain in a survey's frame, 1e6 from the origin.
+  const VKMMathVector far(1e6 + 0.0123, -7e5 + 0.0311, 40);
+  _terrain = MakeMeshBody(_factory, Moved(_grid, far));
+  Points targets = {{10, 10, 1}, {40, 10, 4}, {10, 30, -3}, {30, 40, -3}};
+  for (VKMMathPoint& target : targets) target += far;
+  _insertsTargets = true;
+  for (const VKMMathPoint& p : Morph({}, {Cloud(targets)})->GetPoints()) {
+    const VKMMathPoint home = p - far;
+    ASSERT_NEAR(home.z, 2 + 0.1 * home.x - 0.2 * home.y, 1e-9);
+  }
+}
+
 TEST_F(Morphing, KeepsNumbersAndSurveyMarks) {
   VKMCldPolygon* mesh = _terrain->GetMeshes().front();
   mesh->RemovePointAt(1);

@@ -74,7 +74,9 @@ VKMCldCell* CopyCell(const VKMCldCell& cell, const VKMCldBody& owner) {
 VKMCldGenEntity* CopyActivePoints(VKMCldGenEntity* entity) {
   VKMGeoFactory* const factory = entity ? entity->GetFactory() : nullptr;
   if (!factory) return nullptr;
-  vkm::ScopedGeometry owner(factory, factory->CreateCldBody(), VKMRemoval::Alone);
+  // In double, which holds the projections of points far from the origin.
+  vkm::ScopedGeometry owner(factory, factory->CreateCldBody(factory->CreateCldSetOfPointsD()),
+                            VKMRemoval::Alone);
   if (!owner) return nullptr;
   CopyPointSet(*entity, *owner);
 

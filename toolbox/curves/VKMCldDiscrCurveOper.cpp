@@ -156,7 +156,8 @@ VKMCldBody* VKMCldDiscrCurveOper::ComputeScan(VKMGeometry* geometry,
   }
   if (std::ranges::all_of(polylines, &Points::empty)) return nullptr;
 
-  VKMCldBody* result = factory->CreateCldBody();
+  // Points placed on curves are kept in double, wherever the curves lie.
+  VKMCldBody* result = factory->CreateCldBody(factory->CreateCldSetOfPointsD());
   for (const Points& points : polylines) {
     VKMCldScan* scan = factory->CreateCldScan(result);
     scan->AddPoints(points);

@@ -121,7 +121,7 @@ HRESULT SplitByTrim(VKMGeoFactory& factory, const VKMCldPolygon& mesh, const VKM
     pieces.assign(components, components + count);
   }
 
-  vkm::ScopedGeometry body(&factory, factory.CreateCldBody());
+  vkm::ScopedGeometry body(&factory, factory.CreateCldBody(factory.CreateCldSetOfPointsD()));
   if (!body) return E_FAIL;
   const double onTool = factory.GetTolerance().GetResolution();
   const int keptSide = keepsBehind ? -1 : 1;

@@ -133,7 +133,8 @@ public:
   void AppendVertices(const VKMBody& pointBody) {
     VKMGeoFactory* const factory = pointBody.GetFactory();
     if (!_body && factory) {
-      _body = vkm::ScopedGeometry(factory, factory->CreateCldBody());
+      _body =
+          vkm::ScopedGeometry(factory, factory->CreateCldBody(factory->CreateCldSetOfPointsD()));
       _cloud = factory->CreateCldCloud(_body.Get());
       _body->AddCell(_cloud);
     }

@@ -154,5 +154,31 @@ TEST(FilletFlanks, FictivePointsRebuildTheSharpEdge) {
   EXPECT_EQ(flanks[0].Size(), 1);
 }
 
+TEST(FilletFlanks, FarFromTheOriginThePointsAreThoseAtHome) {
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  VKMMathVector normal = kSkewMotion * VKMMathVector(1, 0.2, 0);
+  const auto compute = [&](const VKMMathVector& shift) {
+    const ScopedFactory factory;
+    VKMCldPolygon* const sheet = MakeMesh(factory, Moved(Sheet(5), shift));
+    const FilletPoints fillet(sheet, OnSheet(2.2, 0.3) + shift, normal, 4);
+    std::vector<VKMMathPoint> points{fillet.points[0] - shift, fillet.points[1] - shift};
+    unsigned char found[4];
+    VKMMathPoint p[4];
+    VKMListValVKMMathPoint flanks[2];
+    Algos::ComputeFictivePoints(sheet, OnSheet(2.2, 0.3) + shift, normal, 6, 5, found[0], p[0],
+                                found[1], p[1], 2, found[2], p[2], found[3], p[3], flanks[0],
+                                flanks[1]);
+    EXPECT_TRUE(fillet.found[0] && fillet.found[1] && found[0] && found[1] && found[2] && found[3]);
+    for (const VKMMathPoint& point : p) points.push_back(point - shift);
+    return points;
+  };
+  const std::vector<VKMMathPoint> home = compute(VKMMathVector());
+  const std::vector<VKMMathPoint> moved = compute(far);
+  for (std::size_t i = 0; i < home.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Near(moved[i], home[i], 1e-8));
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test

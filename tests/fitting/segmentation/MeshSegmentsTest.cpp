@@ -248,6 +248,37 @@ TEST_F(MeshSegments, AreRecognisedAgainByEitherPath) {
   }
 }
 
+TEST_F(MeshSegments, AreRecognisedFarFromTheOriginAsAtHome) {
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const struct {
+    const char* name;
+    IndexedMesh shape;
+  } cases[] = {{"tube", TubeMesh(10, 20)},
+               {"frustum", ConeMesh(5, 10, 10)},
+               {"cap", SphereCapMesh(10, 1)},
+               {"plate", GridMesh(5, 3)}};
+  for (const auto& c : cases) {
+    for (const bool byQuadric : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", by quadric " << byQuadric);
+      const auto recognise = [&](VKMCldPolygon* mesh) {
+        AttributeOf(mesh).SetRad2(77);
+        byQuadric ? Oper::UpdatePolygonAttrWithQuadricOper(mesh, &data)
+                  : Oper::UpdatePolygonAttr(factory, &data, mesh, nullptr, 0);
+        const VKMBody* face = Oper::BuildCanonicBody(mesh, factory, &data, 1);
+        EXPECT_LT(face ? FarthestFrom(*face, SomePoints(*mesh)) : 1, 1e-3);
+      };
+      VKMCldPolygon* home = Tilted(c.shape);
+      VKMCldPolygon* moved = MakeMesh(factory, Moved(Moved(c.shape, kSkewMotion), far));
+      recognise(home);
+      recognise(moved);
+      EXPECT_EQ(TypeOf(moved), TypeOf(home));
+      // The fits take floats, about a point of the mesh.
+      EXPECT_NEAR(FirstRadius(moved), FirstRadius(home), 1e-6 * FirstRadius(home));
+      EXPECT_NEAR(SecondRadius(moved), SecondRadius(home), 1e-6 * SecondRadius(home));
+    }
+  }
+}
+
 TEST_F(MeshSegments, TakeAWantedTypeOrGiveUp) {
   VKMCldPolygon* tube = Tilted(TubeMesh(10, 20));
   EXPECT_EQ(Oper::CheckAndUpdatePolygonAttribute(factory, &data, tube, 9), 0);

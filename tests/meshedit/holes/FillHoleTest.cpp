@@ -9,6 +9,7 @@
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/Near.h"
 #include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
@@ -294,6 +295,33 @@ TEST(BoundaryFlattening, FallsBackOnThePlaneAndThenOnTheCylinder) {
       found += flat && flat->method == method;
     }
     EXPECT_GT(found, 0) << halfAngle;
+  }
+}
+
+TEST(BoundaryFlattening, UnrollsAWindowFarFromTheOriginAsAtHome) {
+  // A wavy window three quarters round a tilted cylinder, turned clear of the unrolling's seam;
+  // only the unrolling lays it flat.
+  IndexedMesh support;
+  for (int i = 0; i < 40; ++i) {
+    const double phase = i * VKM2PI / 40;
+    const double angle = 6 * VKMPIBY4 + 2.4 * std::cos(phase);
+    support.points.emplace_back(10 * std::cos(angle), 10 * std::sin(angle),
+                                std::sin(phase) * (3 + std::cos(3 * phase)) + 2 * std::cos(phase));
+  }
+  support.triangles = {{9, 10, 30}, {11, 28, 29}};
+  support = Moved(support, kSkewMotion);
+  const auto unroll = [&](const VKMMathVector& shift) {
+    const IndexedMesh moved = Moved(support, shift);
+    return holes::ParamFirstRing(*MakePolyMesh(moved), moved.points);
+  };
+  const auto home = unroll(VKMMathVector());
+  const auto far = unroll(VKMMathVector(1e6, -7e5, 4e5));
+  ASSERT_TRUE(home && far);
+  EXPECT_EQ(home->method, holes::FlatBoundary::Method::Cylinder);
+  EXPECT_EQ(far->method, home->method);
+  ASSERT_EQ(far->points.size(), home->points.size());
+  for (std::size_t i = 0; i < home->points.size(); ++i) {
+    EXPECT_TRUE(Near(far->points[i], home->points[i], 1e-6)) << i;
   }
 }
 

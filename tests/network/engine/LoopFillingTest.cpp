@@ -225,16 +225,20 @@ void AddGrid(VKMBvqBaseNetworkAlgo& engine, VKMGeoFactory* factory, int count, P
 }
 
 TEST(FreeEdges, AreTheNodesAroundAFlatGrid) {
-  const ScopedFactory factory;
-  VKMBvqBaseNetworkAlgo engine(factory, 0.2);
-  AddGrid(engine, factory, 4,
-          [](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0); });
-  for (const char* mode : {"0", "2"}) {
-    const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", mode);
-    VKMRawCollint nodes, edges, signs;
-    engine.GetFreeEdges(nodes);
-    EXPECT_EQ(nodes.Size(), 12) << mode;
-    for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  for (const VKMMathVector& shift : {VKMMathVector(), far}) {
+    SCOPED_TRACE(shift.Norm());
+    const ScopedFactory factory;
+    VKMBvqBaseNetworkAlgo engine(factory, 0.2);
+    AddGrid(engine, factory, 4,
+            [&](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0) + shift; });
+    for (const char* mode : {"0", "2"}) {
+      const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", mode);
+      VKMRawCollint nodes, edges, signs;
+      engine.GetFreeEdges(nodes);
+      EXPECT_EQ(nodes.Size(), 12) << mode;
+      for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
+    }
   }
 }
 

@@ -170,6 +170,27 @@ TEST_F(CloudCopies, FlatteningStartsFromTheSourceAtEveryRun) {
   EXPECT_EQ(copy->GetValidTriangleCount(), 22);
 }
 
+TEST(ProjectCloudOnPlane, PutsPointsFarFromTheOriginOnTheirFeet) {
+  const vkm::ScopedFactory factory;
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const vkm::IndexedMesh sheet = Moved(Moved(GridMesh(6, 4, 0.7), kSkewMotion), far);
+  VKMCldBody* body = MakeMeshBody(factory, sheet);
+  VKMCldProjectCloudOnPlane flattening;
+  ASSERT_TRUE(flattening.SetObjectToProject(body));
+  const VKMMathPoint origin = kSkewMotion * VKMMathPoint(1, 2, 0.5) + far;
+  const VKMMathVector normal = kSkewMotion * VKMMathVector(0.3, -0.2, 1);
+  ASSERT_TRUE(flattening.SetPlane(origin.ToArray().data(), normal.ToArray().data()));
+  ASSERT_TRUE(flattening.Run());
+  VKMCldGenEntity* result = nullptr;
+  ASSERT_TRUE(flattening.GetResult(result));
+  const VKMCldPolygon* const copy = result->GetMeshes().at(0);
+  ASSERT_EQ(copy->GetPointCount(), std::ssize(sheet.points));
+  for (int i = 0; i < std::ssize(sheet.points); ++i) {
+    const VKMMathPoint foot = sheet.points[i] - (sheet.points[i] - origin).Along(normal);
+    EXPECT_TRUE(Near(copy->GetPointAt(i + 1), foot, 1e-8));
+  }
+}
+
 TEST_F(CloudCopies, FlatCopySharesPointsAndCropsGrids) {
   VKMCldBody* const body = MakeMixedBody();
   VKMCldGrid* const grid = body->GetCellsOf<VKMCldGrid>().at(0);

@@ -57,6 +57,19 @@ TEST_F(CurveDiscretisation, KeepsTheSagAndTheStepOnACircle) {
   EXPECT_GE(ScanOf(WireOn(factory->CreateCircle(0.005, SkewFrame()), {0, VKM2PI})).size(), 9u);
 }
 
+TEST_F(CurveDiscretisation, PlacesPointsOnTheCircleFarFromTheOrigin) {
+  const VKMMathPoint centre = SkewFrame().GetOrigin() + VKMMathVector(1e6, -7e5, 4e5);
+  const VKMMathPlane frame(centre, SkewFrame().GetFirstDirection(),
+                           SkewFrame().GetSecondDirection());
+  oper.SetModeSagStep(0.01, 0.3);
+  const auto points = ScanOf(WireOn(factory->CreateCircle(10, frame), {0, VKM2PI}));
+  ASSERT_GT(points.size(), 200u);
+  for (const VKMMathPoint& point : points) {
+    EXPECT_NEAR(point.DistanceTo(centre), 10, 1e-8);
+    EXPECT_NEAR(Dot(point - centre, frame.GetNormal()), 0, 1e-8);
+  }
+}
+
 TEST_F(CurveDiscretisation, SpacesARationalArcByLengthOrByParameter) {
   VKMNurbsCurve* circle = factory->CreateNurbsCurve(NurbsCircle(SkewFrame(), 10));
   oper.SetModeLengthNbPoints(7);

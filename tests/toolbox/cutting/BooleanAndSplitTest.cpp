@@ -261,8 +261,10 @@ TEST(MeshSplit, KeepsTheSideOfItsMode) {
       {"fallback, two squares", tubes, 1, {4, 4}},
       {"miss", Wall(12), 0, {}},
   };
+  const VKMMathTransformation far =
+      VKMMathTransformation(VKMMathVector(1e6, -7e5, 4e5)) * kSkewMotion;
   for (const auto& c : cases) {
-    for (const auto& motion : {VKMMathTransformation(), kSkewMotion}) {
+    for (const auto& motion : {VKMMathTransformation(), kSkewMotion, far}) {
       SCOPED_TRACE(c.name);
       const ScopedFactory factory;
       VKMCldPolygon* sheet = MakeMesh(factory, Moved(GridMesh(10, 10), motion));

@@ -83,6 +83,49 @@ TEST_F(CurveProjection, EveryMethodPutsACircleOnASlope) {
   }
 }
 
+TEST_F(CurveProjection, EveryMethodGivesTheSamePointsFarFromTheOrigin) {
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const auto project = [&](const VKMMathVector& shift) {
+    const VKMMathPoint center = kSkewMotion * VKMMathPoint(10.137, 9.871, 20) + shift;
+    VKMCldBody* target = MakeMeshBody(
+        _factory,
+        Moved(Moved(HeightFieldMesh(20, 20, 20, 20, [](double x, double) { return 0.1 * x; }),
+                    kSkewMotion),
+              shift));
+    const VKMMathVector up = kSkewMotion * kUp;
+    VKMEdge* edge = MakeArcEdge(_factory, VKMMathPlane(center, up), 5, 0, VKM2PI);
+    Polyline circle;
+    for (int i = 0; i <= 100; ++i) circle.push_back(edge->EvalPoint(i * VKM2PI / 100));
+    VKMCldScan* scan = MakeScan(_factory, circle);
+    const VKMCldBody* results[] = {_oper.Run(1, 0.01, 0, true, true, target, 3 * up, {edge}),
+                                   _oper.Run(2, 0.01, 1.5, true, true, target, 3 * up, {edge}),
+                                   _oper.Run(0, 0.01, 1.5, false, false, target, 3 * up, {edge}),
+                                   _oper.Run(1, 1.5, true, true, target, 3 * up, {scan}),
+                                   _oper.Run(1, 1.5, true, false, target, 3 * up, {scan}),
+                                   _oper.Run(1, 1.5, false, false, target, 3 * up, {scan})};
+    std::vector<Polyline> images;
+    for (const VKMCldBody* result : results) {
+      Polyline& image = images.emplace_back();
+      if (!result) continue;
+      for (const VKMMathPoint& point : result->GetPoints()) image.push_back(point - shift);
+    }
+    return images;
+  };
+  const std::vector<Polyline> home = project(VKMMathVector());
+  const std::vector<Polyline> moved = project(far);
+  for (std::size_t method = 0; method < home.size(); ++method) {
+    SCOPED_TRACE(method);
+    ASSERT_FALSE(home[method].empty());
+    EXPECT_EQ(moved[method].size(), home[method].size());
+    if (moved[method].size() != home[method].size()) continue;
+    double worst = 0;
+    for (std::size_t i = 0; i < home[method].size(); ++i) {
+      worst = std::max(worst, moved[method][i].DistanceTo(home[method][i]));
+    }
+    EXPECT_LT(worst, 1e-8);
+  }
+}
+
 TEST_F(CurveProjection, EachStretchRunsFromRimToRimAndTheLastComesFirst) {
   // The second line enters its last slat within the last sampling step.
   for (const double end : {9.5, 9.005}) {

@@ -286,6 +286,17 @@ TEST_F(DistanceAnalysis, TessellatesAWireWithEachVertexOnce) {
   EXPECT_EQ(made.Size(), 2);
 }
 
+TEST_F(DistanceAnalysis, MeasuresPointBodiesFarFromTheOrigin) {
+  // A point body's vertex and a tilted target 1e6 from the origin, 1.2345 apart.
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const VKMMathTransformation motion = VKMMathTransformation(far) * kSkewMotion;
+  Analysis distant;
+  distant.SetListTargets({MakeMeshBody(factory, Moved(GridMesh(10, 10), motion))});
+  distant.SetListSources({PointBody(motion * VKMMathPoint(4.3, 5.6, 1.2345))});
+  ASSERT_NE(Compute(distant), nullptr);
+  EXPECT_NEAR(figures.MaxDistance, 1.2345, 1e-9);
+}
+
 TEST_F(DistanceAnalysis, TheLastCopyRemovesAGatheredPointBody) {
   const VKMListPtrVKMGeometry points{PointBody({1, 1, 1}), PointBody({9, 9, 9})};
   VKMBody* lone = PointBody({1, 1, 3});

@@ -16,11 +16,11 @@ constexpr int kMaxHalvings = 10;
 
 struct Sample {
   double parameter = 0.0;
-  VKMMathPointf point;
+  VKMMathPoint point;
 };
 
-double Deviation(const VKMMathPointf& point, const Sample& from, const Sample& to) {
-  return point.ToDouble().DistanceTo(Midpoint(from.point.ToDouble(), to.point.ToDouble()));
+double Deviation(const VKMMathPoint& point, const Sample& from, const Sample& to) {
+  return point.DistanceTo(Midpoint(from.point, to.point));
 }
 
 /// None when doubles have no value between the two.
@@ -34,7 +34,7 @@ public:
   Tracer(const CurveImage& image, double tolerance, bool isOrthogonal)
       : _image(image), _tolerance(tolerance), _isOrthogonal(isOrthogonal) {}
 
-  std::vector<FloatPolyline> Trace(const VKMCrvLimits& range) {
+  std::vector<TracedPolyline> Trace(const VKMCrvLimits& range) {
     const double end = range.GetHigh();
     const double step = range.GetSpan() / (_isOrthogonal ? kOrthogonalSteps : kDirectionalSteps);
     double parameter = range.GetLow();
@@ -134,13 +134,13 @@ private:
   const CurveImage& _image;
   double _tolerance;
   bool _isOrthogonal;
-  std::vector<FloatPolyline> _polylines;
+  std::vector<TracedPolyline> _polylines;
   double _reached = 0.0;
   std::optional<Sample> _last;  // while inside a stretch
 };
 
-FloatPolyline Thinned(const FloatPolyline& polyline, double spacing) {
-  FloatPolyline kept{polyline.front()};
+TracedPolyline Thinned(const TracedPolyline& polyline, double spacing) {
+  TracedPolyline kept{polyline.front()};
   for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
     if (polyline[i].SquareDistanceTo(kept.back()) > Square(spacing)) kept.push_back(polyline[i]);
   }
@@ -150,11 +150,11 @@ FloatPolyline Thinned(const FloatPolyline& polyline, double spacing) {
 
 }  // namespace
 
-std::vector<FloatPolyline> TraceImage(const CurveImage& image, const VKMCrvLimits& range,
-                                      double tolerance, bool isOrthogonal) {
-  std::vector<FloatPolyline> polylines;
+std::vector<TracedPolyline> TraceImage(const CurveImage& image, const VKMCrvLimits& range,
+                                       double tolerance, bool isOrthogonal) {
+  std::vector<TracedPolyline> polylines;
   if (!range.IsFinite()) return polylines;
-  for (const FloatPolyline& polyline : Tracer(image, tolerance, isOrthogonal).Trace(range)) {
+  for (const TracedPolyline& polyline : Tracer(image, tolerance, isOrthogonal).Trace(range)) {
     if (polyline.size() > 1) polylines.push_back(Thinned(polyline, 2 * tolerance));
   }
   return polylines;

@@ -11,9 +11,11 @@
 #include "VKMCloudProjectPtOnCloud.h"
 #include "platform/base/VKMError.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/cloud/LocalCoordinates.h"
 #include "platform/geometry/VKMCurve.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/projection/curves/CurveProjectionInDouble.h"
 
 namespace {
 
@@ -60,11 +62,14 @@ Polyline Discretised(const VKMEdge& edge, double chordalError, int minPoints) {
   return {points, points + count};
 }
 
-/// Projects on the bare points of a body, which it indexes once for all curves.
+/// Projects on the bare points of a body, which it indexes once for all curves. The projector
+/// takes floats, which it gets measured from the first point, so that they keep the cloud's
+/// spacing wherever it lies.
 class CloudProjector {
 public:
   CloudProjector(const VKMCldBody& target, const VKMMathVector& direction, double halfWidth)
-      : _cloud(target.GetCoordinatesByNumber<float>(target.GetPointNumbers())),
+      : _origin(OriginOf(target)),
+        _cloud(vkm::CoordinatesFrom<float>(target, target.GetPointNumbers(), _origin)),
         _projector(_cloud.data(), static_cast<int>(_cloud.size() / 3),
                    VKMMathPoint().ToArray().data(), direction.ToArray().data(), halfWidth) {}
 
@@ -72,15 +77,25 @@ public:
   void Project(const Polyline& curve, Polylines& results) {
     Polyline image;
     for (const VKMMathPoint& point : curve) {
-      _projector.SetPointToBeProjected(point.ToArray().data());
+      _projector.SetPointToBeProjected(VKMMathPoint(point - _origin).ToArray().data());
       _projector.Run();
       float crossing[3];
-      if (_projector.GetResult(crossing) != 0) image.emplace_back(crossing);
+      if (_projector.GetResult(crossing) != 0) {
+        image.push_back(VKMMathPoint(crossing) + _origin.AsVector());
+      }
     }
     if (!image.empty()) results.push_back(std::move(image));
   }
 
 private:
+  static VKMMathPoint OriginOf(const VKMCldBody& target) {
+    const std::vector<int> numbers = target.GetPointNumbers();
+    const VKMMathPoint first =
+        numbers.empty() ? VKMMathPoint() : target.GetPointByNumber(numbers.front());
+    return first.IsFinite() ? first : VKMMathPoint();
+  }
+
+  VKMMathPoint _origin;
   std::vector<float> _cloud;
   VKMCloudProjectPtOnCloud _projector;
 };
@@ -114,15 +129,17 @@ void ProjectOnMesh(const VKMEdge& edge, VKMCloudProjDirCrvOnPolygon& projector,
                    Polylines& results) {
   VKMCrvLimits limits = edge.GetLimits();
   projector.Run(edge.GetFirstCurve(), &limits);
-  int count = 0;
-  while (const float* xyz = projector.GetResult(count)) {
-    Polyline& stretch = results.emplace_back();
-    for (int i = 0; i < count; ++i) stretch.emplace_back(xyz + 3 * i);
+  for (Polyline stretch = vkm::NextPolylineInDouble(projector); !stretch.empty();
+       stretch = vkm::NextPolylineInDouble(projector)) {
+    results.push_back(std::move(stretch));
   }
 }
 
 VKMCldBody* CreateBodyResult(VKMGeoFactory& factory, const Polylines& polylines) {
-  vkm::ScopedGeometry body(&factory, polylines.empty() ? nullptr : factory.CreateCldBody());
+  // In double precision, which keeps the points that a part far from the origin projects.
+  vkm::ScopedGeometry body(&factory, polylines.empty()
+                                         ? nullptr
+                                         : factory.CreateCldBody(factory.CreateCldSetOfPointsD()));
   if (!body) return nullptr;
   VKMCldSetOfScans* set = polylines.size() > 1 ? factory.CreateCldSetOfScans(body.Get()) : nullptr;
   for (auto polyline = polylines.rbegin(); polyline != polylines.rend(); ++polyline) {

@@ -11,6 +11,7 @@
 #include "platform/geometry/VKMCurve.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMTolerance.h"
+#include "toolbox/projection/curves/CurveProjectionInDouble.h"
 #include "toolbox/projection/curves/CurveTracer.h"
 
 namespace {
@@ -20,12 +21,6 @@ constexpr int kOutside = -1;
 constexpr int kNoCrossing = 1;
 
 using Triangle = std::array<VKMMathPoint, 3>;
-
-Triangle CornersInFloats(const VKMCldPolygon& mesh, int triangle) {
-  Triangle corners = mesh.GetCornerPoints(triangle);
-  for (VKMMathPoint& corner : corners) corner = VKMMathPointf(corner);
-  return corners;
-}
 
 int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
                   const Triangle& triangle, VKMMathPoint& crossing, double* weights) {
@@ -61,7 +56,7 @@ std::optional<int> StrictlySmallest(const std::array<double, 3>& values) {
 class VKMCloudProjDirCrvOnPolygon::PixelGrid {
 public:
   PixelGrid(const VKMCldPolygon& mesh, const VKMMathVector& direction) {
-    const VKMMathPoint origin(mesh.GetBoundingBox().GetDiagonal() / 2);
+    const VKMMathPoint origin = mesh.GetBoundingBox().GetCenter();
     const VKMMathPlane view(origin, direction);
     _side = std::clamp(static_cast<int>(std::sqrt(mesh.GetTriangleCount())), kMinSide, kMaxSide);
     _columns = Axis(mesh, origin, view.GetFirstDirection(), _side);
@@ -81,7 +76,7 @@ public:
   }
 
   /// Those of the point's pixel, or of the nearest one.
-  std::span<const int> TrianglesAt(const VKMMathPointf& point) const {
+  std::span<const int> TrianglesAt(const VKMMathPoint& point) const {
     const int pixel = _rows.IndexOf(point) * _side + _columns.IndexOf(point);
     return {_triangles.data() + _starts[pixel], _triangles.data() + _starts[pixel + 1]};
   }
@@ -89,7 +84,7 @@ public:
 private:
   static constexpr int kMinSide = 5;
   static constexpr int kMaxSide = 150;
-  static constexpr float kMargin = 0.005F;
+  static constexpr double kMargin = 0.005;
 
   class Axis {
   public:
@@ -97,36 +92,36 @@ private:
     Axis(const VKMCldPolygon& mesh, const VKMMathPoint& origin, const VKMMathVector& direction,
          int count)
         : _origin(origin), _direction(direction), _count(count) {
-      float high = -_low;
+      double high = -_low;
       for (const int vertex : mesh.GetPositions()) {
-        const float abscissa = AbscissaOf(VKMMathPointf(mesh.GetPointAt(vertex)));
+        const double abscissa = AbscissaOf(mesh.GetPointAt(vertex));
         _low = std::min(_low, abscissa);
         high = std::max(high, abscissa);
       }
-      const float margin = (high - _low) * kMargin;
+      const double margin = (high - _low) * kMargin;
       _low -= margin;
-      _width = (high + margin - _low) / static_cast<float>(count);
+      _width = (high + margin - _low) / count;
     }
 
-    int IndexOf(const VKMMathPointf& point) const {
-      const float index = _width != 0 ? (AbscissaOf(point) - _low) / _width : 0;
-      return index > 0 ? static_cast<int>(std::min(index, static_cast<float>(_count - 1))) : 0;
+    int IndexOf(const VKMMathPoint& point) const {
+      const double index = _width != 0 ? (AbscissaOf(point) - _low) / _width : 0;
+      return index > 0 ? static_cast<int>(std::min(index, _count - 1.0)) : 0;
     }
 
     /// The lowest and the highest index of the corners.
     std::pair<int, int> SpanOf(const Triangle& triangle) const {
-      const auto index = [&](int corner) { return IndexOf(VKMMathPointf(triangle[corner])); };
+      const auto index = [&](int corner) { return IndexOf(triangle[corner]); };
       return std::minmax({index(0), index(1), index(2)});
     }
 
   private:
-    float AbscissaOf(const VKMMathPointf& point) const { return Dot(point - _origin, _direction); }
+    double AbscissaOf(const VKMMathPoint& point) const { return Dot(point - _origin, _direction); }
 
-    VKMMathPointf _origin;
-    VKMMathVectorf _direction;
+    VKMMathPoint _origin;
+    VKMMathVector _direction;
     int _count = 0;
-    float _low = std::numeric_limits<float>::max();
-    float _width = 0;
+    double _low = std::numeric_limits<double>::max();
+    double _width = 0;
   };
 
   template <class Visitor>
@@ -170,46 +165,63 @@ void VKMCloudProjDirCrvOnPolygon::Run(VKMCurve* curve, VKMCrvLimits* limits) {
   _nextPolyline = 0;
   if (!curve) return;
   const auto image = [&](double parameter) {
-    const auto hit = Project(curve->EvalPoint(parameter).ToArray<float>().data(), _isOrthogonal);
+    const auto hit = Project(curve->EvalPoint(parameter), _isOrthogonal);
     return hit ? std::optional(hit->point) : std::nullopt;
   };
   const VKMCrvLimits range = limits ? *limits : curve->GetLimits();
-  vkm::WithMemoryGuard([&] {
-    for (const auto& polyline : vkm::TraceImage(image, range, _tolerance, _isOrthogonal)) {
-      std::vector<float>& xyz = _polylines.emplace_back(3 * polyline.size());
-      for (std::size_t i = 0; i < polyline.size(); ++i) polyline[i].CopyTo(&xyz[3 * i]);
-    }
-  });
+  vkm::WithMemoryGuard(
+      [&] { _polylines = vkm::TraceImage(image, range, _tolerance, _isOrthogonal); });
 }
 
+namespace vkm {
+
+struct CurveProjectionAccess {
+  static std::vector<VKMMathPoint> Next(VKMCloudProjDirCrvOnPolygon& projector) {
+    if (projector._nextPolyline == projector._polylines.size()) return {};
+    return projector._polylines[projector._nextPolyline++];
+  }
+};
+
+std::vector<VKMMathPoint> NextPolylineInDouble(VKMCloudProjDirCrvOnPolygon& projector) {
+  return CurveProjectionAccess::Next(projector);
+}
+
+}  // namespace vkm
+
 float* VKMCloudProjDirCrvOnPolygon::GetResult(int& count) {
-  count = 0;
-  if (_nextPolyline == _polylines.size()) return nullptr;
-  std::vector<float>& xyz = _polylines[_nextPolyline++];
-  count = static_cast<int>(xyz.size() / 3);
-  return xyz.data();
+  const std::vector<VKMMathPoint> polyline = vkm::CurveProjectionAccess::Next(*this);
+  count = static_cast<int>(polyline.size());
+  if (polyline.empty()) return nullptr;
+  _floats.resize(3 * polyline.size());
+  for (std::size_t i = 0; i < polyline.size(); ++i) polyline[i].CopyTo(&_floats[3 * i]);
+  return _floats.data();
 }
 
 auto VKMCloudProjDirCrvOnPolygon::Project(const float* point, bool isOrthogonal) const
     -> std::optional<Hit> {
-  if (!_mesh || !point || !VKMMathPointf(point).IsFinite()) return std::nullopt;
-  if (!isOrthogonal) return ProjectAlongDirection(VKMMathPointf(point));
-  const auto location = _mesh->GetNearestLocation(VKMMathPoint(point));
-  if (!location) return std::nullopt;
-  return Hit{VKMMathPointf(location->point), location->triangle};
+  if (!point) return std::nullopt;
+  return Project(VKMMathPoint(point), isOrthogonal);
 }
 
-auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPointf& point) const
+auto VKMCloudProjDirCrvOnPolygon::Project(const VKMMathPoint& point, bool isOrthogonal) const
+    -> std::optional<Hit> {
+  if (!_mesh || !point.IsFinite()) return std::nullopt;
+  if (!isOrthogonal) return ProjectAlongDirection(point);
+  const auto location = _mesh->GetNearestLocation(point);
+  if (!location) return std::nullopt;
+  return Hit{location->point, location->triangle};
+}
+
+auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPoint& origin) const
     -> std::optional<Hit> {
   std::optional<Hit> nearest;
   if (!_grid) return nearest;
-  const VKMMathPoint origin = point;
-  for (const int triangle : _grid->TrianglesAt(point)) {
+  for (const int triangle : _grid->TrianglesAt(origin)) {
     VKMMathPoint crossing;
     double weights[3];
-    const Triangle corners = CornersInFloats(*_mesh, triangle);
+    const Triangle corners = _mesh->GetCornerPoints(triangle);
     if (CrossTriangle(origin, _direction, corners, crossing, weights) != kHit) continue;
-    const Hit hit{VKMMathPointf(crossing), triangle};
+    const Hit hit{crossing, triangle};
     if (!nearest || origin.SquareDistanceTo(hit.point) < origin.SquareDistanceTo(nearest->point)) {
       nearest = hit;
     }
@@ -249,11 +261,11 @@ void VKMCloudProjDirCrvOnPolygon::Proj_Pnt_Polygon(float* point, float* projecti
   if (!hit) return;
 
   const vkm::TriangleCorners vertices = _mesh->GetCorners(triangle);
-  const Triangle corners = CornersInFloats(*_mesh, triangle);
+  const Triangle corners = _mesh->GetCornerPoints(triangle);
   std::array<double, 3> toCorner{};
   std::array<double, 3> toSide{};
   for (int corner = 0; corner < 3; ++corner) {
-    const VKMMathVector offset = hit->point.ToDouble() - corners[corner];
+    const VKMMathVector offset = hit->point - corners[corner];
     toCorner[corner] = offset.SquareNorm();
     toSide[corner] = offset.Across(corners[vkm::NextCorner(corner)] - corners[corner]).SquareNorm();
   }
