@@ -19,8 +19,8 @@ class VKMTolerance;
 /// along the line: the line keeps its vertices on the input, but its new edge cuts across that
 /// slight bend, whose middle stays within a twentieth of an edge length of the line. Vertices go
 /// back onto input triangles that face their way, so that on a part thinner than an edge none lands
-/// on the far side. Last, where an edge bends by more than 120 degrees with no edge of the input
-/// bending so within an edge length, or a triangle faces against the input, edges there are flipped
+/// on the far side. Last, where an edge bends by more than 120 degrees and the input does not turn
+/// so within an edge length, or a triangle faces against the input, edges there are flipped
 /// or split at points of the input, border and sharp edges at points of their lines, for up to 8
 /// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees; a fault
 /// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
@@ -63,8 +63,8 @@ public:
   /// point of the result. Otherwise the result, as it is handed back, is checked against the input
   /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
   /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
-  /// degrees with no such bend of the input within an edge length, or some triangle faces against
-  /// the input or has no area. Either way the result is there.
+  /// degrees where the input does not turn so within an edge length, through one edge or several,
+  /// or some triangle faces against the input or has no area. Either way the result is there.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

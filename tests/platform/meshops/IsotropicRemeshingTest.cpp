@@ -172,9 +172,27 @@ RemeshingFaults FaultsOnCopy(const IndexedMesh& result, const IndexedMesh& origi
   return inwards.facingAgainst < outwards.facingAgainst ? inwards : outwards;
 }
 
+/// A sheet 3 long and 2 wide bent back on itself round a rim of radius 0.05, through 4 rows of
+/// 45 degrees each, in 40 columns: panel z = 0 in the first 18, rim in the next 4, panel z = 0.1
+/// back over it in the last 18. The sheet turns by 180 degrees with no edge bending past 120.
+IndexedMesh Hairpin() {
+  constexpr double radius = 0.05;
+  return ParametricMesh(40, 4, [&](double u, double v) {
+    if (u <= 0.45) return VKMMathPoint(3 * u / 0.45, 2 * v, 0);
+    if (u < 0.55) {
+      const double angle = VKMPI * (u - 0.45) / 0.1;
+      return VKMMathPoint(3 + radius * std::sin(angle), 2 * v, radius * (1 - std::cos(angle)));
+    }
+    return VKMMathPoint(3 * (1 - u) / 0.45, 2 * v, 2 * radius);
+  });
+}
+
 // The check behind the remesher's status, on a tilted sheet whose faults are known: a triangle
 // turned over folds on its three sides and faces against the sheet, one squashed flat has no
-// area, and a crease folds where the input lacks it.
+// area, and a crease folds where the input lacks it, on a flat or a gently curved input. Where the
+// input itself turns past 120 degrees within the reach, as round the rim of a sheet bent back on
+// itself more tightly than an edge, the two panels may meet there at a fold; beside the other
+// panel of that sheet, away from the rim, a fold still counts.
 TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
   // Bent by 130 degrees along the line x = 1.5: its edges there fold.
@@ -184,7 +202,31 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
                (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
   }
+  // Both curved across the crease by 33 degrees in all.
+  const auto curved = [](IndexedMesh mesh) {
+    for (VKMMathPoint& point : mesh.points) point.z += 0.1 * (point.y - 1.5) * (point.y - 1.5);
+    return Moved(mesh, kSkewMotion);
+  };
+  const IndexedMesh curvedSheet = curved(GridMesh(6, 6, 0.5));
+  const IndexedMesh curvedCrease = curved(creased);
   creased = Moved(creased, kSkewMotion);
+  const IndexedMesh hairpin = Moved(Hairpin(), kSkewMotion);
+  // The hairpin's two panels meeting at the tip of its rim, where their 4 edges bend by 178
+  // degrees.
+  const IndexedMesh knife = Moved(ParametricMesh(10, 4,
+                                                 [](double u, double v) {
+                                                   // Out to the tip at u = 0.5, and back.
+                                                   const double out = 1 - std::abs(1 - 2 * u);
+                                                   const double z =
+                                                       u <= 0.5 ? 0.05 * out : 0.1 - 0.05 * out;
+                                                   return VKMMathPoint(3.05 * out, 2 * v, z);
+                                                 }),
+                                  kSkewMotion);
+  // A groove 0.35 deep along x = 1.5 in the hairpin's first panel, away from the other: its 4
+  // edges at the bottom bend by 129 degrees, its sides by 64.5 degrees from the panel.
+  IndexedMesh grooved = Hairpin();
+  for (int row = 0; row <= 4; ++row) grooved.points[row * 41 + 9].z = -0.35;
+  grooved = Moved(grooved, kSkewMotion);
   IndexedMesh turned = sheet;
   std::swap(turned.triangles[20][0], turned.triangles[20][1]);
   // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
@@ -204,6 +246,9 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       {"crease of the input", creased, creased, {}},
       // The crease's 6 edges, and the 36 triangles beyond it, turned by 130 degrees.
       {"crease that the input lacks", creased, sheet, {6, 36, 0}},
+      {"crease that a gently curved input lacks", curvedCrease, curvedSheet, {6, 36, 0}},
+      {"rim rounded more tightly than an edge", knife, hairpin, {}},
+      {"groove beside the other panel of a thin sheet", grooved, hairpin, {4, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
