@@ -260,9 +260,9 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
 }
 
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
-// triangle against the surface, and bends no edge by more than 120 degrees farther than an edge
-// from such a bend of the input, not even along the rim, where its triangles are coarser than the
-// rounding they span; and it says so.
+// triangle against the surface, and bends no edge by more than 120 degrees where the input does
+// not turn so within an edge, whether it keeps the rim's sharp lines or folds across them; and it
+// says so.
 TEST(Remesher, AddsNoFoldAndTurnsNoTriangleOnAThinBlade) {
   IndexedMesh blade = SphereMesh(1, 64, 32);
   for (VKMMathPoint& point : blade.points) {
@@ -282,6 +282,34 @@ TEST(Remesher, AddsNoFoldAndTurnsNoTriangleOnAThinBlade) {
       EXPECT_EQ(faults.facingAgainst + faults.flat, 0);
       EXPECT_EQ(status, S_OK);
     }
+  }
+}
+
+// A closed blade 0.8 thick at edges of 1.04: its rim turns through several sharp lines a few
+// hundredths apart, which no triangle of that size can join without a corner under 5 degrees. The
+// remeshing keeps one line of them, so that in every copy no corner is under 5 degrees, and the
+// rim's folds stand for the input's own turn there.
+TEST(Remesher, LeavesNoSliverBetweenTheCloseLinesOfAThinRim) {
+  IndexedMesh blade = SphereMesh(1, 128, 64);
+  for (VKMMathPoint& point : blade.points) {
+    point = {50 * point.x, 15 * point.y, 0.4 * point.z + 3 * point.y * point.y * point.x};
+  }
+  blade = Moved(blade, kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(blade)) {
+    SCOPED_TRACE(variant.name);
+    const auto [status, result] = Remesh(variant.mesh, 100);
+    ASSERT_GE(status, 0);
+    int narrowCorners = 0;
+    for (const auto& triangle : result.triangles) {
+      for (int corner = 0; corner < 3; ++corner) {
+        const VKMMathPoint& apex = result.points[triangle[corner]];
+        narrowCorners += (result.points[triangle[(corner + 1) % 3]] - apex)
+                             .AngleTo(result.points[triangle[(corner + 2) % 3]] - apex) < 5;
+      }
+    }
+    EXPECT_EQ(narrowCorners, 0);
+    EXPECT_EQ(FaultsOnCopy(result, blade, variant, 100).Count(), 0);
+    EXPECT_EQ(status, S_OK);
   }
 }
 
