@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "platform/math/BoxTree.h"
@@ -125,10 +126,10 @@ constexpr double kCloseLineShare = 0.1;
 /// more, so that of lines running side by side the one that bends most stays, and the remeshing
 /// rounds or sharpens the rest at its own scale. A line is a chain of sharp edges between points
 /// where it ends or branches, and it bends by the mean, along its length, of its edges' bends.
-/// `bends` holds each sharp edge's bend in degrees.
+/// `bendOf` holds each sharp edge's bend in degrees.
 void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int, 2>> borders,
-                      std::vector<std::array<int, 2>>& sharp, std::span<const double> bends,
-                      double width) {
+                      std::vector<std::array<int, 2>>& sharp,
+                      const std::map<std::array<int, 2>, double>& bendOf, double width) {
   std::map<int, std::vector<int>> edgesAt;
   for (int edge = 0; edge < std::ssize(sharp); ++edge) {
     for (const int end : sharp[edge]) edgesAt[end].push_back(edge);
@@ -150,7 +151,7 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
     while (!todo.empty()) {
       const int edge = todo.back();
       todo.pop_back();
-      bendTimesLength += bends[edge] * length(sharp[edge]);
+      bendTimesLength += bendOf.at(sharp[edge]) * length(sharp[edge]);
       chainLength += length(sharp[edge]);
       for (const int end : sharp[edge]) {
         if (!isThrough(end)) continue;
@@ -208,7 +209,7 @@ RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, 
   const TriangleStore& store = mesh->Store();
   RemeshingFeatures features;
   std::vector<std::array<int, 2>> sharp;
-  std::vector<double> bends;
+  std::map<std::array<int, 2>, double> bendOf;
   for (const int triangle : store.Triangles()) {
     const std::array<int, 3> neighbours = store.Neighbours(triangle);
     for (int side = 0; side < 3; ++side) {
@@ -220,10 +221,13 @@ RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, 
       const int from = surface.triangles[triangle - 1][side];
       const int to = surface.triangles[triangle - 1][NextCorner(side)];
       (other == 0 ? features.edges : sharp).push_back({from, to});
-      if (other != 0) bends.push_back(bend);
+      if (other != 0) bendOf[{from, to}] = bend;
     }
   }
-  DropCrowdedLines(surface, features.edges, sharp, bends, kCloseLineShare * edgeLength);
+  // Short lines go first, so that noise crowds out no line, and again after, with what crowding
+  // leaves of a line too short.
+  DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
+  DropCrowdedLines(surface, features.edges, sharp, bendOf, kCloseLineShare * edgeLength);
   DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
   features.edges.insert(features.edges.end(), sharp.begin(), sharp.end());
   std::map<int, std::vector<VKMMathVector>> branches;
