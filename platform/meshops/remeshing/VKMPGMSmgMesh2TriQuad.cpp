@@ -121,12 +121,15 @@ void DropShortLines(const IndexedMesh& surface, std::vector<std::array<int, 2>>&
 /// Sharp lines that run side by side closer than this share of the edge length cannot all stay
 /// lines of edges that long: a triangle joining them has a corner under about 5.7 degrees.
 constexpr double kCloseLineShare = 0.1;
+/// Two edges run side by side where their directions differ by less than this, either way: lines
+/// that meet at a corner of a part at a wider angle, as the edges of a thin plate do, all stay.
+constexpr double kSideBySideDegrees = 60.0;
 
 /// Drops the sharp edges that lie closer than `width` to a border or to a sharp line that bends
-/// more, so that of lines running side by side the one that bends most stays, and the remeshing
-/// rounds or sharpens the rest at its own scale. A line is a chain of sharp edges between points
-/// where it ends or branches, and it bends by the mean, along its length, of its edges' bends.
-/// `bendOf` holds each sharp edge's bend in degrees.
+/// more, running side by side with them, so that of lines running side by side the one that bends
+/// most stays, and the remeshing rounds or sharpens the rest at its own scale. A line is a chain of
+/// sharp edges between points where it ends or branches, and it bends by the mean, along its
+/// length, of its edges' bends. `bendOf` holds each sharp edge's bend in degrees.
 void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int, 2>> borders,
                       std::vector<std::array<int, 2>>& sharp,
                       const std::map<std::array<int, 2>, double>& bendOf, double width) {
@@ -187,11 +190,14 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
   for (int edge = 0; edge < std::ssize(sharp); ++edge) {
     const auto& [from, to] = sharp[edge];
     const int chain = chainOf[edge];
+    const VKMMathVector along = surface.points[to] - surface.points[from];
     const auto isStronger = [&](int number) {
       const auto& [a, b] = ends[number];
       if (a == from || a == to || b == from || b == to) return false;
       const int other = number < borderCount ? -1 : chainOf[number - borderCount];
-      return other != chain && outranks(other, chain);
+      if (other == chain || !outranks(other, chain)) return false;
+      const double angle = along.AngleTo(surface.points[b] - surface.points[a]);
+      return angle < kSideBySideDegrees || angle > 180 - kSideBySideDegrees;
     };
     const VKMMathPoint middle =
         surface.points[from] + (surface.points[to] - surface.points[from]) / 2;

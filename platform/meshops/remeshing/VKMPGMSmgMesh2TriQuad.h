@@ -9,10 +9,11 @@ class VKMTolerance;
 /// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
 /// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
 /// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
-/// edge length to a border or to a sharp line that bends more, on average along it: a triangle
-/// joining two such lines would have a corner under about 5.7 degrees. Of lines that run side by
-/// side that close, as round the rim of a part thinner than an edge, the one that bends most stays,
-/// and the surface beside it is rounded or sharpened at the edge length.
+/// edge length to an edge of a border or of a sharp line that bends more, on average along it, and
+/// runs within 60 degrees of its direction: a triangle joining two such lines would have a corner
+/// under about 5.7 degrees. Of lines that run side by side that close, as round the rim of a part
+/// thinner than an edge, the one that bends most stays, and the surface beside it is rounded or
+/// sharpened at the edge length; lines that meet at a wider angle, as at a corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
@@ -43,7 +44,7 @@ class VKMTolerance;
 /// input's borders and sharp lines. Where the input turns by more than 120 degrees within an edge
 /// length, through one edge or through several that each bend less, as round the rim of a part
 /// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
-/// another, the result strays farther from the input than it would along the line: up to 0.7 of an
+/// another, the result strays farther from the input than it would along the line: up to 0.4 of an
 /// edge length from a point of the input on a statue with many close sharp lines. There, up to 1
 /// triangle in 5,000, with every corner on those lines, faces against the input. Where a border
 /// passes one place twice, through two points there, a few triangles beside it may be left without
