@@ -93,11 +93,18 @@ bool SurfaceTurning::TurnsPastFoldNear(const VKMMathPoint& point, double radius)
     std::vector<int> piece{first};
     isVisited[first] = true;
     for (std::size_t index = 0; index < piece.size(); ++index) {
-      for (const int neighbour : _neighbours[piece[index]]) {
-        const auto entry = isVisited.find(neighbour);
+      const auto& corners = _corners[piece[index]];
+      for (int side = 0; side < 3; ++side) {
+        // Two triangles join within the radius only through a side that reaches into it: the two
+        // sheets of a wedge meet at its knife, however far their triangles stretch.
+        const auto entry = isVisited.find(_neighbours[piece[index]][side]);
         if (entry == isVisited.end() || entry->second) continue;
+        if (!(SquareDistance(Simplex(corners[side], corners[(side + 1) % 3]), point) <=
+              radius * radius)) {
+          continue;
+        }
         entry->second = true;
-        piece.push_back(neighbour);
+        piece.push_back(entry->first);
       }
     }
     for (std::size_t one = 0; one < piece.size(); ++one) {

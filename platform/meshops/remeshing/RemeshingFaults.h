@@ -10,10 +10,11 @@
 namespace vkm {
 
 /// Where a surface turns by more than 120 degrees: within a radius of a point, two triangles of one
-/// connected piece of the surface there, joined through triangles within the radius too, whose
-/// normals part by more than 120 degrees. An edge that bends so is one such place; a rim of a thin
-/// part, rounded through several edges that each bend less, is another. Triangles of two sheets
-/// that merely pass close, as the two sides of a thin part away from its rim, make none.
+/// connected piece of the surface there, joined through sides that reach within the radius too,
+/// whose normals part by more than 120 degrees. An edge that bends so is one such place; a rim of a
+/// thin part, rounded through several edges that each bend less, is another. Triangles of two
+/// sheets that merely pass close, as the two sides of a thin part away from its rim, make none,
+/// even where they are triangles that meet at a rim far away.
 class VKM_EXPORT SurfaceTurning {
 public:
   explicit SurfaceTurning(const IndexedMesh& surface);

@@ -227,6 +227,12 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   IndexedMesh grooved = Hairpin();
   for (int row = 0; row <= 4; ++row) grooved.points[row * 41 + 9].z = -0.35;
   grooved = Moved(grooved, kSkewMotion);
+  // A thin wedge of two triangles, its sheets 0.09 apart under the crease and joined only at a
+  // knife edge 18.5 away, each triangle reaching from that edge past the crease.
+  const IndexedMesh wedge =
+      Moved(IndexedMesh{{{-1, 1.5, 0}, {20, -30, 0}, {20, 30, 0}, {-1, 1.5, -0.1}},
+                        {{0, 1, 2}, {3, 2, 1}}},
+            kSkewMotion);
   IndexedMesh turned = sheet;
   std::swap(turned.triangles[20][0], turned.triangles[20][1]);
   // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
@@ -249,6 +255,9 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       {"crease that a gently curved input lacks", curvedCrease, curvedSheet, {6, 36, 0}},
       {"rim rounded more tightly than an edge", knife, hairpin, {}},
       {"groove beside the other panel of a thin sheet", grooved, hairpin, {4, 0, 0}},
+      // Beyond the crease the sheet lies nearer to the wedge's upper sheet, which it faces against,
+      // than half as near again as to the lower one, which it faces.
+      {"crease beside the far sheet of a wedge", creased, wedge, {6, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
