@@ -233,6 +233,14 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       Moved(IndexedMesh{{{-1, 1.5, 0}, {20, -30, 0}, {20, 30, 0}, {-1, 1.5, -0.1}},
                         {{0, 1, 2}, {3, 2, 1}}},
             kSkewMotion);
+  // The sheet as scanned: points a fifth of its cells apart, each up to 0.03 off the plane, the
+  // normals of their triangles up to 25 degrees off the plane's.
+  const IndexedMesh noisy =
+      Moved(HeightFieldMesh(30, 30, 3, 3,
+                            [](double x, double y) {
+                              return 0.03 * std::sin(97 * x + 13 * y) * std::cos(31 * x - 89 * y);
+                            }),
+            kSkewMotion);
   IndexedMesh turned = sheet;
   std::swap(turned.triangles[20][0], turned.triangles[20][1]);
   // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
@@ -255,9 +263,10 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       {"crease that a gently curved input lacks", curvedCrease, curvedSheet, {6, 36, 0}},
       {"rim rounded more tightly than an edge", knife, hairpin, {}},
       {"groove beside the other panel of a thin sheet", grooved, hairpin, {4, 0, 0}},
-      // Beyond the crease the sheet lies nearer to the wedge's upper sheet, which it faces against,
-      // than half as near again as to the lower one, which it faces.
+      // Beyond the crease the sheet faces against the wedge's upper sheet but faces the lower one,
+      // which lies within twice that distance: near the far side of a part so thin, that is all.
       {"crease beside the far sheet of a wedge", creased, wedge, {6, 0, 0}},
+      {"crease that a noisy scan lacks", creased, noisy, {6, 36, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
