@@ -44,8 +44,9 @@ class VKMTolerance;
 /// input's borders and sharp lines. Where the input turns by more than 120 degrees within an edge
 /// length, through one edge or through several that each bend less, as round the rim of a part
 /// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
-/// another, the result strays farther from the input than it would along the line: up to 0.4 of an
-/// edge length from a point of the input on a statue with many close sharp lines. There, up to 1
+/// another, the result strays farther from the input than it would along the line. A point of the
+/// input lies up to 0.45 of an edge length from the result on every surface measured, 0.39 of one
+/// on a statue with many close sharp lines. There, up to 1
 /// triangle in 5,000, with every corner on those lines, faces against the input. Where a border
 /// passes one place twice, through two points there, a few triangles beside it may be left without
 /// area. `Run` says whether any of these is left.
