@@ -46,10 +46,10 @@ class VKMTolerance;
 /// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
 /// another, the result strays farther from the input than it would along the line. A point of the
 /// input lies up to 0.45 of an edge length from the result on every surface measured, 0.39 of one
-/// on a statue with many close sharp lines. There, up to 1
-/// triangle in 5,000, with every corner on those lines, faces against the input. Where a border
-/// passes one place twice, through two points there, a few triangles beside it may be left without
-/// area. `Run` says whether any of these is left.
+/// on a statue with many close sharp lines. There, up to 1 triangle in 5,000, with every corner on
+/// those lines, faces against the input. Where a border passes one place twice, through two points
+/// there, a few triangles beside it may be left without area. `Run` says whether any of these is
+/// left.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
