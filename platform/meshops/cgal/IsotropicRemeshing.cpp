@@ -866,7 +866,7 @@ private:
     if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) return false;
     const Point middle =
         CGAL::midpoint(_mesh.point(_mesh.source(side)), _mesh.point(_mesh.target(side)));
-    return !_input.TurnsPastFoldNear(middle, _edgeLength);
+    return !_input.TurnsPastFoldNear(middle, _edgeLength / 2);
   }
 
   Halfedge LongestSide(Face face) const { return SidesByLength(face)[0]; }
@@ -1321,7 +1321,7 @@ private:
     const auto isNewFold = [&](const Corners& first, const Corners& second, Vertex from,
                                Vertex to) {
       if (isFlat(first) || isFlat(second) || !IsFold(cross(first), cross(second))) return false;
-      return !_input.TurnsPastFoldNear(CGAL::midpoint(at(from), at(to)), _edgeLength);
+      return !_input.TurnsPastFoldNear(CGAL::midpoint(at(from), at(to)), _edgeLength / 2);
     };
     Score score;
     for (std::size_t index = 0; index < patch.triangles.size(); ++index) {

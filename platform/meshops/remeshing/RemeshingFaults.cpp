@@ -131,7 +131,7 @@ RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh
   const std::vector<VKMMathVector> normals = Normals(result);
   ForEachFold(result, normals, [&](int from, int to) {
     const VKMMathPoint middle = result.points[from] + (result.points[to] - result.points[from]) / 2;
-    faults.newFolds += !turning.TurnsPastFoldNear(middle, reach);
+    faults.newFolds += !turning.TurnsPastFoldNear(middle, reach / 2);
   });
   for (int triangle = 0; triangle < std::ssize(result.triangles); ++triangle) {
     const VKMMathVector& normal = normals[triangle];

@@ -33,9 +33,10 @@ private:
 /// way, the same way.
 struct RemeshingFaults {
   /// Edges of two triangles that bend by more than 120 degrees where the input does not turn so
-  /// within the reach of the edge's middle (`SurfaceTurning`): a fold on a flat or gently curved
-  /// input counts, and so does one beside the far side of a thin part; one that stands for an edge
-  /// of the input that bends so, or for a rim of the input rounded more tightly than an edge, does
+  /// within half the reach of the edge's middle (`SurfaceTurning`), that is within a ball as wide
+  /// as the reach: a fold on a flat or gently curved input counts, and so does one beside the far
+  /// side of a thin part or across the floor of a channel wider than the reach; one that stands for
+  /// an edge of the input that bends so, or for a rim of the input narrower than the reach, does
   /// not.
   int newFolds = 0;
   /// Triangles with area, and no triangle of the input facing their way within twice the distance
@@ -48,8 +49,8 @@ struct RemeshingFaults {
   int Count() const { return newFolds + facingAgainst + flat; }
 };
 
-/// Compares a remeshed surface with the surface it came from; `reach` is the length within which
-/// a fold of the input accounts for one of the result, an edge length.
+/// Compares a remeshed surface with the surface it came from; `reach`, an edge length, is the width
+/// of the ball about a fold of the result within which the input's turning accounts for it.
 VKM_EXPORT RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh& input,
                                                double reach);
 

@@ -25,7 +25,7 @@ class VKMTolerance;
 /// slight bend, whose middle stays within a twentieth of an edge length of the line. Vertices go
 /// back onto input triangles that face their way, so that on a part thinner than an edge none lands
 /// on the far side. Last, where an edge bends by more than 120 degrees and the input does not turn
-/// so within an edge length, or a triangle faces against the input, edges there are flipped
+/// so within half an edge length, or a triangle faces against the input, edges there are flipped
 /// or split at points of the input, border and sharp edges at points of their lines, for up to 8
 /// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees; a fault
 /// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
@@ -41,8 +41,8 @@ class VKMTolerance;
 /// less than 5 degrees: up to 1 triangle in 100 of a scan with many close sharp lines, under 1 in
 /// 500 of every other surface measured, none on a blade whose rim turns through sharp lines a few
 /// hundredths of an edge apart; under 1 triangle in 1,000 has such a corner and a vertex off the
-/// input's borders and sharp lines. Where the input turns by more than 120 degrees within an edge
-/// length, through one edge or through several that each bend less, as round the rim of a part
+/// input's borders and sharp lines. Where the input turns by more than 120 degrees within half an
+/// edge length, through one edge or through several that each bend less, as round the rim of a part
 /// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
 /// another, the result strays farther from the input than it would along the line. A point of the
 /// input lies up to 0.45 of an edge length from the result on every surface measured, 0.39 of one
@@ -72,8 +72,9 @@ public:
   /// point of the result. Otherwise the result, as it is handed back, is checked against the input
   /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
   /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
-  /// degrees where the input does not turn so within an edge length, through one edge or several,
-  /// or some triangle faces against the input or has no area. Either way the result is there.
+  /// degrees where the input does not turn so within half an edge length, through one edge or
+  /// several, or some triangle faces against the input or has no area. Either way the result is
+  /// there.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

@@ -189,19 +189,23 @@ IndexedMesh Hairpin() {
 
 // The check behind the remesher's status, on a tilted sheet whose faults are known: a triangle
 // turned over folds on its three sides and faces against the sheet, one squashed flat has no
-// area, and a crease folds where the input lacks it, on a flat or a gently curved input. Where the
-// input itself turns past 120 degrees within the reach, as round the rim of a sheet bent back on
-// itself more tightly than an edge, the two panels may meet there at a fold; beside the other
-// panel of that sheet, away from the rim, a fold still counts.
+// area, and a crease folds where the input lacks it, on a flat, a gently curved or a noisy input.
+// Where the input itself turns past 120 degrees within half the reach, as round the rim of a sheet
+// bent back on itself more tightly than an edge, the two panels may meet there at a fold; beside
+// the other panel of that sheet or of a wedge, away from the rim, and between walls that face each
+// other farther apart than the reach, a fold still counts.
 TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
   // Bent by 130 degrees along the line x = 1.5: its edges there fold.
-  IndexedMesh creased = GridMesh(6, 6, 0.5);
-  for (VKMMathPoint& point : creased.points) {
-    if (point.x > 1.5)
-      point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
-               (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
-  }
+  const auto crease = [](IndexedMesh mesh) {
+    for (VKMMathPoint& point : mesh.points) {
+      if (point.x > 1.5)
+        point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
+                 (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
+    }
+    return mesh;
+  };
+  IndexedMesh creased = crease(GridMesh(6, 6, 0.5));
   // Both curved across the crease by 33 degrees in all.
   const auto curved = [](IndexedMesh mesh) {
     for (VKMMathPoint& point : mesh.points) point.z += 0.1 * (point.y - 1.5) * (point.y - 1.5);
@@ -241,6 +245,27 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
                               return 0.03 * std::sin(97 * x + 13 * y) * std::cos(31 * x - 89 * y);
                             }),
             kSkewMotion);
+  // A channel 0.6 wide, its floor between y = -0.05 and 0.55, its walls rising 1 and leaning out
+  // by 11 degrees: they face each other, their normals 157 degrees apart, 0.3 from the line
+  // y = 0.25 along its floor, and no edge bends past 120 degrees.
+  const IndexedMesh channel = Moved(ParametricMesh(6, 3,
+                                                   [](double u, double v) {
+                                                     const double x = 3 * u;
+                                                     if (v < 1.0 / 3) {
+                                                       const double z = 1 - 3 * v;
+                                                       return VKMMathPoint(x, -0.05 - 0.2 * z, z);
+                                                     }
+                                                     if (v <= 2.0 / 3) {
+                                                       return VKMMathPoint(x, 1.8 * v - 0.65, 0);
+                                                     }
+                                                     const double z = 3 * v - 2;
+                                                     return VKMMathPoint(x, 0.55 + 0.2 * z, z);
+                                                   }),
+                                    kSkewMotion);
+  // A strip of the sheet along that line, creased across the channel's floor.
+  IndexedMesh strip = GridMesh(6, 1, 0.5);
+  for (VKMMathPoint& point : strip.points) point.y = point.y == 0 ? 0.05 : 0.45;
+  strip = Moved(crease(strip), kSkewMotion);
   IndexedMesh turned = sheet;
   std::swap(turned.triangles[20][0], turned.triangles[20][1]);
   // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
@@ -267,6 +292,8 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       // which lies within twice that distance: near the far side of a part so thin, that is all.
       {"crease beside the far sheet of a wedge", creased, wedge, {6, 0, 0}},
       {"crease that a noisy scan lacks", creased, noisy, {6, 36, 0}},
+      // Beyond the crease the strip faces against the floor and both walls.
+      {"crease across the floor of a channel wider than the reach", strip, channel, {1, 6, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
