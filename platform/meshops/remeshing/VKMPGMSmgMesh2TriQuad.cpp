@@ -126,10 +126,11 @@ constexpr double kCloseLineShare = 0.1;
 constexpr double kSideBySideDegrees = 60.0;
 
 /// Drops the sharp edges that lie closer than `width` to a border or to a sharp line that bends
-/// more, running side by side with them, so that of lines running side by side the one that bends
-/// most stays, and the remeshing rounds or sharpens the rest at its own scale. A line is a chain of
-/// sharp edges between points where it ends or branches, and it bends by the mean, along its
-/// length, of its edges' bends. `bendOf` holds each sharp edge's bend in degrees.
+/// more, or as much and is longer, running side by side with them, so that of lines running side by
+/// side the one that bends most stays, and the remeshing rounds or sharpens the rest at its own
+/// scale. A line is a chain of sharp edges between points where it ends or branches, and it bends
+/// by the mean, along its length, of its edges' bends. `bendOf` holds each sharp edge's bend in
+/// degrees.
 void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int, 2>> borders,
                       std::vector<std::array<int, 2>>& sharp,
                       const std::map<std::array<int, 2>, double>& bendOf, double width) {
@@ -144,6 +145,7 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
   // Chains grow from each unvisited edge both ways through points where exactly two edges meet.
   std::vector<int> chainOf(sharp.size(), -1);
   std::vector<double> chainBend;
+  std::vector<double> chainLengths;
   for (int first = 0; first < std::ssize(sharp); ++first) {
     if (chainOf[first] >= 0) continue;
     const int chain = static_cast<int>(chainBend.size());
@@ -167,6 +169,7 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
       }
     }
     chainBend.push_back(chainLength > 0 ? bendTimesLength / chainLength : 0);
+    chainLengths.push_back(chainLength);
   }
   // Borders come first in the tree, as chains that outrank every line.
   std::vector<BoxTree::Element> segments;
@@ -181,10 +184,13 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
     ends.push_back({from, to});
   }
   const BoxTree lines(surface.points, segments);
+  // Of two lines that bend alike, the longer stays, and only lines alike in both go by number.
   const auto outranks = [&](int other, int chain) {
     if (other < 0) return true;
-    return chainBend[other] > chainBend[chain] ||
-           (chainBend[other] == chainBend[chain] && other < chain);
+    if (chainBend[other] != chainBend[chain]) return chainBend[other] > chainBend[chain];
+    if (chainLengths[other] != chainLengths[chain])
+      return chainLengths[other] > chainLengths[chain];
+    return other < chain;
   };
   std::vector<bool> isCrowded(sharp.size(), false);
   for (int edge = 0; edge < std::ssize(sharp); ++edge) {

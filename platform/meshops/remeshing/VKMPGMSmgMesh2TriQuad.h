@@ -9,11 +9,12 @@ class VKMTolerance;
 /// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
 /// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
 /// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
-/// edge length to an edge of a border or of a sharp line that bends more, on average along it, and
-/// runs within 60 degrees of its direction: a triangle joining two such lines would have a corner
-/// under about 5.7 degrees. Of lines that run side by side that close, as round the rim of a part
-/// thinner than an edge, the one that bends most stays, and the surface beside it is rounded or
-/// sharpened at the edge length; lines that meet at a wider angle, as at a corner, all stay.
+/// edge length to an edge of a border or of a sharp line that bends more, on average along it, or
+/// as much and is longer, and runs within 60 degrees of its direction: a triangle joining two such
+/// lines would have a corner under about 5.7 degrees. Of lines that run side by side that close, as
+/// round the rim of a part thinner than an edge, the one that bends most stays, and the surface
+/// beside it is rounded or sharpened at the edge length; lines that meet at a wider angle, as at a
+/// corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
