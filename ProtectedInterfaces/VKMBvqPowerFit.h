@@ -138,7 +138,9 @@ public:
   /// without the points of `SetOutsidePoints` when they lie on one side; else **the smaller side,
   /// by area, when it is below 0.8 of the other**: so a loop round a hole patches it, and a lone
   /// loop on a closed scan encloses the smaller region. A loop takes one layer of the scan,
-  /// whatever it encloses. The mesh must be wound consistently. **A loop that does not part the
+  /// whatever it encloses. The winding of the triangles does not matter: each connected piece is
+  /// read in one orientation, the one whose vector area does not face against the loop's, so that
+  /// pieces wound apart agree on the loop's sides. **A loop that does not part the
   /// mesh, as one that leaves it or runs round a handle, and a loop whose two sides none of these
   /// tells apart, as one round the middle of a closed scan without outside points, get
   /// `kRegionUnknown`**: the way a loop runs does not choose its side.

@@ -2,6 +2,7 @@
 // side without crossing it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -60,7 +61,7 @@ double SideOf(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& poi
 struct MeshPieces {
   std::vector<int> piece;  // of each vertex, from 1; 0 for an unused vertex
   std::vector<double> leftVotes{0}, rightVotes{0};
-  /// The vector area of the free edges of the piece's triangles, each run as its triangle runs:
+  /// The vector area of the free edges of the piece's triangles, each run as its piece is read:
   /// that of the patch that would close the piece's holes or border, the same however ragged.
   std::vector<VKMMathVector> borderArea{VKMMathVector()};
   std::vector<double> area{0};  // of the triangles whose corners are all in the piece
@@ -74,16 +75,47 @@ VKMMathVector VectorArea(const std::vector<VKMMathPoint>& polyline) {
   return area;
 }
 
+/// Which way each connected piece of the mesh is read, 1 or -1, by vertex and by triangle number:
+/// so that its vector area, in the mesh's orientation, does not face against the loop's. Pieces
+/// that were wound apart then agree on which side of the loop is its left.
+struct PieceFacing {
+  std::vector<int> ofVertex, ofTriangle;
+};
+
+PieceFacing FacingOfPieces(const VKMCldPolygon& mesh, const VKMMathVector& loopArea) {
+  PieceFacing facing;
+  facing.ofVertex.assign(mesh.GetPointCount() + 1, 1);
+  for (const std::vector<int>& piece : mesh.GetTriangleStore().ConnectedPieces()) {
+    VKMMathVector area;
+    for (const int triangle : piece) {
+      const auto [a, b, c] = mesh.GetOrientedCorners(triangle);
+      const VKMMathPoint at = mesh.GetPointAt(a);
+      area += 0.5 * Cross(mesh.GetPointAt(b) - at, mesh.GetPointAt(c) - at);
+    }
+    const int sign = Dot(area, loopArea) < 0 ? -1 : 1;
+    if (facing.ofTriangle.size() <= static_cast<size_t>(piece.back()))
+      facing.ofTriangle.resize(piece.back() + 1, 1);
+    for (const int triangle : piece) {
+      facing.ofTriangle[triangle] = sign;
+      for (const int vertex : mesh.GetCorners(triangle)) facing.ofVertex[vertex] = sign;
+    }
+  }
+  return facing;
+}
+
 MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
   const int top = mesh.GetPointCount();
+  const PieceFacing facing = FacingOfPieces(mesh, VectorArea(polyline));
   MeshPieces pieces;
   pieces.piece.assign(top + 1, 0);
   std::vector<int> stack;
   // Each vertex's side is taken once, with its own normal, so that the edges around it agree.
   std::vector<double> sides(top + 1, std::numeric_limits<double>::quiet_NaN());
   const auto sideOf = [&](int vertex) {
-    if (std::isnan(sides[vertex]))
-      sides[vertex] = SideOf(polyline, mesh.GetPointAt(vertex), mesh.GetVertexNormal(vertex));
+    if (std::isnan(sides[vertex])) {
+      const VKMMathVector up = facing.ofVertex[vertex] * mesh.GetVertexNormal(vertex);
+      sides[vertex] = SideOf(polyline, mesh.GetPointAt(vertex), up);
+    }
     return sides[vertex];
   };
   for (int seed = 1; seed <= top; ++seed) {
@@ -122,14 +154,18 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
   // Taken about a point of the loop, so that the border's areas keep their digits far away.
   const VKMMathPoint origin = polyline.front();
   for (const int triangle : mesh.GetValidTriangles()) {
-    const auto corners = mesh.GetCorners(triangle);
-    const auto points = mesh.GetCornerPoints(triangle);
+    // In the orientation of the mesh's piece, read the way of the others, so that a ragged border
+    // of mixed winding still runs round as one loop.
+    const auto corners = mesh.GetOrientedCorners(triangle);
+    const std::array points = {mesh.GetPointAt(corners[0]), mesh.GetPointAt(corners[1]),
+                               mesh.GetPointAt(corners[2])};
+    const double way = triangle < std::ssize(facing.ofTriangle) ? facing.ofTriangle[triangle] : 1;
     for (int side = 0; side < 3; ++side) {
       const int from = corners[side], to = corners[(side + 1) % 3];
       const int label = pieces.piece[from];
       if (label == 0 || mesh.GetTrianglesOfEdge(from, to).size() != 1) continue;
       pieces.borderArea[label] +=
-          0.5 * Cross(points[side] - origin, points[(side + 1) % 3] - origin);
+          0.5 * way * Cross(points[side] - origin, points[(side + 1) % 3] - origin);
     }
     const int label = pieces.piece[corners[0]];
     if (label == 0 || pieces.piece[corners[1]] != label || pieces.piece[corners[2]] != label)

@@ -8,6 +8,7 @@
 #include "platform/model/VKMSoftwareConfiguration.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -61,15 +62,18 @@ TEST(MeshBoolean, LeavesItsResultInTheFirstMesh) {
 
 class RoughOffset : public testing::Test, public VKMHWBProgressBar {
 protected:
-  /// Every run goes into the same mesh.
+  /// Every run goes into the same mesh; the input is left as it was.
   IndexedMesh Offset(const IndexedMesh& input, double size, double voxel, int mode) {
-    VKMCldRoughOffsetOper oper(MakeMesh(factory, input), output);
+    VKMCldPolygon* cell = MakeMesh(factory, input);
+    const IndexedMesh before = ArraysOf(*cell);
+    VKMCldRoughOffsetOper oper(cell, output);
     oper.SetOffsetSize(size);
     oper.SetVoxelSize(voxel);
     oper.SetProgressBar(this);
     progress = -1;
     EXPECT_TRUE(oper.Run(mode));
     EXPECT_EQ(progress, 100);
+    EXPECT_EQ(ArraysOf(*cell).triangles, before.triangles);
     return ArraysOf(*output);
   }
 
@@ -94,6 +98,30 @@ TEST_F(RoughOffset, GivesTheSidesOfASphere) {
     EXPECT_LT(Stray(result, c.radii), 0.025);
     const double volume = BallVolume(c.radii[0]) - (c.mode == 0 ? BallVolume(c.radii[1]) : 0);
     EXPECT_NEAR(Volume(result), volume, 0.01 * volume);
+  }
+}
+
+// Outside and inside are the solid's, whichever way its triangles are wound or numbered, and the
+// side faces out of the matter: a cavity's outside is within it.
+TEST_F(RoughOffset, TakesTheSidesOfTheSolidInEveryCopy) {
+  const IndexedMesh ball = Skewed(IcosphereMesh(10, 3));
+  const IndexedMesh hollow = Joined(ball, TurnedOver(Skewed(IcosphereMesh(5, 3))));
+  const struct {
+    const char* name;
+    const IndexedMesh& mesh;
+    int mode;
+    double outer, cavity;  // radii
+  } cases[] = {{"ball", ball, 1, 11.5, 0},
+               {"ball", ball, 2, 8.5, 0},
+               {"hollow", hollow, 1, 11.5, 3.5},
+               {"hollow", hollow, 2, 8.5, 6.5}};
+  for (const auto& c : cases) {
+    for (const MeshVariant& copy : InvarianceTable(c.mesh)) {
+      SCOPED_TRACE(testing::Message() << c.name << " in mode " << c.mode << ", " << copy.name);
+      const IndexedMesh result = Offset(copy.mesh, 1.5 * copy.scale, 0.5 * copy.scale, c.mode);
+      const double volume = BallVolume(c.outer * copy.scale) - BallVolume(c.cavity * copy.scale);
+      EXPECT_NEAR(Volume(result), volume, 0.02 * volume);
+    }
   }
 }
 
@@ -129,6 +157,27 @@ TEST_F(RoughOffset, SaysWhyItFails) {
     oper.SetVoxelSize(voxel);
     EXPECT_FALSE(oper.Run(2));
     EXPECT_EQ(oper.GetError(), error);
+  }
+
+  // A one-sided band has an offset all round it, but no single side to take.
+  IndexedMesh spoilt = Skewed(IcosphereMesh(10, 2));
+  spoilt.points[3].x = NAN;
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    int errors[3];  // by mode
+  } inputs[] = {{"empty", IndexedMesh(), {5, 5, 5}},
+                {"band", Skewed(MoebiusMesh(10, 4)), {0, 2, 2}},
+                {"NaN", spoilt, {2, 2, 2}}};
+  for (const auto& input : inputs) {
+    for (const int mode : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << input.name << " in mode " << mode);
+      VKMCldRoughOffsetOper bad(MakeMesh(factory, input.mesh), output);
+      bad.SetOffsetSize(1);
+      bad.SetVoxelSize(0.25);
+      EXPECT_EQ(bad.Run(mode), input.errors[mode] == 0);
+      EXPECT_EQ(bad.GetError(), input.errors[mode]);
+    }
   }
 }
 

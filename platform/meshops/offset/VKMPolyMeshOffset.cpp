@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/math/BoxTree.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/offset/VKMHWBProgressBar.h"
 #include "platform/meshops/offset/internal/BandContour.h"
@@ -72,6 +73,12 @@ public:
         _distance(distance),
         _voxelSize(voxelSize),
         _bar(bar) {}
+
+  /// Turns the closed pieces to face out of their matter, so that one side is the outside or the
+  /// inside however the triangles are wound. False for a surface that has no sides to take.
+  bool FaceOutwards() {
+    return _surface->GetNbTriangles() == 0 || OrientOutwards(_surface->Store());
+  }
 
   IndexedMesh Offset(Side side) {
     // The unsigned distance needs no orientation, but a thinner slab slips between the samples.
@@ -165,8 +172,10 @@ VKMFuzError::ErrorCode VKMPolyMeshOffset::Compute() {
 
   Side side = kBothSides;
   if (_isOneSided) side = _isAlongNormals == (_offset >= 0) ? kInFront : kBehind;
-  IndexedMesh result =
-      Offsetter(*surface, std::abs(_offset), _voxelSize, _progressBar).Offset(side);
+  // The welded surface is the offsetter's own copy: turning it leaves the input's winding alone.
+  Offsetter offsetter(*surface, std::abs(_offset), _voxelSize, _progressBar);
+  if (side != kBothSides && !offsetter.FaceOutwards()) return VKMFuzError::InvalidInput;
+  IndexedMesh result = offsetter.Offset(side);
   if (side == kBehind) {
     for (TriangleCorners& corners : result.triangles) corners = Reversed(corners);
   }

@@ -33,9 +33,14 @@ public:
   HRESULT GetVoxelSize(double& size) const;
 
   /// Which side a one-sided offset takes: that of the normals, or the other. A negative offset
-  /// swaps them. The second flag has no effect.
+  /// swaps them. The second flag has no effect. A closed piece's normals face out of the matter it
+  /// bounds (outwards, or into a cavity), whatever the winding or the order of its triangles; an
+  /// open piece's follow the winding of its lowest-numbered triangle. The input itself is never
+  /// turned. One side of a mesh that cannot be oriented, as a Moebius band cannot, is refused as
+  /// invalid input.
   void SetSide(bool isAlongNormals, bool /*flag*/ = false) { _isAlongNormals = isAlongNormals; }
-  /// One side alone is wound like the input; both together, the default, away from it.
+  /// One side alone is wound the way those normals face; both together, the default, away from
+  /// the input.
   void SetOneSided(bool isOneSided) { _isOneSided = isOneSided; }
   /// Not owned; may be null.
   void SetProgressBar(VKMHWBProgressBar* bar) { _progressBar = bar; }

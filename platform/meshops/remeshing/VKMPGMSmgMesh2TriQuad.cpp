@@ -2,37 +2,154 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "platform/math/BoxTree.h"
 #include "platform/math/PrincipalAxes.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/remeshing/RemeshingFaults.h"
+#include "platform/poly/OwnOrder.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
 namespace {
 
-/// The triangles in their oriented order, less the pieces that have no area to project on.
-IndexedMesh OrientedSurface(const TriangleStore& store) {
+/// The triangles of the pieces that have an area to project on, on the points that they use, and
+/// the piece of each, from 0.
+struct OrientedPieces {
+  IndexedMesh surface;
+  std::vector<int> pieceOf;
+};
+
+/// Every piece wound consistently, a closed one facing out of the matter that it bounds and an open
+/// one like its lowest triangle. A surface that cannot be oriented, as a Moebius band cannot, keeps
+/// the store's winding.
+OrientedPieces OrientedSurface(const TriangleStore& store) {
   std::vector<VKMMathPoint> points;
   for (int vertex = 0; vertex <= store.Vertices().MaxVertexNumber(); ++vertex) {
     points.push_back(store.Vertices().VertexPosition(vertex));
   }
-  std::vector<TriangleCorners> triangles;
+  const std::optional<std::vector<int>> turns = OutwardTurns(store);
+  const auto oriented = [&](int triangle) {
+    if (!turns) return store.OrientedCorners(triangle);
+    const TriangleCorners corners = store.Corners(triangle);
+    return std::ranges::binary_search(*turns, triangle) ? Reversed(corners) : corners;
+  };
   const auto isFlat = [&](int triangle) {
     const auto [a, b, c] = store.CornerPositions(triangle);
     return Simplex(a, b, c).IsFinite() && store.TriangleNormal(triangle).IsZero();
   };
+  std::vector<TriangleCorners> triangles;
+  std::vector<int> pieceOf;
+  int pieces = 0;
   for (const std::vector<int>& piece : store.ConnectedPieces()) {
     if (std::ranges::all_of(piece, isFlat)) continue;
-    for (const int triangle : piece) triangles.push_back(store.OrientedCorners(triangle));
+    for (const int triangle : piece) {
+      triangles.push_back(oriented(triangle));
+      pieceOf.push_back(pieces);
+    }
+    ++pieces;
   }
-  return OnUsedPoints(points, std::move(triangles));
+  return {OnUsedPoints(points, std::move(triangles)), std::move(pieceOf)};
+}
+
+/// The surface as it is remeshed: its triangles in the order of their places in its own frame,
+/// each from its least corner, on points numbered as they first appear, and each piece wound like
+/// the first of its triangles, whose corners then come in the order of their places. Nothing of it
+/// depends on the order of the faces, their first corners, the numbers of the points or the stored
+/// winding. The points stay where they are: in its own frame a flat part would lie along the axes.
+struct OwnSurface {
+  IndexedMesh surface;
+  /// For each triangle: its piece is wound against the oriented input.
+  std::vector<bool> isTurned;
+};
+
+/// Nothing when a place is not finite.
+std::optional<OwnSurface> InOwnOrder(const OrientedPieces& oriented) {
+  const OwnFrame frame = FindOwnFrame(oriented.surface.points);
+  OwnSurface own;
+  std::vector<VKMMathPoint> places;
+  places.reserve(oriented.surface.points.size());
+  for (const VKMMathPoint& point : oriented.surface.points) {
+    places.push_back(frame.fromWorld * point);
+    if (!places.back().IsFinite()) return std::nullopt;
+  }
+  enum class Winding { Unknown, AsOriented, Turned };
+  std::vector<Winding> windingOf(oriented.pieceOf.empty() ? 0 : oriented.pieceOf.back() + 1);
+  std::vector<TriangleCorners> triangles;
+  triangles.reserve(oriented.surface.triangles.size());
+  for (const PlacedTriangle& placed : OrderByPlace(places, oriented.surface.triangles)) {
+    const TriangleCorners& stored = oriented.surface.triangles[placed.index];
+    const int first = std::max(CornerOf(stored, placed.corners[0]), 0);  // always found
+    TriangleCorners corners = {stored[first], stored[NextCorner(first)],
+                               stored[NextCorner(NextCorner(first))]};
+    Winding& winding = windingOf[oriented.pieceOf[placed.index]];
+    if (winding == Winding::Unknown) {
+      winding = corners[1] == placed.corners[1] ? Winding::AsOriented : Winding::Turned;
+    }
+    if (winding == Winding::Turned) std::swap(corners[1], corners[2]);
+    triangles.push_back(corners);
+    own.isTurned.push_back(winding == Winding::Turned);
+  }
+  const std::vector<int> numberOf = NumbersByFirstUse(triangles, static_cast<int>(places.size()));
+  own.surface.points.resize(places.size());
+  for (int point = 0; point < std::ssize(places); ++point) {
+    own.surface.points[numberOf[point]] = oriented.surface.points[point];
+  }
+  for (TriangleCorners& corners : triangles) {
+    for (int& corner : corners) corner = numberOf[corner];
+  }
+  own.surface.triangles = std::move(triangles);
+  return own;
+}
+
+/// Turns the pieces of the result that stand for pieces of the surface wound against the oriented
+/// input. A piece of the result lies on one piece of the surface, which the surface's triangles
+/// nearest to its own tell, weighed by their areas: pieces of the surface may touch.
+void TurnAsOriented(IndexedMesh& result, const OwnSurface& own) {
+  const auto turn = [&](int triangle) {
+    std::swap(result.triangles[triangle][1], result.triangles[triangle][2]);
+  };
+  if (std::ranges::none_of(own.isTurned, std::identity{})) return;
+  if (std::ranges::all_of(own.isTurned, std::identity{})) {
+    for (int triangle = 0; triangle < std::ssize(result.triangles); ++triangle) turn(triangle);
+    return;
+  }
+  std::vector<BoxTree::Element> elements;
+  for (int triangle = 0; triangle < std::ssize(own.surface.triangles); ++triangle) {
+    elements.push_back({triangle, own.surface.triangles[triangle], 3});
+  }
+  const BoxTree surface(own.surface.points, elements);
+  const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(result);
+  for (const std::vector<int>& piece : mesh->Store().ConnectedPieces()) {
+    double turnedArea = 0;
+    double keptArea = 0;
+    for (const int number : piece) {
+      const auto& [a, b, c] = result.triangles[number - 1];
+      const VKMMathPoint& p = result.points[a];
+      const VKMMathPoint& q = result.points[b];
+      const VKMMathPoint& r = result.points[c];
+      const auto hit = surface.Nearest(Centroid(p, q, r));
+      if (hit) (own.isTurned[hit->number] ? turnedArea : keptArea) += TriangleArea(p, q, r);
+    }
+    if (turnedArea <= keptArea) continue;
+    for (const int number : piece) turn(number - 1);
+  }
+}
+
+/// The surface as remeshed, each of its pieces wound as the oriented input.
+IndexedMesh AsOriented(IndexedMesh surface, const std::vector<bool>& isTurned) {
+  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
+    if (isTurned[triangle]) surface.triangles[triangle] = Reversed(surface.triangles[triangle]);
+  }
+  return surface;
 }
 
 /// A point where a border passes twice, as between two holes of a scan that touch, joins fans
@@ -288,13 +405,20 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   using namespace vkm;
   _result = nullptr;
   if (!_input) return E_INVALIDARG;
-  IndexedMesh surface = OrientedSurface(_input->Store());
+  const OrientedPieces oriented = OrientedSurface(_input->Store());
+  // A corner that is not finite makes every length infeasible.
+  if (oriented.surface.triangles.empty() ||
+      !std::ranges::all_of(oriented.surface.points, &VKMMathPoint::IsFinite)) {
+    return E_INVALIDARG;
+  }
+  std::optional<OwnSurface> own = InOwnOrder(oriented);
+  if (!own) return E_INVALIDARG;
+  IndexedMesh& surface = own->surface;
   const int unsplitCount = static_cast<int>(surface.points.size());
   const std::vector<int> pinched = SplitPinchedPoints(surface);
   const double edgeLength =
       _density > 0 ? DiagonalAlongPrincipalAxes(surface.points) / _density : _edgeLength;
-  // A corner that is not finite makes every length infeasible.
-  if (surface.triangles.empty() || !IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
+  if (!IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 
   RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
   // A pinched point and its copies stay where they are, so that they can be welded again.
@@ -309,13 +433,18 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   auto remeshed =
       RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
   if (!remeshed) return E_FAIL;
-  const IndexedMesh result = WithPinchedPointsWelded(
+  IndexedMesh result = WithPinchedPointsWelded(
       WithFeaturesRestored(std::move(*remeshed), surface, features), pinchedPlaces);
   if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
     return E_FAIL;
   }
+  // The result is checked as it is handed back, against the input as oriented, so that a piece
+  // turned by a wrong vote of the nearest triangles shows as facing against it.
+  TurnAsOriented(result, *own);
+  const bool isSound =
+      FindRemeshingFaults(result, AsOriented(surface, own->isTurned), edgeLength).Count() == 0;
   _result = MakePolyMesh(result);
-  return FindRemeshingFaults(result, surface, edgeLength).Count() > 0 ? S_FALSE : S_OK;
+  return isSound ? S_OK : S_FALSE;
 }
 
 VKMRef<VKMPGMSmgMesh2TriQuad> VKMPGMSmgCreateMesh2TriQuad(VKMSoftwareConfiguration*,

@@ -46,7 +46,7 @@ class VKMTolerance;
 /// edge length, through one edge or through several that each bend less, as round the rim of a part
 /// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
 /// another, the result strays farther from the input than it would along the line. A point of the
-/// input lies up to 0.45 of an edge length from the result on every surface measured, 0.39 of one
+/// input lies up to 0.45 of an edge length from the result on every surface measured, 0.4 of one
 /// on a statue with many close sharp lines. There, up to 1 triangle in 5,000, with every corner on
 /// those lines, faces against the input. Where a border passes one place twice, through two points
 /// there, a few triangles beside it may be left without area. `Run` says whether any of these is
@@ -76,6 +76,14 @@ public:
   /// degrees where the input does not turn so within half an edge length, through one edge or
   /// several, or some triangle faces against the input or has no area. Either way the result is
   /// there.
+  ///
+  /// Each piece of the result faces as its piece of the input once that is wound consistently: a
+  /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or
+  /// a closed one without volume, as its lowest triangle. The check above is made in that
+  /// winding. The remeshing itself follows the input's geometry alone, so that the stored winding,
+  /// the order of the faces, the corner that each stores first and the numbers of the points
+  /// change nothing of the result but the facing of its open pieces; only triangles that coincide
+  /// keep their given order.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

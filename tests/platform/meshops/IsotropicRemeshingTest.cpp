@@ -456,7 +456,12 @@ TEST(Remesher, FoldsNowhereOnACreaseJustUnderAFold) {
 }
 
 // A density sizes the edges by the part, not by its pose: a long box-like slab, turned about
-// a skew axis, gets edges of the same mean length in every copy.
+// a skew axis, gets edges of the same mean length in every copy. Sized by the box along the
+// world's axes, the slab turned by 1 radian would get edges a quarter longer. The length sought
+// is the same in every pose, but the splits and collapses that reach it follow rounding, which
+// moves the mean by under 1 % over some 7,500 triangles. The slab keeps its sharp edges: without
+// them the remeshing rounds them off, by a few percent of its area and a little differently in
+// each pose.
 TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
   const IndexedMesh slab = BoxMesh({0, 0, 0}, {40, 9, 3}, 8);
   const auto meanEdge = [](const IndexedMesh& mesh) {
@@ -472,7 +477,8 @@ TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
     SCOPED_TRACE(variant.name);
     const auto input = MakePolyMesh(variant.mesh);
     const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
-    remesher->SetDensity(40);
+    remesher->SetDensity(70);
+    remesher->SetAngle(20);
     ASSERT_GE(remesher->Run(), 0);
     const double edge = meanEdge(ArraysOf(*remesher->GetResult())) / variant.scale;
     if (asGiven == 0) asGiven = edge;
@@ -515,6 +521,112 @@ TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
                   [&](const VKMMathPoint& point) { return point.DistanceTo(pinch) < 1e-9; }),
               1);
     EXPECT_EQ(NonManifoldEdgeCount(result), 0);
+  }
+}
+
+/// A copy on the very points of the original, only numbered, ordered or wound otherwise.
+bool IsOnTheSamePlaces(const MeshVariant& variant, const IndexedMesh& original) {
+  return variant.scale == 1 && std::ranges::all_of(original.points, [&](const VKMMathPoint& point) {
+           return OnVariant(variant, point) == point;
+         });
+}
+
+// Closed parts, tilted and off the origin, in every copy: whatever the stored winding, the first
+// face or the order of faces, corners and points, the result faces out of the matter, a cavity's
+// wall into the cavity, and encloses the part's volume. On the same points the answer is the same
+// to the last triangle; in another pose it differs by rounding alone.
+TEST(Remesher, FacesOutOfTheMatterAndIgnoresTheStoredOrderOnAClosedPart) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  const IndexedMesh torus = Moved(TorusMesh(3, 1, 32, 16), offOrigin);
+  const IndexedMesh hollow =
+      Moved(Joined(SphereMesh(3, 32, 16), TurnedOver(SphereMesh(1.5, 24, 12))), offOrigin);
+  const struct {
+    const char* name;
+    const IndexedMesh& mesh;
+  } cases[] = {{"torus", torus}, {"ball with a cavity", hollow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double volume = Volume(c.mesh);
+    ASSERT_GT(volume, 0);
+    std::optional<Remeshed> asGiven;
+    for (const MeshVariant& variant : InvarianceTable(c.mesh)) {
+      SCOPED_TRACE(variant.name);
+      const Remeshed remeshed = Remesh(variant.mesh, 25);
+      ASSERT_GE(remeshed.status, 0);
+      const double scaledVolume = Volume(Moved(remeshed.mesh, *variant.motion.Inverse()));
+      EXPECT_NEAR(scaledVolume, volume, 0.02 * volume);
+      if (!asGiven) asGiven = remeshed;
+      EXPECT_EQ(remeshed.status, asGiven->status);
+      const double givenVolume = Volume(asGiven->mesh);
+      if (IsOnTheSamePlaces(variant, c.mesh)) {
+        EXPECT_EQ(remeshed.mesh.triangles.size(), asGiven->mesh.triangles.size());
+        EXPECT_NEAR(scaledVolume, givenVolume, 1e-12 * givenVolume);
+      } else {
+        EXPECT_NEAR(scaledVolume, givenVolume, 1e-3 * givenVolume);
+      }
+    }
+  }
+}
+
+// Open sheets, tilted, in every copy: a bumpy one, and two panels that meet at a seam whose
+// points repeat, so that each is a piece of its own. The area and the status are those of the
+// copy as given, to the last triangle on the same points; each piece of the result faces as its
+// lowest triangle does, the one side that a piece without inside has.
+TEST(Remesher, IgnoresTheStoredOrderOnAnOpenSheetAndFacesAsItsLowestTriangle) {
+  const IndexedMesh bumpy = Moved(
+      HeightFieldMesh(24, 16, 6, 4,
+                      [](double x, double y) { return 0.4 * std::sin(x) * std::cos(1.3 * y); }),
+      kSkewMotion);
+  const IndexedMesh seamed = Moved(
+      Joined(
+          GridMesh(12, 8, 0.5),
+          Moved(TurnedOver(GridMesh(8, 8, 0.5)),
+                VKMMathTransformation(VKMMath3x3Matrix::FromRows({1, 0, 0}, {0, 0, -1}, {0, 1, 0}),
+                                      VKMMathVector(0, 4, 0)))),
+      kSkewMotion);
+  const struct {
+    const char* name;
+    const IndexedMesh& mesh;
+    bool isFlat;  // in pieces
+  } cases[] = {{"bumpy sheet", bumpy, false}, {"two panels at a seam", seamed, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::pair<HRESULT, double>> asGiven;
+    for (const MeshVariant& variant : InvarianceTable(c.mesh)) {
+      SCOPED_TRACE(variant.name);
+      const Remeshed remeshed = Remesh(variant.mesh, 30);
+      ASSERT_GE(remeshed.status, 0);
+      const IndexedMesh result = Moved(remeshed.mesh, *variant.motion.Inverse());
+      const double area = Area(result);
+      if (!asGiven) asGiven = {remeshed.status, area};
+      EXPECT_EQ(remeshed.status, asGiven->first);
+      EXPECT_NEAR(area, asGiven->second,
+                  (IsOnTheSamePlaces(variant, c.mesh) ? 1e-12 : 1e-3) * asGiven->second);
+      // The copy's lowest triangle of each piece, back in the original's place.
+      const IndexedMesh copy = Moved(variant.mesh, *variant.motion.Inverse());
+      const VKMRef<VKMIPolyMesh> store = MakePolyMesh(copy);
+      for (const std::vector<int>& piece : store->Store().ConnectedPieces()) {
+        const auto [first, second, third] = copy.triangles[piece.front() - 1];
+        const VKMMathVector facing =
+            TriangleCross(copy.points[first], copy.points[second], copy.points[third]).Normalized();
+        const VKMMathPoint on = copy.points[first];
+        int along = 0;
+        int against = 0;
+        for (const auto& [p, q, r] : result.triangles) {
+          const VKMMathVector normal =
+              TriangleCross(result.points[p], result.points[q], result.points[r]).Normalized();
+          // The triangles of the result on the plane of a flat piece, or all on a curved one.
+          if (c.isFlat && (std::abs(Dot(normal, facing)) < 0.999 ||
+                           std::abs(Dot(result.points[p] - on, facing)) > 1e-9)) {
+            continue;
+          }
+          (Dot(normal, facing) > 0 ? along : against) += 1;
+        }
+        EXPECT_GT(along, 0);
+        EXPECT_EQ(against, 0);
+      }
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/topology/VKMLoop.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -240,6 +241,44 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
       std::hypot(point[0] - projection[0], point[1] - projection[1], point[2] - projection[2]),
       distance, 1e-5);
   std::free(indices);
+}
+
+// The scan outside the square reaches its border, so the fit takes the larger side, inside: the
+// same on every copy that keeps the pose (the settings are lengths); on a scan whose two halves
+// were wound apart, whose free edges then run both ways round; and on one whose halves are apart,
+// two pieces that face opposite ways.
+TEST(PowerFit, TakesTheSideAwayFromTheBorderInEveryWinding) {
+  std::vector<std::pair<std::string, IndexedMesh>> scans;
+  for (MeshVariant& copy : InvarianceTable(BumpMesh())) {
+    if (copy.scale == 1 && copy.motion * VKMMathPoint(1, 2, 3) == VKMMathPoint(1, 2, 3))
+      scans.emplace_back(copy.name, std::move(copy.mesh));
+  }
+  ASSERT_EQ(scans.size(), 5u);
+  const IndexedMesh& scan = scans.front().second;
+  const auto isRight = [](const VKMMathPoint& point) { return Back(point).x > kSide / 2; };
+  IndexedMesh woundApart = scan;
+  for (auto& corners : woundApart.triangles)
+    if (isRight(woundApart.points[corners[0]])) std::swap(corners[1], corners[2]);
+  IndexedMesh apart =
+      Joined(Without(scan, isRight), TurnedOver(Without(scan, std::not_fn(isRight))));
+  scans.emplace_back("halves wound apart", std::move(woundApart));
+  scans.emplace_back("halves apart, facing opposite ways", std::move(apart));
+
+  for (const auto& [name, mesh] : scans) {
+    SCOPED_TRACE(name);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, mesh));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  }
 }
 
 /// The samples that lie over the square, where the bump is known.

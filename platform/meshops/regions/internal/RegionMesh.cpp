@@ -1,16 +1,14 @@
 #include "platform/meshops/regions/internal/RegionMesh.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
-#include <tuple>
 
-#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/recognition/FormFit.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
 #include "platform/poly/MeshElements.h"
+#include "platform/poly/OwnOrder.h"
 #include "platform/poly/TriangleStore.h"
 
 namespace vkm {
@@ -36,60 +34,15 @@ constexpr double kLeastNoiseInTolerance = 0.01;
 constexpr size_t kFlatPairQuantile = 5;
 constexpr double kNoiseByLift = 3;
 constexpr size_t kNormalSamples = 128;
-/// Of the diagonal: places closer than this sort as one.
-constexpr double kPlaceGrain = 1e-7;
-
 std::vector<int> EvenIndices(int count, size_t limit) {
   std::vector<int> all(count);
   std::iota(all.begin(), all.end(), 0);
   return EvenSubset(all, limit);
 }
 
-/// A rigid motion into a frame and back, the way back being the transpose and the centre.
-struct OwnFrame {
-  VKMMathTransformation fromWorld;
-  VKMMathTransformation toWorld;
-};
-
-/// The mesh's own frame: its centroid and principal axes, the first two signed towards the side on
-/// which the vertices reach farther (the sign of their third moment), the third making the frame
-/// right-handed, so that facets face in it as they do in the world. Coordinates in it do not
-/// depend on where the mesh lies or how it is turned, and stay small far from the origin. The sums
-/// run over the vertices in lexicographic order, so that their numbering changes no bit.
-OwnFrame FindOwnFrame(std::vector<VKMMathPoint> points) {
-  std::ranges::sort(points, [](const VKMMathPoint& a, const VKMMathPoint& b) {
-    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-  });
-  const PrincipalAxes principal = FindPrincipalAxes(points);
-  std::array<VKMMathVector, 3> axes = principal.axes;
-  for (VKMMathVector& axis : std::span(axes).first(2)) {
-    double moment = 0;
-    double reach = 0;
-    for (const VKMMathPoint& point : points) {
-      const double coordinate = Dot(point - principal.center, axis);
-      moment += coordinate * coordinate * coordinate;
-      if (std::abs(coordinate) > std::abs(reach)) reach = coordinate;
-    }
-    // A mesh that is symmetric across the plane has only rounding to go by. It looks the same
-    // either way up, but its triangles come in another order, which may turn its segments into
-    // their mirror images.
-    if (moment < 0 || (moment == 0 && reach < 0)) axis = -axis;
-  }
-  axes[2] = Cross(axes[0], axes[1]);
-  const VKMMath3x3Matrix toFrame = VKMMath3x3Matrix::FromRows(axes[0], axes[1], axes[2]);
-  return {{toFrame, -(toFrame * principal.center.AsVector())},
-          {toFrame.Transposed(), principal.center.AsVector()}};
-}
-
-/// A key of a triangle that follows its place in the mesh's frame, rounded to a grain far above
-/// that of the coordinates, so that a turned or moved copy sorts its triangles alike.
-std::array<double, 3> PlaceKey(const VKMMathPoint& center, double grain) {
-  return {std::round(center.x / grain), std::round(center.y / grain), std::round(center.z / grain)};
-}
-
-/// A triangle with its corners in the order of their places, the least first.
-struct PlacedTriangle {
-  std::array<double, 3> key;
+/// A triangle by its number in the store, with its store vertices in the order of their places,
+/// the least first.
+struct StoreTriangle {
   int number;
   TriangleCorners corners;
 };
@@ -97,7 +50,7 @@ struct PlacedTriangle {
 /// Winds each connected piece like its first triangle, keeping every triangle's least corner
 /// first, so that the winding follows the order of places and not the store's. `neighbours[t][k]`
 /// lies across side k, from corner k to the next, and follows its triangle's turns.
-void OrientFromFirst(std::vector<PlacedTriangle>& triangles,
+void OrientFromFirst(std::vector<StoreTriangle>& triangles,
                      std::vector<std::array<int, 3>>& neighbours) {
   std::vector<bool> isDone(triangles.size());
   std::vector<int> front;
@@ -155,34 +108,26 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
     mesh._toWorld = frame.toWorld;
   }
   std::vector<int> placeOf(store.Vertices().MaxVertexNumber() + 1, kNone);
-  VKMMathPoint low, high;
   for (size_t i = 0; i < vertices.size(); ++i) {
     placeOf[vertices[i]] = static_cast<int>(i);
     positions[i] = mesh._fromWorld * positions[i];
-    low = i == 0 ? positions[i] : ComponentMin(low, positions[i]);
-    high = i == 0 ? positions[i] : ComponentMax(high, positions[i]);
   }
 
   // Triangles, their corners and their vertices follow the geometry, not the numbers, the
-  // winding or the corner that is stored first. Only triangles that fall on one key, which
-  // coincide, keep the order of their numbers.
-  const double grain =
-      kPlaceGrain * std::max(low.DistanceTo(high), std::numeric_limits<double>::min());
-  using Entry = PlacedTriangle;
-  std::vector<Entry> entries;
-  const auto lexicographic = [&](int a, int b) {
-    const VKMMathPoint& p = positions[placeOf[a]];
-    const VKMMathPoint& q = positions[placeOf[b]];
-    return PlaceKey(p, grain) < PlaceKey(q, grain);
-  };
+  // winding or the corner that is stored first.
+  std::vector<TriangleCorners> onPlaces;
+  onPlaces.reserve(numbers.size());
   for (const int number : numbers) {
-    TriangleCorners corners = store.Corners(number);
-    std::ranges::sort(corners, lexicographic);
-    const Facet facet(positions[placeOf[corners[0]]], positions[placeOf[corners[1]]],
-                      positions[placeOf[corners[2]]]);
-    entries.push_back({PlaceKey(facet.center, grain), number, corners});
+    TriangleCorners& corners = onPlaces.emplace_back(store.Corners(number));
+    for (int& corner : corners) corner = placeOf[corner];
   }
-  std::ranges::stable_sort(entries, {}, &Entry::key);
+  using Entry = StoreTriangle;
+  std::vector<Entry> entries;
+  entries.reserve(numbers.size());
+  for (const PlacedTriangle& placed : OrderByPlace(positions, onPlaces)) {
+    Entry& entry = entries.emplace_back(Entry{numbers[placed.index], {}});
+    for (int k = 0; k < 3; ++k) entry.corners[k] = vertices[placed.corners[k]];
+  }
 
   std::vector<int> triangleIndices(store.MaxTriangleNumber() + 1, kNone);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -198,17 +143,16 @@ std::optional<RegionMesh> RegionMesh::Of(const TriangleStore& store, std::vector
   }
   OrientFromFirst(entries, mesh._neighbours);
 
-  std::vector<int> pointIndices(placeOf.size(), kNone);
+  std::vector<TriangleCorners> orientedCorners;
+  orientedCorners.reserve(entries.size());
+  for (const Entry& entry : entries) orientedCorners.push_back(entry.corners);
+  const std::vector<int> pointIndices =
+      NumbersByFirstUse(orientedCorners, static_cast<int>(placeOf.size()));
+  mesh._points.resize(vertices.size());
+  for (const int vertex : vertices) mesh._points[pointIndices[vertex]] = positions[placeOf[vertex]];
   for (const Entry& entry : entries) {
     std::array<int, 3>& corners = mesh._corners.emplace_back();
-    for (int k = 0; k < 3; ++k) {
-      int& index = pointIndices[entry.corners[k]];
-      if (index == kNone) {
-        index = static_cast<int>(mesh._points.size());
-        mesh._points.push_back(positions[placeOf[entry.corners[k]]]);
-      }
-      corners[k] = index;
-    }
+    for (int k = 0; k < 3; ++k) corners[k] = pointIndices[entry.corners[k]];
     mesh._facets.emplace_back(mesh._points[corners[0]], mesh._points[corners[1]],
                               mesh._points[corners[2]]);
     if (!std::isfinite(mesh._facets.back().area)) return std::nullopt;
