@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/math/BoxTree.h"
+#include "platform/meshops/internal/MeshExchange.h"
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 
 namespace vkm {
 namespace {
@@ -61,16 +63,14 @@ Vector FanCross(const Mesh& mesh, Vertex vertex) {
 class InputSurface {
 public:
   InputSurface(std::span<const std::array<double, 3>> points,
-               std::span<const std::array<int, 3>> triangles, const RemeshingFeatures& features) {
-    std::vector<VKMMathPoint> corners;
-    corners.reserve(points.size());
-    for (const auto& [x, y, z] : points) corners.emplace_back(x, y, z);
+               std::span<const std::array<int, 3>> triangles, const RemeshingFeatures& features)
+      : _turning(IndexedMesh{ToPoints(points), {triangles.begin(), triangles.end()}}) {
+    std::vector<VKMMathPoint> corners = ToPoints(points);
     std::vector<BoxTree::Element> elements;
     elements.reserve(triangles.size());
     // Each edge by its ends, lowest first, with the first triangle seen on it and its side there.
     std::map<std::pair<int, int>, int> firstOn;
     std::vector<BoxTree::Element> lines;
-    std::vector<BoxTree::Element> folds;
     for (const std::array<int, 3>& triangle : triangles) {
       const int number = static_cast<int>(elements.size());
       _normals.push_back(
@@ -79,14 +79,7 @@ public:
       for (int side = 0; side < 3; ++side) {
         const auto ends = std::minmax(triangle[side], triangle[(side + 1) % 3]);
         const auto [entry, isNew] = firstOn.try_emplace(ends, number);
-        if (isNew) continue;
-        const VKMMathVector& first = _normals[entry->second];
-        const VKMMathVector& second = _normals[number];
-        const double lengths = first.Norm() * second.Norm();
-        if (lengths > 0 && Dot(first, second) < kFoldCosine * lengths) {
-          folds.push_back({static_cast<int>(folds.size()), {ends.first, ends.second, 0}, 2});
-        }
-        entry->second = -1;  // seen twice: no border
+        if (!isNew) entry->second = -1;  // seen twice: no border
       }
     }
     for (const auto& [ends, triangle] : firstOn) {
@@ -97,7 +90,6 @@ public:
       lines.push_back({static_cast<int>(lines.size()), {from, to, 0}, 2});
     }
     _lines = BoxTree(corners, lines);
-    _folds = BoxTree(corners, folds);
     _tree = BoxTree(std::move(corners), elements);
   }
 
@@ -108,9 +100,10 @@ public:
     return Point(hit->point[0], hit->point[1], hit->point[2]);
   }
 
-  /// Whether an edge of the input within `radius` of the point bends by more than 120 degrees.
-  bool HasFoldNear(const Point& point, double radius) const {
-    return _folds.Nearest({point.x(), point.y(), point.z()}, radius).has_value();
+  /// Whether the input turns by more than 120 degrees within `radius` of the point, by an edge
+  /// that bends so or through edges that each bend less (`SurfaceTurning`).
+  bool TurnsPastFoldNear(const Point& point, double radius) const {
+    return _turning.TurnsPastFoldNear({point.x(), point.y(), point.z()}, radius);
   }
 
   /// `facing` may be zero, which takes any triangle.
@@ -139,10 +132,10 @@ public:
   }
 
 private:
+  SurfaceTurning _turning;
   std::vector<VKMMathVector> _normals;
   BoxTree _tree;
   BoxTree _lines;
-  BoxTree _folds;
 };
 
 /// Moves each vertex off borders and features towards the centroid of its neighbours, within
@@ -873,7 +866,7 @@ private:
     if (!IsFold(FaceCross(_mesh, side), FaceCross(_mesh, _mesh.opposite(side)))) return false;
     const Point middle =
         CGAL::midpoint(_mesh.point(_mesh.source(side)), _mesh.point(_mesh.target(side)));
-    return !_input.HasFoldNear(middle, _edgeLength);
+    return !_input.TurnsPastFoldNear(middle, _edgeLength / 2);
   }
 
   Halfedge LongestSide(Face face) const { return SidesByLength(face)[0]; }
@@ -1328,7 +1321,7 @@ private:
     const auto isNewFold = [&](const Corners& first, const Corners& second, Vertex from,
                                Vertex to) {
       if (isFlat(first) || isFlat(second) || !IsFold(cross(first), cross(second))) return false;
-      return !_input.HasFoldNear(CGAL::midpoint(at(from), at(to)), _edgeLength);
+      return !_input.TurnsPastFoldNear(CGAL::midpoint(at(from), at(to)), _edgeLength / 2);
     };
     Score score;
     for (std::size_t index = 0; index < patch.triangles.size(); ++index) {

@@ -57,26 +57,81 @@ void ForEachFold(const IndexedMesh& mesh, const std::vector<VKMMathVector>& norm
 
 }  // namespace
 
+SurfaceTurning::SurfaceTurning(const IndexedMesh& surface) : _normals(Normals(surface)) {
+  std::vector<BoxTree::Element> elements;
+  elements.reserve(surface.triangles.size());
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> sidesOn;
+  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
+    const auto& corners = surface.triangles[triangle];
+    elements.push_back({triangle, corners});
+    _corners.push_back(
+        {surface.points[corners[0]], surface.points[corners[1]], surface.points[corners[2]]});
+    for (int side = 0; side < 3; ++side) {
+      sidesOn[std::minmax(corners[side], corners[(side + 1) % 3])].emplace_back(triangle, side);
+    }
+  }
+  _neighbours.assign(surface.triangles.size(), {-1, -1, -1});
+  for (const auto& [ends, sides] : sidesOn) {
+    if (sides.size() != 2) continue;
+    _neighbours[sides[0].first][sides[0].second] = sides[1].first;
+    _neighbours[sides[1].first][sides[1].second] = sides[0].first;
+  }
+  _tree = BoxTree(surface.points, elements);
+}
+
+bool SurfaceTurning::TurnsPastFoldNear(const VKMMathPoint& point, double radius) const {
+  std::vector<int> near = _tree.NearSimplex(Simplex(point), radius);
+  std::erase_if(near, [&](int triangle) {
+    const auto& [a, b, c] = _corners[triangle];
+    return !(SquareDistance(Simplex(a, b, c), point) <= radius * radius);
+  });
+  // The pieces that the triangles within the radius make, each walked from its lowest triangle.
+  std::map<int, bool> isVisited;
+  for (const int triangle : near) isVisited[triangle] = false;
+  for (const int first : near) {
+    if (isVisited[first]) continue;
+    std::vector<int> piece{first};
+    isVisited[first] = true;
+    for (std::size_t index = 0; index < piece.size(); ++index) {
+      const auto& corners = _corners[piece[index]];
+      for (int side = 0; side < 3; ++side) {
+        // Two triangles join within the radius only through a side that reaches into it: the two
+        // sheets of a wedge meet at its knife, however far their triangles stretch.
+        const auto entry = isVisited.find(_neighbours[piece[index]][side]);
+        if (entry == isVisited.end() || entry->second) continue;
+        if (!(SquareDistance(Simplex(corners[side], corners[(side + 1) % 3]), point) <=
+              radius * radius)) {
+          continue;
+        }
+        entry->second = true;
+        piece.push_back(entry->first);
+      }
+    }
+    for (std::size_t one = 0; one < piece.size(); ++one) {
+      for (std::size_t other = one + 1; other < piece.size(); ++other) {
+        if (IsFold(_normals[piece[one]], _normals[piece[other]])) return true;
+      }
+    }
+  }
+  return false;
+}
+
 RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh& input,
                                     double reach) {
   const std::vector<VKMMathVector> inputNormals = Normals(input);
-  std::vector<BoxTree::Element> folds;
-  ForEachFold(input, inputNormals, [&](int from, int to) {
-    folds.push_back({static_cast<int>(folds.size()), {from, to, 0}, 2});
-  });
-  const BoxTree inputFolds(input.points, folds);
   std::vector<BoxTree::Element> elements;
   elements.reserve(input.triangles.size());
   for (const std::array<int, 3>& triangle : input.triangles) {
     elements.push_back({static_cast<int>(elements.size()), triangle});
   }
   const BoxTree inputTriangles(input.points, elements);
+  const SurfaceTurning turning(input);
 
   RemeshingFaults faults;
   const std::vector<VKMMathVector> normals = Normals(result);
   ForEachFold(result, normals, [&](int from, int to) {
     const VKMMathPoint middle = result.points[from] + (result.points[to] - result.points[from]) / 2;
-    faults.newFolds += !inputFolds.Nearest(middle, reach);
+    faults.newFolds += !turning.TurnsPastFoldNear(middle, reach / 2);
   });
   for (int triangle = 0; triangle < std::ssize(result.triangles); ++triangle) {
     const VKMMathVector& normal = normals[triangle];

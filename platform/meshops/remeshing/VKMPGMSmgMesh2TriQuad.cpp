@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/math/BoxTree.h"
@@ -234,23 +235,128 @@ void DropShortLines(const IndexedMesh& surface, std::vector<std::array<int, 2>>&
   std::erase_if(sharp, [&](const auto& edge) { return lengthOf[root(edge[0])] < shortest; });
 }
 
+/// Sharp lines that run side by side closer than this share of the edge length cannot all stay
+/// lines of edges that long: a triangle joining them has a corner under about 5.7 degrees.
+constexpr double kCloseLineShare = 0.1;
+/// Two edges run side by side where their directions differ by less than this, either way: lines
+/// that meet at a corner of a part at a wider angle, as the edges of a thin plate do, all stay.
+constexpr double kSideBySideDegrees = 60.0;
+
+/// Drops the sharp edges that lie closer than `width` to a border or to a sharp line that bends
+/// more, or as much and is longer, running side by side with them, so that of lines running side by
+/// side the one that bends most stays, and the remeshing rounds or sharpens the rest at its own
+/// scale. A line is a chain of sharp edges between points where it ends or branches, and it bends
+/// by the mean, along its length, of its edges' bends. `bendOf` holds each sharp edge's bend in
+/// degrees.
+void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int, 2>> borders,
+                      std::vector<std::array<int, 2>>& sharp,
+                      const std::map<std::array<int, 2>, double>& bendOf, double width) {
+  std::map<int, std::vector<int>> edgesAt;
+  for (int edge = 0; edge < std::ssize(sharp); ++edge) {
+    for (const int end : sharp[edge]) edgesAt[end].push_back(edge);
+  }
+  const auto isThrough = [&](int point) { return edgesAt[point].size() == 2; };
+  const auto length = [&](const std::array<int, 2>& edge) {
+    return (surface.points[edge[1]] - surface.points[edge[0]]).Norm();
+  };
+  // Chains grow from each unvisited edge both ways through points where exactly two edges meet.
+  std::vector<int> chainOf(sharp.size(), -1);
+  std::vector<double> chainBend;
+  std::vector<double> chainLengths;
+  for (int first = 0; first < std::ssize(sharp); ++first) {
+    if (chainOf[first] >= 0) continue;
+    const int chain = static_cast<int>(chainBend.size());
+    double bendTimesLength = 0;
+    double chainLength = 0;
+    std::vector<int> todo{first};
+    chainOf[first] = chain;
+    while (!todo.empty()) {
+      const int edge = todo.back();
+      todo.pop_back();
+      bendTimesLength += bendOf.at(sharp[edge]) * length(sharp[edge]);
+      chainLength += length(sharp[edge]);
+      for (const int end : sharp[edge]) {
+        if (!isThrough(end)) continue;
+        for (const int next : edgesAt[end]) {
+          if (chainOf[next] < 0) {
+            chainOf[next] = chain;
+            todo.push_back(next);
+          }
+        }
+      }
+    }
+    chainBend.push_back(chainLength > 0 ? bendTimesLength / chainLength : 0);
+    chainLengths.push_back(chainLength);
+  }
+  // Borders come first in the tree, as chains that outrank every line.
+  std::vector<BoxTree::Element> segments;
+  std::vector<std::array<int, 2>> ends;
+  for (const auto& [from, to] : borders) {
+    segments.push_back({static_cast<int>(segments.size()), {from, to, to}, 2});
+    ends.push_back({from, to});
+  }
+  const int borderCount = static_cast<int>(segments.size());
+  for (const auto& [from, to] : sharp) {
+    segments.push_back({static_cast<int>(segments.size()), {from, to, to}, 2});
+    ends.push_back({from, to});
+  }
+  const BoxTree lines(surface.points, segments);
+  // Of two lines that bend alike, the longer stays, and only lines alike in both go by number.
+  const auto outranks = [&](int other, int chain) {
+    if (other < 0) return true;
+    if (chainBend[other] != chainBend[chain]) return chainBend[other] > chainBend[chain];
+    if (chainLengths[other] != chainLengths[chain])
+      return chainLengths[other] > chainLengths[chain];
+    return other < chain;
+  };
+  std::vector<bool> isCrowded(sharp.size(), false);
+  for (int edge = 0; edge < std::ssize(sharp); ++edge) {
+    const auto& [from, to] = sharp[edge];
+    const int chain = chainOf[edge];
+    const VKMMathVector along = surface.points[to] - surface.points[from];
+    const auto isStronger = [&](int number) {
+      const auto& [a, b] = ends[number];
+      if (a == from || a == to || b == from || b == to) return false;
+      const int other = number < borderCount ? -1 : chainOf[number - borderCount];
+      if (other == chain || !outranks(other, chain)) return false;
+      const double angle = along.AngleTo(surface.points[b] - surface.points[a]);
+      return angle < kSideBySideDegrees || angle > 180 - kSideBySideDegrees;
+    };
+    const VKMMathPoint middle =
+        surface.points[from] + (surface.points[to] - surface.points[from]) / 2;
+    isCrowded[edge] = lines.Nearest(middle, width, isStronger).has_value();
+  }
+  std::vector<std::array<int, 2>> kept;
+  for (int edge = 0; edge < std::ssize(sharp); ++edge) {
+    if (!isCrowded[edge]) kept.push_back(sharp[edge]);
+  }
+  sharp = std::move(kept);
+}
+
 RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, double edgeLength) {
   const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(surface);
   const TriangleStore& store = mesh->Store();
   RemeshingFeatures features;
   std::vector<std::array<int, 2>> sharp;
+  std::map<std::array<int, 2>, double> bendOf;
   for (const int triangle : store.Triangles()) {
     const std::array<int, 3> neighbours = store.Neighbours(triangle);
     for (int side = 0; side < 3; ++side) {
       const int other = neighbours[side];
-      const bool isSharp = other > triangle && store.TriangleNormal(triangle).AngleTo(
-                                                   store.TriangleNormal(other)) > sharpDegrees;
-      if (other != 0 && !isSharp) continue;
+      const double bend = other > triangle
+                              ? store.TriangleNormal(triangle).AngleTo(store.TriangleNormal(other))
+                              : 0.0;
+      if (other != 0 && !(bend > sharpDegrees)) continue;
       const int from = surface.triangles[triangle - 1][side];
       const int to = surface.triangles[triangle - 1][NextCorner(side)];
       (other == 0 ? features.edges : sharp).push_back({from, to});
+      if (other != 0) bendOf[{from, to}] = bend;
     }
   }
+  // Short lines go first, so that noise crowds out no line, and again after, with what crowding
+  // leaves of a line too short.
+  DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
+  DropCrowdedLines(surface, features.edges, sharp, bendOf, kCloseLineShare * edgeLength);
   DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
   features.edges.insert(features.edges.end(), sharp.begin(), sharp.end());
   std::map<int, std::vector<VKMMathVector>> branches;

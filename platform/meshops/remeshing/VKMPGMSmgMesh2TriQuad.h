@@ -8,7 +8,13 @@ class VKMTolerance;
 /// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
 /// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
 /// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
-/// than three edge lengths: on a scan that is noise.
+/// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
+/// edge length to an edge of a border or of a sharp line that bends more, on average along it, or
+/// as much and is longer, and runs within 60 degrees of its direction: a triangle joining two such
+/// lines would have a corner under about 5.7 degrees. Of lines that run side by side that close, as
+/// round the rim of a part thinner than an edge, the one that bends most stays, and the surface
+/// beside it is rounded or sharpened at the edge length; lines that meet at a wider angle, as at a
+/// corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
@@ -19,8 +25,8 @@ class VKMTolerance;
 /// along the line: the line keeps its vertices on the input, but its new edge cuts across that
 /// slight bend, whose middle stays within a twentieth of an edge length of the line. Vertices go
 /// back onto input triangles that face their way, so that on a part thinner than an edge none lands
-/// on the far side. Last, where an edge bends by more than 120 degrees with no edge of the input
-/// bending so within an edge length, or a triangle faces against the input, edges there are flipped
+/// on the far side. Last, where an edge bends by more than 120 degrees and the input does not turn
+/// so within half an edge length, or a triangle faces against the input, edges there are flipped
 /// or split at points of the input, border and sharp edges at points of their lines, for up to 8
 /// rounds, where that leaves fewer such faults around and adds no corner under 5 degrees; a fault
 /// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
@@ -33,14 +39,18 @@ class VKMTolerance;
 /// Known limits, measured on scans, machined and CAD parts and closed blades thinner than an
 /// edge, at a hundredth and a three-hundredth of the diagonal: a triangle with a corner under 5
 /// degrees stays between borders or sharp lines closer than an edge length, or where they meet at
-/// less than 5 degrees, as on up to 1 triangle in 20 of a blade; under 1 triangle in 1,000 has such
-/// a corner and a vertex off those lines. Where the surface bends tighter than an edge can follow,
-/// as at the rim of a blade, or its sharp lines run closer together than an edge length, as on
-/// carved detail of a statue finer than the edges, up to 1 edge in 500 bends by more than 120
-/// degrees farther than an edge length from any such edge of the input, and up to 1 triangle in
-/// 5,000, with every corner on those lines, faces against the input. Where a border passes one
-/// place twice, through two points there, a few triangles beside it may be left without area. `Run`
-/// says whether any of these is left.
+/// less than 5 degrees: up to 1 triangle in 100 of a scan with many close sharp lines, under 1 in
+/// 500 of every other surface measured, none on a blade whose rim turns through sharp lines a few
+/// hundredths of an edge apart; under 1 triangle in 1,000 has such a corner and a vertex off the
+/// input's borders and sharp lines. Where the input turns by more than 120 degrees within half an
+/// edge length, through one edge or through several that each bend less, as round the rim of a part
+/// thinner than an edge, the result may fold there as well. Where a sharp line is dropped beside
+/// another, the result strays farther from the input than it would along the line. A point of the
+/// input lies up to 0.45 of an edge length from the result on every surface measured, 0.4 of one
+/// on a statue with many close sharp lines. There, up to 1 triangle in 5,000, with every corner on
+/// those lines, faces against the input. Where a border passes one place twice, through two points
+/// there, a few triangles beside it may be left without area. `Run` says whether any of these is
+/// left.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
@@ -63,8 +73,9 @@ public:
   /// point of the result. Otherwise the result, as it is handed back, is checked against the input
   /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
   /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
-  /// degrees with no such bend of the input within an edge length, or some triangle faces against
-  /// the input or has no area. Either way the result is there.
+  /// degrees where the input does not turn so within half an edge length, through one edge or
+  /// several, or some triangle faces against the input or has no area. Either way the result is
+  /// there.
   ///
   /// Each piece of the result faces as its piece of the input once that is wound consistently: a
   /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or

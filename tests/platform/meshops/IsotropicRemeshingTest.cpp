@@ -172,19 +172,100 @@ RemeshingFaults FaultsOnCopy(const IndexedMesh& result, const IndexedMesh& origi
   return inwards.facingAgainst < outwards.facingAgainst ? inwards : outwards;
 }
 
+/// A sheet 3 long and 2 wide bent back on itself round a rim of radius 0.05, through 4 rows of
+/// 45 degrees each, in 40 columns: panel z = 0 in the first 18, rim in the next 4, panel z = 0.1
+/// back over it in the last 18. The sheet turns by 180 degrees with no edge bending past 120.
+IndexedMesh Hairpin() {
+  constexpr double radius = 0.05;
+  return ParametricMesh(40, 4, [&](double u, double v) {
+    if (u <= 0.45) return VKMMathPoint(3 * u / 0.45, 2 * v, 0);
+    if (u < 0.55) {
+      const double angle = VKMPI * (u - 0.45) / 0.1;
+      return VKMMathPoint(3 + radius * std::sin(angle), 2 * v, radius * (1 - std::cos(angle)));
+    }
+    return VKMMathPoint(3 * (1 - u) / 0.45, 2 * v, 2 * radius);
+  });
+}
+
 // The check behind the remesher's status, on a tilted sheet whose faults are known: a triangle
 // turned over folds on its three sides and faces against the sheet, one squashed flat has no
-// area, and a crease folds where the input lacks it.
+// area, and a crease folds where the input lacks it, on a flat, a gently curved or a noisy input.
+// Where the input itself turns past 120 degrees within half the reach, as round the rim of a sheet
+// bent back on itself more tightly than an edge, the two panels may meet there at a fold; beside
+// the other panel of that sheet or of a wedge, away from the rim, and between walls that face each
+// other farther apart than the reach, a fold still counts.
 TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
   // Bent by 130 degrees along the line x = 1.5: its edges there fold.
-  IndexedMesh creased = GridMesh(6, 6, 0.5);
-  for (VKMMathPoint& point : creased.points) {
-    if (point.x > 1.5)
-      point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
-               (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
-  }
+  const auto crease = [](IndexedMesh mesh) {
+    for (VKMMathPoint& point : mesh.points) {
+      if (point.x > 1.5)
+        point = {1.5 + (point.x - 1.5) * std::cos(130 * VKMPI / 180), point.y,
+                 (point.x - 1.5) * std::sin(130 * VKMPI / 180)};
+    }
+    return mesh;
+  };
+  IndexedMesh creased = crease(GridMesh(6, 6, 0.5));
+  // Both curved across the crease by 33 degrees in all.
+  const auto curved = [](IndexedMesh mesh) {
+    for (VKMMathPoint& point : mesh.points) point.z += 0.1 * (point.y - 1.5) * (point.y - 1.5);
+    return Moved(mesh, kSkewMotion);
+  };
+  const IndexedMesh curvedSheet = curved(GridMesh(6, 6, 0.5));
+  const IndexedMesh curvedCrease = curved(creased);
   creased = Moved(creased, kSkewMotion);
+  const IndexedMesh hairpin = Moved(Hairpin(), kSkewMotion);
+  // The hairpin's two panels meeting at the tip of its rim, where their 4 edges bend by 178
+  // degrees.
+  const IndexedMesh knife = Moved(ParametricMesh(10, 4,
+                                                 [](double u, double v) {
+                                                   // Out to the tip at u = 0.5, and back.
+                                                   const double out = 1 - std::abs(1 - 2 * u);
+                                                   const double z =
+                                                       u <= 0.5 ? 0.05 * out : 0.1 - 0.05 * out;
+                                                   return VKMMathPoint(3.05 * out, 2 * v, z);
+                                                 }),
+                                  kSkewMotion);
+  // A groove 0.35 deep along x = 1.5 in the hairpin's first panel, away from the other: its 4
+  // edges at the bottom bend by 129 degrees, its sides by 64.5 degrees from the panel.
+  IndexedMesh grooved = Hairpin();
+  for (int row = 0; row <= 4; ++row) grooved.points[row * 41 + 9].z = -0.35;
+  grooved = Moved(grooved, kSkewMotion);
+  // A thin wedge of two triangles, its sheets 0.09 apart under the crease and joined only at a
+  // knife edge 18.5 away, each triangle reaching from that edge past the crease.
+  const IndexedMesh wedge =
+      Moved(IndexedMesh{{{-1, 1.5, 0}, {20, -30, 0}, {20, 30, 0}, {-1, 1.5, -0.1}},
+                        {{0, 1, 2}, {3, 2, 1}}},
+            kSkewMotion);
+  // The sheet as scanned: points a fifth of its cells apart, each up to 0.03 off the plane, the
+  // normals of their triangles up to 25 degrees off the plane's.
+  const IndexedMesh noisy =
+      Moved(HeightFieldMesh(30, 30, 3, 3,
+                            [](double x, double y) {
+                              return 0.03 * std::sin(97 * x + 13 * y) * std::cos(31 * x - 89 * y);
+                            }),
+            kSkewMotion);
+  // A channel 0.6 wide, its floor between y = -0.05 and 0.55, its walls rising 1 and leaning out
+  // by 11 degrees: they face each other, their normals 157 degrees apart, 0.3 from the line
+  // y = 0.25 along its floor, and no edge bends past 120 degrees.
+  const IndexedMesh channel = Moved(ParametricMesh(6, 3,
+                                                   [](double u, double v) {
+                                                     const double x = 3 * u;
+                                                     if (v < 1.0 / 3) {
+                                                       const double z = 1 - 3 * v;
+                                                       return VKMMathPoint(x, -0.05 - 0.2 * z, z);
+                                                     }
+                                                     if (v <= 2.0 / 3) {
+                                                       return VKMMathPoint(x, 1.8 * v - 0.65, 0);
+                                                     }
+                                                     const double z = 3 * v - 2;
+                                                     return VKMMathPoint(x, 0.55 + 0.2 * z, z);
+                                                   }),
+                                    kSkewMotion);
+  // A strip of the sheet along that line, creased across the channel's floor.
+  IndexedMesh strip = GridMesh(6, 1, 0.5);
+  for (VKMMathPoint& point : strip.points) point.y = point.y == 0 ? 0.05 : 0.45;
+  strip = Moved(crease(strip), kSkewMotion);
   IndexedMesh turned = sheet;
   std::swap(turned.triangles[20][0], turned.triangles[20][1]);
   // A point of its own, on the middle of a side, makes one triangle flat and leaves the rest.
@@ -204,6 +285,15 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
       {"crease of the input", creased, creased, {}},
       // The crease's 6 edges, and the 36 triangles beyond it, turned by 130 degrees.
       {"crease that the input lacks", creased, sheet, {6, 36, 0}},
+      {"crease that a gently curved input lacks", curvedCrease, curvedSheet, {6, 36, 0}},
+      {"rim rounded more tightly than an edge", knife, hairpin, {}},
+      {"groove beside the other panel of a thin sheet", grooved, hairpin, {4, 0, 0}},
+      // Beyond the crease the sheet faces against the wedge's upper sheet but faces the lower one,
+      // which lies within twice that distance: near the far side of a part so thin, that is all.
+      {"crease beside the far sheet of a wedge", creased, wedge, {6, 0, 0}},
+      {"crease that a noisy scan lacks", creased, noisy, {6, 36, 0}},
+      // Beyond the crease the strip faces against the floor and both walls.
+      {"crease across the floor of a channel wider than the reach", strip, channel, {1, 6, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,9 +305,9 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
 }
 
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
-// triangle against the surface, and bends no edge by more than 120 degrees farther than an edge
-// from such a bend of the input, not even along the rim, where its triangles are coarser than the
-// rounding they span; and it says so.
+// triangle against the surface, and bends no edge by more than 120 degrees where the input does
+// not turn so within an edge, whether it keeps the rim's sharp lines or folds across them; and it
+// says so.
 TEST(Remesher, AddsNoFoldAndTurnsNoTriangleOnAThinBlade) {
   IndexedMesh blade = SphereMesh(1, 64, 32);
   for (VKMMathPoint& point : blade.points) {
@@ -237,6 +327,34 @@ TEST(Remesher, AddsNoFoldAndTurnsNoTriangleOnAThinBlade) {
       EXPECT_EQ(faults.facingAgainst + faults.flat, 0);
       EXPECT_EQ(status, S_OK);
     }
+  }
+}
+
+// A closed blade 0.8 thick at edges of 1.04: its rim turns through several sharp lines a few
+// hundredths apart, which no triangle of that size can join without a corner under 5 degrees. The
+// remeshing keeps one line of them, so that in every copy no corner is under 5 degrees, and the
+// rim's folds stand for the input's own turn there.
+TEST(Remesher, LeavesNoSliverBetweenTheCloseLinesOfAThinRim) {
+  IndexedMesh blade = SphereMesh(1, 128, 64);
+  for (VKMMathPoint& point : blade.points) {
+    point = {50 * point.x, 15 * point.y, 0.4 * point.z + 3 * point.y * point.y * point.x};
+  }
+  blade = Moved(blade, kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(blade)) {
+    SCOPED_TRACE(variant.name);
+    const auto [status, result] = Remesh(variant.mesh, 100);
+    ASSERT_GE(status, 0);
+    int narrowCorners = 0;
+    for (const auto& triangle : result.triangles) {
+      for (int corner = 0; corner < 3; ++corner) {
+        const VKMMathPoint& apex = result.points[triangle[corner]];
+        narrowCorners += (result.points[triangle[(corner + 1) % 3]] - apex)
+                             .AngleTo(result.points[triangle[(corner + 2) % 3]] - apex) < 5;
+      }
+    }
+    EXPECT_EQ(narrowCorners, 0);
+    EXPECT_EQ(FaultsOnCopy(result, blade, variant, 100).Count(), 0);
+    EXPECT_EQ(status, S_OK);
   }
 }
 
