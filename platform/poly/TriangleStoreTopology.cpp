@@ -328,9 +328,10 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
 
 namespace {
 
-/// How far a walk about a corner of an edited triangle goes to show its neighbours joined: about
-/// a fan. Past this the parts of the piece are looked for across it instead.
-constexpr std::size_t kLocalWalkBudget = 512;
+/// How many steps each walk about a corner of an edited triangle, and on along the edge of a hole,
+/// takes to show its neighbours joined. Past this the parts of the piece are looked for across it
+/// instead.
+constexpr std::size_t kLocalWalkBudget = 1 << 13;
 /// What a grouping of the mesh costs, in triangles that a search goes over one at a time, for each
 /// triangle of the mesh.
 constexpr std::size_t kStepsPerClustering = 1;
@@ -611,8 +612,13 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   }
 }
 
-// The common edit takes an inner triangle away: its neighbours meet again around its corners, in
-// a walk about each corner as long as its valence, where a walk across the piece would spread.
+// The common edit takes an inner triangle away: its neighbours meet again around its corners, in a
+// walk about each corner as long as its valence, where a walk across the piece would spread. Where
+// a fan is broken, the walk goes on along the free edges of the gap, keeping it on the same hand,
+// as a border is followed: a triangle between holes thus finds its neighbours joined past the
+// nearest bridge between them, in a walk as long as the edge of the hole up to it. Each step goes
+// to a neighbour, so a walk that reaches another neighbour of the edited triangle shows the two
+// joined; the walks go a step each in turn, so that the shortest way round costs the least.
 bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
                                                    std::span<const int> triangles) const {
   if (edit.piece == 0 || RepeatsVertex(edit.corners)) return false;
@@ -622,37 +628,73 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   }
   // The sides of the triangle, each with its neighbour, fall into groups shown to be joined.
   std::array<int, 3> group{0, 1, 2};
+  int groupCount = 0;
+  const auto isMember = [&](int side) {
+    const int other = edit.across[side];
+    return other != 0 && store.IsValid(other) && orientation->PieceOf(other) == edit.piece;
+  };
   const auto join = [&](int first, int second) {
     const int kept = group[first];
     const int gone = group[second];
+    if (kept == gone) return;
     for (int& side : group) side = side == gone ? kept : side;
+    --groupCount;
   };
-  for (int corner = 0; corner < 3; ++corner) {
-    const int before = PreviousCorner(corner);
-    const int from = edit.across[corner];
-    const int to = edit.across[before];
-    if (from == 0 || to == 0) continue;
-    const int pivot = edit.corners[corner];
-    int spoke = edit.corners[NextCorner(corner)];
-    int current = from;
-    for (std::size_t step = 0; step < kLocalWalkBudget && current != 0 && current != to; ++step) {
-      const TriangleCorners& corners = store._corners[current];
-      const int next = OppositeVertex(corners, pivot, spoke);
-      const int side = SideOf(corners, pivot, next);
-      if (next == 0 || side < 0) break;
-      spoke = next;
-      current = adjacency->Neighbour(current, side);
-    }
-    if (current == to) join(corner, before);
-  }
-  std::optional<int> members;
+  // A walk stands on a triangle, turning about `pivot` away from the edge that it shares with
+  // `spoke`.
+  struct Walk {
+    int current;
+    int pivot;
+    int spoke;
+    bool isOn;
+  };
+  std::array<Walk, 3> walks{};
+  std::array<Walk, 3> starts{};
   for (int side = 0; side < 3; ++side) {
-    const int other = edit.across[side];
-    if (other == 0 || !store.IsValid(other) || orientation->PieceOf(other) != edit.piece) continue;
-    if (members && *members != group[side]) return false;
-    members = group[side];
+    if (!isMember(side)) continue;
+    ++groupCount;
+    for (int earlier = 0; earlier < side; ++earlier) {
+      if (isMember(earlier) && edit.across[earlier] == edit.across[side]) join(earlier, side);
+    }
+    walks[side] = {edit.across[side], edit.corners[side], edit.corners[NextCorner(side)], true};
+    starts[side] = walks[side];
   }
-  return true;
+  for (std::size_t step = 0; step < kLocalWalkBudget && groupCount > 1; ++step) {
+    bool isAnyOn = false;
+    for (int side = 0; side < 3 && groupCount > 1; ++side) {
+      Walk& walk = walks[side];
+      if (!walk.isOn) continue;
+      const TriangleCorners& corners = store._corners[walk.current];
+      const int next = OppositeVertex(corners, walk.pivot, walk.spoke);
+      const int across = SideOf(corners, walk.pivot, next);
+      if (next == 0 || across < 0) {
+        walk.isOn = false;
+        continue;
+      }
+      const int neighbour = adjacency->Neighbour(walk.current, across);
+      if (neighbour != 0) {
+        walk.current = neighbour;
+        walk.spoke = next;
+      } else {
+        // A free edge: the walk follows it to its other end, and turns about that.
+        walk.spoke = walk.pivot;
+        walk.pivot = next;
+      }
+      const Walk& start = starts[side];
+      if (walk.current == start.current && walk.pivot == start.pivot && walk.spoke == start.spoke) {
+        walk.isOn = false;  // round the whole edge of a hole
+        continue;
+      }
+      isAnyOn = true;
+      for (int other = 0; other < 3; ++other) {
+        if (other != side && isMember(other) && edit.across[other] == walk.current) {
+          join(side, other);
+        }
+      }
+    }
+    if (!isAnyOn) break;
+  }
+  return groupCount <= 1;
 }
 
 std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {

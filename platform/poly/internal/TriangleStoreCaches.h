@@ -135,7 +135,8 @@ private:
   /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
   void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
-  /// its corners; false when that cannot be shown so simply.
+  /// its corners, or on along the edges of the holes that break the fans there; false when that
+  /// cannot be shown within a bounded walk.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
   /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
