@@ -39,6 +39,22 @@ void SpreadOverPieces(const TriangleStore& store, const Adjacency& adjacency, Ta
   }
 }
 
+// Puts the triangles of the cluster that touch other clusters first, so that a search beside a
+// dirty cluster walks only those.
+void PutBorderFirst(Clusters& clusters, const Adjacency& adjacency, int cluster) {
+  const auto isOnBorder = [&](int triangle) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency.Neighbour(triangle, side);
+      if (neighbour != 0 && clusters.ClusterOf(neighbour) != cluster) return true;
+    }
+    return false;
+  };
+  const auto members = clusters.members.begin();
+  const auto border = std::partition(members + clusters.memberStart[cluster],
+                                     members + clusters.memberEnd[cluster], isOnBorder);
+  clusters.borderEnd[cluster] = static_cast<int>(border - members);
+}
+
 // Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
 // by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
 // is in a cluster of the same piece; pieces smaller than a cluster get none.
@@ -73,6 +89,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   const int count = static_cast<int>(clusters.memberStart.size()) - 2;
   clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
   clusters.touchStart = {0, 0};
+  clusters.borderEnd.assign(count + 1, 0);
   std::vector<int> touched;
   for (int cluster = 1; cluster <= count; ++cluster) {
     touched.clear();
@@ -83,6 +100,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
           touched.push_back(clusterOf[neighbour]);
       }
     }
+    PutBorderFirst(clusters, adjacency, cluster);
     touched = SortedOnce(std::move(touched));
     clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
     clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
@@ -322,7 +340,11 @@ std::vector<MeshBorder> TriangleStore::FreeBorders() const {
 }
 
 const Orientation& TriangleStore::Caches::GetOrientation() {
-  if (!orientation) orientation = DeriveOrientation(store, GetAdjacency());
+  if (!orientation) {
+    orientation = DeriveOrientation(store, GetAdjacency());
+    // The marks of the searches across pieces are sized with the pass, not by the first edit.
+    if (orientation->HasPieces()) ReserveWalkMarks(0);
+  }
   return *orientation;
 }
 
@@ -418,6 +440,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   // made again: that about doubles what those searches cost, and spares the searches after them.
   if (orientation && orientation->clusters.singleSteps > kStepsPerClustering * store._validCount) {
     orientation->clusters = ClusterPieces(store, *adjacency, *orientation);
+    ReserveWalkMarks(0);
   }
 }
 
@@ -519,8 +542,8 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       for (const int other : touching) reach(index, -other);
       return true;
     }
-    // Across a dirty cluster, only the triangles on the edges are known to touch this one.
-    return std::ranges::all_of(clusters.Members(cluster),
+    // Across a dirty cluster, only the triangles on the border are known to touch this one.
+    return std::ranges::all_of(clusters.Border(cluster),
                                [&](int triangle) { return reachAcross(index, triangle, cluster); });
   };
 
@@ -590,6 +613,7 @@ void TriangleStore::Caches::Reclean(int cluster) {
   if (queue.size() != left.size() || std::ssize(touched) > room) return;
   std::ranges::copy(left, clusters.members.begin() + clusters.memberStart[cluster]);
   clusters.memberEnd[cluster] = clusters.memberStart[cluster] + static_cast<int>(left.size());
+  PutBorderFirst(clusters, *adjacency, cluster);
   std::ranges::copy(touched, clusters.touching.begin() + clusters.touchStart[cluster]);
   clusters.touchEnd[cluster] = clusters.touchStart[cluster] + static_cast<int>(touched.size());
   clusters.isDirty[cluster] = false;
@@ -626,13 +650,11 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   for (const int other : triangles) {
     if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
   }
-  // The sides of the triangle, each with its neighbour, fall into groups shown to be joined.
+  // The sides of the triangle, each with its neighbour in the piece or 0, fall into groups shown
+  // to be joined.
+  std::array<int, 3> members{};
   std::array<int, 3> group{0, 1, 2};
   int groupCount = 0;
-  const auto isMember = [&](int side) {
-    const int other = edit.across[side];
-    return other != 0 && store.IsValid(other) && orientation->PieceOf(other) == edit.piece;
-  };
   const auto join = [&](int first, int second) {
     const int kept = group[first];
     const int gone = group[second];
@@ -646,51 +668,51 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
     int current;
     int pivot;
     int spoke;
-    bool isOn;
   };
   std::array<Walk, 3> walks{};
   std::array<Walk, 3> starts{};
   for (int side = 0; side < 3; ++side) {
-    if (!isMember(side)) continue;
+    const int other = edit.across[side];
+    if (other == 0 || !store.IsValid(other) || orientation->PieceOf(other) != edit.piece) continue;
+    members[side] = other;
     ++groupCount;
     for (int earlier = 0; earlier < side; ++earlier) {
-      if (isMember(earlier) && edit.across[earlier] == edit.across[side]) join(earlier, side);
+      if (members[earlier] == other) join(earlier, side);
     }
-    walks[side] = {edit.across[side], edit.corners[side], edit.corners[NextCorner(side)], true};
+    walks[side] = {other, edit.corners[side], edit.corners[NextCorner(side)]};
     starts[side] = walks[side];
   }
+  // A walk is on while its side has a member: one that closes on itself, round the whole edge of
+  // a hole, or meets a triangle that it cannot turn in, stops.
+  std::array<bool, 3> isOn{members[0] != 0, members[1] != 0, members[2] != 0};
   for (std::size_t step = 0; step < kLocalWalkBudget && groupCount > 1; ++step) {
     bool isAnyOn = false;
     for (int side = 0; side < 3 && groupCount > 1; ++side) {
+      if (!isOn[side]) continue;
       Walk& walk = walks[side];
-      if (!walk.isOn) continue;
       const TriangleCorners& corners = store._corners[walk.current];
       const int next = OppositeVertex(corners, walk.pivot, walk.spoke);
       const int across = SideOf(corners, walk.pivot, next);
       if (next == 0 || across < 0) {
-        walk.isOn = false;
+        isOn[side] = false;
         continue;
       }
       const int neighbour = adjacency->Neighbour(walk.current, across);
       if (neighbour != 0) {
         walk.current = neighbour;
         walk.spoke = next;
+        for (int other = 0; other < 3; ++other) {
+          if (members[other] == neighbour && other != side) join(side, other);
+        }
       } else {
         // A free edge: the walk follows it to its other end, and turns about that.
         walk.spoke = walk.pivot;
         walk.pivot = next;
       }
       const Walk& start = starts[side];
-      if (walk.current == start.current && walk.pivot == start.pivot && walk.spoke == start.spoke) {
-        walk.isOn = false;  // round the whole edge of a hole
-        continue;
-      }
-      isAnyOn = true;
-      for (int other = 0; other < 3; ++other) {
-        if (other != side && isMember(other) && edit.across[other] == walk.current) {
-          join(side, other);
-        }
-      }
+      isOn[side] =
+          walk.current != start.current || walk.pivot != start.pivot || walk.spoke != start.spoke;
+      isAnyOn = isAnyOn || isOn[side];
     }
     if (!isAnyOn) break;
   }
