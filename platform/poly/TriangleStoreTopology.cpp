@@ -433,8 +433,14 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     const auto member = std::ranges::find_if(edit.across, isMember);
     FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
   }
-  if (store.IsValid(triangle)) edit.affected.push_back(triangle);
-  CheckOrientationAround(edit.affected);
+  // A removal leaves every other pair of neighbours as it was unless an edge of the triangle had
+  // more triangles than the one across, whose pieces and flags may meet now.
+  const bool isNeighbourOnEachEdge = std::ranges::all_of(
+      edit.affected, [&](int other) { return std::ranges::count(edit.across, other) > 0; });
+  if (store.IsValid(triangle) || !isNeighbourOnEachEdge) {
+    if (store.IsValid(triangle)) edit.affected.push_back(triangle);
+    CheckOrientationAround(edit.affected);
+  }
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
