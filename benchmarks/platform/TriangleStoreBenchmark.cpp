@@ -151,8 +151,8 @@ const RatioTarget kShuffledRemovals(
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Lowest); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::Lowest); }, 3.0);
 // Of the orders of a ring's removal measured (stored order, newest first, at random, a staircase
-// that winds about the tube), random order is by far the dearest, then stored order: each has its
-// own line.
+// that winds about the tube), stored order and random order are the dearest: each has its own
+// line.
 const RatioTarget kShuffledRingRemovals(
     "mesh/removal of a ring in stored order and normals, shuffled vs common winding",
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::Ring); },

@@ -143,12 +143,15 @@ public:
   /// Constant time on a consistently wound mesh. The first edit that breaks a common winding
   /// makes the next query take a pass over the mesh, to find its pieces; they are kept from then
   /// on. A local edit keeps the flags unless it joins two pieces or leaves neighbours that cannot
-  /// agree, after which the next query also takes a pass. An edit that may cut a piece, where the
-  /// neighbours do not meet around the corners, looks for the parts from each side at once: a part
-  /// that came away costs its size, and a piece that holds together costs its own over the
-  /// triangles that edits have touched and a sixty-fourth of it elsewhere, as the pass groups each
-  /// piece into clusters of 64 triangles. Taking away the lowest triangle of a piece turns the
-  /// piece's flags at once, after a look for the next triangle of the piece.
+  /// agree, after which the next query also takes a pass. An edit that may cut a piece first walks
+  /// from each of its neighbours in turn around the corners of its triangle, and on along the edge
+  /// of any hole that breaks a fan there: where the neighbours meet so, within 8,192 steps each,
+  /// the edit costs the shortest of these walks, about the way along the hole to the nearest
+  /// bridge across it. Otherwise, after up to 8,192 steps of each walk, it looks for the parts
+  /// from each side at once: a part that came away costs its size, and a piece that holds together
+  /// costs its own over the triangles that edits have touched and a sixty-fourth of it elsewhere,
+  /// as the pass groups each piece into clusters of 64 triangles. Taking away the lowest triangle
+  /// of a piece turns the piece's flags at once, after a look for the next triangle of the piece.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

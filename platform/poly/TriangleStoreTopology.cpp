@@ -39,6 +39,22 @@ void SpreadOverPieces(const TriangleStore& store, const Adjacency& adjacency, Ta
   }
 }
 
+// Puts the triangles of the cluster that touch other clusters first, so that a search beside a
+// dirty cluster walks only those.
+void PutBorderFirst(Clusters& clusters, const Adjacency& adjacency, int cluster) {
+  const auto isOnBorder = [&](int triangle) {
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency.Neighbour(triangle, side);
+      if (neighbour != 0 && clusters.ClusterOf(neighbour) != cluster) return true;
+    }
+    return false;
+  };
+  const auto members = clusters.members.begin();
+  const auto border = std::partition(members + clusters.memberStart[cluster],
+                                     members + clusters.memberEnd[cluster], isOnBorder);
+  clusters.borderEnd[cluster] = static_cast<int>(border - members);
+}
+
 // Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
 // by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
 // is in a cluster of the same piece; pieces smaller than a cluster get none.
@@ -73,6 +89,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   const int count = static_cast<int>(clusters.memberStart.size()) - 2;
   clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
   clusters.touchStart = {0, 0};
+  clusters.borderEnd.assign(count + 1, 0);
   std::vector<int> touched;
   for (int cluster = 1; cluster <= count; ++cluster) {
     touched.clear();
@@ -83,6 +100,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
           touched.push_back(clusterOf[neighbour]);
       }
     }
+    PutBorderFirst(clusters, adjacency, cluster);
     touched = SortedOnce(std::move(touched));
     clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
     clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
@@ -322,15 +340,20 @@ std::vector<MeshBorder> TriangleStore::FreeBorders() const {
 }
 
 const Orientation& TriangleStore::Caches::GetOrientation() {
-  if (!orientation) orientation = DeriveOrientation(store, GetAdjacency());
+  if (!orientation) {
+    orientation = DeriveOrientation(store, GetAdjacency());
+    // The marks of the searches across pieces are sized with the pass, not by the first edit.
+    if (orientation->HasPieces()) ReserveWalkMarks(0);
+  }
   return *orientation;
 }
 
 namespace {
 
-/// How far a walk about a corner of an edited triangle goes to show its neighbours joined: about
-/// a fan. Past this the parts of the piece are looked for across it instead.
-constexpr std::size_t kLocalWalkBudget = 512;
+/// How many steps each walk about a corner of an edited triangle, and on along the edge of a hole,
+/// takes to show its neighbours joined. Past this the parts of the piece are looked for across it
+/// instead.
+constexpr std::size_t kLocalWalkBudget = 1 << 13;
 /// What a grouping of the mesh costs, in triangles that a search goes over one at a time, for each
 /// triangle of the mesh.
 constexpr std::size_t kStepsPerClustering = 1;
@@ -410,13 +433,20 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     const auto member = std::ranges::find_if(edit.across, isMember);
     FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
   }
-  if (store.IsValid(triangle)) edit.affected.push_back(triangle);
-  CheckOrientationAround(edit.affected);
+  // A removal leaves every other pair of neighbours as it was unless an edge of the triangle had
+  // more triangles than the one across, whose pieces and flags may meet now.
+  const bool isNeighbourOnEachEdge = std::ranges::all_of(
+      edit.affected, [&](int other) { return std::ranges::count(edit.across, other) > 0; });
+  if (store.IsValid(triangle) || !isNeighbourOnEachEdge) {
+    if (store.IsValid(triangle)) edit.affected.push_back(triangle);
+    CheckOrientationAround(edit.affected);
+  }
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
   if (orientation && orientation->clusters.singleSteps > kStepsPerClustering * store._validCount) {
     orientation->clusters = ClusterPieces(store, *adjacency, *orientation);
+    ReserveWalkMarks(0);
   }
 }
 
@@ -518,8 +548,8 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       for (const int other : touching) reach(index, -other);
       return true;
     }
-    // Across a dirty cluster, only the triangles on the edges are known to touch this one.
-    return std::ranges::all_of(clusters.Members(cluster),
+    // Across a dirty cluster, only the triangles on the border are known to touch this one.
+    return std::ranges::all_of(clusters.Border(cluster),
                                [&](int triangle) { return reachAcross(index, triangle, cluster); });
   };
 
@@ -589,6 +619,7 @@ void TriangleStore::Caches::Reclean(int cluster) {
   if (queue.size() != left.size() || std::ssize(touched) > room) return;
   std::ranges::copy(left, clusters.members.begin() + clusters.memberStart[cluster]);
   clusters.memberEnd[cluster] = clusters.memberStart[cluster] + static_cast<int>(left.size());
+  PutBorderFirst(clusters, *adjacency, cluster);
   std::ranges::copy(touched, clusters.touching.begin() + clusters.touchStart[cluster]);
   clusters.touchEnd[cluster] = clusters.touchStart[cluster] + static_cast<int>(touched.size());
   clusters.isDirty[cluster] = false;
@@ -611,8 +642,13 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   }
 }
 
-// The common edit takes an inner triangle away: its neighbours meet again around its corners, in
-// a walk about each corner as long as its valence, where a walk across the piece would spread.
+// The common edit takes an inner triangle away: its neighbours meet again around its corners, in a
+// walk about each corner as long as its valence, where a walk across the piece would spread. Where
+// a fan is broken, the walk goes on along the free edges of the gap, keeping it on the same hand,
+// as a border is followed: a triangle between holes thus finds its neighbours joined past the
+// nearest bridge between them, in a walk as long as the edge of the hole up to it. Each step goes
+// to a neighbour, so a walk that reaches another neighbour of the edited triangle shows the two
+// joined; the walks go a step each in turn, so that the shortest way round costs the least.
 bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
                                                    std::span<const int> triangles) const {
   if (edit.piece == 0 || RepeatsVertex(edit.corners)) return false;
@@ -620,39 +656,73 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   for (const int other : triangles) {
     if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
   }
-  // The sides of the triangle, each with its neighbour, fall into groups shown to be joined.
+  // The sides of the triangle, each with its neighbour in the piece or 0, fall into groups shown
+  // to be joined.
+  std::array<int, 3> members{};
   std::array<int, 3> group{0, 1, 2};
+  int groupCount = 0;
   const auto join = [&](int first, int second) {
     const int kept = group[first];
     const int gone = group[second];
+    if (kept == gone) return;
     for (int& side : group) side = side == gone ? kept : side;
+    --groupCount;
   };
-  for (int corner = 0; corner < 3; ++corner) {
-    const int before = PreviousCorner(corner);
-    const int from = edit.across[corner];
-    const int to = edit.across[before];
-    if (from == 0 || to == 0) continue;
-    const int pivot = edit.corners[corner];
-    int spoke = edit.corners[NextCorner(corner)];
-    int current = from;
-    for (std::size_t step = 0; step < kLocalWalkBudget && current != 0 && current != to; ++step) {
-      const TriangleCorners& corners = store._corners[current];
-      const int next = OppositeVertex(corners, pivot, spoke);
-      const int side = SideOf(corners, pivot, next);
-      if (next == 0 || side < 0) break;
-      spoke = next;
-      current = adjacency->Neighbour(current, side);
-    }
-    if (current == to) join(corner, before);
-  }
-  std::optional<int> members;
+  // A walk stands on a triangle, turning about `pivot` away from the edge that it shares with
+  // `spoke`.
+  struct Walk {
+    int current;
+    int pivot;
+    int spoke;
+  };
+  std::array<Walk, 3> walks{};
+  std::array<Walk, 3> starts{};
   for (int side = 0; side < 3; ++side) {
     const int other = edit.across[side];
     if (other == 0 || !store.IsValid(other) || orientation->PieceOf(other) != edit.piece) continue;
-    if (members && *members != group[side]) return false;
-    members = group[side];
+    members[side] = other;
+    ++groupCount;
+    for (int earlier = 0; earlier < side; ++earlier) {
+      if (members[earlier] == other) join(earlier, side);
+    }
+    walks[side] = {other, edit.corners[side], edit.corners[NextCorner(side)]};
+    starts[side] = walks[side];
   }
-  return true;
+  // A walk is on while its side has a member: one that closes on itself, round the whole edge of
+  // a hole, or meets a triangle that it cannot turn in, stops.
+  std::array<bool, 3> isOn{members[0] != 0, members[1] != 0, members[2] != 0};
+  for (std::size_t step = 0; step < kLocalWalkBudget && groupCount > 1; ++step) {
+    bool isAnyOn = false;
+    for (int side = 0; side < 3 && groupCount > 1; ++side) {
+      if (!isOn[side]) continue;
+      Walk& walk = walks[side];
+      const TriangleCorners& corners = store._corners[walk.current];
+      const int next = OppositeVertex(corners, walk.pivot, walk.spoke);
+      const int across = SideOf(corners, walk.pivot, next);
+      if (next == 0 || across < 0) {
+        isOn[side] = false;
+        continue;
+      }
+      const int neighbour = adjacency->Neighbour(walk.current, across);
+      if (neighbour != 0) {
+        walk.current = neighbour;
+        walk.spoke = next;
+        for (int other = 0; other < 3; ++other) {
+          if (members[other] == neighbour && other != side) join(side, other);
+        }
+      } else {
+        // A free edge: the walk follows it to its other end, and turns about that.
+        walk.spoke = walk.pivot;
+        walk.pivot = next;
+      }
+      const Walk& start = starts[side];
+      isOn[side] =
+          walk.current != start.current || walk.pivot != start.pivot || walk.spoke != start.spoke;
+      isAnyOn = isAnyOn || isOn[side];
+    }
+    if (!isAnyOn) break;
+  }
+  return groupCount <= 1;
 }
 
 std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {

@@ -28,6 +28,8 @@ struct Clusters {
   /// By cluster, and one past the last: where the room for its triangles, and for the clusters
   /// that it touches, starts; `memberEnd` and `touchEnd` say how much of it is used.
   std::vector<int> memberStart, memberEnd, members;
+  /// By cluster: where its triangles that touch other clusters, which come first, end.
+  std::vector<int> borderEnd;
   std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
   std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
   /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
@@ -44,6 +46,10 @@ struct Clusters {
   std::span<const int> Members(int cluster) const {
     return std::span(members).subspan(memberStart[cluster],
                                       memberEnd[cluster] - memberStart[cluster]);
+  }
+  std::span<const int> Border(int cluster) const {
+    return std::span(members).subspan(memberStart[cluster],
+                                      borderEnd[cluster] - memberStart[cluster]);
   }
   std::span<const int> Touching(int cluster) const {
     return std::span(touching).subspan(touchStart[cluster],
@@ -135,7 +141,8 @@ private:
   /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
   void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
-  /// its corners; false when that cannot be shown so simply.
+  /// its corners, or on along the edges of the holes that break the fans there; false when that
+  /// cannot be shown within a bounded walk.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
   /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every

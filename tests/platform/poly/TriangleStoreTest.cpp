@@ -465,6 +465,62 @@ TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
   }
 }
 
+// A band of one row of quads is a chain of triangles whose borders meet at a vertex wherever one
+// is taken away: the neighbours of the next removal meet only the long way round, further than a
+// walk along the hole goes, and the second removal cuts the band. Pages and rewrites between the
+// removals, and two discs that touch at a point of their rims, try the walks where the fans are
+// broken or pinched.
+TEST(TriangleStore, RemovalsBesideLongHolesAndPinchedVerticesEqualAMeshBuiltAfresh) {
+  constexpr int kSegments = 4000;  // the walks give up before they go once round the band
+  const IndexedMesh disc = DiscMesh(1, 12, 2);
+  const struct {
+    const char* name;
+    IndexedMesh start;
+    Numbers removals;
+  } cases[] = {
+      {"a long band",
+       AnnulusMesh(20, 21, kSegments, 1),
+       {2, kSegments, 3, kSegments / 2, 1, 2 * kSegments - 1, kSegments + 1}},
+      {"two discs touching at their rims", Welded(Joined(disc, Moved(disc, {2, 0, 0}))), {}},
+  };
+  for (const auto& [name, start, listed] : cases) {
+    SCOPED_TRACE(name);
+    Random random;
+    const auto mesh = MakePolyMesh(Moved(start, kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    ASSERT_TRUE(store.OrientationFlag(1));
+    Numbers removals = listed;
+    if (removals.empty()) {
+      const IndexedMesh arrays = ArraysOf(*mesh);
+      const auto touching = std::ranges::find_if(arrays.points, [&](const VKMMathPoint& point) {
+        return point.DistanceTo(kSkewMotion * VKMMathPoint(1, 0, 0)) < 1e-9;
+      });
+      removals = store.TrianglesAround(1 + static_cast<int>(touching - arrays.points.begin()));
+      ASSERT_GT(removals.size(), 2U);
+    }
+    for (std::size_t index = 0; index < removals.size(); ++index) {
+      SCOPED_TRACE(removals[index]);
+      const TriangleCorners corners = store.Corners(removals[index]);
+      store.RemoveTriangle(removals[index]);
+      auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      // A page on an edge that the removal freed, and a rewrite that keeps the triangle's place.
+      if (index % 2 == 0) {
+        store.AddTriangle({corners[1], corners[0], mesh->AddVertex(random.Point(3))});
+      } else {
+        const int other = store.Triangles()[index];
+        store.SetTriangle(other, Reversed(store.Corners(other)));
+      }
+      fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRandomEditsMatchAFreshMesh(*mesh, random, 30));
+  }
+}
+
 // Taking a page off an edge of three pairs the other two, which may join two pieces while the
 // piece of the page is cut: every winding of a small fan and its strip, after the lowest triangle
 // of the fan is kept, turned or taken away, must end as a store built afresh.
