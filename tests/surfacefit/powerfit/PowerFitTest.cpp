@@ -1149,6 +1149,62 @@ TEST(PowerFit, MeasuresTheSameDistancesFarFromTheOrigin) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(far[k], here[k], 1e-6 * here[k]) << k;
 }
 
+TEST(PowerFit, FitsAMeshStoredInDoubleFarFromTheOriginAsAtItsPlace) {
+  // Floats at 1e6 are 0.06 apart: only a fit that keeps the mesh's doubles finds the same face.
+  struct Figures {
+    double bumpError = 0;
+    std::array<double, 3> statistics{};
+    std::vector<double> distances;
+  };
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
+                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    Figures figures;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    if (!face) return figures;
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    std::vector<VKMMathPoint> samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    figures.bumpError = LargestBumpError(samples);
+    fit.GetErreurStatistique(figures.statistics[0], figures.statistics[1], figures.statistics[2]);
+    int* all = nullptr;
+    int count = 0;
+    double percent = 0;
+    fit.GetErreurSupValue(-1, all, count, percent);
+    std::free(all);
+    float point[3], projection[3];
+    unsigned char side = 0;
+    for (int i = 0; i < count; ++i)
+      figures.distances.push_back(fit.GetDistanceFace(i, point, projection, side));
+    return figures;
+  };
+  const Figures home = fitMoved(VKMMathVector(0, 0, 0));
+  const Figures far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  EXPECT_LT(home.bumpError, 0.1);
+  EXPECT_NEAR(far.bumpError, home.bumpError, 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(far.statistics[k], home.statistics[k], 1e-6) << k;
+  ASSERT_EQ(far.distances.size(), home.distances.size());
+  ASSERT_GT(home.distances.size(), 1000u);
+  double largestGap = 0;
+  for (size_t i = 0; i < home.distances.size(); ++i)
+    largestGap = std::max(largestGap, std::abs(far.distances[i] - home.distances[i]));
+  EXPECT_LT(largestGap, 1e-6);
+}
+
 TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
   // Two triangles that touch at the middle of the bump, as one loop of six edges through five
   // vertices, started at each edge in turn.
