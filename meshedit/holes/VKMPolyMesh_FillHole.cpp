@@ -10,7 +10,6 @@
 #include "meshedit/holes/LeastFoldTriangulation.h"
 #include "meshedit/holes/PartialFill.h"
 #include "meshedit/holes/Refinement.h"
-#include "platform/base/VKMMap.h"
 #include "platform/math/VKMMathConstants.h"
 #include "platform/poly/VKMPolyGeoUtil.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -407,7 +406,7 @@ HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VK
                                               Boundary boundary) {
   // The first pass only supplies a well-shaped disc for the second to flatten.
   if (FAILED(RunPass(ring, boundary, kMeanEdgeStep))) return E_FAIL;
-  GatherNormalsByPosition(loop, boundary);
+  GatherLoopNormals(loop, boundary);
   const VKMRef<VKMIPolyMesh> disc = _patch;
   return RunPass(*disc, boundary, _settings.step);
 }
@@ -599,18 +598,14 @@ VKMPolyMesh_FillHole::Boundary VKMPolyMesh_FillHole::PreTraitementProj(const VKM
   return boundary;
 }
 
-/// Gives every point a normal, which is zero where the mesh has none.
-void VKMPolyMesh_FillHole::GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary) {
-  VKMMapOfFloatsToInt vertexAt(loop.Size());
-  for (int rank = 1; rank <= loop.Size(); ++rank) {
-    vertexAt.Insert(boundary.points[rank - 1].ToArray<float>(), loop[rank]);
-  }
+/// Gives every point the normal of its loop vertex, which is zero where the mesh has none. The
+/// patch's first vertices are the loop's points in its order; a rim point that is not at its loop
+/// vertex's place is reported.
+void VKMPolyMesh_FillHole::GatherLoopNormals(const VKMRawCollint& loop, Boundary& boundary) {
   boundary.normals.clear();
   for (int rank = 1; rank <= loop.Size(); ++rank) {
-    const int* vertex = vertexAt.Find(_patch->GetVertexPosition(rank).ToArray<float>());
-    if (!vertex) _error = kVertexNotFound;
-    VKMPolyGeoUtil(*_mesh).GetVertexNormal(vertex ? *vertex : rank,
-                                           boundary.normals.emplace_back());
+    if (_patch->GetVertexPosition(rank) != boundary.points[rank - 1]) _error = kVertexNotFound;
+    VKMPolyGeoUtil(*_mesh).GetVertexNormal(loop[rank], boundary.normals.emplace_back());
   }
 }
 

@@ -346,6 +346,33 @@ TEST(FillHole, FillsHalfOfAHoleInASteepSurface) {
   }
 }
 
+TEST(FillHole, CurvesTheSamePatchFarFromTheOriginAsAtHome) {
+  // A small steep hole: its rim points are 0.04 apart, closer than floats are spaced at 1e6, and
+  // their normals differ, so the curved cap follows each rim point's own normal or none.
+  IndexedMesh ring = AnnulusMesh(0.2, 0.6, 32, 4);
+  for (VKMMathPoint& point : ring.points)
+    point.z = 10 * point.x * point.x + 3 * point.y * point.y * point.y + point.x * point.y;
+  ring = Moved(ring, kSkewMotion);
+  const auto fill = [&](const VKMMathVector& shift) {
+    const auto mesh = MakePolyMesh(Moved(ring, shift));
+    VKMPolyMesh_FillHole filler(mesh);
+    const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint() + shift);
+    IndexedMesh patch = Fill(filler, loop);
+    EXPECT_EQ(filler.GetError(), 0);
+    for (VKMMathPoint& point : patch.points) point = point - shift;
+    return patch;
+  };
+  const IndexedMesh home = fill(VKMMathVector());
+  const IndexedMesh far = fill(VKMMathVector(1e6, -7e5, 4e5));
+  ASSERT_GT(home.points.size(), 32u);
+  ASSERT_EQ(far.points.size(), home.points.size());
+  EXPECT_EQ(far.triangles, home.triangles);
+  double largest = 0;
+  for (std::size_t i = 0; i < home.points.size(); ++i)
+    largest = std::max(largest, far.points[i].DistanceTo(home.points[i]));
+  EXPECT_LT(largest, 1e-6);
+}
+
 VKMRef<VKMIPolyMesh> Bridge(VKMIPolyMesh* first, const VKMRawCollint& from, VKMIPolyMesh* second,
                             const VKMRawCollint& to, float ratio) {
   return VKMRef<VKMIPolyMesh>::Adopt(VKMPolyMesh_FillBridge::CreateBridge(
