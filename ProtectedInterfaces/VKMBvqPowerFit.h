@@ -129,7 +129,8 @@ public:
   /// vertex numbers of a mesh given before.
   void SetCloudOfPoints(float* xyz, int count);
   /// Takes the mesh's vertices as the cloud. Null forgets the mesh. A mesh without vertices is
-  /// forgotten and the cloud kept.
+  /// forgotten and the cloud kept. The fit holds its points relative to a vertex, so a mesh that
+  /// keeps doubles gives far from the origin the face and distances that it gives at its place.
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
   /// side: the only side that has any; else the side that does not reach the mesh's free border
