@@ -1,5 +1,6 @@
 // The run of the power fit: points, constraints, start surface, fill, healing and acceptance.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
 #include "VKMCldEdgeFaceServices.h"
+#include "VKMCldGeoServices.h"
 #include "VKMCldTolerance.h"
 #include "VKMCldTopServices.h"
 #include "platform/base/VKMEnvironment.h"
@@ -54,6 +56,8 @@ constexpr double kRejectFactor = 25;
 /// A chain of edges with a larger gap, in G0 tolerances to curves, is an open contour.
 constexpr double kOpenGapFactor = 10;
 constexpr int kBoundarySamples = 16;
+// Spreads of float points this close, relatively, differ by rounding alone.
+constexpr double kSquareSpread = 16 * std::numeric_limits<float>::epsilon();
 
 bool IsFourSided(int method) {
   return method == kFourSidesWithoutPoints || method == kFourSidesWithPoints;
@@ -112,6 +116,12 @@ VKMMathPlane AlongLeastRectangle(const VKMMathPlane& plane, const float* points,
   const VKMMathVector second =
       along[0] * plane.GetSecondDirection() - along[1] * plane.GetFirstDirection();
   return VKMMathPlane(plane.GetOrigin(), first, second);
+}
+
+// Whether the points spread as far one way along their plane as the other, within what rounding
+// of their coordinates can change: the plane's own directions are then left to rounding.
+bool IsSquareSpread(const double* spreads) {
+  return std::abs(spreads[0] - spreads[1]) <= kSquareSpread * std::max(spreads[0], spreads[1]);
 }
 
 }  // namespace
@@ -665,8 +675,11 @@ int VKMBvqPowerFit::GiveInitialSurface(int pointConstraints) {
       break;
     case kPointPlane: {
       const int count = static_cast<int>(_cloud.size() / 3);
-      if (count > 3 && GetMedianPlanef(_cloud.data(), count, _medianPlane)) {
-        _medianPlane = AlongLeastRectangle(_medianPlane, _cloud.data(), count);
+      double spreads[3] = {0, 0, 0};
+      if (count > 3 &&
+          VKMCldGeoServices::GetMedianPlanef(_cloud.data(), count, _medianPlane, spreads)) {
+        if (IsSquareSpread(spreads))
+          _medianPlane = AlongLeastRectangle(_medianPlane, _cloud.data(), count);
         _initialSurface =
             _pointPlane ? _pointPlane
                         : PlaneAsInitSurface(_cloud.data(), count,

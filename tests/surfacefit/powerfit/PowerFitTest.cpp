@@ -11,6 +11,7 @@
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
+#include "VKMCldGeoServices.h"
 #include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMElementarySurface.h"
@@ -306,6 +307,36 @@ TEST(PowerFit, FitsPointsWithoutBoundaryOverTheirWholeSpread) {
   const std::vector<VKMMathPoint> inside = InsideTheSquare(SampleFace(*face));
   ASSERT_GT(inside.size(), 100u);
   EXPECT_LT(LargestBumpError(inside), 0.1);
+}
+
+TEST(PowerFit, LaysTheFaceOfPointsWithoutBoundaryAlongTheirMedianPlane) {
+  // Sheared, the bump spreads wider along one diagonal than across it: the face's first direction
+  // is the median plane's, though the least rectangle round the points lies along one of their
+  // sides, 13 degrees away.
+  const ScopedFactory factory;
+  constexpr double kReach = 10;
+  const int cells = static_cast<int>(kSide + 2 * kReach);
+  IndexedMesh sheared = HeightFieldMesh(
+      cells, cells, cells, cells, [&](double x, double y) { return Bump(x - kReach, y - kReach); });
+  for (VKMMathPoint& point : sheared.points) point.x += point.y;
+  std::vector<float> xyz = Floats(Moved(sheared, kSkewMotion), 1);
+  const int count = static_cast<int>(xyz.size() / 3);
+  VKMMathPlane median;
+  double spreads[3];
+  ASSERT_TRUE(VKMCldGeoServices::GetMedianPlanef(xyz.data(), count, median, spreads));
+  ASSERT_GT(spreads[0], 2 * spreads[1]);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCloudOfPoints(xyz.data(), count);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  const VKMSurLimits box = FaceRegion(*face).GetParamBox();
+  const VKMSurface& surface = *face->GetSurface();
+  const VKMMathVector first = surface.EvalPoint(box.At(1, 0.5)) - surface.EvalPoint(box.At(0, 0.5));
+  const VKMMathVector flat = first - Dot(first, median.GetNormal()) * median.GetNormal();
+  EXPECT_GT(std::abs(Dot(flat.Normalized(), median.GetFirstDirection())), std::cos(0.01));
 }
 
 TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
