@@ -1,5 +1,8 @@
 #include "VKMPolyMesh_FillHole.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -151,6 +154,9 @@ std::vector<int> Identity(int count) {
 /// Two squared distances that differ by less than this share of the largest are taken as equal, so
 /// that a turn or a move of the mesh cannot swap them.
 constexpr double kSameDistance = 1e-9;
+/// How many roundings at the loop's largest coordinate a position may carry, from where it was
+/// made or moved.
+constexpr double kRoundingSpan = 4;
 
 }  // namespace
 
@@ -159,17 +165,26 @@ constexpr double kSameDistance = 1e-9;
 /// 0. Where the shape cannot choose, as on a symmetric loop, the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
-  std::vector<VKMMathPoint> points;
+  // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
+  // far from the origin; what is left is the rounding of the positions themselves.
+  const VKMMathPoint first = _mesh->GetVertexPosition(loop[1]);
+  std::vector<VKMMathVector> offsets;
   VKMMathVector sum;
+  double reach = 0;
   for (const int vertex : loop) {
-    points.push_back(_mesh->GetVertexPosition(vertex));
-    sum += points.back().AsVector();
+    const VKMMathPoint point = _mesh->GetVertexPosition(vertex);
+    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+    offsets.push_back(point - first);
+    sum += offsets.back();
   }
-  const VKMMathPoint centre(sum / n);
+  const VKMMathVector centre = sum / n;
   std::vector<double> distance;
-  for (const VKMMathPoint& point : points) distance.push_back(point.SquareDistanceTo(centre));
+  for (const VKMMathVector& offset : offsets) distance.push_back((offset - centre).SquareNorm());
   const double farthest = std::ranges::max(distance);
-  const double level = kSameDistance * farthest;
+  // A point rounded by `shift` moves its squared distance by up to 2 r shift; two such distances
+  // part by twice that.
+  const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+  const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
   int start = -1;
   for (int rank = 0; rank < n; ++rank) {
     if (distance[rank] < farthest - level) continue;
