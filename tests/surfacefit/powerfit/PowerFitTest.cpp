@@ -407,6 +407,75 @@ TEST(PowerFit, FollowsPointsWithTheirNormals) {
   EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
 }
 
+TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
+  // Without a cloud, the start plane comes from the points with normals and the loop alone.
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
+                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    std::vector<double> points, normals;
+    for (int i = 1; i < 20; ++i)
+      for (int j = 1; j < 20; ++j) {
+        const double x = 5.0 * i, y = 5.0 * j, h = 1e-4;
+        const VKMMathVector gradient((Bump(x + h, y) - Bump(x - h, y)) / (2 * h),
+                                     (Bump(x, y + h) - Bump(x, y - h)) / (2 * h), 0);
+        const VKMMathPoint point = At(x, y, Bump(x, y)) + offset;
+        const VKMMathVector normal = kSkewMotion * VKMMathVector(-gradient.x, -gradient.y, 1);
+        points.insert(points.end(), {point.x, point.y, point.z});
+        normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+      }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
+    fit.SetCurves(edges, faces, codes, 3);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::vector<VKMMathPoint> samples;
+    if (face) samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    return samples;
+  };
+  const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
+  const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  EXPECT_LT(LargestBumpError(home), 0.1);
+  ASSERT_EQ(far.size(), home.size());
+  double largest = 0;
+  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  EXPECT_LT(largest, 1e-6);
+}
+
+TEST(PowerFit, FitsAMeshWithoutBoundaryFarFromTheOriginAsAtItsPlace) {
+  // The start plane, turned or not, is found about the mesh as at its place.
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::vector<VKMMathPoint> samples;
+    if (face) samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    return samples;
+  };
+  const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
+  const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  ASSERT_EQ(far.size(), home.size());
+  ASSERT_GT(home.size(), 100u);
+  double largest = 0;
+  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  EXPECT_LT(largest, 1e-6);
+}
+
 TEST(PowerFit, PassesThroughAnInternalCurveWithoutBeingTrimmedByIt) {
   const ScopedFactory factory;
   const Square square = SquareLoop(factory);
