@@ -56,7 +56,7 @@ constexpr double kRejectFactor = 25;
 /// A chain of edges with a larger gap, in G0 tolerances to curves, is an open contour.
 constexpr double kOpenGapFactor = 10;
 constexpr int kBoundarySamples = 16;
-// Spreads of float points this close, relatively, differ by rounding alone.
+/// Spreads of float points this close, relatively, differ by rounding alone.
 constexpr double kSquareSpread = 16 * std::numeric_limits<float>::epsilon();
 
 bool IsFourSided(int method) {
