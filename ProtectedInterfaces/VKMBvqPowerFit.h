@@ -129,7 +129,8 @@ public:
   /// vertex numbers of a mesh given before.
   void SetCloudOfPoints(float* xyz, int count);
   /// Takes the mesh's vertices as the cloud. Null forgets the mesh. A mesh without vertices is
-  /// forgotten and the cloud kept.
+  /// forgotten and the cloud kept. The fit holds its points relative to a vertex, so a mesh that
+  /// keeps doubles gives far from the origin the face and distances that it gives at its place.
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
   /// side: the only side that has any; else the side that does not reach the mesh's free border
@@ -223,7 +224,13 @@ private:
   void SetTypeOfMethod(int method) { _methodType = method; }
   bool GetMedianPlaned(double* points, int count, VKMMathPlane& plane);
   bool GetMedianPlanef(float* points, int count, VKMMathPlane& plane);
+  /// Takes `count` points of three floats relative to `_cloudOrigin`.
   void ReplaceCloud(const float* xyz, int count);
+  /// Takes the points with their first as the origin.
+  void ReplaceCloud(const std::vector<VKMMathPoint>& points);
+  /// Point `index` of three floats relative to `_cloudOrigin`, in model coordinates.
+  VKMMathPoint CloudPoint(const std::vector<float>& xyz, size_t index) const;
+  void AppendLocal(std::vector<float>& xyz, const VKMMathPoint& point) const;
   void ForgetMesh();
 
   // Making the face, stage by stage.
@@ -246,6 +253,7 @@ private:
   void ReApproximateFourSided(VKMSurface*& surface, VKMFace*& face, VKMBody*& body);
 
   // Start surfaces.
+  // Points and planes relative to `_cloudOrigin`; the surfaces made are in model coordinates.
   VKMSurface* PlaneAsInitSurface(float* points, int count, double margin, VKMMathPlane& plane);
   VKMSurface* PlaneAsInitSurfaceOriented(float* points, int count, double margin);
   void MakeInitSurfacePlate(VKMSurface* start, VKMSurface*& plate);
@@ -258,6 +266,7 @@ private:
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
   bool SelectByLasso(std::vector<double>& boundary, int count);
+  /// `points` relative to `_cloudOrigin`.
   void FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldPolygon* mesh,
                            VKMRawCollint vertices, int& count, float*& points);
   unsigned char Filtrage_Homogene(float*& points, int& count, float spacing, int& removed);
@@ -311,13 +320,17 @@ private:
   int _curveHandling = 0;
   int _quality = 0;
 
+  // Far from the origin floats are too coarse for a scan, so the points of the fit are kept as
+  // floats relative to a point of the scan, and every distance is taken in model coordinates, in
+  // double. `_cloud`, `_distancePoints` and `_projections` are relative to `_cloudOrigin`.
+  VKMMathPoint _cloudOrigin;
   std::vector<float> _cloud;
   std::vector<unsigned char> _selected;
   int _pointBudget = 1000;
   VKMCldPolygon* _mesh = nullptr;
   std::vector<int> _meshVertices;
   bool _meshAccessFoundOpen = false;
-  std::vector<float> _normalPoints;
+  std::vector<double> _normalPoints;
   std::vector<float> _normals;
   double _toleranceG1Normals = 10.0;
 

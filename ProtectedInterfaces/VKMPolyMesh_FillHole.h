@@ -83,7 +83,7 @@ public:
     /// The loop is a zone's outer border, or a pocket of a scan whose rim is folded back over the
     /// area that the loop encloses: a patch would lie back on the zone.
     kOuterBorder = 2000010,
-    kVertexNotFound = 13421342,  ///< A warning: a vertex was not found again by its position.
+    kVertexNotFound = 13421342,  ///< A warning: a point of the patch rim left its loop vertex.
   };
 
   /// The largest angle, in degrees, between the normals of neighbouring triangles of a patch, or
@@ -153,7 +153,7 @@ private:
 
   HRESULT Fail(int error);
   Boundary PreTraitementProj(const VKMRawCollint& loop);
-  void GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary);
+  void GatherLoopNormals(const VKMRawCollint& loop, Boundary& boundary);
   std::vector<int> CanonicalOrder(const VKMRawCollint& loop) const;
   std::vector<VKMMathVector> RimNormals(const VKMRawCollint& loop) const;
   static bool IsOuterBorder(std::span<const VKMMathPoint> points,

@@ -623,8 +623,9 @@ Placement DefaultPlacement(VKMGeoFactory* factory, VKMTopData& data, VKMCldPolyg
   return std::move(*first);
 }
 
-/// A copy of a scan in doubles, moved by `shift`. The fit takes its points in floats, which near
-/// 1e6 keep only a few hundredths: the scan is handed over in a frame about its own centre.
+/// A copy of a scan in doubles, moved by `shift`. The scan is handed over in a frame about its own
+/// centre: the fitted faces and their distances are the same far from the origin, but the angles
+/// along their seams are not (on a sphere at 1e6, 0.0399 degrees where 0.0395 at home).
 VKMCldPolygon* MovedCopy(VKMGeoFactory* factory, const VKMCldPolygon& scan,
                          const VKMMathVector& shift) {
   vkm::IndexedMesh arrays = scan.GetArrays();

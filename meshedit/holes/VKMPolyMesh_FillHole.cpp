@@ -1,5 +1,8 @@
 #include "VKMPolyMesh_FillHole.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -10,7 +13,6 @@
 #include "meshedit/holes/LeastFoldTriangulation.h"
 #include "meshedit/holes/PartialFill.h"
 #include "meshedit/holes/Refinement.h"
-#include "platform/base/VKMMap.h"
 #include "platform/math/VKMMathConstants.h"
 #include "platform/poly/VKMPolyGeoUtil.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -152,6 +154,9 @@ std::vector<int> Identity(int count) {
 /// Two squared distances that differ by less than this share of the largest are taken as equal, so
 /// that a turn or a move of the mesh cannot swap them.
 constexpr double kSameDistance = 1e-9;
+/// How many roundings at the loop's largest coordinate a position may carry, from where it was
+/// made or moved.
+constexpr double kRoundingSpan = 4;
 
 }  // namespace
 
@@ -160,17 +165,26 @@ constexpr double kSameDistance = 1e-9;
 /// 0. Where the shape cannot choose, as on a symmetric loop, the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
-  std::vector<VKMMathPoint> points;
+  // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
+  // far from the origin; what is left is the rounding of the positions themselves.
+  const VKMMathPoint first = _mesh->GetVertexPosition(loop[1]);
+  std::vector<VKMMathVector> offsets;
   VKMMathVector sum;
+  double reach = 0;
   for (const int vertex : loop) {
-    points.push_back(_mesh->GetVertexPosition(vertex));
-    sum += points.back().AsVector();
+    const VKMMathPoint point = _mesh->GetVertexPosition(vertex);
+    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+    offsets.push_back(point - first);
+    sum += offsets.back();
   }
-  const VKMMathPoint centre(sum / n);
+  const VKMMathVector centre = sum / n;
   std::vector<double> distance;
-  for (const VKMMathPoint& point : points) distance.push_back(point.SquareDistanceTo(centre));
+  for (const VKMMathVector& offset : offsets) distance.push_back((offset - centre).SquareNorm());
   const double farthest = std::ranges::max(distance);
-  const double level = kSameDistance * farthest;
+  // A point rounded by `shift` moves its squared distance by up to 2 r shift; two such distances
+  // part by twice that.
+  const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+  const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
   int start = -1;
   for (int rank = 0; rank < n; ++rank) {
     if (distance[rank] < farthest - level) continue;
@@ -407,7 +421,7 @@ HRESULT VKMPolyMesh_FillHole::FillInTwoPasses(const VKMIPolyMesh& ring, const VK
                                               Boundary boundary) {
   // The first pass only supplies a well-shaped disc for the second to flatten.
   if (FAILED(RunPass(ring, boundary, kMeanEdgeStep))) return E_FAIL;
-  GatherNormalsByPosition(loop, boundary);
+  GatherLoopNormals(loop, boundary);
   const VKMRef<VKMIPolyMesh> disc = _patch;
   return RunPass(*disc, boundary, _settings.step);
 }
@@ -599,18 +613,14 @@ VKMPolyMesh_FillHole::Boundary VKMPolyMesh_FillHole::PreTraitementProj(const VKM
   return boundary;
 }
 
-/// Gives every point a normal, which is zero where the mesh has none.
-void VKMPolyMesh_FillHole::GatherNormalsByPosition(const VKMRawCollint& loop, Boundary& boundary) {
-  VKMMapOfFloatsToInt vertexAt(loop.Size());
-  for (int rank = 1; rank <= loop.Size(); ++rank) {
-    vertexAt.Insert(boundary.points[rank - 1].ToArray<float>(), loop[rank]);
-  }
+/// Gives every point the normal of its loop vertex, which is zero where the mesh has none. The
+/// patch's first vertices are the loop's points in its order; a rim point that is not at its loop
+/// vertex's place is reported.
+void VKMPolyMesh_FillHole::GatherLoopNormals(const VKMRawCollint& loop, Boundary& boundary) {
   boundary.normals.clear();
   for (int rank = 1; rank <= loop.Size(); ++rank) {
-    const int* vertex = vertexAt.Find(_patch->GetVertexPosition(rank).ToArray<float>());
-    if (!vertex) _error = kVertexNotFound;
-    VKMPolyGeoUtil(*_mesh).GetVertexNormal(vertex ? *vertex : rank,
-                                           boundary.normals.emplace_back());
+    if (_patch->GetVertexPosition(rank) != boundary.points[rank - 1]) _error = kVertexNotFound;
+    VKMPolyGeoUtil(*_mesh).GetVertexNormal(loop[rank], boundary.normals.emplace_back());
   }
 }
 

@@ -111,8 +111,7 @@ void VKMBvqPowerFit::ComputeDistances() {
 
   std::optional<VKMSurParam> previous;
   for (size_t k = 0; k < count; ++k) {
-    const VKMMathPoint p(_distancePoints[3 * k], _distancePoints[3 * k + 1],
-                         _distancePoints[3 * k + 2]);
+    const VKMMathPoint p = CloudPoint(_distancePoints, k);
     // Newton steps from the previous foot, unless a sample of the surface lies nearer.
     VKMSurParam start = starts.Near(p);
     if (previous && p.SquareDistanceTo(_resultSurface->EvalPoint(*previous)) <
@@ -144,12 +143,12 @@ void VKMBvqPowerFit::ComputeDistances() {
     }
     _sides[k] = Dot(q - p, normal) > 0 ? 1 : 0;
     // Every point keeps its foot, however far: a far point is the sign of a face that strays. Its
-    // distance is taken in double before the foot is stored in float, which far from the origin
-    // would round it away.
+    // distance is taken in double, and the foot is stored relative to the cloud's origin.
     _distances[k] = p.DistanceTo(q);
-    projection[0] = static_cast<float>(q.x);
-    projection[1] = static_cast<float>(q.y);
-    projection[2] = static_cast<float>(q.z);
+    const VKMMathVector foot = q - _cloudOrigin;
+    projection[0] = static_cast<float>(foot.x);
+    projection[1] = static_cast<float>(foot.y);
+    projection[2] = static_cast<float>(foot.z);
     // A far foot is a poor start for the next point.
     if (distance->GetDistance() > kFarDeviations * tolerance)
       previous.reset();
@@ -187,10 +186,13 @@ float VKMBvqPowerFit::GetDistanceFace(int index, float* point, float* projection
       ComputeDistances();
       if (!_distancesComputed) return -1.0f;
     }
-    const float* from = &_distancePoints[3 * static_cast<size_t>(index)];
-    const float* to = &_projections[3 * static_cast<size_t>(index)];
-    if (point) std::copy_n(from, 3, point);
-    if (projection) std::copy_n(to, 3, projection);
+    const auto give = [&](const std::vector<float>& xyz, float* output) {
+      if (!output) return;
+      const VKMMathPoint at = CloudPoint(xyz, static_cast<size_t>(index));
+      for (int c = 0; c < 3; ++c) output[c] = static_cast<float>(at[c]);
+    };
+    give(_distancePoints, point);
+    give(_projections, projection);
     side = _sides[index];
     return static_cast<float>(_distances[static_cast<size_t>(index)]);
   } catch (const VKMError&) {
@@ -218,7 +220,7 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   const double reach = kFaceToScanReach * bound;
   vkm::PointGrid points(reach);
   for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
-    points.Add(VKMMathPoint(_distancePoints[k], _distancePoints[k + 1], _distancePoints[k + 2]));
+    points.Add(CloudPoint(_distancePoints, k / 3));
   const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
   const auto isOnBorder = [&](const vkm::MeshLocation& location) {
     using Kind = vkm::MeshLocation::Kind;

@@ -1,12 +1,16 @@
 // The run of the power fit: points, constraints, start surface, fill, healing and acceptance.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
 #include "VKMCldEdgeFaceServices.h"
+#include "VKMCldGeoServices.h"
 #include "VKMCldTolerance.h"
 #include "VKMCldTopServices.h"
 #include "platform/base/VKMEnvironment.h"
@@ -15,6 +19,7 @@
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/VKMMathBox.h"
+#include "platform/meshops/cgal/Delaunay2D.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
@@ -51,6 +56,8 @@ constexpr double kRejectFactor = 25;
 /// A chain of edges with a larger gap, in G0 tolerances to curves, is an open contour.
 constexpr double kOpenGapFactor = 10;
 constexpr int kBoundarySamples = 16;
+/// Spreads of float points this close, relatively, differ by rounding alone.
+constexpr double kSquareSpread = 16 * std::numeric_limits<float>::epsilon();
 
 bool IsFourSided(int method) {
   return method == kFourSidesWithoutPoints || method == kFourSidesWithPoints;
@@ -64,6 +71,57 @@ double DiagonalOf(const std::vector<float>& xyz) {
   for (size_t i = 0; i + 2 < xyz.size(); i += 3)
     box.AddInside(VKMMathPoint(xyz[i], xyz[i + 1], xyz[i + 2]));
   return box.IsEmpty() ? 0.0 : box.GetDiagonal().Norm();
+}
+
+// The plane turned about its normal so that its directions follow the rectangle of least area round
+// the points, which has a side along their convex hull. A spread that is as wide one way as another
+// leaves the directions of a fitted plane to rounding; the rectangle follows the points alone.
+VKMMathPlane AlongLeastRectangle(const VKMMathPlane& plane, const float* points, int count) {
+  std::vector<std::array<double, 2>> flat;
+  flat.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const VKMMathPoint2D uv =
+        plane.Project(VKMMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+    flat.push_back({uv.x, uv.y});
+  }
+  const auto triangulation = vkm::TriangulateDelaunay(flat);
+  if (!triangulation || triangulation->hull.size() < 3) return plane;
+  const std::vector<int>& hull = triangulation->hull;
+  double leastArea = std::numeric_limits<double>::infinity();
+  std::array<double, 2> along{1, 0};
+  for (size_t k = 0; k < hull.size(); ++k) {
+    const auto& a = flat[hull[k]];
+    const auto& b = flat[hull[(k + 1) % hull.size()]];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (!(length > 0)) continue;
+    const std::array<double, 2> side{(b[0] - a[0]) / length, (b[1] - a[1]) / length};
+    double low[2] = {1e300, 1e300}, high[2] = {-1e300, -1e300};
+    for (const int i : hull) {
+      const double u = side[0] * flat[i][0] + side[1] * flat[i][1];
+      const double v = side[0] * flat[i][1] - side[1] * flat[i][0];
+      low[0] = std::min(low[0], u);
+      high[0] = std::max(high[0], u);
+      low[1] = std::min(low[1], v);
+      high[1] = std::max(high[1], v);
+    }
+    // Sides that give the same area within rounding keep the first, from the lowest point.
+    const double area = (high[0] - low[0]) * (high[1] - low[1]);
+    if (area < leastArea * (1 - 1e-9)) {
+      leastArea = area;
+      along = side;
+    }
+  }
+  const VKMMathVector first =
+      along[0] * plane.GetFirstDirection() + along[1] * plane.GetSecondDirection();
+  const VKMMathVector second =
+      along[0] * plane.GetSecondDirection() - along[1] * plane.GetFirstDirection();
+  return VKMMathPlane(plane.GetOrigin(), first, second);
+}
+
+// Whether the points spread as far one way along their plane as the other, within what rounding
+// of their coordinates can change: the plane's own directions are then left to rounding.
+bool IsSquareSpread(const double* spreads) {
+  return std::abs(spreads[0] - spreads[1]) <= kSquareSpread * std::max(spreads[0], spreads[1]);
 }
 
 }  // namespace
@@ -218,20 +276,24 @@ void VKMBvqPowerFit::MakeFilling() {
 
 int VKMBvqPowerFit::SelectPoints() {
   if (_curveHandling == 3) {
-    if (!_normalPoints.empty())
-      _pointPlane = PlaneAsInitSurfaceOriented(
-          _normalPoints.data(), static_cast<int>(_normalPoints.size() / 3), kOrientedMargin);
-    else
+    if (!_normalPoints.empty()) {
+      std::vector<float> local;
+      for (size_t i = 0; i + 2 < _normalPoints.size(); i += 3)
+        AppendLocal(local,
+                    VKMMathPoint(_normalPoints[i], _normalPoints[i + 1], _normalPoints[i + 2]));
+      _pointPlane = PlaneAsInitSurfaceOriented(local.data(), static_cast<int>(local.size() / 3),
+                                               kOrientedMargin);
+    } else {
       _pointPlane = PlaneAsInitSurfaceOriented(_cloud.data(), static_cast<int>(_cloud.size() / 3),
                                                kOrientedMargin);
+    }
   } else if (VKMGetEnv("CLD_Bcx_SEGMENTATION") && !_zoneVertices.IsEmpty() && _mesh) {
     _distancePoints.clear();
     for (const int vertex : _zoneVertices) {
       VKMMathPoint point;
       if (vertex >= 1 && vertex <= _mesh->GetPointCount() && _mesh->IsValidAt(vertex))
         point = _mesh->GetPointAt(vertex);
-      for (const double c : {point.x, point.y, point.z})
-        _distancePoints.push_back(static_cast<float>(c));
+      AppendLocal(_distancePoints, point);
     }
     int count = 0;
     float* points = nullptr;
@@ -291,8 +353,11 @@ int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
   const vkm::ScopedGeometry scratch(_factory, point);
   if (_usePowerCloud) {
     std::vector<double> selected;
-    for (int i = 0; i < count; ++i)
-      if (_selected[i]) selected.insert(selected.end(), &_cloud[3 * i], &_cloud[3 * i] + 3);
+    for (int i = 0; i < count; ++i) {
+      if (!_selected[i]) continue;
+      const VKMMathPoint at = CloudPoint(_cloud, i);
+      selected.insert(selected.end(), {at.x, at.y, at.z});
+    }
     if (_powerCloud) _powerCloud->Release();
     const int selectedCount = static_cast<int>(selected.size() / 3);
     _powerCloud = CreatePowerCloudOfPoints(selectedCount, selected.data(), _toleranceG0Points);
@@ -303,7 +368,7 @@ int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
   } else {
     for (int i = 0; i < count; ++i) {
       if (!_selected[i]) continue;
-      point->SetMathPoint(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]));
+      point->SetMathPoint(CloudPoint(_cloud, i));
       if (_filling->AddPoint(point, _toleranceG0Points) != 0) return kPointRefused;
       ++constraints;
     }
@@ -610,7 +675,11 @@ int VKMBvqPowerFit::GiveInitialSurface(int pointConstraints) {
       break;
     case kPointPlane: {
       const int count = static_cast<int>(_cloud.size() / 3);
-      if (count > 3 && GetMedianPlanef(_cloud.data(), count, _medianPlane)) {
+      double spreads[3] = {0, 0, 0};
+      if (count > 3 &&
+          VKMCldGeoServices::GetMedianPlanef(_cloud.data(), count, _medianPlane, spreads)) {
+        if (IsSquareSpread(spreads))
+          _medianPlane = AlongLeastRectangle(_medianPlane, _cloud.data(), count);
         _initialSurface =
             _pointPlane ? _pointPlane
                         : PlaneAsInitSurface(_cloud.data(), count,

@@ -151,13 +151,15 @@ bool VKMBvqPowerFit::SelectByLasso(std::vector<double>& boundary, int n) {
   int selectedCount = 0;
   int* indices = nullptr;
   {
+    // The lasso is drawn relative to the cloud's origin, as the cloud is.
+    std::vector<double> local(boundary.begin(), boundary.begin() + 3 * static_cast<size_t>(n));
     const VKMMathVector shift = -kLassoDepth * _viewDirection;
-    for (int c = 0; c < 3; ++c) boundary[c] += shift[c];
+    for (size_t k = 0; k < local.size(); ++k) local[k] -= _cloudOrigin[static_cast<int>(k % 3)];
+    for (int c = 0; c < 3; ++c) local[c] += shift[c];
     VKMMathVector view = 2 * kLassoDepth * _viewDirection;
     double viewXyz[3] = {view.x, view.y, view.z};
-    VKMCldSelectAlgo1 lasso(cloudCount, _cloud.data(), n, boundary.data(), viewXyz);
+    VKMCldSelectAlgo1 lasso(cloudCount, _cloud.data(), n, local.data(), viewXyz);
     lasso.Compute(selectedCount, indices);
-    for (int c = 0; c < 3; ++c) boundary[c] -= shift[c];
   }
   const std::unique_ptr<int[]> owned(indices);
   if (indices && selectedCount != cloudCount && selectedCount > 0) {
@@ -208,7 +210,8 @@ void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
   if (_detectsUndercut && !byRegion && cloudCount > 0) {
     std::vector<int> flagStore(cloudCount, 0);
     int* flags = flagStore.data();
-    PseudoContreDepouille(cloudCount, _cloud.data(), flags, &_viewDirection, &_viewOrigin,
+    VKMMathPoint localOrigin = VKMMathPoint() + (_viewOrigin - _cloudOrigin);
+    PseudoContreDepouille(cloudCount, _cloud.data(), flags, &_viewDirection, &localOrigin,
                           _effectiveRadius, kSlopeAngle);
     if (std::ranges::find(flagStore, 1) != flagStore.end()) {
       _undercutRemoved = true;
@@ -228,7 +231,8 @@ void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
 
   size_t kept = 0;
   for (int i = 0; i < cloudCount; ++i) {
-    double point[3] = {_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]};
+    const VKMMathPoint at = CloudPoint(_cloud, i);
+    double point[3] = {at.x, at.y, at.z};
     if (Dist_Point_Polyline(point, closedCount, boundary.data()) < _effectiveRadius) continue;
     std::copy_n(&_cloud[3 * static_cast<size_t>(i)], 3, &_cloud[3 * kept]);
     ++kept;
@@ -255,7 +259,7 @@ void VKMBvqPowerFit::FilterPointByRadius(const VKMListPtrVKMCell& edges, VKMCldP
     VKMMathPoint point = mesh->GetPointAt(vertex);
     double xyz[3] = {point.x, point.y, point.z};
     if (Dist_Point_Polyline(xyz, n + 1, boundary.data()) < radius) continue;
-    for (const double c : xyz) kept.push_back(static_cast<float>(c));
+    AppendLocal(kept, point);
   }
   count = static_cast<int>(kept.size() / 3);
   if (count == 0) return;

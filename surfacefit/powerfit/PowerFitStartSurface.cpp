@@ -32,7 +32,9 @@ VKMSurface* VKMBvqPowerFit::PlaneAsInitSurface(float* points, int count, double 
     vMax = std::max(vMax, v);
   }
   if (!(uMin <= uMax && vMin <= vMax)) return nullptr;
-  VKMPlane* surface = _factory->CreatePlane(plane);
+  VKMMathPlane placed = plane;
+  placed.SetOrigin(_cloudOrigin + (plane.GetOrigin() - VKMMathPoint()));
+  VKMPlane* surface = _factory->CreatePlane(placed);
   if (!surface) return nullptr;
   const double du = (uMax - uMin) * margin / 100, dv = (vMax - vMin) * margin / 100;
   uMin -= du;
@@ -63,8 +65,7 @@ VKMSurface* VKMBvqPowerFit::PlaneAsInitSurfaceOriented(float* points, int count,
     const double start = edge->GetStartParam(), end = edge->GetEndParam();
     for (int k = 0; k < kEdgeSamples; ++k) {
       const VKMMathPoint p = edge->EvalPoint(start + k * (end - start) / (kEdgeSamples - 1));
-      all.insert(all.end(),
-                 {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+      AppendLocal(all, p);
     }
   }
   // Without boundary there is nothing to orient by.
@@ -99,7 +100,7 @@ void VKMBvqPowerFit::MakeInitSurfacePlate(VKMSurface* start, VKMSurface*& plate)
   const size_t count = _cloud.size() / 3;
   for (size_t i = 0; i < count; ++i) {
     if (!_selected[i]) continue;
-    point->SetMathPoint(VKMMathPoint(_cloud[3 * i], _cloud[3 * i + 1], _cloud[3 * i + 2]));
+    point->SetMathPoint(CloudPoint(_cloud, i));
     if (filling->AddPoint(point, _toleranceG0Points) != 0) {
       _factory->Remove(point);
       filling->Release();

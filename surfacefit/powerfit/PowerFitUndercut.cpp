@@ -54,13 +54,8 @@ int VKMBvqPowerFit::CounterDraftDetection(VKMMathVector* direction, VKMMathPoint
   const size_t all = _meshVertices.size();
   if (!hasSide || front.size() == all || back.size() == all) return -1;
   const std::vector<int>& side = isFront ? front : back;
-  _cloud.resize(3 * side.size());
-  for (size_t i = 0; i < side.size(); ++i) {
-    const VKMMathPoint p = _mesh->GetPointAt(side[i]);
-    _cloud[3 * i] = static_cast<float>(p.x);
-    _cloud[3 * i + 1] = static_cast<float>(p.y);
-    _cloud[3 * i + 2] = static_cast<float>(p.z);
-  }
+  _cloud.clear();
+  for (const int vertex : side) AppendLocal(_cloud, _mesh->GetPointAt(vertex));
   _selected.assign(side.size(), 1);
   return 0;
 }

@@ -258,10 +258,32 @@ void VKMBvqPowerFit::ReplaceCloud(const float* xyz, int count) {
   _selected.assign(count, 1);
 }
 
+void VKMBvqPowerFit::ReplaceCloud(const std::vector<VKMMathPoint>& points) {
+  _cloudOrigin = points.empty() ? VKMMathPoint() : points.front();
+  std::vector<float> xyz;
+  xyz.reserve(3 * points.size());
+  for (const VKMMathPoint& point : points) AppendLocal(xyz, point);
+  ReplaceCloud(xyz.data(), static_cast<int>(points.size()));
+}
+
+VKMMathPoint VKMBvqPowerFit::CloudPoint(const std::vector<float>& xyz, size_t index) const {
+  const float* local = &xyz[3 * index];
+  return _cloudOrigin + VKMMathVector(local[0], local[1], local[2]);
+}
+
+void VKMBvqPowerFit::AppendLocal(std::vector<float>& xyz, const VKMMathPoint& point) const {
+  const VKMMathVector local = point - _cloudOrigin;
+  xyz.insert(xyz.end(), {static_cast<float>(local.x), static_cast<float>(local.y),
+                         static_cast<float>(local.z)});
+}
+
 void VKMBvqPowerFit::SetCloudOfPoints(float* xyz, int count) {
   // The numbers of a mesh given before no longer match the points.
   _meshVertices.clear();
-  ReplaceCloud(xyz, count);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; xyz && i < count; ++i)
+    points.emplace_back(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+  ReplaceCloud(points);
 }
 
 void VKMBvqPowerFit::ForgetMesh() {
@@ -280,13 +302,10 @@ void VKMBvqPowerFit::SetPolygon(VKMCldPolygon* mesh) {
     ForgetMesh();
     return;
   }
-  std::vector<float> xyz;
-  xyz.reserve(3 * _meshVertices.size());
-  for (const int vertex : _meshVertices) {
-    const VKMMathPoint point = mesh->GetPointAt(vertex);
-    for (const double c : {point.x, point.y, point.z}) xyz.push_back(static_cast<float>(c));
-  }
-  ReplaceCloud(xyz.data(), static_cast<int>(_meshVertices.size()));
+  std::vector<VKMMathPoint> points;
+  points.reserve(_meshVertices.size());
+  for (const int vertex : _meshVertices) points.push_back(mesh->GetPointAt(vertex));
+  ReplaceCloud(points);
 }
 
 void VKMBvqPowerFit::SetPointsAndNormals(double* points, int count, double* normals) {
@@ -294,7 +313,7 @@ void VKMBvqPowerFit::SetPointsAndNormals(double* points, int count, double* norm
   _normals.clear();
   if (!points || !normals || count < 1) return;
   for (int i = 0; i < 3 * count; ++i) {
-    _normalPoints.push_back(static_cast<float>(points[i]));
+    _normalPoints.push_back(points[i]);
     _normals.push_back(static_cast<float>(normals[i]));
   }
 }

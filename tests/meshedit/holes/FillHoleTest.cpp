@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "VKMPolyMesh_FillBridge.h"
 #include "VKMPolyMesh_FillHole.h"
 #include "meshedit/holes/BoundaryFlattening.h"
@@ -343,6 +345,43 @@ TEST(FillHole, FillsHalfOfAHoleInASteepSurface) {
     filler.SetNonPNT(1);
     const IndexedMesh patch = Fill(filler, half);
     EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch))) << start;
+  }
+}
+
+TEST(FillHole, CurvesTheSamePatchFarFromTheOriginAsAtHome) {
+  // Small steep holes: their rim points are 0.04 apart, closer than floats are spaced at 1e6. On
+  // the uneven one their normals differ, so the curved cap follows each rim point's own normal or
+  // none; the round one's rim is a circle, every point as far from its centre as the others, so
+  // the patch starts at the same one only if rounding at 1e6 does not part them.
+  const auto uneven = [](const VKMMathPoint& p) {
+    return 10 * p.x * p.x + 3 * p.y * p.y * p.y + p.x * p.y;
+  };
+  const auto circular = [](const VKMMathPoint& p) {
+    return (p.x * p.x + p.y * p.y - 0.04) * (10 + 20 * p.x + 30 * p.y * p.y);
+  };
+  for (const auto& [name, height] : {std::pair{"uneven", +uneven}, std::pair{"round", +circular}}) {
+    SCOPED_TRACE(name);
+    IndexedMesh ring = AnnulusMesh(0.2, 0.6, 32, 4);
+    for (VKMMathPoint& point : ring.points) point.z = height(point);
+    ring = Moved(ring, kSkewMotion);
+    const auto fill = [&](const VKMMathVector& shift) {
+      const auto mesh = MakePolyMesh(Moved(ring, shift));
+      VKMPolyMesh_FillHole filler(mesh);
+      const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint() + shift);
+      IndexedMesh patch = Fill(filler, loop);
+      EXPECT_EQ(filler.GetError(), 0);
+      for (VKMMathPoint& point : patch.points) point = point - shift;
+      return patch;
+    };
+    const IndexedMesh home = fill(VKMMathVector());
+    const IndexedMesh far = fill(VKMMathVector(1e6, -7e5, 4e5));
+    ASSERT_GT(home.points.size(), 32u);
+    ASSERT_EQ(far.points.size(), home.points.size());
+    EXPECT_EQ(far.triangles, home.triangles);
+    double largest = 0;
+    for (std::size_t i = 0; i < home.points.size(); ++i)
+      largest = std::max(largest, far.points[i].DistanceTo(home.points[i]));
+    EXPECT_LT(largest, 1e-6);
   }
 }
 

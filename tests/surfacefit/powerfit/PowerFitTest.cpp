@@ -11,6 +11,7 @@
 
 #include "VKMBvqPowerFit.h"
 #include "VKMCContactNetwork.h"
+#include "VKMCldGeoServices.h"
 #include "VKMCldTopServices.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMElementarySurface.h"
@@ -308,6 +309,36 @@ TEST(PowerFit, FitsPointsWithoutBoundaryOverTheirWholeSpread) {
   EXPECT_LT(LargestBumpError(inside), 0.1);
 }
 
+TEST(PowerFit, LaysTheFaceOfPointsWithoutBoundaryAlongTheirMedianPlane) {
+  // Sheared, the bump spreads wider along one diagonal than across it: the face's first direction
+  // is the median plane's, though the least rectangle round the points lies along one of their
+  // sides, 13 degrees away.
+  const ScopedFactory factory;
+  constexpr double kReach = 10;
+  const int cells = static_cast<int>(kSide + 2 * kReach);
+  IndexedMesh sheared = HeightFieldMesh(
+      cells, cells, cells, cells, [&](double x, double y) { return Bump(x - kReach, y - kReach); });
+  for (VKMMathPoint& point : sheared.points) point.x += point.y;
+  std::vector<float> xyz = Floats(Moved(sheared, kSkewMotion), 1);
+  const int count = static_cast<int>(xyz.size() / 3);
+  VKMMathPlane median;
+  double spreads[3];
+  ASSERT_TRUE(VKMCldGeoServices::GetMedianPlanef(xyz.data(), count, median, spreads));
+  ASSERT_GT(spreads[0], 2 * spreads[1]);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetCloudOfPoints(xyz.data(), count);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  const VKMSurLimits box = FaceRegion(*face).GetParamBox();
+  const VKMSurface& surface = *face->GetSurface();
+  const VKMMathVector first = surface.EvalPoint(box.At(1, 0.5)) - surface.EvalPoint(box.At(0, 0.5));
+  const VKMMathVector flat = first - Dot(first, median.GetNormal()) * median.GetNormal();
+  EXPECT_GT(std::abs(Dot(flat.Normalized(), median.GetFirstDirection())), std::cos(0.01));
+}
+
 TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
   const ScopedFactory factory;
   const IndexedMesh arrays = BumpMesh();
@@ -374,6 +405,75 @@ TEST(PowerFit, FollowsPointsWithTheirNormals) {
   ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
   ASSERT_TRUE(face);
   EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+}
+
+TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
+  // Without a cloud, the start plane comes from the points with normals and the loop alone.
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
+                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    std::vector<double> points, normals;
+    for (int i = 1; i < 20; ++i)
+      for (int j = 1; j < 20; ++j) {
+        const double x = 5.0 * i, y = 5.0 * j, h = 1e-4;
+        const VKMMathVector gradient((Bump(x + h, y) - Bump(x - h, y)) / (2 * h),
+                                     (Bump(x, y + h) - Bump(x, y - h)) / (2 * h), 0);
+        const VKMMathPoint point = At(x, y, Bump(x, y)) + offset;
+        const VKMMathVector normal = kSkewMotion * VKMMathVector(-gradient.x, -gradient.y, 1);
+        points.insert(points.end(), {point.x, point.y, point.z});
+        normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+      }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
+    fit.SetCurves(edges, faces, codes, 3);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::vector<VKMMathPoint> samples;
+    if (face) samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    return samples;
+  };
+  const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
+  const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  EXPECT_LT(LargestBumpError(home), 0.1);
+  ASSERT_EQ(far.size(), home.size());
+  double largest = 0;
+  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  EXPECT_LT(largest, 1e-6);
+}
+
+TEST(PowerFit, FitsAMeshWithoutBoundaryFarFromTheOriginAsAtItsPlace) {
+  // The start plane, turned or not, is found about the mesh as at its place.
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    std::vector<VKMMathPoint> samples;
+    if (face) samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    return samples;
+  };
+  const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
+  const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  ASSERT_EQ(far.size(), home.size());
+  ASSERT_GT(home.size(), 100u);
+  double largest = 0;
+  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  EXPECT_LT(largest, 1e-6);
 }
 
 TEST(PowerFit, PassesThroughAnInternalCurveWithoutBeingTrimmedByIt) {
@@ -1147,6 +1247,62 @@ TEST(PowerFit, MeasuresTheSameDistancesFarFromTheOrigin) {
   const std::array<double, 3> far = statistics(1 << 20);
   EXPECT_GT(here[1], 0.01);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(far[k], here[k], 1e-6 * here[k]) << k;
+}
+
+TEST(PowerFit, FitsAMeshStoredInDoubleFarFromTheOriginAsAtItsPlace) {
+  // Floats at 1e6 are 0.06 apart: only a fit that keeps the mesh's doubles finds the same face.
+  struct Figures {
+    double bumpError = 0;
+    std::array<double, 3> statistics{};
+    std::vector<double> distances;
+  };
+  const auto fitMoved = [](const VKMMathVector& offset) {
+    const ScopedFactory factory;
+    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
+                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    Figures figures;
+    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    if (!face) return figures;
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    std::vector<VKMMathPoint> samples = SampleFace(*face);
+    for (VKMMathPoint& sample : samples) sample = sample - offset;
+    figures.bumpError = LargestBumpError(samples);
+    fit.GetErreurStatistique(figures.statistics[0], figures.statistics[1], figures.statistics[2]);
+    int* all = nullptr;
+    int count = 0;
+    double percent = 0;
+    fit.GetErreurSupValue(-1, all, count, percent);
+    std::free(all);
+    float point[3], projection[3];
+    unsigned char side = 0;
+    for (int i = 0; i < count; ++i)
+      figures.distances.push_back(fit.GetDistanceFace(i, point, projection, side));
+    return figures;
+  };
+  const Figures home = fitMoved(VKMMathVector(0, 0, 0));
+  const Figures far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
+  EXPECT_LT(home.bumpError, 0.1);
+  EXPECT_NEAR(far.bumpError, home.bumpError, 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(far.statistics[k], home.statistics[k], 1e-6) << k;
+  ASSERT_EQ(far.distances.size(), home.distances.size());
+  ASSERT_GT(home.distances.size(), 1000u);
+  double largestGap = 0;
+  for (size_t i = 0; i < home.distances.size(); ++i)
+    largestGap = std::max(largestGap, std::abs(far.distances[i] - home.distances[i]));
+  EXPECT_LT(largestGap, 1e-6);
 }
 
 TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
