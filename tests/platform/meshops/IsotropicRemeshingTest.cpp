@@ -414,8 +414,8 @@ TEST(Remesher, KeepsAStripNarrowerThanAnEdge) {
       EXPECT_EQ(faults.Count(), 0);
       EXPECT_EQ(status, S_OK);
       double area = 0;
-      for (const auto& [a, b, c] : result.triangles) {
-        area += TriangleArea(result.points[a], result.points[b], result.points[c]);
+      for (const auto& [a, b, d] : result.triangles) {
+        area += TriangleArea(result.points[a], result.points[b], result.points[d]);
       }
       EXPECT_NEAR(area, 20 * width * variant.scale * variant.scale,
                   1e-9 * variant.scale * variant.scale);
@@ -521,6 +521,47 @@ TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
                   [&](const VKMMathPoint& point) { return point.DistanceTo(pinch) < 1e-9; }),
               1);
     EXPECT_EQ(NonManifoldEdgeCount(result), 0);
+  }
+}
+
+// A border keeps its corners at the default sharp angle, which holds no line between triangles:
+// a corner cut off at a quarter of an edge would lose 1/800 of the square's area. The sheet's
+// holes touch at one point, whose four corners stay too.
+TEST(Remesher, KeepsTheCornersOfBordersAtEveryScale) {
+  const auto isInHole = [](const VKMMathPoint& centroid) {
+    const auto isIn = [&](double x, double y) {
+      return std::abs(centroid.x - x) < 0.05 && std::abs(centroid.y - y) < 0.05;
+    };
+    return isIn(0.45, 0.45) || isIn(0.55, 0.55);
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double area;
+  } cases[] = {
+      {"square", GridMesh(10, 10, 0.1), 1.0},
+      {"pinched holes", Without(GridMesh(10, 10, 0.1), isInHole), 0.98},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [pose, motion] :
+         {std::pair("as built", VKMMathTransformation()), std::pair("skewed", kSkewMotion)}) {
+      for (const double scale : {1.0, 1e-3, 1e-6, 1e3}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << pose << ", at scale " << scale);
+        IndexedMesh scaled = c.mesh;
+        for (VKMMathPoint& point : scaled.points)
+          point = VKMMathPoint(scale * point.x, scale * point.y, 0);
+        const auto input = MakePolyMesh(Moved(scaled, motion));
+        const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+        remesher->SetDensity(40);
+        EXPECT_EQ(remesher->Run(), S_OK);
+        const IndexedMesh result = ArraysOf(*remesher->GetResult());
+        double area = 0;
+        for (const auto& [a, b, d] : result.triangles) {
+          area += TriangleArea(result.points[a], result.points[b], result.points[d]);
+        }
+        EXPECT_NEAR(area / (scale * scale), c.area, 1e-9);
+      }
+    }
   }
 }
 
