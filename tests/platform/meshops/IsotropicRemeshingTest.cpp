@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <utility>
 
@@ -483,6 +484,43 @@ TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
     const double edge = meanEdge(ArraysOf(*remesher->GetResult())) / variant.scale;
     if (asGiven == 0) asGiven = edge;
     EXPECT_NEAR(edge, asGiven, 0.02 * asGiven);
+  }
+}
+
+// Where two spreads or all three are equal, the eigen-solver's axes in their plane follow
+// rounding; the box of least area there, or of least volume, does not. A square plate's box is
+// the plate, a cube's the cube, and a regular hexagon's least rectangle is 2 by sqrt(3) times its
+// circumradius, whichever way the part is turned, and the edge length follows. The remeshing's
+// splits and collapses still follow rounding, which moves the count by up to 5 % (the cube at a
+// thousandth of its size); a size that followed the pose would move it by up to half.
+TEST(Remesher, SizesAPartWithEqualSpreadsAlikeInEveryPose) {
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double diagonal;
+  } cases[] = {
+      {"square plate", BoxMesh({0, 0, 0}, {1, 1, 0.2}, 4), std::sqrt(2.04)},
+      {"cube", BoxMesh({0, 0, 0}, {1, 1, 1}, 3), std::sqrt(3.0)},
+      {"hexagonal prism", CylinderMesh(1, 3, 6, 2), std::sqrt(4 + 3 + 9.0)},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [pose, motion] :
+         {std::pair("as built", VKMMathTransformation()), std::pair("skewed", kSkewMotion)}) {
+      std::optional<std::size_t> asGiven;
+      for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, motion))) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << pose << ", " << variant.name);
+        EXPECT_NEAR(DiagonalAlongPrincipalAxes(variant.mesh.points) / variant.scale, c.diagonal,
+                    1e-9 * c.diagonal);
+        const auto input = MakePolyMesh(variant.mesh);
+        const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+        remesher->SetDensity(30);
+        remesher->SetAngle(20);
+        ASSERT_GE(remesher->Run(), 0);
+        const std::size_t count = ArraysOf(*remesher->GetResult()).triangles.size();
+        if (!asGiven) asGiven = count;
+        EXPECT_NEAR(static_cast<double>(count), static_cast<double>(*asGiven), 0.06 * *asGiven);
+      }
+    }
   }
 }
 
