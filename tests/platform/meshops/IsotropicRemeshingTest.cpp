@@ -563,8 +563,8 @@ TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
 }
 
 // A border keeps its corners at the default sharp angle, which holds no line between triangles:
-// a corner cut off at a quarter of an edge would lose 1/800 of the square's area. The sheet's
-// holes touch at one point, whose four corners stay too.
+// the square's four corners, cut a quarter of a grid step along each side, would lose 1/800 of its
+// area, at any scale. The sheet's holes touch at one point, whose corners stay too.
 TEST(Remesher, KeepsTheCornersOfBordersAtEveryScale) {
   const auto isInHole = [](const VKMMathPoint& centroid) {
     const auto isIn = [&](double x, double y) {
