@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/LeastRectangle.h"
 #include "platform/math/Predicates.h"
 #include "platform/math/VKMMath3x3Matrix.h"
 #include "platform/math/VKMMathPoint2D.h"
@@ -87,8 +88,6 @@ constexpr double kEqualSpreadShare = 1e-9;
 /// Two boxes whose areas or volumes agree to this share are alike, and the one of shorter diagonal
 /// is taken; so are two directions whose cosine is nearer 1.
 constexpr double kAlikeShare = 1e-9;
-/// A side of a hull shorter than this share of the hull's reach is not tried as a side of a box.
-constexpr double kShortSideShare = 1e-6;
 /// The most directions, normals of the largest faces of the hull, tried as the first side of a box
 /// when the points spread alike every way.
 constexpr int kMostFirstSides = 24;
@@ -126,29 +125,8 @@ bool IsSmaller(double candidate, double candidateDiagonal, double best, double b
   return candidateDiagonal < bestDiagonal;
 }
 
-/// The convex hull of points of a plane, counter-clockwise, without points on its sides.
-std::vector<VKMMathPoint2D> Hull2D(std::vector<VKMMathPoint2D> points) {
-  std::ranges::sort(points, [](const VKMMathPoint2D& a, const VKMMathPoint2D& b) {
-    return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
-  });
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  if (points.size() < 3) return points;
-  std::vector<VKMMathPoint2D> hull(2 * points.size());
-  std::size_t size = 0;
-  const auto add = [&](const VKMMathPoint2D& point, std::size_t floor) {
-    while (size >= floor && Orientation(hull[size - 2], hull[size - 1], point) <= 0) --size;
-    hull[size++] = point;
-  };
-  for (const VKMMathPoint2D& point : points) add(point, 2);
-  const std::size_t lowerSize = size + 1;
-  for (std::size_t i = points.size() - 1; i-- > 0;) add(points[i], lowerSize);
-  hull.resize(size - 1);  // the last is the first again
-  return hull;
-}
-
 /// The rectangle of least area that holds the points as projected on the plane of the orthonormal
-/// `first` and `second`: one of its sides lies along a side of their hull, which rotating calipers
-/// try in turn. The third side of the box is its extent along the plane's normal.
+/// `first` and `second`; the third side of the box is its extent along the plane's normal.
 Box LeastBoxAbout(std::span<const VKMMathPoint> points, const VKMMathPoint& center,
                   const VKMMathVector& first, const VKMMathVector& second,
                   const VKMMathVector& normal) {
@@ -157,67 +135,11 @@ Box LeastBoxAbout(std::span<const VKMMathPoint> points, const VKMMathPoint& cent
   for (const VKMMathPoint& point : points) {
     flat.emplace_back(Dot(point - center, first), Dot(point - center, second));
   }
-  const std::vector<VKMMathPoint2D> hull = Hull2D(std::move(flat));
-  const double height = LengthAlong(points, center, normal);
-  const std::size_t count = hull.size();
-  if (count < 3) {
-    // Collinear in the plane: the box lies along the line.
-    const VKMMathVector2D along = count == 2 ? (hull[1] - hull[0]) : VKMMathVector2D(1, 0);
-    const double length = along.Norm();
-    const VKMMathVector2D unit = length > 0 ? along / length : VKMMathVector2D(1, 0);
-    const VKMMathVector direction = unit[0] * first + unit[1] * second;
-    return {{direction, Cross(normal, direction), normal}, {length, 0.0, height}};
-  }
-  const auto dot = [](const VKMMathVector2D& a, const VKMMathVector2D& b) {
-    return a[0] * b[0] + a[1] * b[1];
-  };
-  const auto next = [count](std::size_t i) { return i + 1 == count ? 0 : i + 1; };
-  // A side far shorter than the hull, as between two points that differ by rounding alone, has no
-  // direction to speak of, and would mislead the calipers.
-  double reach = 0;
-  double longest = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    reach = std::max(reach, (hull[i] - hull[0]).Norm());
-    longest = std::max(longest, (hull[next(i)] - hull[i]).Norm());
-  }
-  // Calipers also pass points that differ by rounding alone.
-  const double slack = kShortSideShare * kShortSideShare * reach;
-  std::optional<Box> best;
-  std::size_t farthest = 0, ahead = 0, behind = 0;
-  bool isFirst = true;
-  for (std::size_t side = 0; side < count; ++side) {
-    const VKMMathVector2D edge = hull[next(side)] - hull[side];
-    if (edge.Norm() <= kShortSideShare * reach && edge.Norm() < longest) continue;
-    const VKMMathVector2D along = edge / edge.Norm();
-    const VKMMathVector2D inward(-along[1], along[0]);
-    const auto across = [&](std::size_t i) { return dot(hull[i] - hull[side], inward); };
-    const auto forth = [&](std::size_t i) { return dot(hull[i] - hull[side], along); };
-    // Each caliper moves on while that gains, round the hull once in all.
-    if (isFirst) farthest = ahead = side;
-    for (std::size_t steps = 0; steps < count && across(next(farthest)) >= across(farthest) - slack;
-         ++steps) {
-      farthest = next(farthest);
-    }
-    for (std::size_t steps = 0; steps < count && forth(next(ahead)) >= forth(ahead) - slack;
-         ++steps) {
-      ahead = next(ahead);
-    }
-    if (isFirst) behind = farthest;
-    isFirst = false;
-    for (std::size_t steps = 0; steps < count && forth(next(behind)) <= forth(behind) + slack;
-         ++steps) {
-      behind = next(behind);
-    }
-    const double length = forth(ahead) - forth(behind);
-    const double width = across(farthest);
-    const VKMMathVector direction = along[0] * first + along[1] * second;
-    const Box box{{direction, Cross(normal, direction), normal}, {length, width, height}};
-    if (!best || IsSmaller(length * width, box.Diagonal(), best->sides[0] * best->sides[1],
-                           best->Diagonal())) {
-      best = box;
-    }
-  }
-  return *best;
+  const LeastRectangle rectangle = FindLeastRectangle(flat);
+  const VKMMathVector2D& along = rectangle.directions[0];
+  const VKMMathVector direction = along[0] * first + along[1] * second;
+  return {{direction, Cross(normal, direction), normal},
+          {rectangle.extents[0], rectangle.extents[1], LengthAlong(points, center, normal)}};
 }
 
 /// A triangle of a convex hull, facing out.
