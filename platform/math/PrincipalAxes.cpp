@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -145,6 +145,8 @@ Box LeastBoxAbout(std::span<const VKMMathPoint> points, const VKMMathPoint& cent
 /// A triangle of a convex hull, facing out.
 struct HullFace {
   std::array<int, 3> corners;
+  /// The face across each side, from the corner of the same place to the next.
+  std::array<int, 3> across{-1, -1, -1};
   bool isGone = false;
 };
 
@@ -172,19 +174,28 @@ std::optional<std::pair<std::vector<VKMMathVector>, std::vector<VKMMathPoint>>> 
   const int side = Orientation(points[a], points[b], points[c], points[d]);
   if (side == 0) return std::nullopt;
   std::vector<HullFace> faces;
-  std::map<std::pair<int, int>, int> faceOfEdge;  // directed edge -> the face that holds it
-  const auto addFace = [&](int p, int q, int r) {
-    const int face = static_cast<int>(faces.size());
-    faces.push_back({{p, q, r}});
-    faceOfEdge[{p, q}] = face;
-    faceOfEdge[{q, r}] = face;
-    faceOfEdge[{r, p}] = face;
-  };
+  const auto addFace = [&](int p, int q, int r) { faces.push_back({{p, q, r}}); };
   // Faces turn so that the fourth point lies behind each.
   if (side < 0) {
     addFace(a, b, c), addFace(a, d, b), addFace(b, d, c), addFace(c, d, a);
   } else {
     addFace(a, c, b), addFace(a, b, d), addFace(b, c, d), addFace(c, a, d);
+  }
+  /// The side of `face` from `from` to `to`.
+  const auto sideOf = [&](int face, int from, int to) {
+    const auto& corners = faces[face].corners;
+    for (int corner = 0; corner < 3; ++corner) {
+      if (corners[corner] == from && corners[(corner + 1) % 3] == to) return corner;
+    }
+    return -1;
+  };
+  for (int face = 0; face < 4; ++face) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const int from = faces[face].corners[corner], to = faces[face].corners[(corner + 1) % 3];
+      for (int other = 0; other < 4; ++other) {
+        if (sideOf(other, to, from) >= 0) faces[face].across[corner] = other;
+      }
+    }
   }
   const auto sees = [&](const HullFace& face, int point) {
     return Orientation(points[face.corners[0]], points[face.corners[1]], points[face.corners[2]],
@@ -205,40 +216,67 @@ std::optional<std::pair<std::vector<VKMMathVector>, std::vector<VKMMathPoint>>> 
       }
     }
   }
+  // Points are added in an order shuffled by a fixed generator: in the order given, as along the
+  // rows of a scan or the turns of a tessellated sphere, each point would see a long strip of the
+  // hull, and the cost would grow with the square of the count.
+  std::vector<int> order(count);
+  for (int point = 0; point < count; ++point) order[point] = point;
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  for (int i = count - 1; i > 0; --i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::swap(order[i], order[(state >> 33) % static_cast<std::uint64_t>(i + 1)]);
+  }
   std::vector<int> seen;
   std::vector<bool> isSeen(faces.size(), false);
-  for (int point = 0; point < count; ++point) {
+  std::vector<int> coneFrom(count,
+                            -1);  // the new face whose first side starts at a point of the rim
+  struct RimSide {
+    int from, to, across;
+  };
+  std::vector<RimSide> rim;
+  std::vector<int> candidates;
+  for (const int point : order) {
     if (waitsOn[point] < 0) continue;
     seen.assign(1, waitsOn[point]);
     isSeen[waitsOn[point]] = true;
     for (std::size_t next = 0; next < seen.size(); ++next) {
-      const auto& corners = faces[seen[next]].corners;
       for (int corner = 0; corner < 3; ++corner) {
-        const int across = faceOfEdge.at({corners[(corner + 1) % 3], corners[corner]});
+        const int across = faces[seen[next]].across[corner];
         if (!isSeen[across] && sees(faces[across], point)) {
           isSeen[across] = true;
           seen.push_back(across);
         }
       }
     }
-    std::vector<std::pair<int, int>> rim;
-    std::vector<int> candidates;
+    rim.clear();
+    candidates.clear();
     for (const int face : seen) {
       const auto& corners = faces[face].corners;
       for (int corner = 0; corner < 3; ++corner) {
         const int from = corners[corner];
         const int to = corners[(corner + 1) % 3];
-        const int across = faceOfEdge.at({to, from});
+        const int across = faces[face].across[corner];
         if (!isSeen[across]) {
-          rim.emplace_back(from, to);
+          rim.push_back({from, to, across});
           candidates.push_back(across);
         }
       }
       faces[face].isGone = true;
     }
-    for (const auto& [from, to] : rim) {
-      candidates.push_back(static_cast<int>(faces.size()));
+    // The cone: each new face's first side is one of the rim, its second ends at the point.
+    for (const auto& [from, to, across] : rim) {
+      const int face = static_cast<int>(faces.size());
+      candidates.push_back(face);
       addFace(from, to, point);
+      faces[face].across[0] = across;
+      faces[across].across[sideOf(across, to, from)] = face;
+      coneFrom[from] = face;
+    }
+    for (const auto& [from, to, across] : rim) {
+      const int face = coneFrom[from];
+      const int next = coneFrom[to];
+      faces[face].across[1] = next;
+      faces[next].across[2] = face;
     }
     isSeen.resize(faces.size(), false);
     waiting.resize(faces.size());
