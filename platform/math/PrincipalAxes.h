@@ -30,7 +30,15 @@ VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const double* xyz);
 
 /// The diagonal of the box that holds the points along their principal axes: a size of the set
 /// that does not change as it is turned or moved, as the diagonal of a box along the world's axes
-/// does. Zero for fewer than two finite points.
+/// does. Where two spreads agree within a billionth of the largest, as on a square plate or a
+/// prism of regular section, the axes in their plane are those of the rectangle of least area that
+/// holds the points projected on it (`FindLeastRectangle`); where all three agree, as on a cube,
+/// the box is that of least volume among those with a side along the normal of one of the 24
+/// largest faces of the points' convex hull, each with its rectangle of least area across (in
+/// time n log n: 0.3 s for 41,000 points all on the hull, 15 s for a million). Spreads that differ
+/// by more, as those of a measured part of square section, fix the axes however little they
+/// differ. Of boxes alike in area or volume to a billionth, the one of shorter diagonal is taken.
+/// Elsewhere the box is along the axes as found. Zero for fewer than two finite points.
 VKM_EXPORT double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points);
 
 }  // namespace vkm

@@ -333,6 +333,13 @@ void DropCrowdedLines(const IndexedMesh& surface, std::span<const std::array<int
   sharp = std::move(kept);
 }
 
+/// A border has a corner where it turns by more than this, or by more than the sharp angle where
+/// that is smaller, so that a caller who asks for finer lines gets finer corners on borders too.
+/// A border turns whatever angle is chosen for sharp edges between triangles: a corner left free
+/// is cut off by the first short-edge collapse beside it. The operator's callers draw lines at
+/// 20 degrees, so a border is held as they hold a sharp line.
+constexpr double kBorderCornerDegrees = 20.0;
+
 RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, double edgeLength) {
   const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(surface);
   const TriangleStore& store = mesh->Store();
@@ -358,14 +365,25 @@ RemeshingFeatures FindFeatures(const IndexedMesh& surface, double sharpDegrees, 
   DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
   DropCrowdedLines(surface, features.edges, sharp, bendOf, kCloseLineShare * edgeLength);
   DropShortLines(surface, sharp, kShortestSharpLine * edgeLength);
+  const std::size_t borderCount = features.edges.size();
   features.edges.insert(features.edges.end(), sharp.begin(), sharp.end());
-  std::map<int, std::vector<VKMMathVector>> branches;
-  for (const auto& [from, to] : features.edges) {
-    branches[from].push_back(surface.points[to] - surface.points[from]);
-    branches[to].push_back(surface.points[from] - surface.points[to]);
+  struct Branches {
+    std::vector<VKMMathVector> ways;
+    int borderWays = 0;
+  };
+  std::map<int, Branches> branches;
+  for (std::size_t edge = 0; edge < features.edges.size(); ++edge) {
+    const auto& [from, to] = features.edges[edge];
+    const int isBorder = edge < borderCount ? 1 : 0;
+    branches[from].ways.push_back(surface.points[to] - surface.points[from]);
+    branches[to].ways.push_back(surface.points[from] - surface.points[to]);
+    branches[from].borderWays += isBorder;
+    branches[to].borderWays += isBorder;
   }
-  for (const auto& [point, ways] : branches) {
-    if (ways.size() != 2 || ways[0].AngleTo(-ways[1]) > sharpDegrees) {
+  const double borderDegrees = std::min(sharpDegrees, kBorderCornerDegrees);
+  for (const auto& [point, at] : branches) {
+    const double cornerDegrees = at.borderWays == 2 ? borderDegrees : sharpDegrees;
+    if (at.ways.size() != 2 || at.ways[0].AngleTo(-at.ways[1]) > cornerDegrees) {
       features.corners.push_back(point);
     }
   }

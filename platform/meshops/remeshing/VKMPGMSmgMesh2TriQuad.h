@@ -64,7 +64,10 @@ public:
   /// No effect.
   void SetOptions(bool, int, bool, int) {}
   void Prepare() {}
-  /// An edge is sharp when its normals differ by more, and a line has a corner where it turns more.
+  /// An edge is sharp when its normals differ by more, and a sharp line has a corner where it
+  /// turns more. A border has a corner where it turns by more than 20 degrees, or by more than this
+  /// angle where it is smaller, whatever angle is chosen for sharp edges: at the default of 180,
+  /// which makes no edge between triangles sharp, the corners of a plate stay.
   void SetAngle(double degrees) { _sharpAngle = degrees; }
 
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three

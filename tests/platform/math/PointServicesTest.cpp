@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "platform/math/VKMCldBscServices.h"
@@ -39,6 +40,33 @@ TEST(PrincipalAxes, SpreadsOfABlockAreItsHalfSides) {
   }
   const auto plane = VKMPolyFitPlaneToPointsOper::Fit(TiltedCorners({5, 2, 1}));
   EXPECT_TRUE(NearUpToSign(plane.value().GetNormal(), kSkewMotion * VKMMathVector(0, 0, 1)));
+}
+
+// Where all spreads are equal the box comes from the points' convex hull: a cube's lattice, with
+// points repeated and many on the hull's faces and edges, gives the cube's diagonal whichever
+// way it is turned, as do its corners about its centre.
+TEST(PrincipalAxes, DiagonalOfACubeDoesNotFollowItsPose) {
+  Points lattice;
+  for (int i = 0; i < 64; ++i) lattice.emplace_back(i % 4, i / 4 % 4, i / 16);
+  const Points once = lattice;
+  lattice.insert(lattice.end(), once.begin(), once.end());  // each point twice
+  Points corners = TiltedCorners({1, 1, 1});
+  corners.push_back(kSkewMotion * VKMMathPoint());
+  const VKMMathTransformation aboutZ(0.3, VKMMathLine(VKMMathPoint(), VKMMathVector(0, 0, 1)));
+  const struct {
+    const char* name;
+    Points points;
+    double diagonal;
+  } cases[] = {
+      {"lattice", lattice, 3 * std::sqrt(3.0)},
+      {"lattice skewed", Moved(lattice), 3 * std::sqrt(3.0)},
+      {"lattice turned about z", Moved(lattice, aboutZ), 3 * std::sqrt(3.0)},
+      {"corners and centre", corners, 2 * std::sqrt(3.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(DiagonalAlongPrincipalAxes(c.points), c.diagonal, 1e-9 * c.diagonal);
+  }
 }
 
 TEST(PrincipalAxes, MedialAxisAlwaysWritesAFrame) {

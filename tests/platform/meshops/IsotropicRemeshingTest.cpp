@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <utility>
 
@@ -414,8 +415,8 @@ TEST(Remesher, KeepsAStripNarrowerThanAnEdge) {
       EXPECT_EQ(faults.Count(), 0);
       EXPECT_EQ(status, S_OK);
       double area = 0;
-      for (const auto& [a, b, c] : result.triangles) {
-        area += TriangleArea(result.points[a], result.points[b], result.points[c]);
+      for (const auto& [a, b, d] : result.triangles) {
+        area += TriangleArea(result.points[a], result.points[b], result.points[d]);
       }
       EXPECT_NEAR(area, 20 * width * variant.scale * variant.scale,
                   1e-9 * variant.scale * variant.scale);
@@ -486,6 +487,43 @@ TEST(Remesher, TakesItsEdgesFromThePartWhateverItsPose) {
   }
 }
 
+// Where two spreads or all three are equal, the eigen-solver's axes in their plane follow
+// rounding; the box of least area there, or of least volume, does not. A square plate's box is
+// the plate, a cube's the cube, and a regular hexagon's least rectangle is 2 by sqrt(3) times its
+// circumradius, whichever way the part is turned, and the edge length follows. The remeshing's
+// splits and collapses still follow rounding, which moves the count by up to 5 % (the cube at a
+// thousandth of its size); a size that followed the pose would move it by up to half.
+TEST(Remesher, SizesAPartWithEqualSpreadsAlikeInEveryPose) {
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double diagonal;
+  } cases[] = {
+      {"square plate", BoxMesh({0, 0, 0}, {1, 1, 0.2}, 4), std::sqrt(2.04)},
+      {"cube", BoxMesh({0, 0, 0}, {1, 1, 1}, 3), std::sqrt(3.0)},
+      {"hexagonal prism", CylinderMesh(1, 3, 6, 2), std::sqrt(4 + 3 + 9.0)},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [pose, motion] :
+         {std::pair("as built", VKMMathTransformation()), std::pair("skewed", kSkewMotion)}) {
+      std::optional<std::size_t> asGiven;
+      for (const MeshVariant& variant : InvarianceTable(Moved(c.mesh, motion))) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << pose << ", " << variant.name);
+        EXPECT_NEAR(DiagonalAlongPrincipalAxes(variant.mesh.points) / variant.scale, c.diagonal,
+                    1e-9 * c.diagonal);
+        const auto input = MakePolyMesh(variant.mesh);
+        const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+        remesher->SetDensity(30);
+        remesher->SetAngle(20);
+        ASSERT_GE(remesher->Run(), 0);
+        const std::size_t count = ArraysOf(*remesher->GetResult()).triangles.size();
+        if (!asGiven) asGiven = count;
+        EXPECT_NEAR(static_cast<double>(count), static_cast<double>(*asGiven), 0.06 * *asGiven);
+      }
+    }
+  }
+}
+
 // Two holes of a flat sheet that touch at one point, as holes of a scan do: the sheet there is no
 // manifold, yet it is remeshed whole, with its pinch kept as one point.
 TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
@@ -521,6 +559,47 @@ TEST(Remesher, RemeshesASheetWhoseHolesTouchAtOnePoint) {
                   [&](const VKMMathPoint& point) { return point.DistanceTo(pinch) < 1e-9; }),
               1);
     EXPECT_EQ(NonManifoldEdgeCount(result), 0);
+  }
+}
+
+// A border keeps its corners at the default sharp angle, which holds no line between triangles:
+// the square's four corners, cut a quarter of a grid step along each side, would lose 1/800 of its
+// area, at any scale. The sheet's holes touch at one point, whose corners stay too.
+TEST(Remesher, KeepsTheCornersOfBordersAtEveryScale) {
+  const auto isInHole = [](const VKMMathPoint& centroid) {
+    const auto isIn = [&](double x, double y) {
+      return std::abs(centroid.x - x) < 0.05 && std::abs(centroid.y - y) < 0.05;
+    };
+    return isIn(0.45, 0.45) || isIn(0.55, 0.55);
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    double area;
+  } cases[] = {
+      {"square", GridMesh(10, 10, 0.1), 1.0},
+      {"pinched holes", Without(GridMesh(10, 10, 0.1), isInHole), 0.98},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [pose, motion] :
+         {std::pair("as built", VKMMathTransformation()), std::pair("skewed", kSkewMotion)}) {
+      for (const double scale : {1.0, 1e-3, 1e-6, 1e3}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << pose << ", at scale " << scale);
+        IndexedMesh scaled = c.mesh;
+        for (VKMMathPoint& point : scaled.points)
+          point = VKMMathPoint(scale * point.x, scale * point.y, 0);
+        const auto input = MakePolyMesh(Moved(scaled, motion));
+        const auto remesher = VKMPGMSmgCreateMesh2TriQuad(nullptr, VKMTolerance(), input);
+        remesher->SetDensity(40);
+        EXPECT_EQ(remesher->Run(), S_OK);
+        const IndexedMesh result = ArraysOf(*remesher->GetResult());
+        double area = 0;
+        for (const auto& [a, b, d] : result.triangles) {
+          area += TriangleArea(result.points[a], result.points[b], result.points[d]);
+        }
+        EXPECT_NEAR(area / (scale * scale), c.area, 1e-9);
+      }
+    }
   }
 }
 
