@@ -18,8 +18,8 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/VKMSurface.h"
+#include "platform/math/LeastRectangle.h"
 #include "platform/math/VKMMathBox.h"
-#include "platform/meshops/cgal/Delaunay2D.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/modeler/filling/VKMIPGMFilling.h"
@@ -77,45 +77,19 @@ double DiagonalOf(const std::vector<float>& xyz) {
 // the points, which has a side along their convex hull. A spread that is as wide one way as another
 // leaves the directions of a fitted plane to rounding; the rectangle follows the points alone.
 VKMMathPlane AlongLeastRectangle(const VKMMathPlane& plane, const float* points, int count) {
-  std::vector<std::array<double, 2>> flat;
+  std::vector<VKMMathPoint2D> flat;
   flat.reserve(count);
   for (int i = 0; i < count; ++i) {
-    const VKMMathPoint2D uv =
-        plane.Project(VKMMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
-    flat.push_back({uv.x, uv.y});
+    flat.push_back(
+        plane.Project(VKMMathPoint(points[3 * i], points[3 * i + 1], points[3 * i + 2])));
   }
-  const auto triangulation = vkm::TriangulateDelaunay(flat);
-  if (!triangulation || triangulation->hull.size() < 3) return plane;
-  const std::vector<int>& hull = triangulation->hull;
-  double leastArea = std::numeric_limits<double>::infinity();
-  std::array<double, 2> along{1, 0};
-  for (size_t k = 0; k < hull.size(); ++k) {
-    const auto& a = flat[hull[k]];
-    const auto& b = flat[hull[(k + 1) % hull.size()]];
-    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
-    if (!(length > 0)) continue;
-    const std::array<double, 2> side{(b[0] - a[0]) / length, (b[1] - a[1]) / length};
-    double low[2] = {1e300, 1e300}, high[2] = {-1e300, -1e300};
-    for (const int i : hull) {
-      const double u = side[0] * flat[i][0] + side[1] * flat[i][1];
-      const double v = side[0] * flat[i][1] - side[1] * flat[i][0];
-      low[0] = std::min(low[0], u);
-      high[0] = std::max(high[0], u);
-      low[1] = std::min(low[1], v);
-      high[1] = std::max(high[1], v);
-    }
-    // Sides that give the same area within rounding keep the first, from the lowest point.
-    const double area = (high[0] - low[0]) * (high[1] - low[1]);
-    if (area < leastArea * (1 - 1e-9)) {
-      leastArea = area;
-      along = side;
-    }
-  }
-  const VKMMathVector first =
-      along[0] * plane.GetFirstDirection() + along[1] * plane.GetSecondDirection();
-  const VKMMathVector second =
-      along[0] * plane.GetSecondDirection() - along[1] * plane.GetFirstDirection();
-  return VKMMathPlane(plane.GetOrigin(), first, second);
+  const vkm::LeastRectangle rectangle = vkm::FindLeastRectangle(flat);
+  if (!rectangle.isValid || !(rectangle.extents[1] > 0)) return plane;
+  const auto inSpace = [&](const VKMMathVector2D& along) {
+    return along.x * plane.GetFirstDirection() + along.y * plane.GetSecondDirection();
+  };
+  return VKMMathPlane(plane.GetOrigin(), inSpace(rectangle.directions[0]),
+                      inSpace(rectangle.directions[1]));
 }
 
 // Whether the points spread as far one way along their plane as the other, within what rounding

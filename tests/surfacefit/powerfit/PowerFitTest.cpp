@@ -150,13 +150,17 @@ struct Square {
   VKMRawCollint codes;
 };
 
-Square SquareLoop(VKMGeoFactory* factory) {
+/// The loop round the bump's square, moved by `offset`: its edges shuffled and two of them
+/// reversed, or else in order round the square.
+Square SquareLoop(VKMGeoFactory* factory, const VKMMathVector& offset = VKMMathVector(0, 0, 0),
+                  bool isShuffled = true) {
   Square square;
-  const VKMMathPoint corners[] = {At(0, 0, 0), At(kSide, 0, 0), At(kSide, kSide, 0),
-                                  At(0, kSide, 0)};
-  for (const int i : {2, 0, 3, 1}) {  // shuffled, and two of them reversed
+  const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
+                                  At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
+  for (const int i : isShuffled ? std::array{2, 0, 3, 1} : std::array{0, 1, 2, 3}) {
     const VKMMathPoint &a = corners[i], &b = corners[(i + 1) % 4];
-    square.edges.Append(i % 2 ? MakeLineEdge(factory, b, a) : MakeLineEdge(factory, a, b));
+    const bool isReversed = isShuffled && i % 2;
+    square.edges.Append(isReversed ? MakeLineEdge(factory, b, a) : MakeLineEdge(factory, a, b));
     square.faces.Append(nullptr);
     square.codes.Append(0);
   }
@@ -411,15 +415,9 @@ TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
   // Without a cloud, the start plane comes from the points with normals and the loop alone.
   const auto fitMoved = [](const VKMMathVector& offset) {
     const ScopedFactory factory;
-    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
-                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
-    VKMListPtrVKMCell edges, faces;
-    VKMRawCollint codes;
-    for (int k = 0; k < 4; ++k) {
-      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
-      faces.Append(nullptr);
-      codes.Append(0);
-    }
+    // Samples are compared point by point, so the face's parameters must not hang on the loop's
+    // order.
+    const Square square = SquareLoop(factory, offset, false);
     std::vector<double> points, normals;
     for (int i = 1; i < 20; ++i)
       for (int j = 1; j < 20; ++j) {
@@ -434,7 +432,7 @@ TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
     VKMBvqPowerFit fit(factory, nullptr);
     Configure(fit);
     fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
-    fit.SetCurves(edges, faces, codes, 3);
+    fit.SetCurves(square.edges, square.faces, square.codes, 3);
     VKMBody* body = nullptr;
     VKMFace* face = nullptr;
     EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
@@ -1258,19 +1256,13 @@ TEST(PowerFit, FitsAMeshStoredInDoubleFarFromTheOriginAsAtItsPlace) {
   };
   const auto fitMoved = [](const VKMMathVector& offset) {
     const ScopedFactory factory;
-    const VKMMathPoint corners[] = {At(0, 0, 0) + offset, At(kSide, 0, 0) + offset,
-                                    At(kSide, kSide, 0) + offset, At(0, kSide, 0) + offset};
-    VKMListPtrVKMCell edges, faces;
-    VKMRawCollint codes;
-    for (int k = 0; k < 4; ++k) {
-      edges.Append(MakeLineEdge(factory, corners[k], corners[(k + 1) % 4]));
-      faces.Append(nullptr);
-      codes.Append(0);
-    }
+    // Samples are compared point by point, so the face's parameters must not hang on the loop's
+    // order.
+    const Square square = SquareLoop(factory, offset, false);
     VKMBvqPowerFit fit(factory, nullptr);
     Configure(fit);
     fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
-    fit.SetCurves(edges, faces, codes, 0);
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
     VKMBody* body = nullptr;
     VKMFace* face = nullptr;
     Figures figures;
