@@ -386,20 +386,27 @@ TEST(PowerFit, FollowsThePointsUnderEveryCurveHandling) {
   }
 }
 
-TEST(PowerFit, FollowsPointsWithTheirNormals) {
-  const ScopedFactory factory;
-  const Square square = SquareLoop(factory);
+/// Points of the bump on a 5 x 5 lattice with their normals, three coordinates each, moved by
+/// `offset`.
+std::pair<std::vector<double>, std::vector<double>> PointsWithNormals(const VKMMathVector& offset) {
   std::vector<double> points, normals;
   for (int i = 1; i < 20; ++i)
     for (int j = 1; j < 20; ++j) {
       const double x = 5.0 * i, y = 5.0 * j, h = 1e-4;
       const VKMMathVector gradient((Bump(x + h, y) - Bump(x - h, y)) / (2 * h),
                                    (Bump(x, y + h) - Bump(x, y - h)) / (2 * h), 0);
-      const VKMMathPoint point = At(x, y, Bump(x, y));
+      const VKMMathPoint point = At(x, y, Bump(x, y)) + offset;
       const VKMMathVector normal = kSkewMotion * VKMMathVector(-gradient.x, -gradient.y, 1);
       points.insert(points.end(), {point.x, point.y, point.z});
       normals.insert(normals.end(), {normal.x, normal.y, normal.z});
     }
+  return {points, normals};
+}
+
+TEST(PowerFit, FollowsPointsWithTheirNormals) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  auto [points, normals] = PointsWithNormals(VKMMathVector(0, 0, 0));
   VKMBvqPowerFit fit(factory, nullptr);
   Configure(fit);
   fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
@@ -411,6 +418,24 @@ TEST(PowerFit, FollowsPointsWithTheirNormals) {
   EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
 }
 
+/// The samples of the face that the fit makes, moved back by `offset`; none when it makes none.
+std::vector<VKMMathPoint> SamplesMovedBack(VKMBvqPowerFit& fit, const VKMMathVector& offset) {
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  std::vector<VKMMathPoint> samples;
+  if (face) samples = SampleFace(*face);
+  for (VKMMathPoint& sample : samples) sample = sample - offset;
+  return samples;
+}
+
+/// The largest distance between samples of the same number.
+double LargestShift(const std::vector<VKMMathPoint>& home, const std::vector<VKMMathPoint>& far) {
+  double largest = 0;
+  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  return largest;
+}
+
 TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
   // Without a cloud, the start plane comes from the points with normals and the loop alone.
   const auto fitMoved = [](const VKMMathVector& offset) {
@@ -418,35 +443,18 @@ TEST(PowerFit, FollowsPointsWithTheirNormalsFarFromTheOriginAsAtHome) {
     // Samples are compared point by point, so the face's parameters must not hang on the loop's
     // order.
     const Square square = SquareLoop(factory, offset, false);
-    std::vector<double> points, normals;
-    for (int i = 1; i < 20; ++i)
-      for (int j = 1; j < 20; ++j) {
-        const double x = 5.0 * i, y = 5.0 * j, h = 1e-4;
-        const VKMMathVector gradient((Bump(x + h, y) - Bump(x - h, y)) / (2 * h),
-                                     (Bump(x, y + h) - Bump(x, y - h)) / (2 * h), 0);
-        const VKMMathPoint point = At(x, y, Bump(x, y)) + offset;
-        const VKMMathVector normal = kSkewMotion * VKMMathVector(-gradient.x, -gradient.y, 1);
-        points.insert(points.end(), {point.x, point.y, point.z});
-        normals.insert(normals.end(), {normal.x, normal.y, normal.z});
-      }
+    auto [points, normals] = PointsWithNormals(offset);
     VKMBvqPowerFit fit(factory, nullptr);
     Configure(fit);
     fit.SetPointsAndNormals(points.data(), static_cast<int>(points.size() / 3), normals.data());
     fit.SetCurves(square.edges, square.faces, square.codes, 3);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-    std::vector<VKMMathPoint> samples;
-    if (face) samples = SampleFace(*face);
-    for (VKMMathPoint& sample : samples) sample = sample - offset;
-    return samples;
+    return SamplesMovedBack(fit, offset);
   };
   const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
   const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
   EXPECT_LT(LargestBumpError(home), 0.1);
   ASSERT_EQ(far.size(), home.size());
-  double largest = 0;
-  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  const double largest = LargestShift(home, far);
   EXPECT_LT(largest, 1e-6);
 }
 
@@ -457,20 +465,13 @@ TEST(PowerFit, FitsAMeshWithoutBoundaryFarFromTheOriginAsAtItsPlace) {
     VKMBvqPowerFit fit(factory, nullptr);
     Configure(fit);
     fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), offset), Precision::Double));
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-    std::vector<VKMMathPoint> samples;
-    if (face) samples = SampleFace(*face);
-    for (VKMMathPoint& sample : samples) sample = sample - offset;
-    return samples;
+    return SamplesMovedBack(fit, offset);
   };
   const std::vector<VKMMathPoint> home = fitMoved(VKMMathVector(0, 0, 0));
   const std::vector<VKMMathPoint> far = fitMoved(VKMMathVector(1e6, -7e5, 4e5));
   ASSERT_EQ(far.size(), home.size());
   ASSERT_GT(home.size(), 100u);
-  double largest = 0;
-  for (size_t i = 0; i < home.size(); ++i) largest = std::max(largest, far[i].DistanceTo(home[i]));
+  const double largest = LargestShift(home, far);
   EXPECT_LT(largest, 1e-6);
 }
 
