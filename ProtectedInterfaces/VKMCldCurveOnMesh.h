@@ -192,8 +192,12 @@ public:
   /// A new wire of one edge smoothed through those, the caller's to remove; null on failure, where
   /// an arc bridges a silhouette unseen or keeps no draped sample (see `Run`), and where the wire
   /// strays more than 5 times Tolerance3D from its samples (less a quarter of the chord between two
-  /// samples, by which it may bend on a curved surface) or from the mesh, except over a hole: the
-  /// distances are bounded from points of the wire at most Tolerance3D apart.
+  /// samples, by which it may bend on a curved surface) or from the mesh. Over a hole it is
+  /// measured from the surface that the hole leaves out: from the nearest border to the nearest
+  /// point of the same border on the far side, leaving each along its side's tangent plane, give or
+  /// take a tenth of the distance to the nearer side; past a border with no far side, from the
+  /// border. So a wire that drops through a hole or runs on past a free border fails. The distances
+  /// are bounded from points of the wire at most Tolerance3D apart.
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

@@ -2,6 +2,7 @@
 
 #include "curves/WireGauge.h"
 #include "curves/onmesh/Curve.h"
+#include "curves/onmesh/HoleSpan.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
 #include "platform/topology/VKMCloneManager.h"
 #include "platform/topology/VKMEdge.h"
@@ -91,12 +92,15 @@ bool Curve::IsSampled(int first, int last) const {
 
 bool Curve::IsFaithful(const VKMBody& wire, const Polyline& samples, bool isOnMesh,
                        bool isSampled) const {
-  // Over a hole the wire answers to the samples that bridge it alone.
+  // A wire may bridge a hole, but not drop through it or run on past a border.
+  std::optional<HoleSpan> holes;
+  if (_support.Mesh()) holes.emplace(*_support.Mesh());
   const SurfaceDistance toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
     bool isOnBorder = false;
     const auto nearest = _support.Nearest(point, isOnBorder);
     if (!nearest) return std::nullopt;
-    return isOnBorder ? 0 : nearest->point.DistanceTo(point);
+    if (!isOnBorder || !holes) return nearest->point.DistanceTo(point);
+    return holes->Off(point);
   };
   const double tolerance = settings.tolerance;
   const auto deviation =

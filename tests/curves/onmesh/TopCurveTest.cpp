@@ -250,6 +250,47 @@ TEST(CurveOnMesh, ASampleHiddenFromOnePickIsSeenFromTheOther) {
   }
 }
 
+TEST(CurveOnMesh, AStrokeOverTheRimOfABowlStaysOnItOrOnItsMouthOrFails) {
+  // A bowl, a sphere of radius 30 from its pole down to 115 degrees, seen from below and aside:
+  // its outside near the eye, and past the rim its inside through the mouth. A wire may bridge
+  // the mouth, but not drop from the rim into the bowl.
+  constexpr double kRadius = 30;
+  constexpr double kRimAngle = 2.0;
+  const IndexedMesh bowl = SphereCapMesh(kRadius, kRimAngle, 64, 32);
+  const IndexedMesh mouth = Moved(DiscMesh(kRadius * std::sin(kRimAngle), 64, 16),
+                                  VKMMathVector(0, 0, kRadius * std::cos(kRimAngle)));
+  const IndexedMesh truth = Joined(bowl, mouth);
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(bowl, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const auto onSphere = [&](double polarDegrees, double azimuthDegrees) {
+    const double polar = polarDegrees * VKMDegreeToRadian;
+    const double azimuth = azimuthDegrees * VKMDegreeToRadian;
+    return VKMMathPoint(kRadius * std::sin(polar) * std::cos(azimuth),
+                        kRadius * std::sin(polar) * std::sin(azimuth), kRadius * std::cos(polar));
+  };
+  const VKMMathVector view = kSkewMotion * VKMMathVector(-0.5, 0.05, 0.866).Normalized();
+  constexpr double kTolerance = 0.1;
+  for (const double outside : {95.0, 105.0, 112.0}) {
+    for (const double azimuth : {-25.0, 0.0, 20.0}) {
+      for (const double inside : {40.0, 60.0, 80.0}) {
+        SCOPED_TRACE(testing::Message() << outside << " " << azimuth << " " << inside);
+        VKMCldCurveOnMesh curve;
+        curve.SetMesh(mesh);
+        curve.SetTolerance3D(kTolerance);
+        for (const VKMMathPoint& pick :
+             Points{onSphere(outside, azimuth), onSphere(inside, 180 - azimuth)})
+          curve.AddPoint((kSkewMotion * pick).ToArray().data(), view.ToArray().data());
+        curve.Run();
+        const Built wire(curve, factory, false);
+        if (wire.status != 0) continue;
+        ASSERT_NE(wire.body, nullptr);
+        EXPECT_LE(FarthestFrom(truth, wire.body, back), kMostWireDeviation * kTolerance);
+      }
+    }
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;

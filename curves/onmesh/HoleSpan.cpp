@@ -1,0 +1,117 @@
+#include "curves/onmesh/HoleSpan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/cloud/VKMCldPolygon.h"
+
+namespace vkm::onmesh {
+namespace {
+
+/// Across a hole the surface runs from each side along the side's tangent plane, turning from one
+/// to the other; it may stray from that by this share of the distance from the nearer side.
+constexpr double kHoleBend = 0.1;
+/// A side steeper than this, seen across the hole, is followed at this slope.
+constexpr double kSteepestSide = 1;
+
+/// At `share` of the way between two sides of height 0, the height of the cubic that leaves and
+/// reaches them with the derivatives `leaving` and `arriving`, taken over the whole width.
+double HermiteBlend(double share, double leaving, double arriving) {
+  const double square = share * share;
+  const double cube = square * share;
+  return (cube - 2 * square + share) * leaving + (cube - square) * arriving;
+}
+
+/// The point of the segment nearest to `point`, in the half-space where `Dot(x - point, away)` is
+/// negative, or none when the segment lies wholly outside it.
+std::optional<VKMMathPoint> NearestBeyond(const VKMMathPoint& from, const VKMMathPoint& to,
+                                          const VKMMathPoint& point, const VKMMathVector& away) {
+  const double atFrom = Dot(from - point, away);
+  const double atTo = Dot(to - point, away);
+  if (atFrom >= 0 && atTo >= 0) return std::nullopt;
+  double low = 0, high = 1;
+  if (atFrom >= 0) low = atFrom / (atFrom - atTo);
+  if (atTo >= 0) high = atFrom / (atFrom - atTo);
+  const VKMMathVector along = to - from;
+  const double square = Dot(along, along);
+  const double parameter = square > 0 ? Dot(point - from, along) / square : 0;
+  return from + std::clamp(parameter, low, high) * along;
+}
+
+}  // namespace
+
+void HoleSpan::ReadBorders() {
+  _isRead = true;
+  std::vector<VKMMathPoint> points;
+  std::vector<BoxTree::Element> elements;
+  const std::vector<MeshBorder> borders = _mesh.GetTriangleStore().FreeBorders();
+  for (std::size_t border = 0; border < borders.size(); ++border) {
+    const std::vector<int>& vertices = borders[border].vertices;
+    const std::size_t edgeCount = borders[border].closed ? vertices.size() : vertices.size() - 1;
+    for (std::size_t i = 0; i < edgeCount && vertices.size() > 1; ++i) {
+      const int a = vertices[i];
+      const int b = vertices[(i + 1) % vertices.size()];
+      const std::vector<int> triangles = _mesh.GetTrianglesOfEdge(a, b);
+      if (triangles.empty()) continue;
+      const int number = static_cast<int>(_segments.size());
+      _segments.push_back(
+          {static_cast<int>(border), triangles.front(), _mesh.GetPointAt(a), _mesh.GetPointAt(b)});
+      const int first = static_cast<int>(points.size());
+      points.push_back(_segments.back().from);
+      points.push_back(_segments.back().to);
+      elements.push_back({number, {first, first + 1, first + 1}, 2});
+    }
+  }
+  _tree = BoxTree(std::move(points), elements);
+}
+
+std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
+  if (!_isRead) ReadBorders();
+  const auto near = _tree.Nearest(point);
+  if (!near) return std::nullopt;
+  const Segment& nearSegment = _segments[near->number];
+  const VKMMathPoint& nearSide = near->point;
+  const double toNearSide = point.DistanceTo(nearSide);
+  const VKMMathVector away = nearSide - point;
+  const auto isBeyond = [&](int number) {
+    const Segment& segment = _segments[number];
+    return segment.border == nearSegment.border &&
+           (Dot(segment.from - point, away) < 0 || Dot(segment.to - point, away) < 0);
+  };
+  const auto far = _tree.Nearest(point, BoxTree::kNoLimit, isBeyond);
+  if (!far) return toNearSide;
+  const Segment& farSegment = _segments[far->number];
+  const auto farSide = NearestBeyond(farSegment.from, farSegment.to, point, away);
+  if (!farSide) return toNearSide;
+
+  // The sides' normals, less their parts along the hole, agree on which way is up however the
+  // triangles are wound; sides that face each other, as in a slit, leave no surface to follow.
+  const VKMMathVector across = *farSide - nearSide;
+  if (!(across.Norm() > 0)) return toNearSide;
+  const VKMMathVector line = across.Normalized();
+  const auto upright = [&](const Segment& segment) {
+    const VKMMathVector normal = _mesh.GetTriangleNormal(segment.triangle).Normalized();
+    return normal - Dot(normal, line) * line;
+  };
+  const VKMMathVector nearUp = upright(nearSegment);
+  const VKMMathVector farUp = upright(farSegment);
+  VKMMathVector up = Dot(nearUp, farUp) < 0 ? nearUp - farUp : nearUp + farUp;
+  if (!(up.Norm() > 0.5)) return toNearSide;
+  up = up.Normalized();
+  // In the plane of the line and up, the hole runs from the near side to the far side, `width` on.
+  const double width = across.Norm();
+  const auto slopeOf = [&](const Segment& segment) {
+    const VKMMathVector normal = _mesh.GetTriangleNormal(segment.triangle);
+    const double height = Dot(normal, up);
+    if (height == 0) return 0.0;
+    return std::clamp(-Dot(normal, line) / height, -kSteepestSide, kSteepestSide);
+  };
+  const double share = std::clamp(Dot(point - nearSide, line) / width, 0.0, 1.0);
+  const double expected =
+      HermiteBlend(share, width * slopeOf(nearSegment), width * slopeOf(farSegment));
+  const double height = Dot(point - nearSide, up) - expected;
+  const double bend = kHoleBend * std::min(toNearSide, point.DistanceTo(*farSide));
+  return std::max(0.0, std::abs(height) - bend);
+}
+
+}  // namespace vkm::onmesh
