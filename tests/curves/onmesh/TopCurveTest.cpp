@@ -329,5 +329,52 @@ TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   }
 }
 
+TEST(CurveOnMesh, BridgesAHoleAlikeOnEveryCopyOfTheMesh) {
+  // A tube of radius 20 with a hole of 4 by 12 at the side in view; the stroke bridges the hole.
+  constexpr double kTubeRadius = 20;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh tube = Without(TubeMesh(kTubeRadius, 60, 128, 60), [](const VKMMathPoint& c) {
+    return c.x > 0 && std::abs(c.y) < 2 && std::abs(c.z - 30) < 6;
+  });
+  const auto onTube = [&](double degrees, double z) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return VKMMathPoint(kTubeRadius * std::cos(angle), kTubeRadius * std::sin(angle), z);
+  };
+  const Points picks{onTube(-40, 29), onTube(40, 31)};
+  const VKMMathVector view(-1, 0.1, -0.05);
+  std::vector<MeshVariant> copies = InvarianceTable(tube);
+  MeshVariant far;
+  far.name = "moved 1e6";
+  far.motion = VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6));
+  far.mesh = Moved(tube, far.motion);
+  copies.push_back(std::move(far));
+  const ScopedFactory factory;
+  double firstLength = 0;
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(MakeMesh(factory, copy.mesh));
+    curve.SetTolerance3D(kTolerance * copy.scale);
+    const VKMMathVector seen = copy.motion * view;
+    for (const VKMMathPoint& pick : picks)
+      curve.AddPoint(OnVariant(copy, pick).ToArray().data(), seen.ToArray().data());
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    const double length = Length(wire.body) / copy.scale;
+    if (firstLength == 0) firstLength = length;
+    EXPECT_NEAR(length, firstLength, 1e-3 * firstLength);
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+      for (int i = 0; i <= 100; ++i) {
+        VKMCrvParam at;
+        at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+        const VKMMathPoint point = back * edge->EvalPoint(at);
+        EXPECT_NEAR(std::hypot(point.x, point.y), kTubeRadius, kMostWireDeviation * kTolerance);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
