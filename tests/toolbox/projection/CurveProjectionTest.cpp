@@ -147,6 +147,24 @@ TEST_F(CurveProjection, StretchesAfterTheTwentiethJoinIt) {
   EXPECT_NEAR(scans.front().back().x, 45.75, 1e-3);
 }
 
+TEST_F(CurveProjection, AStretchEndsWhereTheProjectionJumpsToASheetBehind) {
+  // A sheet over a wider one, 5 below: past the upper sheet's border the line's nearest crossing
+  // is on the lower one. No piece of a polyline may bridge the two through the air.
+  const IndexedMesh upper = Moved(GridMesh(10, 4), VKMMathVector(0, 0, 0));
+  const IndexedMesh lower = Moved(GridMesh(20, 4), VKMMathVector(0, 0, -5));
+  const IndexedMesh sheets = Joined(upper, lower);
+  constexpr double kTolerance = 0.01;
+  const auto scans = OnMesh(sheets, {Line({1, 2.3, 2}, {19, 2.3, 2})}, kTolerance);
+  ASSERT_EQ(scans.size(), 2U);
+  for (const Polyline& scan : scans) {
+    for (std::size_t i = 1; i < scan.size(); ++i) {
+      EXPECT_LT(DistanceToMesh(sheets, Midpoint(scan[i - 1], scan[i])), kTolerance) << scan[i];
+    }
+  }
+  EXPECT_NEAR(scans[1].back().x, 10, 1e-3);
+  EXPECT_NEAR(scans[0].front().x, 10, 1e-3);
+}
+
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
   constexpr double kTolerance = 0.002;
   const auto height = [](double x, double) { return 500 - std::abs(x - 500); };

@@ -111,8 +111,9 @@ private:
     }
   }
 
-  /// Halves a chord towards its start until it is flat enough, then goes on from its middle. The
-  /// limit on the halvings gives up at a jump from one sheet to another.
+  /// Halves a chord towards its start until it is flat enough, then goes on from its middle. Where
+  /// the halvings run out, the projection jumps from one sheet to another, as past a silhouette:
+  /// the stretch ends there, and the next one begins past the jump.
   void RefineAdaptively(Sample from, const Sample& end) {
     Sample to = end;
     int halvings = 0;
@@ -120,7 +121,14 @@ private:
       const double deviation = Deviation(middle->point, from, to);
       if (deviation < _tolerance && halvings == 0) return;
       if (deviation > _tolerance) {
-        if (halvings++ > kMaxHalvings) return;
+        if (halvings++ > kMaxHalvings) {
+          if (_polylines.size() < kMaxStretches) _polylines.emplace_back();
+          Append(to);
+          from = to;
+          to = end;
+          halvings = 0;
+          continue;
+        }
         to = *middle;
       } else {
         Append(*middle);
