@@ -20,7 +20,11 @@ class VKMGeoFactory;
 ///
 /// Without `onMeshes` the points of each curve go along the direction to the surface that the
 /// target's points sample, within the limits of `VKMCloudProjectPtOnCloud`. Those that find none
-/// are left out, and **the scan joins the others across the gap**.
+/// are left out, and **the scan ends at the gap**; it also ends where the projection jumps from one
+/// sheet to another, past a silhouette: half-way between two points the hit strays from the
+/// middle of their images by more than two half-widths and a quarter of their distance, however
+/// often the step is halved (8 times at most). So no piece of a scan crosses the air, and a cloud
+/// sampled more sparsely than the half-width gives many short scans.
 class VKM_EXPORT VKMCldTopProjectionOper {
 public:
   /// Results are created in `factory`.

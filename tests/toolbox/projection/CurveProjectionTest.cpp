@@ -165,6 +165,39 @@ TEST_F(CurveProjection, AStretchEndsWhereTheProjectionJumpsToASheetBehind) {
   EXPECT_NEAR(scans[0].front().x, 10, 1e-3);
 }
 
+TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) {
+  // Points 0.2 apart on a sheet over a wider one, 5 below, and on a third beyond a gap, all
+  // tilted. A scan may not bridge the sheets through the air, nor the gap.
+  const auto sheet = [](double fromX, double toX, double z) {
+    std::vector<VKMMathPoint> points;
+    for (double x = fromX; x <= toX + 1e-9; x += 0.2) {
+      for (double y = 0; y <= 4 + 1e-9; y += 0.2)
+        points.push_back(kSkewMotion * VKMMathPoint(x, y, z));
+    }
+    return points;
+  };
+  std::vector<VKMMathPoint> cloud = sheet(0, 10, 0);
+  for (const VKMMathPoint& point : sheet(0, 20, -5)) cloud.push_back(point);
+  for (const VKMMathPoint& point : sheet(24, 30, -5)) cloud.push_back(point);
+  const VKMMathVector along = kSkewMotion * kUp;
+  VKMEdge* line =
+      Line(kSkewMotion * VKMMathPoint(1, 2.1, 2), kSkewMotion * VKMMathPoint(29, 2.1, 2));
+  const VKMCldBody* result =
+      _oper.Run(1, 0.01, 0.3, false, false, MakeCloudBody(_factory, cloud), along, {line});
+  ASSERT_NE(result, nullptr);
+  const std::vector<Polyline> scans = PolylinesOf(*result);
+  EXPECT_EQ(scans.size(), 3U);
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  for (const Polyline& scan : scans) {
+    for (std::size_t i = 1; i < scan.size(); ++i) {
+      const VKMMathPoint middle = back * Midpoint(scan[i - 1], scan[i]);
+      const bool isOnASheet = (middle.x <= 10 && std::abs(middle.z) < 0.05) ||
+                              ((middle.x <= 20 || middle.x >= 24) && std::abs(middle.z + 5) < 0.05);
+      EXPECT_TRUE(isOnASheet) << middle;
+    }
+  }
+}
+
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
   constexpr double kTolerance = 0.002;
   const auto height = [](double x, double) { return 500 - std::abs(x - 500); };

@@ -1,7 +1,9 @@
 #include "VKMCldTopProjectionOper.h"
 
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -71,20 +73,30 @@ public:
       : _origin(OriginOf(target)),
         _cloud(vkm::CoordinatesFrom<float>(target, target.GetPointNumbers(), _origin)),
         _projector(_cloud.data(), static_cast<int>(_cloud.size() / 3),
-                   VKMMathPoint().ToArray().data(), direction.ToArray().data(), halfWidth) {}
+                   VKMMathPoint().ToArray().data(), direction.ToArray().data(), halfWidth),
+        _halfWidth(halfWidth) {}
 
-  /// Appends the curve's projection, unless it is empty.
+  /// Appends the curve's projection, split where it jumps from one sheet to another, past a
+  /// silhouette, or where points find no surface, so that no piece of a polyline crosses the air.
   void Project(const Polyline& curve, Polylines& results) {
     Polyline image;
+    std::optional<VKMMathPoint> previousPoint;
+    std::optional<VKMMathPoint> previousHit;
+    const auto close = [&] {
+      if (!image.empty()) results.push_back(std::exchange(image, {}));
+    };
     for (const VKMMathPoint& point : curve) {
-      _projector.SetPointToBeProjected(VKMMathPoint(point - _origin).ToArray().data());
-      _projector.Run();
-      float crossing[3];
-      if (_projector.GetResult(crossing) != 0) {
-        image.push_back(VKMMathPoint(crossing) + _origin.AsVector());
+      const auto hit = Hit(point);
+      if (!hit) {
+        close();
+      } else {
+        if (previousHit && !IsContinuous(*previousPoint, *previousHit, point, *hit, 0)) close();
+        image.push_back(*hit);
       }
+      previousPoint = point;
+      previousHit = hit;
     }
-    if (!image.empty()) results.push_back(std::move(image));
+    close();
   }
 
 private:
@@ -95,9 +107,37 @@ private:
     return first.IsFinite() ? first : VKMMathPoint();
   }
 
+  std::optional<VKMMathPoint> Hit(const VKMMathPoint& point) {
+    _projector.SetPointToBeProjected(VKMMathPoint(point - _origin).ToArray().data());
+    _projector.Run();
+    float crossing[3];
+    if (_projector.GetResult(crossing) == 0) return std::nullopt;
+    return VKMMathPoint(crossing) + _origin.AsVector();
+  }
+
+  /// Whether the projection runs on one surface from the hit of `from` to that of `to`. Half-way
+  /// the hit of a surface lies within a quarter of the chord of the chord's middle, give or take
+  /// the width of the search; past a jump it stays at one end, however the chord is halved.
+  bool IsContinuous(const VKMMathPoint& from, const VKMMathPoint& fromHit, const VKMMathPoint& to,
+                    const VKMMathPoint& toHit, int halvings) {
+    const VKMMathPoint middle = Midpoint(from, to);
+    const auto hit = Hit(middle);
+    if (!hit) return false;
+    const double slack = kSearchWidths * _halfWidth + kChordBend * fromHit.DistanceTo(toHit);
+    if (hit->DistanceTo(Midpoint(fromHit, toHit)) <= slack) return true;
+    if (halvings == kMostHalvings) return false;
+    return IsContinuous(from, fromHit, middle, *hit, halvings + 1) &&
+           IsContinuous(middle, *hit, to, toHit, halvings + 1);
+  }
+
+  static constexpr double kSearchWidths = 2;
+  static constexpr double kChordBend = 0.25;
+  static constexpr int kMostHalvings = 8;
+
   VKMMathPoint _origin;
   std::vector<float> _cloud;
   VKMCloudProjectPtOnCloud _projector;
+  double _halfWidth;
 };
 
 Polylines ProjectOnCells(const Polylines& curves, const VKMCldBody& target, int mode,
