@@ -47,7 +47,9 @@ public:
   void SetEdgeFilter(unsigned char filter) { _edgeFilter = filter; }
   void SetFilterLength(double length);
   /// Replaces each piece by its projection on the mesh, smoothed within a tolerance of 0.5 unless
-  /// another is set. A projected piece has no support face.
+  /// another is set. A projected piece has no support face. A projection that strays more than 5
+  /// of those tolerances from the mesh or from its samples' feet, where they jump across a gap or
+  /// past a silhouette, is no piece: the network then answers -1.
   void SetPolygonProjection(unsigned char on) { _projects = on; }
   void SetSmoothingTolerance(double tolerance) { _smoothingTolerance = tolerance; }
 

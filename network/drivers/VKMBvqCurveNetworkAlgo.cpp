@@ -24,18 +24,28 @@ constexpr int kDeformationBySmoothing = 2;
 constexpr int kLeastProjectionDegree = 5;
 constexpr int kProjectionArcsWithoutKnots = 15;
 constexpr int kTooShortToProject = 111;
+/// A projected piece is kept only when it strays at most this many smoothing tolerances from the
+/// mesh and from the feet of its samples.
+constexpr double kMostProjectionDeviation = 5;
 
-/// A NURBS keeps its number of arcs.
+/// A NURBS keeps its number of arcs. A projection that leaves the mesh, where the feet of the
+/// samples jump across a gap or past a silhouette, is no piece: it is removed, and null answered.
 int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance, VKMEdge*& projected) {
   const VKMCurve* curve = edge ? edge->GetFirstCurve() : nullptr;
   const VKMKnotVector* knots = curve ? curve->GetKnotVector() : nullptr;
   const int degree = std::max(knots ? knots->GetDegree() : 0, kLeastProjectionDegree);
   const int arcs = knots ? knots->GetNumberOfArcs() : kProjectionArcsWithoutKnots;
-  double maxDeviation = 0;
+  double maxDeviation = 0;  // squared, as is the mean
   double meanDeviation = 0;
-  return VKMCldEdgeFaceServices().ProjectCurveOnPolygon(pipeline.factory, pipeline.mesh, edge,
-                                                        nullptr, tolerance, degree, arcs, projected,
-                                                        maxDeviation, meanDeviation);
+  const int status = VKMCldEdgeFaceServices().ProjectCurveOnPolygon(
+      pipeline.factory, pipeline.mesh, edge, nullptr, tolerance, degree, arcs, projected,
+      maxDeviation, meanDeviation);
+  const double most = kMostProjectionDeviation * tolerance;
+  if (status == 0 && projected && !(maxDeviation <= most * most)) {
+    pipeline.factory->Remove(projected, VKMRemoval::WithDependencies);
+    projected = nullptr;
+  }
+  return status;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -133,6 +134,29 @@ TEST_F(NetworkDriver, ProjectsChordsOnTheMesh) {
       EXPECT_NEAR(edge->EvalPoint(edge->GetLimits().At(at)).AsVector().Norm(), kNetworkRadius, 0.2);
     }
   }
+}
+
+TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
+  // Two sheets, the far one 5 below the near one, and chords from one over to the other: the feet
+  // of their samples jump down the step, and the smoothed projection crosses the air.
+  const IndexedMesh step = Joined(Moved(GridMesh(10, 10), VKMMathVector(0, 0, 0)),
+                                  Moved(GridMesh(10, 10), VKMMathVector(12, 0, -5)));
+  VKMListPtrVKMEdge chords;
+  for (const double y : {2.0, 5.0, 8.0}) {
+    chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(1, y, 1),
+                               kSkewMotion * VKMMathPoint(21, y + 0.3, 1)));
+  }
+  for (const double x : {3.0, 17.0}) {
+    chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(x, 1, 1),
+                               kSkewMotion * VKMMathPoint(x + 0.2, 9, 1)));
+  }
+  VKMBvqCurveNetworkAlgo driver(factory, chords);
+  driver.SetToleranceG0(0.5);
+  driver.Set_Rayon_Vertex(0.5);
+  driver.SetPolygonProjection(1);
+  driver.SetSmoothingTolerance(0.05);
+  driver.SetPolygon(MakeMesh(factory, Moved(step, kSkewMotion)));
+  EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
 }
 
 TEST_F(NetworkDriver, FirstVersionMergesUnlessTheEnvironmentForbidsIt) {
