@@ -9,8 +9,10 @@
 #include "platform/topology/Topology.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -196,6 +198,58 @@ TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) 
       EXPECT_TRUE(isOnASheet) << middle;
     }
   }
+}
+
+TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
+  // The sheets over each other, as a mesh and as random points about 0.3 apart. The square tube
+  // of the search on points turns with the frame, not with the cloud, so that only moved copies
+  // of the cloud give the same scans.
+  const IndexedMesh sheets =
+      Joined(GridMesh(10, 4), Moved(GridMesh(20, 4), VKMMathVector(0, 0, -5)));
+  Random random(3);
+  std::vector<VKMMathPoint> cloud;
+  for (int i = 0; i < 1200; ++i) {
+    const bool isUpper = i % 3 == 0;
+    cloud.emplace_back(random.Uniform(0, isUpper ? 10 : 20), random.Uniform(0, 4),
+                       isUpper ? 0 : -5);
+  }
+  std::vector<MeshVariant> copies = InvarianceTable(sheets);
+  MeshVariant far;
+  far.name = "moved 1e6";
+  far.motion = VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6));
+  far.mesh = Moved(sheets, far.motion);
+  copies.push_back(std::move(far));
+  std::vector<Polyline> first;
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const VKMMathVector along = copy.motion * kUp;
+    VKMEdge* line = Line(OnVariant(copy, {0.55, 2.3, 2}), OnVariant(copy, {19.55, 2.3, 2}));
+    const double scale = copy.scale;
+    std::vector<const VKMCldBody*> results{_oper.Run(
+        1, 0.01 * scale, scale, true, false, MakeMeshBody(_factory, copy.mesh), along, {line})};
+    const bool isMoved = copy.motion.GetMatrix() == VKMMathTransformation().GetMatrix();
+    if (isMoved) {
+      results.push_back(_oper.Run(1, 0.01 * scale, 1.2 * scale, false, false,
+                                  MakeCloudBody(_factory, Moved(cloud, copy.motion)), along,
+                                  {line}));
+    }
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    std::vector<Polyline> images;
+    for (const VKMCldBody* result : results) {
+      ASSERT_NE(result, nullptr);
+      for (Polyline scan : PolylinesOf(*result)) {
+        for (VKMMathPoint& point : scan) point = back * point;
+        images.push_back(std::move(scan));
+      }
+    }
+    if (first.empty()) first = images;
+    ASSERT_EQ(images.size(), isMoved ? first.size() : 2);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      EXPECT_TRUE(Near(images[i].front(), first[i].front(), 1e-3)) << i;
+      EXPECT_TRUE(Near(images[i].back(), first[i].back(), 1e-3)) << i;
+    }
+  }
+  EXPECT_GE(first.size(), 4U);
 }
 
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
