@@ -3,7 +3,8 @@
 #include "VKMCldPrimitive.h"
 #include "VKMCldPrimitiveConstraint.h"
 
-/// A cylinder. A fit puts the centre at the foot of its lowest point on the axis, and gives the
+/// A cylinder. A fit turns the axis so that its component of largest magnitude is positive (the
+/// first of equal ones), puts the centre at the foot of its lowest point on the axis, and gives the
 /// points' extent as the height, or 0.1 when they have none. The height limits no selection. The
 /// NS constraint runs along the axis, and there is no EW constraint.
 class VKM_EXPORT VKMCldCylinder : public VKMCldPrimitive {
