@@ -113,6 +113,38 @@ TEST_P(SeededCylinder, IsFoundOnItsPlate) {
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, SeededCylinder, testing::Range(0, 6));
 
+TEST(SeededDetectionFarAway, FindsTheSameCylinderInDoublesAMillionAway) {
+  // The growth judges each point by its offset from the model's centre: doubles keep theirs.
+  Random random;
+  Points tube = Moved(TubeMesh(10, 30, 72, 30).points);
+  for (VKMMathPoint& point : tube) point += random.Vector(kScanNoise);
+  const auto detect = [&](const VKMMathVector& shift) {
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeCloudBody(factory, Moved(tube, VKMMathTransformation(shift)));
+    VKMCldOctreeOper builder;
+    builder.BuildOctree(body, 1.0);
+    builder.AttachOctree(body);
+    Detector detector;
+    EXPECT_TRUE(detector.Init(body));
+    detector.SetDistError(kDistanceError);
+    detector.SetSeed(static_cast<int>(tube.size()) / 2 + 7);
+    Cylinder found;
+    EXPECT_TRUE(detector.BestCylinder());
+    EXPECT_TRUE(detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+    found.center -= shift;
+    std::vector<int> selection = detector.GetPrimitiveIdx().AsVector();
+    std::ranges::sort(selection);  // the growth visits the leaves of each tree in its own order
+    return std::pair(found, selection);
+  };
+  const auto [home, homeSelection] = detect({});
+  const auto [far, farSelection] = detect({1e6, -7e5, 4e5});
+  EXPECT_EQ(farSelection, homeSelection);
+  EXPECT_TRUE(Near(far.center, home.center, 1e-6));
+  EXPECT_TRUE(Near(far.axis, home.axis, 1e-9));
+  EXPECT_NEAR(far.height, home.height, 1e-6);
+  EXPECT_NEAR(far.radius, home.radius, 1e-6);
+}
+
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);
   detector.FixeRadius(5.02);
