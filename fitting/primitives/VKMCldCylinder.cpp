@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fitting/primitives/AxisSense.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
@@ -22,16 +23,6 @@ struct Levels {
   }
   double Height() const { return high - low; }
 };
-
-/// The sense of an axis that a fit gives follows the order and the rounding of the points. The
-/// one kept has its component of largest magnitude positive, the first of equal ones, so that every
-/// copy of a part placed alike gets the same axis and the same foot.
-VKMMathVector CanonicalSense(const VKMMathVector& axis) {
-  const double components[] = {axis.x, axis.y, axis.z};
-  const double* largest =
-      std::ranges::max_element(components, {}, [](double c) { return std::abs(c); });
-  return *largest < 0 ? -axis : axis;
-}
 
 }  // namespace
 
@@ -56,7 +47,7 @@ bool VKMCldCylinder::InitEquation(int count, double* xyz) {
   VKMMathPoint origin;
   VKMMathVector axis;
   form.GetCylinderParameters(origin, axis, _size.radius);
-  axis = CanonicalSense(axis);
+  axis = vkm::CanonicalSense(axis);
   Levels levels;
   for (std::ptrdiff_t i = 0; i < count; ++i)
     levels.Add(Dot(VKMMathPoint(xyz + 3 * i) - origin, axis));
