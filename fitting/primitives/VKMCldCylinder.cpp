@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fitting/primitives/AxisSense.h"
+#include "fitting/AxisSense.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fitting/primitives/AxisSense.h"
+#include "fitting/AxisSense.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/math/LeastRectangle.h"
 #include "platform/math/VKMMathPlane.h"
