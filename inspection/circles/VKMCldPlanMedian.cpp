@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "fitting/AxisSense.h"
 #include "platform/math/PrincipalAxes.h"
 
 VKMCldPlanMedian::VKMCldPlanMedian(const std::vector<VKMMathPoint>* points) {
@@ -13,8 +14,10 @@ VKMCldPlanMedian::VKMCldPlanMedian(const VKMMathPlane& plane)
 
 void VKMCldPlanMedian::InitPlanMedian() {
   const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(_points);
-  _normal = frame.axes[2];
-  _generatrix = frame.axes[1];
+  // The eigen-solver's signs follow the order and the place of the points; a section keeps one
+  // normal and one generatrix on every copy.
+  _normal = vkm::CanonicalSense(frame.axes[2]);
+  _generatrix = vkm::CanonicalSense(frame.axes[1]);
   _plane.Set(frame.center, _normal);
 }
 
