@@ -29,8 +29,8 @@ public:
   void SetCoPlanarite(double tolerance);
 
   // Fits. What is given is held; directions have any length. A normal or an axis that a fit finds
-  // itself has its component of largest magnitude positive (the first of equal ones), whatever the
-  // order and the place of the points.
+  // itself has its component of largest magnitude positive (the first of those equal to a
+  // millionth), whatever the order and the place of the points.
 
   bool BestPlane();
   bool BestPlane(const VKMMathPoint& point);

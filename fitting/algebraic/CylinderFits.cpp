@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "fitting/AxisSense.h"
 #include "fitting/algebraic/ConicFit.h"
 #include "fitting/algebraic/QuadricFit.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 
 namespace vkm {

@@ -1,6 +1,6 @@
 #include "fitting/algebraic/QuadricFit.h"
 
-#include "fitting/AxisSense.h"
+#include "platform/math/Sense.h"
 
 // The general quadric, and the primitives that are read off it.
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "fitting/AxisSense.h"
 #include "platform/math/DistinctPoints.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 
 // What all fits share, and the plane and sphere fits.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fitting/AxisSense.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 

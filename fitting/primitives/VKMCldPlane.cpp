@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "fitting/AxisSense.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/math/LeastRectangle.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 

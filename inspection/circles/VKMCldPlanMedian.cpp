@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "fitting/AxisSense.h"
 #include "platform/math/PrincipalAxes.h"
+#include "platform/math/Sense.h"
 
 VKMCldPlanMedian::VKMCldPlanMedian(const std::vector<VKMMathPoint>* points) {
   if (points) _points = *points;
