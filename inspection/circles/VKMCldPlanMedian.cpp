@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/math/PrincipalAxes.h"
-#include "platform/math/Sense.h"
 
 VKMCldPlanMedian::VKMCldPlanMedian(const std::vector<VKMMathPoint>* points) {
   if (points) _points = *points;
@@ -14,10 +13,8 @@ VKMCldPlanMedian::VKMCldPlanMedian(const VKMMathPlane& plane)
 
 void VKMCldPlanMedian::InitPlanMedian() {
   const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(_points);
-  // The eigen-solver's signs follow the order and the place of the points; a section keeps one
-  // normal and one generatrix on every copy.
-  _normal = vkm::CanonicalSense(frame.axes[2]);
-  _generatrix = vkm::CanonicalSense(frame.axes[1]);
+  _normal = frame.axes[2];
+  _generatrix = frame.axes[1];
   _plane.Set(frame.center, _normal);
 }
 
