@@ -5,8 +5,8 @@
 
 /// A plane through the centre, whose normal is the axis. It grows, and is constrained, along its
 /// first (NS) and second (EW) direction, which follow every change of the normal. A fit to points
-/// turns the normal so that its component of largest magnitude is positive (the first of equal
-/// ones).
+/// keeps the sense of a fixed normal and gives a free one its component of largest magnitude
+/// positive (the first of those equal to a millionth).
 class VKM_EXPORT VKMCldPlane : public VKMCldPrimitive {
 public:
   explicit VKMCldPlane(VKMCldBody& body);

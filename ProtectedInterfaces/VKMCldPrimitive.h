@@ -243,6 +243,10 @@ protected:
   /// and axis and from the given radius and half-angle. False leaves `form` meaningless.
   bool Recognize(int code, int count, const double* xyz, double radius, double halfAngle,
                  VKMPolyGeometricForm& form);
+  /// The sense that a fit gives the axis it found: that of the fixed axis when there is one,
+  /// otherwise the one whose component of largest magnitude is positive (the first of those equal
+  /// to a millionth), which neither the order nor the place of the points changes.
+  VKMMathVector FittedSense(const VKMMathVector& axis) const;
 
   VKMCldBody& CldBody() const { return *_body; }
   bool IsActive(int number) const;

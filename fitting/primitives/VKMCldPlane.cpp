@@ -4,7 +4,6 @@
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/math/LeastRectangle.h"
-#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
@@ -78,7 +77,7 @@ bool VKMCldPlane::InitEquation(int count, double* xyz) {
   VKMMathVector normal;
   form.GetPlaneParameters(origin, normal);
   SetCenter(origin);
-  SetNormal(vkm::CanonicalSense(normal));
+  SetNormal(FittedSense(normal));
   return true;
 }
 
