@@ -3,7 +3,9 @@
 #include "VKMCldPrimitive.h"
 #include "VKMCldPrimitiveConstraint.h"
 
-/// A cylinder. A fit puts the centre at the foot of its lowest point on the axis, and gives the
+/// A cylinder. A fit keeps the sense of a fixed axis and gives a free one its component of largest
+/// magnitude positive (the first of those equal to a millionth), puts the centre at the foot of its
+/// lowest point on the axis, and gives the
 /// points' extent as the height, or 0.1 when they have none. The height limits no selection. The
 /// NS constraint runs along the axis, and there is no EW constraint.
 class VKM_EXPORT VKMCldCylinder : public VKMCldPrimitive {

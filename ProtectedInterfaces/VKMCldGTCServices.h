@@ -26,8 +26,10 @@ class VKMZqCloudPolygonCutOper;
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
-  /// unit axis and the height. `radialSpread`, unless null, receives the largest less the smallest
-  /// distance to the axis.
+  /// unit axis and the height. The axis has its component of largest magnitude positive (the first
+  /// of those equal to a millionth), so that the answer follows neither the order of the points nor
+  /// their place. `radialSpread`, unless null, receives the largest less the smallest distance to
+  /// the axis.
   static HRESULT ComputeCylinderAxis(VKMCldBody* body, VKMMathPoint& origin, VKMMathVector& axis,
                                      double& height, float* radialSpread);
 

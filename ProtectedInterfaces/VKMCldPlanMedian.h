@@ -12,8 +12,11 @@ public:
   /// A given plane, without points. Its first direction is the generatrix.
   explicit VKMCldPlanMedian(const VKMMathPlane& plane);
 
-  /// Fits the plane through the points' centroid. Fewer than two points, or one that is not finite,
-  /// give a plane normal to z.
+  /// Fits the plane through the points' centroid. Its normal has its component of largest magnitude
+  /// positive (the first of those equal to a millionth), and the generatrix is the normal across
+  /// the points' first principal direction, taken the same way, so that neither the order nor the
+  /// place of the points changes them. Fewer than two points, or one that is not finite, give a
+  /// plane normal to z.
   void InitPlanMedian();
 
   /// The coordinates of the points in the plane.

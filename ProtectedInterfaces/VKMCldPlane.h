@@ -4,7 +4,9 @@
 #include "VKMCldPrimitiveConstraint.h"
 
 /// A plane through the centre, whose normal is the axis. It grows, and is constrained, along its
-/// first (NS) and second (EW) direction, which follow every change of the normal.
+/// first (NS) and second (EW) direction, which follow every change of the normal. A fit to points
+/// keeps the sense of a fixed normal and gives a free one its component of largest magnitude
+/// positive (the first of those equal to a millionth).
 class VKM_EXPORT VKMCldPlane : public VKMCldPrimitive {
 public:
   explicit VKMCldPlane(VKMCldBody& body);
@@ -14,9 +16,10 @@ public:
   const VKMMathVector& ScdAxis() const { return _second; }
   /// A display size: 100, whatever the points.
   double Lenght() const;
-  /// The rectangle of least area round the selection, to a degree in its rotation, widened by
-  /// `margin` on every side. `p1` is opposite `p4`. False, with nothing written, without a
-  /// selection.
+  /// The rectangle of least area round the selection, widened by `margin` on every side: `p1` to
+  /// `p3` runs along a side of the selection's convex hull, `p1` to `p2` a quarter turn further
+  /// about the normal, and `p1` is opposite `p4`. False, with nothing written, without a selection
+  /// or with a point that is not finite.
   bool GetFace(VKMMathPoint& p1, VKMMathPoint& p2, VKMMathPoint& p3, VKMMathPoint& p4,
                double margin) const;
 

@@ -108,6 +108,8 @@ public:
                 double outerRadius);
 
   // Results. A getter answers false without a model of its kind; its arrays take three values.
+  // Float arrays round a point as floats do: a million from the origin, by up to 0.06. Only the
+  // plane and the cylinder have getters in doubles.
 
   /// The selection of the current model.
   const VKMRawCollint& GetPrimitiveIdx() const;

@@ -15,7 +15,8 @@ class VKMPolyGeometricForm;
 /// One canonical surface that is being fitted to the points of a cloud body.
 ///
 /// Points go by their numbers in the body. An `offset` is the vector from the centre to a point,
-/// which is rounded to single precision first. The model writes a state into the body's points:
+/// in the precision that the body holds it, so that a part far from the origin keeps its digits.
+/// The model writes a state into the body's points:
 /// 0 not active, 1 free, 2 selected, 3 marked. Odd states can be selected, so `Mark` protects no
 /// point: to exclude points, deactivate them in the cloud. Destruction leaves the states as they
 /// are. The body must outlive the model, and a copy refers to the same body.
@@ -87,7 +88,7 @@ public:
   /// Whether the point is free (state 1).
   static bool IsActiveToMark(int number, VKMCldBody& body);
 
-  /// The offset of a point, read in single precision.
+  /// The offset of a point from the centre, in the precision that the body holds it.
   void CtrToIdx(int number, VKMMathVector& offset) const;
   /// Whether the point can be selected, lies on the surface and passes the started constraints.
   bool IsValide(int number) const;
@@ -242,6 +243,10 @@ protected:
   /// and axis and from the given radius and half-angle. False leaves `form` meaningless.
   bool Recognize(int code, int count, const double* xyz, double radius, double halfAngle,
                  VKMPolyGeometricForm& form);
+  /// The sense that a fit gives the axis it found: that of the fixed axis when there is one,
+  /// otherwise the one whose component of largest magnitude is positive (the first of those equal
+  /// to a millionth), which neither the order nor the place of the points changes.
+  VKMMathVector FittedSense(const VKMMathVector& axis) const;
 
   VKMCldBody& CldBody() const { return *_body; }
   bool IsActive(int number) const;

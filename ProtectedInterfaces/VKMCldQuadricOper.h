@@ -28,7 +28,9 @@ public:
   /// at most this. It starts at 0.001 model units: raise it above the noise of a scan.
   void SetCoPlanarite(double tolerance);
 
-  // Fits. What is given is held; directions have any length.
+  // Fits. What is given is held; directions have any length. A normal or an axis that a fit finds
+  // itself has its component of largest magnitude positive (the first of those equal to a
+  // millionth), whatever the order and the place of the points.
 
   bool BestPlane();
   bool BestPlane(const VKMMathPoint& point);

@@ -14,7 +14,8 @@ class VKMCldBody;
 /// those in space. **It can miss a true neighbour** that lies just outside that square.
 class VKM_EXPORT VKMCldRepositAlgo3 {
 public:
-  /// Copies the body's points as floats; null stands for none.
+  /// Copies the body's points as floats about the first of them, so that a part far from the origin
+  /// keeps single precision; null stands for none.
   explicit VKMCldRepositAlgo3(const VKMCldBody* body);
   VKMCldRepositAlgo3(const VKMCldRepositAlgo3&) = default;
   VKMCldRepositAlgo3& operator=(const VKMCldRepositAlgo3&) = default;
@@ -37,7 +38,7 @@ private:
 
   std::vector<int> _numbers;
   std::unordered_map<int, int> _positions;  // by point number
-  std::vector<VKMMathPointf> _points;
+  std::vector<VKMMathPointf> _points;       // offsets from the first point
   int _side = 0;
   std::vector<int> _pixelOfPoint;         // row by row, from 0
   std::vector<std::vector<int>> _pixels;  // the positions in each

@@ -2,6 +2,7 @@
 
 #include "fitting/algebraic/ConicFit.h"
 #include "fitting/algebraic/QuadricFit.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 
 namespace vkm {
@@ -103,7 +104,8 @@ QuadricFitter::Result QuadricFitter::RefinedCylinder(const QuadricFit& start) co
     current = *next;
     if (isWorse || Square(tiltX) + Square(tiltY) + shift.SquareNorm() < kNewtonTolerance) break;
   }
-  return Better(CylinderFromLowEnd(current.point, current.axis, current.radius), start);
+  return Better(CylinderFromLowEnd(current.point, CanonicalSense(current.axis), current.radius),
+                start);
 }
 
 }  // namespace vkm

@@ -1,5 +1,7 @@
 #include "fitting/algebraic/QuadricFit.h"
 
+#include "platform/math/Sense.h"
+
 // The general quadric, and the primitives that are read off it.
 
 namespace vkm {
@@ -109,7 +111,9 @@ QuadricFitter::Result QuadricFitter::AsSphere(QuadricFit fit) const {
 QuadricFitter::Result QuadricFitter::AsCylinder(const QuadricFit& fit) const {
   const Eigenpairs principal(fit.relative.quadratic);
   Result best;
-  for (const VKMMathVector& axis : principal.vectors) best = Better(best, CylinderAlong(axis));
+  for (const VKMMathVector& axis : principal.vectors) {
+    best = Better(best, CylinderAlong(CanonicalSense(axis)));
+  }
   return best;
 }
 

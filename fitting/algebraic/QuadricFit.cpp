@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/math/DistinctPoints.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPlane.h"
 
 // What all fits share, and the plane and sphere fits.
@@ -148,7 +149,7 @@ QuadricFitter::Result QuadricFitter::PlaneThrough(const VKMMathPoint& point) con
   if (!SpreadsAcross(principal.values[0], principal.values[1], principal.values[2])) {
     return std::nullopt;
   }
-  return Plane(point, principal.vectors[2]);
+  return Plane(point, CanonicalSense(principal.vectors[2]));
 }
 
 QuadricFitter::Result QuadricFitter::Sphere(const VKMMathPoint& centre, double radius) const {

@@ -53,8 +53,8 @@ struct SectionSearch {
     }
     for (int position = 1; position <= node->NbPoints(); ++position) {
       const int number = node->GetPoint(position);
-      const VKMMathPointf point(body.GetPointByNumber(number));
-      if (plane.DistanceTo(point) < tolerance) found.Append(number);
+      // As the body holds it: a double set keeps its digits far from the origin.
+      if (plane.DistanceTo(body.GetPointByNumber(number)) < tolerance) found.Append(number);
     }
   }
 };

@@ -2,6 +2,7 @@
 
 #include "VKMCldPrimitive.h"
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/math/Sense.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
 using Recognizer = VKMPolyCanonicRecognizePolyFace;
@@ -57,6 +58,11 @@ bool VKMCldPrimitive::Recognize(int code, int count, const double* xyz, double r
   }
   recognizer->GetType(form);
   return status == 0;
+}
+
+VKMMathVector VKMCldPrimitive::FittedSense(const VKMMathVector& axis) const {
+  if (!_fixed.hasAxis) return vkm::CanonicalSense(axis);
+  return Dot(axis, _fixed.axis) < 0 ? -axis : axis;
 }
 
 bool VKMCldPrimitive::HasFixedValueFor(int code) const {

@@ -46,6 +46,7 @@ bool VKMCldCylinder::InitEquation(int count, double* xyz) {
   VKMMathPoint origin;
   VKMMathVector axis;
   form.GetCylinderParameters(origin, axis, _size.radius);
+  axis = FittedSense(axis);
   Levels levels;
   for (std::ptrdiff_t i = 0; i < count; ++i)
     levels.Add(Dot(VKMMathPoint(xyz + 3 * i) - origin, axis));

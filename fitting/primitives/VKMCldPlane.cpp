@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/math/LeastRectangle.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
@@ -11,40 +12,6 @@ namespace {
 constexpr int kNormalsPerHypothesis = 1;
 constexpr int kPointsPerHypothesis = 3;
 constexpr double kDisplayLength = 100;
-constexpr double kRotationSteps[] = {5 * VKMDegreeToRadian, VKMDegreeToRadian};
-
-/// The extent of points in the frame of a plane.
-struct Rectangle {
-  VKMMathPlane frame;
-  VKMMathPoint2D low;
-  VKMMathPoint2D high;
-
-  double Area() const { return (high.x - low.x) * (high.y - low.y); }
-};
-
-Rectangle Enclose(const std::vector<VKMMathPoint>& points, const VKMMathPlane& frame) {
-  VKMMathPoint2D low = frame.Project(points.front());
-  VKMMathPoint2D high = low;
-  for (const VKMMathPoint& point : points) {
-    const VKMMathPoint2D uv = frame.Project(point);
-    low = {std::min(low.x, uv.x), std::min(low.y, uv.y)};
-    high = {std::max(high.x, uv.x), std::max(high.y, uv.y)};
-  }
-  return {frame, low, high};
-}
-
-/// Turns the rectangle by `step` for as long as its area falls, and answers whether it did.
-bool Descend(const std::vector<VKMMathPoint>& points, double step, Rectangle& rectangle) {
-  const double cosine = std::cos(step);
-  const double sine = std::sin(step);
-  for (bool hasTurned = false;; hasTurned = true) {
-    const VKMMathPlane& frame = rectangle.frame;
-    const Rectangle turned = Enclose(points, {frame.GetOrigin(), frame.EvalVector({cosine, sine}),
-                                              frame.EvalVector({-sine, cosine})});
-    if (!(turned.Area() < rectangle.Area())) return hasTurned;
-    rectangle = turned;
-  }
-}
 
 }  // namespace
 
@@ -56,19 +23,25 @@ double VKMCldPlane::Lenght() const { return kDisplayLength; }
 bool VKMCldPlane::GetFace(VKMMathPoint& p1, VKMMathPoint& p2, VKMMathPoint& p3, VKMMathPoint& p4,
                           double margin) const {
   const std::vector<VKMMathPoint> points = CldBody().GetPointsByNumber(Idx().AsVector());
-  if (points.empty() || !std::ranges::all_of(points, &VKMMathPoint::IsFinite)) return false;
+  if (points.empty() || !std::isfinite(margin)) return false;
+  const VKMMathPlane frame(Center(), Normal());
+  std::vector<VKMMathPoint2D> projected;
+  for (const VKMMathPoint& point : points) projected.push_back(frame.Project(point));
+  // The least rectangle is the points' own, whatever frame the plane starts from.
+  const vkm::LeastRectangle rectangle = vkm::FindLeastRectangle(projected);
+  if (!rectangle.isValid) return false;
 
-  Rectangle rectangle = Enclose(points, VKMMathPlane(Center(), Normal()));
-  for (const double step : kRotationSteps) {
-    if (!Descend(points, step, rectangle)) Descend(points, -step, rectangle);
-  }
-  if (!std::isfinite(rectangle.Area() + margin)) return false;
-
-  const auto& [frame, low, high] = rectangle;
-  p1 = frame.EvalPoint(low.x - margin, low.y - margin);
-  p2 = frame.EvalPoint(low.x - margin, high.y + margin);
-  p3 = frame.EvalPoint(high.x + margin, low.y - margin);
-  p4 = frame.EvalPoint(high.x + margin, high.y + margin);
+  const auto corner = [&](double alongFirst, double alongSecond) {
+    const auto& [first, second] = rectangle.directions;
+    const double u = alongFirst * (rectangle.extents[0] / 2 + margin);
+    const double v = alongSecond * (rectangle.extents[1] / 2 + margin);
+    const VKMMathPoint2D flat = rectangle.center + u * first + v * second;
+    return frame.EvalPoint(flat.x, flat.y);
+  };
+  p1 = corner(-1, -1);
+  p2 = corner(-1, 1);
+  p3 = corner(1, -1);
+  p4 = corner(1, 1);
   return true;
 }
 
@@ -104,7 +77,7 @@ bool VKMCldPlane::InitEquation(int count, double* xyz) {
   VKMMathVector normal;
   form.GetPlaneParameters(origin, normal);
   SetCenter(origin);
-  SetNormal(normal);
+  SetNormal(FittedSense(normal));
   return true;
 }
 

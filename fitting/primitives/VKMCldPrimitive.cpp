@@ -96,7 +96,7 @@ bool VKMCldPrimitive::IsActive(int number) const {
 }
 
 void VKMCldPrimitive::CtrToIdx(int number, VKMMathVector& offset) const {
-  offset = VKMMathPointf(_body->GetPointByNumber(number)).ToDouble() - _center;
+  offset = _body->GetPointByNumber(number) - _center;
 }
 
 bool VKMCldPrimitive::Accepts(const VKMMathVector& offset) const {

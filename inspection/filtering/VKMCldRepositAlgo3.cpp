@@ -31,9 +31,13 @@ std::vector<int> Bins(const std::vector<VKMMathPoint2D>& points, int axis, int c
 VKMCldRepositAlgo3::VKMCldRepositAlgo3(const VKMCldBody* body) {
   if (!body) return;
   _numbers = body->GetPointNumbers();
+  if (_numbers.empty()) return;
+  // Only differences of points count, and floats keep theirs about a point of the cloud.
+  const VKMMathPoint reference = body->GetPointByNumber(_numbers.front());
+  const VKMMathPoint origin = reference.IsFinite() ? reference : VKMMathPoint();
   for (const int number : _numbers) {
     _positions.emplace(number, static_cast<int>(_points.size()));
-    _points.emplace_back(body->GetPointByNumber(number));
+    _points.emplace_back(VKMMathPoint() + (body->GetPointByNumber(number) - origin));
   }
 }
 

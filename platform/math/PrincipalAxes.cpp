@@ -10,6 +10,7 @@
 
 #include "platform/math/LeastRectangle.h"
 #include "platform/math/Predicates.h"
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMath3x3Matrix.h"
 #include "platform/math/VKMMathPoint2D.h"
 
@@ -53,8 +54,12 @@ PrincipalAxes Analyse(std::size_t count, const PointAt& pointAt) {
     if (sums[axis] >= sums[axis + 1]) continue;
     std::swap(sums[axis], sums[axis + 1]);
     std::swap(result.axes[axis], result.axes[axis + 1]);
-    result.axes[2] = -result.axes[2];
   }
+  // The solver's signs follow the order and the rounding of the points. The first axis and the
+  // normal take the canonical sense, and the second completes a right-handed frame.
+  result.axes[0] = CanonicalSense(result.axes[0]);
+  result.axes[2] = CanonicalSense(result.axes[2]);
+  result.axes[1] = Cross(result.axes[2], result.axes[0]);
   for (int axis = 0; axis < 3; ++axis) result.spreads[axis] = std::sqrt(sums[axis] * weight);
   result.isValid = true;
   return result;

@@ -15,7 +15,10 @@ struct PrincipalAxes {
   VKMMathPoint center;
   /// The root-mean-square distance from the centre along each axis, descending.
   std::array<double, 3> spreads{};
-  /// Orthonormal and right-handed, with repeatable signs. The third is the normal.
+  /// Orthonormal and right-handed. The third is the normal. The first and the third have the
+  /// canonical sense (`CanonicalSense`: the component of largest magnitude positive), and the
+  /// second is the third across the first, so that neither the order of the points nor their place
+  /// changes a sign.
   std::array<VKMMathVector, 3> axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
   /// The least-squares plane, with the first two axes as its directions.

@@ -91,6 +91,23 @@ TEST_F(OctreeTest, EveryModePutsEachPointInOneLeafThatHoldsIt) {
   }
 }
 
+TEST_F(OctreeTest, ASectionOfDoublesFarFromTheOriginIsThatOfTheirOwnDigits) {
+  // Rounded to floats a million away, points move by up to 0.06 and cross the band's edges.
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  std::vector<VKMMathPoint> points = body->GetPoints();
+  for (VKMMathPoint& point : points) point += far;
+  body = MakeCloudBody(factory, points, Precision::Double);
+  VKMCldOctreeOper builder;
+  builder.BuildOctree(body, 0.5);
+  const VKMMathPlane moved(cut.GetOrigin() + far, cut.GetNormal());
+  for (const double tolerance : {0.05, 0.3, 2.0}) {
+    SCOPED_TRACE(tolerance);
+    VKMRawCollint section;
+    builder.GetPlanarSection(moved, tolerance, section);
+    EXPECT_EQ(Sorted(section), NearPlane(moved, tolerance));
+  }
+}
+
 TEST_F(OctreeTest, NeighboursAreThoseOfTheIntegerCells) {
   using Cell = std::array<int, 3>;
   const Cell steps[] = {

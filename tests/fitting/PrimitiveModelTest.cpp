@@ -95,6 +95,28 @@ TEST_F(PrimitiveModel, AFailedFitLeavesTheEquationAndACopyFitsOnItsOwn) {
   EXPECT_TRUE(Near(cylinder.Center() + 10 * cylinder.Axis(), kOrigin + 10 * kAxis, 1e-6));
 }
 
+TEST_F(PrimitiveModel, AFixedAxisKeepsTheSenseItWasGiven) {
+  // The free sense of a fit is canonical; a sense that the caller gives is the caller's.
+  const std::vector<VKMMathPoint> tube = TubeMesh(5, 20).points;
+  const std::vector<VKMMathPoint> plate = GridMesh(10, 10).points;
+  for (const VKMMathVector& given : {kAxis, -kAxis}) {
+    SCOPED_TRACE(given);
+    const double axis[] = {given.x, given.y, given.z};
+    VKMCldCylinder cylinder(Body(tube));
+    cylinder.SetFixedAxis(axis);
+    std::vector<double> xyz = Flattened(Moved(tube));
+    ASSERT_TRUE(cylinder.InitEquation(static_cast<int>(tube.size()), xyz.data()));
+    EXPECT_TRUE(Near(cylinder.Axis(), given, 1e-9));
+    EXPECT_TRUE(Near(cylinder.Center(), given == kAxis ? kOrigin : kOrigin + 20 * kAxis, 1e-6));
+
+    VKMCldPlane plane(Body(plate));
+    plane.SetFixedAxis(axis);
+    xyz = Flattened(Moved(plate));
+    ASSERT_TRUE(plane.InitEquation(static_cast<int>(plate.size()), xyz.data()));
+    EXPECT_TRUE(Near(plane.Normal(), given, 1e-9));
+  }
+}
+
 TEST_F(PrimitiveModel, ConsensusKeepsTheHypothesisThatMostPointsSupport) {
   // Four small facets. The first is off the cylinder of radius 2.
   std::vector<VKMMathPoint> points;

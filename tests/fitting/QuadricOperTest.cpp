@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "VKMCldQuadricOper.h"
+#include "platform/math/VKMMathLine.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
@@ -139,6 +140,59 @@ TEST(QuadricOper, RecognisesAPlane) {
     double coefficients[10] = {};
     EXPECT_TRUE(plane->GetCoeff(coefficients));
     EXPECT_GT(std::ranges::count_if(coefficients, [](double value) { return value != 0; }), 0);
+  }
+}
+
+TEST(QuadricOper, AFreeAxisOrNormalHasOneSenseWhateverTheOrderAndThePlace) {
+  // The solver's eigenvectors take either sign; the fits keep the one whose largest component is
+  // positive, and the cylinder's point at the low end in that sense.
+  Random random;
+  for (int pose = 0; pose < 8; ++pose) {
+    SCOPED_TRACE(pose);
+    const VKMMathTransformation motion(0.1 + 0.37 * pose,
+                                       VKMMathLine(VKMMathPoint(1, 2, 3), random.Vector(1)));
+    const Points tube = Moved(TubeMesh(8, 25, 40, 6).points, motion);
+    Points plate = Moved(GridMesh(10, 10, 1.0).points, motion);
+    for (VKMMathPoint& point : plate) point += random.Vector(kNoise);
+    struct Found {
+      VKMMathPoint foot;
+      VKMMathVector axis, normal;
+    };
+    const auto fit = [](Points tubePoints, Points platePoints, bool isReversed,
+                        const VKMMathVector& shift) {
+      for (Points* points : {&tubePoints, &platePoints}) {
+        if (isReversed) std::ranges::reverse(*points);
+        for (VKMMathPoint& point : *points) point += shift;
+      }
+      const std::vector<float> tubeXyz = Flattened<float>(tubePoints);
+      const std::vector<float> plateXyz = Flattened<float>(platePoints);
+      Oper cylinder(std::ssize(tubePoints), tubeXyz.data());
+      Oper plane(std::ssize(platePoints), plateXyz.data());
+      Found found;
+      VKMMathPoint onPlane;
+      double length = 0, radius = 0;
+      EXPECT_TRUE(cylinder.BestCylinder() &&
+                  cylinder.GetCylinder(found.foot, found.axis, length, radius));
+      EXPECT_TRUE(plane.BestPlane() && plane.GetPlane(onPlane, found.normal));
+      found.foot -= shift;
+      return found;
+    };
+    const Found home = fit(tube, plate, false, {});
+    for (const VKMMathVector& axis : {home.axis, home.normal}) {
+      const double largest = std::max({std::abs(axis.x), std::abs(axis.y), std::abs(axis.z)});
+      EXPECT_GT(std::abs(axis.x) == largest   ? axis.x
+                : std::abs(axis.y) == largest ? axis.y
+                                              : axis.z,
+                0);
+    }
+    for (const auto& [isReversed, shift] :
+         {std::pair(true, VKMMathVector()), std::pair(false, VKMMathVector(1e3, -700, 400))}) {
+      // Moved, the points round to floats anew: a turned sense is 2 away.
+      const Found copy = fit(tube, plate, isReversed, shift);
+      EXPECT_TRUE(Near(copy.axis, home.axis, 1e-5));
+      EXPECT_TRUE(Near(copy.foot, home.foot, 1e-3));
+      EXPECT_TRUE(Near(copy.normal, home.normal, 1e-5));
+    }
   }
 }
 

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "VKMCldOctreeOper.h"
 #include "VKMCldPrimDetectOctreeOper.h"
+#include "platform/math/VKMMathLine.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -112,6 +115,93 @@ TEST_P(SeededCylinder, IsFoundOnItsPlate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, SeededCylinder, testing::Range(0, 6));
+
+TEST(SeededDetectionFarAway, FindsTheSameCylinderInDoublesAMillionAway) {
+  // The growth judges each point by its offset from the model's centre: doubles keep theirs.
+  Random random;
+  Points tube = Moved(TubeMesh(10, 30, 72, 30).points);
+  for (VKMMathPoint& point : tube) point += random.Vector(kScanNoise);
+  const auto detect = [&](const VKMMathVector& shift) {
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeCloudBody(factory, Moved(tube, VKMMathTransformation(shift)));
+    VKMCldOctreeOper builder;
+    builder.BuildOctree(body, 1.0);
+    builder.AttachOctree(body);
+    Detector detector;
+    EXPECT_TRUE(detector.Init(body));
+    detector.SetDistError(kDistanceError);
+    detector.SetSeed(static_cast<int>(tube.size()) / 2 + 7);
+    Cylinder found;
+    EXPECT_TRUE(detector.BestCylinder());
+    EXPECT_TRUE(detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+    found.center -= shift;
+    std::vector<int> selection = detector.GetPrimitiveIdx().AsVector();
+    std::ranges::sort(selection);  // the growth visits the leaves of each tree in its own order
+    return std::pair(found, selection);
+  };
+  const auto [home, homeSelection] = detect({});
+  const auto [far, farSelection] = detect({1e6, -7e5, 4e5});
+  EXPECT_EQ(farSelection, homeSelection);
+  EXPECT_TRUE(Near(far.center, home.center, 1e-6));
+  EXPECT_TRUE(Near(far.axis, home.axis, 1e-9));
+  EXPECT_NEAR(far.height, home.height, 1e-6);
+  EXPECT_NEAR(far.radius, home.radius, 1e-6);
+}
+
+TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
+  // A plate turned in its own plane: its least rectangle is its outline, whatever frame the plane
+  // starts from, and the normal keeps one sense on every copy placed alike.
+  const VKMMathTransformation tilt =
+      kSkewMotion * VKMMathTransformation(17 * VKMDegreeToRadian,
+                                          VKMMathLine(VKMMathPoint(), VKMMathVector(0, 0, 1)));
+  const IndexedMesh plate = Moved(GridMesh(40, 24, 0.5), tilt);
+  constexpr double kMargin = 2;  // what the detection adds round the selection
+  Points outline;
+  for (const double x : {-kMargin, 20 + kMargin}) {
+    for (const double y : {-kMargin, 12 + kMargin}) outline.push_back(tilt * VKMMathPoint(x, y, 0));
+  }
+  std::vector<MeshVariant> copies = InvarianceTable(plate);
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  MeshVariant& farCopy = copies.emplace_back(copies.front());
+  farCopy.name = "moved 1e6";
+  farCopy.mesh = Moved(plate, far);
+  farCopy.motion = VKMMathTransformation(far);
+  std::optional<VKMMathVector> homeNormal;
+  for (const MeshVariant& copy : copies) {
+    if (copy.scale != 1) continue;  // the margin is in model units
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeCloudBody(factory, copy.mesh.points);
+    VKMCldOctreeOper builder;
+    builder.BuildOctree(body, 1.0);
+    builder.AttachOctree(body);
+    Detector detector;
+    ASSERT_TRUE(detector.Init(body));
+    detector.SetDistError(kDistanceError);
+    detector.SetSeed(copy.pointOf[500] + 1);
+    std::array<VKMMathPoint, 4> corners;
+    ASSERT_TRUE(detector.BestPlane() &&
+                detector.GetPlane(corners[0], corners[1], corners[2], corners[3]));
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    const VKMMathVector normal = Cross(corners[2] - corners[0], corners[1] - corners[0]);
+    const double largest = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
+    EXPECT_GT(std::abs(normal.x) == largest   ? normal.x
+              : std::abs(normal.y) == largest ? normal.y
+                                              : normal.z,
+              0);
+    if (!homeNormal) homeNormal = (back * normal).Normalized();
+    if (!copy.name.starts_with("turned")) {
+      EXPECT_TRUE(Near((back * normal).Normalized(), *homeNormal, 1e-9));
+    }
+    for (const VKMMathPoint& corner : corners) {
+      const VKMMathPoint home = back * corner;
+      EXPECT_LT(std::ranges::min(outline, {}, [&](auto& p) { return p.DistanceTo(home); })
+                    .DistanceTo(home),
+                1e-6)
+          << home;
+    }
+  }
+}
 
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);

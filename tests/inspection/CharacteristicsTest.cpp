@@ -85,6 +85,50 @@ TEST(Characteristics, OfAThreeLobedTube) {
   EXPECT_EQ(tube->GetPointCount(), 36000);
 }
 
+TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
+  // Copies placed alike get the same axis and the same foot, whatever the order and the place of
+  // their points; a turned copy gets the sense that the rule gives it, with the foot at that end.
+  IndexedMesh mesh = TubeMesh(20, 60, 90, 12);
+  for (VKMMathPoint& p : mesh.points) {
+    const double r = 1 + 0.002 * std::cos(3 * std::atan2(p.y, p.x));
+    p = {r * p.x, r * p.y, p.z};
+  }
+  mesh = Moved(mesh, kSkewMotion);
+  std::vector<MeshVariant> copies = InvarianceTable(mesh);
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  MeshVariant& farCopy = copies.emplace_back(copies.front());
+  farCopy.name = "moved 1e6";
+  farCopy.mesh = Moved(mesh, far);
+  farCopy.motion = VKMMathTransformation(far);
+  const auto isCanonical = [](const VKMMathVector& axis) {
+    const double largest = std::max({std::abs(axis.x), std::abs(axis.y), std::abs(axis.z)});
+    const double first = std::abs(axis.x) == largest   ? axis.x
+                         : std::abs(axis.y) == largest ? axis.y
+                                                       : axis.z;
+    return first > 0;
+  };
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMMathPoint origin;
+    VKMMathVector axis;
+    double height = 0;
+    ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
+                                            nullptr),
+              S_OK);
+    EXPECT_TRUE(isCanonical(axis)) << axis;
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    const VKMMathVector axisBack = (back * axis).Normalized();
+    const bool isTurned = copy.name.starts_with("turned");
+    if (!isTurned) {
+      EXPECT_TRUE(Near(axisBack, kAxis, 1e-7));
+    }
+    const VKMMathPoint foot = Dot(axisBack, kAxis) > 0 ? kFoot : kFoot + 60 * kAxis;
+    EXPECT_TRUE(Near(back * origin, foot, 0.001));
+    EXPECT_NEAR(height / copy.scale, 60, 0.001);
+  }
+}
+
 TEST(Characteristics, OfABarrel) {
   const ScopedFactory factory;
   VKMCldBody* barrel =

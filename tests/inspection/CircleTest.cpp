@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "VKMCldConvexHull2DOper.h"
 #include "VKMCldMCCircleOper.h"
 #include "VKMCldMICircleOper.h"
+#include "platform/math/VKMMathLine.h"
 #include "platform/meshops/planar/VKMM2DDelaunayMesher.h"
 #include "tests/support/FormShapes.h"
 #include "tests/support/Near.h"
@@ -227,6 +229,33 @@ TEST(SectionCircles, PassThroughTheThreeContactsOfATiltedRing) {
     EXPECT_NEAR(circle.GetRayon(), 10, 1e-6);
     EXPECT_TRUE(Near(circle.GetCenter(), centre, 1e-6));
     EXPECT_TRUE(NearUpToSign(circle.GetNormale(), normal));
+  }
+}
+
+TEST(SectionCircles, KeepOneNormalWhateverTheOrderAndThePlaceOfThePoints) {
+  // The median plane's eigenvectors take either sign; a section keeps the one whose largest
+  // component is positive, reordered or moved.
+  Random random;
+  for (int pose = 0; pose < 6; ++pose) {
+    SCOPED_TRACE(pose);
+    const VKMMathTransformation motion(0.1 + 0.37 * pose,
+                                       VKMMathLine(VKMMathPoint(1, 2, 3), random.Vector(1)));
+    std::vector<VKMMathPoint> ring = Moved(RingPoints(90, 15, 14.9, 15.1), motion);
+    std::vector<VKMMathPoint> reversed(ring.rbegin(), ring.rend());
+    std::vector<VKMMathPoint> far = ring;
+    for (VKMMathPoint& point : far) point += VKMMathVector(1e5, -7e4, 4e4);
+    const VKMMathVector normal = Circumscribed(ring).GetNormale();
+    const double largest = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
+    EXPECT_GT(std::abs(normal.x) == largest   ? normal.x
+              : std::abs(normal.y) == largest ? normal.y
+                                              : normal.z,
+              0);
+    for (const std::vector<VKMMathPoint>* copy : {&ring, &reversed, &far}) {
+      EXPECT_TRUE(Near(Circumscribed(*copy).GetNormale(), normal, 1e-9));
+      const auto inscribed = Inscribed(*copy);
+      ASSERT_FALSE(inscribed.empty());
+      EXPECT_TRUE(Near(inscribed.front().GetNormale(), normal, 1e-9));
+    }
   }
 }
 

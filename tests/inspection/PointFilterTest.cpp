@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "VKMCldFilterPointsAlgo.h"
 #include "VKMCldRepositAlgo3.h"
@@ -83,6 +84,34 @@ TEST(PixelNeighbours, ComeByRisingDistanceFromThePointItself) {
     delete[] numbers;
   }
   EXPECT_FALSE(VKMCldRepositAlgo3(nullptr).CloudPixelisation({}));
+}
+
+TEST(PixelNeighbours, AreThoseOfHomeAMillionAway) {
+  // Rounded to floats a million away, points of a spacing of 0.4 would swap their ranks.
+  const ScopedFactory factory;
+  Random random;
+  Points points;
+  for (int i = 0; i < 30; ++i) {
+    for (int j = 0; j < 30; ++j) points.emplace_back(0.4 * i, 0.4 * j, 0.1 * std::sin(i + 2.0 * j));
+  }
+  for (VKMMathPoint& point : points) point += random.Vector(0.1);
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const auto neighbours = [&](const VKMMathVector& shift) {
+    Points moved = points;
+    for (VKMMathPoint& point : moved) point += shift;
+    VKMCldRepositAlgo3 search(MakeCloudBody(factory, moved));
+    EXPECT_TRUE(search.CloudPixelisation({0.1F, 0.2F, 1}));
+    std::vector<std::vector<int>> all;
+    int* numbers = nullptr;
+    for (int point = 1; point <= std::ssize(points); point += 7) {
+      int count = 8;
+      EXPECT_TRUE(search.GetNeighbours(point, count, numbers));
+      all.emplace_back(numbers, numbers + count);
+    }
+    delete[] numbers;
+    return all;
+  };
+  EXPECT_EQ(neighbours(far), neighbours({}));
 }
 
 }  // namespace

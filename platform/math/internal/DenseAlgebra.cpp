@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathConstants.h"
 #include "platform/math/internal/ExactSingularity.h"
 
@@ -60,7 +61,7 @@ std::vector<int> CoupledRows(const MatrixXd& symmetric) {
   return rows;
 }
 
-/// Eigenpairs in no particular order. The dominant component of each vector is positive.
+/// Eigenpairs in no particular order, each vector in the sense of `HasCanonicalSense`.
 bool SolveSymmetric(const MatrixXd& symmetric, Spectrum& spectrum) {
   spectrum = {symmetric.diagonal(), MatrixXd::Identity(symmetric.rows(), symmetric.cols())};
   const std::vector<int> coupled = CoupledRows(symmetric);
@@ -71,9 +72,8 @@ bool SolveSymmetric(const MatrixXd& symmetric, Spectrum& spectrum) {
   spectrum.values(coupled) = solver.eigenvalues();
   spectrum.vectors(coupled, coupled) = solver.eigenvectors();
   for (const int column : coupled) {
-    Eigen::Index dominant = 0;
-    spectrum.vectors.col(column).cwiseAbs().maxCoeff(&dominant);
-    if (spectrum.vectors(dominant, column) < 0) spectrum.vectors.col(column) *= -1;
+    auto vector = spectrum.vectors.col(column);
+    if (!HasCanonicalSense({vector.data(), static_cast<std::size_t>(vector.size())})) vector *= -1;
   }
   return true;
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMCldBscServices.h"
+#include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathSetOfPoints.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/math/VKMPolyFitPlaneToPointsOper.h"
@@ -40,6 +42,59 @@ TEST(PrincipalAxes, SpreadsOfABlockAreItsHalfSides) {
   }
   const auto plane = VKMPolyFitPlaneToPointsOper::Fit(TiltedCorners({5, 2, 1}));
   EXPECT_TRUE(NearUpToSign(plane.value().GetNormal(), kSkewMotion * VKMMathVector(0, 0, 1)));
+}
+
+// The solver may hand out either sign of an eigenvector, and which one follows the order and the
+// rounding of the points. A ring has no first axis, and the normal of its two equal axes flipped
+// with them.
+TEST(PrincipalAxes, KeepTheirSignsWhateverTheOrderAndThePlaceOfThePoints) {
+  Random random;
+  Points ring, plate;
+  for (int i = 0; i < 90; ++i) {
+    const double angle = i * VKM2PI / 90;
+    ring.emplace_back(15 * std::cos(angle), 15 * std::sin(angle), 0.01 * std::sin(7 * angle));
+  }
+  for (int i = 0; i < 200; ++i) {
+    plate.emplace_back(random.Uniform(-20, 20), random.Uniform(-8, 8), random.Uniform(-0.1, 0.1));
+  }
+  const auto hasCanonicalSign = [](const VKMMathVector& v) {
+    const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    return (std::abs(v.x) == largest ? v.x : std::abs(v.y) == largest ? v.y : v.z) > 0;
+  };
+  for (int pose = 0; pose < 12; ++pose) {
+    SCOPED_TRACE(pose);
+    const VKMMathVector axis = random.Direction();
+    const VKMMathTransformation motion(random.Uniform(0, VKM2PI),
+                                       VKMMathLine(VKMMathPoint(1, 2, 3), axis));
+    for (const bool isRing : {true, false}) {
+      SCOPED_TRACE(isRing ? "ring" : "plate");
+      const Points points = Moved(isRing ? ring : plate, motion);
+      const PrincipalAxes home = FindPrincipalAxes(points);
+      const std::array<int, 2> fixed = {isRing ? 2 : 0, 2};
+      for (const int k : fixed) EXPECT_TRUE(hasCanonicalSign(home.axes[k])) << home.axes[k];
+      EXPECT_NEAR(TripleProduct(home.axes[0], home.axes[1], home.axes[2]), 1, 1e-12);
+
+      Points reversed(points.rbegin(), points.rend());
+      Points shuffled = points;
+      for (std::size_t i = shuffled.size() - 1; i > 0; --i) {
+        std::swap(shuffled[i], shuffled[random.Integer(0, static_cast<int>(i))]);
+      }
+      const VKMMathVector far(1e6, -7e5, 4e5);
+      Points moved = points;
+      for (VKMMathPoint& point : moved) point += far;
+      for (const Points* copy : {&reversed, &shuffled, &moved}) {
+        const PrincipalAxes found = FindPrincipalAxes(*copy);
+        for (const int k : fixed) EXPECT_TRUE(Near(found.axes[k], home.axes[k], 1e-9));
+      }
+      if (isRing) continue;
+      // Turned, the axes turn with the points, in the sense that the rule gives them there.
+      const VKMMathTransformation turn(1.1, VKMMathLine(VKMMathPoint(-4, 0, 9), axis));
+      const PrincipalAxes turned = FindPrincipalAxes(Moved(points, turn));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(NearUpToSign(turned.axes[k], turn * home.axes[k], 1e-9));
+      }
+    }
+  }
 }
 
 // Where all spreads are equal the box comes from the points' convex hull: a cube's lattice, with

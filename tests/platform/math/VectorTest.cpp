@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/math/Sense.h"
 #include "platform/math/VKMMathPoint.h"
 #include "platform/math/VKMTolerance.h"
 #include "tests/support/CapturedOutput.h"
@@ -49,6 +50,28 @@ TEST(Vector, PerpendicularsAndRotationsAreRightHanded) {
 TEST(Vector, CurvatureOfACircleIgnoresSpeed) {
   EXPECT_DOUBLE_EQ(Curvature({0, 6, 0}, {-18, 5, 0}), 0.5);
   EXPECT_EQ(Curvature(kZero, kX), VKMMathInfinite);
+}
+
+TEST(Sense, TheLargestComponentIsPositiveAndRoundingBreaksNoTie) {
+  const double half = std::sqrt(0.5);
+  const struct {
+    const char* name;
+    VKMMathVector direction, kept;
+  } cases[] = {
+      {"largest negative", {0.6, -0.8, 0}, {-0.6, 0.8, 0}},
+      {"largest positive", {-0.3, 0.1, 0.9}, {-0.3, 0.1, 0.9}},
+      {"exact tie", {-half, half, 0}, {half, -half, 0}},
+      // The second is larger by rounding only: the first still decides.
+      {"tie within rounding", {-half, half * (1 + 1e-12), 0}, {half, -half * (1 + 1e-12), 0}},
+      {"tie of the last two", {0.1, -0.7, 0.7}, {-0.1, 0.7, -0.7}},
+      {"clear of the tie", {-half, half * (1 + 1e-4), 0}, {-half, half * (1 + 1e-4), 0}},
+      {"zero", kZero, kZero},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CanonicalSense(c.direction), c.kept);
+    EXPECT_EQ(CanonicalSense(-c.direction), c.kept.IsZero() ? kZero : c.kept);
+  }
 }
 
 TEST(Point, MixedPrecisionComputesInDouble) {

@@ -12,8 +12,21 @@ constexpr std::size_t kUsualTriangleCount = 8;
 /// How many rings of triangles of zero area a hit looks through for a normal.
 constexpr int kMostRingsOfZeroArea = 4;
 
-/// Bounds how far storing a point as floats moves it, relative to its largest coordinate.
+/// Bound how far storing a point moves it, relative to its largest coordinate: as floats, and as
+/// doubles with the rounding of the normal that the corners give.
 constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
+constexpr double kDoubleRounding = 64.0 * std::numeric_limits<double>::epsilon();
+
+bool HoldsFloats(const VKMMathPoint& point) {
+  const auto isFloat = [](double c) { return static_cast<double>(static_cast<float>(c)) == c; };
+  return isFloat(point.x) && isFloat(point.y) && isFloat(point.z);
+}
+
+/// Corners that floats hold exactly may have been rounded to them; others are doubles, which
+/// moved them by far less, and a far part would otherwise see a wide band over its borders.
+double StorageRounding(const VKMMathPoint& a, const VKMMathPoint& b, const VKMMathPoint& c) {
+  return HoldsFloats(a) && HoldsFloats(b) && HoldsFloats(c) ? kFloatRounding : kDoubleRounding;
+}
 
 }  // namespace
 
@@ -161,7 +174,7 @@ bool HitSurroundings::IsStraightAbove(int triangle, const VKMMathPoint& query) c
   // Rounding the corners also tilts the normal, which counts for more the higher the point is.
   const double size = std::max({a.DistanceTo(b), b.DistanceTo(c), c.DistanceTo(a)});
   const double leverage = size > 0.0 ? 1.0 + (offset - sideways).Norm() / size : 1.0;
-  return sideways.Norm() <= kFloatRounding * Simplex(a, b, c).Magnitude() * leverage;
+  return sideways.Norm() <= StorageRounding(a, b, c) * Simplex(a, b, c).Magnitude() * leverage;
 }
 
 double HitSurroundings::AngleAtVertex(const Triangle& triangle) const {
