@@ -169,6 +169,46 @@ TEST(ZLevels, OfStarsSlopeIntoTheirArmsWithoutFolding) {
   }
 }
 
+/// The same contours, moved far from the origin or scaled about the hill's foot, give the same
+/// terrain: every point a vertex where it was, and the same plan area. The top contour's points
+/// lie 0.02 apart, finer than floats can tell 1e6 from its neighbours; scaled down, they would lie
+/// within the resolution.
+TEST(ZLevels, AreTheSameTerrainWhereverTheContoursLie) {
+  std::vector<Points> contours = HillContours(5, 40, 0.3);
+  contours.push_back(ContourPoints(kHillFoot + VKMMathVector(0, 0, 5), 1, 300, 0));
+  const struct {
+    const char* name;
+    VKMMathVector shift;
+    double scale;
+  } copies[] = {{"at home", {}, 1},
+                {"moved 1e5", {1e5, -1e5, 1e5}, 1},
+                {"moved 1e6", {1e6, -7e5, 4e5}, 1},
+                {"scaled 1e3", {}, 1e3}};
+  double homeArea = 0;
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const auto place = [&](const VKMMathPoint& point) {
+      return kHillFoot + copy.scale * (point - kHillFoot) + copy.shift;
+    };
+    std::vector<Points> placed = contours;
+    for (Points& contour : placed) std::ranges::transform(contour, contour.begin(), place);
+    const ScopedFactory factory;
+    const VKMCldPolygon* terrain = TerrainOf(factory, placed);
+    ASSERT_NE(terrain, nullptr);
+    // Each loop repeats its first point, which adds no vertex.
+    ASSERT_EQ(terrain->GetPointCount(), 5 * 40 + 300);
+    int vertex = 1;
+    for (const Points& contour : placed) {
+      for (std::size_t i = 0; i + 1 < contour.size(); ++i, ++vertex) {
+        ASSERT_EQ(terrain->GetPointAt(vertex), contour[i]) << vertex;
+      }
+    }
+    const double area = PlanArea(*terrain) / (copy.scale * copy.scale);
+    if (copy.scale == 1 && copy.shift.IsZero()) homeArea = area;
+    EXPECT_NEAR(area, homeArea, 1e-9 * homeArea);
+  }
+}
+
 TEST(ZLevels, FailWithoutSoundContoursButTakeCrossingOnes) {
   const ScopedFactory factory;
   EXPECT_EQ(TerrainOf(factory, {}), nullptr);
