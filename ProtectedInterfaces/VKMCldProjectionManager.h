@@ -17,7 +17,8 @@ public:
   static bool Unload(VKMCldBody* body);
 
   /// The nearest point of the body, and the unit normal, **of either sense**, of the best plane of
-  /// the 30 active points nearest to `point`. It needs four points, but no `Load`.
+  /// the 30 active points nearest to `point` and of any others as near as the last of them. It
+  /// needs four points, but no `Load`.
   static bool Project(const VKMMathPoint& point, VKMCldBody* body, VKMMathPoint& projected,
                       VKMMathVector& normal);
 };

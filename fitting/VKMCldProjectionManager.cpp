@@ -1,6 +1,8 @@
 #include "VKMCldProjectionManager.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "VKMCldQuadricOper.h"
@@ -10,6 +12,28 @@
 namespace {
 
 constexpr int kNormalNeighbours = 30;
+/// Points as far as the last neighbour, to within this share of its distance, are neighbours too.
+constexpr double kTiedDistance = 1e-9;
+
+/// The points nearest to `point`, with all those as near as the last of them. A regular scan puts
+/// many points at one distance, and which of them the search hands out depends on their numbers;
+/// the plane of all of them depends on the surface alone.
+std::vector<int> NeighboursOf(const VKMCldBody& body, const VKMMathPoint& point) {
+  std::vector<std::pair<double, int>> found;
+  for (const int number : body.GetNearestPointNumbers(point, 2 * kNormalNeighbours)) {
+    if (number != 0) found.emplace_back(point.DistanceTo(body.GetPointByNumber(number)), number);
+  }
+  std::ranges::sort(found);
+  std::vector<int> neighbours;
+  for (const auto& [distance, number] : found) {
+    if (std::ssize(neighbours) >= kNormalNeighbours &&
+        distance > found[kNormalNeighbours - 1].first * (1 + kTiedDistance)) {
+      break;
+    }
+    neighbours.push_back(number);
+  }
+  return neighbours;
+}
 
 /// Each holds a reference on its body. One left at exit is not released: its factory may be gone.
 struct Registration {
@@ -51,10 +75,9 @@ bool VKMCldProjectionManager::Project(const VKMMathPoint& point, VKMCldBody* bod
   const auto foot = body ? body->Project(point) : std::nullopt;
   if (!foot) return false;
   // Asked before `projected` is written, which may be `point` itself.
-  std::vector<int> neighbours = body->GetNearestPointNumbers(point, kNormalNeighbours);
+  const std::vector<int> neighbours = NeighboursOf(*body, point);
   projected = foot->point;
 
-  std::erase(neighbours, 0);
   // The plane is fitted in floats about the foot, which keep the neighbours' spacing wherever the
   // body lies.
   const std::vector<float> xyz = vkm::CoordinatesFrom<float>(*body, neighbours, foot->point);

@@ -2,6 +2,7 @@
 
 #include "VKMCldProjectionManager.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -48,6 +49,32 @@ TEST(ProjectionManager, GivesTheSameNormalFarFromTheOrigin) {
     ASSERT_TRUE(Manager::Project(query + far, moved, projectedFar, normalFar));
     EXPECT_TRUE(Near(projectedFar, projected + far, 1e-9));
     EXPECT_TRUE(NearUpToSign(normalFar, normal, 1e-6));
+  }
+}
+
+/// The rings of a ball are mirrored by every plane through its axis and a point of a ring, so the
+/// normal under a query in such a plane lies in it, whichever of the points at one distance are
+/// numbered first and however the ball is placed.
+TEST(ProjectionManager, TakesTheNormalOfAllPointsAsNearAsTheLast) {
+  const IndexedMesh rings = SphereMesh(10, 32, 16);
+  const VKMMathVector mirrorNormal = kSkewMotion * VKMMathVector(0, 1, 0);
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  for (const MeshVariant& variant : InvarianceTable(Moved(rings, kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* ball = MakeCloudBody(factory, variant.mesh.points);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    for (const double latitude : {-1.0, -0.55, 0.2, 0.8, 1.35}) {
+      SCOPED_TRACE(latitude);
+      const VKMMathPoint query =
+          kSkewMotion * VKMMathPoint(13 * std::cos(latitude), 0, 13 * std::sin(latitude));
+      VKMMathPoint projected;
+      VKMMathVector normal;
+      ASSERT_TRUE(Manager::Project(OnVariant(variant, query), ball, projected, normal));
+      normal = (back * normal).Normalized();
+      EXPECT_NEAR(Dot(normal, mirrorNormal), 0, 1e-6);
+      EXPECT_TRUE(NearUpToSign(normal, (query - centre).Normalized(), 3 * VKMDegreeToRadian));
+    }
   }
 }
 
