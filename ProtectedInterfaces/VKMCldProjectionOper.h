@@ -110,8 +110,10 @@ public:
   VKMCldProjectionPosition GetResult(float* point, VKMCldPrjResultType type);
   VKMCldProjectionPosition GetResult(double* point, VKMCldPrjResultType type);
 
-  /// The unit normal of the target at the last `GetResult`, which points out of a solid. Answers
-  /// false, with zeros, where there is none, as on scans and clouds.
+  /// The unit normal of the target at the last `GetResult`, which points out of a solid: on a mesh,
+  /// out of the matter that a closed piece bounds, whatever the winding of its triangles, and on
+  /// an open piece the way its lowest triangle faces. Answers false, with zeros, where there is
+  /// none, as on scans and clouds.
   bool GetNormal(VKMMathVector& normal) const;
   bool GetNormal(float* normal) const;
   bool GetNormal(double* normal) const;
