@@ -272,6 +272,40 @@ TEST(Excavation, LeansOutwardsWhicheverWayTheContourRuns) {
   EXPECT_TRUE(WallOf(factory, {{0, 0, 0}, {5, 0, 0}, {0, 5, NAN}}).empty());
 }
 
+/// The far edge of the wall round a star is the convex hull of its far points, in plan, wherever
+/// the contour starts and whichever way it runs: a concave stretch through the first point too.
+TEST(Excavation, FollowsTheHullWhereverTheContourStarts) {
+  Points star = ContourPoints(kHillFoot, 10, 60, 0.3);
+  star.pop_back();
+  const ScopedFactory factory;
+  double firstArea = 0;
+  for (const int start : {0, 3, 6, 9}) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << start << (isReversed ? " reversed" : ""));
+      Points contour = star;
+      std::ranges::rotate(contour, contour.begin() + start);
+      if (isReversed) std::ranges::reverse(contour);
+      contour.push_back(contour.front());
+      const Points wall = WallOf(factory, contour);
+      ASSERT_EQ(wall.size(), 120U);
+      Points far;
+      for (std::size_t i = 1; i < wall.size(); i += 2) far.push_back(wall[i]);
+      double twiceArea = 0;
+      for (std::size_t i = 0; i < far.size(); ++i) {
+        const VKMMathPoint& here = far[i];
+        const VKMMathPoint& next = far[(i + 1) % far.size()];
+        const VKMMathPoint& after = far[(i + 2) % far.size()];
+        twiceArea += TriangleCross(kHillFoot, here, next).z;
+        const double turn = TriangleCross(here, next, after).z * (isReversed ? -1 : 1);
+        EXPECT_GT(turn, -1e-9) << i;
+      }
+      const double area = std::abs(twiceArea) / 2;
+      if (firstArea == 0) firstArea = area;
+      EXPECT_NEAR(area, firstArea, 1e-9 * firstArea);
+    }
+  }
+}
+
 TEST(Excavation, LeansAwayFromASolid) {
   const ScopedFactory factory;
   VKMBody* block = MakeBrepBlock(factory, VKMMathPlane(), 10, 10, 3);
