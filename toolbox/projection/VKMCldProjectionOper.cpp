@@ -1,14 +1,12 @@
 #include "VKMCldProjectionOper.h"
 
 #include <limits>
-#include <optional>
 #include <ranges>
 #include <unordered_map>
 #include <vector>
 
 #include "VKMCldPolygonServices.h"
 #include "platform/cloud/VKMCldBody.h"
-#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMSoftwareConfiguration.h"
 #include "platform/topology/VKMBody.h"
@@ -82,13 +80,9 @@ public:
   bool isDirectional = false;
   VKMMathVector direction;
 
-  /// Forgets how a mesh faces, after an edit.
-  void Forget(const VKMCldUniCell* cell) { _inwards.erase(cell); }
-
 private:
   Target& AddTarget(VKMCldUniCell& cell, const VKMBody* body);
   ProjectionResult Refined(VKMCldPrjResultType type);
-  bool IsHitInwards();
   vkm::Refiner& HitRefiner() { return _targets.at(HitCell()).refiner; }
 
   VKMRef<VKMSoftwareConfiguration> _configuration = vkm::MakeRef<VKMSoftwareConfiguration>();
@@ -97,16 +91,12 @@ private:
   VKMMathPoint _input;
   VKMMathPoint _lastProjection;
   ProjectionResult _result;
-  /// For each mesh met, whether each triangle faces into the matter of its closed piece in the
-  /// store's orientation; nothing for a mesh that cannot be oriented. Read at the first normal.
-  std::unordered_map<const VKMCldUniCell*, std::optional<std::vector<bool>>> _inwards;
 };
 
 bool VKMCldProjectionOper::State::Load(const VKMListPtrVKMGeometry& geometries, bool flag) {
   engine.LoadTargets({}, flag);
   _handles.clear();
   _targets.clear();
-  _inwards.clear();
   _result = {};
 
   // The engine gives ties to its first target, which is the last cell of the list.
@@ -150,29 +140,8 @@ bool VKMCldProjectionOper::State::Run(const VKMMathPoint& point) {
   return true;
 }
 
-// The store orients each piece of a mesh from its lowest triangle, which may be turned over: a
-// normal that the mesh gives is turned to face out of the matter that a closed piece bounds. The
-// normal of a face of a B-rep body, which the exact projections give on it, faces out already.
 const ProjectionResult& VKMCldProjectionOper::State::Refine(VKMCldPrjResultType type) {
-  _result = Refined(type);
-  const VKMCldUniCell* const cell = HitCell();
-  if (_result.normal.IsZero() || !cell) return _result;
-  const bool isFromMesh = type == kOnMesh || !_targets.at(cell).tessellation;
-  if (isFromMesh && IsHitInwards()) _result.normal = -_result.normal;
-  return _result;
-}
-
-bool VKMCldProjectionOper::State::IsHitInwards() {
-  auto* const mesh = dynamic_cast<const VKMCldPolygon*>(HitCell());
-  if (!mesh) return false;
-  auto entry = _inwards.find(mesh);
-  if (entry == _inwards.end()) {
-    const vkm::TriangleStore* const store = &mesh->GetTriangleStore();
-    entry = _inwards.emplace(mesh, std::move(vkm::InwardTriangles({&store, 1}).front())).first;
-  }
-  const int triangle = engine.GetHit().element;
-  const std::optional<std::vector<bool>>& inwards = entry->second;
-  return inwards && triangle >= 0 && triangle < std::ssize(*inwards) && (*inwards)[triangle];
+  return _result = Refined(type);
 }
 
 ProjectionResult VKMCldProjectionOper::State::Refined(VKMCldPrjResultType type) {
@@ -239,13 +208,11 @@ bool VKMCldProjectionOper::LoadTargets(const VKMListPtrVKMGeometry& targets, boo
 
 bool VKMCldProjectionOper::AddTriangle(VKMCldPolygon* mesh, int triangle) {
   const auto* const handle = _state->HandleOf(mesh);
-  _state->Forget(mesh);
   return handle && triangle >= 1 && _state->engine.AddTriangle(handle, triangle);
 }
 
 bool VKMCldProjectionOper::RemoveTriangle(VKMCldPolygon* mesh, int triangle) {
   const auto* const handle = _state->HandleOf(mesh);
-  _state->Forget(mesh);
   return handle && triangle >= 1 && _state->engine.RemoveTriangle(handle, triangle);
 }
 

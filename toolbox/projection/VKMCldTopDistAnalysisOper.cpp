@@ -174,8 +174,8 @@ private:
 
   const VKMCldTopDistAnalysisOper& _settings;
   VKMCldProjectionOper& _projector;
-  /// For each target mesh met, and each triangle, whether the projector's normal there points into
-  /// the matter of its body; nothing for a mesh that cannot be oriented.
+  /// For each target mesh met, and each triangle, whether its normal in the store's orientation
+  /// points into the matter of its body; nothing for a mesh that cannot be oriented.
   std::map<const VKMCldUniCell*, std::optional<std::vector<bool>>> _inwards;
   vkm::ScopedGeometry<VKMCldBody> _result;
   Tally _tally;
@@ -288,17 +288,8 @@ void VKMCldTopDistAnalysisOper::Measurement::OrientTargetOf(const VKMCldPolygon&
   std::vector<const vkm::TriangleStore*> stores;
   for (const VKMCldPolygon* const each : meshes) stores.push_back(&each->GetTriangleStore());
   std::vector<std::optional<std::vector<bool>>> inwards = vkm::InwardTriangles(stores);
-  // The projector turns each closed piece of a mesh to face out of the matter of that mesh alone;
-  // a piece that the body's other meshes hold is to be read backwards again.
   for (std::size_t each = 0; each < meshes.size(); ++each) {
-    std::optional<std::vector<bool>>& isInwards = inwards[each];
-    const auto alone = std::move(vkm::InwardTriangles({&stores[each], 1}).front());
-    if (isInwards && alone) {
-      for (std::size_t triangle = 0; triangle < isInwards->size(); ++triangle) {
-        (*isInwards)[triangle] = (*isInwards)[triangle] != (*alone)[triangle];
-      }
-    }
-    _inwards.insert_or_assign(meshes[each], std::move(isInwards));
+    _inwards.insert_or_assign(meshes[each], std::move(inwards[each]));
   }
 }
 

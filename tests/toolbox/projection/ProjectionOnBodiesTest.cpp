@@ -231,8 +231,8 @@ TEST_P(ProjectionOnBodies, ReadsTheRecordsOfACallersMesh) {
   for (int i = 0; i < 200; ++i) {
     const VKMMathVector radial = random.Direction();
     EXPECT_NEAR(Foot(VKMMathPoint(12 * radial), Oper::kCubic).AsVector().Norm(), 10, 0.005);
-    // This mesh faces inwards, yet the normal points out of the ball.
-    EXPECT_TRUE(!hasNormal || Dot(normal, radial) > 0);
+    // This mesh faces inwards.
+    EXPECT_TRUE(!hasNormal || Dot(normal, radial) < 0);
   }
 }
 
