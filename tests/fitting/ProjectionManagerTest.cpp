@@ -78,6 +78,41 @@ TEST(ProjectionManager, TakesTheNormalOfAllPointsAsNearAsTheLast) {
   }
 }
 
+/// Every point of a wavy ring lies at one distance from its centre, and its three-fold symmetry
+/// makes its axis the normal of the plane of all of them, however they are numbered. A ring of
+/// more points than are read leaves none nearer to fit.
+TEST(ProjectionManager, TakesAllPointsOfARingAboutTheQuery) {
+  const auto ring = [](int count, int start, bool isReversed) {
+    std::vector<VKMMathPoint> points;
+    for (int i = 0; i < count; ++i) {
+      const int k = (start + (isReversed ? count - i : i)) % count;
+      const double longitude = 2 * VKMPI * k / count;
+      const double latitude = 0.4 * std::sin(3 * longitude);
+      points.emplace_back(10 * std::cos(latitude) * std::cos(longitude),
+                          10 * std::cos(latitude) * std::sin(longitude), 10 * std::sin(latitude));
+    }
+    return Moved(points);
+  };
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  const ScopedFactory factory;
+  VKMMathPoint projected;
+  VKMMathVector normal;
+  for (const int count : {61, 200, 1000}) {
+    for (const auto& [start, isReversed] :
+         {std::pair{0, false}, {count / 3 + 7, false}, {5, true}}) {
+      SCOPED_TRACE(testing::Message()
+                   << count << " points from " << start << (isReversed ? ", reversed" : ""));
+      VKMCldBody* body = MakeCloudBody(factory, ring(count, start, isReversed));
+      ASSERT_TRUE(Manager::Project(centre, body, projected, normal));
+      EXPECT_NEAR((projected - centre).Norm(), 10, 1e-9);
+      EXPECT_TRUE(NearUpToSign(normal, axis, 1e-6));
+    }
+  }
+  EXPECT_FALSE(
+      Manager::Project(centre, MakeCloudBody(factory, ring(2000, 0, false)), projected, normal));
+}
+
 TEST(ProjectionManager, LeavesABodyAsItsFirstClientFoundIt) {
   const ScopedFactory factory;
   for (const bool wasLoaded : {false, true}) {
