@@ -17,7 +17,10 @@ public:
   static bool Unload(VKMCldBody* body);
 
   /// The nearest point of the body, and the unit normal, **of either sense**, of the best plane of
-  /// the 30 active points nearest to `point`. It needs four points, but no `Load`.
+  /// the 30 active points nearest to `point` and of all others as near as the last of them, so
+  /// that it does not depend on how the points are numbered. Where 1,920 points or more are that
+  /// near, as round the centre of a ring or a ball of points, the plane is that of the points
+  /// nearer than the 30th alone. False when fewer than four are left. It needs no `Load`.
   static bool Project(const VKMMathPoint& point, VKMCldBody* body, VKMMathPoint& projected,
                       VKMMathVector& normal);
 };

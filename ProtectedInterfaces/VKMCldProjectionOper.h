@@ -110,8 +110,11 @@ public:
   VKMCldProjectionPosition GetResult(float* point, VKMCldPrjResultType type);
   VKMCldProjectionPosition GetResult(double* point, VKMCldPrjResultType type);
 
-  /// The unit normal of the target at the last `GetResult`, which points out of a solid. Answers
-  /// false, with zeros, where there is none, as on scans and clouds.
+  /// The unit normal of the target at the last `GetResult`. On an exact face of a B-rep body it
+  /// points out of the solid. On a mesh it is the mesh's own normal, which follows its oriented
+  /// order: each connected piece faces the way its lowest triangle is wound, whatever the winding
+  /// of the others, so a mesh wound inwards gives inward normals; the tessellation of a B-rep body
+  /// faces out of it. Answers false, with zeros, where there is none, as on scans and clouds.
   bool GetNormal(VKMMathVector& normal) const;
   bool GetNormal(float* normal) const;
   bool GetNormal(double* normal) const;

@@ -10,8 +10,7 @@ class VKMGeoFactory;
 ///
 /// The wall is a band of triangles. Its lip lies 1 % of the wall behind the contour, so that it
 /// starts across it, and its far edge |height| / slope outside. Where the contour is concave the
-/// far edge follows its convex hull instead, except on a stretch that holds the contour's first
-/// point.
+/// far edge follows its convex hull instead, wherever the contour starts.
 class VKM_EXPORT VKMCldTopExcavationOper {
 public:
   explicit VKMCldTopExcavationOper(VKMGeoFactory* factory) : _factory(factory) {}

@@ -33,8 +33,10 @@ public:
   virtual int GetResult(float* point) = 0;
   virtual int GetResult(VKMMathPoint& point) = 0;
 
-  /// The unit normal at the point of the **last `GetResult`**. They answer 0, with zeros, when
-  /// there is none or the last run found nothing.
+  /// The unit normal at the point of the **last `GetResult`**: on an edge or a vertex, the mean of
+  /// the triangles there. Each connected piece of a mesh is read with the winding of its lowest
+  /// triangle, whatever the winding of the others. They answer 0, with zeros, when there is none
+  /// or the last run found nothing.
   virtual unsigned char GetNormal(double* normal) = 0;
   virtual unsigned char GetNormal(float* normal) = 0;
   virtual unsigned char GetNormal(VKMMathVector& normal) = 0;

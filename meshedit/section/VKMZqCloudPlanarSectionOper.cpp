@@ -36,15 +36,17 @@ struct Side {
   int turn = 0;
 };
 
-/// Sorted by height.
+/// Sorted by height. The offsets from the plane are taken in double: a float origin would move the
+/// plane by the spacing of floats where it lies, and float products would lose the rest, which far
+/// from the origin is more than the resolution.
 Points Slab(std::span<const float> xyz, const VKMMathPlane& plane, float halfThickness) {
-  const VKMMathPointf origin(plane.GetOrigin());
-  const VKMMathVectorf normal(plane.GetNormal());
-  const VKMMathVectorf u(plane.GetFirstDirection());
-  const VKMMathVectorf v(plane.GetSecondDirection());
+  const VKMMathPoint& origin = plane.GetOrigin();
+  const VKMMathVector normal = plane.GetNormal();
+  const VKMMathVector u = plane.GetFirstDirection();
+  const VKMMathVector v = plane.GetSecondDirection();
   Points slab;
   for (std::size_t i = 0; i < xyz.size(); i += 3) {
-    const VKMMathVectorf offset = VKMMathPointf(&xyz[i]) - origin;
+    const VKMMathVector offset = VKMMathPoint(&xyz[i]) - origin;
     if (!(std::abs(Dot(offset, normal)) <= halfThickness)) continue;
     const VKMMathPoint local(Dot(offset, normal), Dot(offset, u), Dot(offset, v));
     if (local.AsVector().Norm() < kFloatReach) slab.push_back(local);

@@ -88,19 +88,32 @@ Directions AwayFrom(VKMBody& solid, const Points& contour, double spacing) {
   return directions;
 }
 
-/// Lays the points between two neighbours on the convex hull evenly on their chord, in plan.
+/// Lays the points between two neighbours on the convex hull evenly on their chord, in plan. The
+/// hull meets a simple outline in the outline's order, so its points taken by rising number bound
+/// the stretches, and the last stretch runs on through the outline's first point: where the
+/// outline starts makes no difference.
 void Straighten(Points& outline) {
   std::vector<double> xy;
   for (const VKMMathPoint& point : outline) xy.insert(xy.end(), {point.x, point.y});
+  const int count = static_cast<int>(outline.size());
   const std::unique_ptr<VKMM2DDelaunayMesher> mesher(
-      VKMM2DDelaunayMesher::CreateOperator(static_cast<int>(outline.size()), xy.data()));
+      VKMM2DDelaunayMesher::CreateOperator(count, xy.data()));
   if (mesher->Run() != 0) return;
-  const std::vector<int>& hull = mesher->GetBoundary();
-  for (std::size_t i = 1; i < hull.size(); ++i) {
-    const int from = hull[i - 1], to = hull[i];
+  std::vector<int> corners;
+  for (const int index : mesher->GetBoundary()) {
+    if (index >= 0 && index < count) corners.push_back(index);
+  }
+  std::ranges::sort(corners);
+  corners.erase(std::ranges::unique(corners).begin(), corners.end());
+  if (corners.size() < 2) return;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const int from = corners[i];
+    const int to = i + 1 < corners.size() ? corners[i + 1] : corners.front() + count;
     for (int k = from + 1; k < to; ++k) {
-      const VKMMathPoint onChord = Lerp(outline[from], outline[to], 1.0 * (k - from) / (to - from));
-      outline[k] = {onChord.x, onChord.y, outline[k].z};
+      const VKMMathPoint onChord =
+          Lerp(outline[from], outline[to % count], 1.0 * (k - from) / (to - from));
+      VKMMathPoint& point = outline[k % count];
+      point = {onChord.x, onChord.y, point.z};
     }
   }
 }

@@ -87,7 +87,8 @@ private:
   /// Each pair comes once: a contour's own segments rise, and its closing one starts lower.
   void AddSegment(int from, int to) { _segments.push_back({from, to}); }
 
-  /// Points that floats cannot tell apart in plan are one.
+  /// Points that floats, measured from the centre of the contours, cannot tell apart in plan are
+  /// one: so their spacing decides, not their distance from the origin.
   using Place = std::array<float, 2>;
   /// The bits of both floats, with -0 as +0, so that equal keys are equal places.
   static std::uint64_t KeyOf(const Place& place) {
@@ -95,7 +96,7 @@ private:
     return std::uint64_t{bits(place[0])} << 32 | bits(place[1]);
   }
   Place PlaceOf(const VKMMathPoint& point) const {
-    const VKMMathVectorf offset(VKMMathPointf(point).ToDouble() - _centre);
+    const VKMMathVectorf offset(point - _centre);
     return {offset.x, offset.y};
   }
 
@@ -314,7 +315,9 @@ HRESULT VKMCldZLevelMeshOper::Run(VKMCldPolygon*& mesh) const {
   plan.SortSegments();
   VKMPolyPolygon2D polygon;
   if (contours.empty() || !ComputeOverlayNDO(plan, polygon)) return E_FAIL;
-  VKMCldPolygon* terrain = _factory->CreateCldPolygon();
+  // Doubles keep each vertex on its contour point however far the terrain lies from the origin.
+  VKMCldSetOfPointsD* points = _factory->CreateCldSetOfPointsD();
+  VKMCldPolygon* terrain = points ? _factory->CreateCldPolygon(points) : nullptr;
   if (!terrain) return E_FAIL;
 
   terrain->AddPoints(plan.AllPoints());

@@ -46,6 +46,40 @@ TEST(CloudSection, ClosesOnACylinderAndStaysOpenOnHalfOfIt) {
   }
 }
 
+/// The same points far from the origin and at home, where floats hold them exactly too, give the
+/// same section to within the spacing of floats where it lies.
+TEST(CloudSection, IsTheSameFarFromTheOriginUpToTheSpacingOfFloatsThere) {
+  const Points tube = Moved(TubeMesh(5, 10, 64, 20).points);
+  const VKMMathPlane plane =
+      kSkewMotion * VKMMathPlane({0.1, 0.2, 5.13}, VKMMathVector(0, 0.05, 1));
+  const auto sectionOf = [&](const std::vector<float>& xyz, const VKMMathVector& shift) {
+    const VKMMathPlane moved(plane.GetOrigin() + shift, plane.GetFirstDirection(),
+                             plane.GetSecondDirection());
+    VKMZqCloudPlanarSectionOper oper(0.3F, xyz.data(), static_cast<int>(xyz.size() / 3));
+    oper.SetPlane(&moved);
+    oper.Run();
+    int count = 0;
+    const float* result = oper.GetResult(count);
+    return Moved(PointsOf(result, count), VKMMathTransformation(-shift));
+  };
+  for (const double reach : {1e3, 1e4}) {
+    SCOPED_TRACE(reach);
+    const VKMMathVector shift(reach, -reach, reach);
+    const std::vector<float> far = Flattened<float>(Moved(tube, VKMMathTransformation(shift)));
+    std::vector<float> home(far.size());
+    for (std::size_t i = 0; i < far.size(); ++i)
+      home[i] = static_cast<float>(far[i] - shift[i % 3]);
+    const double spacing = std::nextafter(static_cast<float>(reach), HUGE_VALF) - reach;
+    const Points atHome = sectionOf(home, {});
+    ASSERT_GT(atHome.size(), 10U);
+    const Points section = sectionOf(far, shift);
+    ASSERT_EQ(section.size(), atHome.size());
+    for (std::size_t i = 0; i < section.size(); ++i) {
+      EXPECT_LT(section[i].DistanceTo(atHome[i]), spacing) << i;
+    }
+  }
+}
+
 TEST(CloudSection, PutsAStragglerBackInItsPlace) {
   // Growth runs along the row and leaves the point beside it for last.
   Points cloud;

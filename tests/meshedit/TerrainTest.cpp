@@ -169,6 +169,46 @@ TEST(ZLevels, OfStarsSlopeIntoTheirArmsWithoutFolding) {
   }
 }
 
+/// The same contours, moved far from the origin or scaled about the hill's foot, give the same
+/// terrain: every point a vertex where it was, and the same plan area. The top contour's points
+/// lie 0.02 apart, finer than floats can tell 1e6 from its neighbours; scaled down, they would lie
+/// within the resolution.
+TEST(ZLevels, AreTheSameTerrainWhereverTheContoursLie) {
+  std::vector<Points> contours = HillContours(5, 40, 0.3);
+  contours.push_back(ContourPoints(kHillFoot + VKMMathVector(0, 0, 5), 1, 300, 0));
+  const struct {
+    const char* name;
+    VKMMathVector shift;
+    double scale;
+  } copies[] = {{"at home", {}, 1},
+                {"moved 1e5", {1e5, -1e5, 1e5}, 1},
+                {"moved 1e6", {1e6, -7e5, 4e5}, 1},
+                {"scaled 1e3", {}, 1e3}};
+  double homeArea = 0;
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const auto place = [&](const VKMMathPoint& point) {
+      return kHillFoot + copy.scale * (point - kHillFoot) + copy.shift;
+    };
+    std::vector<Points> placed = contours;
+    for (Points& contour : placed) std::ranges::transform(contour, contour.begin(), place);
+    const ScopedFactory factory;
+    const VKMCldPolygon* terrain = TerrainOf(factory, placed);
+    ASSERT_NE(terrain, nullptr);
+    // Each loop repeats its first point, which adds no vertex.
+    ASSERT_EQ(terrain->GetPointCount(), 5 * 40 + 300);
+    int vertex = 1;
+    for (const Points& contour : placed) {
+      for (std::size_t i = 0; i + 1 < contour.size(); ++i, ++vertex) {
+        ASSERT_EQ(terrain->GetPointAt(vertex), contour[i]) << vertex;
+      }
+    }
+    const double area = PlanArea(*terrain) / (copy.scale * copy.scale);
+    if (copy.scale == 1 && copy.shift.IsZero()) homeArea = area;
+    EXPECT_NEAR(area, homeArea, 1e-9 * homeArea);
+  }
+}
+
 TEST(ZLevels, FailWithoutSoundContoursButTakeCrossingOnes) {
   const ScopedFactory factory;
   EXPECT_EQ(TerrainOf(factory, {}), nullptr);
@@ -230,6 +270,40 @@ TEST(Excavation, LeansOutwardsWhicheverWayTheContourRuns) {
   }
   EXPECT_TRUE(WallOf(factory, {{1, 2, 3}}).empty());
   EXPECT_TRUE(WallOf(factory, {{0, 0, 0}, {5, 0, 0}, {0, 5, NAN}}).empty());
+}
+
+/// The far edge of the wall round a star is the convex hull of its far points, in plan, wherever
+/// the contour starts and whichever way it runs: a concave stretch through the first point too.
+TEST(Excavation, FollowsTheHullWhereverTheContourStarts) {
+  Points star = ContourPoints(kHillFoot, 10, 60, 0.3);
+  star.pop_back();
+  const ScopedFactory factory;
+  double firstArea = 0;
+  for (const int start : {0, 3, 6, 9}) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << start << (isReversed ? " reversed" : ""));
+      Points contour = star;
+      std::ranges::rotate(contour, contour.begin() + start);
+      if (isReversed) std::ranges::reverse(contour);
+      contour.push_back(contour.front());
+      const Points wall = WallOf(factory, contour);
+      ASSERT_EQ(wall.size(), 120U);
+      Points far;
+      for (std::size_t i = 1; i < wall.size(); i += 2) far.push_back(wall[i]);
+      double twiceArea = 0;
+      for (std::size_t i = 0; i < far.size(); ++i) {
+        const VKMMathPoint& here = far[i];
+        const VKMMathPoint& next = far[(i + 1) % far.size()];
+        const VKMMathPoint& after = far[(i + 2) % far.size()];
+        twiceArea += TriangleCross(kHillFoot, here, next).z;
+        const double turn = TriangleCross(here, next, after).z * (isReversed ? -1 : 1);
+        EXPECT_GT(turn, -1e-9) << i;
+      }
+      const double area = std::abs(twiceArea) / 2;
+      if (firstArea == 0) firstArea = area;
+      EXPECT_NEAR(area, firstArea, 1e-9 * firstArea);
+    }
+  }
 }
 
 TEST(Excavation, LeansAwayFromASolid) {

@@ -37,4 +37,16 @@ private:
   const TriangleStore& _store;
 };
 
+/// The same target with the mesh's own normals, which follow its oriented order: they differ from
+/// those of the stored corners on a triangle that is wound against its neighbours, and their mean
+/// on an edge or about a vertex is a normal of the surface there.
+class VKM_EXPORT OrientedPolyMeshHandle final : public PolyMeshHandle {
+public:
+  using PolyMeshHandle::PolyMeshHandle;
+
+  VKMMathVector GetTriangleNormal(int triangle) const override {
+    return Mesh().Store().TriangleNormal(triangle);
+  }
+};
+
 }  // namespace vkm

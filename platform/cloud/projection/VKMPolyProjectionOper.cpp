@@ -4,21 +4,6 @@
 
 #include "platform/cloud/projection/PolyMeshHandle.h"
 
-namespace {
-
-/// Gives the mesh's own normals, which differ from those of the stored corners on a triangle that
-/// is wound against its neighbours.
-class OrientedMeshHandle final : public vkm::PolyMeshHandle {
-public:
-  using PolyMeshHandle::PolyMeshHandle;
-
-  VKMMathVector GetTriangleNormal(int triangle) const override {
-    return Mesh().Store().TriangleNormal(triangle);
-  }
-};
-
-}  // namespace
-
 std::unique_ptr<VKMPolyProjectionOper> VKMPolyProjectionOper::NewOperator() {
   return std::make_unique<VKMPolyProjectionOper>();
 }
@@ -31,7 +16,8 @@ bool VKMPolyProjectionOper::LoadTargets(const VKMListPtrVKMIPolySurface& surface
   for (VKMIPolySurface* const surface : surfaces) {
     VKMIPolyMesh* const mesh = surface ? surface->GetMesh() : nullptr;
     if (!mesh) continue;
-    targets.push_back(_handles.emplace_back(std::make_unique<OrientedMeshHandle>(*mesh)).get());
+    targets.push_back(
+        _handles.emplace_back(std::make_unique<vkm::OrientedPolyMeshHandle>(*mesh)).get());
   }
   return _engine.LoadTargets(targets);
 }

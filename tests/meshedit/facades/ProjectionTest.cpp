@@ -4,7 +4,9 @@
 
 #include "VKMMshProjectionOper.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
 namespace {
@@ -67,6 +69,50 @@ TEST_F(MeshProjection, DropsItsTargetsWhenGivenNone) {
   EXPECT_FALSE(oper->LoadTargets(none, 1));
   EXPECT_EQ(roof->GetRefCount(), 1);
   EXPECT_FALSE(oper->Run(VKMMathPoint(1, 1, 1)));
+}
+
+/// Above a vertex of a ball the foot is that vertex, and the normal there is that of the ball,
+/// whichever way the triangles around it are wound: each copy gives the same feet and normals, up
+/// to one sense for the whole copy.
+TEST(MeshProjectionCopies, GiveTheNormalOfTheSurfaceAtVerticesAndInsideTriangles) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  const IndexedMesh ball = Moved(IcosphereMesh(10, 2), kSkewMotion);
+  std::vector<VKMMathPoint> queries;
+  for (std::size_t vertex = 0; vertex < ball.points.size(); vertex += 3) {
+    queries.push_back(centre + 1.2 * (ball.points[vertex] - centre));
+  }
+  const std::size_t aboveVertices = queries.size();
+  for (std::size_t triangle = 0; triangle < ball.triangles.size(); triangle += 7) {
+    const auto [a, b, c] = ball.triangles[triangle];
+    const VKMMathVector middle =
+        (ball.points[a].AsVector() + ball.points[b].AsVector() + ball.points[c].AsVector()) / 3;
+    queries.push_back(centre + 0.9 * (VKMMathPoint(middle) - centre));
+  }
+  for (const MeshVariant& variant : InvarianceTable(ball)) {
+    SCOPED_TRACE(variant.name);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    const std::unique_ptr<VKMMshProjectionOper> oper(VKMMshProjectionOper::CreateProjectionOper());
+    const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(variant.mesh);
+    VKMListPtrVKMIPolySurface surfaces{mesh};
+    ASSERT_TRUE(oper->LoadTargets(surfaces, 1));
+    double sense = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(oper->Run(OnVariant(variant, queries[i])));
+      VKMMathPoint foot;
+      VKMMathVector normal;
+      oper->GetResult(foot);
+      ASSERT_TRUE(oper->GetNormal(normal));
+      foot = back * foot;
+      normal = (back * normal).Normalized();
+      const VKMMathVector radial = (foot - centre).Normalized();
+      if (i < aboveVertices) {
+        EXPECT_LT(foot.DistanceTo(ball.points[3 * i]), 1e-9);
+      }
+      if (sense == 0) sense = Dot(normal, radial) > 0 ? 1 : -1;
+      EXPECT_GT(sense * Dot(normal, radial), 0.99);
+    }
+  }
 }
 
 }  // namespace

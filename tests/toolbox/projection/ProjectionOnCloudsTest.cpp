@@ -6,6 +6,7 @@
 #include "VKMCldProjectionOper.h"
 #include "platform/base/VKMDictionary.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -172,6 +173,36 @@ TEST_F(ProjectionOnClouds, SharedOperatorLivesFromTheFirstUseToTheLast) {
   EXPECT_EQ(Oper::GetOperator(VKMListPtrVKMGeometry()), nullptr);
   // One that is never released goes with its geometry.
   EXPECT_NE(Oper::GetOperator(body), nullptr);
+}
+
+/// The normal is that of the mesh's oriented order: one sense over each piece in every copy,
+/// with triangles of both windings, whichever way its lowest triangle faces.
+TEST_F(ProjectionOnClouds, TheNormalFacesOneWayOverEachPieceInEveryCopy) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  const IndexedMesh ball = Moved(SphereMesh(10, 32, 16), kSkewMotion);
+  const IndexedMesh cup =
+      Without(ball, [&](const VKMMathPoint& p) { return (*kSkewMotion.Inverse() * p).z > 7; });
+  Random random;
+  std::vector<VKMMathVector> radials;
+  for (int i = 0; i < 40; ++i) radials.push_back(random.Direction());
+  for (const auto& [name, shape] : {std::pair{"ball", ball}, std::pair{"cup", cup}}) {
+    for (const MeshVariant& variant : InvarianceTable(shape)) {
+      SCOPED_TRACE(testing::Message() << name << ", " << variant.name);
+      const VKMMathTransformation back = *variant.motion.Inverse();
+      ASSERT_TRUE(oper.LoadTargets({MakeMeshBody(factory, variant.mesh)}, false));
+      double sense = 0;
+      for (std::size_t i = 0; i < radials.size(); ++i) {
+        const VKMMathPoint query = centre + (i % 2 ? 11 : 9) * radials[i];
+        for (const auto type : {Oper::kOnMesh, Oper::kExact}) {
+          const VKMMathPoint foot = back * Foot(OnVariant(variant, query), type);
+          ASSERT_TRUE(hasNormal);
+          const double cosine = Dot((back * normal).Normalized(), (foot - centre).Normalized());
+          if (sense == 0) sense = cosine > 0 ? 1 : -1;
+          EXPECT_GT(sense * cosine, 0.95);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ProjectionOnClouds, AttributesAreRegisteredAndTheHolderOwnsNothing) {
