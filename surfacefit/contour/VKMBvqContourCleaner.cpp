@@ -76,7 +76,7 @@ VKMRawCollint InShapeOrder(const VKMListPtrVKMCell& edges, const VKMRawCollint& 
     const double ahead = isClosed ? at(start + offset) : lengths[offset];
     const double behind = isClosed ? at(start - offset) : lengths[n - 1 - offset];
     if (std::abs(ahead - behind) <= level) continue;
-    step = (ahead > behind) == isClosed ? 1 : -1;
+    step = ahead > behind ? 1 : -1;
     break;
   }
   if (!isClosed && step < 0) start = n - 1;
