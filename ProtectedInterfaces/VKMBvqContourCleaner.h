@@ -20,10 +20,6 @@ struct Limb;
 /// Prepares the boundary of a face: chains its edges, which come in any order and direction, and
 /// repairs the gaps, crossings and slight kinks between them.
 ///
-/// The junctions are repaired in an order that the edges' lengths choose, so the repaired contour
-/// is the same whichever edge the list starts with and whichever way it runs; only contours whose
-/// lengths are all level round it fall back on the chain's order.
-///
 /// Use one cleaner for one contour, and run it once. Angles are in degrees. An *order* lists the
 /// edges' positions, from 1, negative for an edge that is run from its end to its start.
 class VKM_EXPORT VKMBvqContourCleaner {

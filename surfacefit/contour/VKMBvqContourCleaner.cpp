@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <vector>
 
 #include "VKMBvqTools_AdjustNode.h"
 #include "VKMCldTolerance.h"
@@ -15,8 +14,7 @@ namespace {
 
 constexpr double kShortestEdge = 20;  // G0 tolerances
 constexpr double kMargin = 1.1;
-constexpr double kSnapAngle = 2;      // G1 thresholds
-constexpr double kSameLength = 1e-3;  // G0 tolerances
+constexpr double kSnapAngle = 2;  // G1 thresholds
 
 VKMEdge* AsEdge(VKMCell* cell) { return dynamic_cast<VKMEdge*>(cell); }
 
@@ -44,48 +42,6 @@ bool AppendOneForEach(const List& entries, int edgeCount, List& list) {
   if (entries.Size() != edgeCount) return false;
   list.Append(entries);
   return true;
-}
-
-/// The order in which the junctions are repaired, since each repair moves the ends that the next
-/// one meets and the two edges of a junction play different parts: a closed contour is run from
-/// its longest edge towards its longer neighbour, or the neighbour's neighbour where they are
-/// level, and an open one from the end whose edges are the longer, so that neither the caller's
-/// start nor direction changes the repaired contour. Lengths within `level` of each other are
-/// level; where all are, the chain's own order stays.
-VKMRawCollint InShapeOrder(const VKMListPtrVKMCell& edges, const VKMRawCollint& order,
-                           bool isClosed, double level) {
-  const int n = order.Size();
-  if (n < 2) return order;
-  std::vector<double> lengths;
-  for (const int entry : order) lengths.push_back(AsEdge(edges[std::abs(entry)])->CalcLength());
-  int start = 0;
-  if (isClosed) {
-    const double longest = std::ranges::max(lengths);
-    for (int rank = 1; rank < n; ++rank) {
-      if (lengths[rank] < longest - level) continue;
-      if (lengths[start] < longest - level ||
-          std::abs(order[rank + 1]) < std::abs(order[start + 1]))
-        start = rank;
-    }
-  }
-  // Compares the entries `offset` ahead of the start and as far behind it, round a closed
-  // contour; from both ends inwards on an open one.
-  const auto at = [&](int rank) { return lengths[(rank % n + n) % n]; };
-  int step = 1;
-  for (int offset = isClosed ? 1 : 0; 2 * offset < n - (isClosed ? 0 : 1); ++offset) {
-    const double ahead = isClosed ? at(start + offset) : lengths[offset];
-    const double behind = isClosed ? at(start - offset) : lengths[n - 1 - offset];
-    if (std::abs(ahead - behind) <= level) continue;
-    step = ahead > behind ? 1 : -1;
-    break;
-  }
-  if (!isClosed && step < 0) start = n - 1;
-  VKMRawCollint shaped;
-  for (int offset = 0; offset < n; ++offset) {
-    const int entry = order[((start + step * offset) % n + n) % n + 1];
-    shaped.Append(step > 0 ? entry : -entry);
-  }
-  return shaped;
 }
 
 }  // namespace
@@ -186,8 +142,6 @@ void VKMBvqContourCleaner::RunCleaner(VKMListPtrVKMCell& result, int& status) {
   } else {
     ChainageBonOrdre(_edges, _closed, _order);
   }
-  const bool isClosed = _closed != 0 || count == 2;
-  _order = InShapeOrder(_edges, _order, isClosed, kSameLength * _toleranceG0);
   result = _edges;
   if (_method < 0 || !_factory) return;
 

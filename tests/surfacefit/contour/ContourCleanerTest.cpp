@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <optional>
-#include <vector>
 
 #include "VKMBvqContourCleaner.h"
 #include "platform/geometry/VKMElementarySurface.h"
@@ -27,18 +24,6 @@ VKMMathPlane FrameAt(double x, double y) {
 }
 
 VKMEdge* AsEdge(VKMCell* cell) { return static_cast<VKMEdge*>(cell); }
-
-double DistanceToPolyline(const std::vector<VKMMathPoint>& polyline, const VKMMathPoint& point) {
-  double nearest = VKMMathInfinite;
-  for (std::size_t k = 0; k + 1 < polyline.size(); ++k) {
-    const VKMMathVector along = polyline[k + 1] - polyline[k];
-    const double square = along.SquareNorm();
-    const double t =
-        square > 0 ? std::clamp(Dot(point - polyline[k], along) / square, 0.0, 1.0) : 0;
-    nearest = std::min(nearest, point.DistanceTo(polyline[k] + t * along));
-  }
-  return nearest;
-}
 
 /// Runs under both clean methods.
 class ContourCleaner : public testing::TestWithParam<int> {
@@ -191,61 +176,6 @@ TEST_P(ContourCleaner, LeavesAloneWhatItMayNotCorrect) {
     VKMBvqContourCleaner(_factory, {apart[1], bad}, 0).RunCleaner(result, status);
     EXPECT_EQ(status, 12);
     EXPECT_EQ(result, loop);
-  }
-}
-
-TEST_P(ContourCleaner, RepairsOneContourWhateverItsStartDirectionAndPlace) {
-  // Five sides round a square with gaps and crossings of a millimetre: each repair moves the ends
-  // that the next one meets, so only a start and a direction taken from the shape give one
-  // contour. Left open, the chain opens at its widest gap, between sides 3 and 4.
-  const std::array<std::array<double, 4>, 5> sides{{{0, 0, 60, 0},
-                                                    {60, 0.9, 101.2, 0},
-                                                    {100, 0, 100, 100},
-                                                    {100, 100.6, -3, 100},
-                                                    {0, 100, 0, 0.6}}};
-  const struct {
-    std::array<int, 5> order;
-    std::array<bool, 5> isReversed;
-  } givens[] = {{{0, 1, 2, 3, 4}, {}},
-                {{3, 4, 0, 1, 2}, {}},
-                {{4, 3, 2, 1, 0}, {true, true, true, true, true}},
-                {{2, 0, 4, 1, 3}, {true, false, false, true, false}}};
-  for (const bool isClosed : {true, false}) {
-    // Samples of each repaired side, by its number in `sides`, moved back by the shift.
-    std::optional<std::vector<std::vector<VKMMathPoint>>> first;
-    for (const VKMMathVector& shift : {VKMMathVector(), VKMMathVector(1e6, -7e5, 4e5)}) {
-      for (const auto& given : givens) {
-        SCOPED_TRACE(testing::Message()
-                     << (isClosed ? "closed " : "open ") << shift.x << " from " << given.order[0]
-                     << (given.isReversed[0] ? " reversed" : ""));
-        VKMListPtrVKMCell edges;
-        for (int k = 0; k < 5; ++k) {
-          const auto& [x0, y0, x1, y1] = sides[given.order[k]];
-          VKMEdge* edge = Line(At(x0, y0) + shift, At(x1, y1) + shift);
-          edges.Append(given.isReversed[k] ? MakeReversedEdge(edge) : edge);
-        }
-        const auto result = Cleaned(edges, {.isClosed = isClosed, .threshold = 7.5});
-        std::vector<std::vector<VKMMathPoint>> samples(5);
-        for (int k = 0; k < 5; ++k) {
-          const VKMEdge* edge = AsEdge(result[k + 1]);
-          for (int step = 0; step <= 200; ++step) {
-            samples[given.order[k]].push_back(edge->EvalPoint(edge->GetLimits().At(step / 200.0)) -
-                                              shift);
-          }
-        }
-        std::array<VKMCell*, 5> bySide{};
-        for (int k = 0; k < 5; ++k) bySide[given.order[k]] = result[k + 1];
-        for (int side = isClosed ? 0 : 4; side < (isClosed ? 5 : 8); ++side) {
-          EXPECT_LT(JointOf(bySide[side % 5], bySide[(side + 1) % 5]).gap, 1e-3);
-        }
-        if (!first) first = samples;
-        for (int side = 0; side < 5; ++side) {
-          for (const VKMMathPoint& point : samples[side]) {
-            EXPECT_LT(DistanceToPolyline((*first)[side], point), 1e-6) << side;
-          }
-        }
-      }
-    }
   }
 }
 
