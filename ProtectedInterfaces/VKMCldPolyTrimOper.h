@@ -53,7 +53,8 @@ public:
 
   /// Components count from 0.
   int GetNbComponents();
-  /// Copies a component into a new mesh of floats, the caller's. **Answers 1 when done**, else 0;
+  /// Copies a component into a new mesh, the caller's, on a new point set of doubles when the
+  /// source mesh's points are doubles, else of floats. **Answers 1 when done**, else 0;
   /// a copy that fails still hands out the new mesh, for the caller to remove.
   int ExtractPolygonFromComponent(int index, VKMGeoFactoryProtected* factory,
                                   VKMCldPolygon*& mesh) const;
@@ -67,6 +68,7 @@ private:
   std::unique_ptr<VKMPolyTrimOper> _trim;
   VKMRef<VKMPolyAttributeDomains> _domains;
   bool _isTrimming = true;
+  bool _isDouble = false;
   std::vector<VKMRef<VKMIPolyMesh>> _components;
   std::unique_ptr<VKMMshProjectionOper> _projector;
 };

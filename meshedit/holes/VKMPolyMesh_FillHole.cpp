@@ -157,12 +157,16 @@ constexpr double kSameDistance = 1e-9;
 /// How many roundings at the loop's largest coordinate a position may carry, from where it was
 /// made or moved.
 constexpr double kRoundingSpan = 4;
+/// Two sums of cosines that differ by less than this are taken as equal.
+constexpr double kSameSlope = 1e-9;
 
 }  // namespace
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
 /// it, or the neighbour's neighbour if they are level, and so on: ranks of the caller's loop from
-/// 0. Where the shape cannot choose, as on a symmetric loop, the lower vertex number does.
+/// 0. Where distances are level, as on a round hole, the slope of the mesh at the rim decides: the
+/// vertex whose rim triangles stand steepest on the loop's plane. Where neither can choose, as on
+/// a symmetric hole in a symmetric surface, the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
   // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
@@ -185,20 +189,54 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   // part by twice that.
   const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
   const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
-  int start = -1;
+
+  // For each vertex, the cosines between the loop's normal and the rim normals of its two edges.
+  // Both signs follow the loop's direction, so their product does not. A normal of a triangle
+  // whose corners are rounded by `shift` turns by about `shift` over its shortest side.
+  std::vector<double> upright(n, 0.0);
+  VKMMathVector enclosed;
   for (int rank = 0; rank < n; ++rank) {
-    if (distance[rank] < farthest - level) continue;
+    enclosed += Cross(offsets[rank] - centre, offsets[(rank + 1) % n] - centre);
+  }
+  double shortest = VKMMathInfinite;
+  if (!enclosed.IsZero()) {
+    enclosed.Normalize();
+    const std::vector<VKMMathVector> rim = RimNormals(loop);
+    for (int rank = 0; rank < n; ++rank) {
+      shortest = std::min(shortest, (offsets[(rank + 1) % n] - offsets[rank]).Norm());
+      if (rim[rank].IsZero()) continue;
+      const double cosine = Dot(enclosed, rim[rank].Normalized());
+      upright[rank] += cosine;
+      upright[(rank + 1) % n] += cosine;
+    }
+  }
+  const double sameSlope = kSameSlope + 8 * shift / std::max(shortest, 1e-300);
+
+  // Ranks whose squared distance is within `level` of the farthest, then the most upright of those.
+  std::vector<int> candidates;
+  for (int rank = 0; rank < n; ++rank) {
+    if (distance[rank] >= farthest - level) candidates.push_back(rank);
+  }
+  double mostUpright = -VKMMathInfinite;
+  for (const int rank : candidates) mostUpright = std::max(mostUpright, upright[rank]);
+  int start = -1;
+  for (const int rank : candidates) {
+    if (upright[rank] < mostUpright - sameSlope) continue;
     if (start < 0 || loop[rank + 1] < loop[start + 1]) start = rank;
   }
   const auto vertexAt = [&](int offset) { return loop[(start + offset + n) % n + 1]; };
   int step = vertexAt(1) < vertexAt(-1) ? 1 : -1;
-  for (int offset = 1; 2 * offset < n; ++offset) {
-    const double ahead = distance[(start + offset) % n];
-    const double behind = distance[(start - offset + n) % n];
-    if (std::abs(ahead - behind) <= level) continue;
-    step = ahead > behind ? 1 : -1;
-    break;
-  }
+  const auto decides = [&](const std::vector<double>& key, double margin) {
+    for (int offset = 1; 2 * offset < n; ++offset) {
+      const double ahead = key[(start + offset) % n];
+      const double behind = key[(start - offset + n) % n];
+      if (std::abs(ahead - behind) <= margin) continue;
+      step = ahead > behind ? 1 : -1;
+      return true;
+    }
+    return false;
+  };
+  if (!decides(distance, level)) decides(upright, sameSlope);
   std::vector<int> order;
   for (int offset = 0; offset < n; ++offset) order.push_back((start + step * offset + n) % n);
   return order;

@@ -4,12 +4,14 @@
 
 #include "VKMMshProjectionOper.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/cloud/VKMCldSetOfPoints.h"
 #include "platform/cloud/projection/VKMCloudProjection.h"
 #include "platform/meshops/trim/VKMPolyTrimOper.h"
 #include "platform/poly/VKMPolyMeshCopier.h"
 
 VKMCldPolyTrimOper::VKMCldPolyTrimOper(VKMCldPolygon* mesh, const VKMTolerance* tolerance)
-    : _mesh(mesh ? mesh->GetPolyMesh() : nullptr) {
+    : _mesh(mesh ? mesh->GetPolyMesh() : nullptr),
+      _isDouble(mesh && mesh->GetPointSet() && mesh->GetPointSet()->IsDoublePrecision()) {
   if (_mesh) _trim = std::make_unique<VKMPolyTrimOper>(_mesh, tolerance);
 }
 
@@ -81,7 +83,8 @@ int VKMCldPolyTrimOper::GetNbComponents() {
 int VKMCldPolyTrimOper::ExtractPolygonFromComponent(int index, VKMGeoFactoryProtected* factory,
                                                     VKMCldPolygon*& mesh) const {
   if (index < 0 || index >= std::ssize(_components) || !factory) return 0;
-  mesh = factory->CreateCldPolygon();
+  // A piece of a mesh far from the origin keeps its digits only in doubles.
+  mesh = factory->CreateCldPolygon(_isDouble ? factory->CreateCldSetOfPointsD() : nullptr);
   if (!mesh) return 0;
   VKMPolyMeshCopyOper copier;
   copier.ForceComputeVertexRange(true);

@@ -46,7 +46,7 @@ bool ContourTracer::TraceNext(Polyline& polyline, MeshSplitter* splitter) {
   while (!start && _cursor <= _field.triangleCount) start = Enter(_cursor++);
   if (!start) return false;
 
-  for (const VKMMathPointf& point : start->points) polyline.Point_Output(point);
+  for (const VKMMathPoint& point : start->points) polyline.Point_Output(VKMMathPointf(point));
   if (splitter) {
     splitter->BeginContour(*start);
     splitter->Point_Output_Polygon(*start, 1);
@@ -79,7 +79,7 @@ bool ContourTracer::Walk(const Crossing& start, int exit, Polyline& polyline,
     const bool entersFirstSide =
         std::minmax(edge[0], edge[1]) == std::minmax(current.apex, current.ends[0]);
     exit = entersFirstSide ? 1 : 0;
-    polyline.Point_Output(current.points[exit]);
+    polyline.Point_Output(VKMMathPointf(current.points[exit]));
     if (splitter) splitter->Point_Output_Polygon(current, exit);
   }
 }

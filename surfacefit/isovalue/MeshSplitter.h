@@ -58,7 +58,7 @@ private:
   std::array<Part, 2> _parts;
   std::vector<bool> _isHandled;  // by triangle: placed, or not to be
 
-  VKMMathPointf _firstPoint;
+  VKMMathPoint _firstPoint;
   ContourVertex _first{};
   ContourVertex _previous{};
 };

@@ -7,12 +7,8 @@ namespace {
 
 constexpr double kEqualValues = 1e-6;
 
-VKMMathPointf Between(const VKMMathPoint& from, const VKMMathPoint& to, double fraction) {
-  const VKMMathPointf start(from);
-  const VKMMathPointf end(to);
-  const float share = static_cast<float>(fraction);
-  const auto mix = [&](int axis) { return (1 - share) * start[axis] + share * end[axis]; };
-  return {mix(0), mix(1), mix(2)};
+VKMMathPoint Between(const VKMMathPoint& from, const VKMMathPoint& to, double fraction) {
+  return from + fraction * (to - from);
 }
 
 }  // namespace
@@ -48,9 +44,16 @@ std::optional<Crossing> ValueField::SolveurUnitaire(int triangle, double level) 
   const bool followsEdge = std::abs(values[middle] - values[apex]) <= kEqualValues;
   for (const int side : {0, 1}) {
     const int end = crossing.ends[side];
-    const double fraction =
-        followsEdge ? 1 - side : (level - values[apex]) / (values[end] - values[apex]);
-    crossing.points[side] = Between(mesh->GetPointAt(apex), mesh->GetPointAt(end), fraction);
+    if (followsEdge) {
+      crossing.points[side] = mesh->GetPointAt(side == 0 ? end : apex);
+    } else {
+      // Measured from the side's lower vertex number, so that the triangle on the other side of it,
+      // where the contour goes on, finds the very same point.
+      const int from = std::min(apex, end);
+      const int to = std::max(apex, end);
+      const double fraction = (level - values[from]) / (values[to] - values[from]);
+      crossing.points[side] = Between(mesh->GetPointAt(from), mesh->GetPointAt(to), fraction);
+    }
     if (!crossing.points[side].IsFinite()) return std::nullopt;
   }
   return crossing;

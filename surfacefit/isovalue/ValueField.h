@@ -13,7 +13,9 @@ struct Crossing {
   int triangle;
   int apex;
   std::array<int, 2> ends;  ///< Of the two sides; the first has the middle value.
-  std::array<VKMMathPointf, 2> points;
+  /// In doubles, so that a split keeps the digits of a mesh far from the origin; the same on both
+  /// triangles of a side.
+  std::array<VKMMathPoint, 2> points;
 };
 
 /// Values at the vertices of a mesh, linear within each triangle.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "VKMCldMeshSegmentOper.h"
 #include "VKMCldNetworkOperServices.h"
 #include "VKMCldPolyBodyBuilder.h"
+#include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathPlane.h"
+#include "platform/model/VKMTopData.h"
 #include "platform/topology/Builders.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
@@ -119,5 +122,43 @@ TEST(SegmentationByCurves, GivesTheInsideOfEachCircle) {
   }
 }
 
+TEST(SegmentationByCurves, TakesTheSideOfLessAreaHoweverTheMeshIsTurned) {
+  // A funnel, a cone from radius 10 down to 5 and a pipe of radius 5 above it, ringed on the pipe
+  // near the cone: the cone's side has the smaller area and, turned the right way, the larger box.
+  std::vector<VKMMathPoint2D> profile;
+  for (int step = 0; step <= 10; ++step) profile.emplace_back(10 - 0.5 * step, 0.5 * step);
+  for (int step = 1; step <= 44; ++step) profile.emplace_back(5, 5 + 0.5 * step);
+  const IndexedMesh funnel = RevolvedMesh(profile, 64);
+  constexpr double kRing = 6.25;
+  for (const double angle : {0.0, 0.9, 2.4}) {
+    SCOPED_TRACE(angle);
+    const VKMMathTransformation turn =
+        kSkewMotion *
+        VKMMathTransformation(angle, VKMMathLine(VKMMathPoint(), VKMMathVector(1, 1, 0)));
+    const ScopedFactory factory;
+    VKMTopData data;
+    VKMCldPolygon* mesh = MakeMesh(factory, Moved(funnel, turn));
+    const VKMMathPlane frame(turn * VKMMathPoint(0, 0, kRing), turn * VKMMathVector(1, 0, 0),
+                             turn * VKMMathVector(0, 1, 0));
+    VKMListPtrVKMBody curves{
+        BuildWireBody(*factory, {{MakeArcEdge(factory, frame, 5, 0, VKMPI), 1},
+                                 {MakeArcEdge(factory, frame, 5, VKMPI, VKM2PI), 1}})};
+    VKMRawCollint* vertices = nullptr;
+    VKMRawCollint* triangles = nullptr;
+    ASSERT_TRUE(VKMCldNetworkOperServices::MeshSegmentation(factory, &data, mesh, curves, 1,
+                                                            vertices, triangles));
+    const std::unique_ptr<VKMRawCollint[]> owners[] = {std::unique_ptr<VKMRawCollint[]>(vertices),
+                                                       std::unique_ptr<VKMRawCollint[]>(triangles)};
+    // The cone and the strip under the ring, up to one row of the pipe above it.
+    const VKMMathTransformation back = *turn.Inverse();
+    int cone = 0;
+    for (const int vertex : vertices[1]) {
+      const double z = (back * mesh->GetPointAt(vertex)).z;
+      EXPECT_LT(z, kRing + 0.5 + 1e-9);
+      cone += z < 5 + 1e-9;
+    }
+    EXPECT_EQ(cone, 11 * 64);
+  }
+}
 }  // namespace
 }  // namespace vkm::test

@@ -239,5 +239,52 @@ TEST_F(Trimming, AnEmptySetGivesTheWholeMeshForGood) {
   EXPECT_EQ(VKMCldPolyTrimOper(nullptr, nullptr).Run(), 1);
 }
 
+TEST_F(Trimming, APolygonCutsTheSamePieceFromEveryStartAndFarFromTheOrigin) {
+  // An uneven heptagon drawn on a wavy sheet, its sides sampled nine times.
+  const auto wave = [](double x, double y) { return 0.7 * std::sin(x / 3) * std::cos(y / 4); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(40, 40, 40, 40, wave), kSkewMotion);
+  const VKMMathPoint centre(20.3, 19.6, wave(20.3, 19.6));
+  const double radii[] = {11, 8.3, 12.6, 9.1, 13.2, 7.7, 10.4};
+  Points outline;
+  for (int corner = 0; corner < 7; ++corner) {
+    const double angle = corner * VKM2PI / 7 + 0.2;
+    const VKMMathVector toNext =
+        VKMMathVector(radii[(corner + 1) % 7] * std::cos(angle + VKM2PI / 7),
+                      radii[(corner + 1) % 7] * std::sin(angle + VKM2PI / 7), 0) -
+        VKMMathVector(radii[corner] * std::cos(angle), radii[corner] * std::sin(angle), 0);
+    for (int step = 0; step < 9; ++step) {
+      const double x = centre.x + radii[corner] * std::cos(angle) + step * toNext.x / 9;
+      const double y = centre.y + radii[corner] * std::sin(angle) + step * toNext.y / 9;
+      outline.push_back(kSkewMotion * VKMMathPoint(x, y, wave(x, y)));
+    }
+  }
+  const int n = std::ssize(outline);
+  std::optional<double> homeArea;
+  for (const VKMMathVector& shift : {VKMMathVector(), VKMMathVector(1e6, -7e5, 4e5)}) {
+    for (const int start : {0, 4, 30}) {
+      for (const bool isReversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << shift.x << " from " << start << " " << isReversed);
+        Points closed;
+        for (int offset = 0; offset <= n; ++offset) {
+          closed.push_back(outline[(start + (isReversed ? n - offset : offset)) % n] + shift);
+        }
+        VKMCldPolyTrimOper oper(MakeMesh(_factory, Moved(sheet, shift)), nullptr);
+        ASSERT_EQ(oper.AddTrimPoints(VKMMathSetOfPoints(closed)), 0);
+        ASSERT_EQ(oper.Run(), 0);
+        ASSERT_EQ(oper.GetNbComponents(), 2);
+        const int index = oper.GetProjectedComponent(kSkewMotion * centre + shift);
+        VKMCldPolygon* piece = nullptr;
+        ASSERT_EQ(oper.ExtractPolygonFromComponent(index, _factory.GetProtected(), piece), 1);
+        const double area = Area(ArraysOf(*piece));
+        if (!homeArea) homeArea = area;
+        EXPECT_NEAR(area, *homeArea, 1e-6);
+        for (const int point : piece->GetPointNumbers()) {
+          const VKMMathPoint position = piece->GetPointSet()->GetPoint(point);
+          EXPECT_LT(DistanceToMesh(Moved(sheet, shift), position), 1e-6);
+        }
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace vkm::test

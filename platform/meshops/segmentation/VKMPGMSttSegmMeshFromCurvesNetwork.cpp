@@ -24,6 +24,8 @@ constexpr int kNoPiece = -1;
 constexpr double kFewestSteps = 16;
 constexpr double kMostSteps = 1e5;
 constexpr int kMostBisections = 8;
+/// Two sides whose areas differ by less than this share of their sum are as large.
+constexpr double kSameArea = 1e-9;
 
 /// Triangles of which each shares an edge with the next. It may come back on itself.
 using Strip = std::vector<int>;
@@ -231,9 +233,13 @@ private:
     const std::vector<std::optional<Sides>> sides = CornerSides(strip);
     if (sides.empty()) return {};
 
+    // The side of less area, which no turn of the mesh changes; only sides of one area, as on a
+    // symmetric shape, fall back on their boxes.
+    std::array<double, 2> areas{};
     std::array<VKMMathBox, 2> boxes;
     for (const int triangle : piece) {
       const auto points = _store.CornerPositions(triangle);
+      areas[(*sides[triangle])[0]] += Cross(points[1] - points[0], points[2] - points[0]).Norm();
       for (int corner = 0; corner < 3; ++corner) {
         boxes[(*sides[triangle])[corner]].AddInside(points[corner]);
       }
@@ -241,7 +247,9 @@ private:
     const auto sizeOf = [](const VKMMathBox& box) {
       return box.IsEmpty() ? -1 : box.GetDiagonal().SquareNorm();
     };
-    const bool smaller = sizeOf(boxes[1]) < sizeOf(boxes[0]);
+    const bool smaller = std::abs(areas[1] - areas[0]) > kSameArea * (areas[0] + areas[1])
+                             ? areas[1] < areas[0]
+                             : sizeOf(boxes[1]) < sizeOf(boxes[0]);
 
     std::vector<int> region = strip;
     for (const int triangle : piece) {

@@ -190,6 +190,19 @@ std::vector<VKMRawCollint> LoopsBySize(const IndexedMesh& mesh) {
   return loops;
 }
 
+/// The border loop of least perimeter.
+VKMRawCollint ShortestLoop(const IndexedMesh& mesh) {
+  const auto perimeter = [&](const VKMRawCollint& loop) {
+    double length = 0;
+    for (int rank = 1; rank <= loop.Size(); ++rank) {
+      length +=
+          mesh.points[loop[rank] - 1].DistanceTo(mesh.points[loop[rank % loop.Size() + 1] - 1]);
+    }
+    return length;
+  };
+  return std::ranges::min(LoopsBySize(mesh), {}, perimeter);
+}
+
 /// The first `count` vertices of a loop.
 VKMRawCollint Stretch(const VKMRawCollint& loop, int count) {
   VKMRawCollint stretch;
@@ -211,6 +224,13 @@ TEST(FillHoleFolds, GivesOnePatchWhateverTheLoopStartAndTheMeshCopy) {
   // Regular meshes put the meshing of the plane on ties that rounding alone would break.
   const IndexedMesh noisy = Saddle(true, {{7.3, 6.2, 3.6, 2.4}, {9.5, 7.5, 1.6, 1.9}});
   const IndexedMesh regular = Saddle(false, {{7, 6, 4.5, 3.5}});
+  // A round rim in a surface whose slope there changes round it: the distances from the centre
+  // cannot choose a start, the slope can.
+  IndexedMesh roundRim = AnnulusMesh(0.2, 0.6, 32, 4);
+  for (VKMMathPoint& p : roundRim.points) {
+    p.z = (p.x * p.x + p.y * p.y - 0.04) * (10 + 20 * p.x + 30 * p.y * p.y);
+  }
+  roundRim = Moved(roundRim, kSkewMotion);
   const IndexedMesh ring = Without(
       HeightFieldMesh(16, 16, 16, 16,
                       [](double x, double y) { return Square(x - 8) / 6 + Square(y - 8) / 9; }),
@@ -226,6 +246,7 @@ TEST(FillHoleFolds, GivesOnePatchWhateverTheLoopStartAndTheMeshCopy) {
       {"noisy saddle's hole", noisy, LoopsBySize(noisy).front(), true, ""},
       // Mirror-image starts are told apart by their numbers, which the shuffle changes.
       {"regular saddle's hole", regular, LoopsBySize(regular).front(), true, "points shuffled"},
+      {"round rim on uneven slopes", roundRim, ShortestLoop(roundRim), true, ""},
       // The bridge's rails are tessellated no finer than the resolution, which that copy's edges
       // reach.
       {"stretch of a regular hole", ring, Stretch(LoopsBySize(ring).front(), 15), false,

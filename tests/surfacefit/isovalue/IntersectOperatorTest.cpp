@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "VKMBvqIntersectOperator.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -171,5 +174,45 @@ TEST_F(IsoContours, DropsShortContoursAndFailsWithoutValues) {
   EXPECT_EQ(count, 7);
 }
 
+TEST(IsoSplit, CutsTheSamePartsFromEveryCopyOfTheMesh) {
+  // An ellipse with a skewed axis, so that no crossing falls on a vertex.
+  const IndexedMesh flat = Moved(GridMesh(2 * kHalf, 2 * kHalf), VKMMathVector(-kHalf, -kHalf, 0));
+  const auto value = [](const VKMMathPoint& p) {
+    return Square(p.x - 3.3) / 1.7 + Square(p.y + 2.1) + 0.3 * p.x * p.y;
+  };
+  const IndexedMesh tilted = Moved(flat, kSkewMotion);
+  std::vector<MeshVariant> copies = InvarianceTable(tilted);
+  MeshVariant far = copies.front();
+  far.name = "moved 1e6";
+  far.motion = VKMMathTransformation(VKMMathVector(1e6, -7e5, 4e5));
+  far.mesh = Moved(tilted, far.motion);
+  copies.push_back(std::move(far));
+  std::optional<double> inside;
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMBvqIntersectOperator oper(MakeMesh(factory, copy.mesh));
+    std::vector<double> values(copy.mesh.points.size() + 1, VKMdoubleMax);
+    for (std::size_t point = 0; point < flat.points.size(); ++point) {
+      values[copy.pointOf[point] + 1] = value(flat.points[point]);
+    }
+    ASSERT_TRUE(oper.SetPoids(values.data()));
+    ASSERT_TRUE(oper.InitRun(500.5, 2, 1, 0));
+    ASSERT_TRUE(oper.Run());
+    std::array<VKMCldBody*, 2> parts{};
+    ASSERT_TRUE(oper.GetSplitResult(parts[0], parts[1]));
+    ASSERT_TRUE(parts[0] && parts[1]);
+    const double area = Area(ArraysOf(*parts[0])) / Square(copy.scale);
+    if (!inside) inside = area;
+    EXPECT_NEAR(area, *inside, 1e-6 * *inside);
+    EXPECT_NEAR(Area(ArraysOf(*parts[1])) / Square(copy.scale), kWholeArea - *inside,
+                1e-6 * kWholeArea);
+    // The cut keeps to the mesh's plane.
+    const VKMMathTransformation back = *kSkewMotion.Inverse() * *copy.motion.Inverse();
+    for (const VKMMathPoint& point : ArraysOf(*parts[0]).points) {
+      EXPECT_LT(std::abs((back * point).z), 1e-6);
+    }
+  }
+}
 }  // namespace
 }  // namespace vkm::test

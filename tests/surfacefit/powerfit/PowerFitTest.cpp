@@ -1298,6 +1298,51 @@ TEST(PowerFit, FitsAMeshStoredInDoubleFarFromTheOriginAsAtItsPlace) {
   EXPECT_LT(largestGap, 1e-6);
 }
 
+TEST(PowerFit, FitsOneShapeWhateverTheLoopsOrderAndPlace) {
+  // The face's parameters follow the loop's first edge; its shape, and the distances that the
+  // fit reports, do not.
+  struct Fit {
+    ScopedFactory factory;
+    VKMFace* face = nullptr;
+    std::array<double, 3> statistics{};
+  };
+  const auto fitMoved = [](Fit& result, const VKMMathVector& offset, bool isShuffled) {
+    const Square square = SquareLoop(result.factory, offset, isShuffled);
+    VKMBvqPowerFit fit(result.factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(result.factory, Moved(BumpMesh(), offset)));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, result.face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(result.face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    fit.GetErreurStatistique(result.statistics[0], result.statistics[1], result.statistics[2]);
+  };
+  // The largest distance from the samples of one face, moved by `shift`, to the other's surface.
+  const auto stray = [](const Fit& from, const VKMMathVector& shift, const Fit& to) {
+    double largest = 0;
+    for (const VKMMathPoint& sample : SampleFace(*from.face, 30)) {
+      const VKMMathPoint moved = sample + shift;
+      largest = std::max(
+          largest, VKMNearestOnSurface(moved, *to.face->GetSurface()).point.DistanceTo(moved));
+    }
+    return largest;
+  };
+  Fit ordered;
+  fitMoved(ordered, VKMMathVector(), false);
+  ASSERT_TRUE(ordered.face);
+  EXPECT_LT(LargestBumpError(SampleFace(*ordered.face)), 0.1);
+  for (const VKMMathVector& offset : {VKMMathVector(), VKMMathVector(1e6, -7e5, 4e5)}) {
+    SCOPED_TRACE(offset.x);
+    Fit shuffled;
+    fitMoved(shuffled, offset, true);
+    ASSERT_TRUE(shuffled.face);
+    EXPECT_LT(stray(shuffled, -offset, ordered), 1e-6);
+    EXPECT_LT(stray(ordered, offset, shuffled), 1e-6);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(shuffled.statistics[k], ordered.statistics[k], 1e-6);
+  }
+}
+
 TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
   // Two triangles that touch at the middle of the bump, as one loop of six edges through five
   // vertices, started at each edge in turn.
