@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 #include "platform/poly/VKMIPolyMesh.h"
 
 class VKMSoftwareConfiguration;
 class VKMTolerance;
 
-/// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
+/// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Each connected
+/// piece of the input is remeshed on its own, and its points go back onto that piece alone, so
+/// that the walls of a part thinner than an edge, as of a hollow ball, keep to their sides and each
+/// piece of the result stands for one piece of the input. Borders and sharp
 /// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
 /// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
 /// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
@@ -73,12 +77,14 @@ public:
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
   /// triangles or more, and for an edge length that is not positive or would give over a hundred
   /// million triangles. A point where a border passes twice, as where two holes touch, stays one
-  /// point of the result. Otherwise the result, as it is handed back, is checked against the input
-  /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
-  /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
-  /// degrees where the input does not turn so within half an edge length, through one edge or
-  /// several, or some triangle faces against the input or has no area. Either way the result is
-  /// there.
+  /// point of the result. Otherwise each piece of the result, as it is handed back, is checked
+  /// against the piece of the input that it stands for by `FindRemeshingFaults`
+  /// (platform/meshops/remeshing/RemeshingFaults.h), within an edge length: `S_OK` where none has
+  /// a fault, `S_FALSE` (1) where some edge bends by more than 120 degrees where the input does not
+  /// turn so within half an edge length, through one edge or several, some triangle faces against
+  /// the input or has no area, some piece differs from its own in Euler characteristic or border
+  /// loops, or some closed piece encloses a volume farther from its own than the bound stated
+  /// there. Either way the result is there, and `GetFaults` says what was found.
   ///
   /// Each piece of the result faces as its piece of the input once that is wound consistently: a
   /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or
@@ -90,6 +96,8 @@ public:
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }
+  /// What the check of the last successful run found, summed over the pieces; none otherwise.
+  const vkm::RemeshingFaults& GetFaults() const { return _faults; }
 
 private:
   const VKMIPolyMesh* _input;
@@ -97,6 +105,7 @@ private:
   int _density = 0;
   double _sharpAngle = 180.0;
   VKMRef<VKMIPolyMesh> _result;
+  vkm::RemeshingFaults _faults;
 };
 
 /// Never null. Only the mesh has an effect.

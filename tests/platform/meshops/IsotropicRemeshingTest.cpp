@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/math/BoxTree.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathPoint.h"
@@ -302,6 +303,85 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
     EXPECT_EQ(faults.newFolds, c.faults.newFolds);
     EXPECT_EQ(faults.facingAgainst, c.faults.facingAgainst);
     EXPECT_EQ(faults.flat, c.faults.flat);
+  }
+}
+
+// What a result's pieces are and enclose, against a hollow ball tilted and off the origin: its
+// wall as given or rounded more coarsely, on points of the input, is sound; turned inside out, lost
+// or torn, it is not.
+TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  const IndexedMesh outer = Moved(IcosphereMesh(3, 3), offOrigin);
+  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.5, 3)), offOrigin);
+  const IndexedMesh hollow = Joined(outer, inner);
+  // The ball's volume is 26.0, its area 191 and its longest side 0.45, which bounds a change of
+  // volume by 50: turned inside out or lost, the cavity changes it by 2 x 63.7 or 63.7.
+  const IndexedMesh coarser = Joined(Moved(IcosphereMesh(3, 2), offOrigin),
+                                     Moved(TurnedOver(IcosphereMesh(2.5, 2)), offOrigin));
+  const struct {
+    const char* name;
+    IndexedMesh result;
+    int changedShape;
+    int wrongVolume;
+  } cases[] = {
+      {"same ball", hollow, 0, 0},
+      {"rounded more coarsely", coarser, 0, 0},
+      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), 0, 1},
+      {"cavity's wall lost", outer, 1, 1},
+      {"a triangle of the wall lost",
+       Without(hollow,
+               [&](const VKMMathPoint& centroid) {
+                 return centroid.DistanceTo(inner.points[0]) < 0.2;
+               }),
+       1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RemeshingFaults faults = FindRemeshingFaults(c.result, hollow, 0.5);
+    EXPECT_EQ(faults.changedShape, c.changedShape);
+    EXPECT_EQ(faults.wrongVolume, c.wrongVolume);
+  }
+}
+
+// A hollow ball whose wall is a sixtieth of an edge thick, in every copy: each piece of the result
+// lies on its own sphere, wound as it is, and the solid keeps its volume. Taking points back onto
+// the nearest wall, or telling a piece's winding by the nearest triangles, would mix the spheres.
+TEST(Remesher, KeepsEachWallOfAThinHollowBallOnItsOwnSphere) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  const IndexedMesh outer = Moved(IcosphereMesh(3, 4), offOrigin);
+  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.995, 4)), offOrigin);
+  const IndexedMesh hollow = Joined(outer, inner);
+  const double volume = Volume(hollow);
+  const auto treeOf = [](const IndexedMesh& sphere) {
+    std::vector<BoxTree::Element> elements;
+    for (const auto& triangle : sphere.triangles)
+      elements.push_back({static_cast<int>(elements.size()), triangle});
+    return BoxTree(sphere.points, elements);
+  };
+  const BoxTree outerTree = treeOf(outer);
+  const BoxTree innerTree = treeOf(inner);
+  for (const MeshVariant& variant : InvarianceTable(hollow)) {
+    SCOPED_TRACE(variant.name);
+    const Remeshed remeshed = Remesh(variant.mesh, 25);
+    EXPECT_EQ(remeshed.status, S_OK);
+    const IndexedMesh back = Moved(remeshed.mesh, *variant.motion.Inverse());
+    EXPECT_NEAR(Volume(back), volume, 0.02 * volume);
+    const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(back);
+    const std::vector<std::vector<int>> pieces = mesh->Store().ConnectedPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const std::vector<int>& piece : pieces) {
+      std::vector<std::array<int, 3>> triangles;
+      for (const int number : piece) triangles.push_back(back.triangles[number - 1]);
+      const IndexedMesh part = OnUsedPoints(back.points, std::move(triangles));
+      const BoxTree& sphere = Volume(part) > 0 ? outerTree : innerTree;
+      double farthest = 0;
+      for (const VKMMathPoint& point : part.points) {
+        farthest = std::max(farthest, sphere.Nearest(point)->squareDistance);
+      }
+      EXPECT_LT(std::sqrt(farthest), 1e-9);
+    }
   }
 }
 
