@@ -233,7 +233,13 @@ RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh
   }
   const Shape shape = ShapeOf(result);
   const Shape inputShape = ShapeOf(input);
-  faults.changedShape = shape == inputShape ? 0 : 1;
+  // Triangles without area may go, and a strip of them that joins two borders, as in a hole of a
+  // CAD part cut into patches, parts what it joined.
+  IndexedMesh withArea{input.points, {}};
+  for (int triangle = 0; triangle < std::ssize(input.triangles); ++triangle) {
+    if (!inputNormals[triangle].IsZero()) withArea.triangles.push_back(input.triangles[triangle]);
+  }
+  faults.changedShape = shape == inputShape || shape == ShapeOf(withArea) ? 0 : 1;
   if (shape.borderLoops == 0 && inputShape.borderLoops == 0 && !result.triangles.empty()) {
     const Measures measures = MeasuresOf(result);
     const Measures inputMeasures = MeasuresOf(input);

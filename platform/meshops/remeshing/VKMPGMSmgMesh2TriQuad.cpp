@@ -134,27 +134,41 @@ std::vector<std::vector<int>> EdgeJoinedPieces(const IndexedMesh& surface) {
   return pieces;
 }
 
-/// Some triangles of a surface on the points that they use, with the surface's number of each of
-/// those points.
+/// A piece whose remeshing changes its shape or its volume, as a tube not three edges round does,
+/// is remeshed again at half the edge length, up to this many times in all.
+constexpr int kShapeRounds = 3;
+
+/// Some triangles of a surface on the points that they use, and the features of the surface that
+/// lie on them.
 struct Piece {
   IndexedMesh mesh;
-  std::vector<int> pointOf;
+  RemeshingFeatures features;
 };
 
-Piece PieceOf(const IndexedMesh& surface, std::span<const int> triangles) {
+Piece PieceOf(const IndexedMesh& surface, std::span<const int> triangles,
+              const RemeshingFeatures& features) {
   Piece piece;
   std::map<int, int> localOf;
   for (const int triangle : triangles) {
     std::array<int, 3> corners = surface.triangles[triangle];
     for (int& corner : corners) {
-      const auto [entry, isNew] = localOf.try_emplace(corner, std::ssize(piece.pointOf));
-      if (isNew) {
-        piece.pointOf.push_back(corner);
-        piece.mesh.points.push_back(surface.points[corner]);
-      }
+      const auto [entry, isNew] = localOf.try_emplace(corner, std::ssize(piece.mesh.points));
+      if (isNew) piece.mesh.points.push_back(surface.points[corner]);
       corner = entry->second;
     }
     piece.mesh.triangles.push_back(corners);
+  }
+  for (const auto& [from, to] : features.edges) {
+    const auto first = localOf.find(from);
+    const auto second = localOf.find(to);
+    if (first != localOf.end() && second != localOf.end()) {
+      piece.features.edges.push_back({first->second, second->second});
+    }
+  }
+  for (const int corner : features.corners) {
+    if (const auto local = localOf.find(corner); local != localOf.end()) {
+      piece.features.corners.push_back(local->second);
+    }
   }
   return piece;
 }
@@ -450,38 +464,46 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
       _density > 0 ? DiagonalAlongPrincipalAxes(surface.points) / _density : _edgeLength;
   if (!IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 
+  // Features are found on the whole surface: a line beside a border of another piece, as along a
+  // seam between the zones of a part, is crowded out as beside one of its own.
+  RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
   // A pinched point and its copies stay where they are, so that they can be welded again.
-  std::vector<bool> isPinned(surface.points.size(), false);
   std::vector<VKMMathPoint> pinchedPlaces;
   for (const int point : pinched) {
-    isPinned[point] = true;
+    features.corners.push_back(point);
     pinchedPlaces.push_back(surface.points[point]);
   }
-  std::fill(isPinned.begin() + unsplitCount, isPinned.end(), true);
+  for (int copy = unsplitCount; copy < std::ssize(surface.points); ++copy) {
+    features.corners.push_back(copy);
+  }
 
   // Each piece is remeshed on its own and its points go back onto it alone: on a part whose walls
   // are closer than an edge, the nearest point of the input may lie on the other wall.
   IndexedMesh result;
   RemeshingFaults faults;
   for (const std::vector<int>& triangles : EdgeJoinedPieces(surface)) {
-    Piece piece = PieceOf(surface, triangles);
-    RemeshingFeatures features = FindFeatures(piece.mesh, _sharpAngle, edgeLength);
-    for (int point = 0; point < std::ssize(piece.pointOf); ++point) {
-      if (isPinned[piece.pointOf[point]]) features.corners.push_back(point);
-    }
-    auto remeshed = RemeshIsotropically(ToCoordinates(piece.mesh.points), piece.mesh.triangles,
-                                        features, edgeLength);
-    if (!remeshed) return E_FAIL;
-    IndexedMesh part = WithFeaturesRestored(std::move(*remeshed), piece.mesh, features);
-    if (part.triangles.empty() || !std::ranges::all_of(part.points, &VKMMathPoint::IsFinite)) {
-      return E_FAIL;
-    }
+    Piece piece = PieceOf(surface, triangles, features);
+    const bool isTurned = own->isTurned[triangles.front()];
     // The part is checked as it is handed back, against its piece as oriented.
-    if (own->isTurned[triangles.front()]) {
-      TurnOver(part);
-      TurnOver(piece.mesh);
+    IndexedMesh wound = piece.mesh;
+    if (isTurned) TurnOver(wound);
+    IndexedMesh part;
+    RemeshingFaults partFaults;
+    for (int round = 0; round < kShapeRounds; ++round) {
+      const double length = std::ldexp(edgeLength, -round);
+      if (round > 0 && !IsFeasibleEdgeLength(piece.mesh, length)) break;
+      auto remeshed = RemeshIsotropically(ToCoordinates(piece.mesh.points), piece.mesh.triangles,
+                                          piece.features, length);
+      if (!remeshed) return E_FAIL;
+      part = WithFeaturesRestored(std::move(*remeshed), piece.mesh, piece.features);
+      if (part.triangles.empty() || !std::ranges::all_of(part.points, &VKMMathPoint::IsFinite)) {
+        return E_FAIL;
+      }
+      if (isTurned) TurnOver(part);
+      partFaults = FindRemeshingFaults(part, wound, length);
+      if (partFaults.changedShape == 0 && partFaults.wrongVolume == 0) break;
     }
-    faults += FindRemeshingFaults(part, piece.mesh, edgeLength);
+    faults += partFaults;
     const int offset = static_cast<int>(result.points.size());
     result.points.insert(result.points.end(), part.points.begin(), part.points.end());
     for (std::array<int, 3> corners : part.triangles) {

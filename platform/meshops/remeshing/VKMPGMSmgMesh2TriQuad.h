@@ -9,16 +9,18 @@ class VKMTolerance;
 /// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Each connected
 /// piece of the input is remeshed on its own, and its points go back onto that piece alone, so
 /// that the walls of a part thinner than an edge, as of a hollow ball, keep to their sides and each
-/// piece of the result stands for one piece of the input. Borders and sharp
-/// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
-/// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
-/// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
-/// edge length to an edge of a border or of a sharp line that bends more, on average along it, or
-/// as much and is longer, and runs within 60 degrees of its direction: a triangle joining two such
-/// lines would have a corner under about 5.7 degrees. Of lines that run side by side that close, as
-/// round the rim of a part thinner than an edge, the one that bends most stays, and the surface
-/// beside it is rounded or sharpened at the edge length; lines that meet at a wider angle, as at a
-/// corner, all stay.
+/// piece of the result stands for one piece of the input. A piece whose result would be torn,
+/// closed or otherwise differ from it in Euler characteristic or border loops, or enclose another
+/// volume (`RemeshingFaults`), as a slit tube under three edges round may, is remeshed again at
+/// half the edge length, and then at a quarter. Borders and sharp edges stay lines of edges, and
+/// the corners of those lines stay vertices. An edge of a triangle without area is never sharp, and
+/// neither is a line of sharp edges, branches included, shorter than three edge lengths: on a scan
+/// that is noise. Nor is a sharp edge closer than a tenth of an edge length to an edge of a border
+/// or of a sharp line that bends more, on average along it, or as much and is longer, and runs
+/// within 60 degrees of its direction: a triangle joining two such lines would have a corner under
+/// about 5.7 degrees. Of lines that run side by side that close, as round the rim of a part thinner
+/// than an edge, the one that bends most stays, and the surface beside it is rounded or sharpened
+/// at the edge length; lines that meet at a wider angle, as at a corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is

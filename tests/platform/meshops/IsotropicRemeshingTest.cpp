@@ -469,6 +469,10 @@ TEST(Remesher, MendsATubeSlitAlongItsLength) {
       EXPECT_EQ(NonManifoldEdgeCount(result), 0);
       const RemeshingFaults faults = FaultsOnCopy(result, tube, variant, c.density);
       EXPECT_EQ(status == S_OK, faults.Count() == 0);
+      // However few edges round, the tube is neither torn nor closed, and keeps its area but for
+      // what chords cut off: a round of three chords keeps 83 % of it.
+      EXPECT_EQ(faults.changedShape, 0);
+      EXPECT_NEAR(Area(result) / (variant.scale * variant.scale), Area(tube), 0.17 * Area(tube));
       if (c.isMended) {
         EXPECT_EQ(faults.Count(), 0);
       }
