@@ -308,7 +308,7 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
 
 // What a result's pieces are and enclose, against a hollow ball tilted and off the origin: its
 // wall as given or rounded more coarsely, on points of the input, is sound; turned inside out, lost
-// or torn, it is not.
+// or torn, it is not. A strip without area that parts a sheet may go, and only such a strip.
 TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
   const VKMMathTransformation offOrigin =
       kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
@@ -319,26 +319,41 @@ TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
   // volume by 50: turned inside out or lost, the cavity changes it by 2 x 63.7 or 63.7.
   const IndexedMesh coarser = Joined(Moved(IcosphereMesh(3, 2), offOrigin),
                                      Moved(TurnedOver(IcosphereMesh(2.5, 2)), offOrigin));
+  // A sheet whose middle row of cells is squashed flat: the strip joins two borders, and the
+  // sheet without it is two.
+  IndexedMesh squashed = GridMesh(6, 6, 0.5);
+  for (VKMMathPoint& point : squashed.points) point.y = point.y == 2 ? 1.5 : point.y;
+  const IndexedMesh parted =
+      Without(squashed, [](const VKMMathPoint& centroid) { return centroid.y == 1.5; });
+  const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
+  const IndexedMesh cut = Moved(
+      Without(GridMesh(6, 6, 0.5),
+              [](const VKMMathPoint& centroid) { return centroid.y > 1.5 && centroid.y < 2; }),
+      kSkewMotion);
+  squashed = Moved(squashed, kSkewMotion);
   const struct {
     const char* name;
     IndexedMesh result;
+    const IndexedMesh& input;
     int changedShape;
     int wrongVolume;
   } cases[] = {
-      {"same ball", hollow, 0, 0},
-      {"rounded more coarsely", coarser, 0, 0},
-      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), 0, 1},
-      {"cavity's wall lost", outer, 1, 1},
+      {"same ball", hollow, hollow, 0, 0},
+      {"rounded more coarsely", coarser, hollow, 0, 0},
+      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), hollow, 0, 1},
+      {"cavity's wall lost", outer, hollow, 1, 1},
+      {"strip without area gone", Moved(parted, kSkewMotion), squashed, 0, 0},
+      {"strip with area gone", cut, sheet, 1, 0},
       {"a triangle of the wall lost",
        Without(hollow,
                [&](const VKMMathPoint& centroid) {
                  return centroid.DistanceTo(inner.points[0]) < 0.2;
                }),
-       1, 0},
+       hollow, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RemeshingFaults faults = FindRemeshingFaults(c.result, hollow, 0.5);
+    const RemeshingFaults faults = FindRemeshingFaults(c.result, c.input, 0.5);
     EXPECT_EQ(faults.changedShape, c.changedShape);
     EXPECT_EQ(faults.wrongVolume, c.wrongVolume);
   }
