@@ -229,7 +229,7 @@ RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh
     if (!nearest) continue;
     const auto isFacing = [&](int other) { return Dot(inputNormals[other], normal) > 0; };
     faults.facingAgainst += !inputTriangles.Nearest(
-        centroid, 2 * std::sqrt(nearest->squareDistance) * (1 + 1e-9), isFacing);
+        centroid, FacingReach(centroid, std::sqrt(nearest->squareDistance)), isFacing);
   }
   const Shape shape = ShapeOf(result);
   const Shape inputShape = ShapeOf(input);

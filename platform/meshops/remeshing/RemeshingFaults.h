@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "platform/base/VKMExport.h"
@@ -29,6 +31,16 @@ private:
   BoxTree _tree;
 };
 
+/// How far from a point of a triangle, `distance` from the nearest triangle of a surface, another
+/// triangle of that surface that faces its way may lie for the triangle to face the surface: twice
+/// that distance, give or take the rounding of coordinates as large as the point's. A triangle
+/// across the rim of a part, its centroid a third of the way through, lies exactly twice as far
+/// from its own side as from the other, in every pose.
+inline double FacingReach(const VKMMathPoint& point, double distance) {
+  const double size = std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+  return 2 * distance * (1 + 1e-9) + 1e-12 * size;
+}
+
 /// What a remeshing spoils that the surface it remeshed did not have. Both meshes are wound one
 /// way, the same way, and stand for each other as a whole: where a surface has several pieces, each
 /// piece of the result is compared with the piece of the input that it was made from, so that two
@@ -42,8 +54,8 @@ struct RemeshingFaults {
   /// not.
   int newFolds = 0;
   /// Triangles with area, and no triangle of the input facing their way within twice the distance
-  /// from their centroid to the nearest one: near the rim of a part thinner than the reach the
-  /// nearest may lie on the far side.
+  /// from their centroid to the nearest one (`FacingReach`): near the rim of a part thinner than
+  /// the reach the nearest may lie on the far side.
   int facingAgainst = 0;
   /// Triangles whose area is under a billionth of their longest side squared: no way to face.
   int flat = 0;

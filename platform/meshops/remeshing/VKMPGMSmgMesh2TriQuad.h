@@ -38,7 +38,12 @@ class VKMTolerance;
 /// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
 /// points of the input, where that leaves fewer faults; since a fold is worse than a sliver, such a
 /// move may leave one new corner under 5 degrees, but none under 1 degree, for each fault it
-/// undoes. Before that, a triangle without area loses a side of no length, and a strip of such
+/// undoes. A fault left after that is remeshed at a quarter of the edge length within a ball of an
+/// edge length about it, from points of the input, and cleaned up again as above; should one still
+/// be left, the sharp lines and corners of its own triangles, but for borders, give way to a second
+/// such round, so that three corners of close lines that no triangle can join facing the input, as
+/// at a junction of lines on a scan, are no longer held. Before that, a triangle without area loses
+/// a side of no length, and a strip of such
 /// triangles joining two borders that run along one line, as in a hole of a CAD part cut into
 /// patches, goes.
 ///

@@ -400,6 +400,19 @@ TEST(Remesher, KeepsEachWallOfAThinHollowBallOnItsOwnSphere) {
   }
 }
 
+// A slab a twenty-fourth of an edge thick, in every copy, far from the origin too: a triangle
+// across its rim lies twice as far from its own side as from the other, exactly, and is found to
+// face its own side whatever the rounding of the pose.
+TEST(Remesher, SaysTheSameOfAThinSlabInEveryPose) {
+  const IndexedMesh slab = Moved(BoxMesh({0, 0, 0}, {10, 6, 0.02}, 8), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(slab)) {
+    SCOPED_TRACE(variant.name);
+    const Remeshed remeshed = Remesh(variant.mesh, 25);
+    EXPECT_EQ(remeshed.status, S_OK);
+    EXPECT_EQ(FaultsOnCopy(remeshed.mesh, slab, variant, 25).Count(), 0);
+  }
+}
+
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
 // triangle against the surface, and bends no edge by more than 120 degrees where the input does
 // not turn so within an edge, whether it keeps the rim's sharp lines or folds across them; and it
