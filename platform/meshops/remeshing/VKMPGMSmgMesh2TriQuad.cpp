@@ -489,20 +489,33 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
     if (isTurned) TurnOver(wound);
     IndexedMesh part;
     RemeshingFaults partFaults;
+    bool isEmpty = true;
     for (int round = 0; round < kShapeRounds; ++round) {
       const double length = std::ldexp(edgeLength, -round);
       if (round > 0 && !IsFeasibleEdgeLength(piece.mesh, length)) break;
       auto remeshed = RemeshIsotropically(ToCoordinates(piece.mesh.points), piece.mesh.triangles,
                                           piece.features, length);
-      if (!remeshed) return E_FAIL;
-      part = WithFeaturesRestored(std::move(*remeshed), piece.mesh, piece.features);
-      if (part.triangles.empty() || !std::ranges::all_of(part.points, &VKMMathPoint::IsFinite)) {
-        return E_FAIL;
+      std::optional<IndexedMesh> attempt;
+      if (remeshed) {
+        attempt = WithFeaturesRestored(std::move(*remeshed), piece.mesh, piece.features);
       }
+      if (attempt && !std::ranges::all_of(attempt->points, &VKMMathPoint::IsFinite)) {
+        attempt.reset();
+      }
+      // A finer round that fails leaves the result of the one before, faults and all; a piece
+      // that vanishes is remeshed finer, as one that changes its shape.
+      if (!attempt) {
+        if (round == 0) return E_FAIL;
+        break;
+      }
+      part = std::move(*attempt);
+      isEmpty = part.triangles.empty();
+      if (isEmpty) continue;
       if (isTurned) TurnOver(part);
       partFaults = FindRemeshingFaults(part, wound, length);
       if (partFaults.changedShape == 0 && partFaults.wrongVolume == 0) break;
     }
+    if (isEmpty) return E_FAIL;
     faults += partFaults;
     const int offset = static_cast<int>(result.points.size());
     result.points.insert(result.points.end(), part.points.begin(), part.points.end());
