@@ -127,7 +127,7 @@ public:
     const std::optional<ElementHit> nearest = _tree.Nearest(query);
     if (!nearest) return true;
     const auto isFacing = [&](int triangle) { return Dot(_normals[triangle], way) > 0; };
-    return _tree.Nearest(query, 2 * std::sqrt(nearest->squareDistance) * (1 + 1e-9), isFacing)
+    return _tree.Nearest(query, FacingReach(query, std::sqrt(nearest->squareDistance)), isFacing)
         .has_value();
   }
 
@@ -236,6 +236,11 @@ constexpr std::size_t kLargestMendedPatch = 120;
 constexpr int kMendingScores = 20000;
 /// A triangle is flat where twice its area is under this share of its longest side squared.
 constexpr double kFlatShare = 1e-9;
+/// Faults still left are remeshed within a ball of an edge length at this share of it, with this
+/// many iterations, for this many rounds.
+constexpr double kLocalLengthShare = 0.25;
+constexpr int kLocalIterations = 3;
+constexpr int kLocalRounds = 3;
 
 using Halfedge = Mesh::Halfedge_index;
 using Face = Mesh::Face_index;
@@ -263,8 +268,8 @@ double SmallestCorner(const Mesh& mesh, Face face) {
 /// but for a point where a line runs on nearly straight, which may merge into its neighbour on it.
 class SliverCleanup {
 public:
-  SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, const VertexFlags& isCorner,
-                const InputSurface& input, double edgeLength)
+  SliverCleanup(Mesh& mesh, EdgeFlags& isFeature, VertexFlags& isCorner, const InputSurface& input,
+                double edgeLength)
       : _mesh(mesh),
         _isFeature(isFeature),
         _isCorner(isCorner),
@@ -308,6 +313,39 @@ public:
     _mesh.collect_garbage();
   }
 
+  /// The last resort for faults that moves at the edge length cannot mend, as between close sharp
+  /// lines at a junction or on a fin thinner than an edge: the triangles within a ball about each
+  /// are remeshed at a fraction of the edge length, from points of the input, and cleaned up again.
+  void RefineAroundFaultsLeft() {
+    for (int round = 0; round < kLocalRounds; ++round) {
+      std::vector<Face> near = FacesNearFaults();
+      if (near.empty()) return;
+      // Where that was not enough, the feature lines through the faults' own triangles give way:
+      // a triangle with every corner on lines that run close may find no way to face the input.
+      if (round > 0) {
+        for (const std::vector<Face>& fault : FaultsOfMesh()) {
+          for (const Face face : fault) {
+            for (const Halfedge side : CGAL::halfedges_around_face(_mesh.halfedge(face), _mesh)) {
+              if (_mesh.is_border(_mesh.edge(side)) || IsOnBorder(_mesh.target(side))) continue;
+              _isFeature[_mesh.edge(side)] = false;
+              _isCorner[_mesh.target(side)] = false;
+            }
+          }
+        }
+      }
+      const auto onInput = [&](Vertex vertex) {
+        return _input.Nearest(_mesh.point(vertex), FanCross(_mesh, vertex));
+      };
+      pmp::isotropic_remeshing(near, _edgeLength * kLocalLengthShare, _mesh,
+                               CGAL::parameters::number_of_iterations(kLocalIterations)
+                                   .number_of_relaxation_steps(0)
+                                   .projection_functor(onInput)
+                                   .edge_is_constrained_map(_isFeature)
+                                   .vertex_is_constrained_map(_isCorner));
+      Run();
+    }
+  }
+
 private:
   /// A mend raises the smallest corner around, undoes folds with triangles that face the input or
   /// with any, or turns triangles back to face the input.
@@ -330,6 +368,13 @@ private:
     double smallest = 0;
     Point merged;
   };
+
+  bool IsOnBorder(Vertex vertex) const {
+    for (const Halfedge side : CGAL::halfedges_around_target(vertex, _mesh)) {
+      if (_mesh.is_border(_mesh.edge(side))) return true;
+    }
+    return false;
+  }
 
   bool IsFixed(Mesh::Edge_index edge) const { return _isFeature[edge] || _mesh.is_border(edge); }
   bool IsFixed(Vertex vertex) const {
@@ -1447,6 +1492,37 @@ private:
 
   /// The faults of the mesh: each new fold by its two triangles, each triangle facing against the
   /// input or without area by itself.
+  /// The faces whose centroids lie within an edge length of a fault's, walked across edges from
+  /// the fault, in face order; none where no fault is left.
+  std::vector<Face> FacesNearFaults() const {
+    const auto centroid = [&](Face face) {
+      const Corners corners = CornersOf(face);
+      return CGAL::centroid(_mesh.point(corners[0]), _mesh.point(corners[1]),
+                            _mesh.point(corners[2]));
+    };
+    std::set<Face> near;
+    for (const std::vector<Face>& fault : FaultsOfMesh()) {
+      for (const Face seed : fault) {
+        const Point middle = centroid(seed);
+        std::vector<Face> todo{seed};
+        near.insert(seed);
+        while (!todo.empty()) {
+          const Face face = todo.back();
+          todo.pop_back();
+          for (const Face around : CGAL::faces_around_face(_mesh.halfedge(face), _mesh)) {
+            if (around == Mesh::null_face() || near.contains(around)) continue;
+            if (CGAL::squared_distance(centroid(around), middle) > _edgeLength * _edgeLength) {
+              continue;
+            }
+            near.insert(around);
+            todo.push_back(around);
+          }
+        }
+      }
+    }
+    return {near.begin(), near.end()};
+  }
+
   std::vector<std::vector<Face>> FaultsOfMesh() const {
     std::vector<std::vector<Face>> faults;
     for (const Mesh::Edge_index edge : _mesh.edges()) {
@@ -1588,7 +1664,7 @@ private:
 
   Mesh& _mesh;
   EdgeFlags& _isFeature;
-  const VertexFlags& _isCorner;
+  VertexFlags& _isCorner;
   const InputSurface& _input;
   double _edgeLength;
   /// How many more times the moves tried for the fault at hand may be scored.
@@ -1640,7 +1716,9 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
                                  .edge_is_constrained_map(isFeature)
                                  .vertex_is_constrained_map(isCorner));
   }
-  SliverCleanup(mesh, isFeature, isCorner, input, edgeLength).Run();
+  SliverCleanup cleanup(mesh, isFeature, isCorner, input, edgeLength);
+  cleanup.Run();
+  cleanup.RefineAroundFaultsLeft();
   return ToArrays(mesh, isFeature);
 } catch (const std::logic_error&) {
   return std::nullopt;

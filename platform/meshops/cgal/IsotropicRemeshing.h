@@ -43,6 +43,9 @@ std::optional<RemeshedSurface> RemeshIsotropically(std::span<const std::array<do
 /// or merge at the point it touches), or else by remeshing the triangles around it once from points
 /// of the surface, where that leaves fewer faults there and at most one new sliver, with no corner
 /// under 1 degree, for each fault undone. Merged points go back onto the surface as it was given.
+/// `RemeshIsotropically` then remeshes what faults are left within a ball of an edge length at a
+/// quarter of it, and cleans up again, up to three rounds; from the second, the feature edges and
+/// corners of the faults' own triangles, but for borders, are no longer held.
 std::optional<RemeshedSurface> MendSlivers(std::span<const std::array<double, 3>> points,
                                            std::span<const std::array<int, 3>> triangles,
                                            const RemeshingFeatures& features);

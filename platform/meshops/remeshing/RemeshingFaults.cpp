@@ -55,7 +55,90 @@ void ForEachFold(const IndexedMesh& mesh, const std::vector<VKMMathVector>& norm
   }
 }
 
+/// What a surface's pieces are: how many, their Euler characteristic in all, their border loops in
+/// all, and whether it has no border.
+struct Shape {
+  int pieces = 0;
+  int euler = 0;
+  int borderLoops = 0;
+
+  bool operator==(const Shape&) const = default;
+};
+
+Shape ShapeOf(const IndexedMesh& mesh) {
+  std::vector<int> rootOf(mesh.points.size());
+  for (int point = 0; point < std::ssize(rootOf); ++point) rootOf[point] = point;
+  const auto root = [&](int point) {
+    while (rootOf[point] != point) point = rootOf[point] = rootOf[rootOf[point]];
+    return point;
+  };
+  std::map<std::pair<int, int>, int> usesOf;
+  std::vector<bool> isUsed(mesh.points.size(), false);
+  for (const auto& corners : mesh.triangles) {
+    for (int side = 0; side < 3; ++side) {
+      ++usesOf[std::minmax(corners[side], corners[(side + 1) % 3])];
+      isUsed[corners[side]] = true;
+      rootOf[root(corners[side])] = root(corners[(side + 1) % 3]);
+    }
+  }
+  Shape shape;
+  const int used = static_cast<int>(std::ranges::count(isUsed, true));
+  shape.euler = used - static_cast<int>(usesOf.size()) + static_cast<int>(mesh.triangles.size());
+  for (int point = 0; point < std::ssize(rootOf); ++point) {
+    shape.pieces += isUsed[point] && root(point) == point;
+  }
+  // Border edges joined at their ends; a point where a border passes twice joins two loops.
+  std::vector<int> loopOf(mesh.points.size());
+  for (int point = 0; point < std::ssize(loopOf); ++point) loopOf[point] = point;
+  const auto loopRoot = [&](int point) {
+    while (loopOf[point] != point) point = loopOf[point] = loopOf[loopOf[point]];
+    return point;
+  };
+  std::vector<bool> isOnBorder(mesh.points.size(), false);
+  for (const auto& [ends, uses] : usesOf) {
+    if (uses != 1) continue;
+    isOnBorder[ends.first] = isOnBorder[ends.second] = true;
+    loopOf[loopRoot(ends.first)] = loopRoot(ends.second);
+  }
+  for (int point = 0; point < std::ssize(loopOf); ++point) {
+    shape.borderLoops += isOnBorder[point] && loopRoot(point) == point;
+  }
+  return shape;
+}
+
+/// The enclosed volume, about the first point for less rounding, the area, and the longest side.
+struct Measures {
+  double volume = 0;
+  double area = 0;
+  double longestSide = 0;
+};
+
+Measures MeasuresOf(const IndexedMesh& mesh) {
+  Measures measures;
+  if (mesh.points.empty()) return measures;
+  const VKMMathPoint& origin = mesh.points.front();
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathVector pa = mesh.points[a] - origin;
+    const VKMMathVector pb = mesh.points[b] - origin;
+    const VKMMathVector pc = mesh.points[c] - origin;
+    measures.volume += Dot(pa, Cross(pb, pc)) / 6;
+    measures.area += Cross(pb - pa, pc - pa).Norm() / 2;
+    measures.longestSide =
+        std::max({measures.longestSide, (pb - pa).Norm(), (pc - pb).Norm(), (pa - pc).Norm()});
+  }
+  return measures;
+}
+
 }  // namespace
+
+RemeshingFaults& RemeshingFaults::operator+=(const RemeshingFaults& other) {
+  newFolds += other.newFolds;
+  facingAgainst += other.facingAgainst;
+  flat += other.flat;
+  changedShape += other.changedShape;
+  wrongVolume += other.wrongVolume;
+  return *this;
+}
 
 SurfaceTurning::SurfaceTurning(const IndexedMesh& surface) : _normals(Normals(surface)) {
   std::vector<BoxTree::Element> elements;
@@ -146,7 +229,23 @@ RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh
     if (!nearest) continue;
     const auto isFacing = [&](int other) { return Dot(inputNormals[other], normal) > 0; };
     faults.facingAgainst += !inputTriangles.Nearest(
-        centroid, 2 * std::sqrt(nearest->squareDistance) * (1 + 1e-9), isFacing);
+        centroid, FacingReach(centroid, std::sqrt(nearest->squareDistance)), isFacing);
+  }
+  const Shape shape = ShapeOf(result);
+  const Shape inputShape = ShapeOf(input);
+  // Triangles without area may go, and a strip of them that joins two borders, as in a hole of a
+  // CAD part cut into patches, parts what it joined.
+  IndexedMesh withArea{input.points, {}};
+  for (int triangle = 0; triangle < std::ssize(input.triangles); ++triangle) {
+    if (!inputNormals[triangle].IsZero()) withArea.triangles.push_back(input.triangles[triangle]);
+  }
+  faults.changedShape = shape == inputShape || shape == ShapeOf(withArea) ? 0 : 1;
+  if (shape.borderLoops == 0 && inputShape.borderLoops == 0 && !result.triangles.empty()) {
+    const Measures measures = MeasuresOf(result);
+    const Measures inputMeasures = MeasuresOf(input);
+    const double bound =
+        std::max(measures.area, inputMeasures.area) * measures.longestSide / std::sqrt(3.0);
+    faults.wrongVolume = std::abs(measures.volume - inputMeasures.volume) > bound ? 1 : 0;
   }
   return faults;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "platform/base/VKMExport.h"
@@ -29,8 +31,20 @@ private:
   BoxTree _tree;
 };
 
+/// How far from a point of a triangle, `distance` from the nearest triangle of a surface, another
+/// triangle of that surface that faces its way may lie for the triangle to face the surface: twice
+/// that distance, give or take the rounding of coordinates as large as the point's. A triangle
+/// across the rim of a part, its centroid a third of the way through, lies exactly twice as far
+/// from its own side as from the other, in every pose.
+inline double FacingReach(const VKMMathPoint& point, double distance) {
+  const double size = std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+  return 2 * distance * (1 + 1e-9) + 1e-12 * size;
+}
+
 /// What a remeshing spoils that the surface it remeshed did not have. Both meshes are wound one
-/// way, the same way.
+/// way, the same way, and stand for each other as a whole: where a surface has several pieces, each
+/// piece of the result is compared with the piece of the input that it was made from, so that two
+/// walls closer than an edge cannot vouch for each other.
 struct RemeshingFaults {
   /// Edges of two triangles that bend by more than 120 degrees where the input does not turn so
   /// within half the reach of the edge's middle (`SurfaceTurning`), that is within a ball as wide
@@ -40,13 +54,27 @@ struct RemeshingFaults {
   /// not.
   int newFolds = 0;
   /// Triangles with area, and no triangle of the input facing their way within twice the distance
-  /// from their centroid to the nearest one: near the rim of a part thinner than the reach the
-  /// nearest may lie on the far side.
+  /// from their centroid to the nearest one (`FacingReach`): near the rim of a part thinner than
+  /// the reach the nearest may lie on the far side.
   int facingAgainst = 0;
   /// Triangles whose area is under a billionth of their longest side squared: no way to face.
   int flat = 0;
+  /// 1 where the result is not as many connected pieces as the input, or they differ in Euler
+  /// characteristic (vertices less edges plus triangles) or in loops of border edges: a piece
+  /// merged into another, torn, or pinched shut.
+  int changedShape = 0;
+  /// 1 where both are closed and their enclosed volumes differ by more than the larger of their
+  /// areas times the result's longest edge over the square root of 3. With the result's corners on
+  /// the input, every point of one of its triangles lies within the nearer of its corners of a
+  /// point of the input, no farther than the triangle's circumradius where it is acute and half its
+  /// longest side where it is not, so no farther than its longest side over the square root of 3.
+  /// The volume between two closed surfaces no farther apart than that is, to first order, at most
+  /// that distance times the larger of their areas. A piece turned inside out, one lost into the
+  /// other wall of a thin part, or one that cuts across the matter it bounds exceeds it.
+  int wrongVolume = 0;
 
-  int Count() const { return newFolds + facingAgainst + flat; }
+  int Count() const { return newFolds + facingAgainst + flat + changedShape + wrongVolume; }
+  RemeshingFaults& operator+=(const RemeshingFaults& other);
 };
 
 /// Compares a remeshed surface with the surface it came from; `reach`, an edge length, is the width

@@ -110,46 +110,71 @@ std::optional<OwnSurface> InOwnOrder(const OrientedPieces& oriented) {
   return own;
 }
 
-/// Turns the pieces of the result that stand for pieces of the surface wound against the oriented
-/// input. A piece of the result lies on one piece of the surface, which the surface's triangles
-/// nearest to its own tell, weighed by their areas: pieces of the surface may touch.
-void TurnAsOriented(IndexedMesh& result, const OwnSurface& own) {
-  const auto turn = [&](int triangle) {
-    std::swap(result.triangles[triangle][1], result.triangles[triangle][2]);
+/// The triangles of each piece that edges join, each piece in the order of its first triangle. Once
+/// pinched points are split, that is each piece that points join.
+std::vector<std::vector<int>> EdgeJoinedPieces(const IndexedMesh& surface) {
+  std::vector<int> rootOf(surface.points.size());
+  std::iota(rootOf.begin(), rootOf.end(), 0);
+  const auto root = [&](int point) {
+    while (rootOf[point] != point) point = rootOf[point] = rootOf[rootOf[point]];
+    return point;
   };
-  if (std::ranges::none_of(own.isTurned, std::identity{})) return;
-  if (std::ranges::all_of(own.isTurned, std::identity{})) {
-    for (int triangle = 0; triangle < std::ssize(result.triangles); ++triangle) turn(triangle);
-    return;
+  for (const auto& [a, b, c] : surface.triangles) {
+    rootOf[root(a)] = root(b);
+    rootOf[root(b)] = root(c);
   }
-  std::vector<BoxTree::Element> elements;
-  for (int triangle = 0; triangle < std::ssize(own.surface.triangles); ++triangle) {
-    elements.push_back({triangle, own.surface.triangles[triangle], 3});
+  std::map<int, int> pieceOfRoot;
+  std::vector<std::vector<int>> pieces;
+  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
+    const auto [entry, isNew] =
+        pieceOfRoot.try_emplace(root(surface.triangles[triangle][0]), std::ssize(pieces));
+    if (isNew) pieces.emplace_back();
+    pieces[entry->second].push_back(triangle);
   }
-  const BoxTree surface(own.surface.points, elements);
-  const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(result);
-  for (const std::vector<int>& piece : mesh->Store().ConnectedPieces()) {
-    double turnedArea = 0;
-    double keptArea = 0;
-    for (const int number : piece) {
-      const auto& [a, b, c] = result.triangles[number - 1];
-      const VKMMathPoint& p = result.points[a];
-      const VKMMathPoint& q = result.points[b];
-      const VKMMathPoint& r = result.points[c];
-      const auto hit = surface.Nearest(Centroid(p, q, r));
-      if (hit) (own.isTurned[hit->number] ? turnedArea : keptArea) += TriangleArea(p, q, r);
-    }
-    if (turnedArea <= keptArea) continue;
-    for (const int number : piece) turn(number - 1);
-  }
+  return pieces;
 }
 
-/// The surface as remeshed, each of its pieces wound as the oriented input.
-IndexedMesh AsOriented(IndexedMesh surface, const std::vector<bool>& isTurned) {
-  for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
-    if (isTurned[triangle]) surface.triangles[triangle] = Reversed(surface.triangles[triangle]);
+/// A piece whose remeshing changes its shape or its volume, as a tube not three edges round does,
+/// is remeshed again at half the edge length, up to this many times in all.
+constexpr int kShapeRounds = 3;
+
+/// Some triangles of a surface on the points that they use, and the features of the surface that
+/// lie on them.
+struct Piece {
+  IndexedMesh mesh;
+  RemeshingFeatures features;
+};
+
+Piece PieceOf(const IndexedMesh& surface, std::span<const int> triangles,
+              const RemeshingFeatures& features) {
+  Piece piece;
+  std::map<int, int> localOf;
+  for (const int triangle : triangles) {
+    std::array<int, 3> corners = surface.triangles[triangle];
+    for (int& corner : corners) {
+      const auto [entry, isNew] = localOf.try_emplace(corner, std::ssize(piece.mesh.points));
+      if (isNew) piece.mesh.points.push_back(surface.points[corner]);
+      corner = entry->second;
+    }
+    piece.mesh.triangles.push_back(corners);
   }
-  return surface;
+  for (const auto& [from, to] : features.edges) {
+    const auto first = localOf.find(from);
+    const auto second = localOf.find(to);
+    if (first != localOf.end() && second != localOf.end()) {
+      piece.features.edges.push_back({first->second, second->second});
+    }
+  }
+  for (const int corner : features.corners) {
+    if (const auto local = localOf.find(corner); local != localOf.end()) {
+      piece.features.corners.push_back(local->second);
+    }
+  }
+  return piece;
+}
+
+void TurnOver(IndexedMesh& mesh) {
+  for (std::array<int, 3>& triangle : mesh.triangles) std::swap(triangle[1], triangle[2]);
 }
 
 /// A point where a border passes twice, as between two holes of a scan that touch, joins fans
@@ -422,6 +447,7 @@ void VKMPGMSmgMesh2TriQuad::SetDensity(int density, int) {
 HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   using namespace vkm;
   _result = nullptr;
+  _faults = {};
   if (!_input) return E_INVALIDARG;
   const OrientedPieces oriented = OrientedSurface(_input->Store());
   // A corner that is not finite makes every length infeasible.
@@ -438,6 +464,8 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
       _density > 0 ? DiagonalAlongPrincipalAxes(surface.points) / _density : _edgeLength;
   if (!IsFeasibleEdgeLength(surface, edgeLength)) return E_INVALIDARG;
 
+  // Features are found on the whole surface: a line beside a border of another piece, as along a
+  // seam between the zones of a part, is crowded out as beside one of its own.
   RemeshingFeatures features = FindFeatures(surface, _sharpAngle, edgeLength);
   // A pinched point and its copies stay where they are, so that they can be welded again.
   std::vector<VKMMathPoint> pinchedPlaces;
@@ -448,19 +476,57 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
   for (int copy = unsplitCount; copy < std::ssize(surface.points); ++copy) {
     features.corners.push_back(copy);
   }
-  auto remeshed =
-      RemeshIsotropically(ToCoordinates(surface.points), surface.triangles, features, edgeLength);
-  if (!remeshed) return E_FAIL;
-  IndexedMesh result = WithPinchedPointsWelded(
-      WithFeaturesRestored(std::move(*remeshed), surface, features), pinchedPlaces);
-  if (result.triangles.empty() || !std::ranges::all_of(result.points, &VKMMathPoint::IsFinite)) {
-    return E_FAIL;
+
+  // Each piece is remeshed on its own and its points go back onto it alone: on a part whose walls
+  // are closer than an edge, the nearest point of the input may lie on the other wall.
+  IndexedMesh result;
+  RemeshingFaults faults;
+  for (const std::vector<int>& triangles : EdgeJoinedPieces(surface)) {
+    Piece piece = PieceOf(surface, triangles, features);
+    const bool isTurned = own->isTurned[triangles.front()];
+    // The part is checked as it is handed back, against its piece as oriented.
+    IndexedMesh wound = piece.mesh;
+    if (isTurned) TurnOver(wound);
+    IndexedMesh part;
+    RemeshingFaults partFaults;
+    bool isEmpty = true;
+    for (int round = 0; round < kShapeRounds; ++round) {
+      const double length = std::ldexp(edgeLength, -round);
+      if (round > 0 && !IsFeasibleEdgeLength(piece.mesh, length)) break;
+      auto remeshed = RemeshIsotropically(ToCoordinates(piece.mesh.points), piece.mesh.triangles,
+                                          piece.features, length);
+      std::optional<IndexedMesh> attempt;
+      if (remeshed) {
+        attempt = WithFeaturesRestored(std::move(*remeshed), piece.mesh, piece.features);
+      }
+      if (attempt && !std::ranges::all_of(attempt->points, &VKMMathPoint::IsFinite)) {
+        attempt.reset();
+      }
+      // A finer round that fails leaves the result of the one before, faults and all; a piece
+      // that vanishes is remeshed finer, as one that changes its shape.
+      if (!attempt) {
+        if (round == 0) return E_FAIL;
+        break;
+      }
+      part = std::move(*attempt);
+      isEmpty = part.triangles.empty();
+      if (isEmpty) continue;
+      if (isTurned) TurnOver(part);
+      partFaults = FindRemeshingFaults(part, wound, length);
+      if (partFaults.changedShape == 0 && partFaults.wrongVolume == 0) break;
+    }
+    if (isEmpty) return E_FAIL;
+    faults += partFaults;
+    const int offset = static_cast<int>(result.points.size());
+    result.points.insert(result.points.end(), part.points.begin(), part.points.end());
+    for (std::array<int, 3> corners : part.triangles) {
+      for (int& corner : corners) corner += offset;
+      result.triangles.push_back(corners);
+    }
   }
-  // The result is checked as it is handed back, against the input as oriented, so that a piece
-  // turned by a wrong vote of the nearest triangles shows as facing against it.
-  TurnAsOriented(result, *own);
-  const bool isSound =
-      FindRemeshingFaults(result, AsOriented(surface, own->isTurned), edgeLength).Count() == 0;
+  result = WithPinchedPointsWelded(std::move(result), pinchedPlaces);
+  const bool isSound = faults.Count() == 0;
+  _faults = faults;
   _result = MakePolyMesh(result);
   return isSound ? S_OK : S_FALSE;
 }

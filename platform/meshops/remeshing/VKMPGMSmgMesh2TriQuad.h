@@ -1,20 +1,26 @@
 #pragma once
 
+#include "platform/meshops/remeshing/RemeshingFaults.h"
 #include "platform/poly/VKMIPolyMesh.h"
 
 class VKMSoftwareConfiguration;
 class VKMTolerance;
 
-/// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Borders and sharp
-/// edges stay lines of edges, and the corners of those lines stay vertices. An edge of a triangle
-/// without area is never sharp, and neither is a line of sharp edges, branches included, shorter
-/// than three edge lengths: on a scan that is noise. Nor is a sharp edge closer than a tenth of an
-/// edge length to an edge of a border or of a sharp line that bends more, on average along it, or
-/// as much and is longer, and runs within 60 degrees of its direction: a triangle joining two such
-/// lines would have a corner under about 5.7 degrees. Of lines that run side by side that close, as
-/// round the rim of a part thinner than an edge, the one that bends most stays, and the surface
-/// beside it is rounded or sharpened at the edge length; lines that meet at a wider angle, as at a
-/// corner, all stay.
+/// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Each connected
+/// piece of the input is remeshed on its own, and its points go back onto that piece alone, so
+/// that the walls of a part thinner than an edge, as of a hollow ball, keep to their sides and each
+/// piece of the result stands for one piece of the input. A piece whose result would be torn,
+/// closed or otherwise differ from it in Euler characteristic or border loops, or enclose another
+/// volume (`RemeshingFaults`), as a slit tube under three edges round may, is remeshed again at
+/// half the edge length, and then at a quarter. Borders and sharp edges stay lines of edges, and
+/// the corners of those lines stay vertices. An edge of a triangle without area is never sharp, and
+/// neither is a line of sharp edges, branches included, shorter than three edge lengths: on a scan
+/// that is noise. Nor is a sharp edge closer than a tenth of an edge length to an edge of a border
+/// or of a sharp line that bends more, on average along it, or as much and is longer, and runs
+/// within 60 degrees of its direction: a triangle joining two such lines would have a corner under
+/// about 5.7 degrees. Of lines that run side by side that close, as round the rim of a part thinner
+/// than an edge, the one that bends most stays, and the surface beside it is rounded or sharpened
+/// at the edge length; lines that meet at a wider angle, as at a corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
@@ -32,7 +38,12 @@ class VKMTolerance;
 /// still left is mended by a move of two steps judged as one, or by remeshing its patch once from
 /// points of the input, where that leaves fewer faults; since a fold is worse than a sliver, such a
 /// move may leave one new corner under 5 degrees, but none under 1 degree, for each fault it
-/// undoes. Before that, a triangle without area loses a side of no length, and a strip of such
+/// undoes. A fault left after that is remeshed at a quarter of the edge length within a ball of an
+/// edge length about it, from points of the input, and cleaned up again as above; should one still
+/// be left, the sharp lines and corners of its own triangles, but for borders, give way to a second
+/// such round, so that three corners of close lines that no triangle can join facing the input, as
+/// at a junction of lines on a scan, are no longer held. Before that, a triangle without area loses
+/// a side of no length, and a strip of such
 /// triangles joining two borders that run along one line, as in a hole of a CAD part cut into
 /// patches, goes.
 ///
@@ -73,12 +84,14 @@ public:
   /// Negative for a mesh that is null, empty, not finite or one-sided, that has an edge of three
   /// triangles or more, and for an edge length that is not positive or would give over a hundred
   /// million triangles. A point where a border passes twice, as where two holes touch, stays one
-  /// point of the result. Otherwise the result, as it is handed back, is checked against the input
-  /// by `FindRemeshingFaults` (platform/meshops/remeshing/RemeshingFaults.h), within an edge
-  /// length: `S_OK` where it has no fault, `S_FALSE` (1) where some edge bends by more than 120
-  /// degrees where the input does not turn so within half an edge length, through one edge or
-  /// several, or some triangle faces against the input or has no area. Either way the result is
-  /// there.
+  /// point of the result. Otherwise each piece of the result, as it is handed back, is checked
+  /// against the piece of the input that it stands for by `FindRemeshingFaults`
+  /// (platform/meshops/remeshing/RemeshingFaults.h), within an edge length: `S_OK` where none has
+  /// a fault, `S_FALSE` (1) where some edge bends by more than 120 degrees where the input does not
+  /// turn so within half an edge length, through one edge or several, some triangle faces against
+  /// the input or has no area, some piece differs from its own in Euler characteristic or border
+  /// loops, or some closed piece encloses a volume farther from its own than the bound stated
+  /// there. Either way the result is there, and `GetFaults` says what was found.
   ///
   /// Each piece of the result faces as its piece of the input once that is wound consistently: a
   /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or
@@ -90,6 +103,8 @@ public:
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }
+  /// What the check of the last successful run found, summed over the pieces; none otherwise.
+  const vkm::RemeshingFaults& GetFaults() const { return _faults; }
 
 private:
   const VKMIPolyMesh* _input;
@@ -97,6 +112,7 @@ private:
   int _density = 0;
   double _sharpAngle = 180.0;
   VKMRef<VKMIPolyMesh> _result;
+  vkm::RemeshingFaults _faults;
 };
 
 /// Never null. Only the mesh has an effect.

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/math/BoxTree.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathPoint.h"
@@ -305,6 +306,113 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   }
 }
 
+// What a result's pieces are and enclose, against a hollow ball tilted and off the origin: its
+// wall as given or rounded more coarsely, on points of the input, is sound; turned inside out, lost
+// or torn, it is not. A strip without area that parts a sheet may go, and only such a strip.
+TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  const IndexedMesh outer = Moved(IcosphereMesh(3, 3), offOrigin);
+  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.5, 3)), offOrigin);
+  const IndexedMesh hollow = Joined(outer, inner);
+  // The ball's volume is 26.0, its area 191 and its longest side 0.45, which bounds a change of
+  // volume by 50: turned inside out or lost, the cavity changes it by 2 x 63.7 or 63.7.
+  const IndexedMesh coarser = Joined(Moved(IcosphereMesh(3, 2), offOrigin),
+                                     Moved(TurnedOver(IcosphereMesh(2.5, 2)), offOrigin));
+  // A sheet whose middle row of cells is squashed flat: the strip joins two borders, and the
+  // sheet without it is two.
+  IndexedMesh squashed = GridMesh(6, 6, 0.5);
+  for (VKMMathPoint& point : squashed.points) point.y = point.y == 2 ? 1.5 : point.y;
+  const IndexedMesh parted =
+      Without(squashed, [](const VKMMathPoint& centroid) { return centroid.y == 1.5; });
+  const IndexedMesh sheet = Moved(GridMesh(6, 6, 0.5), kSkewMotion);
+  const IndexedMesh cut = Moved(
+      Without(GridMesh(6, 6, 0.5),
+              [](const VKMMathPoint& centroid) { return centroid.y > 1.5 && centroid.y < 2; }),
+      kSkewMotion);
+  squashed = Moved(squashed, kSkewMotion);
+  const struct {
+    const char* name;
+    IndexedMesh result;
+    const IndexedMesh& input;
+    int changedShape;
+    int wrongVolume;
+  } cases[] = {
+      {"same ball", hollow, hollow, 0, 0},
+      {"rounded more coarsely", coarser, hollow, 0, 0},
+      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), hollow, 0, 1},
+      {"cavity's wall lost", outer, hollow, 1, 1},
+      {"strip without area gone", Moved(parted, kSkewMotion), squashed, 0, 0},
+      {"strip with area gone", cut, sheet, 1, 0},
+      {"a triangle of the wall lost",
+       Without(hollow,
+               [&](const VKMMathPoint& centroid) {
+                 return centroid.DistanceTo(inner.points[0]) < 0.2;
+               }),
+       hollow, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RemeshingFaults faults = FindRemeshingFaults(c.result, c.input, 0.5);
+    EXPECT_EQ(faults.changedShape, c.changedShape);
+    EXPECT_EQ(faults.wrongVolume, c.wrongVolume);
+  }
+}
+
+// A hollow ball whose wall is a sixtieth of an edge thick, in every copy: each piece of the result
+// lies on its own sphere, wound as it is, and the solid keeps its volume. Taking points back onto
+// the nearest wall, or telling a piece's winding by the nearest triangles, would mix the spheres.
+TEST(Remesher, KeepsEachWallOfAThinHollowBallOnItsOwnSphere) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  const IndexedMesh outer = Moved(IcosphereMesh(3, 4), offOrigin);
+  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.995, 4)), offOrigin);
+  const IndexedMesh hollow = Joined(outer, inner);
+  const double volume = Volume(hollow);
+  const auto treeOf = [](const IndexedMesh& sphere) {
+    std::vector<BoxTree::Element> elements;
+    for (const auto& triangle : sphere.triangles)
+      elements.push_back({static_cast<int>(elements.size()), triangle});
+    return BoxTree(sphere.points, elements);
+  };
+  const BoxTree outerTree = treeOf(outer);
+  const BoxTree innerTree = treeOf(inner);
+  for (const MeshVariant& variant : InvarianceTable(hollow)) {
+    SCOPED_TRACE(variant.name);
+    const Remeshed remeshed = Remesh(variant.mesh, 25);
+    EXPECT_EQ(remeshed.status, S_OK);
+    const IndexedMesh back = Moved(remeshed.mesh, *variant.motion.Inverse());
+    EXPECT_NEAR(Volume(back), volume, 0.02 * volume);
+    const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(back);
+    const std::vector<std::vector<int>> pieces = mesh->Store().ConnectedPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const std::vector<int>& piece : pieces) {
+      std::vector<std::array<int, 3>> triangles;
+      for (const int number : piece) triangles.push_back(back.triangles[number - 1]);
+      const IndexedMesh part = OnUsedPoints(back.points, std::move(triangles));
+      const BoxTree& sphere = Volume(part) > 0 ? outerTree : innerTree;
+      double farthest = 0;
+      for (const VKMMathPoint& point : part.points) {
+        farthest = std::max(farthest, sphere.Nearest(point)->squareDistance);
+      }
+      EXPECT_LT(std::sqrt(farthest), 1e-9);
+    }
+  }
+}
+
+// A slab a twenty-fourth of an edge thick, in every copy, far from the origin too: a triangle
+// across its rim lies twice as far from its own side as from the other, exactly, and is found to
+// face its own side whatever the rounding of the pose.
+TEST(Remesher, SaysTheSameOfAThinSlabInEveryPose) {
+  const IndexedMesh slab = Moved(BoxMesh({0, 0, 0}, {10, 6, 0.02}, 8), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTable(slab)) {
+    SCOPED_TRACE(variant.name);
+    const Remeshed remeshed = Remesh(variant.mesh, 25);
+    EXPECT_EQ(remeshed.status, S_OK);
+    EXPECT_EQ(FaultsOnCopy(remeshed.mesh, slab, variant, 25).Count(), 0);
+  }
+}
+
 // A closed blade thinner than an edge, in every copy that describes it: the remeshing turns no
 // triangle against the surface, and bends no edge by more than 120 degrees where the input does
 // not turn so within an edge, whether it keeps the rim's sharp lines or folds across them; and it
@@ -389,6 +497,10 @@ TEST(Remesher, MendsATubeSlitAlongItsLength) {
       EXPECT_EQ(NonManifoldEdgeCount(result), 0);
       const RemeshingFaults faults = FaultsOnCopy(result, tube, variant, c.density);
       EXPECT_EQ(status == S_OK, faults.Count() == 0);
+      // However few edges round, the tube is neither torn nor closed, and keeps its area but for
+      // what chords cut off: a round of three chords keeps 83 % of it.
+      EXPECT_EQ(faults.changedShape, 0);
+      EXPECT_NEAR(Area(result) / (variant.scale * variant.scale), Area(tube), 0.17 * Area(tube));
       if (c.isMended) {
         EXPECT_EQ(faults.Count(), 0);
       }
