@@ -125,9 +125,9 @@ TEST(SegmentationByCurves, GivesTheInsideOfEachCircle) {
 
 TEST(SegmentationByCurves, TakesTheSideOfSmallerOwnBoxHoweverTheMeshIsTurned) {
   // A funnel, a cone from radius 10 down to 5 under a pipe of radius 5, ringed on the pipe near
-  // the cone: the pipe's side has the shorter box along its own axes (25.2 against 29.0) though
-  // the larger area, and along the world's axes, turned, the longer. A pipe ringed at its middle
-  // has two sides alike in box and area: neither is taken, only the strip under the ring.
+  // the cone: the pipe's side has the shorter box along its own axes (24.9 against 28.9) though
+  // the larger area. A pipe ringed at its middle has two sides alike in box and area: neither is
+  // taken, only the strip under the ring.
   const auto profileOf = [](bool hasCone) {
     std::vector<VKMMathPoint2D> profile;
     if (hasCone) {
@@ -143,11 +143,14 @@ TEST(SegmentationByCurves, TakesTheSideOfSmallerOwnBoxHoweverTheMeshIsTurned) {
   } cases[] = {{true, 6.25, 6, 27, 43 * 64}, {false, 15.75, 15.5, 16, 2 * 64}};
   for (const auto& c : cases) {
     const IndexedMesh shape = RevolvedMesh(profileOf(c.hasCone), 64);
-    for (const double angle : {0.0, 0.9, 2.4}) {
+    // Upright off the origin, then tilted three ways, in one of which the box along the world's
+    // axes is the shorter on the funnel's cone side.
+    for (const double angle : {-1.0, 0.0, 0.9, 2.4}) {
       SCOPED_TRACE(testing::Message() << c.ring << " turned " << angle);
       const VKMMathTransformation turn =
-          kSkewMotion *
-          VKMMathTransformation(angle, VKMMathLine(VKMMathPoint(), VKMMathVector(1, 1, 0)));
+          angle < 0 ? VKMMathTransformation(VKMMathVector(300, -200, 150))
+                    : kSkewMotion * VKMMathTransformation(
+                                        angle, VKMMathLine(VKMMathPoint(), VKMMathVector(1, 1, 0)));
       const ScopedFactory factory;
       VKMTopData data;
       VKMCldPolygon* mesh = MakeMesh(factory, Moved(shape, turn));
