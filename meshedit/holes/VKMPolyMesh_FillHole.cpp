@@ -160,6 +160,21 @@ constexpr double kRoundingSpan = 4;
 /// Two sums of cosines that differ by less than this are taken as equal.
 constexpr double kSameSlope = 1e-9;
 
+/// The unit normal of the area that a closed loop encloses, from its vector area about its centre;
+/// zero for a loop that encloses none.
+VKMMathVector EnclosedNormal(std::span<const VKMMathPoint> points) {
+  const int n = static_cast<int>(points.size());
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) sum += point.AsVector();
+  const VKMMathPoint centre(sum / std::max(n, 1));
+  VKMMathVector enclosed;
+  for (int rank = 0; rank < n; ++rank) {
+    enclosed += Cross(points[rank] - centre, points[(rank + 1) % n] - centre);
+  }
+  if (!enclosed.IsZero()) enclosed.Normalize();
+  return enclosed;
+}
+
 }  // namespace
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
@@ -196,13 +211,11 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   // direction, so their dot product does not. A normal of a triangle whose corners are rounded by
   // `shift` turns by about `shift` over its shortest side.
   std::vector<double> flatness(n, 0.0);
-  VKMMathVector enclosed;
-  for (int rank = 0; rank < n; ++rank) {
-    enclosed += Cross(offsets[rank] - centre, offsets[(rank + 1) % n] - centre);
-  }
+  std::vector<VKMMathPoint> around;
+  for (const VKMMathVector& offset : offsets) around.emplace_back(offset);
+  const VKMMathVector enclosed = EnclosedNormal(around);
   double shortest = VKMMathInfinite;
   if (!enclosed.IsZero()) {
-    enclosed.Normalize();
     const std::vector<VKMMathVector> rim = RimNormals(loop);
     for (int rank = 0; rank < n; ++rank) {
       shortest = std::min(shortest, (offsets[(rank + 1) % n] - offsets[rank]).Norm());
@@ -267,15 +280,8 @@ std::vector<VKMMathVector> VKMPolyMesh_FillHole::RimNormals(const VKMRawCollint&
 bool VKMPolyMesh_FillHole::IsOuterBorder(std::span<const VKMMathPoint> points,
                                          std::span<const VKMMathVector> rimNormals) {
   const int n = static_cast<int>(points.size());
-  VKMMathVector sum;
-  for (const VKMMathPoint& point : points) sum += point.AsVector();
-  const VKMMathPoint centre(sum / n);
-  VKMMathVector enclosed;
-  for (int rank = 0; rank < n; ++rank) {
-    enclosed += Cross(points[rank] - centre, points[(rank + 1) % n] - centre);
-  }
+  const VKMMathVector enclosed = EnclosedNormal(points);
   if (enclosed.IsZero()) return false;
-  enclosed.Normalize();
   double cosines = 0.0;
   double length = 0.0;
   for (int rank = 0; rank < n; ++rank) {
