@@ -12,7 +12,9 @@ class VKMTopData;
 class VKM_EXPORT VKMCldNetworkOperServices {
 public:
   /// The region of the mesh that each wire body marks out: the strip of triangles under the wire
-  /// and, for a closed one, the side of less area. The mesh is not changed.
+  /// and, for a closed one, the side with the smaller box, measured along the side's own principal
+  /// axes so that a turn of the mesh does not change it; of sides alike in box and area, neither.
+  /// The mesh is not changed.
   ///
   /// Both outputs become new arrays, to free with `delete[]`. Entry i holds the rising numbers for
   /// curve i, from 1, and entry 0 is empty. For a null argument, an empty list or a failure the

@@ -40,12 +40,12 @@
 /// it starts from and whichever way it runs, however the mesh is wound, numbered, moved or
 /// scaled; only the numbers of vertices 1 to n follow the caller's loop. The start is the rim
 /// vertex farthest from the loop's centre and, among level ones such as those of a round hole, the
-/// one where the mesh stands steepest on the loop's plane. Where neither can choose, as on a
-/// symmetric hole in a symmetric surface, the lowest vertex number does, so a renumbered mesh may
-/// get the patch turned or mirrored, by its symmetry, with other inner points. A stretch of a
-/// border, a loop with one pair of neighbours that no edge of the mesh joins, ends where it is
-/// open, whichever vertex the caller's list starts from, and runs the caller's way; it is otherwise
-/// as free of the pose and the winding.
+/// one where the mesh lies flattest on the loop's plane. Where neither can choose, as on a flat
+/// round rim or a symmetric hole in a symmetric surface, the lowest vertex number does, so a
+/// renumbered mesh may get the patch turned or mirrored, by its symmetry, with other inner points.
+/// A stretch of a border, a loop with one pair of neighbours that no edge of the mesh joins, ends
+/// where it is open, whichever vertex the caller's list starts from, and runs the caller's way; it
+/// is otherwise as free of the pose and the winding.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
 /// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked

@@ -160,13 +160,29 @@ constexpr double kRoundingSpan = 4;
 /// Two sums of cosines that differ by less than this are taken as equal.
 constexpr double kSameSlope = 1e-9;
 
+/// The unit normal of the area that a closed loop encloses, from its vector area about its centre;
+/// zero for a loop that encloses none.
+VKMMathVector EnclosedNormal(std::span<const VKMMathPoint> points) {
+  const int n = static_cast<int>(points.size());
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) sum += point.AsVector();
+  const VKMMathPoint centre(sum / std::max(n, 1));
+  VKMMathVector enclosed;
+  for (int rank = 0; rank < n; ++rank) {
+    enclosed += Cross(points[rank] - centre, points[(rank + 1) % n] - centre);
+  }
+  if (!enclosed.IsZero()) enclosed.Normalize();
+  return enclosed;
+}
+
 }  // namespace
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
 /// it, or the neighbour's neighbour if they are level, and so on: ranks of the caller's loop from
 /// 0. Where distances are level, as on a round hole, the slope of the mesh at the rim decides: the
-/// vertex whose rim triangles stand steepest on the loop's plane. Where neither can choose, as on
-/// a symmetric hole in a symmetric surface, the lower vertex number does.
+/// vertex whose two rim triangles lie flattest on the loop's plane, their normals closest to its
+/// normal. Where neither can choose, as on a flat rim or a symmetric hole in a symmetric surface,
+/// the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
   // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
@@ -190,38 +206,37 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
   const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
 
-  // For each vertex, the cosines between the loop's normal and the rim normals of its two edges.
-  // Both signs follow the loop's direction, so their product does not. A normal of a triangle
-  // whose corners are rounded by `shift` turns by about `shift` over its shortest side.
-  std::vector<double> upright(n, 0.0);
-  VKMMathVector enclosed;
-  for (int rank = 0; rank < n; ++rank) {
-    enclosed += Cross(offsets[rank] - centre, offsets[(rank + 1) % n] - centre);
-  }
+  // For each vertex, the sum of the cosines between the loop's normal and the rim normals of its
+  // two edges, 2 where the mesh lies in the loop's plane. Both vectors turn over with the loop's
+  // direction, so their dot product does not. A normal of a triangle whose corners are rounded by
+  // `shift` turns by about `shift` over its shortest side.
+  std::vector<double> flatness(n, 0.0);
+  std::vector<VKMMathPoint> around;
+  for (const VKMMathVector& offset : offsets) around.emplace_back(offset);
+  const VKMMathVector enclosed = EnclosedNormal(around);
   double shortest = VKMMathInfinite;
   if (!enclosed.IsZero()) {
-    enclosed.Normalize();
     const std::vector<VKMMathVector> rim = RimNormals(loop);
     for (int rank = 0; rank < n; ++rank) {
       shortest = std::min(shortest, (offsets[(rank + 1) % n] - offsets[rank]).Norm());
       if (rim[rank].IsZero()) continue;
       const double cosine = Dot(enclosed, rim[rank].Normalized());
-      upright[rank] += cosine;
-      upright[(rank + 1) % n] += cosine;
+      flatness[rank] += cosine;
+      flatness[(rank + 1) % n] += cosine;
     }
   }
   const double sameSlope = kSameSlope + 8 * shift / std::max(shortest, 1e-300);
 
-  // Ranks whose squared distance is within `level` of the farthest, then the most upright of those.
+  // Ranks whose squared distance is within `level` of the farthest, then the flattest of those.
   std::vector<int> candidates;
   for (int rank = 0; rank < n; ++rank) {
     if (distance[rank] >= farthest - level) candidates.push_back(rank);
   }
-  double mostUpright = -VKMMathInfinite;
-  for (const int rank : candidates) mostUpright = std::max(mostUpright, upright[rank]);
+  double flattest = -VKMMathInfinite;
+  for (const int rank : candidates) flattest = std::max(flattest, flatness[rank]);
   int start = -1;
   for (const int rank : candidates) {
-    if (upright[rank] < mostUpright - sameSlope) continue;
+    if (flatness[rank] < flattest - sameSlope) continue;
     if (start < 0 || loop[rank + 1] < loop[start + 1]) start = rank;
   }
   const auto vertexAt = [&](int offset) { return loop[(start + offset + n) % n + 1]; };
@@ -236,7 +251,7 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
     }
     return false;
   };
-  if (!decides(distance, level)) decides(upright, sameSlope);
+  if (!decides(distance, level)) decides(flatness, sameSlope);
   std::vector<int> order;
   for (int offset = 0; offset < n; ++offset) order.push_back((start + step * offset + n) % n);
   return order;
@@ -265,15 +280,8 @@ std::vector<VKMMathVector> VKMPolyMesh_FillHole::RimNormals(const VKMRawCollint&
 bool VKMPolyMesh_FillHole::IsOuterBorder(std::span<const VKMMathPoint> points,
                                          std::span<const VKMMathVector> rimNormals) {
   const int n = static_cast<int>(points.size());
-  VKMMathVector sum;
-  for (const VKMMathPoint& point : points) sum += point.AsVector();
-  const VKMMathPoint centre(sum / n);
-  VKMMathVector enclosed;
-  for (int rank = 0; rank < n; ++rank) {
-    enclosed += Cross(points[rank] - centre, points[(rank + 1) % n] - centre);
-  }
+  const VKMMathVector enclosed = EnclosedNormal(points);
   if (enclosed.IsZero()) return false;
-  enclosed.Normalize();
   double cosines = 0.0;
   double length = 0.0;
   for (int rank = 0; rank < n; ++rank) {

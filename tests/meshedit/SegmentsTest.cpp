@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -122,42 +123,60 @@ TEST(SegmentationByCurves, GivesTheInsideOfEachCircle) {
   }
 }
 
-TEST(SegmentationByCurves, TakesTheSideOfLessAreaHoweverTheMeshIsTurned) {
-  // A funnel, a cone from radius 10 down to 5 and a pipe of radius 5 above it, ringed on the pipe
-  // near the cone: the cone's side has the smaller area and, turned the right way, the larger box.
-  std::vector<VKMMathPoint2D> profile;
-  for (int step = 0; step <= 10; ++step) profile.emplace_back(10 - 0.5 * step, 0.5 * step);
-  for (int step = 1; step <= 44; ++step) profile.emplace_back(5, 5 + 0.5 * step);
-  const IndexedMesh funnel = RevolvedMesh(profile, 64);
-  constexpr double kRing = 6.25;
-  for (const double angle : {0.0, 0.9, 2.4}) {
-    SCOPED_TRACE(angle);
-    const VKMMathTransformation turn =
-        kSkewMotion *
-        VKMMathTransformation(angle, VKMMathLine(VKMMathPoint(), VKMMathVector(1, 1, 0)));
-    const ScopedFactory factory;
-    VKMTopData data;
-    VKMCldPolygon* mesh = MakeMesh(factory, Moved(funnel, turn));
-    const VKMMathPlane frame(turn * VKMMathPoint(0, 0, kRing), turn * VKMMathVector(1, 0, 0),
-                             turn * VKMMathVector(0, 1, 0));
-    VKMListPtrVKMBody curves{
-        BuildWireBody(*factory, {{MakeArcEdge(factory, frame, 5, 0, VKMPI), 1},
-                                 {MakeArcEdge(factory, frame, 5, VKMPI, VKM2PI), 1}})};
-    VKMRawCollint* vertices = nullptr;
-    VKMRawCollint* triangles = nullptr;
-    ASSERT_TRUE(VKMCldNetworkOperServices::MeshSegmentation(factory, &data, mesh, curves, 1,
-                                                            vertices, triangles));
-    const std::unique_ptr<VKMRawCollint[]> owners[] = {std::unique_ptr<VKMRawCollint[]>(vertices),
-                                                       std::unique_ptr<VKMRawCollint[]>(triangles)};
-    // The cone and the strip under the ring, up to one row of the pipe above it.
-    const VKMMathTransformation back = *turn.Inverse();
-    int cone = 0;
-    for (const int vertex : vertices[1]) {
-      const double z = (back * mesh->GetPointAt(vertex)).z;
-      EXPECT_LT(z, kRing + 0.5 + 1e-9);
-      cone += z < 5 + 1e-9;
+TEST(SegmentationByCurves, TakesTheSideOfSmallerOwnBoxHoweverTheMeshIsTurned) {
+  // A funnel, a cone from radius 10 down to 5 under a pipe of radius 5, ringed on the pipe near
+  // the cone: the pipe's side has the shorter box along its own axes (24.9 against 28.9) though
+  // the larger area. A pipe ringed at its middle has two sides alike in box and area: neither is
+  // taken, only the strip under the ring.
+  const auto profileOf = [](bool hasCone) {
+    std::vector<VKMMathPoint2D> profile;
+    if (hasCone) {
+      for (int step = 0; step < 10; ++step) profile.emplace_back(10 - 0.5 * step, 0.5 * step);
     }
-    EXPECT_EQ(cone, 11 * 64);
+    for (int step = 0; step < 44 + hasCone; ++step) profile.emplace_back(5, 5 + 0.5 * step);
+    return profile;
+  };
+  const struct {
+    bool hasCone;
+    double ring, lowest, highest;
+    int count;
+  } cases[] = {{true, 6.25, 6, 27, 43 * 64}, {false, 15.75, 15.5, 16, 2 * 64}};
+  for (const auto& c : cases) {
+    const IndexedMesh shape = RevolvedMesh(profileOf(c.hasCone), 64);
+    // Upright off the origin, then tilted three ways, in one of which the box along the world's
+    // axes is the shorter on the funnel's cone side.
+    for (const double angle : {-1.0, 0.0, 0.9, 2.4}) {
+      SCOPED_TRACE(testing::Message() << c.ring << " turned " << angle);
+      const VKMMathTransformation turn =
+          angle < 0 ? VKMMathTransformation(VKMMathVector(300, -200, 150))
+                    : kSkewMotion * VKMMathTransformation(
+                                        angle, VKMMathLine(VKMMathPoint(), VKMMathVector(1, 1, 0)));
+      const ScopedFactory factory;
+      VKMTopData data;
+      VKMCldPolygon* mesh = MakeMesh(factory, Moved(shape, turn));
+      const VKMMathPlane frame(turn * VKMMathPoint(0, 0, c.ring), turn * VKMMathVector(1, 0, 0),
+                               turn * VKMMathVector(0, 1, 0));
+      VKMListPtrVKMBody curves{
+          BuildWireBody(*factory, {{MakeArcEdge(factory, frame, 5, 0, VKMPI), 1},
+                                   {MakeArcEdge(factory, frame, 5, VKMPI, VKM2PI), 1}})};
+      VKMRawCollint* vertices = nullptr;
+      VKMRawCollint* triangles = nullptr;
+      ASSERT_TRUE(VKMCldNetworkOperServices::MeshSegmentation(factory, &data, mesh, curves, 1,
+                                                              vertices, triangles));
+      const std::unique_ptr<VKMRawCollint[]> owners[] = {
+          std::unique_ptr<VKMRawCollint[]>(vertices), std::unique_ptr<VKMRawCollint[]>(triangles)};
+      const VKMMathTransformation back = *turn.Inverse();
+      double lowest = VKMMathInfinite;
+      double highest = -VKMMathInfinite;
+      for (const int vertex : vertices[1]) {
+        const double z = (back * mesh->GetPointAt(vertex)).z;
+        lowest = std::min(lowest, z);
+        highest = std::max(highest, z);
+      }
+      EXPECT_NEAR(lowest, c.lowest, 1e-9);
+      EXPECT_NEAR(highest, c.highest, 1e-9);
+      EXPECT_EQ(vertices[1].Size(), c.count);
+    }
   }
 }
 }  // namespace

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/cloud/VKMCldPolygon.h"
-#include "platform/math/VKMMathBox.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMWire.h"
@@ -24,8 +24,9 @@ constexpr int kNoPiece = -1;
 constexpr double kFewestSteps = 16;
 constexpr double kMostSteps = 1e5;
 constexpr int kMostBisections = 8;
-/// Two sides whose areas differ by less than this share of their sum are as large.
-constexpr double kSameArea = 1e-9;
+/// Two sides whose sizes differ by less than this share of the larger are alike: well above the
+/// rounding of sums over a million triangles, well below any difference a user could see.
+constexpr double kAlike = 1e-9;
 
 /// Triangles of which each shares an edge with the next. It may come back on itself.
 using Strip = std::vector<int>;
@@ -233,27 +234,45 @@ private:
     const std::vector<std::optional<Sides>> sides = CornerSides(strip);
     if (sides.empty()) return {};
 
-    // The side of less area, which no turn of the mesh changes; only sides of one area, as on a
-    // symmetric shape, fall back on their boxes.
+    // The side whose own box, along its principal axes, has the shorter diagonal: a size that no
+    // turn or move of the mesh changes. Of sides alike in that size, the one of less area; of
+    // sides alike in both, as the two halves of a symmetric shape, neither.
+    std::array<std::vector<int>, 2> vertices;
     std::array<double, 2> areas{};
-    std::array<VKMMathBox, 2> boxes;
     for (const int triangle : piece) {
-      const auto points = _store.CornerPositions(triangle);
-      areas[(*sides[triangle])[0]] += Cross(points[1] - points[0], points[2] - points[0]).Norm();
+      // A triangle across the strip counts to neither area, whichever of its corners comes first.
+      const Sides& on = *sides[triangle];
+      if (on[0] == on[1] && on[1] == on[2]) {
+        const auto points = _store.CornerPositions(triangle);
+        areas[on[0]] += Cross(points[1] - points[0], points[2] - points[0]).Norm();
+      }
+      const TriangleCorners corners = _store.Corners(triangle);
       for (int corner = 0; corner < 3; ++corner) {
-        boxes[(*sides[triangle])[corner]].AddInside(points[corner]);
+        vertices[on[corner]].push_back(corners[corner]);
       }
     }
-    const auto sizeOf = [](const VKMMathBox& box) {
-      return box.IsEmpty() ? -1 : box.GetDiagonal().SquareNorm();
+    std::array<double, 2> diagonals{};
+    for (int side = 0; side < 2; ++side) {
+      SortUnique(vertices[side]);
+      std::vector<VKMMathPoint> points;
+      for (const int vertex : vertices[side]) {
+        points.push_back(_store.Vertices().VertexPosition(vertex));
+      }
+      diagonals[side] = DiagonalAlongPrincipalAxes(points);
+    }
+    const auto differ = [](const std::array<double, 2>& sizes) {
+      return std::abs(sizes[1] - sizes[0]) > kAlike * std::max(sizes[0], sizes[1]);
     };
-    const bool smaller = std::abs(areas[1] - areas[0]) > kSameArea * (areas[0] + areas[1])
-                             ? areas[1] < areas[0]
-                             : sizeOf(boxes[1]) < sizeOf(boxes[0]);
+    std::optional<bool> smaller;
+    if (differ(diagonals)) {
+      smaller = diagonals[1] < diagonals[0];
+    } else if (differ(areas)) {
+      smaller = areas[1] < areas[0];
+    }
 
     std::vector<int> region = strip;
     for (const int triangle : piece) {
-      if ((*sides[triangle])[0] == smaller) region.push_back(triangle);
+      if (smaller && (*sides[triangle])[0] == *smaller) region.push_back(triangle);
     }
     return region;
   }

@@ -15,10 +15,13 @@ class VKMTopData;
 /// its active triangles count. Mesh and bodies must outlive the run.
 ///
 /// A wire is projected on the mesh and followed as an unbroken *strip* of triangles, which goes
-/// round holes. The region of an open wire is its strip. That of a closed wire also has the side of
-/// less area, whichever way the wire runs and however the mesh is turned (of two sides of one area,
-/// the one whose bounding box has the shorter diagonal), and is empty when the wire parts nothing,
-/// as round a handle. Pieces of the mesh that share no edge are treated apart.
+/// round holes. The region of an open wire is its strip. That of a closed wire also has the side
+/// with the smaller box: the one whose vertices' box along their own principal axes
+/// (`DiagonalAlongPrincipalAxes`) has the shorter diagonal, so that neither the way the wire runs
+/// nor a turn, move or renumbering of the mesh changes it. Of two sides whose diagonals agree to a
+/// billionth, the one of less area is taken; of two alike in area too, as the halves of a symmetric
+/// shape, neither, and the region is the strip. It is empty when the wire parts nothing, as round a
+/// handle. Pieces of the mesh that share no edge are treated apart.
 class VKM_EXPORT VKMPGMSttSegmMeshFromCurvesNetwork {
 public:
   /// Each body holds one wire.
