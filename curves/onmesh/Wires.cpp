@@ -2,10 +2,10 @@
 
 #include "curves/WireGauge.h"
 #include "curves/onmesh/Curve.h"
-#include "curves/onmesh/HoleSpan.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
 #include "platform/topology/VKMCloneManager.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/mesh/HoleSpan.h"
 
 namespace vkm::onmesh {
 namespace {
