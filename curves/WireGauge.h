@@ -17,7 +17,7 @@ namespace vkm {
 /// apart, and half of that spacing is added, so the figure is a bound and not an estimate. None
 /// when the wire has no edge, an edge cannot be evaluated, or a point of it reaches no surface.
 std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMathPoint> samples,
-                                    double spacing, const SurfaceDistance& toSurface,
+                                    double spacing, const DistanceToSurface& toSurface,
                                     bool isFollowing = true);
 
 }  // namespace vkm

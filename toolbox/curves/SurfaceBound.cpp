@@ -14,7 +14,7 @@ constexpr double kMostSteps = 100'000;
 }  // namespace
 
 std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
-                                       const SurfaceDistance& toSurface) {
+                                       const DistanceToSurface& toSurface) {
   if (!(spacing > 0)) return std::nullopt;
   const VKMCrvLimits range = curve.GetLimits();
   const double length = CurveLength(curve, range).Total();

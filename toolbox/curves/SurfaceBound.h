@@ -13,8 +13,9 @@ namespace vkm {
 /// fitted to and from the surface under it.
 constexpr double kMostWireDeviation = 5;
 
-/// The distance of a point to a surface, or none when the surface cannot be reached from it.
-using SurfaceDistance = std::function<std::optional<double>(const VKMMathPoint&)>;
+/// The distance of a point to a surface, or none when the surface cannot be reached from it; not
+/// to be confused with the platform's `SurfaceDistance`, which prepares a parametric surface.
+using DistanceToSurface = std::function<std::optional<double>(const VKMMathPoint&)>;
 
 /// An upper bound of how far the curve, between its limits, strays from the surface. The curve is
 /// measured at equal steps of its parameter, as many as its length holds `spacing`, but at most
@@ -22,6 +23,6 @@ using SurfaceDistance = std::function<std::optional<double>(const VKMMathPoint&)
 /// a chord c apart, it stays below (a + b + c) / 2, the chord of close points standing for their
 /// arc. None when `spacing` is not positive or a point of the curve reaches no surface.
 std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
-                                       const SurfaceDistance& toSurface);
+                                       const DistanceToSurface& toSurface);
 
 }  // namespace vkm
