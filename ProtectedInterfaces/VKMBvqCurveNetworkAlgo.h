@@ -48,8 +48,9 @@ public:
   void SetFilterLength(double length);
   /// Replaces each piece by its projection on the mesh, smoothed within a tolerance of 0.5 unless
   /// another is set. A projected piece has no support face. A projection that strays more than 5
-  /// of those tolerances from the mesh or from its samples' feet, where they jump across a gap or
-  /// past a silhouette, is no piece: the network then answers -1.
+  /// of those tolerances from the surface, where its samples' feet jump past a silhouette or to
+  /// another sheet, is no piece: the network then answers -1. Over a hole of the mesh it is
+  /// measured from the surface that the hole leaves out, so a piece may bridge a hole.
   void SetPolygonProjection(unsigned char on) { _projects = on; }
   void SetSmoothingTolerance(double tolerance) { _smoothingTolerance = tolerance; }
 

@@ -24,7 +24,7 @@ class VKMGeoFactory;
 /// sheet to another, past a silhouette: half-way between two points the hit strays from the
 /// middle of their images by more than two half-widths and a quarter of their distance, however
 /// often the step is halved (8 times at most). So no piece of a scan crosses the air, and a cloud
-/// sampled more sparsely than the half-width gives many short scans.
+/// sampled more sparsely than the half-width gives many short scans, some of a single point.
 class VKM_EXPORT VKMCldTopProjectionOper {
 public:
   /// Results are created in `factory`.

@@ -78,7 +78,7 @@ double StrayFrom(const BoxTree& tree, std::span<const VKMMathPoint> samples,
 }  // namespace
 
 std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMathPoint> samples,
-                                    double spacing, const SurfaceDistance& toSurface,
+                                    double spacing, const DistanceToSurface& toSurface,
                                     bool isFollowing) {
   if (!(spacing > 0) || samples.empty()) return std::nullopt;
   std::vector<std::vector<VKMMathPoint>> edgePoints;

@@ -2,10 +2,10 @@
 
 #include "curves/WireGauge.h"
 #include "curves/onmesh/Curve.h"
-#include "curves/onmesh/HoleSpan.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
 #include "platform/topology/VKMCloneManager.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/mesh/HoleSpan.h"
 
 namespace vkm::onmesh {
 namespace {
@@ -95,7 +95,7 @@ bool Curve::IsFaithful(const VKMBody& wire, const Polyline& samples, bool isOnMe
   // A wire may bridge a hole, but not drop through it or run on past a border.
   std::optional<HoleSpan> holes;
   if (_support.Mesh()) holes.emplace(*_support.Mesh());
-  const SurfaceDistance toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
+  const DistanceToSurface toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
     bool isOnBorder = false;
     const auto nearest = _support.Nearest(point, isOnBorder);
     if (!nearest) return std::nullopt;

@@ -130,7 +130,7 @@ bool IsFaithful(const Binding& binding, const VKMBody& wire, const VKMMathSetOfP
     if (!distance) return false;
     aways.push_back({point.userPoint, *distance});
   }
-  const SurfaceDistance toSupport = [&](const VKMMathPoint& point) -> std::optional<double> {
+  const DistanceToSurface toSupport = [&](const VKMMathPoint& point) -> std::optional<double> {
     const auto distance = binding.DistanceTo(point);
     if (!distance) return std::nullopt;
     for (const Away& away : aways) {

@@ -1,6 +1,7 @@
 #include "VKMBvqCurveNetworkAlgo.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "VKMBvqBaseNetworkAlgo.h"
@@ -8,6 +9,8 @@
 #include "network/drivers/Pipeline.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/curves/SurfaceBound.h"
+#include "toolbox/mesh/HoleSpan.h"
 
 using namespace vkm::network;
 using Scope = Pipeline::Scope;
@@ -24,13 +27,14 @@ constexpr int kDeformationBySmoothing = 2;
 constexpr int kLeastProjectionDegree = 5;
 constexpr int kProjectionArcsWithoutKnots = 15;
 constexpr int kTooShortToProject = 111;
-/// A projected piece is kept only when it strays at most this many smoothing tolerances from the
-/// mesh and from the feet of its samples.
-constexpr double kMostProjectionDeviation = 5;
+/// A projected piece is measured against the mesh at steps of this share of the tolerance.
+constexpr double kMeshCheckShare = 0.05;
 
-/// A NURBS keeps its number of arcs. A projection that leaves the mesh, where the feet of the
-/// samples jump across a gap or past a silhouette, is no piece: it is removed, and null answered.
-int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance, VKMEdge*& projected) {
+/// A NURBS keeps its number of arcs. A projection that leaves the surface, where the feet of the
+/// samples jump past a silhouette or to another sheet, is no piece: it is removed, and null
+/// answered. One that bridges a hole is kept while it lies on the surface that the hole leaves out.
+int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance,
+            std::optional<vkm::HoleSpan>& holes, VKMEdge*& projected) {
   const VKMCurve* curve = edge ? edge->GetFirstCurve() : nullptr;
   const VKMKnotVector* knots = curve ? curve->GetKnotVector() : nullptr;
   const int degree = std::max(knots ? knots->GetDegree() : 0, kLeastProjectionDegree);
@@ -40,8 +44,17 @@ int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance, VKM
   const int status = VKMCldEdgeFaceServices().ProjectCurveOnPolygon(
       pipeline.factory, pipeline.mesh, edge, nullptr, tolerance, degree, arcs, projected,
       maxDeviation, meanDeviation);
-  const double most = kMostProjectionDeviation * tolerance;
-  if (status == 0 && projected && !(maxDeviation <= most * most)) {
+  if (status != 0 || !projected) return status;
+  const double most = vkm::kMostWireDeviation * tolerance;
+  if (maxDeviation <= most * most) return status;
+  // Off the mesh by more than that, the piece may still bridge a hole.
+  const VKMCurve* laid = projected->GetFirstCurve();
+  const auto offSurface =
+      laid && holes
+          ? vkm::BoundFromSurface(*laid, kMeshCheckShare * tolerance,
+                                  [&](const VKMMathPoint& point) { return holes->Distance(point); })
+          : std::nullopt;
+  if (!(offSurface && *offSurface <= most)) {
     pipeline.factory->Remove(projected, VKMRemoval::WithDependencies);
     projected = nullptr;
   }
@@ -119,9 +132,11 @@ int VKMBvqCurveNetworkAlgo::ComputeBreakEdge() {
 }
 
 int VKMBvqCurveNetworkAlgo::ProjectPieces() {
+  std::optional<vkm::HoleSpan> holes;
+  if (_pipeline->mesh) holes.emplace(*_pipeline->mesh);
   for (const Piece& piece : std::exchange(_pipeline->pieces, {})) {
     VKMEdge* projected = nullptr;
-    const int status = Project(*_pipeline, piece.edge, _smoothingTolerance, projected);
+    const int status = Project(*_pipeline, piece.edge, _smoothingTolerance, holes, projected);
     if (status == kTooShortToProject) continue;
     if (status != 0) return status;
     if (!projected) return kNoNetwork;

@@ -11,9 +11,9 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMNurbsCurve.h"
 #include "platform/geometry/measure/CurveDistance.h"
-#include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/topology/VKMEdge.h"
+#include "toolbox/curves/SurfaceBound.h"
 #include "toolbox/edgeface/EdgeFaceCommon.h"
 
 namespace {
@@ -24,10 +24,8 @@ constexpr double kUnknownDeviation = 1e30;
 constexpr double kSamplingShare = 0.1;
 constexpr int kMinSamples = 5;
 
-/// The new curve is measured against the mesh at steps of this share of the tolerance along it, at
-/// most this many times.
+/// The new curve is measured against the mesh at steps of this share of the tolerance along it.
 constexpr double kMeshCheckShare = 0.05;
-constexpr int kMaxMeshChecks = 100'000;
 
 VKMMathVector NormalOnEdge(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& at) {
   double weights[2];
@@ -49,28 +47,15 @@ VKMMathVector NormalInTriangle(const VKMCldPolygon& mesh, int triangle, const VK
   return sum.Normalized();
 }
 
-/// A bound on the curve's distance from the mesh, squared. The distance changes no faster than
-/// the arc, so between two samples at distances a and b, an arc c apart, it stays below
-/// (a + b + c) / 2; the chord between close samples stands for their arc.
+/// A bound on the curve's distance from the mesh, squared.
 double SquaredBoundFromMesh(const VKMCldPolygon& mesh, const VKMCurve& curve, double tolerance) {
-  const VKMCrvLimits range = curve.GetLimits();
-  const double length = vkm::CurveLength(curve, range).Total();
-  const int steps = static_cast<int>(std::clamp(std::ceil(length / (kMeshCheckShare * tolerance)),
-                                                1.0, static_cast<double>(kMaxMeshChecks)));
-  double bound = 0;
-  VKMMathPoint before;
-  double distanceBefore = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const VKMMathPoint at = curve.EvalPoint(range.At(static_cast<double>(i) / steps));
-    const auto location = mesh.GetNearestLocation(at);
-    if (!location) return kUnknownDeviation;
-    const double distance = at.DistanceTo(location->point);
-    bound = std::max(bound,
-                     i == 0 ? distance : 0.5 * (distanceBefore + distance + before.DistanceTo(at)));
-    before = at;
-    distanceBefore = distance;
-  }
-  return vkm::Square(bound);
+  const auto bound = vkm::BoundFromSurface(curve, kMeshCheckShare * tolerance,
+                                           [&](const VKMMathPoint& point) -> std::optional<double> {
+                                             const auto location = mesh.GetNearestLocation(point);
+                                             if (!location) return std::nullopt;
+                                             return point.DistanceTo(location->point);
+                                           });
+  return bound ? vkm::Square(*bound) : kUnknownDeviation;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
+#include "toolbox/curves/SurfaceBound.h"
 
 namespace vkm::test {
 namespace {
@@ -157,6 +158,65 @@ TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
   driver.SetSmoothingTolerance(0.05);
   driver.SetPolygon(MakeMesh(factory, Moved(step, kSkewMotion)));
   EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
+}
+
+TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
+  // A sheet with a round hole of radius 10, flat or with a rim that dips into the hole by 0.3 in 1
+  // down to 0.6 below the sheet, and chords above it that cross each other round the hole.
+  // Over the hole the feet of their samples jump from side to side, 20 apart, and the piece
+  // bridges it between the straight line across and the curve that follows its sides down.
+  constexpr double kHole = 10;
+  constexpr double kRim = 12;
+  constexpr double kTolerance = 0.5;
+  const VKMMathPoint middle(18, 18, 0);
+  const auto across = [&](const VKMMathPoint& point) {
+    return std::hypot(point.x - middle.x, point.y - middle.y);
+  };
+  const IndexedMesh holed =
+      Without(GridMesh(36, 36), [&](const VKMMathPoint& c) { return across(c) < kHole; });
+  for (const double dip : {0.0, 0.3}) {
+    SCOPED_TRACE(dip);
+    IndexedMesh sheet = holed;
+    for (VKMMathPoint& point : sheet.points) point.z = -dip * std::max(0.0, kRim - across(point));
+    const double rimDepth = dip * (kRim - kHole);
+    VKMListPtrVKMEdge chords;
+    for (const double k : {-11.0, 0.0, 11.0}) {
+      chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(2, 18 + k, 1),
+                                 kSkewMotion * VKMMathPoint(34, 18 + k, 1)));
+    }
+    for (const double k : {-11.0, 11.0}) {
+      chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(18 + k, 2, 1),
+                                 kSkewMotion * VKMMathPoint(18 + k, 34, 1)));
+    }
+    VKMBvqCurveNetworkAlgo driver(factory, chords);
+    driver.SetToleranceG0(0.5);
+    driver.Set_Rayon_Vertex(0.5);
+    driver.SetPolygonProjection(1);
+    driver.SetSmoothingTolerance(kTolerance);
+    driver.SetPolygon(MakeMesh(factory, Moved(sheet, kSkewMotion)));
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+    EXPECT_EQ(driver.GetNbWires(), 3);
+
+    // On the sheet a piece is within the tolerance of the mesh, more upright on the rim; over
+    // the hole it runs from rim to rim, and the curve down the sides sinks a quarter of the width.
+    const VKMMathTransformation back = *kSkewMotion.Inverse();
+    VKMListPtrVKMEdge edges;
+    VKMRawCollint ancestors;
+    driver.GetAllEdgesList(edges, ancestors);
+    for (const VKMEdge* edge : edges) {
+      for (double at = 0; at <= 1; at += 1.0 / 64) {
+        const VKMMathPoint point = back * edge->EvalPoint(edge->GetLimits().At(at));
+        const double r = across(point);
+        if (r >= kHole) {
+          const double upright = r < kRim ? kTolerance * std::hypot(1.0, dip) : kTolerance;
+          EXPECT_NEAR(point.z, -dip * std::max(0.0, kRim - r), upright) << r;
+        } else {
+          EXPECT_LE(point.z, -rimDepth + kTolerance);
+          EXPECT_GE(point.z, -rimDepth - dip * kHole / 2 - kTolerance);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(NetworkDriver, FirstVersionMergesUnlessTheEnvironmentForbidsIt) {

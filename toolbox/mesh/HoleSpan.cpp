@@ -1,11 +1,11 @@
-#include "curves/onmesh/HoleSpan.h"
+#include "toolbox/mesh/HoleSpan.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/cloud/VKMCldPolygon.h"
 
-namespace vkm::onmesh {
+namespace vkm {
 namespace {
 
 /// Across a hole the surface runs from each side along the side's tangent plane, turning from one
@@ -110,8 +110,25 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
   const double expected =
       HermiteBlend(share, width * slopeOf(nearSegment), width * slopeOf(farSegment));
   const double height = Dot(point - nearSide, up) - expected;
+  if (!std::isfinite(height)) return toNearSide;
   const double bend = kHoleBend * std::min(toNearSide, point.DistanceTo(*farSide));
   return std::max(0.0, std::abs(height) - bend);
 }
 
-}  // namespace vkm::onmesh
+std::optional<double> HoleSpan::Distance(const VKMMathPoint& point) {
+  const auto nearest = _mesh.GetNearestLocation(point);
+  if (!nearest) return std::nullopt;
+  const auto isFree = [&](int a, int b) { return _mesh.GetTrianglesOfEdge(a, b).size() == 1; };
+  const auto [first, second] = nearest->vertices;
+  bool isOnBorder = false;
+  if (nearest->kind == MeshLocation::Kind::Edge) {
+    isOnBorder = isFree(first, second);
+  } else if (nearest->kind == MeshLocation::Kind::Vertex) {
+    for (const int other : _mesh.GetNeighbourVertices(first)) isOnBorder |= isFree(first, other);
+  }
+  if (!isOnBorder) return nearest->distance;
+  const auto off = Off(point);
+  return off ? off : nearest->distance;
+}
+
+}  // namespace vkm
