@@ -178,13 +178,8 @@ TEST(QuadricOper, AFreeAxisOrNormalHasOneSenseWhateverTheOrderAndThePlace) {
       return found;
     };
     const Found home = fit(tube, plate, false, {});
-    for (const VKMMathVector& axis : {home.axis, home.normal}) {
-      const double largest = std::max({std::abs(axis.x), std::abs(axis.y), std::abs(axis.z)});
-      EXPECT_GT(std::abs(axis.x) == largest   ? axis.x
-                : std::abs(axis.y) == largest ? axis.y
-                                              : axis.z,
-                0);
-    }
+    EXPECT_TRUE(HasLargestComponentPositive(home.axis));
+    EXPECT_TRUE(HasLargestComponentPositive(home.normal));
     for (const auto& [isReversed, shift] :
          {std::pair(true, VKMMathVector()), std::pair(false, VKMMathVector(1e3, -700, 400))}) {
       // Moved, the points round to floats anew: a turned sense is 2 away.

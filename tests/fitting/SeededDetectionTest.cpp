@@ -184,11 +184,7 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
                 detector.GetPlane(corners[0], corners[1], corners[2], corners[3]));
     const VKMMathTransformation back = *copy.motion.Inverse();
     const VKMMathVector normal = Cross(corners[2] - corners[0], corners[1] - corners[0]);
-    const double largest = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
-    EXPECT_GT(std::abs(normal.x) == largest   ? normal.x
-              : std::abs(normal.y) == largest ? normal.y
-                                              : normal.z,
-              0);
+    EXPECT_TRUE(HasLargestComponentPositive(normal));
     if (!homeNormal) homeNormal = (back * normal).Normalized();
     if (!copy.name.starts_with("turned")) {
       EXPECT_TRUE(Near((back * normal).Normalized(), *homeNormal, 1e-9));

@@ -100,13 +100,7 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
   farCopy.name = "moved 1e6";
   farCopy.mesh = Moved(mesh, far);
   farCopy.motion = VKMMathTransformation(far);
-  const auto isCanonical = [](const VKMMathVector& axis) {
-    const double largest = std::max({std::abs(axis.x), std::abs(axis.y), std::abs(axis.z)});
-    const double first = std::abs(axis.x) == largest   ? axis.x
-                         : std::abs(axis.y) == largest ? axis.y
-                                                       : axis.z;
-    return first > 0;
-  };
+
   for (const MeshVariant& copy : copies) {
     SCOPED_TRACE(copy.name);
     const ScopedFactory factory;
@@ -116,7 +110,7 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
     ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
                                             nullptr),
               S_OK);
-    EXPECT_TRUE(isCanonical(axis)) << axis;
+    EXPECT_TRUE(HasLargestComponentPositive(axis));
     const VKMMathTransformation back = *copy.motion.Inverse();
     const VKMMathVector axisBack = (back * axis).Normalized();
     const bool isTurned = copy.name.starts_with("turned");

@@ -245,11 +245,7 @@ TEST(SectionCircles, KeepOneNormalWhateverTheOrderAndThePlaceOfThePoints) {
     std::vector<VKMMathPoint> far = ring;
     for (VKMMathPoint& point : far) point += VKMMathVector(1e5, -7e4, 4e4);
     const VKMMathVector normal = Circumscribed(ring).GetNormale();
-    const double largest = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
-    EXPECT_GT(std::abs(normal.x) == largest   ? normal.x
-              : std::abs(normal.y) == largest ? normal.y
-                                              : normal.z,
-              0);
+    EXPECT_TRUE(HasLargestComponentPositive(normal));
     for (const std::vector<VKMMathPoint>* copy : {&ring, &reversed, &far}) {
       EXPECT_TRUE(Near(Circumscribed(*copy).GetNormale(), normal, 1e-9));
       const auto inscribed = Inscribed(*copy);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "VKMCldBestFitByICP.h"
@@ -763,36 +764,48 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOnEveryCopyOfTheTarget) {
 
 TEST_F(RegistrationTest, BothRegistrationsTakeTheSameStepsFarFromTheOrigin) {
   // The same float points, at home and a million away with their sheet. The sheet is held in
-  // doubles, so its borders are as sharp far away, and each step pairs the same points.
+  // doubles, so its borders are as sharp far away, and each step pairs the same points; so are
+  // those of a sheet whose corners floats also hold exactly, on a grid of whole millimetres.
   const auto height = [](double x, double y) { return 8 * std::sin(x / 9) * std::cos(y / 7); };
-  const IndexedMesh sheet = Moved(HeightFieldMesh(60, 60, 100, 100, height), kSkewMotion);
-  const VKMMathTransformation motion = VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) *
-                                       Turn(2, {1, 2, 3}, kSkewMotion * VKMMathPoint(50, 50, 0));
+  const auto inSixteenths = [&](double x, double y) { return std::round(16 * height(x, y)) / 16; };
+  const struct {
+    const char* name;
+    IndexedMesh sheet;
+    VKMMathPoint centre;
+  } cases[] = {
+      {"skewed", Moved(HeightFieldMesh(60, 60, 100, 100, height), kSkewMotion),
+       kSkewMotion * VKMMathPoint(50, 50, 0)},
+      {"on whole millimetres", HeightFieldMesh(60, 60, 60, 60, inSixteenths), {30, 30, 0}},
+  };
   const VKMMathVector far(1e6, -7e5, 4e5);
-  Points home, away;
-  for (const VKMMathPoint& p : sheet.points) {
-    away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
-    home.push_back(away.back() - far);
-  }
-  for (const bool isFast : {false, true}) {
-    SCOPED_TRACE(isFast ? "fast alignment" : "closest point");
-    const auto pose = [&](const Points& scan, const VKMMathVector& shift) {
-      const ScopedFactory factory;
-      std::unique_ptr<Registration> oper;
-      if (isFast) {
-        oper = std::make_unique<VKMCldFastAlignment>();
-      } else {
-        oper = std::make_unique<VKMCldBestFitByICP>();
-      }
-      Load(*oper, scan, MakeMesh(factory, Moved(sheet, shift), Precision::Double));
-      return VKMMathTransformation(-shift) * Result(*oper) * VKMMathTransformation(shift);
-    };
-    const VKMMathTransformation found = pose(home, {});
-    const VKMMathTransformation foundFar = pose(away, far);
-    double apart = 0;
-    for (const VKMMathPoint& p : home)
-      apart = std::max(apart, (found * p).DistanceTo(foundFar * p));
-    EXPECT_LT(apart, 1e-5);
+  for (const auto& [name, sheet, centre] : cases) {
+    const VKMMathTransformation motion =
+        VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) * Turn(2, {1, 2, 3}, centre);
+    Points home, away;
+    for (const VKMMathPoint& p : sheet.points) {
+      away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
+      home.push_back(away.back() - far);
+    }
+    for (const bool isFast : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (isFast ? ", fast alignment" : ", closest point"));
+      const auto pose = [&](const Points& scan, const VKMMathVector& shift) {
+        const ScopedFactory factory;
+        std::unique_ptr<Registration> oper;
+        if (isFast) {
+          oper = std::make_unique<VKMCldFastAlignment>();
+        } else {
+          oper = std::make_unique<VKMCldBestFitByICP>();
+        }
+        Load(*oper, scan, MakeMesh(factory, Moved(sheet, shift), Precision::Double));
+        return VKMMathTransformation(-shift) * Result(*oper) * VKMMathTransformation(shift);
+      };
+      const VKMMathTransformation found = pose(home, {});
+      const VKMMathTransformation foundFar = pose(away, far);
+      double apart = 0;
+      for (const VKMMathPoint& p : home)
+        apart = std::max(apart, (found * p).DistanceTo(foundFar * p));
+      EXPECT_LT(apart, 1e-5);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "platform/math/VKMMathPoint.h"
@@ -58,6 +60,15 @@ inline testing::AssertionResult NearUpToSign(const VKMMathVector& actual,
                                              const VKMMathVector& expected,
                                              double tolerance = kNearTolerance) {
   return Near(actual, Dot(actual, expected) < 0 ? -expected : expected, tolerance);
+}
+
+/// For a sense that the library fixes where it is free: the component of largest magnitude is
+/// positive. Shapes checked with it keep clear of ties between components.
+inline testing::AssertionResult HasLargestComponentPositive(const VKMMathVector& v) {
+  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+  const double lead = std::abs(v.x) == largest ? v.x : std::abs(v.y) == largest ? v.y : v.z;
+  if (lead > 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << v << " has its largest component negative";
 }
 
 }  // namespace vkm::test

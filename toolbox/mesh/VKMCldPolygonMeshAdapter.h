@@ -3,6 +3,7 @@
 #include "platform/cloud/VKMCldCloud.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/cloud/VKMCldScan.h"
+#include "platform/cloud/VKMCldSetOfPoints.h"
 #include "platform/cloud/projection/VKMCloudProjection.h"
 
 /// Any uni-cell as a target of the nearest-element engine, or as the mesh of an enrichment. The
@@ -41,6 +42,9 @@ public:
   VKMMathBox GetBoundingBox() const override { return _cell->GetBoundingBox(); }
   VKMMathVector GetTriangleNormal(int triangle) const override {
     return _mesh ? _mesh->GetTriangleNormal(triangle) : VKMMathVector();
+  }
+  bool HoldsDoubles() const override {
+    return _cell->GetPointSet() && _cell->GetPointSet()->IsDoublePrecision();
   }
 
 private:

@@ -45,6 +45,10 @@ public:
     /// Unit, or zero for a triangle without area. By default it follows the stored corners.
     virtual VKMMathVector GetTriangleNormal(int triangle) const;
 
+    /// Whether the points are held in doubles. By default the engine cannot tell, and takes corners
+    /// that floats hold exactly as rounded to floats.
+    virtual bool HoldsDoubles() const { return false; }
+
     /// The corners as a whole; nothing when one of them is a hole.
     std::optional<std::array<VKMMathPoint, 3>> GetTrianglePoints(int triangle) const;
   };

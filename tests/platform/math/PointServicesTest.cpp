@@ -57,10 +57,7 @@ TEST(PrincipalAxes, KeepTheirSignsWhateverTheOrderAndThePlaceOfThePoints) {
   for (int i = 0; i < 200; ++i) {
     plate.emplace_back(random.Uniform(-20, 20), random.Uniform(-8, 8), random.Uniform(-0.1, 0.1));
   }
-  const auto hasCanonicalSign = [](const VKMMathVector& v) {
-    const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-    return (std::abs(v.x) == largest ? v.x : std::abs(v.y) == largest ? v.y : v.z) > 0;
-  };
+
   for (int pose = 0; pose < 12; ++pose) {
     SCOPED_TRACE(pose);
     const VKMMathVector axis = random.Direction();
@@ -71,7 +68,7 @@ TEST(PrincipalAxes, KeepTheirSignsWhateverTheOrderAndThePlaceOfThePoints) {
       const Points points = Moved(isRing ? ring : plate, motion);
       const PrincipalAxes home = FindPrincipalAxes(points);
       const std::array<int, 2> fixed = {isRing ? 2 : 0, 2};
-      for (const int k : fixed) EXPECT_TRUE(hasCanonicalSign(home.axes[k])) << home.axes[k];
+      for (const int k : fixed) EXPECT_TRUE(HasLargestComponentPositive(home.axes[k]));
       EXPECT_NEAR(TripleProduct(home.axes[0], home.axes[1], home.axes[2]), 1, 1e-12);
 
       Points reversed(points.rbegin(), points.rend());

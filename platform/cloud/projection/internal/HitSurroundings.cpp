@@ -22,9 +22,12 @@ bool HoldsFloats(const VKMMathPoint& point) {
   return isFloat(point.x) && isFloat(point.y) && isFloat(point.z);
 }
 
-/// Corners that floats hold exactly may have been rounded to them; others are doubles, which
-/// moved them by far less, and a far part would otherwise see a wide band over its borders.
-double StorageRounding(const VKMMathPoint& a, const VKMMathPoint& b, const VKMMathPoint& c) {
+/// Corners held in floats, or that floats hold exactly in a mesh of unknown precision, may have
+/// been rounded to them; doubles moved them by far less, and a far part would otherwise see a wide
+/// band over its borders.
+double StorageRounding(bool holdsDoubles, const VKMMathPoint& a, const VKMMathPoint& b,
+                       const VKMMathPoint& c) {
+  if (holdsDoubles) return kDoubleRounding;
   return HoldsFloats(a) && HoldsFloats(b) && HoldsFloats(c) ? kFloatRounding : kDoubleRounding;
 }
 
@@ -174,7 +177,8 @@ bool HitSurroundings::IsStraightAbove(int triangle, const VKMMathPoint& query) c
   // Rounding the corners also tilts the normal, which counts for more the higher the point is.
   const double size = std::max({a.DistanceTo(b), b.DistanceTo(c), c.DistanceTo(a)});
   const double leverage = size > 0.0 ? 1.0 + (offset - sideways).Norm() / size : 1.0;
-  return sideways.Norm() <= StorageRounding(a, b, c) * Simplex(a, b, c).Magnitude() * leverage;
+  return sideways.Norm() <=
+         StorageRounding(_mesh.HoldsDoubles(), a, b, c) * Simplex(a, b, c).Magnitude() * leverage;
 }
 
 double HitSurroundings::AngleAtVertex(const Triangle& triangle) const {
