@@ -44,7 +44,9 @@ struct MeshLocation {
 /// listed around its vertices but lies on no edge: it has no neighbours and is nobody's neighbour.
 ///
 /// Adjacency, orientation and the box tree are built at the first query that needs them, so even
-/// const calls must come from one thread at a time. From then on an edit costs its neighbourhood.
+/// const calls must come from one thread at a time. From then on an edit costs its neighbourhood:
+/// the adjacency of a removal takes constant expected time whatever the valences of its corners,
+/// and that of a new triangle up to twice the smaller valence of the ends of each of its edges.
 class VKM_EXPORT TriangleStore {
 public:
   enum class Scope { Valid, Active };

@@ -198,8 +198,7 @@ private:
 
   bool Take(int triangle, int side) {
     if (_adjacency.Neighbour(triangle, side) != 0 || _taken[3 * triangle + side]) return false;
-    const TriangleCorners corners = _store.Corners(triangle);
-    if (_adjacency.TriangleCountOnEdge(corners[side], corners[NextCorner(side)]) != 1) return false;
+    if (_adjacency.TriangleCountOnEdgeOf(triangle, side) != 1) return false;
     _taken[3 * triangle + side] = true;
     return true;
   }
@@ -280,9 +279,9 @@ std::vector<MeshEdge> TriangleStore::Edges() const {
   const Adjacency& adjacency = _caches->GetAdjacency();
   std::vector<MeshEdge> edges;
   ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
-    const int neighbour = adjacency.Neighbour(triangle, side);
-    const bool isFirst =
-        neighbour != 0 ? triangle < neighbour : triangle == TrianglesOfEdge(edge[0], edge[1])[0];
+    bool isFirst = true;
+    adjacency.ForEachOtherSide(triangle, side,
+                               [&](int other, int) { isFirst = isFirst && triangle < other; });
     if (isFirst) edges.push_back(edge);
   });
   return edges;
@@ -292,10 +291,15 @@ std::vector<MeshEdge> TriangleStore::NonManifoldEdges(Scope scope) const {
   const Adjacency& adjacency = _caches->GetAdjacency();
   std::vector<MeshEdge> edges;
   ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
-    if (adjacency.Neighbour(triangle, side) != 0) return;
-    std::vector<int> sharing = TrianglesOfEdge(edge[0], edge[1]);
-    std::erase_if(sharing, [&](int other) { return !IsInScope(other, scope); });
-    if (sharing.size() > 2 && sharing[0] == triangle) edges.push_back(edge);
+    if (adjacency.TriangleCountOnEdgeOf(triangle, side) < 3 || !IsInScope(triangle, scope)) return;
+    int sharing = 1;
+    bool isFirst = true;
+    adjacency.ForEachOtherSide(triangle, side, [&](int other, int) {
+      if (!IsInScope(other, scope)) return;
+      ++sharing;
+      isFirst = isFirst && triangle < other;
+    });
+    if (sharing > 2 && isFirst) edges.push_back(edge);
   });
   return edges;
 }
@@ -364,9 +368,8 @@ void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affect
   const TriangleCorners corners = store._corners[triangle];
   if (RepeatsVertex(corners)) return;
   for (int side = 0; side < 3; ++side) {
-    adjacency->ForEachSide(corners[side], corners[NextCorner(side)], [&](int other, int) {
-      if (other != triangle) affected.push_back(other);
-    });
+    adjacency->ForEachSidePairedBy(triangle, side,
+                                   [&](int other, int) { affected.push_back(other); });
   }
 }
 
