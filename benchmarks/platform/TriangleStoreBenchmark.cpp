@@ -140,6 +140,44 @@ void RemovalsAndNormals(benchmark::State& state, bool isShuffled, Removals order
   }
 }
 
+/// Pages about one edge, each a triangle on both of its ends: those two vertices have as many
+/// triangles as there are pages, and every page touches both.
+IndexedMesh Book(int pageCount) {
+  IndexedMesh book{.points = {{0.2, -0.1, 0.3}, {0.3, 0.1, 1.3}}, .triangles = {}};
+  for (int page = 0; page < pageCount; ++page) {
+    const double angle = 2 * M_PI * page / pageCount;
+    book.points.push_back({0.25 + std::cos(angle), std::sin(angle), 0.8});
+    book.triangles.push_back({0, 1, 2 + page});
+  }
+  return book;
+}
+
+enum class Valence { Six, OfAHundredThousand };
+
+/// Removes 2,000 triangles one at a time, newest or oldest first, and after each asks for the
+/// normal of the next one, from a mesh of 100,000 triangles with its normals and box tree built:
+/// a torus, whose vertices each have 6, or a book whose two hubs each have all of them.
+void RemovalsBesideHubs(benchmark::State& state, Valence valence, bool isNewestFirst) {
+  constexpr int kTriangleCount = 100'000;
+  constexpr int kRemovalCount = 2'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = valence == Valence::Six ? PreparedTorus(kTriangleCount)
+                                   : MakePolyMesh(Book(kTriangleCount));
+    TriangleStore& store = mesh->Store();
+    benchmark::DoNotOptimize(store.VertexNormal(1));
+    benchmark::DoNotOptimize(store.NearestLocation({}));
+    const int last = store.MaxTriangleNumber();
+    state.ResumeTiming();
+    for (int removal = 0; removal < kRemovalCount; ++removal) {
+      const int triangle = isNewestFirst ? last - removal : 1 + removal;
+      store.RemoveTriangle(triangle);
+      benchmark::DoNotOptimize(store.TriangleNormal(isNewestFirst ? triangle - 1 : triangle + 1));
+    }
+  }
+}
+
 const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
                            200);
 const RatioTarget kShuffledFlips(
@@ -161,6 +199,14 @@ const RatioTarget kShuffledRandomRingRemovals(
     "mesh/removal of a ring in random order and normals, shuffled vs common winding",
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::RingShuffled); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::RingShuffled); }, 3.0);
+const RatioTarget kRemovalsBesideHubsNewestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, newest first",
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::OfAHundredThousand, true); },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, true); }, 3.0);
+const RatioTarget kRemovalsBesideHubsOldestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, oldest first",
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::OfAHundredThousand, false); },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, false); }, 3.0);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 
