@@ -21,8 +21,9 @@ namespace vkm {
 /// A side paired across an edge of two triangles knows its partner. The sides of an edge of three
 /// or more triangles, rare on scans, are listed under the edge, each with its place in the list.
 /// Removing a triangle therefore frees or re-pairs each of its sides in constant expected time,
-/// whatever the valences of its corners. Adding one walks the smaller ring of each edge's ends up
-/// to the first triangle already there, unless the edge is listed.
+/// whatever the valences of its corners. Adding one walks the rings of each edge's ends in step, up
+/// to the first triangle already on the edge or the end of the smaller ring, unless the edge is
+/// listed.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
