@@ -694,6 +694,16 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   // A walk is on while its side has a member: one that closes on itself, round the whole edge of
   // a hole, or meets a triangle that it cannot turn in, stops.
   std::array<bool, 3> isOn{members[0] != 0, members[1] != 0, members[2] != 0};
+  // A walk that closes alone has gone round the whole edge of a hole that no other neighbour is
+  // on, such as the rim of a part that the edit cut away: a group whose walks have all stopped so
+  // is joined to the others only if one of their walks comes to it, and the search across the
+  // piece settles that at the cost of the smaller part, where the walks would go on to the budget.
+  const auto isStranded = [&](int side) {
+    for (int other = 0; other < 3; ++other) {
+      if (members[other] != 0 && group[other] == group[side] && isOn[other]) return false;
+    }
+    return true;
+  };
   for (std::size_t step = 0; step < kLocalWalkBudget && groupCount > 1; ++step) {
     bool isAnyOn = false;
     for (int side = 0; side < 3 && groupCount > 1; ++side) {
@@ -704,6 +714,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
       const int across = SideOf(corners, walk.pivot, next);
       if (next == 0 || across < 0) {
         isOn[side] = false;
+        if (isStranded(side)) return false;
         continue;
       }
       const int neighbour = adjacency->Neighbour(walk.current, across);
@@ -721,6 +732,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
       const Walk& start = starts[side];
       isOn[side] =
           walk.current != start.current || walk.pivot != start.pivot || walk.spoke != start.spoke;
+      if (!isOn[side] && groupCount > 1 && isStranded(side)) return false;
       isAnyOn = isAnyOn || isOn[side];
     }
     if (!isAnyOn) break;

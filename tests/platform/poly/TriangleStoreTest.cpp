@@ -496,6 +496,8 @@ TEST(TriangleStore, RemovalsBesideLongHolesAndPinchedVerticesEqualAMeshBuiltAfre
        AnnulusMesh(20, 21, kSegments, 1),
        {2, kSegments, 3, kSegments / 2, 1, 2 * kSegments - 1, kSegments + 1}},
       {"two discs touching at their rims", Welded(Joined(disc, Moved(disc, {2, 0, 0}))), {}},
+      // Each cut but the first leaves a part whose rim a walk goes round alone.
+      {"a closed fan cut here and there", DiscMesh(1, 24, 1), {5, 17, 11, 2, 23, 8, 14, 20}},
   };
   for (const auto& [name, start, listed] : cases) {
     SCOPED_TRACE(name);
