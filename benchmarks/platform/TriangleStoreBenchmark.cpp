@@ -140,6 +140,98 @@ void RemovalsAndNormals(benchmark::State& state, bool isShuffled, Removals order
   }
 }
 
+/// Pages about one edge, each a triangle on both of its ends, with a flap on its outer edge: those
+/// two vertices have a triangle for each page, or two, and every page touches both. The pages come
+/// first.
+IndexedMesh Book(int pageCount) {
+  IndexedMesh book{.points = {{0.2, -0.1, 0.3}, {0.3, 0.1, 1.3}}, .triangles = {}};
+  for (int page = 0; page < pageCount; ++page) {
+    const double angle = 2 * M_PI * page / pageCount;
+    book.points.push_back({0.25 + std::cos(angle), std::sin(angle), 0.8});
+    book.points.push_back({0.25 + 2 * std::cos(angle), 2 * std::sin(angle), 1.8});
+    book.triangles.push_back({0, 1, 2 + 2 * page});
+  }
+  for (int page = 0; page < pageCount; ++page) {
+    book.triangles.push_back({2 + 2 * page, 1, 3 + 2 * page});
+  }
+  return book;
+}
+
+enum class Valence { Six, OfAHundredThousand };
+
+/// Removes 2,000 triangles one at a time, newest or oldest first, and after each asks for the
+/// normal of the next one, from a mesh of 200,000 triangles with its normals and box tree built:
+/// a torus, whose vertices each have 6, or the pages of a book of 100,000 pages. With
+/// `isShuffled`, half of the triangles are reversed at random first.
+void RemovalsBesideHubs(benchmark::State& state, Valence valence, bool isShuffled,
+                        bool isNewestFirst) {
+  constexpr int kPageCount = 100'000;
+  constexpr int kRemovalCount = 2'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = valence == Valence::Six ? PreparedTorus(2 * kPageCount) : MakePolyMesh(Book(kPageCount));
+    TriangleStore& store = mesh->Store();
+    test::Random random;
+    for (int triangle = 1; isShuffled && triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    benchmark::DoNotOptimize(store.VertexNormal(1));
+    benchmark::DoNotOptimize(store.NearestLocation({}));
+    const int last = valence == Valence::Six ? store.MaxTriangleNumber() : kPageCount;
+    state.ResumeTiming();
+    for (int removal = 0; removal < kRemovalCount; ++removal) {
+      const int triangle = isNewestFirst ? last - removal : 1 + removal;
+      store.RemoveTriangle(triangle);
+      benchmark::DoNotOptimize(store.TriangleNormal(isNewestFirst ? triangle - 1 : triangle + 1));
+    }
+  }
+}
+
+/// A disc of triangles about one vertex of valence `count`, whose rim is its border.
+IndexedMesh ClosedFan(int count) {
+  IndexedMesh fan{.points = {{0.2, -0.1, 0.3}}, .triangles = {}};
+  for (int spoke = 0; spoke < count; ++spoke) {
+    const double angle = 2 * M_PI * spoke / count;
+    fan.points.push_back({0.2 + std::cos(angle), -0.1 + std::sin(angle), 0.3 + 0.1 * angle});
+    fan.triangles.push_back({0, 1 + spoke, 1 + (spoke + 1) % count});
+  }
+  return fan;
+}
+
+/// Removes 2,000 triangles in random order, and after each asks for the normal of the largest
+/// neighbour that the triangle had, from a mesh of 100,000 triangles half of which are reversed at
+/// random: a torus, or a closed fan, whose pieces only the way round the hub holds together.
+void RandomRemovalsAboutAHub(benchmark::State& state, Valence valence) {
+  constexpr int kTriangleCount = 100'000;
+  constexpr int kRemovalCount = 2'000;
+  VKMRef<VKMIPolyMesh> mesh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mesh = valence == Valence::Six ? PreparedTorus(kTriangleCount)
+                                   : MakePolyMesh(ClosedFan(kTriangleCount));
+    TriangleStore& store = mesh->Store();
+    test::Random random;
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    benchmark::DoNotOptimize(store.VertexNormal(1));
+    benchmark::DoNotOptimize(store.NearestLocation({}));
+    std::vector<int> triangles(store.MaxTriangleNumber());
+    std::iota(triangles.begin(), triangles.end(), 1);
+    for (int index = 0; index < kRemovalCount; ++index) {
+      std::swap(triangles[index],
+                triangles[random.Integer(index, static_cast<int>(triangles.size()) - 1)]);
+    }
+    state.ResumeTiming();
+    for (int removal = 0; removal < kRemovalCount; ++removal) {
+      const std::array<int, 3> around = store.Neighbours(triangles[removal]);
+      store.RemoveTriangle(triangles[removal]);
+      benchmark::DoNotOptimize(store.TriangleNormal(std::ranges::max(around)));
+    }
+  }
+}
+
 const FigureTarget kMemory("mesh/memory with all caches", BytesPerTriangle, "bytes a triangle",
                            200);
 const RatioTarget kShuffledFlips(
@@ -161,6 +253,42 @@ const RatioTarget kShuffledRandomRingRemovals(
     "mesh/removal of a ring in random order and normals, shuffled vs common winding",
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::RingShuffled); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::RingShuffled); }, 3.0);
+const RatioTarget kRemovalsBesideHubsNewestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, common winding, "
+    "newest first",
+    [](benchmark::State& state) {
+      RemovalsBesideHubs(state, Valence::OfAHundredThousand, false, true);
+    },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, false, true); }, 3.0);
+const RatioTarget kRemovalsBesideHubsOldestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, common winding, "
+    "oldest first",
+    [](benchmark::State& state) {
+      RemovalsBesideHubs(state, Valence::OfAHundredThousand, false, false);
+    },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, false, false); }, 3.0);
+const RatioTarget kRemovalsBesideHubsShuffledNewestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, shuffled "
+    "winding, newest first",
+    [](benchmark::State& state) {
+      RemovalsBesideHubs(state, Valence::OfAHundredThousand, true, true);
+    },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, true, true); }, 3.0);
+const RatioTarget kRemovalsBesideHubsShuffledOldestFirst(
+    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, shuffled "
+    "winding, oldest first",
+    [](benchmark::State& state) {
+      RemovalsBesideHubs(state, Valence::OfAHundredThousand, true, false);
+    },
+    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, true, false); }, 3.0);
+// Whether a removal leaves a piece whole is shown by a walk round its corners, which round a hub
+// is as long as the hub's valence, and past a bounded walk by a search over the piece in clusters
+// of triangles: this line is not judged.
+const RatioTarget kRandomRemovalsAboutAHub(
+    "mesh/2,000 removals at random and normals about a vertex of valence 100,000 vs 6, shuffled "
+    "winding",
+    [](benchmark::State& state) { RandomRemovalsAboutAHub(state, Valence::OfAHundredThousand); },
+    [](benchmark::State& state) { RandomRemovalsAboutAHub(state, Valence::Six); }, kNoLimit);
 const GrowthTarget kEdits("mesh/10,000 local edits, 16x triangles", LocalEdits, 70'000, 1'100'000,
                           3.0);
 

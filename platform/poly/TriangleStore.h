@@ -44,7 +44,9 @@ struct MeshLocation {
 /// listed around its vertices but lies on no edge: it has no neighbours and is nobody's neighbour.
 ///
 /// Adjacency, orientation and the box tree are built at the first query that needs them, so even
-/// const calls must come from one thread at a time. From then on an edit costs its neighbourhood.
+/// const calls must come from one thread at a time. From then on an edit costs its neighbourhood:
+/// the adjacency of a removal takes constant expected time whatever the valences of its corners,
+/// and that of a new triangle up to twice the smaller valence of the ends of each of its edges.
 class VKM_EXPORT TriangleStore {
 public:
   enum class Scope { Valid, Active };
@@ -147,8 +149,9 @@ public:
   /// from each of its neighbours in turn around the corners of its triangle, and on along the edge
   /// of any hole that breaks a fan there: where the neighbours meet so, within 8,192 steps each,
   /// the edit costs the shortest of these walks, about the way along the hole to the nearest
-  /// bridge across it. Otherwise, after up to 8,192 steps of each walk, it looks for the parts
-  /// from each side at once: a part that came away costs its size, and a piece that holds together
+  /// bridge across it. Otherwise, after up to 8,192 steps of each walk, or as soon as the walks
+  /// from one side have all gone round the edge of a hole alone, it looks for the parts from each
+  /// side at once: a part that came away costs its size, and a piece that holds together
   /// costs its own over the triangles that edits have touched and a sixty-fourth of it elsewhere,
   /// as the pass groups each piece into clusters of 64 triangles. Taking away the lowest triangle
   /// of a piece turns the piece's flags at once, after a look for the next triangle of the piece.

@@ -198,8 +198,7 @@ private:
 
   bool Take(int triangle, int side) {
     if (_adjacency.Neighbour(triangle, side) != 0 || _taken[3 * triangle + side]) return false;
-    const TriangleCorners corners = _store.Corners(triangle);
-    if (_adjacency.TriangleCountOnEdge(corners[side], corners[NextCorner(side)]) != 1) return false;
+    if (_adjacency.TriangleCountOnEdgeOf(triangle, side) != 1) return false;
     _taken[3 * triangle + side] = true;
     return true;
   }
@@ -280,9 +279,9 @@ std::vector<MeshEdge> TriangleStore::Edges() const {
   const Adjacency& adjacency = _caches->GetAdjacency();
   std::vector<MeshEdge> edges;
   ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
-    const int neighbour = adjacency.Neighbour(triangle, side);
-    const bool isFirst =
-        neighbour != 0 ? triangle < neighbour : triangle == TrianglesOfEdge(edge[0], edge[1])[0];
+    bool isFirst = true;
+    adjacency.ForEachOtherSide(triangle, side,
+                               [&](int other, int) { isFirst = isFirst && triangle < other; });
     if (isFirst) edges.push_back(edge);
   });
   return edges;
@@ -292,10 +291,15 @@ std::vector<MeshEdge> TriangleStore::NonManifoldEdges(Scope scope) const {
   const Adjacency& adjacency = _caches->GetAdjacency();
   std::vector<MeshEdge> edges;
   ForEachMeshSide(*this, [&](int triangle, int side, const MeshEdge& edge) {
-    if (adjacency.Neighbour(triangle, side) != 0) return;
-    std::vector<int> sharing = TrianglesOfEdge(edge[0], edge[1]);
-    std::erase_if(sharing, [&](int other) { return !IsInScope(other, scope); });
-    if (sharing.size() > 2 && sharing[0] == triangle) edges.push_back(edge);
+    if (adjacency.TriangleCountOnEdgeOf(triangle, side) < 3 || !IsInScope(triangle, scope)) return;
+    int sharing = 1;
+    bool isFirst = true;
+    adjacency.ForEachOtherSide(triangle, side, [&](int other, int) {
+      if (!IsInScope(other, scope)) return;
+      ++sharing;
+      isFirst = isFirst && triangle < other;
+    });
+    if (sharing > 2 && isFirst) edges.push_back(edge);
   });
   return edges;
 }
@@ -364,9 +368,8 @@ void TriangleStore::Caches::CollectAround(int triangle, std::vector<int>& affect
   const TriangleCorners corners = store._corners[triangle];
   if (RepeatsVertex(corners)) return;
   for (int side = 0; side < 3; ++side) {
-    adjacency->ForEachSide(corners[side], corners[NextCorner(side)], [&](int other, int) {
-      if (other != triangle) affected.push_back(other);
-    });
+    adjacency->ForEachSidePairedBy(triangle, side,
+                                   [&](int other, int) { affected.push_back(other); });
   }
 }
 
@@ -691,6 +694,16 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   // A walk is on while its side has a member: one that closes on itself, round the whole edge of
   // a hole, or meets a triangle that it cannot turn in, stops.
   std::array<bool, 3> isOn{members[0] != 0, members[1] != 0, members[2] != 0};
+  // A walk that closes alone has gone round the whole edge of a hole that no other neighbour is
+  // on, such as the rim of a part that the edit cut away: a group whose walks have all stopped so
+  // is joined to the others only if one of their walks comes to it, and the search across the
+  // piece settles that at the cost of the smaller part, where the walks would go on to the budget.
+  const auto isStranded = [&](int side) {
+    for (int other = 0; other < 3; ++other) {
+      if (members[other] != 0 && group[other] == group[side] && isOn[other]) return false;
+    }
+    return true;
+  };
   for (std::size_t step = 0; step < kLocalWalkBudget && groupCount > 1; ++step) {
     bool isAnyOn = false;
     for (int side = 0; side < 3 && groupCount > 1; ++side) {
@@ -701,6 +714,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
       const int across = SideOf(corners, walk.pivot, next);
       if (next == 0 || across < 0) {
         isOn[side] = false;
+        if (isStranded(side)) return false;
         continue;
       }
       const int neighbour = adjacency->Neighbour(walk.current, across);
@@ -718,6 +732,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
       const Walk& start = starts[side];
       isOn[side] =
           walk.current != start.current || walk.pivot != start.pivot || walk.spoke != start.spoke;
+      if (!isOn[side] && groupCount > 1 && isStranded(side)) return false;
       isAnyOn = isAnyOn || isOn[side];
     }
     if (!isAnyOn) break;

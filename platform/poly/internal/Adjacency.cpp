@@ -28,19 +28,39 @@ void Adjacency::Insert(int triangle) {
   const int maxVertex = std::ranges::max(_corners[triangle]);
   if (maxVertex >= std::ssize(_lastLink)) _lastLink.resize(maxVertex + 1);
   LinkCorners(triangle);
-  PairSidesAlong(triangle);
+  if (RepeatsVertex(_corners[triangle])) return;
+  for (int side = 0; side < 3; ++side) JoinEdge({triangle, side});
 }
 
 void Adjacency::Remove(int triangle) {
-  for (int side = 0; side < 3; ++side) SetAcross({triangle, side}, 0);
+  if (!RepeatsVertex(_corners[triangle])) {
+    for (int side = 0; side < 3; ++side) LeaveEdge({triangle, side});
+  }
   UnlinkCorners(triangle);
-  PairSidesAlong(triangle);
 }
 
 int Adjacency::TriangleCountOnEdge(int vertexA, int vertexB) const {
   int count = 0;
   ForEachSide(vertexA, vertexB, [&](int, int) { ++count; });
   return count;
+}
+
+int Adjacency::TriangleCountOnEdgeOf(int triangle, int side) const {
+  if (RepeatsVertex(_corners[triangle])) return 0;
+  if (Neighbour(triangle, side) != 0) return 2;
+  const std::vector<int>* sides = CrowdedSidesOf(triangle, side);
+  return sides != nullptr ? static_cast<int>(sides->size()) : 1;
+}
+
+const std::vector<int>* Adjacency::CrowdedSides(int vertexA, int vertexB) const {
+  if (_crowdedSides.empty()) return nullptr;
+  const auto found = _crowdedSides.find(EdgeKey(vertexA, vertexB));
+  return found != _crowdedSides.end() ? &found->second : nullptr;
+}
+
+const std::vector<int>* Adjacency::CrowdedSidesOf(int triangle, int side) const {
+  const TriangleCorners& corners = _corners[triangle];
+  return CrowdedSides(corners[side], corners[NextCorner(side)]);
 }
 
 // Walking both rings in step keeps a spoke of a large fan as cheap as any other edge.
@@ -54,6 +74,31 @@ int Adjacency::WithSmallerRing(int vertexA, int vertexB) const {
     if (linkA == lastA) return vertexA;
     linkB = _nextLink[linkB];
     if (linkB == lastB) return vertexB;
+  }
+}
+
+// A side on the edge is in both rings of its ends, so walking both in step finds it, or shows
+// that there is none, within twice the smaller valence.
+std::optional<Adjacency::Side> Adjacency::FindOtherSide(Side side) const {
+  const TriangleCorners& corners = _corners[side.triangle];
+  const int vertexA = corners[side.index];
+  const int vertexB = corners[NextCorner(side.index)];
+  const auto sideAt = [&](int link) -> std::optional<Side> {
+    const int triangle = link / 3;
+    if (triangle == side.triangle || RepeatsVertex(_corners[triangle])) return std::nullopt;
+    const int index = SideOf(_corners[triangle], vertexA, vertexB);
+    if (index < 0) return std::nullopt;
+    return Side{triangle, index};
+  };
+  const int lastA = LastLink(vertexA);
+  const int lastB = LastLink(vertexB);
+  for (int linkA = lastA, linkB = lastB;;) {
+    linkA = _nextLink[linkA];
+    if (const std::optional<Side> found = sideAt(linkA)) return found;
+    if (linkA == lastA) return std::nullopt;
+    linkB = _nextLink[linkB];
+    if (const std::optional<Side> found = sideAt(linkB)) return found;
+    if (linkB == lastB) return std::nullopt;
   }
 }
 
@@ -106,24 +151,78 @@ void Adjacency::PairAllSides() {
     std::ranges::sort(spokes, {}, &Spoke::end);
     for (std::size_t first = 0, last = 0; first < spokes.size(); first = last) {
       while (last < spokes.size() && spokes[last].end == spokes[first].end) ++last;
-      if (last - first == 2) Pair(spokes[first].side, spokes[first + 1].side);
+      if (last - first == 2) {
+        Pair(spokes[first].side, spokes[first + 1].side);
+      } else if (last - first > 2) {
+        std::vector<int> links;
+        for (std::size_t index = first; index < last; ++index) {
+          links.push_back(3 * spokes[index].side.triangle + spokes[index].side.index);
+        }
+        Crowd(EdgeKey(vertex, spokes[first].end), std::move(links));
+      }
     }
   }
 }
 
-void Adjacency::PairSidesAlong(int triangle) {
-  const TriangleCorners& corners = _corners[triangle];
-  if (RepeatsVertex(corners)) return;
-  for (int corner = 0; corner < 3; ++corner) {
-    std::array<Side, 2> sides{};
-    int count = 0;
-    ForEachSide(corners[corner], corners[NextCorner(corner)], [&](int other, int side) {
-      SetAcross({other, side}, 0);
-      if (count < 2) sides[count] = {other, side};
-      ++count;
-    });
-    if (count == 2) Pair(sides[0], sides[1]);
+void Adjacency::JoinEdge(Side side) {
+  const TriangleCorners& corners = _corners[side.triangle];
+  const std::uint64_t edge = EdgeKey(corners[side.index], corners[NextCorner(side.index)]);
+  const int link = 3 * side.triangle + side.index;
+  if (!_crowdedSides.empty()) {
+    if (const auto crowded = _crowdedSides.find(edge); crowded != _crowdedSides.end()) {
+      _crowdedPlaces[link] = static_cast<int>(crowded->second.size());
+      crowded->second.push_back(link);
+      return;
+    }
   }
+  // An edge that is not listed has at most two sides, and a paired side knows the other.
+  const std::optional<Side> other = FindOtherSide(side);
+  if (!other) return;
+  const int across = Neighbour(other->triangle, other->index);
+  if (across == 0) {
+    Pair(side, *other);
+    return;
+  }
+  const Side partner{across, PartnerSide(other->triangle, other->index)};
+  SetAcross(*other, 0);
+  SetAcross(partner, 0);
+  Crowd(edge, {3 * other->triangle + other->index, 3 * partner.triangle + partner.index, link});
+}
+
+void Adjacency::LeaveEdge(Side side) {
+  if (const int across = Neighbour(side.triangle, side.index); across != 0) {
+    SetAcross({across, PartnerSide(side.triangle, side.index)}, 0);
+    SetAcross(side, 0);
+    return;
+  }
+  if (_crowdedPlaces.empty()) return;
+  const int link = 3 * side.triangle + side.index;
+  const auto found = _crowdedPlaces.find(link);
+  if (found == _crowdedPlaces.end()) return;  // a side alone on its edge
+  const int place = found->second;
+  _crowdedPlaces.erase(found);
+  const TriangleCorners& corners = _corners[side.triangle];
+  const auto crowded =
+      _crowdedSides.find(EdgeKey(corners[side.index], corners[NextCorner(side.index)]));
+  std::vector<int>& links = crowded->second;
+  // The last side takes the place of the one that leaves.
+  if (links.back() != link) {
+    links[place] = links.back();
+    _crowdedPlaces[links[place]] = place;
+  }
+  links.pop_back();
+  if (links.size() > 2) return;
+  const Side first{links[0] / 3, links[0] % 3};
+  const Side second{links[1] / 3, links[1] % 3};
+  _crowdedPlaces.erase(links[0]);
+  _crowdedPlaces.erase(links[1]);
+  _crowdedSides.erase(crowded);
+  Pair(first, second);
+}
+
+void Adjacency::Crowd(std::uint64_t edge, std::vector<int> links) {
+  for (int place = 0; place < std::ssize(links); ++place) _crowdedPlaces[links[place]] = place;
+  _crowdedSides.emplace(edge, std::move(links));
 }
 
 void Adjacency::Pair(Side first, Side second) {

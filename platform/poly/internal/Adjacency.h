@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/poly/MeshElements.h"
@@ -12,6 +17,13 @@ namespace vkm {
 /// The corners at one vertex form a ring of links in flat arrays, so nothing is allocated per
 /// vertex and any fan, manifold or not, is found whole. The ring is linked both ways, so that a
 /// triangle leaves it in constant time whatever the valences of its corners.
+///
+/// A side paired across an edge of two triangles knows its partner. The sides of an edge of three
+/// or more triangles, rare on scans, are listed under the edge, each with its place in the list.
+/// Removing a triangle therefore frees or re-pairs each of its sides in constant expected time,
+/// whatever the valences of its corners. Adding one walks the rings of each edge's ends in step, up
+/// to the first triangle already on the edge or the end of the smaller ring, unless the edge is
+/// listed.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
@@ -28,6 +40,9 @@ public:
   bool HasClashes() const { return _clashCount > 0; }
   bool IsUsed(int vertex) const { return LastLink(vertex) != 0; }
   int TriangleCountOnEdge(int vertexA, int vertexB) const;
+  /// How many triangles share the edge of a side, the triangle's own included: 0 for a triangle
+  /// that repeats a vertex. Constant time.
+  int TriangleCountOnEdgeOf(int triangle, int side) const;
 
   /// Calls `visit(triangle, corner)` for each corner at the vertex, in no particular order.
   template <class Visit>
@@ -44,11 +59,38 @@ public:
   /// Calls `visit(triangle, side)` for each side on the edge, in no particular order.
   template <class Visit>
   void ForEachSide(int vertexA, int vertexB, Visit visit) const {
+    if (const std::vector<int>* sides = CrowdedSides(vertexA, vertexB)) {
+      for (const int link : *sides) visit(link / 3, link % 3);
+      return;
+    }
     ForEachCorner(WithSmallerRing(vertexA, vertexB), [&](int triangle, int) {
       if (RepeatsVertex(_corners[triangle])) return;
       const int side = SideOf(_corners[triangle], vertexA, vertexB);
       if (side >= 0) visit(triangle, side);
     });
+  }
+
+  /// Calls `visit(triangle, side)` for each other side on the edge of a side, in no particular
+  /// order: at most one unless the edge has three or more triangles.
+  template <class Visit>
+  void ForEachOtherSide(int triangle, int side, Visit visit) const {
+    if (const int across = Neighbour(triangle, side); across != 0) {
+      visit(across, PartnerSide(triangle, side));
+    } else if (const std::vector<int>* sides = CrowdedSidesOf(triangle, side)) {
+      for (const int link : *sides) {
+        if (link != 3 * triangle + side) visit(link / 3, link % 3);
+      }
+    }
+  }
+
+  /// Calls `visit(triangle, side)` for each other side on the edge of a side whose neighbour
+  /// depends on whether that side is there: the one across, or both others on an edge of three.
+  /// The sides of an edge of four or more triangles have no neighbour either way.
+  template <class Visit>
+  void ForEachSidePairedBy(int triangle, int side, Visit visit) const {
+    if (Neighbour(triangle, side) != 0 || TriangleCountOnEdgeOf(triangle, side) == 3) {
+      ForEachOtherSide(triangle, side, visit);
+    }
   }
 
 private:
@@ -57,14 +99,31 @@ private:
     int index;
   };
 
+  static std::uint64_t EdgeKey(int vertexA, int vertexB) {
+    const auto [low, high] =
+        vertexA < vertexB ? std::pair(vertexA, vertexB) : std::pair(vertexB, vertexA);
+    return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
+  }
   int LastLink(int vertex) const {
     return vertex >= 1 && vertex < static_cast<int>(_lastLink.size()) ? _lastLink[vertex] : 0;
   }
+  /// The side of the neighbour across a paired side.
+  int PartnerSide(int triangle, int side) const {
+    const TriangleCorners& corners = _corners[triangle];
+    return SideOf(_corners[Neighbour(triangle, side)], corners[side], corners[NextCorner(side)]);
+  }
+  /// The links of the sides on the edge, if it has three or more triangles; else null.
+  const std::vector<int>* CrowdedSides(int vertexA, int vertexB) const;
+  const std::vector<int>* CrowdedSidesOf(int triangle, int side) const;
   int WithSmallerRing(int vertexA, int vertexB) const;
+  /// A side on the edge other than `side`, found around the smaller ring of its ends.
+  std::optional<Side> FindOtherSide(Side side) const;
   void LinkCorners(int triangle);
   void UnlinkCorners(int triangle);
   void PairAllSides();
-  void PairSidesAlong(int triangle);
+  void JoinEdge(Side side);
+  void LeaveEdge(Side side);
+  void Crowd(std::uint64_t edge, std::vector<int> links);
   void Pair(Side first, Side second);
   void SetAcross(Side side, int value);
 
@@ -74,6 +133,10 @@ private:
   std::vector<int> _previousLink;           // by link, so that a corner leaves its ring at once
   std::vector<std::array<int, 3>> _across;  // the neighbours, negated where they clash
   int _clashCount = 0;
+  // Only looked up, never walked, so that no answer depends on the order of a hash table. The
+  // link of side k of a triangle is that of its corner k.
+  std::unordered_map<std::uint64_t, std::vector<int>> _crowdedSides;  // by edge
+  std::unordered_map<int, int> _crowdedPlaces;  // by link of a side there: its place in the list
 };
 
 }  // namespace vkm

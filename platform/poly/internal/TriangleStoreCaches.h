@@ -17,10 +17,11 @@ namespace vkm {
 /// them touch, so that a search across a piece can step over whole clusters instead of single
 /// triangles.
 ///
-/// An edit makes the cluster of its triangle, and those of the triangles on its edges before and
-/// after, dirty. A clean cluster therefore still holds all its triangles, joined among themselves,
-/// and its triangles touch triangles of the clusters listed and of no other. A search that goes
-/// over a dirty cluster makes it clean again where what is left of it still holds together.
+/// An edit makes the cluster of its triangle, and those of the triangles whose neighbours it
+/// changes, dirty. A clean cluster therefore still holds all its triangles, joined among
+/// themselves, and its triangles touch triangles of the clusters listed and of no other. A search
+/// that goes over a dirty cluster makes it clean again where what is left of it still holds
+/// together.
 struct Clusters {
   static constexpr int kSize = 64;
 
@@ -124,7 +125,8 @@ struct TriangleStore::Caches {
   std::optional<BoxTree> tree;
   int treeEditsSinceSearch = 0;
 
-  /// Makes the cluster of the triangle, and those of the triangles on its edges, dirty.
+  /// Makes the cluster of the triangle, and those of the triangles whose neighbours depend on it,
+  /// dirty.
   void MarkClustersAround(int triangle);
   /// Makes a dirty cluster clean again if what is left of it holds together and its list of
   /// touched clusters fits where the old one was: a look at its triangles.

@@ -138,6 +138,20 @@ void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
                 isPaired ? sharing[0] + sharing[1] - triangle : 0);
     }
   }
+  std::vector<MeshEdge> edges;
+  std::vector<MeshEdge> crowded;
+  for (const auto& [edge, sharing] : onEdge) {
+    if (sharing.empty()) continue;
+    ASSERT_EQ(store.TrianglesOfEdge(edge[1], edge[0]), sharing);
+    edges.push_back(edge);
+    if (sharing.size() > 2) crowded.push_back(edge);
+  }
+  std::vector<MeshEdge> listed = store.Edges();
+  std::vector<MeshEdge> listedCrowded = store.NonManifoldEdges();
+  std::ranges::sort(listed);
+  std::ranges::sort(listedCrowded);
+  ASSERT_EQ(listed, edges);
+  ASSERT_EQ(listedCrowded, crowded);
 }
 
 void ExpectSameTopology(const TriangleStore& store, const TriangleStore& fresh) {
@@ -482,6 +496,8 @@ TEST(TriangleStore, RemovalsBesideLongHolesAndPinchedVerticesEqualAMeshBuiltAfre
        AnnulusMesh(20, 21, kSegments, 1),
        {2, kSegments, 3, kSegments / 2, 1, 2 * kSegments - 1, kSegments + 1}},
       {"two discs touching at their rims", Welded(Joined(disc, Moved(disc, {2, 0, 0}))), {}},
+      // Each cut but the first leaves a part whose rim a walk goes round alone.
+      {"a closed fan cut here and there", DiscMesh(1, 24, 1), {5, 17, 11, 2, 23, 8, 14, 20}},
   };
   for (const auto& [name, start, listed] : cases) {
     SCOPED_TRACE(name);
@@ -559,6 +575,54 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
       store.RemoveTriangle(3);
       const auto fresh = BuiltAfresh(*mesh);
       ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
+// Pages on one edge, each with a flap on its outer edge, taken off in every order and put back in
+// the same order: each count of pages on the edge, from five down to none and up again, must
+// leave the neighbours, edges and borders of a brute-force count, and every flag of a store built
+// afresh, whether the winding is common or clashes between pages and flaps.
+TEST(TriangleStore, PagesOfANonManifoldEdgeComeAndGoInEveryOrder) {
+  for (const int pageCount : {3, 4, 5}) {
+    for (const bool isMixed : {false, true}) {
+      // Page i is triangle 2i + 1, on the edge from vertex 1 to vertex 2; its flap follows it.
+      IndexedMesh book{.points = {{0, 0, 0}, {0, 0, 1}}, .triangles = {}};
+      for (int page = 0; page < pageCount; ++page) {
+        const double angle = 2 * M_PI * page / pageCount;
+        const VKMMathVector out(std::cos(angle), std::sin(angle), 0);
+        const int inner = static_cast<int>(book.points.size());
+        book.points.push_back(VKMMathPoint(0, 0, 0.5) + out);
+        book.points.push_back(VKMMathPoint(0, 0, 1.5) + 2 * out);
+        const bool isTurned = isMixed && page % 2 == 1;
+        book.triangles.push_back(isTurned ? TriangleCorners{1, 0, inner}
+                                          : TriangleCorners{0, 1, inner});
+        book.triangles.push_back({inner, 1, inner + 1});
+      }
+      Numbers order(pageCount);
+      std::iota(order.begin(), order.end(), 0);
+      do {
+        SCOPED_TRACE(testing::Message() << pageCount << " pages, mixed " << isMixed << ", order "
+                                        << testing::PrintToString(order));
+        const auto mesh = MakePolyMesh(Moved(book, kSkewMotion));
+        TriangleStore& store = mesh->Store();
+        ASSERT_EQ(store.OrientationFlag(4), !isMixed);  // the flap of a turned page reads back
+        const auto expectAsCounted = [&] {
+          ASSERT_NO_FATAL_FAILURE(ExpectAdjacencyOfBruteForce(store));
+          const auto fresh = BuiltAfresh(*mesh);
+          ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+          ASSERT_EQ(store.NonManifoldEdges(), fresh->Store().NonManifoldEdges());
+          ASSERT_EQ(store.Edges(), fresh->Store().Edges());
+        };
+        for (const int page : order) {
+          store.RemoveTriangle(2 * page + 1);
+          ASSERT_NO_FATAL_FAILURE(expectAsCounted());
+        }
+        for (const int page : order) {
+          store.AddTriangle(book.triangles[2 * page]);
+          ASSERT_NO_FATAL_FAILURE(expectAsCounted());
+        }
+      } while (std::ranges::next_permutation(order).found);
     }
   }
 }
