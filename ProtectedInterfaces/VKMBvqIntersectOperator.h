@@ -13,9 +13,10 @@ class VKMCldPolygon;
 /// Call `SetPoids`, `InitRun` and `Run`, then read the results, which belong to the mesh's factory
 /// and share its point set. Calls answer 1 when done and 0 otherwise.
 ///
-/// The level is raised by 1.2345e-7, so a vertex on it counts as below. The points of the polylines
-/// handed out are floats, and those of a polyline that are closer than 0.0005 merge; the parts of a
-/// split are cut at the contour's points in doubles, on the mesh's point set. A closed polyline
+/// The level is raised by 1.2345e-7, so a vertex on it counts as below. Points of a polyline that
+/// are closer than 0.0005 merge. The contours are traced in doubles: the scans of the results keep
+/// those points in the precision of the mesh's point set, and the parts of a split are cut at them;
+/// only `GetPolyline` and `IsLongEnough` hand them out as floats. A closed polyline
 /// ends where it starts, up to rounding. A contour ends at a triangle that is inactive, flat within
 /// 1e-6, or has a vertex without value.
 class VKM_EXPORT VKMBvqIntersectOperator {

@@ -9,34 +9,37 @@
 namespace vkm::isovalue {
 namespace {
 
-constexpr float kSmallestSquareSpacing = 2.5e-7F;
+/// Points closer than 0.0005 merge.
+constexpr double kSmallestSquareSpacing = 2.5e-7;
 
 }  // namespace
 
-float Polyline::Distancef(const float* first, const float* second) {
-  return VKMMathPointf(first).SquareDistanceTo(VKMMathPointf(second));
+float* Polyline::Data() {
+  _xyz.clear();
+  for (const VKMMathPoint& point : _points) {
+    const std::array<float, 3> xyz = VKMMathPointf(point).ToArray();
+    _xyz.insert(_xyz.end(), xyz.begin(), xyz.end());
+  }
+  return _xyz.data();
 }
 
-void Polyline::Point_Output(const VKMMathPointf& point) {
-  const std::array<float, 3> xyz = point.ToArray();
-  if (!_xyz.empty() && Distancef(xyz.data(), &_xyz[_xyz.size() - 3]) < kSmallestSquareSpacing) {
-    _xyz.resize(_xyz.size() - 3);
+void Polyline::Point_Output(const VKMMathPoint& point) {
+  if (!_points.empty() && _points.back().SquareDistanceTo(point) < kSmallestSquareSpacing) {
+    _points.pop_back();
   }
   try {
-    _xyz.insert(_xyz.end(), xyz.begin(), xyz.end());
+    _points.push_back(point);
   } catch (const std::bad_alloc&) {
     VKMError::Throw(InsufficientMemoryError());
   }
 }
 
-void Polyline::Reverse() {
-  std::ranges::reverse(_xyz);
-  for (std::size_t x = 0; x < _xyz.size(); x += 3) std::swap(_xyz[x], _xyz[x + 2]);
-}
+void Polyline::Reverse() { std::ranges::reverse(_points); }
 
 bool Polyline::HasExtent() const {
-  float sum = 0;
-  for (std::size_t x = 3; x < _xyz.size(); x += 3) sum += Distancef(&_xyz[x - 3], &_xyz[x]);
+  double sum = 0;
+  for (std::size_t i = 1; i < _points.size(); ++i)
+    sum += _points[i - 1].SquareDistanceTo(_points[i]);
   return sum >= kSmallestSquareSpacing;
 }
 
@@ -46,7 +49,7 @@ bool ContourTracer::TraceNext(Polyline& polyline, MeshSplitter* splitter) {
   while (!start && _cursor <= _field.triangleCount) start = Enter(_cursor++);
   if (!start) return false;
 
-  for (const VKMMathPoint& point : start->points) polyline.Point_Output(VKMMathPointf(point));
+  for (const VKMMathPoint& point : start->points) polyline.Point_Output(point);
   if (splitter) {
     splitter->BeginContour(*start);
     splitter->Point_Output_Polygon(*start, 1);
@@ -79,7 +82,7 @@ bool ContourTracer::Walk(const Crossing& start, int exit, Polyline& polyline,
     const bool entersFirstSide =
         std::minmax(edge[0], edge[1]) == std::minmax(current.apex, current.ends[0]);
     exit = entersFirstSide ? 1 : 0;
-    polyline.Point_Output(VKMMathPointf(current.points[exit]));
+    polyline.Point_Output(current.points[exit]);
     if (splitter) splitter->Point_Output_Polygon(current, exit);
   }
 }

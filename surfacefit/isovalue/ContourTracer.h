@@ -8,23 +8,24 @@ namespace vkm::isovalue {
 
 class MeshSplitter;
 
-/// The points of one contour, three floats each.
+/// The points of one contour, in doubles, so that a contour far from the origin keeps the digits
+/// of its mesh; and three floats each for those who read floats.
 class Polyline {
 public:
-  int Size() const { return static_cast<int>(_xyz.size() / 3); }
-  float* Data() { return _xyz.data(); }
-  const std::vector<float>& Coordinates() const { return _xyz; }
+  int Size() const { return static_cast<int>(_points.size()); }
+  /// The points as floats, until the next change.
+  float* Data();
+  const std::vector<VKMMathPoint>& Points() const { return _points; }
 
-  void Clear() { _xyz.clear(); }
+  void Clear() { _points.clear(); }
   /// Appends the point, or puts it in the place of a last one that is too close.
-  void Point_Output(const VKMMathPointf& point);
+  void Point_Output(const VKMMathPoint& point);
   void Reverse();
   /// Whether it is more than a speck.
   bool HasExtent() const;
 
 private:
-  static float Distancef(const float* first, const float* second);
-
+  std::vector<VKMMathPoint> _points;
   std::vector<float> _xyz;
 };
 

@@ -39,7 +39,7 @@ public:
   bool AddScan() {
     VKMCldScan* scan = container->CreateCldScan(field.mesh);
     if (!scan) return false;
-    scan->AddPoints(std::span(polyline.Coordinates()));
+    scan->AddPoints(std::span(polyline.Points()));
     return scans->AddScan(scan);
   }
 

@@ -29,6 +29,7 @@
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
 #include "surfacefit/powerfit/GivenOrderChain.h"
+#include "surfacefit/powerfit/OutwardOrder.h"
 
 namespace {
 
@@ -316,8 +317,9 @@ void VKMBvqPowerFit::ThinPoints(int budget, double spacing) {
   }
   if (count > budget) {
     const int step = count / budget;
-    for (int i = 0; i < count; ++i)
-      if (i % step != 0) _selected[i] = 0;
+    const std::vector<int> order = vkm::powerfit::OutwardOrder(_cloud.data(), count);
+    for (int k = 0; k < count; ++k)
+      if (k % step != 0) _selected[order[k]] = 0;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/meshops/polygonize/VKMCloudPolygonizeOper.h"
 #include "platform/topology/VKMEdge.h"
 #include "surfacefit/powerfit/GivenOrderChain.h"
+#include "surfacefit/powerfit/OutwardOrder.h"
 
 namespace {
 
@@ -285,11 +286,20 @@ unsigned char VKMBvqPowerFit::Filtrage_Homogene(float*& points, int& count, floa
 
   const VKMMathPoint low = box.GetLow(), high = box.GetHigh();
   const double lowXyz[3] = {low.x, low.y, low.z}, highXyz[3] = {high.x, high.y, high.z};
-  VKMCloudFilterHomogenizeOper filter(count, points, lowXyz, highXyz);
+  // The filter keeps a point when no point that it kept before lies near, so it visits them in
+  // an order that does not follow their numbers.
+  const std::vector<int> order = vkm::powerfit::OutwardOrder(points, count);
+  std::vector<float> visited;
+  visited.reserve(3 * static_cast<size_t>(count));
+  for (const int i : order) visited.insert(visited.end(), points + 3 * i, points + 3 * i + 3);
+  VKMCloudFilterHomogenizeOper filter(count, visited.data(), lowXyz, highXyz);
   filter.SetCellSize(spacing);
   filter.SetSquareCellSize(static_cast<double>(spacing) * spacing);
   filter.Run();
-  const std::vector<bool>& keeps = filter.GetResult();
+  std::vector<bool> keeps(count, true);
+  if (!filter.GetResult().empty()) {
+    for (int k = 0; k < count; ++k) keeps[order[k]] = filter.GetResult()[k];
+  }
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     if (!keeps[i]) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -174,7 +175,7 @@ TEST_F(IsoContours, DropsShortContoursAndFailsWithoutValues) {
   EXPECT_EQ(count, 7);
 }
 
-TEST(IsoSplit, CutsTheSamePartsFromEveryCopyOfTheMesh) {
+TEST(IsoSplit, CutsTheSamePartsAlongTheSameContoursOnEveryCopyOfTheMesh) {
   // An ellipse with a skewed axis, so that no crossing falls on a vertex.
   const IndexedMesh flat = Moved(GridMesh(2 * kHalf, 2 * kHalf), VKMMathVector(-kHalf, -kHalf, 0));
   const auto value = [](const VKMMathPoint& p) {
@@ -188,6 +189,7 @@ TEST(IsoSplit, CutsTheSamePartsFromEveryCopyOfTheMesh) {
   far.mesh = Moved(tilted, far.motion);
   copies.push_back(std::move(far));
   std::optional<double> inside;
+  std::optional<double> contourLength;
   for (const MeshVariant& copy : copies) {
     SCOPED_TRACE(copy.name);
     const ScopedFactory factory;
@@ -212,6 +214,21 @@ TEST(IsoSplit, CutsTheSamePartsFromEveryCopyOfTheMesh) {
     for (const VKMMathPoint& point : ArraysOf(*parts[0]).points) {
       EXPECT_LT(std::abs((back * point).z), 1e-6);
     }
+    // So do the contours, which keep their length.
+    int count = 0;
+    VKMCldBody* contours = nullptr;
+    ASSERT_TRUE(oper.GetResult(count, contours));
+    ASSERT_EQ(count, 1);
+    double length = 0;
+    for (const std::vector<VKMMathPoint>& polyline : PolylinesOf(*contours)) {
+      for (std::size_t i = 0; i < polyline.size(); ++i) {
+        EXPECT_LT(std::abs((back * polyline[i]).z), 1e-6);
+        if (i > 0) length += polyline[i - 1].DistanceTo(polyline[i]) / copy.scale;
+      }
+    }
+    if (!contourLength) contourLength = length;
+    // Points that close merge, which shows on the copy scaled down, within the resolution.
+    EXPECT_NEAR(length, *contourLength, std::max(1e-6 * *contourLength, 1e-3 / copy.scale));
   }
 }
 }  // namespace

@@ -87,14 +87,14 @@ constexpr double kPointTolerance = 0.05, kCurveTolerance = 0.01, kRadius = 2;
 VKMMathPoint At(double x, double y, double z) { return kSkewMotion * VKMMathPoint(x, y, z); }
 VKMMathPoint Back(const VKMMathPoint& point) { return *kSkewMotion.Inverse() * point; }
 
-/// Configured as the surface network configures each loop.
-void Configure(VKMBvqPowerFit& fit) {
+/// Configured as the surface network configures each loop, with lengths times `scale`.
+void Configure(VKMBvqPowerFit& fit, double scale = 1) {
   fit.SetNbSpans(64);
   fit.SetDgSpans(5);
-  fit.SetRadiusProximite(kRadius);
-  fit.SetG0Points(kPointTolerance);
+  fit.SetRadiusProximite(kRadius * scale);
+  fit.SetG0Points(kPointTolerance * scale);
   fit.SetTension(1);
-  fit.SetG0GlobalCourbes(kCurveTolerance);
+  fit.SetG0GlobalCourbes(kCurveTolerance * scale);
   fit.SetG1GlobalCourbes(0.5);
   fit.SetGestionCourbe(0);
   fit.SetAlgoQualite(1);
@@ -1340,6 +1340,58 @@ TEST(PowerFit, FitsOneShapeWhateverTheLoopsOrderAndPlace) {
     EXPECT_LT(stray(shuffled, -offset, ordered), 1e-6);
     EXPECT_LT(stray(ordered, offset, shuffled), 1e-6);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(shuffled.statistics[k], ordered.statistics[k], 1e-6);
+  }
+}
+
+TEST(PowerFit, FitsTheSameFaceOnEveryCopyOfTheScan) {
+  // The scan inside the square holds more points than the fit takes, so it thins them; the face
+  // and its distances do not follow the numbers, the winding or the pose of the scan.
+  std::vector<MeshVariant> copies = InvarianceTable(BumpMesh());
+  MeshVariant far;
+  far.name = "moved 1e6";
+  far.motion = VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6));
+  far.mesh = Moved(copies.front().mesh, far.motion);
+  copies.push_back(std::move(far));
+  const ScopedFactory factory;
+  const VKMFace* home = nullptr;
+  std::array<double, 3> homeStatistics{};
+  for (const MeshVariant& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    Square square;
+    const VKMMathPoint corners[] = {At(0, 0, 0), At(kSide, 0, 0), At(kSide, kSide, 0),
+                                    At(0, kSide, 0)};
+    for (int i = 0; i < 4; ++i) {
+      square.edges.Append(MakeLineEdge(factory, OnVariant(copy, corners[i]),
+                                       OnVariant(copy, corners[(i + 1) % 4])));
+      square.faces.Append(nullptr);
+      square.codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit, copy.scale);
+    fit.SetPolygon(MakeMesh(factory, copy.mesh));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    std::array<double, 3> statistics{};
+    fit.GetErreurStatistique(statistics[0], statistics[1], statistics[2]);
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    std::vector<VKMMathPoint> samples;
+    for (const VKMMathPoint& sample : SampleFace(*face, 30)) samples.push_back(back * sample);
+    EXPECT_LT(LargestBumpError(samples), 0.1);
+    if (!home) {
+      home = face;
+      homeStatistics = statistics;
+      continue;
+    }
+    double stray = 0;
+    for (const VKMMathPoint& sample : samples) {
+      stray = std::max(stray,
+                       VKMNearestOnSurface(sample, *home->GetSurface()).point.DistanceTo(sample));
+    }
+    EXPECT_LT(stray, 1e-4);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(statistics[k] / copy.scale, homeStatistics[k], 1e-5);
   }
 }
 
