@@ -160,12 +160,7 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
   for (const double x : {-kMargin, 20 + kMargin}) {
     for (const double y : {-kMargin, 12 + kMargin}) outline.push_back(tilt * VKMMathPoint(x, y, 0));
   }
-  std::vector<MeshVariant> copies = InvarianceTable(plate);
-  const VKMMathVector far(1e6, -7e5, 4e5);
-  MeshVariant& farCopy = copies.emplace_back(copies.front());
-  farCopy.name = "moved 1e6";
-  farCopy.mesh = Moved(plate, far);
-  farCopy.motion = VKMMathTransformation(far);
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(plate);
   std::optional<VKMMathVector> homeNormal;
   for (const MeshVariant& copy : copies) {
     if (copy.scale != 1) continue;  // the margin is in model units

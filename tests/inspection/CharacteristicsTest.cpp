@@ -94,12 +94,7 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
     p = {r * p.x, r * p.y, p.z};
   }
   mesh = Moved(mesh, kSkewMotion);
-  std::vector<MeshVariant> copies = InvarianceTable(mesh);
-  const VKMMathVector far(1e6, -7e5, 4e5);
-  MeshVariant& farCopy = copies.emplace_back(copies.front());
-  farCopy.name = "moved 1e6";
-  farCopy.mesh = Moved(mesh, far);
-  farCopy.motion = VKMMathTransformation(far);
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(mesh);
 
   for (const MeshVariant& copy : copies) {
     SCOPED_TRACE(copy.name);

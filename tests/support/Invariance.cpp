@@ -130,6 +130,13 @@ std::vector<MeshVariant> InvarianceTable(const IndexedMesh& mesh, unsigned seed)
   return table;
 }
 
+std::vector<MeshVariant> InvarianceTableAndFar(const IndexedMesh& mesh, const VKMMathVector& offset,
+                                               unsigned seed) {
+  std::vector<MeshVariant> table = InvarianceTable(mesh, seed);
+  table.push_back(Mapped("moved 1e6", mesh, VKMMathTransformation(offset), 1.0));
+  return table;
+}
+
 VKMMathPoint OnVariant(const MeshVariant& variant, const VKMMathPoint& point) {
   return variant.motion * point;
 }

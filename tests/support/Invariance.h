@@ -35,6 +35,13 @@ struct MeshVariant {
 /// The shuffles are pseudo-random from `seed`, the same on every platform.
 std::vector<MeshVariant> InvarianceTable(const IndexedMesh& mesh, unsigned seed = 7);
 
+/// The table followed by one more copy, "moved 1e6", moved by `offset`: where floats about the
+/// origin would round a point by hundredths, an operator that keeps its digits gives the same
+/// answer.
+std::vector<MeshVariant> InvarianceTableAndFar(const IndexedMesh& mesh,
+                                               const VKMMathVector& offset = {1e6, -7e5, 4e5},
+                                               unsigned seed = 7);
+
 /// The same point, vector-free, on a copy: `variant.motion * point`.
 VKMMathPoint OnVariant(const MeshVariant& variant, const VKMMathPoint& point);
 

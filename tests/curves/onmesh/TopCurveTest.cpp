@@ -342,12 +342,7 @@ TEST(CurveOnMesh, BridgesAHoleAlikeOnEveryCopyOfTheMesh) {
   };
   const Points picks{onTube(-40, 29), onTube(40, 31)};
   const VKMMathVector view(-1, 0.1, -0.05);
-  std::vector<MeshVariant> copies = InvarianceTable(tube);
-  MeshVariant far;
-  far.name = "moved 1e6";
-  far.motion = VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6));
-  far.mesh = Moved(tube, far.motion);
-  copies.push_back(std::move(far));
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(tube, {1e6, -1e6, 1e6});
   const ScopedFactory factory;
   double firstLength = 0;
   for (const MeshVariant& copy : copies) {

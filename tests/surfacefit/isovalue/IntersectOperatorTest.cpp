@@ -182,12 +182,7 @@ TEST(IsoSplit, CutsTheSamePartsAlongTheSameContoursOnEveryCopyOfTheMesh) {
     return Square(p.x - 3.3) / 1.7 + Square(p.y + 2.1) + 0.3 * p.x * p.y;
   };
   const IndexedMesh tilted = Moved(flat, kSkewMotion);
-  std::vector<MeshVariant> copies = InvarianceTable(tilted);
-  MeshVariant far = copies.front();
-  far.name = "moved 1e6";
-  far.motion = VKMMathTransformation(VKMMathVector(1e6, -7e5, 4e5));
-  far.mesh = Moved(tilted, far.motion);
-  copies.push_back(std::move(far));
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(tilted);
   std::optional<double> inside;
   std::optional<double> contourLength;
   for (const MeshVariant& copy : copies) {

@@ -213,12 +213,7 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
     cloud.emplace_back(random.Uniform(0, isUpper ? 10 : 20), random.Uniform(0, 4),
                        isUpper ? 0 : -5);
   }
-  std::vector<MeshVariant> copies = InvarianceTable(sheets);
-  MeshVariant far;
-  far.name = "moved 1e6";
-  far.motion = VKMMathTransformation(VKMMathVector(1e6, -1e6, 1e6));
-  far.mesh = Moved(sheets, far.motion);
-  copies.push_back(std::move(far));
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(sheets, {1e6, -1e6, 1e6});
   std::vector<Polyline> first;
   for (const MeshVariant& copy : copies) {
     SCOPED_TRACE(copy.name);

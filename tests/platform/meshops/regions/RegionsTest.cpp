@@ -444,11 +444,8 @@ TEST(MeshPartition, GivesTheSameSegmentsInEveryCopyOfTheMesh) {
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    std::vector<MeshVariant> copies = InvarianceTable(Moved(shape.mesh, kSkewMotion));
-    MeshVariant far = copies.front();
-    far.name = "moved 1e6";
-    far.mesh = Moved(far.mesh, VKMMathVector(1e6, -1e6, 1e6));
-    copies.push_back(std::move(far));
+    const std::vector<MeshVariant> copies =
+        InvarianceTableAndFar(Moved(shape.mesh, kSkewMotion), {1e6, -1e6, 1e6});
     const auto expected = SegmentsOf(copies.front());
     EXPECT_GT(expected.size(), 3U);
     for (const MeshVariant& copy : copies) {
