@@ -36,6 +36,18 @@ struct Cylinder {
   double radius = 0;
 };
 
+/// Readies the detector on a cloud body of the points, with the octree the growth reads, to grow
+/// from the point numbered `seed` (from 1). False when the detector refuses the body.
+bool StartOn(Detector& detector, VKMCldBody* body, int seed, double leafSize = 1.0) {
+  VKMCldOctreeOper builder;
+  builder.BuildOctree(body, leafSize);
+  builder.AttachOctree(body);
+  if (!detector.Init(body)) return false;
+  detector.SetDistError(kDistanceError);
+  detector.SetSeed(seed);
+  return true;
+}
+
 class SeededDetection : public testing::Test {
 protected:
   /// A noisy, tilted shape, whose points come first, on a plate in z = 0 if asked.
@@ -48,12 +60,7 @@ protected:
     Random random;
     for (VKMMathPoint& point : points) point += random.Vector(kScanNoise);
     body = MakeCloudBody(factory, Moved(points), Precision::Float);
-    VKMCldOctreeOper builder;
-    builder.BuildOctree(body, leafSize);
-    builder.AttachOctree(body);
-    ASSERT_TRUE(detector.Init(body));
-    detector.SetDistError(kDistanceError);
-    detector.SetSeed(shapeCount / 2 + 7);
+    ASSERT_TRUE(StartOn(detector, body, shapeCount / 2 + 7, leafSize));
   }
 
   Cylinder DetectCylinder(int algorithm) {
@@ -124,13 +131,8 @@ TEST(SeededDetectionFarAway, FindsTheSameCylinderInDoublesAMillionAway) {
   const auto detect = [&](const VKMMathVector& shift) {
     const ScopedFactory factory;
     VKMCldBody* body = MakeCloudBody(factory, Moved(tube, VKMMathTransformation(shift)));
-    VKMCldOctreeOper builder;
-    builder.BuildOctree(body, 1.0);
-    builder.AttachOctree(body);
     Detector detector;
-    EXPECT_TRUE(detector.Init(body));
-    detector.SetDistError(kDistanceError);
-    detector.SetSeed(static_cast<int>(tube.size()) / 2 + 7);
+    EXPECT_TRUE(StartOn(detector, body, static_cast<int>(tube.size()) / 2 + 7));
     Cylinder found;
     EXPECT_TRUE(detector.BestCylinder());
     EXPECT_TRUE(detector.GetCylinder(found.center, found.axis, found.height, found.radius));
@@ -166,14 +168,8 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
     if (copy.scale != 1) continue;  // the margin is in model units
     SCOPED_TRACE(copy.name);
     const ScopedFactory factory;
-    VKMCldBody* body = MakeCloudBody(factory, copy.mesh.points);
-    VKMCldOctreeOper builder;
-    builder.BuildOctree(body, 1.0);
-    builder.AttachOctree(body);
     Detector detector;
-    ASSERT_TRUE(detector.Init(body));
-    detector.SetDistError(kDistanceError);
-    detector.SetSeed(copy.pointOf[500] + 1);
+    ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[500] + 1));
     std::array<VKMMathPoint, 4> corners;
     ASSERT_TRUE(detector.BestPlane() &&
                 detector.GetPlane(corners[0], corners[1], corners[2], corners[3]));

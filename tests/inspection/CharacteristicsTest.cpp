@@ -27,16 +27,23 @@ const VKMMathPoint kFirstStation = kFoot + 5 * kAxis;
 constexpr double kStationsLength = 90;
 constexpr double kAxisTolerance = 0.01 * VKMDegreeToRadian;
 
-/// An open tube of length 100. `radius` takes the angle and the height.
-VKMCldBody* Tube(VKMGeoFactory* factory, int rings, int segments,
-                 const std::function<double(double, double)>& radius,
-                 const VKMMathTransformation& motion = kSkewMotion) {
+/// An open tube of length 100 along z from the origin. `radius` takes the angle and the height.
+IndexedMesh ShapedTube(int rings, int segments,
+                       const std::function<double(double, double)>& radius) {
   IndexedMesh mesh = TubeMesh(1, 100, segments, rings - 1);
   for (VKMMathPoint& p : mesh.points) {
     const double r = radius(std::atan2(p.y, p.x), p.z);
     p = {r * p.x, r * p.y, p.z};
   }
-  return MakeMeshBody(factory, Moved(mesh, motion), Precision::Float);
+  return mesh;
+}
+
+/// That tube as a body of floats, placed by `motion`.
+VKMCldBody* Tube(VKMGeoFactory* factory, int rings, int segments,
+                 const std::function<double(double, double)>& radius,
+                 const VKMMathTransformation& motion = kSkewMotion) {
+  return MakeMeshBody(factory, Moved(ShapedTube(rings, segments, radius), motion),
+                      Precision::Float);
 }
 
 TEST(Characteristics, OfAThreeLobedTube) {
@@ -389,12 +396,9 @@ TEST(Characteristics, SectionsFollowTheResolution) {
 TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
   // The stations pass through rings of vertices, whose side of each plane rounding decides. Scaled
   // by 1e-3 the lobes are finer than the resolution, and the copy is no measure of the same bore.
-  IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
-  for (VKMMathPoint& p : mesh.points) {
-    const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x));
-    p = {r * p.x, r * p.y, p.z};
-  }
-  mesh = Moved(mesh, kSkewMotion);
+  const IndexedMesh mesh = Moved(
+      ShapedTube(41, 180, [](double angle, double) { return 20 + 0.2 * std::cos(3 * angle); }),
+      kSkewMotion);
   float reference = 0;
   for (const MeshVariant& variant : InvarianceTable(mesh)) {
     if (variant.scale < 1) continue;
@@ -416,12 +420,12 @@ TEST(Characteristics, CircularityIsTheSameOnEveryCopyOfTheBore) {
 TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
   // A lobed, tapering bore whose stations lie between rings of vertices, at its place and moved by
   // 1e6: every figure is the same but for the float that carries it.
-  IndexedMesh mesh = TubeMesh(1, 100, 180, 40);
-  for (VKMMathPoint& p : mesh.points) {
-    const double r = 20 + 0.2 * std::cos(3 * std::atan2(p.y, p.x)) + 0.001 * p.z;
-    p = {r * p.x, r * p.y, p.z};
-  }
-  mesh = Moved(mesh, kSkewMotion);
+  const IndexedMesh mesh =
+      Moved(ShapedTube(41, 180,
+                       [](double angle, double height) {
+                         return 20 + 0.2 * std::cos(3 * angle) + 0.001 * height;
+                       }),
+            kSkewMotion);
   const VKMMathVector far(1e6, -7e5, 4e5);
   const VKMMathPoint first = kFoot + 6.3 * kAxis;
   struct Figures {
