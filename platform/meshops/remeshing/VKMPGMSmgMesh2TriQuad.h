@@ -62,7 +62,9 @@ class VKMTolerance;
 /// on a statue with many close sharp lines. There, up to 1 triangle in 5,000, with every corner on
 /// those lines, faces against the input. Where a border passes one place twice, through two points
 /// there, a few triangles beside it may be left without area. `Run` says whether any of these is
-/// left.
+/// left. The triangles differ from pose to pose as the remeshing falls, in number by up to 1.3 % on
+/// the scans measured, where one pose leaves faults that are then remeshed finer about them and
+/// another does not.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
