@@ -137,6 +137,7 @@ RemeshingFaults& RemeshingFaults::operator+=(const RemeshingFaults& other) {
   flat += other.flat;
   changedShape += other.changedShape;
   wrongVolume += other.wrongVolume;
+  lostArea += other.lostArea;
   return *this;
 }
 
@@ -240,13 +241,14 @@ RemeshingFaults FindRemeshingFaults(const IndexedMesh& result, const IndexedMesh
     if (!inputNormals[triangle].IsZero()) withArea.triangles.push_back(input.triangles[triangle]);
   }
   faults.changedShape = shape == inputShape || shape == ShapeOf(withArea) ? 0 : 1;
+  const Measures measures = MeasuresOf(result);
+  const Measures inputMeasures = MeasuresOf(input);
   if (shape.borderLoops == 0 && inputShape.borderLoops == 0 && !result.triangles.empty()) {
-    const Measures measures = MeasuresOf(result);
-    const Measures inputMeasures = MeasuresOf(input);
     const double bound =
         std::max(measures.area, inputMeasures.area) * measures.longestSide / std::sqrt(3.0);
     faults.wrongVolume = std::abs(measures.volume - inputMeasures.volume) > bound ? 1 : 0;
   }
+  faults.lostArea = 2 * measures.area < inputMeasures.area ? 1 : 0;
   return faults;
 }
 

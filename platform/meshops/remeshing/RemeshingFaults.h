@@ -72,8 +72,18 @@ struct RemeshingFaults {
   /// that distance times the larger of their areas. A piece turned inside out, one lost into the
   /// other wall of a thin part, or one that cuts across the matter it bounds exceeds it.
   int wrongVolume = 0;
+  /// 1 where the result's area is under half the input's, as where a tube a few edges round is
+  /// flattened into a strip of its chords. With the result's corners on the input, and the input
+  /// over each of its triangles turned by less than 60 degrees from it, as where the result follows
+  /// the input within half a fold, sharp lines cut across included, the input's area over a
+  /// triangle is at most 1 / cos 60 degrees = 2 times the triangle's. A sampled distance would not
+  /// do: across a sharp line that is not kept, bent by just under a fold, the input lies up to the
+  /// longest side from the result, farther than the far side of a tube flattened into a strip.
+  int lostArea = 0;
 
-  int Count() const { return newFolds + facingAgainst + flat + changedShape + wrongVolume; }
+  int Count() const {
+    return newFolds + facingAgainst + flat + changedShape + wrongVolume + lostArea;
+  }
   RemeshingFaults& operator+=(const RemeshingFaults& other);
 };
 

@@ -134,8 +134,9 @@ std::vector<std::vector<int>> EdgeJoinedPieces(const IndexedMesh& surface) {
   return pieces;
 }
 
-/// A piece whose remeshing changes its shape or its volume, as a tube not three edges round does,
-/// is remeshed again at half the edge length, up to this many times in all.
+/// A piece whose remeshing changes its shape or its volume or loses most of its area, as a tube
+/// not three edges round may, is remeshed again at half the edge length, up to this many times in
+/// all.
 constexpr int kShapeRounds = 3;
 
 /// Some triangles of a surface on the points that they use, and the features of the surface that
@@ -513,7 +514,9 @@ HRESULT VKMPGMSmgMesh2TriQuad::Run() {
       if (isEmpty) continue;
       if (isTurned) TurnOver(part);
       partFaults = FindRemeshingFaults(part, wound, length);
-      if (partFaults.changedShape == 0 && partFaults.wrongVolume == 0) break;
+      if (partFaults.changedShape == 0 && partFaults.wrongVolume == 0 && partFaults.lostArea == 0) {
+        break;
+      }
     }
     if (isEmpty) return E_FAIL;
     faults += partFaults;

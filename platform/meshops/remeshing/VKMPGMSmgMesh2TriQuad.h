@@ -7,20 +7,21 @@ class VKMSoftwareConfiguration;
 class VKMTolerance;
 
 /// Isotropic remeshing into a new triangle mesh whose vertices lie on the input. Each connected
-/// piece of the input is remeshed on its own, and its points go back onto that piece alone, so
-/// that the walls of a part thinner than an edge, as of a hollow ball, keep to their sides and each
+/// piece of the input is remeshed on its own, and its points go back onto that piece alone, so that
+/// the walls of a part thinner than an edge, as of a hollow ball, keep to their sides and each
 /// piece of the result stands for one piece of the input. A piece whose result would be torn,
-/// closed or otherwise differ from it in Euler characteristic or border loops, or enclose another
-/// volume (`RemeshingFaults`), as a slit tube under three edges round may, is remeshed again at
-/// half the edge length, and then at a quarter. Borders and sharp edges stay lines of edges, and
-/// the corners of those lines stay vertices. An edge of a triangle without area is never sharp, and
-/// neither is a line of sharp edges, branches included, shorter than three edge lengths: on a scan
-/// that is noise. Nor is a sharp edge closer than a tenth of an edge length to an edge of a border
-/// or of a sharp line that bends more, on average along it, or as much and is longer, and runs
-/// within 60 degrees of its direction: a triangle joining two such lines would have a corner under
-/// about 5.7 degrees. Of lines that run side by side that close, as round the rim of a part thinner
-/// than an edge, the one that bends most stays, and the surface beside it is rounded or sharpened
-/// at the edge length; lines that meet at a wider angle, as at a corner, all stay.
+/// closed or otherwise differ from it in Euler characteristic or border loops, enclose another
+/// volume or keep under half its area (`RemeshingFaults`), as a slit tube under three edges round
+/// may, torn or flattened into a strip across it, is remeshed again at half the edge length, and
+/// then at a quarter. Borders and sharp edges stay lines of edges, and the corners of those lines
+/// stay vertices. An edge of a triangle without area is never sharp, and neither is a line of sharp
+/// edges, branches included, shorter than three edge lengths: on a scan that is noise. Nor is a
+/// sharp edge closer than a tenth of an edge length to an edge of a border or of a sharp line that
+/// bends more, on average along it, or as much and is longer, and runs within 60 degrees of its
+/// direction: a triangle joining two such lines would have a corner under about 5.7 degrees. Of
+/// lines that run side by side that close, as round the rim of a part thinner than an edge, the one
+/// that bends most stays, and the surface beside it is rounded or sharpened at the edge length;
+/// lines that meet at a wider angle, as at a corner, all stay.
 ///
 /// Afterwards a triangle with a corner under 5 degrees is flipped, merged or snapped away where the
 /// lines allow it and no fold is made, and an edge whose triangles bend by more than 120 degrees is
@@ -61,7 +62,9 @@ class VKMTolerance;
 /// on a statue with many close sharp lines. There, up to 1 triangle in 5,000, with every corner on
 /// those lines, faces against the input. Where a border passes one place twice, through two points
 /// there, a few triangles beside it may be left without area. `Run` says whether any of these is
-/// left.
+/// left. The triangles differ from pose to pose as the remeshing falls, in number by up to 1.3 % on
+/// the scans measured, where one pose leaves faults that are then remeshed finer about them and
+/// another does not.
 class VKM_EXPORT VKMPGMSmgMesh2TriQuad : public VKMPolyRefCounted {
 public:
   /// The input, which may be null, must outlive the run and is not changed.
@@ -90,8 +93,9 @@ public:
   /// a fault, `S_FALSE` (1) where some edge bends by more than 120 degrees where the input does not
   /// turn so within half an edge length, through one edge or several, some triangle faces against
   /// the input or has no area, some piece differs from its own in Euler characteristic or border
-  /// loops, or some closed piece encloses a volume farther from its own than the bound stated
-  /// there. Either way the result is there, and `GetFaults` says what was found.
+  /// loops, some closed piece encloses a volume farther from its own than the bound stated there,
+  /// or some piece has under half the area of its own. Either way the result is there, and
+  /// `GetFaults` says what was found.
   ///
   /// Each piece of the result faces as its piece of the input once that is wound consistently: a
   /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or

@@ -306,9 +306,10 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
   }
 }
 
-// What a result's pieces are and enclose, against a hollow ball tilted and off the origin: its
-// wall as given or rounded more coarsely, on points of the input, is sound; turned inside out, lost
-// or torn, it is not. A strip without area that parts a sheet may go, and only such a strip.
+// What a result's pieces are, enclose and cover, against a hollow ball tilted and off the origin:
+// its wall as given or rounded more coarsely, on points of the input, is sound; turned inside out,
+// lost or torn, it is not. A strip without area that parts a sheet may go, and only such a strip.
+// A slit tube may lose what chords cut off, but not most of its area.
 TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
   const VKMMathTransformation offOrigin =
       kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
@@ -331,31 +332,47 @@ TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
               [](const VKMMathPoint& centroid) { return centroid.y > 1.5 && centroid.y < 2; }),
       kSkewMotion);
   squashed = Moved(squashed, kSkewMotion);
+  // A tube slit along its length, and on its points the same rounded by three chords, keeping
+  // 83 % of its area, or flattened into one strip across it, keeping 32 %: both keep its shape.
+  const auto tubeOf = [](int columns, double turn) {
+    return Moved(ParametricMesh(columns, 8,
+                                [&](double u, double v) {
+                                  const double angle = turn * u;
+                                  return VKMMathPoint(0.6 * std::cos(angle), 0.6 * std::sin(angle),
+                                                      8 * v);
+                                }),
+                 kSkewMotion);
+  };
+  const IndexedMesh tube = tubeOf(24, 2 * VKMPI);
   const struct {
     const char* name;
     IndexedMesh result;
     const IndexedMesh& input;
     int changedShape;
     int wrongVolume;
+    int lostArea;
   } cases[] = {
-      {"same ball", hollow, hollow, 0, 0},
-      {"rounded more coarsely", coarser, hollow, 0, 0},
-      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), hollow, 0, 1},
-      {"cavity's wall lost", outer, hollow, 1, 1},
-      {"strip without area gone", Moved(parted, kSkewMotion), squashed, 0, 0},
-      {"strip with area gone", cut, sheet, 1, 0},
+      {"same ball", hollow, hollow, 0, 0, 0},
+      {"rounded more coarsely", coarser, hollow, 0, 0, 0},
+      {"cavity's wall turned inside out", Joined(outer, TurnedOver(inner)), hollow, 0, 1, 0},
+      {"cavity's wall lost", outer, hollow, 1, 1, 0},
+      {"strip without area gone", Moved(parted, kSkewMotion), squashed, 0, 0, 0},
+      {"strip with area gone", cut, sheet, 1, 0, 0},
       {"a triangle of the wall lost",
        Without(hollow,
                [&](const VKMMathPoint& centroid) {
                  return centroid.DistanceTo(inner.points[0]) < 0.2;
                }),
-       hollow, 1, 0},
+       hollow, 1, 0, 0},
+      {"slit tube rounded by three chords", tubeOf(3, 2 * VKMPI), tube, 0, 0, 0},
+      {"slit tube flattened into a strip", tubeOf(1, VKMPI), tube, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RemeshingFaults faults = FindRemeshingFaults(c.result, c.input, 0.5);
     EXPECT_EQ(faults.changedShape, c.changedShape);
     EXPECT_EQ(faults.wrongVolume, c.wrongVolume);
+    EXPECT_EQ(faults.lostArea, c.lostArea);
   }
 }
 
@@ -469,7 +486,8 @@ TEST(Remesher, LeavesNoSliverBetweenTheCloseLinesOfAThinRim) {
 
 // A thin tube slit along its length, as a hole of a CAD part is cut into patches whose seams repeat
 // their points: the slit's two borders run along one line. Where the round is a few edges the
-// remeshing leaves no fault; where it is under three, edges cross the tube and faults are left.
+// remeshing leaves no fault; where it is under three, edges cross the tube and faults may be left;
+// under two, a strip across it would keep a third of its area, and it is remeshed finer instead.
 // Either way success says that there are none.
 TEST(Remesher, MendsATubeSlitAlongItsLength) {
   const IndexedMesh tube = Moved(ParametricMesh(24, 8,
@@ -484,7 +502,8 @@ TEST(Remesher, MendsATubeSlitAlongItsLength) {
     const char* name;
     int density;
     bool isMended;
-  } cases[] = {{"round of 2.8 edges", 6, false},
+  } cases[] = {{"round of 1.8 edges", 4, true},
+               {"round of 2.8 edges", 6, false},
                {"round of 3.7 edges", 8, false},
                {"round of 5 edges", 11, true},
                {"round of 7 edges", 16, true}};
