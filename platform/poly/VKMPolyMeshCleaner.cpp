@@ -4,6 +4,7 @@
 #include <map>
 #include <numeric>
 
+#include "platform/math/DisjointSets.h"
 #include "platform/math/PointGrid.h"
 #include "platform/math/Predicates.h"
 
@@ -167,24 +168,10 @@ void RemoveFlatTriangles(TriangleStore& store) {
 }
 
 /// Sets of vertices, each known by its lowest member.
-class VertexSets {
+class VertexSets : public DisjointSets {
 public:
   explicit VertexSets(const TriangleStore& store)
-      : _parents(store.Vertices().MaxVertexNumber() + 1) {
-    std::iota(_parents.begin(), _parents.end(), 0);
-  }
-
-  int Lowest(int vertex) {
-    while (_parents[vertex] != vertex) vertex = _parents[vertex] = _parents[_parents[vertex]];
-    return vertex;
-  }
-  void Join(int first, int second) {
-    const auto [low, high] = std::minmax({Lowest(first), Lowest(second)});
-    _parents[high] = low;
-  }
-
-private:
-  std::vector<int> _parents;
+      : DisjointSets(store.Vertices().MaxVertexNumber() + 1) {}
 };
 
 std::vector<MeshEdge> ClosePairsOnBorders(const TriangleStore& store, double threshold) {

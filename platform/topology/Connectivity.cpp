@@ -4,6 +4,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "platform/math/DisjointSets.h"
 #include "platform/topology/Topology.h"
 
 namespace vkm {
@@ -71,19 +72,11 @@ std::vector<std::vector<ChainLink>> ChainLinks(const std::vector<std::array<int,
 }
 
 std::vector<int> LowestConnected(int count, const std::vector<std::array<int, 2>>& pairs) {
-  std::vector<int> parents(count);
-  std::iota(parents.begin(), parents.end(), 0);
-  const auto rootOf = [&](int item) {
-    while (parents[item] != item) item = parents[item] = parents[parents[item]];
-    return item;
-  };
-  for (const auto& [a, b] : pairs) {
-    const int rootA = rootOf(a);
-    const int rootB = rootOf(b);
-    parents[std::max(rootA, rootB)] = std::min(rootA, rootB);
-  }
-  for (int item = 0; item < count; ++item) parents[item] = rootOf(item);
-  return parents;
+  DisjointSets sets(count);
+  for (const auto& [a, b] : pairs) sets.Join(a, b);
+  std::vector<int> lowest(count);
+  for (int item = 0; item < count; ++item) lowest[item] = sets.Lowest(item);
+  return lowest;
 }
 
 std::vector<std::vector<OrientedEdge>> GroupEdges(const std::vector<OrientedEdge>& edges) {

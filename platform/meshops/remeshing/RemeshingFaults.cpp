@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/math/BoxTree.h"
+#include "platform/math/DisjointSets.h"
 
 namespace vkm {
 namespace {
@@ -66,42 +67,32 @@ struct Shape {
 };
 
 Shape ShapeOf(const IndexedMesh& mesh) {
-  std::vector<int> rootOf(mesh.points.size());
-  for (int point = 0; point < std::ssize(rootOf); ++point) rootOf[point] = point;
-  const auto root = [&](int point) {
-    while (rootOf[point] != point) point = rootOf[point] = rootOf[rootOf[point]];
-    return point;
-  };
+  DisjointSets joined(static_cast<int>(mesh.points.size()));
   std::map<std::pair<int, int>, int> usesOf;
   std::vector<bool> isUsed(mesh.points.size(), false);
   for (const auto& corners : mesh.triangles) {
     for (int side = 0; side < 3; ++side) {
       ++usesOf[std::minmax(corners[side], corners[(side + 1) % 3])];
       isUsed[corners[side]] = true;
-      rootOf[root(corners[side])] = root(corners[(side + 1) % 3]);
+      joined.Join(corners[side], corners[(side + 1) % 3]);
     }
   }
   Shape shape;
   const int used = static_cast<int>(std::ranges::count(isUsed, true));
   shape.euler = used - static_cast<int>(usesOf.size()) + static_cast<int>(mesh.triangles.size());
-  for (int point = 0; point < std::ssize(rootOf); ++point) {
-    shape.pieces += isUsed[point] && root(point) == point;
+  for (int point = 0; point < std::ssize(isUsed); ++point) {
+    shape.pieces += isUsed[point] && joined.Lowest(point) == point;
   }
   // Border edges joined at their ends; a point where a border passes twice joins two loops.
-  std::vector<int> loopOf(mesh.points.size());
-  for (int point = 0; point < std::ssize(loopOf); ++point) loopOf[point] = point;
-  const auto loopRoot = [&](int point) {
-    while (loopOf[point] != point) point = loopOf[point] = loopOf[loopOf[point]];
-    return point;
-  };
+  DisjointSets loops(static_cast<int>(mesh.points.size()));
   std::vector<bool> isOnBorder(mesh.points.size(), false);
   for (const auto& [ends, uses] : usesOf) {
     if (uses != 1) continue;
     isOnBorder[ends.first] = isOnBorder[ends.second] = true;
-    loopOf[loopRoot(ends.first)] = loopRoot(ends.second);
+    loops.Join(ends.first, ends.second);
   }
-  for (int point = 0; point < std::ssize(loopOf); ++point) {
-    shape.borderLoops += isOnBorder[point] && loopRoot(point) == point;
+  for (int point = 0; point < std::ssize(isOnBorder); ++point) {
+    shape.borderLoops += isOnBorder[point] && loops.Lowest(point) == point;
   }
   return shape;
 }

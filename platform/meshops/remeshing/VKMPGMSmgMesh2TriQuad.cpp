@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/math/BoxTree.h"
+#include "platform/math/DisjointSets.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/cgal/IsotropicRemeshing.h"
@@ -113,21 +114,16 @@ std::optional<OwnSurface> InOwnOrder(const OrientedPieces& oriented) {
 /// The triangles of each piece that edges join, each piece in the order of its first triangle. Once
 /// pinched points are split, that is each piece that points join.
 std::vector<std::vector<int>> EdgeJoinedPieces(const IndexedMesh& surface) {
-  std::vector<int> rootOf(surface.points.size());
-  std::iota(rootOf.begin(), rootOf.end(), 0);
-  const auto root = [&](int point) {
-    while (rootOf[point] != point) point = rootOf[point] = rootOf[rootOf[point]];
-    return point;
-  };
+  DisjointSets joined(static_cast<int>(surface.points.size()));
   for (const auto& [a, b, c] : surface.triangles) {
-    rootOf[root(a)] = root(b);
-    rootOf[root(b)] = root(c);
+    joined.Join(a, b);
+    joined.Join(b, c);
   }
   std::map<int, int> pieceOfRoot;
   std::vector<std::vector<int>> pieces;
   for (int triangle = 0; triangle < std::ssize(surface.triangles); ++triangle) {
     const auto [entry, isNew] =
-        pieceOfRoot.try_emplace(root(surface.triangles[triangle][0]), std::ssize(pieces));
+        pieceOfRoot.try_emplace(joined.Lowest(surface.triangles[triangle][0]), std::ssize(pieces));
     if (isNew) pieces.emplace_back();
     pieces[entry->second].push_back(triangle);
   }
@@ -193,19 +189,15 @@ std::vector<int> SplitPinchedPoints(IndexedMesh& surface) {
   for (int point = 0; point < std::ssize(cornersAt); ++point) {
     const std::vector<std::pair<int, int>>& corners = cornersAt[point];
     // Two triangles at the point are in one fan when they share the edge to a neighbour.
-    std::vector<int> fanOf(corners.size());
-    std::iota(fanOf.begin(), fanOf.end(), 0);
-    const auto root = [&](int index) {
-      while (fanOf[index] != index) index = fanOf[index] = fanOf[fanOf[index]];
-      return index;
-    };
+    DisjointSets fans(static_cast<int>(corners.size()));
+    const auto root = [&](int index) { return fans.Lowest(index); };
     std::map<int, int> byNeighbour;
     for (int index = 0; index < std::ssize(corners); ++index) {
       const auto& [triangle, corner] = corners[index];
       for (const int neighbour : {surface.triangles[triangle][NextCorner(corner)],
                                   surface.triangles[triangle][NextCorner(NextCorner(corner))]}) {
         const auto [entry, isNew] = byNeighbour.try_emplace(neighbour, index);
-        if (!isNew) fanOf[root(index)] = root(entry->second);
+        if (!isNew) fans.Join(index, entry->second);
       }
     }
     std::map<int, int> copyOf;
@@ -247,13 +239,9 @@ constexpr double kShortestSharpLine = 3.0;
 /// Drops the sharp edges of every line whose total length is under `shortest`.
 void DropShortLines(const IndexedMesh& surface, std::vector<std::array<int, 2>>& sharp,
                     double shortest) {
-  std::vector<int> lineOf(surface.points.size());
-  std::iota(lineOf.begin(), lineOf.end(), 0);
-  const auto root = [&](int point) {
-    while (lineOf[point] != point) point = lineOf[point] = lineOf[lineOf[point]];
-    return point;
-  };
-  for (const auto& [from, to] : sharp) lineOf[root(from)] = root(to);
+  DisjointSets lines(static_cast<int>(surface.points.size()));
+  const auto root = [&](int point) { return lines.Lowest(point); };
+  for (const auto& [from, to] : sharp) lines.Join(from, to);
   std::map<int, double> lengthOf;
   for (const auto& [from, to] : sharp) {
     lengthOf[root(from)] += (surface.points[to] - surface.points[from]).Norm();
