@@ -333,8 +333,8 @@ int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
   const int count = static_cast<int>(_cloud.size() / 3);
   VKMCartesianPoint* point = _factory->CreateCartesianPoint(VKMMathPoint());
   const vkm::ScopedGeometry scratch(_factory, point);
-  // The filling weighs its points in the order that it gets them, so they come in the order of
-  // their coordinates, and a renumbered scan gives the same face.
+  // The face that the filling makes shifts a little with the order of its points, so they come in
+  // the order of their coordinates, and a renumbered scan gives the same face.
   const std::vector<int> byPlace = vkm::powerfit::CoordinateOrder(_cloud.data(), count);
   if (_usePowerCloud) {
     std::vector<double> selected;
