@@ -33,8 +33,10 @@ VKM_EXPORT int VKMBvqPowerFitTriangulate(int count, float* points, int& triangle
 /// units and angles in degrees. Points are counted from 0. The face, its body and its surface are
 /// made in the factory and belong to the caller; the fit keeps nothing of the caller's beyond the
 /// pointers it was given, which must outlive it. A loop that holds more points than the fit takes
-/// is thinned evenly, from the middle of its points outwards, so the same points are kept whatever
-/// the numbering, winding and pose of the scan.
+/// is thinned evenly, from the middle of its points outwards, and the points kept go to the fit in
+/// the order of their coordinates: a renumbered or rewound scan gives the same face to rounding. A
+/// turned, moved or scaled one keeps the same points but where two lie at distances from the middle
+/// that agree to rounding, and its face differs by a small part of the spacing of the points.
 ///
 /// Boundary *continuity codes*: -1 position along an edge that has a support face, 0 position,
 /// 1 and above tangency towards the support face, or towards the ribbon when the edge has none.

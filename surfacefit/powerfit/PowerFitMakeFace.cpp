@@ -287,8 +287,14 @@ int VKMBvqPowerFit::SelectPoints() {
 // From the extent of the points on their median plane.
 double VKMBvqPowerFit::PointSpacing() {
   const int count = static_cast<int>(_cloud.size() / 3);
+  // The plane's sums run over the points in the order of their coordinates, so that the spacing,
+  // which decides which points the thinning keeps, does not follow their numbers.
+  std::vector<float> byPlace;
+  byPlace.reserve(_cloud.size());
+  for (const int i : vkm::powerfit::CoordinateOrder(_cloud.data(), count))
+    byPlace.insert(byPlace.end(), _cloud.begin() + 3 * i, _cloud.begin() + 3 * i + 3);
   VKMMathPlane median;
-  if (count <= 3 || !GetMedianPlanef(_cloud.data(), count, median)) return 0;
+  if (count <= 3 || !GetMedianPlanef(byPlace.data(), count, median)) return 0;
   float uLow = 1e30f, uHigh = -1e30f, vLow = 1e30f, vHigh = -1e30f;
   for (int i = 0; i < count; ++i) {
     double u = 0, v = 0;
@@ -327,9 +333,12 @@ int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
   const int count = static_cast<int>(_cloud.size() / 3);
   VKMCartesianPoint* point = _factory->CreateCartesianPoint(VKMMathPoint());
   const vkm::ScopedGeometry scratch(_factory, point);
+  // The face that the filling makes shifts a little with the order of its points, so they come in
+  // the order of their coordinates, and a renumbered scan gives the same face.
+  const std::vector<int> byPlace = vkm::powerfit::CoordinateOrder(_cloud.data(), count);
   if (_usePowerCloud) {
     std::vector<double> selected;
-    for (int i = 0; i < count; ++i) {
+    for (const int i : byPlace) {
       if (!_selected[i]) continue;
       const VKMMathPoint at = CloudPoint(_cloud, i);
       selected.insert(selected.end(), {at.x, at.y, at.z});
@@ -342,7 +351,7 @@ int VKMBvqPowerFit::AddPointConstraints(int& constraints) {
       constraints += selectedCount;
     }
   } else {
-    for (int i = 0; i < count; ++i) {
+    for (const int i : byPlace) {
       if (!_selected[i]) continue;
       point->SetMathPoint(CloudPoint(_cloud, i));
       if (_filling->AddPoint(point, _toleranceG0Points) != 0) return kPointRefused;

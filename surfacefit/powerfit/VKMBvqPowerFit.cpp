@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "VKMBvqContourCleaner.h"
 #include "VKMCContactNetwork.h"
@@ -259,7 +260,18 @@ void VKMBvqPowerFit::ReplaceCloud(const float* xyz, int count) {
 }
 
 void VKMBvqPowerFit::ReplaceCloud(const std::vector<VKMMathPoint>& points) {
-  _cloudOrigin = points.empty() ? VKMMathPoint() : points.front();
+  // The least point by its coordinates, so that the local floats, and all that is worked out
+  // from them, are the same bit for bit however the points are numbered.
+  _cloudOrigin = VKMMathPoint();
+  bool found = false;
+  for (const VKMMathPoint& point : points) {
+    if (!point.IsFinite()) continue;
+    if (!found || std::tie(point.x, point.y, point.z) <
+                      std::tie(_cloudOrigin.x, _cloudOrigin.y, _cloudOrigin.z)) {
+      _cloudOrigin = point;
+      found = true;
+    }
+  }
   std::vector<float> xyz;
   xyz.reserve(3 * points.size());
   for (const VKMMathPoint& point : points) AppendLocal(xyz, point);

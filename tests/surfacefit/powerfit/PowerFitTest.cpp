@@ -1345,7 +1345,9 @@ TEST(PowerFit, FitsOneShapeWhateverTheLoopsOrderAndPlace) {
 
 TEST(PowerFit, FitsTheSameFaceOnEveryCopyOfTheScan) {
   // The scan inside the square holds more points than the fit takes, so it thins them; the face
-  // and its distances do not follow the numbers, the winding or the pose of the scan.
+  // and its distances do not follow the numbers, the winding or the pose of the scan. The grid's
+  // neighbours lie about as far apart as the thinning's spacing, so a sum taken in another order
+  // can keep other points.
   std::vector<MeshVariant> copies = InvarianceTable(BumpMesh());
   MeshVariant far;
   far.name = "moved 1e6";
@@ -1390,7 +1392,9 @@ TEST(PowerFit, FitsTheSameFaceOnEveryCopyOfTheScan) {
       stray = std::max(stray,
                        VKMNearestOnSurface(sample, *home->GetSurface()).point.DistanceTo(sample));
     }
-    EXPECT_LT(stray, 1e-4);
+    // A copy in the same place holds the same points under other numbers: only rounding differs.
+    // A moved one can keep other points where two lie at the same distance from the middle.
+    EXPECT_LT(stray, copy.motion == VKMMathTransformation() ? 1e-9 : 1e-4);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(statistics[k] / copy.scale, homeStatistics[k], 1e-5);
   }
 }
