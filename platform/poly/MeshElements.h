@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace vkm {
 
@@ -8,6 +9,13 @@ namespace vkm {
 using TriangleCorners = std::array<int, 3>;
 /// Two vertex numbers.
 using MeshEdge = std::array<int, 2>;
+
+/// The same number for both directions of an edge. For equal ends it names the vertex.
+constexpr std::uint64_t UndirectedKey(int vertexA, int vertexB) {
+  const int low = vertexA < vertexB ? vertexA : vertexB;
+  const int high = vertexA < vertexB ? vertexB : vertexA;
+  return static_cast<std::uint64_t>(low) << 32U | static_cast<std::uint32_t>(high);
+}
 
 constexpr int NextCorner(int corner) { return corner == 2 ? 0 : corner + 1; }
 constexpr int PreviousCorner(int corner) { return corner == 0 ? 2 : corner - 1; }

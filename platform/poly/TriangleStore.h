@@ -153,8 +153,10 @@ public:
   /// from one side have all gone round the edge of a hole alone, it looks for the parts from each
   /// side at once: a part that came away costs its size, and a piece that holds together
   /// costs its own over the triangles that edits have touched and a sixty-fourth of it elsewhere,
-  /// as the pass groups each piece into clusters of 64 triangles. Taking away the lowest triangle
-  /// of a piece turns the piece's flags at once, after a look for the next triangle of the piece.
+  /// as the pass groups each piece into clusters of 64 triangles. A triangle put onto an edge of
+  /// two triangles parts them, and their piece is looked over so at once, whatever the walks show
+  /// of the triangle's former piece. Taking away the lowest triangle of a piece turns the piece's
+  /// flags at once, after a look for the next triangle of the piece.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -425,7 +426,19 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
-  if (!AreJoinedAroundCorners(edit, edit.affected) && !SettlePieces(edit.affected)) {
+  // The walks show only the triangle's former piece whole. A triangle put onto an edge of two
+  // also parts those two, which may cut their piece: the triangles of other pieces are settled
+  // by a search all the same.
+  std::vector<int> unsettled;
+  if (AreJoinedAroundCorners(edit, edit.affected)) {
+    if (store.IsValid(triangle)) {
+      std::ranges::copy_if(edit.affected, std::back_inserter(unsettled),
+                           [&](int other) { return flags.PieceOf(other) != edit.piece; });
+    }
+  } else {
+    unsettled = edit.affected;
+  }
+  if (!SettlePieces(unsettled)) {
     orientation.reset();
     return;
   }

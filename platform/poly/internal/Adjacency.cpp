@@ -54,7 +54,7 @@ int Adjacency::TriangleCountOnEdgeOf(int triangle, int side) const {
 
 const std::vector<int>* Adjacency::CrowdedSides(int vertexA, int vertexB) const {
   if (_crowdedSides.empty()) return nullptr;
-  const auto found = _crowdedSides.find(EdgeKey(vertexA, vertexB));
+  const auto found = _crowdedSides.find(UndirectedKey(vertexA, vertexB));
   return found != _crowdedSides.end() ? &found->second : nullptr;
 }
 
@@ -158,7 +158,7 @@ void Adjacency::PairAllSides() {
         for (std::size_t index = first; index < last; ++index) {
           links.push_back(3 * spokes[index].side.triangle + spokes[index].side.index);
         }
-        Crowd(EdgeKey(vertex, spokes[first].end), std::move(links));
+        Crowd(UndirectedKey(vertex, spokes[first].end), std::move(links));
       }
     }
   }
@@ -166,7 +166,7 @@ void Adjacency::PairAllSides() {
 
 void Adjacency::JoinEdge(Side side) {
   const TriangleCorners& corners = _corners[side.triangle];
-  const std::uint64_t edge = EdgeKey(corners[side.index], corners[NextCorner(side.index)]);
+  const std::uint64_t edge = UndirectedKey(corners[side.index], corners[NextCorner(side.index)]);
   const int link = 3 * side.triangle + side.index;
   if (!_crowdedSides.empty()) {
     if (const auto crowded = _crowdedSides.find(edge); crowded != _crowdedSides.end()) {
@@ -203,7 +203,7 @@ void Adjacency::LeaveEdge(Side side) {
   _crowdedPlaces.erase(found);
   const TriangleCorners& corners = _corners[side.triangle];
   const auto crowded =
-      _crowdedSides.find(EdgeKey(corners[side.index], corners[NextCorner(side.index)]));
+      _crowdedSides.find(UndirectedKey(corners[side.index], corners[NextCorner(side.index)]));
   std::vector<int>& links = crowded->second;
   // The last side takes the place of the one that leaves.
   if (links.back() != link) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/poly/MeshElements.h"
@@ -99,11 +98,6 @@ private:
     int index;
   };
 
-  static std::uint64_t EdgeKey(int vertexA, int vertexB) {
-    const auto [low, high] =
-        vertexA < vertexB ? std::pair(vertexA, vertexB) : std::pair(vertexB, vertexA);
-    return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
-  }
   int LastLink(int vertex) const {
     return vertex >= 1 && vertex < static_cast<int>(_lastLink.size()) ? _lastLink[vertex] : 0;
   }

@@ -579,6 +579,41 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
   }
 }
 
+// A triangle moved onto an edge of two unpairs them, which may cut their piece though the moved
+// triangle's own piece stays whole: moved from a piece of its own or from a strip, onto the only
+// edge that holds a strip together, in every winding, it must end as a store built afresh.
+TEST(TriangleStore, ATriangleMovedOntoAnEdgeOfTwoMayCutTheirPiece) {
+  // Triangles 1 and 2 are joined by the edge from vertex 1 to vertex 2 alone, 3 and 4 are a strip
+  // of their own; triangle 3 moves onto that edge, towards vertex 9.
+  const IndexedMesh strips{{{0, 0, 0},
+                            {1, 0, 0},
+                            {0.5, 1, 0},
+                            {0.5, -1, 0},
+                            {3, 0, 0},
+                            {4, 0, 0},
+                            {3.5, 1, 0},
+                            {4.5, 1, 0},
+                            {0.5, 0, 1}},
+                           {{0, 1, 2}, {1, 0, 3}, {4, 5, 6}, {6, 5, 7}}};
+  for (const bool isStripKept : {false, true}) {
+    for (int mask = 0; mask < 16; ++mask) {
+      SCOPED_TRACE(testing::Message() << "strip kept " << isStripKept << ", reversed " << mask);
+      const auto mesh = MakePolyMesh(Moved(strips, kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      if (!isStripKept) store.RemoveTriangle(4);
+      for (int triangle = 1; triangle <= 4; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.OrientationFlag(1));
+      ASSERT_TRUE(store.SetTriangle(3, {1, 2, 9}));
+      ASSERT_TRUE(store.Neighbours(1) == (std::array<int, 3>{0, 0, 0}));
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+    }
+  }
+}
+
 // Pages on one edge, each with a flap on its outer edge, taken off in every order and put back in
 // the same order: each count of pages on the edge, from five down to none and up again, must
 // leave the neighbours, edges and borders of a brute-force count, and every flag of a store built
