@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
-
 #include <utility>
 
 #include "platform/math/BoxTree.h"
@@ -177,6 +177,16 @@ RemeshingFaults FaultsOnCopy(const IndexedMesh& result, const IndexedMesh& origi
 /// A sheet 3 long and 2 wide bent back on itself round a rim of radius 0.05, through 4 rows of
 /// 45 degrees each, in 40 columns: panel z = 0 in the first 18, rim in the next 4, panel z = 0.1
 /// back over it in the last 18. The sheet turns by 180 degrees with no edge bending past 120.
+/// The walls of a hollow ball, tilted and off the origin: the outer sphere facing out, the inner
+/// one turned into the cavity.
+std::array<IndexedMesh, 2> HollowBallWalls(double outerRadius, double innerRadius,
+                                           int subdivisions) {
+  const VKMMathTransformation offOrigin =
+      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
+  return {Moved(IcosphereMesh(outerRadius, subdivisions), offOrigin),
+          Moved(TurnedOver(IcosphereMesh(innerRadius, subdivisions)), offOrigin)};
+}
+
 IndexedMesh Hairpin() {
   constexpr double radius = 0.05;
   return ParametricMesh(40, 4, [&](double u, double v) {
@@ -311,15 +321,12 @@ TEST(RemeshingFaults, CountsWhatTheResultHasAndTheInputLacks) {
 // lost or torn, it is not. A strip without area that parts a sheet may go, and only such a strip.
 // A slit tube may lose what chords cut off, but not most of its area.
 TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
-  const VKMMathTransformation offOrigin =
-      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
-  const IndexedMesh outer = Moved(IcosphereMesh(3, 3), offOrigin);
-  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.5, 3)), offOrigin);
+  const auto [outer, inner] = HollowBallWalls(3, 2.5, 3);
   const IndexedMesh hollow = Joined(outer, inner);
   // The ball's volume is 26.0, its area 191 and its longest side 0.45, which bounds a change of
   // volume by 50: turned inside out or lost, the cavity changes it by 2 x 63.7 or 63.7.
-  const IndexedMesh coarser = Joined(Moved(IcosphereMesh(3, 2), offOrigin),
-                                     Moved(TurnedOver(IcosphereMesh(2.5, 2)), offOrigin));
+  const auto [coarserOuter, coarserInner] = HollowBallWalls(3, 2.5, 2);
+  const IndexedMesh coarser = Joined(coarserOuter, coarserInner);
   // A sheet whose middle row of cells is squashed flat: the strip joins two borders, and the
   // sheet without it is two.
   IndexedMesh squashed = GridMesh(6, 6, 0.5);
@@ -380,10 +387,7 @@ TEST(RemeshingFaults, SeesAPieceTurnedInsideOutLostOrTorn) {
 // lies on its own sphere, wound as it is, and the solid keeps its volume. Taking points back onto
 // the nearest wall, or telling a piece's winding by the nearest triangles, would mix the spheres.
 TEST(Remesher, KeepsEachWallOfAThinHollowBallOnItsOwnSphere) {
-  const VKMMathTransformation offOrigin =
-      kSkewMotion * VKMMathTransformation(VKMMathVector(7, -4, 3));
-  const IndexedMesh outer = Moved(IcosphereMesh(3, 4), offOrigin);
-  const IndexedMesh inner = Moved(TurnedOver(IcosphereMesh(2.995, 4)), offOrigin);
+  const auto [outer, inner] = HollowBallWalls(3, 2.995, 4);
   const IndexedMesh hollow = Joined(outer, inner);
   const double volume = Volume(hollow);
   const auto treeOf = [](const IndexedMesh& sphere) {
