@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "benchmarks/support/Targets.h"
@@ -253,34 +254,26 @@ const RatioTarget kShuffledRandomRingRemovals(
     "mesh/removal of a ring in random order and normals, shuffled vs common winding",
     [](benchmark::State& state) { RemovalsAndNormals(state, true, Removals::RingShuffled); },
     [](benchmark::State& state) { RemovalsAndNormals(state, false, Removals::RingShuffled); }, 3.0);
-const RatioTarget kRemovalsBesideHubsNewestFirst(
-    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, common winding, "
-    "newest first",
-    [](benchmark::State& state) {
-      RemovalsBesideHubs(state, Valence::OfAHundredThousand, false, true);
-    },
-    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, false, true); }, 3.0);
-const RatioTarget kRemovalsBesideHubsOldestFirst(
-    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, common winding, "
-    "oldest first",
-    [](benchmark::State& state) {
-      RemovalsBesideHubs(state, Valence::OfAHundredThousand, false, false);
-    },
-    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, false, false); }, 3.0);
-const RatioTarget kRemovalsBesideHubsShuffledNewestFirst(
-    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, shuffled "
-    "winding, newest first",
-    [](benchmark::State& state) {
-      RemovalsBesideHubs(state, Valence::OfAHundredThousand, true, true);
-    },
-    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, true, true); }, 3.0);
-const RatioTarget kRemovalsBesideHubsShuffledOldestFirst(
-    "mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, shuffled "
-    "winding, oldest first",
-    [](benchmark::State& state) {
-      RemovalsBesideHubs(state, Valence::OfAHundredThousand, true, false);
-    },
-    [](benchmark::State& state) { RemovalsBesideHubs(state, Valence::Six, true, false); }, 3.0);
+/// Removals beside two hubs against the same on a torus, on one winding and in one order.
+RatioTarget RemovalsBesideHubsTarget(bool isShuffled, bool isNewestFirst) {
+  const std::string name =
+      std::string("mesh/2,000 removals and normals beside two vertices of valence 100,000 vs 6, ") +
+      (isShuffled ? "shuffled" : "common") + " winding, " + (isNewestFirst ? "newest" : "oldest") +
+      " first";
+  return RatioTarget(
+      name,
+      [=](benchmark::State& state) {
+        RemovalsBesideHubs(state, Valence::OfAHundredThousand, isShuffled, isNewestFirst);
+      },
+      [=](benchmark::State& state) {
+        RemovalsBesideHubs(state, Valence::Six, isShuffled, isNewestFirst);
+      },
+      3.0);
+}
+
+const RatioTarget kRemovalsBesideHubs[] = {
+    RemovalsBesideHubsTarget(false, true), RemovalsBesideHubsTarget(false, false),
+    RemovalsBesideHubsTarget(true, true), RemovalsBesideHubsTarget(true, false)};
 // Whether a removal leaves a piece whole is shown by a walk round its corners, which round a hub
 // is as long as the hub's valence, and past a bounded walk by a search over the piece in clusters
 // of triangles: this line is not judged.
