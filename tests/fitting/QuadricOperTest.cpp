@@ -149,8 +149,7 @@ TEST(QuadricOper, AFreeAxisOrNormalHasOneSenseWhateverTheOrderAndThePlace) {
   Random random;
   for (int pose = 0; pose < 8; ++pose) {
     SCOPED_TRACE(pose);
-    const VKMMathTransformation motion(0.1 + 0.37 * pose,
-                                       VKMMathLine(VKMMathPoint(1, 2, 3), random.Vector(1)));
+    const VKMMathTransformation motion = TurnOfPose(pose, random.Vector(1));
     const Points tube = Moved(TubeMesh(8, 25, 40, 6).points, motion);
     Points plate = Moved(GridMesh(10, 10, 1.0).points, motion);
     for (VKMMathPoint& point : plate) point += random.Vector(kNoise);

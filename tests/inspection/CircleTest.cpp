@@ -238,8 +238,7 @@ TEST(SectionCircles, KeepOneNormalWhateverTheOrderAndThePlaceOfThePoints) {
   Random random;
   for (int pose = 0; pose < 6; ++pose) {
     SCOPED_TRACE(pose);
-    const VKMMathTransformation motion(0.1 + 0.37 * pose,
-                                       VKMMathLine(VKMMathPoint(1, 2, 3), random.Vector(1)));
+    const VKMMathTransformation motion = TurnOfPose(pose, random.Vector(1));
     std::vector<VKMMathPoint> ring = Moved(RingPoints(90, 15, 14.9, 15.1), motion);
     std::vector<VKMMathPoint> reversed(ring.rbegin(), ring.rend());
     std::vector<VKMMathPoint> far = ring;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMMathTransformation.h"
 
@@ -17,6 +18,12 @@ inline constexpr VKMMathTransformation kSkewMotion(
 inline VKMMathPlane SkewFrame(const VKMMathPoint& origin = VKMMathPoint()) {
   return {kSkewMotion * origin, kSkewMotion * VKMMathVector(1, 0, 0),
           kSkewMotion * VKMMathVector(0, 1, 0)};
+}
+
+/// The turn of a series of poses: by 0.1 + 0.37 `pose` radians about `axis` through (1, 2, 3),
+/// which takes every direction off the frame's axes for an axis drawn at random.
+inline VKMMathTransformation TurnOfPose(int pose, const VKMMathVector& axis) {
+  return {0.1 + 0.37 * pose, VKMMathLine(VKMMathPoint(1, 2, 3), axis)};
 }
 
 /// The images of points, or of vectors.
