@@ -17,21 +17,29 @@ public:
   // The median line of a fillet
 
   /// Replaces `line` by points along the middle of the fillet at `point`, 10 units apart: at most
-  /// 51 one way and 76 the other. `point` moves to the median point where the trace starts, which
-  /// is not in the line; each of up to three failed starts shifts it by (0.15, 0.1, 0.05). Pick it
-  /// a little off the middle. Answers whether the line has a point. `direction` has no effect.
+  /// 51 one way and 76 the other. The trace starts from two sections that cross the fillet at half
+  /// a right angle each way, in the fillet's own frame at `point` (its direction, along which the
+  /// normals near `point` change least, and the normal of the nearest triangle turned away from
+  /// the triangles around it), so the line and its sense follow the geometry, not the winding, the
+  /// numbering or the pose. The sense depends on the side of the middle that `point` lies on; pick
+  /// it a little off the middle. Each median point is taken again from a window centred on it,
+  /// since a lopsided window moves it off the middle. `point` moves to the median point where the
+  /// trace starts, which is not in the line; each of up to three failed starts shifts it by 0.15
+  /// along the fillet, 0.1 across and 0.05 along the normal, the sense along it being a tie on a
+  /// straight fillet. Answers whether the line has a point. `direction` has no effect.
   static bool ComputeFilletMedianLine(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                       VKMMathVector& direction, const double& halfWidth,
                                       VKMListValVKMMathPoint& line);
 
   /// The point of the body's section that lies farthest from its chord, within `halfWidth` of
-  /// `point`. The polylines of the section count as one, so near a border or a hole the window can
-  /// run into another. After a failure `result` is no median point.
+  /// `point`, along the polyline of the section that passes nearest to `point` (round it when it
+  /// is closed). After a failure `result` is no median point.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 
-  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives that of 52 samples
-  /// of the curve which lies farthest from their chord, with its number from 1. Fails with the
+  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives the point of the
+  /// curve which lies farthest from their chord: of 52 samples of the curve, the farthest, with
+  /// its number from 1, and the location refined between its two neighbours. Fails with the
   /// number 0 when they are straight, which it notes on the error stream unless they are exactly
   /// so.
   static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,

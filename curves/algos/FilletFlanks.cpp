@@ -19,19 +19,6 @@ struct Walks {
 
 enum class OnTie { FirstPolyline, LastPolyline };
 
-SectionPolyline Walk(const SectionPolyline& polyline, int start, int sense) {
-  const int count = static_cast<int>(polyline.size());
-  const bool isClosed = polyline.front() == polyline.back();
-  SectionPolyline walk{polyline[start]};
-  for (int steps = 1; steps < count; ++steps) {
-    const int index = start + sense * steps;
-    if (!isClosed && (index < 0 || index >= count)) break;
-    const VKMMathPoint& point = polyline[(index + count) % count];
-    if (point != walk.back()) walk.push_back(point);
-  }
-  return walk;
-}
-
 std::optional<Walks> WalkSection(VKMCldPolygon& mesh, const VKMMathPoint& point,
                                  const VKMMathVector& normal, OnTie onTie) {
   VKMCldPolygonPlanarSectionOper cutter(&mesh);
@@ -39,13 +26,9 @@ std::optional<Walks> WalkSection(VKMCldPolygon& mesh, const VKMMathPoint& point,
   if (polylines.empty()) return std::nullopt;
   if (onTie == OnTie::LastPolyline) std::ranges::reverse(polylines);
 
-  const VKMMathPoint& centre = point;
-  const SectionPolyline& nearest =
-      *std::ranges::min_element(polylines, {}, [&](const SectionPolyline& polyline) {
-        return polyline[vkm::NearestIndex(polyline, centre)].SquareDistanceTo(centre);
-      });
-  const int start = vkm::NearestIndex(nearest, centre);
-  return Walks{Walk(nearest, start, -1), Walk(nearest, start, 1)};
+  const auto [nearest, start] = vkm::NearestOf(polylines, point);
+  if (!nearest) return std::nullopt;
+  return Walks{vkm::Walk(*nearest, start, -1), vkm::Walk(*nearest, start, 1)};
 }
 
 /// Where a walk first reaches a distance from the centre.

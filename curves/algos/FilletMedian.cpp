@@ -1,11 +1,12 @@
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "VKMCldCurveOnSupportAlgos.h"
-#include "VKMCldPolygonServices.h"
 #include "curves/algos/Section.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/math/VKMMath3x3Matrix.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
 #include "platform/topology/VKMBody.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kSmoothingDegree = 5;
 constexpr double kSmoothingTolerance = 0.1;
 constexpr int kSampleCount = 52;
+constexpr int kRefiningPasses = 40;
 /// A window is flat when its chord is this many times the square of its bulge, or more.
 constexpr double kFlatness = 750;
 
@@ -26,6 +28,9 @@ constexpr double kMinStartSpan = 0.1;
 constexpr double kTraceStep = 10;
 constexpr int kForwardSteps = 76;
 constexpr int kBackwardSteps = 51;
+constexpr int kCentringPasses = 8;
+/// Of the half-width: a median point that moves less on centring its window stays.
+constexpr double kCentred = 1e-4;
 
 /// Null on failure. There are two points at least.
 VKMBody* SmoothWindow(VKMGeoFactory& factory, const std::vector<VKMMathPoint>& window) {
@@ -47,37 +52,70 @@ VKMBody* SmoothWindow(VKMGeoFactory& factory, const std::vector<VKMMathPoint>& w
 }
 
 /// The number of the sample farthest from the chord of the window, or 0 when that is flat.
-int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& window,
+int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
               VKMMathPoint& location) {
-  if (!factory || window.size() < 2) return 0;
+  if (!factory || points.size() < 2) return 0;
+  // The curve is fitted about the window's first point, which keeps its digits far from the
+  // origin.
+  const VKMMathPoint origin = points.front();
+  std::vector<VKMMathPoint> window;
+  for (const VKMMathPoint& point : points) window.push_back(VKMMathPoint() + (point - origin));
   const vkm::ScopedGeometry wire(factory, SmoothWindow(*factory, window));
   if (!wire) return 0;
 
   const VKMEdge& edge = *wire->GetAllEdges().front();
+  const auto at = [&](double t) {
+    VKMCrvParam parameter;
+    parameter.SetParam(t, edge.GetStartParam(), edge.GetEndParam());
+    return edge.EvalPoint(parameter);
+  };
+  const auto squareOffChord = [&](double t) {
+    return vkm::FootOnSegment(at(t), window.front(), window.back()).squareDistance;
+  };
+  const double step = 1.0 / (kSampleCount - 1);
   int farthest = 0;
   double squareBulge = 0;
   for (int number = 1; number <= kSampleCount; ++number) {
-    VKMCrvParam parameter;
-    parameter.SetParam((number - 1.0) / (kSampleCount - 1), edge.GetStartParam(),
-                       edge.GetEndParam());
-    const VKMMathPoint sample = edge.EvalPoint(parameter);
-    const double square = vkm::FootOnSegment(sample, window.front(), window.back()).squareDistance;
+    const double square = squareOffChord((number - 1) * step);
     if (square > squareBulge) {
       squareBulge = square;
-      location = sample;
       farthest = number;
     }
   }
-  if (farthest != 0 && window.front().DistanceTo(window.back()) / kFlatness > squareBulge) {
+  if (farthest == 0) return 0;
+  if (window.front().DistanceTo(window.back()) / kFlatness > squareBulge) {
     VKMHWBOutput::GetOut() << "Zone plate\n";
     return 0;
   }
+
+  // The samples lie a 51st of the curve apart: the bulge itself lies between the two beside the
+  // farthest one, where the distance to the chord has its one maximum.
+  double low = std::max(farthest - 2, 0) * step;
+  double high = std::min(farthest, kSampleCount - 1) * step;
+  constexpr double kGolden = 0.6180339887498949;
+  for (int pass = 0; pass < kRefiningPasses; ++pass) {
+    const double left = high - kGolden * (high - low);
+    const double right = low + kGolden * (high - low);
+    if (squareOffChord(left) < squareOffChord(right)) {
+      low = left;
+    } else {
+      high = right;
+    }
+  }
+  const double refined = 0.5 * (low + high);
+  const double best = squareOffChord(refined) > squareBulge ? refined : (farthest - 1) * step;
+  location = origin + (at(best) - VKMMathPoint());
   return farthest;
 }
 
 /// Finds the median points of the fillets of one body, all with one section operator.
 class MedianFinder {
 public:
+  struct Frame {
+    VKMMathVector along;
+    VKMMathVector normal;
+  };
+
   struct Start {
     VKMMathPoint point;
     VKMMathVector direction;
@@ -86,43 +124,65 @@ public:
   MedianFinder(VKMCldBody& body, VKMCldPolygon& mesh, double halfWidth)
       : _cutter(&body), _mesh(mesh), _halfWidth(halfWidth) {}
 
+  /// The window runs along the polyline of the section that passes nearest to `point`, round it
+  /// when it is closed, to the first point at least the half-width away on each side.
   bool FindPoint(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
-    vkm::SectionPolyline section;
-    for (const vkm::SectionPolyline& polyline : vkm::SectionOf(_cutter, point, normal)) {
-      section.insert(section.end(), polyline.begin(), polyline.end());
-    }
+    const std::vector<vkm::SectionPolyline> polylines = vkm::SectionOf(_cutter, point, normal);
     result = point;
-    if (section.size() < 2) return false;
+    const auto [nearest, start] = vkm::NearestOf(polylines, point);
+    if (!nearest || nearest->size() < 2) return false;
 
-    const int end = static_cast<int>(section.size()) - 1;
-    const int nearest = vkm::NearestIndex(section, point);
-    const auto isInside = [&](int i) { return point.DistanceTo(section[i]) < _halfWidth; };
-    int first = std::max(nearest - 1, 0);
-    while (first > 0 && isInside(first)) --first;
-    int last = std::min(nearest + 1, end);
-    while (last < end && isInside(last)) ++last;
+    const auto isInside = [&](const VKMMathPoint& q) { return point.DistanceTo(q) < _halfWidth; };
+    // How many points of a walk the window takes: the first that is the half-width away ends it.
+    const auto reach = [&](const vkm::SectionPolyline& walk, std::size_t most) {
+      std::size_t size = 1;
+      while (size < std::min(walk.size(), most)) {
+        if (!isInside(walk[size++])) break;
+      }
+      return size;
+    };
+    const vkm::SectionPolyline behind = vkm::Walk(*nearest, start, -1);
+    const vkm::SectionPolyline ahead = vkm::Walk(*nearest, start, 1);
+    const std::size_t back = reach(behind, behind.size());
+    // Round a closed polyline, the two walks together go round it once at most.
+    const bool isClosed = nearest->front() == nearest->back();
+    const std::size_t front =
+        reach(ahead, isClosed ? ahead.size() + 1 - std::min(back, ahead.size()) : ahead.size());
+    std::vector<VKMMathPoint> window(behind.rend() - back, behind.rend());
+    window.insert(window.end(), ahead.begin() + 1, ahead.begin() + front);
+    if (window.size() < 2) return false;
 
-    const std::vector<VKMMathPoint> window(section.begin() + first, section.begin() + last + 1);
     const int sample = FindBulge(_mesh.GetFactory(), window, result);
-    if (sample == 0) result = section[nearest < end ? last : first];
+    if (sample == 0) result = front > 1 ? window.back() : window.front();
     return sample > 1 && sample < kSampleCount;
   }
 
   /// Two sections across each other meet the median line in two points, which give its direction.
   /// Each failed attempt shifts `point`.
   std::optional<Start> FindStart(VKMMathPoint& point) {
-    VKMMathVector normal, first, second;
-    VKMCldPolygonServices::MeshNormal(&_mesh, point, normal);
-    VKMMathPlane(point, normal).GetDirections(first, second);
-    for (int attempt = 0; attempt < kStartAttempts; ++attempt, point += kRetryShift) {
+    const std::optional<Frame> frame = FrameAt(point);
+    if (!frame) return std::nullopt;
+    const VKMMathVector& normal = frame->normal;
+    // Both sections cross the fillet at half a right angle, one each way, so that they meet its
+    // middle on either side of the point: their order gives the line its sense.
+    const VKMMathVector across = Cross(normal, frame->along);
+    VKMMathVector first = (frame->along + across).Normalized();
+    VKMMathVector second = (frame->along - across).Normalized();
+    const VKMMathVector shift =
+        kRetryShift.x * frame->along + kRetryShift.y * across + kRetryShift.z * normal;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt, point += shift) {
       VKMMathPoint onFirst, onSecond;
-      if (!FindPoint(point, first, onFirst)) {
+      if (!FindCentredPoint(point, first, onFirst)) {
         first = (first + second).Normalized();
         second = (first + Cross(normal, first)).Normalized();
-      } else if (!FindPoint(point, second, onSecond)) {
+      } else if (!FindCentredPoint(point, second, onSecond)) {
         second = (first + second).Normalized();
       } else if (onFirst.DistanceTo(onSecond) >= kMinStartSpan) {
-        return Start{onFirst, (onSecond - onFirst).Normalized()};
+        // An oblique section is not symmetric about the middle, so its median point lies a little
+        // off it: the start is taken again from a section square to the line.
+        const VKMMathVector direction = (onSecond - onFirst).Normalized();
+        VKMMathPoint square;
+        return Start{FindCentredPoint(onFirst, direction, square) ? square : onFirst, direction};
       }
     }
     return std::nullopt;
@@ -131,7 +191,7 @@ public:
   /// Appends the points beyond `last`.
   void Trace(VKMMathPoint last, VKMMathVector direction, int steps, VKMListValVKMMathPoint& line) {
     VKMMathPoint next;
-    for (; steps > 0 && FindPoint(last + kTraceStep * direction, direction, next); --steps) {
+    for (; steps > 0 && FindCentredPoint(last + kTraceStep * direction, direction, next); --steps) {
       line.Append(next);
       direction = (next - last).Normalized();
       last = next;
@@ -139,6 +199,68 @@ public:
   }
 
 private:
+  /// The median point where the window is centred on it. A window that reaches farther on one
+  /// side tilts its chord, and with it the point of the arc whose tangent is parallel to the
+  /// chord: the found point then lies off the middle towards the longer side, by up to a few
+  /// tenths of the radius. Centring the window again on the point found brings it back.
+  bool FindCentredPoint(const VKMMathPoint& point, const VKMMathVector& normal,
+                        VKMMathPoint& result) {
+    if (!FindPoint(point, normal, result)) return false;
+    VKMMathPoint centred;
+    for (int pass = 0; pass < kCentringPasses && FindPoint(result, normal, centred); ++pass) {
+      const double move = centred.DistanceTo(result);
+      result = centred;
+      if (move <= kCentred * _halfWidth) break;
+    }
+    return true;
+  }
+
+  /// The fillet's own frame at a point: its direction is that along which the normals of the
+  /// triangles near the point change least, its normal that of the nearest triangle, turned away
+  /// from the triangles around it, so that neither depends on the winding, the numbering or the
+  /// pose.
+  std::optional<Frame> FrameAt(const VKMMathPoint& point) const {
+    if (!point.IsFinite()) return std::nullopt;
+    const std::optional<vkm::MeshLocation> location = _mesh.GetNearestLocation(point);
+    if (!location) return std::nullopt;
+    VKMMath3x3Matrix spread(0);
+    VKMMathVector centroid;
+    std::vector<int> stack{location->triangle};
+    std::unordered_set<int> seen{location->triangle};
+    while (!stack.empty()) {
+      const int triangle = stack.back();
+      stack.pop_back();
+      std::array<VKMMathVector, 3> corners;
+      double nearest = VKMMathInfinite;
+      for (int i = 0; i < 3; ++i) {
+        corners[i] = _mesh.GetCornerPoints(triangle)[i] - point;
+        nearest = std::min(nearest, corners[i].Norm());
+      }
+      if (nearest > _halfWidth && triangle != location->triangle) continue;
+      const VKMMathVector areaVector =
+          0.5 * Cross(corners[1] - corners[0], corners[2] - corners[0]);
+      const double area = areaVector.Norm();
+      if (area > 0) {
+        spread += VKMMath3x3Matrix::OuterProduct(areaVector, areaVector) * (1 / area);
+        centroid += (area / 3) * (corners[0] + corners[1] + corners[2]);
+      }
+      for (const int neighbour : _mesh.GetNeighbours(triangle)) {
+        if (neighbour != 0 && seen.insert(neighbour).second) stack.push_back(neighbour);
+      }
+    }
+    int count = 0;
+    double values[3];
+    VKMMathVector vectors[3];
+    spread.EigenVectors(count, values, vectors);
+    if (count != 3) return std::nullopt;
+    const VKMMathVector along = vectors[2];
+    VKMMathVector normal = _mesh.GetTriangleNormal(location->triangle);
+    normal = (normal - Dot(normal, along) * along).Normalized();
+    if (!normal.IsFinite() || normal.IsZero()) return std::nullopt;
+    if (Dot(normal, centroid) > 0) normal = -normal;
+    return Frame{along, normal};
+  }
+
   VKMCldPolygonPlanarSectionOper _cutter;
   VKMCldPolygon& _mesh;
   double _halfWidth;

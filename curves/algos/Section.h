@@ -37,4 +37,39 @@ inline int NearestIndex(const SectionPolyline& polyline, const VKMMathPoint& poi
   return nearest;
 }
 
+/// The points met walking along a polyline from `start`, in the sense `sense` (1 or -1), that point
+/// first, and no point repeating the one before it. A closed polyline, whose ends coincide, is
+/// walked round until the walk comes back to `start`.
+inline SectionPolyline Walk(const SectionPolyline& polyline, int start, int sense) {
+  const int count = static_cast<int>(polyline.size());
+  const bool isClosed = polyline.front() == polyline.back();
+  SectionPolyline walk{polyline[start]};
+  for (int steps = 1; steps < count; ++steps) {
+    const int index = start + sense * steps;
+    if (!isClosed && (index < 0 || index >= count)) break;
+    const VKMMathPoint& point = polyline[(index + count) % count];
+    if (point != walk.back()) walk.push_back(point);
+  }
+  return walk;
+}
+
+/// The polyline that holds the point nearest to `point`, the first of equals, and that point's
+/// index. The section is not empty.
+inline std::pair<const SectionPolyline*, int> NearestOf(
+    const std::vector<SectionPolyline>& polylines, const VKMMathPoint& point) {
+  const SectionPolyline* nearest = nullptr;
+  int index = 0;
+  double square = 0;
+  for (const SectionPolyline& polyline : polylines) {
+    if (polyline.empty()) continue;
+    const int i = NearestIndex(polyline, point);
+    if (!nearest || polyline[i].SquareDistanceTo(point) < square) {
+      nearest = &polyline;
+      index = i;
+      square = polyline[i].SquareDistanceTo(point);
+    }
+  }
+  return {nearest, index};
+}
+
 }  // namespace vkm

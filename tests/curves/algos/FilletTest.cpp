@@ -4,6 +4,7 @@
 #include "platform/math/VKMMathLine.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -18,6 +19,7 @@ constexpr double kRadius = 5;
 constexpr double kArc = kRadius * VKMPIBY2;
 constexpr double kFlat = 15;
 constexpr double kLength = 200;
+const double kRetryShiftLength = std::sqrt(0.15 * 0.15 + 0.1 * 0.1 + 0.05 * 0.05);
 
 /// On two flats joined by a quarter cylinder about the x axis, `across` from its middle.
 VKMMathPoint OnSheet(double x, double across) {
@@ -32,6 +34,50 @@ IndexedMesh Sheet(double length) {
   return ParametricMesh(static_cast<int>(2 * length), 76, [&](double u, double v) {
     return OnSheet(u * length, (v - 0.5) * (kArc + 2 * kFlat));
   });
+}
+
+/// A block of 30 by 25 in y and z whose edge at y = 30, z = 25 is rounded with a radius of 5, open
+/// at x = 0 and x = `length`, tilted and off the origin. Its fillet is a quarter cylinder about
+/// the line y = 25, z = 20, whose middle is `kBlockMiddle`.
+constexpr double kBlockRadius = 5;
+VKMMathPoint OnBlockProfile(double x, int step) {
+  // Five runs of the profile, with as many steps as they are long, the arc in 16 steps.
+  struct Run {
+    int steps;
+    std::function<VKMMathPoint2D(double)> at;
+  };
+  const Run runs[] = {
+      {30, [](double t) { return VKMMathPoint2D(30 * t, 0); }},
+      {20, [](double t) { return VKMMathPoint2D(30, 20 * t); }},
+      {16,
+       [](double t) {
+         return VKMMathPoint2D(25 + kBlockRadius * std::cos(t * VKMPIBY2),
+                               20 + kBlockRadius * std::sin(t * VKMPIBY2));
+       }},
+      {25, [](double t) { return VKMMathPoint2D(25 * (1 - t), 25); }},
+      {25, [](double t) { return VKMMathPoint2D(0, 25 * (1 - t)); }},
+  };
+  for (const Run& run : runs) {
+    if (step <= run.steps) {
+      const VKMMathPoint2D yz = run.at(static_cast<double>(step) / run.steps);
+      return kSkewMotion * VKMMathPoint(x, yz.x, yz.y);
+    }
+    step -= run.steps;
+  }
+  return {};
+}
+constexpr int kBlockProfileSteps = 116;
+
+IndexedMesh FilletedBlock(double length) {
+  return Welded(
+      ParametricMesh(static_cast<int>(2 * length), kBlockProfileSteps, [&](double u, double v) {
+        return OnBlockProfile(u * length, static_cast<int>(std::lround(v * kBlockProfileSteps)));
+      }));
+}
+
+VKMMathPoint OnBlockMiddle(double x) {
+  const double c = kBlockRadius * std::sqrt(0.5);
+  return kSkewMotion * VKMMathPoint(x, 25 + c, 20 + c);
 }
 
 struct FilletPoints {
@@ -66,11 +112,53 @@ TEST(FilletMedian, RunsAlongTheMiddleOfAFillet) {
     } else if (i > 1) {
       EXPECT_NEAR(line[i].DistanceTo(line[i - 1]), 10, 1.5);
     }
-    if (line[i].DistanceTo(start) < 25) continue;
-    EXPECT_LT(middle.DistanceTo(line[i]), 1.0);
+    EXPECT_LT(middle.DistanceTo(line[i]), 0.05);
     EXPECT_LT(DistanceToMesh(sheet, line[i]), 0.15);
   }
   EXPECT_EQ(gaps, 1);
+  EXPECT_LT(middle.DistanceTo(start), 0.05);
+}
+
+TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
+  // The trace's step and the smoothing's tolerance are lengths: a scaled copy is another problem.
+  constexpr double kBlockLength = 300;
+  const IndexedMesh block = FilletedBlock(kBlockLength);
+  const VKMMathLine middle(OnBlockMiddle(0), OnBlockMiddle(1));
+  const VKMMathVector along = (OnBlockMiddle(1) - OnBlockMiddle(0)).Normalized();
+  // On the arc, a little off its middle.
+  const VKMMathPoint pick =
+      kSkewMotion * VKMMathPoint(140, 25 + 5 * std::cos(0.6), 20 + 5 * std::sin(0.6));
+  const ScopedFactory factory;
+  std::vector<VKMMathPoint> first;
+  for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
+    if (copy.scale != 1.0) continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldBody* const body = MakeMeshBody(factory, copy.mesh);
+    VKMMathPoint start = OnVariant(copy, pick);
+    VKMMathVector unused;
+    VKMListValVKMMathPoint line;
+    ASSERT_TRUE(
+        Algos::ComputeFilletMedianLine(body, body->GetMeshes()[0], start, unused, 10, line));
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    std::vector<VKMMathPoint> found{back * start};
+    for (const VKMMathPoint& point : line) found.push_back(back * point);
+    for (const VKMMathPoint& point : found) EXPECT_LT(middle.DistanceTo(point), 0.05);
+
+    if (first.empty()) {
+      // From one end of the fillet to the other in steps of 10, but for the start left out.
+      first = found;
+      std::vector<double> steps;
+      for (std::size_t i = 2; i < found.size(); ++i)
+        steps.push_back(Dot(found[i] - found[i - 1], along));
+      std::ranges::sort(steps);
+      EXPECT_NEAR(std::abs(steps.back() + steps.front()), 30, 0.1);
+      EXPECT_NEAR(steps[steps.size() - 2], steps[1], 1e-3);
+      EXPECT_NEAR(std::abs(steps[1]), 10, 0.01);
+      EXPECT_GT(std::abs(Dot(found[1] - found.back(), along)), kBlockLength - 20);
+    }
+    ASSERT_EQ(found.size(), first.size());
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-5));
+  }
 }
 
 TEST(FilletMedian, FindsNoneOnAPlane) {
@@ -87,7 +175,9 @@ TEST(FilletMedian, FindsNoneOnAPlane) {
     EXPECT_EQ(messages.Text(), "Zone plate\nZone plate\nZone plate\n");
   }
   EXPECT_TRUE(line.IsEmpty());
-  EXPECT_TRUE(Near(point, picked + VKMMathVector(0.45, 0.3, 0.15)));
+  // Three shifts, each 0.05 along the normal.
+  EXPECT_NEAR(point.DistanceTo(picked), 3 * kRetryShiftLength, 1e-9);
+  EXPECT_NEAR(SkewFrame().DistanceTo(point), 0.15, 1e-9);
 
   VKMMathPoint result;
   EXPECT_FALSE(Algos::ComputeMedianLinePoint(body, mesh, point, zero, 10, result));
