@@ -45,9 +45,12 @@ public:
   static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,
                                    VKMMathPoint& location, int& number);
 
-  // The flanks of a fillet. Both walk each way along the nearest polyline of the section, and
-  // interpolate on the segment that reaches a distance, which is exact where it points at `point`.
-  // What is not found is `point`; a radius below the resolution finds `point` itself.
+  // The flanks of a fillet. Both walk each way along the nearest polyline of the section, round it
+  // when it is closed, and interpolate on the segment that reaches a distance, which is exact where
+  // it points at `point`. Forwards is the sense in which the polyline, closed by its chord when it
+  // is open, turns positively about `normal`, whatever the winding or the numbering; a polyline
+  // that encloses no area, a straight one, keeps the sense in which the section comes. What is not
+  // found is `point`; a radius below the resolution finds `point` itself.
 
   /// The points at `radius` from `point`, backwards (1) and forwards (2).
   static void ComputeFilletPoints(VKMCldPolygon* mesh, const VKMMathPoint& point,

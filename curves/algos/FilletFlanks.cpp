@@ -28,7 +28,15 @@ std::optional<Walks> WalkSection(VKMCldPolygon& mesh, const VKMMathPoint& point,
 
   const auto [nearest, start] = vkm::NearestOf(polylines, point);
   if (!nearest) return std::nullopt;
-  return Walks{vkm::Walk(*nearest, start, -1), vkm::Walk(*nearest, start, 1)};
+  // The section operator's sense follows the numbering and the winding; forwards is the sense in
+  // which the polyline, closed by its chord when it is open, turns positively about the normal.
+  // Only a polyline that encloses no area keeps the operator's sense.
+  const VKMMathPoint& origin = nearest->front();
+  double turn = 0;
+  for (std::size_t i = 1; i + 1 < nearest->size(); ++i)
+    turn += Dot(Cross((*nearest)[i] - origin, (*nearest)[i + 1] - origin), normal);
+  const int sense = turn < 0 ? -1 : 1;
+  return Walks{vkm::Walk(*nearest, start, -sense), vkm::Walk(*nearest, start, sense)};
 }
 
 /// Where a walk first reaches a distance from the centre.

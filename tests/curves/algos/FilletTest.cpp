@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "VKMCldCurveOnSupportAlgos.h"
 #include "platform/math/VKMMathLine.h"
 #include "tests/support/CapturedOutput.h"
@@ -267,6 +269,64 @@ TEST(FilletFlanks, FarFromTheOriginThePointsAreThoseAtHome) {
   for (std::size_t i = 0; i < home.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(Near(moved[i], home[i], 1e-8));
+  }
+}
+
+TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
+  // The section across the block is one closed loop; forwards it turns about the normal, from the
+  // block's side y = 30 over the fillet to its top z = 25. That across the sheet is open.
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    VKMMathPoint centre;
+    bool isBlock;
+  } shapes[] = {{"block", FilletedBlock(20), OnBlockMiddle(10.3), true},
+                {"sheet", Sheet(20), OnSheet(10.3, 0.4), false}};
+  const VKMMathVector normal = kSkewMotion * VKMMathVector(1, 0.1, -0.2);
+  const VKMMathTransformation unskew = *kSkewMotion.Inverse();
+  const ScopedFactory factory;
+  for (const auto& shape : shapes) {
+    const VKMMathPoint& centre = shape.centre;
+    std::vector<VKMMathPoint> first;
+    for (const MeshVariant& copy : InvarianceTableAndFar(shape.mesh)) {
+      SCOPED_TRACE(std::string(shape.name) + " " + copy.name);
+      VKMCldPolygon* const mesh = MakeMesh(factory, copy.mesh);
+      const VKMMathPoint point = OnVariant(copy, centre);
+      VKMMathVector seen = copy.motion * normal;
+      const FilletPoints fillet(mesh, point, seen, 6 * copy.scale);
+      unsigned char found[4];
+      VKMMathPoint p[4];
+      VKMListValVKMMathPoint flanks[2];
+      Algos::ComputeFictivePoints(mesh, point, seen, 4 * copy.scale, 7 * copy.scale, found[0], p[0],
+                                  found[1], p[1], 2, found[2], p[2], found[3], p[3], flanks[0],
+                                  flanks[1]);
+      EXPECT_TRUE(fillet.found[0] && fillet.found[1]);
+      EXPECT_TRUE(found[0] && found[1] && found[2] && found[3]);
+
+      const VKMMathTransformation back = *copy.motion.Inverse();
+      std::vector<VKMMathPoint> answer{back * fillet.points[0], back * fillet.points[1]};
+      for (const VKMMathPoint& q : p) answer.push_back(back * q);
+      for (const auto& flank : flanks) {
+        for (const VKMMathPoint& q : flank) answer.push_back(back * q);
+      }
+      if (first.empty() && shape.isBlock) {
+        const double radii[] = {6, 6, 4, 7, 8, 14};
+        for (int i = 0; i < 6; ++i) {
+          SCOPED_TRACE(i);
+          // The interpolation is linear in the distance along a segment that does not point at the
+          // centre.
+          EXPECT_NEAR(answer[i].DistanceTo(centre), radii[i], 0.01);
+          EXPECT_NEAR(Dot(answer[i] - centre, normal.Normalized()), 0, 1e-9);
+          const VKMMathPoint onBlock = unskew * answer[i];
+          EXPECT_NEAR(i % 2 == 0 ? onBlock.y : onBlock.z, i % 2 == 0 ? 30 : 25, 1e-9);
+        }
+      }
+      if (first.empty()) first = answer;
+      ASSERT_EQ(answer.size(), first.size());
+      for (std::size_t i = 0; i < answer.size(); ++i) {
+        EXPECT_TRUE(Near(answer[i], first[i], 1e-8 * (1 + first[i].DistanceTo(centre))));
+      }
+    }
   }
 }
 
