@@ -104,8 +104,9 @@ public:
   static void calculTangente(VKMCldPolygon* mesh, VKMRawCollint breakIndices,
                              VKMListValVKMMathVector& tangents, VKMListValVKMMathPoint& points);
 
-  /// The unit direction from the first point to the next that a smoothing in three arcs retains;
-  /// reversed when `sense` is 1. Zero for null or for fewer than two points.
+  /// The unit tangent, at the first point, of the points smoothed in three arcs, in the sense of
+  /// the points; reversed when `sense` is 1. Without a smoothing, the direction to the second
+  /// point. Zero for null or for fewer than two points.
   static VKMMathVector TangenteFromSmoothing(VKMCldPolygon* mesh, VKMMathSetOfPointsND* points,
                                              int sense);
 };

@@ -7,7 +7,10 @@
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
+#include "platform/model/ScopedGeometry.h"
 #include "platform/modeler/splines/smoothing/VKMIPGMBtoSmoothingOper.h"
+#include "platform/topology/VKMBody.h"
+#include "platform/topology/VKMEdge.h"
 
 namespace {
 
@@ -88,14 +91,24 @@ VKMMathVector EndTangent(VKMCldPolygon* mesh, const VKMListValVKMMathPoint& poin
   return inwards * sum;
 }
 
-VKMRawCollint RetainedPoints(VKMGeoFactory& factory, const VKMMathSetOfPointsND& points) {
+/// The unit tangent at the first point of the points smoothed in a few arcs, or zero. The fit runs
+/// about the first point, which keeps its digits far from the origin.
+VKMMathVector SmoothedStartTangent(VKMGeoFactory& factory, const VKMMathSetOfPointsND& points) {
+  std::vector<VKMMathPoint> local = points.GetPoints();
+  const VKMMathVector origin = local.front() - VKMMathPoint();
+  for (VKMMathPoint& point : local) point -= origin;
   try {
-    VKMIPGMBtoSmoothingOper smoother(factory, points.GetPoints());
+    VKMIPGMBtoSmoothingOper smoother(factory, std::move(local));
     smoother.SetTolerance(0);
     smoother.SetMaxDegree(kTangentDegree);
     smoother.SetMaxArcs(kTangentArcs, kTangentDegree - 1);
     smoother.Run();
-    return smoother.GetRetainedPoints();
+    const vkm::ScopedGeometry wire(&factory, smoother.GetResult());
+    if (!wire) return {};
+    const VKMEdge& edge = *wire->GetAllEdges().front();
+    VKMCrvParam start;
+    start.SetParam(0, edge.GetStartParam(), edge.GetEndParam());
+    return edge.EvalFirstDeriv(start).Normalized();
   } catch (const VKMError&) {
     return {};
   }
@@ -190,9 +203,10 @@ void Algos::calculTangente(VKMCldPolygon* mesh, VKMRawCollint breakIndices,
 VKMMathVector Algos::TangenteFromSmoothing(VKMCldPolygon* mesh, VKMMathSetOfPointsND* points,
                                            int sense) {
   if (!points || points->GetNumberOfPoints() < 2 || !mesh || !mesh->GetFactory()) return {};
-  VKMRawCollint retained = RetainedPoints(*mesh->GetFactory(), *points);
-  if (retained.Size() < 2) retained = {1, 2};
-  const VKMMathVector chord = points->GetPoint(retained[2] - 1) - points->GetPoint(retained[1] - 1);
-  if (!chord.IsFinite()) return {};
-  return (sense == kReversedSense ? -chord : chord).Normalized();
+  // The chord to a point that the smoothing retains would hang on where its inner knots fall,
+  // which on a round stretch is a near tie that rounding settles: the curve's own tangent does not.
+  VKMMathVector tangent = SmoothedStartTangent(*mesh->GetFactory(), *points);
+  if (!tangent.IsFinite() || tangent.IsZero()) tangent = points->GetPoint(1) - points->GetPoint(0);
+  if (!tangent.IsFinite()) return {};
+  return (sense == kReversedSense ? -tangent : tangent).Normalized();
 }
