@@ -22,8 +22,8 @@ public:
   /// normals near `point` change least, and the normal of the nearest triangle turned away from
   /// the triangles around it), so the line and its sense follow the geometry, not the winding, the
   /// numbering or the pose. The sense depends on the side of the middle that `point` lies on; pick
-  /// it a little off the middle. Each median point is taken again from a window centred on it,
-  /// since a lopsided window moves it off the middle. `point` moves to the median point where the
+  /// it a little off the middle. Each point is a `ComputeMedianLinePoint`, the start that of the
+  /// section square to the line. `point` moves to the median point where the
   /// trace starts, which is not in the line; each of up to three failed starts shifts it by 0.15
   /// along the fillet, 0.1 across and 0.05 along the normal, the sense along it being a tie on a
   /// straight fillet. Answers whether the line has a point. `direction` has no effect.
@@ -33,7 +33,9 @@ public:
 
   /// The point of the body's section that lies farthest from its chord, within `halfWidth` of
   /// `point`, along the polyline of the section that passes nearest to `point` (round it when it
-  /// is closed). After a failure `result` is no median point.
+  /// is closed); then again within `halfWidth` of the point found, until it stays, since a window
+  /// that reaches farther on one side of the middle moves the point towards that side. After a
+  /// failure `result` is no median point.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 

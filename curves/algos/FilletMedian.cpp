@@ -124,9 +124,24 @@ public:
   MedianFinder(VKMCldBody& body, VKMCldPolygon& mesh, double halfWidth)
       : _cutter(&body), _mesh(mesh), _halfWidth(halfWidth) {}
 
+  /// The median point where the window is centred on it. A window that reaches farther on one
+  /// side tilts its chord, and with it the point of the arc whose tangent is parallel to the
+  /// chord: the found point then lies off the middle towards the longer side, by up to a few
+  /// tenths of the radius. Centring the window again on the point found brings it back.
+  bool FindPoint(const VKMMathPoint& point, const VKMMathVector& normal, VKMMathPoint& result) {
+    if (!FindInWindow(point, normal, result)) return false;
+    VKMMathPoint centred;
+    for (int pass = 0; pass < kCentringPasses && FindInWindow(result, normal, centred); ++pass) {
+      const double move = centred.DistanceTo(result);
+      result = centred;
+      if (move <= kCentred * _halfWidth) break;
+    }
+    return true;
+  }
+
   /// The window runs along the polyline of the section that passes nearest to `point`, round it
   /// when it is closed, to the first point at least the half-width away on each side.
-  bool FindPoint(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
+  bool FindInWindow(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
     const std::vector<vkm::SectionPolyline> polylines = vkm::SectionOf(_cutter, point, normal);
     result = point;
     const auto [nearest, start] = vkm::NearestOf(polylines, point);
@@ -172,17 +187,17 @@ public:
         kRetryShift.x * frame->along + kRetryShift.y * across + kRetryShift.z * normal;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt, point += shift) {
       VKMMathPoint onFirst, onSecond;
-      if (!FindCentredPoint(point, first, onFirst)) {
+      if (!FindPoint(point, first, onFirst)) {
         first = (first + second).Normalized();
         second = (first + Cross(normal, first)).Normalized();
-      } else if (!FindCentredPoint(point, second, onSecond)) {
+      } else if (!FindPoint(point, second, onSecond)) {
         second = (first + second).Normalized();
       } else if (onFirst.DistanceTo(onSecond) >= kMinStartSpan) {
         // An oblique section is not symmetric about the middle, so its median point lies a little
         // off it: the start is taken again from a section square to the line.
         const VKMMathVector direction = (onSecond - onFirst).Normalized();
         VKMMathPoint square;
-        return Start{FindCentredPoint(onFirst, direction, square) ? square : onFirst, direction};
+        return Start{FindPoint(onFirst, direction, square) ? square : onFirst, direction};
       }
     }
     return std::nullopt;
@@ -191,7 +206,7 @@ public:
   /// Appends the points beyond `last`.
   void Trace(VKMMathPoint last, VKMMathVector direction, int steps, VKMListValVKMMathPoint& line) {
     VKMMathPoint next;
-    for (; steps > 0 && FindCentredPoint(last + kTraceStep * direction, direction, next); --steps) {
+    for (; steps > 0 && FindPoint(last + kTraceStep * direction, direction, next); --steps) {
       line.Append(next);
       direction = (next - last).Normalized();
       last = next;
@@ -199,22 +214,6 @@ public:
   }
 
 private:
-  /// The median point where the window is centred on it. A window that reaches farther on one
-  /// side tilts its chord, and with it the point of the arc whose tangent is parallel to the
-  /// chord: the found point then lies off the middle towards the longer side, by up to a few
-  /// tenths of the radius. Centring the window again on the point found brings it back.
-  bool FindCentredPoint(const VKMMathPoint& point, const VKMMathVector& normal,
-                        VKMMathPoint& result) {
-    if (!FindPoint(point, normal, result)) return false;
-    VKMMathPoint centred;
-    for (int pass = 0; pass < kCentringPasses && FindPoint(result, normal, centred); ++pass) {
-      const double move = centred.DistanceTo(result);
-      result = centred;
-      if (move <= kCentred * _halfWidth) break;
-    }
-    return true;
-  }
-
   /// The fillet's own frame at a point: its direction is that along which the normals of the
   /// triangles near the point change least, its normal that of the nearest triangle, turned away
   /// from the triangles around it, so that neither depends on the winding, the numbering or the

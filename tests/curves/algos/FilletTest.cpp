@@ -144,7 +144,26 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
     const VKMMathTransformation back = *copy.motion.Inverse();
     std::vector<VKMMathPoint> found{back * start};
     for (const VKMMathPoint& point : line) found.push_back(back * point);
+    // A single median point from the picked one, and the bulge of a symmetric window of a section
+    // given in floats.
+    VKMMathVector across = copy.motion * along;
+    VKMMathPoint picked = OnVariant(copy, pick), median;
+    EXPECT_TRUE(
+        Algos::ComputeMedianLinePoint(body, body->GetMeshes()[0], picked, across, 10, median));
+    std::vector<float> section;
+    for (int step = 30; step <= 80; ++step) {
+      for (const double coordinate : OnVariant(copy, OnBlockProfile(150, step)).ToArray())
+        section.push_back(static_cast<float>(coordinate));
+    }
+    VKMMathPoint bulge;
+    int number = 0;
+    EXPECT_TRUE(
+        Algos::FindMaxCurveLocation(body->GetMeshes()[0], section.data(), 14, 42, bulge, number));
+    EXPECT_LT(middle.DistanceTo(back * median), 0.05);
     for (const VKMMathPoint& point : found) EXPECT_LT(middle.DistanceTo(point), 0.05);
+    // Floats hold a point to a few parts in 1e8 of its distance from the origin.
+    const double rounding = 1e-7 * (OnVariant(copy, pick) - VKMMathPoint()).Norm();
+    EXPECT_LT((back * bulge).DistanceTo(OnBlockMiddle(150)), 0.05 + rounding);
 
     if (first.empty()) {
       // From one end of the fillet to the other in steps of 10, but for the start left out.
