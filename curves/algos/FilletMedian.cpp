@@ -139,39 +139,6 @@ public:
     return true;
   }
 
-  /// The window runs along the polyline of the section that passes nearest to `point`, round it
-  /// when it is closed, to the first point at least the half-width away on each side.
-  bool FindInWindow(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
-    const std::vector<vkm::SectionPolyline> polylines = vkm::SectionOf(_cutter, point, normal);
-    result = point;
-    const auto [nearest, start] = vkm::NearestOf(polylines, point);
-    if (!nearest || nearest->size() < 2) return false;
-
-    const auto isInside = [&](const VKMMathPoint& q) { return point.DistanceTo(q) < _halfWidth; };
-    // How many points of a walk the window takes: the first that is the half-width away ends it.
-    const auto reach = [&](const vkm::SectionPolyline& walk, std::size_t most) {
-      std::size_t size = 1;
-      while (size < std::min(walk.size(), most)) {
-        if (!isInside(walk[size++])) break;
-      }
-      return size;
-    };
-    const vkm::SectionPolyline behind = vkm::Walk(*nearest, start, -1);
-    const vkm::SectionPolyline ahead = vkm::Walk(*nearest, start, 1);
-    const std::size_t back = reach(behind, behind.size());
-    // Round a closed polyline, the two walks together go round it once at most.
-    const bool isClosed = nearest->front() == nearest->back();
-    const std::size_t front =
-        reach(ahead, isClosed ? ahead.size() + 1 - std::min(back, ahead.size()) : ahead.size());
-    std::vector<VKMMathPoint> window(behind.rend() - back, behind.rend());
-    window.insert(window.end(), ahead.begin() + 1, ahead.begin() + front);
-    if (window.size() < 2) return false;
-
-    const int sample = FindBulge(_mesh.GetFactory(), window, result);
-    if (sample == 0) result = front > 1 ? window.back() : window.front();
-    return sample > 1 && sample < kSampleCount;
-  }
-
   /// Two sections across each other meet the median line in two points, which give its direction.
   /// Each failed attempt shifts `point`.
   std::optional<Start> FindStart(VKMMathPoint& point) {
@@ -214,6 +181,39 @@ public:
   }
 
 private:
+  /// The window runs along the polyline of the section that passes nearest to `point`, round it
+  /// when it is closed, to the first point at least the half-width away on each side.
+  bool FindInWindow(VKMMathPoint point, const VKMMathVector& normal, VKMMathPoint& result) {
+    const std::vector<vkm::SectionPolyline> polylines = vkm::SectionOf(_cutter, point, normal);
+    result = point;
+    const auto [nearest, start] = vkm::NearestOf(polylines, point);
+    if (!nearest || nearest->size() < 2) return false;
+
+    const auto isInside = [&](const VKMMathPoint& q) { return point.DistanceTo(q) < _halfWidth; };
+    // How many points of a walk the window takes: the first that is the half-width away ends it.
+    const auto reach = [&](const vkm::SectionPolyline& walk, std::size_t most) {
+      std::size_t size = 1;
+      while (size < std::min(walk.size(), most)) {
+        if (!isInside(walk[size++])) break;
+      }
+      return size;
+    };
+    const vkm::SectionPolyline behind = vkm::Walk(*nearest, start, -1);
+    const vkm::SectionPolyline ahead = vkm::Walk(*nearest, start, 1);
+    const std::size_t back = reach(behind, behind.size());
+    // Round a closed polyline, the two walks together go round it once at most.
+    const bool isClosed = nearest->front() == nearest->back();
+    const std::size_t front =
+        reach(ahead, isClosed ? ahead.size() + 1 - std::min(back, ahead.size()) : ahead.size());
+    std::vector<VKMMathPoint> window(behind.rend() - back, behind.rend());
+    window.insert(window.end(), ahead.begin() + 1, ahead.begin() + front);
+    if (window.size() < 2) return false;
+
+    const int sample = FindBulge(_mesh.GetFactory(), window, result);
+    if (sample == 0) result = front > 1 ? window.back() : window.front();
+    return sample > 1 && sample < kSampleCount;
+  }
+
   /// The fillet's own frame at a point: its direction is that along which the normals of the
   /// triangles near the point change least, its normal that of the nearest triangle, turned away
   /// from the triangles around it, so that neither depends on the winding, the numbering or the
@@ -229,10 +229,11 @@ private:
     while (!stack.empty()) {
       const int triangle = stack.back();
       stack.pop_back();
+      const std::array<VKMMathPoint, 3> points = _mesh.GetCornerPoints(triangle);
       std::array<VKMMathVector, 3> corners;
       double nearest = VKMMathInfinite;
       for (int i = 0; i < 3; ++i) {
-        corners[i] = _mesh.GetCornerPoints(triangle)[i] - point;
+        corners[i] = points[i] - point;
         nearest = std::min(nearest, corners[i].Norm());
       }
       if (nearest > _halfWidth && triangle != location->triangle) continue;
