@@ -23,10 +23,11 @@ public:
   /// the triangles around it), so the line and its sense follow the geometry, not the winding, the
   /// numbering or the pose. The sense depends on the side of the middle that `point` lies on; pick
   /// it a little off the middle. Each point is a `ComputeMedianLinePoint`, the start that of the
-  /// section square to the line. `point` moves to the median point where the
-  /// trace starts, which is not in the line; each of up to three failed starts shifts it by 0.15
-  /// along the fillet, 0.1 across and 0.05 along the normal, the sense along it being a tie on a
-  /// straight fillet. Answers whether the line has a point. `direction` has no effect.
+  /// section square to the line. `point` moves to that start, which is not in the line; each of up
+  /// to three failed starts shifts it by 0.15 along the fillet, 0.1 across and 0.05 along the
+  /// normal, the sense along it being a tie on a straight fillet. The step, the smoothing's 0.1 and
+  /// the shifts are lengths in the model's units. Answers whether the line has a point.
+  /// `direction` has no effect.
   static bool ComputeFilletMedianLine(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                       VKMMathVector& direction, const double& halfWidth,
                                       VKMListValVKMMathPoint& line);
