@@ -40,11 +40,10 @@ public:
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 
-  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives the point of the
-  /// curve which lies farthest from their chord: of 52 samples of the curve, the farthest, with
-  /// its number from 1, and the location refined between its two neighbours. Fails with the
-  /// number 0 when they are straight, which it notes on the error stream unless they are exactly
-  /// so.
+  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives that of 52 samples
+  /// of the curve which lies farthest from their chord, with its number from 1: the bulge to within
+  /// half their spacing, a 102nd of the curve's length. Fails with the number 0 when they are
+  /// straight, which it notes on the error stream unless they are exactly so.
   static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,
                                    VKMMathPoint& location, int& number);
 

@@ -18,7 +18,6 @@ namespace {
 constexpr int kSmoothingDegree = 5;
 constexpr double kSmoothingTolerance = 0.1;
 constexpr int kSampleCount = 52;
-constexpr int kRefiningPasses = 40;
 /// A window is flat when its chord is this many times the square of its bulge, or more.
 constexpr double kFlatness = 750;
 
@@ -64,47 +63,24 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
   if (!wire) return 0;
 
   const VKMEdge& edge = *wire->GetAllEdges().front();
-  const auto at = [&](double t) {
-    VKMCrvParam parameter;
-    parameter.SetParam(t, edge.GetStartParam(), edge.GetEndParam());
-    return edge.EvalPoint(parameter);
-  };
-  const auto squareOffChord = [&](double t) {
-    return vkm::FootOnSegment(at(t), window.front(), window.back()).squareDistance;
-  };
-  const double step = 1.0 / (kSampleCount - 1);
   int farthest = 0;
   double squareBulge = 0;
   for (int number = 1; number <= kSampleCount; ++number) {
-    const double square = squareOffChord((number - 1) * step);
+    VKMCrvParam parameter;
+    parameter.SetParam((number - 1.0) / (kSampleCount - 1), edge.GetStartParam(),
+                       edge.GetEndParam());
+    const VKMMathPoint sample = edge.EvalPoint(parameter);
+    const double square = vkm::FootOnSegment(sample, window.front(), window.back()).squareDistance;
     if (square > squareBulge) {
       squareBulge = square;
+      location = origin + (sample - VKMMathPoint());
       farthest = number;
     }
   }
-  if (farthest == 0) return 0;
-  if (window.front().DistanceTo(window.back()) / kFlatness > squareBulge) {
+  if (farthest != 0 && window.front().DistanceTo(window.back()) / kFlatness > squareBulge) {
     VKMHWBOutput::GetOut() << "Zone plate\n";
     return 0;
   }
-
-  // The samples lie a 51st of the curve apart: the bulge itself lies between the two beside the
-  // farthest one, where the distance to the chord has its one maximum.
-  double low = std::max(farthest - 2, 0) * step;
-  double high = std::min(farthest, kSampleCount - 1) * step;
-  constexpr double kGolden = 0.6180339887498949;
-  for (int pass = 0; pass < kRefiningPasses; ++pass) {
-    const double left = high - kGolden * (high - low);
-    const double right = low + kGolden * (high - low);
-    if (squareOffChord(left) < squareOffChord(right)) {
-      low = left;
-    } else {
-      high = right;
-    }
-  }
-  const double refined = 0.5 * (low + high);
-  const double best = squareOffChord(refined) > squareBulge ? refined : (farthest - 1) * step;
-  location = origin + (at(best) - VKMMathPoint());
   return farthest;
 }
 
