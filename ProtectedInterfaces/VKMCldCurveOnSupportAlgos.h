@@ -18,16 +18,16 @@ public:
 
   /// Replaces `line` by points along the middle of the fillet at `point`, 10 units apart: at most
   /// 51 one way and 76 the other. The trace starts from two sections that cross the fillet at half
-  /// a right angle each way, in the fillet's own frame at `point` (its direction, along which the
-  /// normals near `point` change least, and the normal of the nearest triangle turned away from
-  /// the triangles around it), so the line and its sense follow the geometry, not the winding, the
-  /// numbering or the pose. The sense depends on the side of the middle that `point` lies on; pick
-  /// it a little off the middle. Each point is a `ComputeMedianLinePoint`, the start that of the
-  /// section square to the line. `point` moves to that start, which is not in the line; each of up
-  /// to three failed starts shifts it by 0.15 along the fillet, 0.1 across and 0.05 along the
-  /// normal, the sense along it being a tie on a straight fillet. The step, the smoothing's 0.1 and
-  /// the shifts are lengths in the model's units. Answers whether the line has a point.
-  /// `direction` has no effect.
+  /// a right angle each way, in the fillet's own frame at `point`, taken from the triangles within
+  /// `halfWidth` of it: its direction, along which their normals change least, pointing to the
+  /// side where more of them lie, and their mean normal, turned away from them. So the line and its
+  /// sense follow the geometry, not the winding, the numbering or the pose. The sense depends on
+  /// the side of the middle that `point` lies on; pick it a little off the middle, since the two
+  /// sections must meet the middle at least 0.1 apart. Each point is a `ComputeMedianLinePoint`,
+  /// the start that of the section square to the line. `point` moves to that start, which is not
+  /// in the line; each of up to three failed starts shifts it by 0.15 along the fillet, 0.1 across
+  /// and 0.05 along the normal. The step, the smoothing's 0.1 and the shifts are lengths in the
+  /// model's units. Answers whether the line has a point. `direction` has no effect.
   static bool ComputeFilletMedianLine(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                       VKMMathVector& direction, const double& halfWidth,
                                       VKMListValVKMMathPoint& line);

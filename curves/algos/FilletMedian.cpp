@@ -12,6 +12,7 @@
 #include "platform/topology/VKMBody.h"
 #include "platform/topology/VKMEdge.h"
 #include "toolbox/SegmentFoot.h"
+#include "toolbox/mesh/TriangleFlood.h"
 
 namespace {
 
@@ -190,50 +191,44 @@ private:
     return sample > 1 && sample < kSampleCount;
   }
 
-  /// The fillet's own frame at a point: its direction is that along which the normals of the
-  /// triangles near the point change least, its normal that of the nearest triangle, turned away
-  /// from the triangles around it, so that neither depends on the winding, the numbering or the
-  /// pose.
+  /// The fillet's own frame at a point, from the triangles within the half-width of it: its
+  /// direction is that along which their normals change least, pointing to the side where more of
+  /// their area lies, and its normal the one nearest to all of theirs, turned away from their
+  /// centroid. Neither depends on the winding, the numbering or the pose; the direction's sense is
+  /// a tie only where the triangles lie symmetrically about the point.
   std::optional<Frame> FrameAt(const VKMMathPoint& point) const {
     if (!point.IsFinite()) return std::nullopt;
     const std::optional<vkm::MeshLocation> location = _mesh.GetNearestLocation(point);
     if (!location) return std::nullopt;
+    const auto isNear = [&](int triangle) {
+      for (const VKMMathPoint& corner : _mesh.GetCornerPoints(triangle)) {
+        if (corner.DistanceTo(point) <= _halfWidth) return true;
+      }
+      return false;
+    };
+    std::unordered_set<int> reached{location->triangle};
+    const std::vector<int> near = vkm::FloodTriangles(_mesh, location->triangle, [&](int triangle) {
+      return !reached.contains(triangle) && isNear(triangle) && reached.insert(triangle).second;
+    });
+    // The normals weighted by area, with their sense squared away.
     VKMMath3x3Matrix spread(0);
     VKMMathVector centroid;
-    std::vector<int> stack{location->triangle};
-    std::unordered_set<int> seen{location->triangle};
-    while (!stack.empty()) {
-      const int triangle = stack.back();
-      stack.pop_back();
-      const std::array<VKMMathPoint, 3> points = _mesh.GetCornerPoints(triangle);
-      std::array<VKMMathVector, 3> corners;
-      double nearest = VKMMathInfinite;
-      for (int i = 0; i < 3; ++i) {
-        corners[i] = points[i] - point;
-        nearest = std::min(nearest, corners[i].Norm());
-      }
-      if (nearest > _halfWidth && triangle != location->triangle) continue;
-      const VKMMathVector areaVector =
-          0.5 * Cross(corners[1] - corners[0], corners[2] - corners[0]);
+    for (const int triangle : near) {
+      const std::array<VKMMathPoint, 3> corners = _mesh.GetCornerPoints(triangle);
+      const VKMMathVector a = corners[0] - point, b = corners[1] - point, c = corners[2] - point;
+      const VKMMathVector areaVector = 0.5 * Cross(b - a, c - a);
       const double area = areaVector.Norm();
-      if (area > 0) {
-        spread += VKMMath3x3Matrix::OuterProduct(areaVector, areaVector) * (1 / area);
-        centroid += (area / 3) * (corners[0] + corners[1] + corners[2]);
-      }
-      for (const int neighbour : _mesh.GetNeighbours(triangle)) {
-        if (neighbour != 0 && seen.insert(neighbour).second) stack.push_back(neighbour);
-      }
+      if (area == 0) continue;
+      spread += VKMMath3x3Matrix::OuterProduct(areaVector, areaVector) * (1 / area);
+      centroid += (area / 3) * (a + b + c);
     }
     int count = 0;
     double values[3];
     VKMMathVector vectors[3];
     spread.EigenVectors(count, values, vectors);
     if (count != 3) return std::nullopt;
-    const VKMMathVector along = vectors[2];
-    VKMMathVector normal = _mesh.GetTriangleNormal(location->triangle);
-    normal = (normal - Dot(normal, along) * along).Normalized();
-    if (!normal.IsFinite() || normal.IsZero()) return std::nullopt;
-    if (Dot(normal, centroid) > 0) normal = -normal;
+    const VKMMathVector along = Dot(vectors[2], centroid) < 0 ? -vectors[2] : vectors[2];
+    const VKMMathVector normal = Dot(vectors[0], centroid) > 0 ? -vectors[0] : vectors[0];
     return Frame{along, normal};
   }
 

@@ -135,6 +135,7 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       kSkewMotion * VKMMathPoint(140, 25 + 5 * std::cos(0.6), 20 + 5 * std::sin(0.6));
   const ScopedFactory factory;
   std::vector<VKMMathPoint> first;
+  std::optional<VKMMathPoint> firstFailed;
   for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
     if (copy.scale != 1.0) continue;
     SCOPED_TRACE(copy.name);
@@ -168,6 +169,15 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
     const double rounding = 1e-7 * (OnVariant(copy, pick) - VKMMathPoint()).Norm();
     EXPECT_LT((back * bulge).DistanceTo(OnBlockMiddle(150)), kSampleResolution + rounding);
 
+    // Windows too narrow to bend fail every start, each shift being one in the fillet's frame.
+    VKMMathPoint failed = OnVariant(copy, OnBlockMiddle(140.3));
+    {
+      const CapturedOutput messages;
+      EXPECT_FALSE(
+          Algos::ComputeFilletMedianLine(body, body->GetMeshes()[0], failed, unused, 0.5, line));
+    }
+    EXPECT_NEAR(failed.DistanceTo(OnVariant(copy, OnBlockMiddle(140.3))), 3 * kRetryShiftLength,
+                1e-9);
     if (first.empty()) {
       // From one end of the fillet to the other in steps of 10, but for the start left out.
       first = found;
@@ -180,6 +190,8 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       EXPECT_NEAR(std::abs(steps[1]), 10, 0.1);
       EXPECT_GT(std::abs(Dot(found[1] - found.back(), along)), kBlockLength - 20);
     }
+    if (!firstFailed) firstFailed = back * failed;
+    EXPECT_TRUE(Near(back * failed, *firstFailed, 1e-9));
     ASSERT_EQ(found.size(), first.size());
     for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-5));
   }
