@@ -38,11 +38,12 @@ inline int NearestIndex(const SectionPolyline& polyline, const VKMMathPoint& poi
 }
 
 /// The points met walking along a polyline from `start`, in the sense `sense` (1 or -1), that point
-/// first, and no point repeating the one before it. A closed polyline, whose ends coincide, is
-/// walked round until the walk comes back to `start`.
+/// first, and no point repeating the one before it. A closed polyline, whose last point repeats
+/// its first, is walked round once, each of its points met once wherever it is stored to begin.
 inline SectionPolyline Walk(const SectionPolyline& polyline, int start, int sense) {
-  const int count = static_cast<int>(polyline.size());
-  const bool isClosed = polyline.front() == polyline.back();
+  const bool isClosed = polyline.size() > 1 && polyline.front() == polyline.back();
+  const int count = static_cast<int>(polyline.size()) - (isClosed ? 1 : 0);
+  start %= count;
   SectionPolyline walk{polyline[start]};
   for (int steps = 1; steps < count; ++steps) {
     const int index = start + sense * steps;

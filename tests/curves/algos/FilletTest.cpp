@@ -364,5 +364,37 @@ TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
   }
 }
 
+TEST(FilletFlanks, GoRoundAClosedSectionOnceOnEveryCopy) {
+  // Across a thin tube no point is 100 from the centre: each walk takes every point of the loop
+  // beyond 0.5, once, wherever the loop is stored to begin.
+  const IndexedMesh tube = Moved(TubeMesh(2, 20), kSkewMotion);
+  const VKMMathPoint centre =
+      kSkewMotion * VKMMathPoint(2 * std::cos(0.05), 2 * std::sin(0.05), 10.3);
+  const ScopedFactory factory;
+  std::vector<VKMMathPoint> first[2];
+  for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+    if (copy.scale != 1.0) continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* const mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathPoint point = OnVariant(copy, centre);
+    VKMMathVector axis = copy.motion * (kSkewMotion * VKMMathVector(0, 0, 1));
+    unsigned char found[4];
+    VKMMathPoint p[4];
+    VKMListValVKMMathPoint flanks[2];
+    Algos::ComputeFictivePoints(mesh, point, axis, 0.5, 0.5, found[0], p[0], found[1], p[1], 200,
+                                found[2], p[2], found[3], p[3], flanks[0], flanks[1]);
+    EXPECT_TRUE(found[0] && found[1] && !found[2] && !found[3]);
+    const VKMMathTransformation back = *copy.motion.Inverse();
+    for (int side = 0; side < 2; ++side) {
+      std::vector<VKMMathPoint> flank;
+      for (const VKMMathPoint& q : flanks[side]) flank.push_back(back * q);
+      if (first[side].empty()) first[side] = flank;
+      ASSERT_EQ(flank.size(), first[side].size());
+      for (std::size_t i = 0; i < flank.size(); ++i)
+        EXPECT_TRUE(Near(flank[i], first[side][i], 1e-9));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
