@@ -10,8 +10,8 @@ class VKMMathSetOfPointsND;
 
 /// Finds fillets on a mesh, and prepares scans for their conversion into curves.
 ///
-/// Sections are taken in floats, by the plane through `point` with the normal `normal`. A zero
-/// normal, or one that is not finite, cuts nothing.
+/// Sections are read in double precision, by the plane through `point` with the normal `normal`. A
+/// zero normal, or one that is not finite, cuts nothing.
 class VKM_EXPORT VKMCldCurveOnSupportAlgos {
 public:
   // The median line of a fillet
@@ -35,8 +35,9 @@ public:
   /// The point of the body's section that lies farthest from its chord, within `halfWidth` of
   /// `point`, along the polyline of the section that passes nearest to `point` (round it when it
   /// is closed); then again within `halfWidth` of the point found, until it stays, since a window
-  /// that reaches farther on one side of the middle moves the point towards that side. After a
-  /// failure `result` is no median point.
+  /// that reaches farther on one side of the middle moves the point towards that side. So a point
+  /// costs one section and one smoothing, and up to eight more to centre it. A closed polyline that
+  /// lies within `halfWidth` of `point` gives none. After a failure `result` is no median point.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 

@@ -167,6 +167,10 @@ private:
     if (!nearest || nearest->size() < 2) return false;
 
     const auto isInside = [&](const VKMMathPoint& q) { return point.DistanceTo(q) < _halfWidth; };
+    // A loop that lies within the half-width has no ends to give the window but where it is
+    // stored to begin: it is no section across a fillet.
+    const bool isClosed = nearest->front() == nearest->back();
+    if (isClosed && std::ranges::all_of(*nearest, isInside)) return false;
     // How many points of a walk the window takes: the first that is the half-width away ends it.
     const auto reach = [&](const vkm::SectionPolyline& walk, std::size_t most) {
       std::size_t size = 1;
@@ -179,7 +183,6 @@ private:
     const vkm::SectionPolyline ahead = vkm::Walk(*nearest, start, 1);
     const std::size_t back = reach(behind, behind.size());
     // Round a closed polyline, the two walks together go round it once at most.
-    const bool isClosed = nearest->front() == nearest->back();
     const std::size_t front =
         reach(ahead, isClosed ? ahead.size() + 1 - std::min(back, ahead.size()) : ahead.size());
     std::vector<VKMMathPoint> window(behind.rend() - back, behind.rend());

@@ -55,7 +55,7 @@ inline SectionPolyline Walk(const SectionPolyline& polyline, int start, int sens
 }
 
 /// The polyline that holds the point nearest to `point`, the first of equals, and that point's
-/// index. The section is not empty.
+/// index; null when the section has no point.
 inline std::pair<const SectionPolyline*, int> NearestOf(
     const std::vector<SectionPolyline>& polylines, const VKMMathPoint& point) {
   const SectionPolyline* nearest = nullptr;

@@ -197,6 +197,21 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
   }
 }
 
+TEST(FilletMedian, FindsNoneOnASectionThatClosesWithinTheHalfWidth) {
+  // A thin tube cut across: its loop has no ends but where it is stored to begin.
+  const IndexedMesh tube = Moved(TubeMesh(2, 20), kSkewMotion);
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+    SCOPED_TRACE(copy.name);
+    VKMCldBody* const body = MakeMeshBody(factory, copy.mesh);
+    VKMMathPoint point = OnVariant(copy, kSkewMotion * VKMMathPoint(2, 0, 10.3)), result;
+    VKMMathVector axis = copy.motion * (kSkewMotion * VKMMathVector(0, 0, 1));
+    const CapturedOutput messages;
+    EXPECT_FALSE(Algos::ComputeMedianLinePoint(body, body->GetMeshes()[0], point, axis,
+                                               10 * copy.scale, result));
+  }
+}
+
 TEST(FilletMedian, FindsNoneOnAPlane) {
   const ScopedFactory factory;
   VKMCldBody* const body = MakeMeshBody(factory, Moved(GridMesh(30, 30), kSkewMotion));
