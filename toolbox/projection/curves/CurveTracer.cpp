@@ -9,10 +9,14 @@ namespace {
 
 constexpr int kOrthogonalSteps = 99;
 constexpr int kDirectionalSteps = 499;
-constexpr std::size_t kMaxStretches = 20;
 constexpr double kParameterSlack = 1e-6;
 constexpr double kBoundaryPrecision = 1.0 / 4096;  // of the step that brackets it
 constexpr int kMaxHalvings = 10;
+/// How far half-way the image of one surface may stray from the middle of a chord, as a share of
+/// the chord and in widths of the image's precision; and how often a chord is halved to tell.
+constexpr double kChordBend = 0.25;
+constexpr double kPrecisionWidths = 2;
+constexpr int kMostJumpHalvings = 8;
 
 struct Sample {
   double parameter = 0.0;
@@ -27,6 +31,24 @@ double Deviation(const VKMMathPoint& point, const Sample& from, const Sample& to
 std::optional<double> Middle(double a, double b) {
   const double middle = (a + b) / 2;
   return middle == a || middle == b ? std::nullopt : std::optional(middle);
+}
+
+bool RunsOnOneSurface(const CurveImage& image, const Sample& from, const Sample& to, double width,
+                      int halvings) {
+  const std::optional<double> middle = Middle(from.parameter, to.parameter);
+  if (!middle) return true;
+  const auto point = image(*middle);
+  if (!point) return false;
+  const double slack = kPrecisionWidths * width + kChordBend * from.point.DistanceTo(to.point);
+  if (point->DistanceTo(Midpoint(from.point, to.point)) <= slack) return true;
+  if (halvings == kMostJumpHalvings) return false;
+  const Sample half{*middle, *point};
+  return RunsOnOneSurface(image, from, half, width, halvings + 1) &&
+         RunsOnOneSurface(image, half, to, width, halvings + 1);
+}
+
+bool RunsOnOneSurface(const CurveImage& image, const Sample& from, const Sample& to, double width) {
+  return RunsOnOneSurface(image, from, to, width, 0);
 }
 
 class Tracer {
@@ -61,9 +83,10 @@ private:
   void Visit(double parameter) {
     const std::optional<Sample> sample = SampleAt(parameter);
     if (sample && _last) {
-      ExtendTo(*sample);
+      if (_isOrthogonal) StepOverJumps(*sample);
+      if (_last->parameter != sample->parameter) ExtendTo(*sample);
     } else if (sample) {
-      if (_polylines.size() < kMaxStretches) _polylines.emplace_back();
+      _polylines.emplace_back();
       Reach(Boundary(*sample, _reached));
     } else if (_last) {
       ExtendTo(Boundary(*_last, parameter));
@@ -85,6 +108,32 @@ private:
       }
     }
     return inside;
+  }
+
+  /// Ends the stretch before each jump of the image on the way to `next`, and begins the next one
+  /// past it.
+  void StepOverJumps(const Sample& next) {
+    while (!RunsOnOneSurface(_image, *_last, next, _tolerance)) {
+      const auto [before, after] = Jump(*_last, next);
+      if (before.parameter != _last->parameter) ExtendTo(before);
+      _polylines.emplace_back();
+      Reach(after);
+    }
+  }
+
+  /// The two ends of the narrowest step found between `from` and `to` across which the image jumps.
+  std::pair<Sample, Sample> Jump(Sample from, Sample to) const {
+    const double precision = (to.parameter - from.parameter) * kBoundaryPrecision;
+    while (to.parameter - from.parameter > precision) {
+      const auto middle = SampleAt(Middle(from.parameter, to.parameter));
+      if (!middle) break;
+      if (RunsOnOneSurface(_image, from, *middle, _tolerance)) {
+        from = *middle;
+      } else {
+        to = *middle;
+      }
+    }
+    return {from, to};
   }
 
   void Append(const Sample& sample) { _polylines.back().push_back(sample.point); }
@@ -122,7 +171,7 @@ private:
       if (deviation < _tolerance && halvings == 0) return;
       if (deviation > _tolerance) {
         if (halvings++ > kMaxHalvings) {
-          if (_polylines.size() < kMaxStretches) _polylines.emplace_back();
+          _polylines.emplace_back();
           Append(to);
           from = to;
           to = end;
@@ -158,12 +207,44 @@ TracedPolyline Thinned(const TracedPolyline& polyline, double spacing) {
 
 }  // namespace
 
+bool RunsOnOneSurface(const CurveImage& image, double from, const VKMMathPoint& fromImage,
+                      double to, const VKMMathPoint& toImage, double width) {
+  return RunsOnOneSurface(image, Sample{from, fromImage}, Sample{to, toImage}, width);
+}
+
 std::vector<TracedPolyline> TraceImage(const CurveImage& image, const VKMCrvLimits& range,
                                        double tolerance, bool isOrthogonal) {
   std::vector<TracedPolyline> polylines;
   if (!range.IsFinite()) return polylines;
   for (const TracedPolyline& polyline : Tracer(image, tolerance, isOrthogonal).Trace(range)) {
     if (polyline.size() > 1) polylines.push_back(Thinned(polyline, 2 * tolerance));
+  }
+  if (polylines.size() > kMaxStretches) polylines.clear();
+  return polylines;
+}
+
+std::vector<TracedPolyline> ImagesBySurface(const std::vector<VKMMathPoint>& points,
+                                            const PointImage& image, double width) {
+  std::vector<TracedPolyline> polylines;
+  std::optional<Sample> previous;  // its parameter is that of the point, from 0
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto point = image(points[i]);
+    if (!point) {
+      previous.reset();
+      continue;
+    }
+    const Sample sample{static_cast<double>(i), *point};
+    if (previous) {
+      const VKMMathPoint& from = points[i - 1];
+      const VKMMathVector step = points[i] - from;
+      const auto between = [&](double parameter) {
+        return image(from + (parameter - previous->parameter) * step);
+      };
+      if (!RunsOnOneSurface(between, *previous, sample, width)) previous.reset();
+    }
+    if (!previous) polylines.emplace_back();
+    polylines.back().push_back(*point);
+    previous = sample;
   }
   return polylines;
 }
