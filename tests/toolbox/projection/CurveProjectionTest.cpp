@@ -253,10 +253,10 @@ TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) 
   }
 }
 
-TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
-  // The sheets over each other, as a mesh and as random points about 0.3 apart. The square tube
-  // of the search on points turns with the frame, not with the cloud, so that only moved copies
-  // of the cloud give the same scans.
+TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMeshAndTheCloud) {
+  // The sheets over each other, as a mesh and as random points about 0.3 apart, which every copy
+  // moves, turns or scales with the mesh; scaled down, the points lie closer than the search on
+  // points can tell.
   const IndexedMesh sheets =
       Joined(GridMesh(10, 4), Moved(GridMesh(20, 4), VKMMathVector(0, 0, -5)));
   Random random(3);
@@ -275,8 +275,8 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
     const double scale = copy.scale;
     std::vector<const VKMCldBody*> results{_oper.Run(
         1, 0.01 * scale, scale, true, false, MakeMeshBody(_factory, copy.mesh), along, {line})};
-    const bool isMoved = copy.motion.GetMatrix() == VKMMathTransformation().GetMatrix();
-    if (isMoved) {
+    const bool isScaledDown = scale < 1;
+    if (!isScaledDown) {
       results.push_back(_oper.Run(1, 0.01 * scale, 1.2 * scale, false, false,
                                   MakeCloudBody(_factory, Moved(cloud, copy.motion)), along,
                                   {line}));
@@ -291,7 +291,7 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
       }
     }
     if (first.empty()) first = images;
-    ASSERT_EQ(images.size(), isMoved ? first.size() : 2);
+    ASSERT_EQ(images.size(), isScaledDown ? 2 : first.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
       EXPECT_TRUE(Near(images[i].front(), first[i].front(), 1e-3)) << i;
       EXPECT_TRUE(Near(images[i].back(), first[i].back(), 1e-3)) << i;
