@@ -24,10 +24,11 @@ class VKMGeoFactory;
 /// them. Either way, points that find nothing are left out, and **a scan ends at the gap**; it also
 /// ends where the projection jumps from one sheet to another, past a silhouette: half-way between
 /// two points the hit strays from the middle of their images by more than two widths and a quarter
-/// of their distance, however often the step is halved (8 times at most). The width is the tube's
-/// half-width on points and the tolerance on meshes, so jumps under about 8 widths go unseen. So no
-/// piece of a scan crosses the air, and a cloud sampled more sparsely than the half-width gives
-/// many short scans, some of a single point.
+/// of their distance, however often the step is halved (8 times at most), and the middle of the
+/// piece between the images lies more than two widths off its own projection. The width is the
+/// tube's half-width on points and the tolerance on meshes, so jumps under about 8 widths go
+/// unseen. So no piece of a scan crosses the air, and a cloud sampled more sparsely than the
+/// half-width gives many short scans, some of a single point.
 class VKM_EXPORT VKMCldTopProjectionOper {
 public:
   /// Results are created in `factory`.

@@ -46,7 +46,9 @@ public:
   /// runs out of halvings; to the nearest point where the nearest sheet changes, where half-way
   /// between two points the projection strays from the middle of theirs by more than two
   /// tolerances and a quarter of their distance, however often the step is halved (8 times at
-  /// most). **A curve of more than 20 stretches gives none**, since 20 would not lay it wholly.
+  /// most), and the piece between them leaves the surface by more than two tolerances (not so
+  /// where the nearest point leaps across a fold seen from inside it). **A curve of more than 20
+  /// stretches gives none**, since 20 would not lay it wholly.
   void Run(VKMCurve* curve, VKMCrvLimits* limits);
 
   /// The next polyline, of `count` points, or null and 0 when none is left. Its inner points are

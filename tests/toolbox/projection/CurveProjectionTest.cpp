@@ -220,6 +220,29 @@ TEST_F(CurveProjection, EveryMethodOnMeshesEndsAScanWhereTheProjectionJumpsOrFin
   }
 }
 
+TEST_F(CurveProjection, TheNearestPointsRunOnAcrossTheFoldsOfASurfaceSeenFromInside) {
+  // Inside a faceted sphere the nearest point leaps across each fold between two facets, but the
+  // pieces between the feet stay on the surface: the line gives one scan.
+  constexpr double kRadius = 20;
+  VKMCldBody* target = MakeMeshBody(_factory, Moved(SphereMesh(kRadius, 96, 48), kSkewMotion));
+  const VKMMathPoint start(-15, 8, 1);
+  const VKMMathPoint end(15, 8, 1);
+  Polyline points;
+  for (int i = 0; i <= 200; ++i)
+    points.push_back(kSkewMotion * (start + i / 200.0 * (end - start)));
+  const VKMCldBody* results[] = {
+      _oper.Run(0, 0.01, 1, true, false, target, kUp, {Line(points.front(), points.back())}),
+      _oper.Run(0, 0.01, true, false, target, kUp, {MakeScan(_factory, points)})};
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  for (const VKMCldBody* result : results) {
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    ASSERT_EQ(scans.size(), 1U);
+    EXPECT_NEAR(scans[0].front().DistanceTo(centre), kRadius, 0.1);
+    EXPECT_NEAR(scans[0].back().DistanceTo(centre), kRadius, 0.1);
+  }
+}
+
 TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) {
   // Points 0.2 apart on a sheet over a wider one, 5 below, and on a third beyond a gap, all
   // tilted. A scan may not bridge the sheets through the air, nor the gap.

@@ -33,28 +33,35 @@ std::optional<double> Middle(double a, double b) {
   return middle == a || middle == b ? std::nullopt : std::optional(middle);
 }
 
-bool RunsOnOneSurface(const CurveImage& image, const Sample& from, const Sample& to, double width,
-                      int halvings) {
+/// The jump test of the header. A chord whose ends' images stay apart however often it is halved
+/// still runs on one surface when the piece between the images does: where the sheet folds away
+/// from the curve the nearest point leaps across the fold, but the piece stays on it.
+bool RunsOnOneSurface(const CurveImage& image, const PointImage& anywhere, const Sample& from,
+                      const Sample& to, double width, int halvings) {
   const std::optional<double> middle = Middle(from.parameter, to.parameter);
   if (!middle) return true;
   const auto point = image(*middle);
   if (!point) return false;
+  const VKMMathPoint chordMiddle = Midpoint(from.point, to.point);
   const double slack = kPrecisionWidths * width + kChordBend * from.point.DistanceTo(to.point);
-  if (point->DistanceTo(Midpoint(from.point, to.point)) <= slack) return true;
-  if (halvings == kMostJumpHalvings) return false;
+  if (point->DistanceTo(chordMiddle) <= slack) return true;
+  if (halvings == kMostJumpHalvings) {
+    const auto onSurface = anywhere(chordMiddle);
+    return onSurface && onSurface->DistanceTo(chordMiddle) <= kPrecisionWidths * width;
+  }
   const Sample half{*middle, *point};
-  return RunsOnOneSurface(image, from, half, width, halvings + 1) &&
-         RunsOnOneSurface(image, half, to, width, halvings + 1);
-}
-
-bool RunsOnOneSurface(const CurveImage& image, const Sample& from, const Sample& to, double width) {
-  return RunsOnOneSurface(image, from, to, width, 0);
+  return RunsOnOneSurface(image, anywhere, from, half, width, halvings + 1) &&
+         RunsOnOneSurface(image, anywhere, half, to, width, halvings + 1);
 }
 
 class Tracer {
 public:
-  Tracer(const CurveImage& image, double tolerance, bool isOrthogonal)
-      : _image(image), _tolerance(tolerance), _isOrthogonal(isOrthogonal) {}
+  Tracer(const CurveImage& image, const PointImage& anywhere, double tolerance, bool isOrthogonal)
+      : _image(image), _anywhere(anywhere), _tolerance(tolerance), _isOrthogonal(isOrthogonal) {}
+
+  bool RunsOnOneSurface(const Sample& from, const Sample& to) const {
+    return vkm::RunsOnOneSurface(_image, _anywhere, from, to, _tolerance, 0);
+  }
 
   std::vector<TracedPolyline> Trace(const VKMCrvLimits& range) {
     const double end = range.GetHigh();
@@ -113,7 +120,7 @@ private:
   /// Ends the stretch before each jump of the image on the way to `next`, and begins the next one
   /// past it.
   void StepOverJumps(const Sample& next) {
-    while (!RunsOnOneSurface(_image, *_last, next, _tolerance)) {
+    while (!RunsOnOneSurface(*_last, next)) {
       const auto [before, after] = Jump(*_last, next);
       if (before.parameter != _last->parameter) ExtendTo(before);
       _polylines.emplace_back();
@@ -127,7 +134,7 @@ private:
     while (to.parameter - from.parameter > precision) {
       const auto middle = SampleAt(Middle(from.parameter, to.parameter));
       if (!middle) break;
-      if (RunsOnOneSurface(_image, from, *middle, _tolerance)) {
+      if (RunsOnOneSurface(from, *middle)) {
         from = *middle;
       } else {
         to = *middle;
@@ -189,6 +196,7 @@ private:
   }
 
   const CurveImage& _image;
+  const PointImage& _anywhere;
   double _tolerance;
   bool _isOrthogonal;
   std::vector<TracedPolyline> _polylines;
@@ -207,16 +215,13 @@ TracedPolyline Thinned(const TracedPolyline& polyline, double spacing) {
 
 }  // namespace
 
-bool RunsOnOneSurface(const CurveImage& image, double from, const VKMMathPoint& fromImage,
-                      double to, const VKMMathPoint& toImage, double width) {
-  return RunsOnOneSurface(image, Sample{from, fromImage}, Sample{to, toImage}, width);
-}
-
-std::vector<TracedPolyline> TraceImage(const CurveImage& image, const VKMCrvLimits& range,
-                                       double tolerance, bool isOrthogonal) {
+std::vector<TracedPolyline> TraceImage(const CurveImage& image, const PointImage& anywhere,
+                                       const VKMCrvLimits& range, double tolerance,
+                                       bool isOrthogonal) {
   std::vector<TracedPolyline> polylines;
   if (!range.IsFinite()) return polylines;
-  for (const TracedPolyline& polyline : Tracer(image, tolerance, isOrthogonal).Trace(range)) {
+  for (const TracedPolyline& polyline :
+       Tracer(image, anywhere, tolerance, isOrthogonal).Trace(range)) {
     if (polyline.size() > 1) polylines.push_back(Thinned(polyline, 2 * tolerance));
   }
   if (polylines.size() > kMaxStretches) polylines.clear();
@@ -240,7 +245,7 @@ std::vector<TracedPolyline> ImagesBySurface(const std::vector<VKMMathPoint>& poi
       const auto between = [&](double parameter) {
         return image(from + (parameter - previous->parameter) * step);
       };
-      if (!RunsOnOneSurface(between, *previous, sample, width)) previous.reset();
+      if (!RunsOnOneSurface(between, image, *previous, sample, width, 0)) previous.reset();
     }
     if (!previous) polylines.emplace_back();
     polylines.back().push_back(*point);
