@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/cloud/VKMCldPolygon.h"
 
@@ -12,8 +11,7 @@ namespace {
 /// Across a hole the surface runs from each side along the side's tangent plane, turning from one
 /// to the other; it may stray from that by this share of the distance from the nearer side.
 constexpr double kHoleBend = 0.1;
-/// A side steeper than this, seen across the hole, tells nothing of the surface across, which
-/// could as well close over the opening as go on round it: it is taken as level.
+/// A side steeper than this, seen across the hole, is followed at this slope.
 constexpr double kSteepestSide = 1;
 
 /// At `share` of the way between two sides of height 0, the height of the cubic that leaves and
@@ -26,9 +24,8 @@ double HermiteBlend(double share, double leaving, double arriving) {
 
 /// The point of the segment nearest to `point`, in the half-space where `Dot(x - point, away)` is
 /// negative, or none when the segment lies wholly outside it.
-std::optional<VKMMathPoint> NearestInHalfSpace(const VKMMathPoint& from, const VKMMathPoint& to,
-                                               const VKMMathPoint& point,
-                                               const VKMMathVector& away) {
+std::optional<VKMMathPoint> NearestBeyond(const VKMMathPoint& from, const VKMMathPoint& to,
+                                          const VKMMathPoint& point, const VKMMathVector& away) {
   const double atFrom = Dot(from - point, away);
   const double atTo = Dot(to - point, away);
   if (atFrom >= 0 && atTo >= 0) return std::nullopt;
@@ -51,15 +48,6 @@ void HoleSpan::ReadBorders() {
   for (std::size_t border = 0; border < borders.size(); ++border) {
     const std::vector<int>& vertices = borders[border].vertices;
     const std::size_t edgeCount = borders[border].closed ? vertices.size() : vertices.size() - 1;
-    Border& read = _borders.emplace_back();
-    // The vector area of the loop, closed by its chord if it is open, is the hole's axis.
-    VKMMathVector area;
-    for (std::size_t i = 0; i < vertices.size() && vertices.size() > 2; ++i) {
-      const VKMMathPoint& corner = _mesh.GetPointAt(vertices.front());
-      area += Cross(_mesh.GetPointAt(vertices[i]) - corner,
-                    _mesh.GetPointAt(vertices[(i + 1) % vertices.size()]) - corner);
-    }
-    if (area.Norm() > 0) read.axis = area.Normalized();
     for (std::size_t i = 0; i < edgeCount && vertices.size() > 1; ++i) {
       const int a = vertices[i];
       const int b = vertices[(i + 1) % vertices.size()];
@@ -68,7 +56,6 @@ void HoleSpan::ReadBorders() {
       const int number = static_cast<int>(_segments.size());
       _segments.push_back(
           {static_cast<int>(border), triangles.front(), _mesh.GetPointAt(a), _mesh.GetPointAt(b)});
-      read.segments.push_back(number);
       const int first = static_cast<int>(points.size());
       points.push_back(_segments.back().from);
       points.push_back(_segments.back().to);
@@ -78,55 +65,6 @@ void HoleSpan::ReadBorders() {
   _tree = BoxTree(std::move(points), elements);
 }
 
-auto HoleSpan::FarSide(const Segment& nearSegment, const VKMMathPoint& nearSide,
-                       const VKMMathPoint& point) const -> std::optional<Side> {
-  // Seen along the hole's axis, the way across runs from the near side through the point, and the
-  // far side is where it first meets the border again beyond the point.
-  const Border& border = _borders[nearSegment.border];
-  const VKMMathVector& axis = border.axis;
-  const VKMMathVector way = (point - nearSide) - Dot(point - nearSide, axis) * axis;
-  const double reach = way.Norm();
-  if (!(reach > kNumericalEpsilon * nearSide.DistanceTo(point)) || axis.IsZero()) {
-    return NearestBeyond(nearSegment, nearSide, point);
-  }
-  const VKMMathVector along = way / reach;
-  const VKMMathVector aside = Cross(axis, along);
-  std::optional<Side> far;
-  double nearest = std::numeric_limits<double>::infinity();
-  for (const int number : border.segments) {
-    const Segment& segment = _segments[number];
-    const double fromAside = Dot(segment.from - nearSide, aside);
-    const double toAside = Dot(segment.to - nearSide, aside);
-    if ((fromAside > 0 && toAside > 0) || (fromAside < 0 && toAside < 0) || fromAside == toAside) {
-      continue;
-    }
-    const double share = fromAside / (fromAside - toAside);
-    const VKMMathPoint crossing = segment.from + share * (segment.to - segment.from);
-    const double distance = Dot(crossing - nearSide, along);
-    if (distance > reach && distance < nearest) {
-      nearest = distance;
-      far = Side{number, crossing};
-    }
-  }
-  return far;
-}
-
-auto HoleSpan::NearestBeyond(const Segment& nearSegment, const VKMMathPoint& nearSide,
-                             const VKMMathPoint& point) const -> std::optional<Side> {
-  const VKMMathVector away = nearSide - point;
-  const auto isBeyond = [&](int number) {
-    const Segment& segment = _segments[number];
-    return segment.border == nearSegment.border &&
-           (Dot(segment.from - point, away) < 0 || Dot(segment.to - point, away) < 0);
-  };
-  const auto far = _tree.Nearest(point, BoxTree::kNoLimit, isBeyond);
-  if (!far) return std::nullopt;
-  const Segment& farSegment = _segments[far->number];
-  const auto farSide = NearestInHalfSpace(farSegment.from, farSegment.to, point, away);
-  if (!farSide) return std::nullopt;
-  return Side{far->number, *farSide};
-}
-
 std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
   if (!_isRead) ReadBorders();
   const auto near = _tree.Nearest(point);
@@ -134,14 +72,21 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
   const Segment& nearSegment = _segments[near->number];
   const VKMMathPoint& nearSide = near->point;
   const double toNearSide = point.DistanceTo(nearSide);
-  const auto far = FarSide(nearSegment, nearSide, point);
+  const VKMMathVector away = nearSide - point;
+  const auto isBeyond = [&](int number) {
+    const Segment& segment = _segments[number];
+    return segment.border == nearSegment.border &&
+           (Dot(segment.from - point, away) < 0 || Dot(segment.to - point, away) < 0);
+  };
+  const auto far = _tree.Nearest(point, BoxTree::kNoLimit, isBeyond);
   if (!far) return toNearSide;
-  const Segment& farSegment = _segments[far->segment];
-  const VKMMathPoint& farSide = far->point;
+  const Segment& farSegment = _segments[far->number];
+  const auto farSide = NearestBeyond(farSegment.from, farSegment.to, point, away);
+  if (!farSide) return toNearSide;
 
   // The sides' normals, less their parts along the hole, agree on which way is up however the
   // triangles are wound; sides that face each other, as in a slit, leave no surface to follow.
-  const VKMMathVector across = farSide - nearSide;
+  const VKMMathVector across = *farSide - nearSide;
   if (!(across.Norm() > 0)) return toNearSide;
   const VKMMathVector line = across.Normalized();
   const auto upright = [&](const Segment& segment) {
@@ -159,15 +104,14 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
     const VKMMathVector normal = _mesh.GetTriangleNormal(segment.triangle);
     const double height = Dot(normal, up);
     if (height == 0) return 0.0;
-    const double slope = -Dot(normal, line) / height;
-    return std::abs(slope) > kSteepestSide ? 0.0 : slope;
+    return std::clamp(-Dot(normal, line) / height, -kSteepestSide, kSteepestSide);
   };
   const double share = std::clamp(Dot(point - nearSide, line) / width, 0.0, 1.0);
   const double expected =
       HermiteBlend(share, width * slopeOf(nearSegment), width * slopeOf(farSegment));
   const double height = Dot(point - nearSide, up) - expected;
   if (!std::isfinite(height)) return toNearSide;
-  const double bend = kHoleBend * std::min(toNearSide, point.DistanceTo(farSide));
+  const double bend = kHoleBend * std::min(toNearSide, point.DistanceTo(*farSide));
   return std::max(0.0, std::abs(height) - bend);
 }
 

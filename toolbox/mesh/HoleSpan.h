@@ -14,31 +14,25 @@ namespace vkm {
 /// surface past a border. The borders are read from the mesh when first needed; the mesh must
 /// outlive this and stay unchanged.
 ///
-/// The surface that a hole leaves out is guessed from two sides of the hole: the one nearest the
-/// point, and the one straight across from it through the point, seen along the hole's axis (the
-/// vector area of its border). It leaves each side along that side's tangent plane and turns from
-/// one to the other as a cubic, give or take a tenth of the distance from the nearer side. Over a
-/// flat round hole the two sides are the ends of the diameter under the point. Over a round hole
-/// whose sides turn by up to 60 degrees from one to the other across that diameter, the cubic lies
-/// within 1.1% of the width from the arc, and up to 90 degrees within 4.3%: inside that allowance
-/// everywhere, but for 0.2% of the width at 90 degrees. A side steeper than 45 degrees, as at the
-/// mouth of a cup or a hole half round a tube, tells nothing of the surface across and is taken
-/// as level: there the surface is a lid, which may lie half the width from the arc (across a hole
-/// half round a tube). Over a rim that dips at 45 degrees all round, the cubic sinks a quarter of
-/// the width below a straight bridge, which is then off it.
+/// The surface that a hole leaves out is guessed from the hole's two sides nearest the point: it
+/// leaves each side along that side's tangent plane and turns from one to the other as a cubic,
+/// give or take a tenth of the distance from the nearer side. Over a round hole whose sides turn
+/// by up to 60 degrees from one to the other, the cubic lies within 1.1% of the width from the
+/// arc, and up to 90 degrees within 4.3%: inside that allowance everywhere, but for 0.2% of the
+/// width at 90 degrees. A steeper side, as at the mouth of a cup or a hole half round a tube, is
+/// followed at 45 degrees, so there the cubic may be a quarter of the width from the arc.
 class HoleSpan {
 public:
   explicit HoleSpan(const VKMCldPolygon& mesh) : _mesh(mesh) {}
 
   /// How far `point`, whose nearest point of the mesh lies on a free border, is from the surface
   /// that the hole leaves out, in the mesh's units. The hole spans from the nearest border point
-  /// to where the same border is met again beyond `point`, on the way from the first through
-  /// `point` seen along the border's axis; straight above the near side, to the nearest point of
-  /// the border beyond `point`. The surface leaves each side along its tangent plane (level where
-  /// that is more than 45 degrees off the line between them) and turns from one to the other as a
-  /// cubic, give or take a tenth of the distance to the nearer side. Without a far side, past the
-  /// outline of the mesh, between sides that face each other, or where the sides have no normal, it
-  /// is the distance to the nearest border point. None when the mesh has no free border.
+  /// to the nearest point of the same border on the far side of `point`; the surface leaves each
+  /// side along its tangent plane (at most 45 degrees off the line between them) and turns from
+  /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. Without
+  /// a far side, past the outline of the mesh, between sides that face each other, or where the
+  /// sides have no normal, it is the distance to the nearest border point. None when the mesh has
+  /// no free border.
   std::optional<double> Off(const VKMMathPoint& point);
 
   /// How far `point` is from the surface that the mesh samples: from the nearest point of its
@@ -54,25 +48,11 @@ private:
     VKMMathPoint to;
   };
 
-  struct Border {
-    std::vector<int> segments;
-    VKMMathVector axis;  // unit, or zero for a loop without area
-  };
-  struct Side {
-    int segment;
-    VKMMathPoint point;
-  };
-
   void ReadBorders();
-  std::optional<Side> FarSide(const Segment& nearSegment, const VKMMathPoint& nearSide,
-                              const VKMMathPoint& point) const;
-  std::optional<Side> NearestBeyond(const Segment& nearSegment, const VKMMathPoint& nearSide,
-                                    const VKMMathPoint& point) const;
 
   const VKMCldPolygon& _mesh;
   bool _isRead = false;
   std::vector<Segment> _segments;
-  std::vector<Border> _borders;
   BoxTree _tree;
 };
 

@@ -161,9 +161,8 @@ TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
 }
 
 TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
-  // A sheet with a round hole of radius 10, flat or with a rim that dips into the hole by 0.3 or
-  // 0.6 in 1, down to 1.2 below the sheet, and chords above it that cross each other round the
-  // hole. The steeper rim leans the sides of any chord across but a diameter.
+  // A sheet with a round hole of radius 10, flat or with a rim that dips into the hole by 0.3 in 1
+  // down to 0.6 below the sheet, and chords above it that cross each other round the hole.
   // Over the hole the feet of their samples jump from side to side, 20 apart, and the piece
   // bridges it between the straight line across and the curve that follows its sides down.
   constexpr double kHole = 10;
@@ -175,7 +174,7 @@ TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
   };
   const IndexedMesh holed =
       Without(GridMesh(36, 36), [&](const VKMMathPoint& c) { return across(c) < kHole; });
-  for (const double dip : {0.0, 0.3, 0.6}) {
+  for (const double dip : {0.0, 0.3}) {
     SCOPED_TRACE(dip);
     IndexedMesh sheet = holed;
     for (VKMMathPoint& point : sheet.points) point.z = -dip * std::max(0.0, kRim - across(point));
