@@ -22,13 +22,14 @@ class VKMGeoFactory;
 /// target's points sample, within the limits of `VKMCloudProjectPtOnCloud`. Points of cloud cells
 /// projected on meshes, without intersection, go to the meshes as `VKMCldProjectionOper` takes
 /// them. Either way, points that find nothing are left out, and **a scan ends at the gap**; it also
-/// ends where the projection jumps from one sheet to another, past a silhouette: half-way between
-/// two points the hit strays from the middle of their images by more than two widths and a quarter
-/// of their distance, however often the step is halved (8 times at most), and the middle of the
-/// piece between the images lies more than two widths off its own projection. The width is the
-/// tube's half-width on points and the tolerance on meshes, so jumps under about 8 widths go
-/// unseen. So no piece of a scan crosses the air, and a cloud sampled more sparsely than the
-/// half-width gives many short scans, some of a single point.
+/// ends where the projection jumps from one sheet to another, past a silhouette: the step between
+/// two points is halved while half-way the hit strays from the middle of their images by more than
+/// two widths; after 8 halvings it strays by more than a quarter of their distance besides, and
+/// the middle of the piece between the images lies more than two widths off its own projection.
+/// The width is the tube's half-width on points and the tolerance on meshes, so jumps under about
+/// 8 widths go unseen, and so do those under about a 400th of the step between two points. So no
+/// piece of a scan crosses the air, and a cloud sampled more sparsely than the half-width gives
+/// many short scans, some of a single point.
 class VKM_EXPORT VKMCldTopProjectionOper {
 public:
   /// Results are created in `factory`.

@@ -220,6 +220,40 @@ TEST_F(CurveProjection, EveryMethodOnMeshesEndsAScanWhereTheProjectionJumpsOrFin
   }
 }
 
+TEST_F(CurveProjection, AJumpShorterThanTheStepBetweenTwoPointsStillEndsAScan) {
+  // A sheet 1 over a wider one, tilted, and a line 0.2 over them whose points lie 2 apart: the
+  // image of a step bends the chord by less than a quarter of its length, as a curved surface
+  // could, but stays as high however often the step is halved.
+  const IndexedMesh sheets =
+      Moved(Joined(GridMesh(10, 4), Moved(GridMesh(200, 4), -kUp)), kSkewMotion);
+  const VKMMathVector along = kSkewMotion * kUp;
+  Polyline points;
+  for (int i = 0; i < 100; ++i)
+    points.push_back(kSkewMotion * VKMMathPoint(0.55 + 2 * i, 2.3, 0.2));
+  VKMCldBody* target = MakeMeshBody(_factory, sheets);
+  constexpr double kTolerance = 0.01;
+  const struct {
+    const char* name;
+    VKMCldBody* result;
+  } cases[] = {{"scan, along",
+                _oper.Run(1, kTolerance, true, false, target, along, {MakeScan(_factory, points)})},
+               {"scan, nearest",
+                _oper.Run(0, kTolerance, true, false, target, along, {MakeScan(_factory, points)})},
+               {"edge, nearest", _oper.Run(0, kTolerance, 1, true, false, target, along,
+                                           {Line(points.front(), points.back())})}};
+  for (const auto& [name, result] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    EXPECT_EQ(scans.size(), 2U);
+    for (const Polyline& image : scans) {
+      for (std::size_t i = 1; i < image.size(); ++i) {
+        EXPECT_LT(DistanceToMesh(sheets, Midpoint(image[i - 1], image[i])), kTolerance) << i;
+      }
+    }
+  }
+}
+
 TEST_F(CurveProjection, TheNearestPointsRunOnAcrossTheFoldsOfASurfaceSeenFromInside) {
   // Inside a faceted sphere the nearest point leaps across each fold between two facets, but the
   // pieces between the feet stay on the surface: the line gives one scan.

@@ -33,9 +33,12 @@ std::optional<double> Middle(double a, double b) {
   return middle == a || middle == b ? std::nullopt : std::optional(middle);
 }
 
-/// The jump test of the header. A chord whose ends' images stay apart however often it is halved
-/// still runs on one surface when the piece between the images does: where the sheet folds away
-/// from the curve the nearest point leaps across the fold, but the piece stays on it.
+/// The jump test of the header. A bend of the image within a quarter of the chord passes only on
+/// the shortest chord: a step of the image, which the bend would hide on a long chord, stays as
+/// high however often the chord is halved, while a bend flattens. A chord whose ends' images stay
+/// apart however often it is halved still runs on one surface when the piece between the images
+/// does: where the sheet folds away from the curve the nearest point leaps across the fold, but
+/// the piece stays on it.
 bool RunsOnOneSurface(const CurveImage& image, const PointImage& anywhere, const Sample& from,
                       const Sample& to, double width, int halvings) {
   const std::optional<double> middle = Middle(from.parameter, to.parameter);
@@ -43,11 +46,13 @@ bool RunsOnOneSurface(const CurveImage& image, const PointImage& anywhere, const
   const auto point = image(*middle);
   if (!point) return false;
   const VKMMathPoint chordMiddle = Midpoint(from.point, to.point);
-  const double slack = kPrecisionWidths * width + kChordBend * from.point.DistanceTo(to.point);
-  if (point->DistanceTo(chordMiddle) <= slack) return true;
+  const double precision = kPrecisionWidths * width;
+  const double deviation = point->DistanceTo(chordMiddle);
+  if (deviation <= precision) return true;
   if (halvings == kMostJumpHalvings) {
+    if (deviation <= precision + kChordBend * from.point.DistanceTo(to.point)) return true;
     const auto onSurface = anywhere(chordMiddle);
-    return onSurface && onSurface->DistanceTo(chordMiddle) <= kPrecisionWidths * width;
+    return onSurface && onSurface->DistanceTo(chordMiddle) <= precision;
   }
   const Sample half{*middle, *point};
   return RunsOnOneSurface(image, anywhere, from, half, width, halvings + 1) &&

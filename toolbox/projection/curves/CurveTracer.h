@@ -20,13 +20,15 @@ using PointImage = std::function<std::optional<VKMMathPoint>(const VKMMathPoint&
 constexpr std::size_t kMaxStretches = 20;
 
 // The jump test: the image of a stretch runs on one surface between two points when half-way
-// between them the image lies within a quarter of the chord of the chord's middle, give or take
-// twice `width`, the precision of an image, each half of the way also running on one surface; and
-// where the step has been halved 8 times in vain, when the chord's middle lies within twice
-// `width` of its own image. Past a jump the image stays near one end, however often the step is
-// halved, and the chord crosses the air. Jumps whose chord stays within twice the width of the
-// surface, as across a fold seen from inside it, are no jumps; where doubles hold no value between
-// the two, the image runs on.
+// between them the image lies within twice `width`, the precision of an image, of the chord's
+// middle, or else when each half of the way runs on one surface. After 8 halvings it runs on when
+// the image lies within a quarter of the chord besides, as on a curved surface, or when the
+// chord's middle lies within twice `width` of its own image, as across a fold seen from inside
+// it. A bend of the image flattens by a quarter at each halving; past a jump the image stays near
+// one end, however often the step is halved, and the chord crosses the air. Jumps under about 8
+// widths go unseen, and so do those under about a 400th of the step between the two points, whose
+// chord 8 halvings leave longer than the jump; where doubles hold no value between the two, the
+// image runs on.
 
 /// One polyline for each stretch of the range that has an image, refined and thinned by the
 /// tolerance. A stretch also ends where its image jumps from one sheet to another, so that no piece
