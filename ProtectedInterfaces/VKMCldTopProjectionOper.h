@@ -19,12 +19,17 @@ class VKMGeoFactory;
 /// one scan, or a set of scans in which **the last polyline comes first**.
 ///
 /// Without `onMeshes` the points of each curve go along the direction to the surface that the
-/// target's points sample, within the limits of `VKMCloudProjectPtOnCloud`. Those that find none
-/// are left out, and **the scan ends at the gap**; it also ends where the projection jumps from one
-/// sheet to another, past a silhouette: half-way between two points the hit strays from the
-/// middle of their images by more than two half-widths and a quarter of their distance, however
-/// often the step is halved (8 times at most). So no piece of a scan crosses the air, and a cloud
-/// sampled more sparsely than the half-width gives many short scans, some of a single point.
+/// target's points sample, within the limits of `VKMCloudProjectPtOnCloud`. Points of cloud cells
+/// projected on meshes, without intersection, go to the meshes as `VKMCldProjectionOper` takes
+/// them. Either way, points that find nothing are left out, and **a scan ends at the gap**; it also
+/// ends where the projection jumps from one sheet to another, past a silhouette: the step between
+/// two points is halved while half-way the hit strays from the middle of their images by more than
+/// two widths; after 8 halvings it strays by more than a quarter of their distance besides, and
+/// the middle of the piece between the images lies more than two widths off its own projection.
+/// The width is the tube's half-width on points and the tolerance on meshes, so jumps under about
+/// 8 widths go unseen, and so do those under about a 400th of the step between two points. So no
+/// piece of a scan crosses the air, and a cloud sampled more sparsely than the half-width gives
+/// many short scans, some of a single point.
 class VKM_EXPORT VKMCldTopProjectionOper {
 public:
   /// Results are created in `factory`.
@@ -34,8 +39,8 @@ public:
   /// `onMeshes` only, to the nearest point. `tolerance` is the half-width of the tube in which bare
   /// points are searched. It must be positive, and the direction not zero, whatever the method.
   ///
-  /// With `onMeshes` and no intersection each curve gives one scan, joined across its gaps, which
-  /// is empty when no point projects.
+  /// With `onMeshes` and no intersection each curve gives one scan for each stretch on one surface,
+  /// and one empty scan when no point projects.
   VKMCldBody* Run(int mode, double tolerance, unsigned char onMeshes, unsigned char byIntersection,
                   VKMCldBody* target, const VKMMathVector& direction,
                   const VKMListPtrVKMCldCell& curves);
@@ -45,6 +50,7 @@ public:
   ///
   /// With `onMeshes` and no intersection, `VKMCloudProjDirCrvOnPolygon` gives a scan for each
   /// stretch of each edge on each mesh: orthogonally in the mode 0, otherwise along the direction.
+  /// **An edge that would need more than 20 stretches on a mesh gives none there.**
   /// Except in an intersection, an error of the platform ends the run with the scans made so far.
   VKMCldBody* Run(int mode, double chordalError, double halfWidth, unsigned char onMeshes,
                   unsigned char byIntersection, VKMCldBody* target, const VKMMathVector& direction,

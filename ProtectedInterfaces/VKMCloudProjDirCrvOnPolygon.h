@@ -40,10 +40,16 @@ public:
   /// Replaces the result by the projection of the curve, within `limits` unless they are null.
   ///
   /// The curve is sampled 500 times, or 100 times in the orthogonal mode, so a stretch or a gap
-  /// shorter than a step may go unseen. Each stretch that projects gives a polyline; along a
-  /// direction, a stretch also ends where its projection jumps from one sheet to another, past a
-  /// silhouette, so that no piece of a polyline bridges the two. **There are at most 20**: later
-  /// stretches are joined to the 20th.
+  /// shorter than a step may go unseen. Each stretch that projects gives a polyline. A stretch also
+  /// ends where its projection jumps from one sheet to another, so that no piece of a polyline
+  /// bridges the two: along a direction past a silhouette, where refining a chord to the tolerance
+  /// runs out of halvings; to the nearest point where the nearest sheet changes: the step between
+  /// two samples is halved while half-way the projection strays from the middle of theirs by more
+  /// than two tolerances; after 8 halvings it strays by more than a quarter of their distance
+  /// besides, and the piece between them leaves the surface by more than two tolerances (not so
+  /// where the nearest point leaps across a fold seen from inside it). Jumps under about 8
+  /// tolerances, or under about a 400th of the step between two samples, go unseen. **A curve of
+  /// more than 20 stretches gives none**, since 20 would not lay it wholly.
   void Run(VKMCurve* curve, VKMCrvLimits* limits);
 
   /// The next polyline, of `count` points, or null and 0 when none is left. Its inner points are

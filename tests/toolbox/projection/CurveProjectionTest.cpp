@@ -142,29 +142,139 @@ TEST_F(CurveProjection, EachStretchRunsFromRimToRimAndTheLastComesFirst) {
   }
 }
 
-TEST_F(CurveProjection, StretchesAfterTheTwentiethJoinIt) {
-  const auto scans = OnMesh(Slats(23), {Line({0, 0.3, 2}, {47, 0.3, 2})});
-  ASSERT_EQ(scans.size(), 20U);
-  EXPECT_NEAR(scans.front().front().x, 39, 1e-3);
-  EXPECT_NEAR(scans.front().back().x, 45.75, 1e-3);
-}
-
-TEST_F(CurveProjection, AStretchEndsWhereTheProjectionJumpsToASheetBehind) {
-  // A sheet over a wider one, 5 below: past the upper sheet's border the line's nearest crossing
-  // is on the lower one. No piece of a polyline may bridge the two through the air.
-  const IndexedMesh upper = Moved(GridMesh(10, 4), VKMMathVector(0, 0, 0));
-  const IndexedMesh lower = Moved(GridMesh(20, 4), VKMMathVector(0, 0, -5));
-  const IndexedMesh sheets = Joined(upper, lower);
-  constexpr double kTolerance = 0.01;
-  const auto scans = OnMesh(sheets, {Line({1, 2.3, 2}, {19, 2.3, 2})}, kTolerance);
-  ASSERT_EQ(scans.size(), 2U);
-  for (const Polyline& scan : scans) {
-    for (std::size_t i = 1; i < scan.size(); ++i) {
-      EXPECT_LT(DistanceToMesh(sheets, Midpoint(scan[i - 1], scan[i])), kTolerance) << scan[i];
+TEST_F(CurveProjection, ACurveOfMoreThanTwentyStretchesGivesNone) {
+  // Twenty stretches lay the line wholly; a twenty-first cannot be told, nor joined to the
+  // twentieth across the air.
+  const VKMMathVector along = kSkewMotion * kUp;
+  for (const int count : {20, 21}) {
+    SCOPED_TRACE(count);
+    VKMEdge* line = Line(kSkewMotion * VKMMathPoint(0, 0.3, 2),
+                         kSkewMotion * VKMMathPoint(2 * count + 1, 0.3, 2));
+    const VKMCldBody* result =
+        _oper.Run(1, 0.01, 1, true, false, MakeMeshBody(_factory, Moved(Slats(count), kSkewMotion)),
+                  along, {line});
+    if (count == 21) {
+      EXPECT_EQ(result, nullptr);
+      continue;
+    }
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    ASSERT_EQ(scans.size(), 20U);
+    for (int slat = 0; slat < count; ++slat) {
+      const VKMMathPoint rim = kSkewMotion * VKMMathPoint(1 + 2 * slat, 0.3, 0);
+      EXPECT_TRUE(Near(scans[count - 1 - slat].front(), rim, 1e-3));
+      EXPECT_NEAR(scans[count - 1 - slat].back().DistanceTo(rim), 0.75, 1e-3);
     }
   }
-  EXPECT_NEAR(scans[1].back().x, 10, 1e-3);
-  EXPECT_NEAR(scans[0].front().x, 10, 1e-3);
+}
+
+TEST_F(CurveProjection, EveryMethodOnMeshesEndsAScanWhereTheProjectionJumpsOrFindsNothing) {
+  // A sheet over a wider one, 5 below, and a third beyond a gap, tilted; a line 2 over them. Along
+  // the direction the nearest crossing leaves the upper sheet at its border, x = 10; the nearest
+  // point of the mesh leaves it at x = 10 + sqrt(45), and jumps across the gap half-way. No piece
+  // of a scan may bridge the sheets through the air, nor the gap.
+  const IndexedMesh sheets = Moved(Joined(Joined(GridMesh(10, 4), Moved(GridMesh(20, 4), -5 * kUp)),
+                                          Moved(GridMesh(6, 4), VKMMathVector(24, 0, -5))),
+                                   kSkewMotion);
+  const VKMMathVector along = kSkewMotion * kUp;
+  const VKMMathPoint start(1, 2.3, 2);
+  const VKMMathPoint end(29, 2.3, 2);
+  Polyline points;
+  for (int i = 0; i <= 280; ++i)
+    points.push_back(kSkewMotion * (start + i / 280.0 * (end - start)));
+  VKMEdge* line = Line(kSkewMotion * start, kSkewMotion * end);
+  VKMCldScan* scan = MakeScan(_factory, points);
+  constexpr double kTolerance = 0.01;
+  const double leaves = 10 + std::sqrt(45.0);
+  VKMCldBody* target = MakeMeshBody(_factory, sheets);
+  const struct {
+    const char* name;
+    VKMCldBody* result;
+    std::vector<double> ends;  // of the first scan and of the second along the line
+  } cases[] = {
+      {"edge, along", _oper.Run(1, kTolerance, 1, true, false, target, along, {line}), {10, 20}},
+      {"edge, nearest",
+       _oper.Run(0, kTolerance, 1, true, false, target, along, {line}),
+       {leaves, 22}},
+      {"scan, along", _oper.Run(1, kTolerance, true, false, target, along, {scan}), {10, 20}},
+      {"scan, nearest",
+       _oper.Run(0, kTolerance, true, false, target, along, {scan}),
+       {leaves, 22}}};
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  for (const auto& [name, result, ends] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    ASSERT_EQ(scans.size(), 3U);
+    for (const Polyline& image : scans) {
+      for (std::size_t i = 1; i < image.size(); ++i) {
+        EXPECT_LT(DistanceToMesh(sheets, Midpoint(image[i - 1], image[i])), kTolerance) << i;
+      }
+    }
+    // The last scan comes first. A step of the sampling brackets where the scans part.
+    const double step = (name[0] == 'e' ? 28.0 / 99 : 0.1) + 1e-9;
+    EXPECT_NEAR((back * scans[2].back()).x, std::min(ends[0], 10.0), 1e-3);
+    EXPECT_NEAR((back * scans[1].front()).x, ends[0], step);
+    EXPECT_NEAR((back * scans[1].back()).x, 20, 1e-3);
+    EXPECT_NEAR((back * scans[0].front()).x, 24, 1e-3);
+  }
+}
+
+TEST_F(CurveProjection, AJumpShorterThanTheStepBetweenTwoPointsStillEndsAScan) {
+  // A sheet 1 over a wider one, tilted, and a line 0.2 over them whose points lie 2 apart: the
+  // image of a step bends the chord by less than a quarter of its length, as a curved surface
+  // could, but stays as high however often the step is halved.
+  const IndexedMesh sheets =
+      Moved(Joined(GridMesh(10, 4), Moved(GridMesh(200, 4), -kUp)), kSkewMotion);
+  const VKMMathVector along = kSkewMotion * kUp;
+  Polyline points;
+  for (int i = 0; i < 100; ++i)
+    points.push_back(kSkewMotion * VKMMathPoint(0.55 + 2 * i, 2.3, 0.2));
+  VKMCldBody* target = MakeMeshBody(_factory, sheets);
+  constexpr double kTolerance = 0.01;
+  const struct {
+    const char* name;
+    VKMCldBody* result;
+  } cases[] = {{"scan, along",
+                _oper.Run(1, kTolerance, true, false, target, along, {MakeScan(_factory, points)})},
+               {"scan, nearest",
+                _oper.Run(0, kTolerance, true, false, target, along, {MakeScan(_factory, points)})},
+               {"edge, nearest", _oper.Run(0, kTolerance, 1, true, false, target, along,
+                                           {Line(points.front(), points.back())})}};
+  for (const auto& [name, result] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    EXPECT_EQ(scans.size(), 2U);
+    for (const Polyline& image : scans) {
+      for (std::size_t i = 1; i < image.size(); ++i) {
+        EXPECT_LT(DistanceToMesh(sheets, Midpoint(image[i - 1], image[i])), kTolerance) << i;
+      }
+    }
+  }
+}
+
+TEST_F(CurveProjection, TheNearestPointsRunOnAcrossTheFoldsOfASurfaceSeenFromInside) {
+  // Inside a faceted sphere the nearest point leaps across each fold between two facets, but the
+  // pieces between the feet stay on the surface: the line gives one scan.
+  constexpr double kRadius = 20;
+  VKMCldBody* target = MakeMeshBody(_factory, Moved(SphereMesh(kRadius, 96, 48), kSkewMotion));
+  const VKMMathPoint start(-15, 8, 1);
+  const VKMMathPoint end(15, 8, 1);
+  Polyline points;
+  for (int i = 0; i <= 200; ++i)
+    points.push_back(kSkewMotion * (start + i / 200.0 * (end - start)));
+  const VKMCldBody* results[] = {
+      _oper.Run(0, 0.01, 1, true, false, target, kUp, {Line(points.front(), points.back())}),
+      _oper.Run(0, 0.01, true, false, target, kUp, {MakeScan(_factory, points)})};
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
+  for (const VKMCldBody* result : results) {
+    ASSERT_NE(result, nullptr);
+    const auto scans = PolylinesOf(*result);
+    ASSERT_EQ(scans.size(), 1U);
+    EXPECT_NEAR(scans[0].front().DistanceTo(centre), kRadius, 0.1);
+    EXPECT_NEAR(scans[0].back().DistanceTo(centre), kRadius, 0.1);
+  }
 }
 
 TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) {
@@ -200,10 +310,10 @@ TEST_F(CurveProjection, OnACloudAScanEndsWhereTheProjectionJumpsOrFindsNothing) 
   }
 }
 
-TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
-  // The sheets over each other, as a mesh and as random points about 0.3 apart. The square tube
-  // of the search on points turns with the frame, not with the cloud, so that only moved copies
-  // of the cloud give the same scans.
+TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMeshAndTheCloud) {
+  // The sheets over each other, as a mesh and as random points about 0.3 apart, which every copy
+  // moves, turns or scales with the mesh; scaled down, the points lie closer than the search on
+  // points can tell.
   const IndexedMesh sheets =
       Joined(GridMesh(10, 4), Moved(GridMesh(20, 4), VKMMathVector(0, 0, -5)));
   Random random(3);
@@ -222,8 +332,8 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
     const double scale = copy.scale;
     std::vector<const VKMCldBody*> results{_oper.Run(
         1, 0.01 * scale, scale, true, false, MakeMeshBody(_factory, copy.mesh), along, {line})};
-    const bool isMoved = copy.motion.GetMatrix() == VKMMathTransformation().GetMatrix();
-    if (isMoved) {
+    const bool isScaledDown = scale < 1;
+    if (!isScaledDown) {
       results.push_back(_oper.Run(1, 0.01 * scale, 1.2 * scale, false, false,
                                   MakeCloudBody(_factory, Moved(cloud, copy.motion)), along,
                                   {line}));
@@ -238,7 +348,7 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMesh) {
       }
     }
     if (first.empty()) first = images;
-    ASSERT_EQ(images.size(), isMoved ? first.size() : 2);
+    ASSERT_EQ(images.size(), isScaledDown ? 2 : first.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
       EXPECT_TRUE(Near(images[i].front(), first[i].front(), 1e-3)) << i;
       EXPECT_TRUE(Near(images[i].back(), first[i].back(), 1e-3)) << i;

@@ -9,10 +9,14 @@ namespace {
 
 constexpr int kOrthogonalSteps = 99;
 constexpr int kDirectionalSteps = 499;
-constexpr std::size_t kMaxStretches = 20;
 constexpr double kParameterSlack = 1e-6;
 constexpr double kBoundaryPrecision = 1.0 / 4096;  // of the step that brackets it
 constexpr int kMaxHalvings = 10;
+/// How far half-way the image of one surface may stray from the middle of a chord, as a share of
+/// the chord and in widths of the image's precision; and how often a chord is halved to tell.
+constexpr double kChordBend = 0.25;
+constexpr double kPrecisionWidths = 2;
+constexpr int kMostJumpHalvings = 8;
 
 struct Sample {
   double parameter = 0.0;
@@ -29,10 +33,40 @@ std::optional<double> Middle(double a, double b) {
   return middle == a || middle == b ? std::nullopt : std::optional(middle);
 }
 
+/// The jump test of the header. A bend of the image within a quarter of the chord passes only on
+/// the shortest chord: a step of the image, which the bend would hide on a long chord, stays as
+/// high however often the chord is halved, while a bend flattens. A chord whose ends' images stay
+/// apart however often it is halved still runs on one surface when the piece between the images
+/// does: where the sheet folds away from the curve the nearest point leaps across the fold, but
+/// the piece stays on it.
+bool RunsOnOneSurface(const CurveImage& image, const PointImage& anywhere, const Sample& from,
+                      const Sample& to, double width, int halvings) {
+  const std::optional<double> middle = Middle(from.parameter, to.parameter);
+  if (!middle) return true;
+  const auto point = image(*middle);
+  if (!point) return false;
+  const VKMMathPoint chordMiddle = Midpoint(from.point, to.point);
+  const double precision = kPrecisionWidths * width;
+  const double deviation = point->DistanceTo(chordMiddle);
+  if (deviation <= precision) return true;
+  if (halvings == kMostJumpHalvings) {
+    if (deviation <= precision + kChordBend * from.point.DistanceTo(to.point)) return true;
+    const auto onSurface = anywhere(chordMiddle);
+    return onSurface && onSurface->DistanceTo(chordMiddle) <= precision;
+  }
+  const Sample half{*middle, *point};
+  return RunsOnOneSurface(image, anywhere, from, half, width, halvings + 1) &&
+         RunsOnOneSurface(image, anywhere, half, to, width, halvings + 1);
+}
+
 class Tracer {
 public:
-  Tracer(const CurveImage& image, double tolerance, bool isOrthogonal)
-      : _image(image), _tolerance(tolerance), _isOrthogonal(isOrthogonal) {}
+  Tracer(const CurveImage& image, const PointImage& anywhere, double tolerance, bool isOrthogonal)
+      : _image(image), _anywhere(anywhere), _tolerance(tolerance), _isOrthogonal(isOrthogonal) {}
+
+  bool RunsOnOneSurface(const Sample& from, const Sample& to) const {
+    return vkm::RunsOnOneSurface(_image, _anywhere, from, to, _tolerance, 0);
+  }
 
   std::vector<TracedPolyline> Trace(const VKMCrvLimits& range) {
     const double end = range.GetHigh();
@@ -61,9 +95,10 @@ private:
   void Visit(double parameter) {
     const std::optional<Sample> sample = SampleAt(parameter);
     if (sample && _last) {
-      ExtendTo(*sample);
+      if (_isOrthogonal) StepOverJumps(*sample);
+      if (_last->parameter != sample->parameter) ExtendTo(*sample);
     } else if (sample) {
-      if (_polylines.size() < kMaxStretches) _polylines.emplace_back();
+      _polylines.emplace_back();
       Reach(Boundary(*sample, _reached));
     } else if (_last) {
       ExtendTo(Boundary(*_last, parameter));
@@ -85,6 +120,32 @@ private:
       }
     }
     return inside;
+  }
+
+  /// Ends the stretch before each jump of the image on the way to `next`, and begins the next one
+  /// past it.
+  void StepOverJumps(const Sample& next) {
+    while (!RunsOnOneSurface(*_last, next)) {
+      const auto [before, after] = Jump(*_last, next);
+      if (before.parameter != _last->parameter) ExtendTo(before);
+      _polylines.emplace_back();
+      Reach(after);
+    }
+  }
+
+  /// The two ends of the narrowest step found between `from` and `to` across which the image jumps.
+  std::pair<Sample, Sample> Jump(Sample from, Sample to) const {
+    const double precision = (to.parameter - from.parameter) * kBoundaryPrecision;
+    while (to.parameter - from.parameter > precision) {
+      const auto middle = SampleAt(Middle(from.parameter, to.parameter));
+      if (!middle) break;
+      if (RunsOnOneSurface(from, *middle)) {
+        from = *middle;
+      } else {
+        to = *middle;
+      }
+    }
+    return {from, to};
   }
 
   void Append(const Sample& sample) { _polylines.back().push_back(sample.point); }
@@ -122,7 +183,7 @@ private:
       if (deviation < _tolerance && halvings == 0) return;
       if (deviation > _tolerance) {
         if (halvings++ > kMaxHalvings) {
-          if (_polylines.size() < kMaxStretches) _polylines.emplace_back();
+          _polylines.emplace_back();
           Append(to);
           from = to;
           to = end;
@@ -140,6 +201,7 @@ private:
   }
 
   const CurveImage& _image;
+  const PointImage& _anywhere;
   double _tolerance;
   bool _isOrthogonal;
   std::vector<TracedPolyline> _polylines;
@@ -158,12 +220,41 @@ TracedPolyline Thinned(const TracedPolyline& polyline, double spacing) {
 
 }  // namespace
 
-std::vector<TracedPolyline> TraceImage(const CurveImage& image, const VKMCrvLimits& range,
-                                       double tolerance, bool isOrthogonal) {
+std::vector<TracedPolyline> TraceImage(const CurveImage& image, const PointImage& anywhere,
+                                       const VKMCrvLimits& range, double tolerance,
+                                       bool isOrthogonal) {
   std::vector<TracedPolyline> polylines;
   if (!range.IsFinite()) return polylines;
-  for (const TracedPolyline& polyline : Tracer(image, tolerance, isOrthogonal).Trace(range)) {
+  for (const TracedPolyline& polyline :
+       Tracer(image, anywhere, tolerance, isOrthogonal).Trace(range)) {
     if (polyline.size() > 1) polylines.push_back(Thinned(polyline, 2 * tolerance));
+  }
+  if (polylines.size() > kMaxStretches) polylines.clear();
+  return polylines;
+}
+
+std::vector<TracedPolyline> ImagesBySurface(const std::vector<VKMMathPoint>& points,
+                                            const PointImage& image, double width) {
+  std::vector<TracedPolyline> polylines;
+  std::optional<Sample> previous;  // its parameter is that of the point, from 0
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto point = image(points[i]);
+    if (!point) {
+      previous.reset();
+      continue;
+    }
+    const Sample sample{static_cast<double>(i), *point};
+    if (previous) {
+      const VKMMathPoint& from = points[i - 1];
+      const VKMMathVector step = points[i] - from;
+      const auto between = [&](double parameter) {
+        return image(from + (parameter - previous->parameter) * step);
+      };
+      if (!RunsOnOneSurface(between, image, *previous, sample, width, 0)) previous.reset();
+    }
+    if (!previous) polylines.emplace_back();
+    polylines.back().push_back(*point);
+    previous = sample;
   }
   return polylines;
 }

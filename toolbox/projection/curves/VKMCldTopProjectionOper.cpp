@@ -18,6 +18,7 @@
 #include "platform/model/ScopedGeometry.h"
 #include "platform/topology/VKMEdge.h"
 #include "toolbox/projection/curves/CurveProjectionInDouble.h"
+#include "toolbox/projection/curves/CurveTracer.h"
 
 namespace {
 
@@ -78,25 +79,12 @@ public:
 
   /// Appends the curve's projection, split where it jumps from one sheet to another, past a
   /// silhouette, or where points find no surface, so that no piece of a polyline crosses the air.
+  /// The search's half-width is the precision of a crossing.
   void Project(const Polyline& curve, Polylines& results) {
-    Polyline image;
-    std::optional<VKMMathPoint> previousPoint;
-    std::optional<VKMMathPoint> previousHit;
-    const auto close = [&] {
-      if (!image.empty()) results.push_back(std::exchange(image, {}));
-    };
-    for (const VKMMathPoint& point : curve) {
-      const auto hit = Hit(point);
-      if (!hit) {
-        close();
-      } else {
-        if (previousHit && !IsContinuous(*previousPoint, *previousHit, point, *hit, 0)) close();
-        image.push_back(*hit);
-      }
-      previousPoint = point;
-      previousHit = hit;
+    const auto hit = [this](const VKMMathPoint& point) { return Hit(point); };
+    for (Polyline& image : vkm::ImagesBySurface(curve, hit, _halfWidth)) {
+      results.push_back(std::move(image));
     }
-    close();
   }
 
 private:
@@ -115,33 +103,16 @@ private:
     return VKMMathPoint(crossing) + _origin.AsVector();
   }
 
-  /// Whether the projection runs on one surface from the hit of `from` to that of `to`. Half-way
-  /// the hit of a surface lies within a quarter of the chord of the chord's middle, give or take
-  /// the width of the search; past a jump it stays at one end, however the chord is halved.
-  bool IsContinuous(const VKMMathPoint& from, const VKMMathPoint& fromHit, const VKMMathPoint& to,
-                    const VKMMathPoint& toHit, int halvings) {
-    const VKMMathPoint middle = Midpoint(from, to);
-    const auto hit = Hit(middle);
-    if (!hit) return false;
-    const double slack = kSearchWidths * _halfWidth + kChordBend * fromHit.DistanceTo(toHit);
-    if (hit->DistanceTo(Midpoint(fromHit, toHit)) <= slack) return true;
-    if (halvings == kMostHalvings) return false;
-    return IsContinuous(from, fromHit, middle, *hit, halvings + 1) &&
-           IsContinuous(middle, *hit, to, toHit, halvings + 1);
-  }
-
-  static constexpr double kSearchWidths = 2;
-  static constexpr double kChordBend = 0.25;
-  static constexpr int kMostHalvings = 8;
-
   VKMMathPoint _origin;
   std::vector<float> _cloud;
   VKMCloudProjectPtOnCloud _projector;
   double _halfWidth;
 };
 
+/// One polyline for each stretch of each curve that projects on one surface, with `width` for the
+/// precision of the jump test; an empty one for a curve none of whose points projects.
 Polylines ProjectOnCells(const Polylines& curves, const VKMCldBody& target, int mode,
-                         const VKMMathVector& direction) {
+                         const VKMMathVector& direction, double width) {
   VKMListPtrVKMGeometry cells;
   for (VKMCldCell* cell : target.GetCells(VKMCldCell::kType)) cells.Append(cell);
   VKMCldProjectionOper projector;
@@ -150,16 +121,19 @@ Polylines ProjectOnCells(const Polylines& curves, const VKMCldBody& target, int 
     projector.SetProjectionMode(VKMCldProjectionOper::kAlongLine);
     projector.SetProjectionDirection(direction);
   }
+  const auto foot = [&](const VKMMathPoint& point) -> std::optional<VKMMathPoint> {
+    VKMMathPoint found;
+    if (!projector.Run(point) || projector.GetResult(found, VKMCldProjectionOper::kOnMesh) ==
+                                     VKMCldProjectionOper::kNoProjection) {
+      return std::nullopt;
+    }
+    return found;
+  };
   Polylines results;
   for (const Polyline& curve : curves) {
-    Polyline& image = results.emplace_back();
-    for (const VKMMathPoint& point : curve) {
-      VKMMathPoint foot;
-      if (projector.Run(point) && projector.GetResult(foot, VKMCldProjectionOper::kOnMesh) !=
-                                      VKMCldProjectionOper::kNoProjection) {
-        image.push_back(foot);
-      }
-    }
+    Polylines images = vkm::ImagesBySurface(curve, foot, width);
+    if (images.empty()) images.emplace_back();
+    for (Polyline& image : images) results.push_back(std::move(image));
   }
   return results;
 }
@@ -246,7 +220,8 @@ VKMCldBody* VKMCldTopProjectionOper::Run(int mode, double tolerance, unsigned ch
     return RunWithIntersection(*_factory, *target, direction, polylines);
   }
   if (onMeshes) {
-    return CreateBodyResult(*_factory, ProjectOnCells(polylines, *target, mode, direction));
+    return CreateBodyResult(*_factory,
+                            ProjectOnCells(polylines, *target, mode, direction, tolerance));
   }
   if (mode != kDirectionalMode) return nullptr;
 

@@ -168,9 +168,13 @@ void VKMCloudProjDirCrvOnPolygon::Run(VKMCurve* curve, VKMCrvLimits* limits) {
     const auto hit = Project(curve->EvalPoint(parameter), _isOrthogonal);
     return hit ? std::optional(hit->point) : std::nullopt;
   };
+  const auto anywhere = [&](const VKMMathPoint& point) {
+    const auto hit = Project(point, _isOrthogonal);
+    return hit ? std::optional(hit->point) : std::nullopt;
+  };
   const VKMCrvLimits range = limits ? *limits : curve->GetLimits();
   vkm::WithMemoryGuard(
-      [&] { _polylines = vkm::TraceImage(image, range, _tolerance, _isOrthogonal); });
+      [&] { _polylines = vkm::TraceImage(image, anywhere, range, _tolerance, _isOrthogonal); });
 }
 
 namespace vkm {

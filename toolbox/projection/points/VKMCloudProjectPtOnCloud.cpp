@@ -1,12 +1,13 @@
 #include "VKMCloudProjectPtOnCloud.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "foundation/MemoryGuard.h"
 #include "platform/math/BoxTree.h"
-#include "platform/math/VKMMathBox.h"
+#include "platform/math/VKMMathConstants.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathPlane.h"
 
@@ -29,6 +30,7 @@ constexpr double kLeastIncidence = 0.26;
 struct TubePoint {
   VKMMathPoint position;
   VKMMathVector2D across;
+  double depth;  // along the line, signed
   double distanceAlong;
 };
 
@@ -45,13 +47,21 @@ struct Cluster {
 /// The gap is also kept below a few times the spacing of the points across the tube, as if all lay
 /// on one sheet: a far sheet, which widens the box, cannot then merge two near ones.
 Cluster NearestCluster(std::vector<TubePoint> tube, double halfWidth) {
-  VKMMathBox box;
-  for (const TubePoint& point : tube) box.AddInside(point.position);
   std::ranges::stable_sort(tube, {}, &TubePoint::distanceAlong);
+  // The box about the points is measured from the line, so that it turns with the cloud.
+  double across = 0;
+  double lowest = std::numeric_limits<double>::max();
+  double highest = -lowest;
+  for (const TubePoint& point : tube) {
+    across = std::max(across, point.across.Norm());
+    lowest = std::min(lowest, point.depth);
+    highest = std::max(highest, point.depth);
+  }
+  const double diagonal =
+      tube.empty() ? 0 : std::sqrt(2 * vkm::Square(2 * across) + vkm::Square(highest - lowest));
 
-  const double spacing = 2 * halfWidth / std::sqrt(static_cast<double>(tube.size()));
-  Cluster cluster{{},
-                  std::min(kClusterGapShare * box.GetDiagonal().Norm(), kGapSpacings * spacing)};
+  const double spacing = std::sqrt(VKMPI / static_cast<double>(tube.size())) * halfWidth;
+  Cluster cluster{{}, std::min(kClusterGapShare * diagonal, kGapSpacings * spacing)};
   for (const TubePoint& point : tube) {
     if (!cluster.points.empty() && !cluster.IsCloseBehind(point, cluster.points.back())) break;
     cluster.points.push_back(point);
@@ -99,9 +109,9 @@ const TubePoint* ThirdCorner(const Cluster& cluster, const TubePoint& a, const T
 
 std::optional<VKMMathPointf> FindCrossing(const Cluster& cluster, const VKMMathLine& line,
                                           double halfWidth) {
-  const double squareHalfDiagonal = 2 * vkm::Square(halfWidth);
-  const auto [a, b] = NearestPair(cluster, squareHalfDiagonal);
-  const TubePoint* const c = a && b ? ThirdCorner(cluster, *a, *b, squareHalfDiagonal) : nullptr;
+  const double beyondTube = 2 * vkm::Square(halfWidth);
+  const auto [a, b] = NearestPair(cluster, beyondTube);
+  const TubePoint* const c = a && b ? ThirdCorner(cluster, *a, *b, beyondTube) : nullptr;
   if (!c || TriangleCross(a->position, b->position, c->position).Norm() < kSmallestDoubleArea) {
     return std::nullopt;
   }
@@ -119,7 +129,7 @@ std::optional<VKMMathPointf> FindCrossing(const Cluster& cluster, const VKMMathL
 
 }  // namespace
 
-/// The cloud flattened across the direction, in a tree that serves a tube of any width.
+/// The cloud flattened across the direction, in a tree that serves a round tube of any width.
 class VKMCloudProjectPtOnCloud::TubeIndex {
 public:
   TubeIndex(const float* cloud, int count, const VKMMathVector& direction)
@@ -153,8 +163,9 @@ public:
     for (const int index : _tree.InBox(trace - corner, trace + corner)) {
       const VKMMathVector offset = PointAt(index) - origin;
       const VKMMathPoint across = TraceOf(offset);
-      if (std::abs(across.x) <= halfWidth && std::abs(across.y) <= halfWidth) {
-        tube.push_back({PointAt(index), {across.x, across.y}, std::abs(Dot(offset, _direction))});
+      if (vkm::Square(across.x) + vkm::Square(across.y) <= vkm::Square(halfWidth)) {
+        const double depth = Dot(offset, _direction);
+        tube.push_back({PointAt(index), {across.x, across.y}, depth, std::abs(depth)});
       }
     }
     return tube;
