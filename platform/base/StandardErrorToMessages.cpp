@@ -37,8 +37,8 @@ void PostLine() noexcept {
 }
 
 /// Stands in front of the buffer that `std::cerr` had, which may be none, as after
-/// `std::cerr.rdbuf(nullptr)`. It keeps no put area, so that every write
-/// reaches it on the writer's own thread, where the thread's capture decides.
+/// `std::cerr.rdbuf(nullptr)`. It keeps no put area, so that every write reaches it on the writer's
+/// own thread, where the thread's capture decides.
 class Filter final : public std::streambuf {
 public:
   void SetTarget(std::streambuf* target) { _target.store(target); }
