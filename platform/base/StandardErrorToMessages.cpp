@@ -92,6 +92,15 @@ struct Installation {
   Filter filter;
 };
 
+/// Puts `buffer` in `std::cerr`. `rdbuf` alone would also clear the program's error flags: they
+/// stay, but for the bad bit that an absent buffer alone set.
+std::streambuf* SwapBuffer(std::streambuf* buffer) {
+  const std::ios::iostate state = std::cerr.rdstate();
+  std::streambuf* const previous = std::cerr.rdbuf(buffer);
+  std::cerr.setstate(previous ? state : state & ~std::ios::badbit);
+  return previous;
+}
+
 }  // namespace
 
 StandardErrorToMessages::StandardErrorToMessages(std::string label)
@@ -100,7 +109,7 @@ StandardErrorToMessages::StandardErrorToMessages(std::string label)
   {
     const std::scoped_lock lock(installation.mutex);
     if (installation.guards++ == 0 && std::cerr.rdbuf() != &installation.filter) {
-      installation.filter.SetTarget(std::cerr.rdbuf(&installation.filter));
+      installation.filter.SetTarget(SwapBuffer(&installation.filter));
     }
   }
   PostLine();  // an outer guard's line ends where this one begins
@@ -113,7 +122,7 @@ StandardErrorToMessages::~StandardErrorToMessages() {
   auto& installation = Immortal<Installation>();
   const std::scoped_lock lock(installation.mutex);
   if (--installation.guards == 0 && std::cerr.rdbuf() == &installation.filter) {
-    std::cerr.rdbuf(installation.filter.Target());
+    SwapBuffer(installation.filter.Target());
   }
 }
 

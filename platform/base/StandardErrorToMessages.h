@@ -13,9 +13,10 @@ namespace vkm {
 /// Other threads' writes to `std::cerr` meanwhile pass through unchanged to the buffer that the
 /// stream held when the first guard of the program came alive. Guards nest, on one thread and
 /// across threads: the innermost one on a thread gives the label, and the last one to go puts the
-/// stream's buffer back, unless the program installed its own meanwhile, which stays. A line left
-/// without its end is posted when its guard goes, exceptions included. A message service that is
-/// redirected to `std::cerr` itself writes to that buffer and is not captured again.
+/// stream's buffer back, unless the program installed its own meanwhile, which stays; the stream's
+/// error flags stay the program's throughout. A line left without its end is posted when its guard
+/// goes, exceptions included. A message service that is redirected to `std::cerr` itself writes to
+/// that buffer and is not captured again.
 ///
 /// Limits: only `std::cerr` is watched, not `std::clog` nor the C stream `stderr`. The buffer is
 /// swapped when the first guard comes and the last goes; a write to `std::cerr` by another thread

@@ -92,9 +92,15 @@ TEST(StandardErrorToMessages, NestsOnOneThreadAndAcrossThreads) {
   EXPECT_EQ(std::cerr.rdbuf(), error.Buffer());
 }
 
-// A buffer that the program installs while a guard is alive is its own: it stays afterwards.
-TEST(StandardErrorToMessages, LeavesTheBufferThatTheProgramInstalledMeanwhile) {
+// The stream's error flags stay the program's, and so does a buffer that it installs while a guard
+// is alive.
+TEST(StandardErrorToMessages, LeavesTheProgramsFlagsAndBufferAlone) {
   CapturedErrorStream error;
+  std::cerr.setstate(std::ios::failbit);
+  { const StandardErrorToMessages guard("front"); }
+  EXPECT_EQ(std::cerr.rdstate(), std::ios::failbit);
+  std::cerr.clear();
+
   std::stringbuf theirs;
   {
     const StandardErrorToMessages guard("front");
