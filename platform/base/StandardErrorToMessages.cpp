@@ -12,28 +12,31 @@
 namespace vkm {
 namespace {
 
-/// What the guards of one thread share: the innermost label, the line being gathered, and whether
-/// that line is being posted right now.
+/// What the guards of one thread share: the innermost one's label and the line that it gathers,
+/// and whether that line is being posted right now. The line belongs to the guard and this holds
+/// plain values only, so that it is never destroyed: a write to `std::cerr` from the destructor of
+/// another thread-local or static object, as a thread or the program ends, still reads it.
 struct Capture {
   const std::string* label = nullptr;
-  std::string line;
+  std::string* line = nullptr;
   bool posting = false;
 };
 
-thread_local Capture capture;
+constinit thread_local Capture capture;
 
-/// Posts the line gathered so far, if any. A message service redirected to `std::cerr` writes
-/// through the filter below, which passes those writes on while `posting` is set.
+/// Posts the line gathered so far, if any, in one write, so that a message service shared with
+/// other threads gets it whole. A message service redirected to `std::cerr` writes through the
+/// filter below, which passes those writes on while `posting` is set.
 void PostLine() noexcept {
-  if (capture.line.empty()) return;
+  if (!capture.line || capture.line->empty()) return;
   capture.posting = true;
   try {
-    VKMHWBOutput::GetOut() << *capture.label << ": " << capture.line << '\n';
+    VKMHWBOutput::GetOut() << (*capture.label + ": " + *capture.line + '\n');
   } catch (...) {
     // A message that cannot be written is lost, as on a stream that fails.
   }
   capture.posting = false;
-  capture.line.clear();
+  capture.line->clear();
 }
 
 /// Stands in front of the buffer that `std::cerr` had, which may be none, as after
@@ -77,7 +80,7 @@ private:
     if (letter == '\n') {
       PostLine();
     } else {
-      capture.line += letter;
+      *capture.line += letter;
     }
   }
 
@@ -94,31 +97,34 @@ struct Installation {
 
 /// Puts `buffer` in `std::cerr`. `rdbuf` alone would also clear the program's error flags: they
 /// stay, but for the bad bit that an absent buffer alone set.
-std::streambuf* SwapBuffer(std::streambuf* buffer) {
+void SwapBuffer(std::streambuf* buffer) {
   const std::ios::iostate state = std::cerr.rdstate();
   std::streambuf* const previous = std::cerr.rdbuf(buffer);
   std::cerr.setstate(previous ? state : state & ~std::ios::badbit);
-  return previous;
 }
 
 }  // namespace
 
 StandardErrorToMessages::StandardErrorToMessages(std::string label)
-    : _label(std::move(label)), _outerLabel(capture.label) {
+    : _label(std::move(label)), _outerLabel(capture.label), _outerLine(capture.line) {
   auto& installation = Immortal<Installation>();
   {
     const std::scoped_lock lock(installation.mutex);
     if (installation.guards++ == 0 && std::cerr.rdbuf() != &installation.filter) {
-      installation.filter.SetTarget(SwapBuffer(&installation.filter));
+      // The filter learns where writes go on before any other thread can reach it.
+      installation.filter.SetTarget(std::cerr.rdbuf());
+      SwapBuffer(&installation.filter);
     }
   }
   PostLine();  // an outer guard's line ends where this one begins
   capture.label = &_label;
+  capture.line = &_line;
 }
 
 StandardErrorToMessages::~StandardErrorToMessages() {
   PostLine();
   capture.label = _outerLabel;
+  capture.line = _outerLine;
   auto& installation = Immortal<Installation>();
   const std::scoped_lock lock(installation.mutex);
   if (--installation.guards == 0 && std::cerr.rdbuf() == &installation.filter) {
