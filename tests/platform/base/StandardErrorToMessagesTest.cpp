@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <iostream>
-#include <mutex>
+#include <latch>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -116,60 +116,34 @@ TEST(StandardErrorToMessages, LeavesTheProgramsFlagsAndBufferAlone) {
   EXPECT_EQ(error.Text(), "");
 }
 
-/// Takes each write whole, from several threads at once, as the buffer of a standard stream does.
-class SharedBuffer final : public std::streambuf {
-public:
-  std::vector<std::string> SortedLines() {
-    const std::scoped_lock lock(_mutex);
-    std::vector<std::string> lines;
-    std::istringstream text(_text);
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    std::ranges::sort(lines);
-    return lines;
-  }
-
-protected:
-  int_type overflow(int_type letter) override {
-    const std::scoped_lock lock(_mutex);
-    _text += traits_type::to_char_type(letter);
-    return letter;
-  }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    const std::scoped_lock lock(_mutex);
-    _text.append(text, count);
-    return count;
-  }
-
-private:
-  std::mutex _mutex;
-  std::string _text;
-};
-
 // A message service that writes to `std::cerr` gets each line once and whole, though two threads
 // post at once, and does not feed itself.
 TEST(StandardErrorToMessages, WritesWholeLinesOnceToAMessageServiceThatIsTheErrorStream) {
-  constexpr int kLines = 300;
-  SharedBuffer shared;
-  std::streambuf* const buffer = std::cerr.rdbuf(&shared);
+  constexpr int kLines = 1000;
+  CapturedErrorStream error;
   std::ostream* const previous = VKMHWBOutput::Redirect(&std::cerr);
-  const auto write = [](const char* label) {
+  std::latch bothGuarded(2);
+  const auto write = [&](const char* label) {
     const StandardErrorToMessages guard(label);
+    bothGuarded.arrive_and_wait();
     for (int line = 0; line < kLines; ++line) std::cerr << "line " << line << '\n';
   };
   std::thread first(write, "first"), second(write, "second");
   first.join();
   second.join();
   VKMHWBOutput::Redirect(previous);
-  std::cerr.rdbuf(buffer);
 
-  std::vector<std::string> expected;
+  std::vector<std::string> lines, expected;
+  std::istringstream text(error.Text());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
   for (const char* label : {"first", "second"}) {
     for (int line = 0; line < kLines; ++line) {
       expected.push_back(std::string(label) + ": line " + std::to_string(line));
     }
   }
+  std::ranges::sort(lines);
   std::ranges::sort(expected);
-  EXPECT_EQ(shared.SortedLines(), expected);
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(StandardErrorToMessages, PostsAndPutsTheBufferBackWhenAnExceptionLeaves) {
