@@ -23,7 +23,7 @@ std::vector<std::array<double, 3>> Coordinates(const std::vector<VKMMathPoint>& 
   return coordinates;
 }
 
-/// Point sets that strain the front: ties, a fold, a crossing, strays, and a needle.
+/// Point sets that strain the front: ties, a crossing, strays, two nested shells and a needle.
 std::vector<std::vector<std::array<double, 3>>> AwkwardPointSets() {
   std::vector<VKMMathPoint> lattice, crossing, noisy, nested, needle;
   for (int i = 0; i < 5; ++i) {
