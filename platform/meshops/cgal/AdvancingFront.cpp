@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/base/StandardErrorToMessages.h"
+
 namespace {
 
 template <class Cell>
@@ -70,7 +72,11 @@ using Reconstruction = CGAL::Advancing_front_surface_reconstruction<Tetrahedra>;
 std::vector<std::array<int, 3>> GrowSurface(Tetrahedra& tetrahedra) {
   tieRanks.clear();
   Reconstruction reconstruction(tetrahedra);
-  reconstruction.run();
+  {
+    // The front reports an inconsistency of its own on `std::cerr`, with no hook to stop it.
+    const StandardErrorToMessages toMessages("Advancing front");
+    reconstruction.run();
+  }
 
   std::vector<std::array<int, 3>> triangles;
   const auto& surface = reconstruction.triangulation_data_structure_2();
