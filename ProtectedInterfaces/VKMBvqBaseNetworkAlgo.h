@@ -105,10 +105,19 @@ public:
   /// The nodes along the loops, with labels such as "(2) -3+8" that name their ends. Answers 0.
   int GetAllVertices(VKMListValVKMMathPoint& points, VKMListValVKMUnicodeString& labels) const;
 
-  /// The **nodes** on the free border of the network; none when they do not form chains. Answers 0.
+  /// The **nodes** on the free border of the network, in increasing order; none when they do not
+  /// form chains (a line says so through the message service). Answers 0, or 1 with no node when
+  /// the border cannot be told: node normals not computed, a node without a normal, or normals that
+  /// no one sense of the surface joins.
   ///
-  /// The border is that of a triangulation of the edges, so **it can miss nodes** where the outline
-  /// is concave or a coarse network is strongly curved. With CURVE_NETWORK_FILTER_MODE 2 in the
-  /// environment, the free nodes are those of at most three edges instead.
+  /// The border is read from the network alone, whatever its pose, scale or numbering: the edges
+  /// bound faces on the surface that the node normals describe (each node's ends in their order
+  /// about its normal), and a face that turns about those normals by less than half a turn is the
+  /// free border (a real face turns by a full turn less the curvature it encloses). Nodes of an
+  /// inner hole are no border: a hole turns like a face. **Known limits:** an open patch of more
+  /// than three quarters of a sphere, or a closed network of four loops or fewer, may read wrongly;
+  /// the rims of a tube are found only when the normals come from a scan (`SetPolygon`), since
+  /// without one a rim node's normal leans along the tube. With CURVE_NETWORK_FILTER_MODE 2 in
+  /// the environment, the free nodes are those of at most three edges instead.
   int GetFreeEdges(VKMRawCollint& nodes) const;
 };

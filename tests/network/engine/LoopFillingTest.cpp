@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "network/engine/Ribbon.h"
@@ -13,6 +18,7 @@
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -209,37 +215,230 @@ TEST_F(LoopFilling, LabelsEachNodeWithItsEnds) {
   EXPECT_TRUE(Near(points[3], At(0, 30)));
 }
 
-/// Lines between the neighbours of `count` by `count` points.
-template <class Place>
-void AddGrid(VKMBvqBaseNetworkAlgo& engine, VKMGeoFactory* factory, int count, Place place) {
-  VKMListPtrVKMEdge lines;
-  for (int i = 0; i < count; ++i) {
-    for (int j = 1; j < count; ++j) {
-      lines.Append(MakeLineEdge(factory, place(i, j - 1), place(i, j)));
-      lines.Append(MakeLineEdge(factory, place(j - 1, i), place(j, i)));
+/// A network drawn as the sides of quadrilateral cells, whose corners are named by integer keys:
+/// a side of one cell alone is on the free border.
+struct CellNetwork {
+  using Key = std::array<int, 3>;
+  const char* name;
+  std::function<VKMMathPoint(const Key&)> place;
+  std::vector<std::array<Key, 4>> cells;
+  /// The scan that the network is drawn on, if any.
+  std::optional<IndexedMesh> scan;
+
+  std::map<std::pair<Key, Key>, int> SideCounts() const {
+    std::map<std::pair<Key, Key>, int> counts;
+    for (const auto& cell : cells) {
+      for (int corner = 0; corner < 4; ++corner) {
+        ++counts[std::minmax(cell[corner], cell[(corner + 1) % 4])];
+      }
+    }
+    return counts;
+  }
+
+  std::set<Key> BorderCorners() const {
+    std::set<Key> corners;
+    for (const auto& [side, count] : SideCounts()) {
+      if (count == 1) corners.insert({side.first, side.second});
+    }
+    return corners;
+  }
+};
+
+/// The cells (i, j) of a grid for which `isKept` holds, on the surface `place` (i, j).
+CellNetwork GridCells(const char* name, int count, std::function<bool(int, int)> isKept,
+                      std::function<VKMMathPoint(int, int)> place, int period = 0) {
+  CellNetwork network{
+      name, [place](const CellNetwork::Key& key) { return place(key[0], key[1]); }, {}, {}};
+  const auto key = [period](int i, int j) {
+    return CellNetwork::Key{period ? i % period : i, j, 0};
+  };
+  for (int i = 0; i < (period ? period : count); ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (isKept(i, j))
+        network.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
     }
   }
+  return network;
+}
+
+/// The faces of the cube [0, 60]^3, each cut into two by two cells.
+CellNetwork SplitCube() {
+  CellNetwork network{"closed box",
+                      [](const CellNetwork::Key& key) {
+                        return VKMMathPoint(30 * key[0], 30 * key[1], 30 * key[2]);
+                      },
+                      {},
+                      {}};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int level : {0, 2}) {
+      for (int u = 0; u < 2; ++u) {
+        for (int v = 0; v < 2; ++v) {
+          const auto key = [&](int du, int dv) {
+            CellNetwork::Key corner{};
+            corner[axis] = level;
+            corner[(axis + 1) % 3] = u + du;
+            corner[(axis + 2) % 3] = v + dv;
+            return corner;
+          };
+          network.cells.push_back({key(0, 0), key(1, 0), key(1, 1), key(0, 1)});
+        }
+      }
+    }
+  }
+  return network;
+}
+
+TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
+  const auto wave = [](int i, int j) {
+    return VKMMathPoint(30 * i, 30 * j, 9 * std::sin(1.3 * i) * std::cos(0.9 * j));
+  };
+  const auto tube = [](int i, int j) {
+    const double angle = VKM2PI * i / 8;
+    return VKMMathPoint(40 * std::cos(angle), 40 * std::sin(angle), 30 * j);
+  };
+  CellNetwork onTube = GridCells(
+      "tube", 3, [](int, int) { return true; }, tube, 8);
+  // Without a scan, the normals at a rim lean along the tube, as at the tip of a cone.
+  onTube.scan = TubeMesh(40, 90, 64, 12);
+  const CellNetwork networks[] = {
+      GridCells(
+          "wavy grid", 6, [](int, int) { return true; }, wave),
+      GridCells(
+          "concave outline", 6, [](int i, int j) { return i < 3 || j < 2 || (j > 3 && i < 5); },
+          wave),
+      onTube,
+      SplitCube(),
+  };
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+    double scale;
+    unsigned shuffle;
+  } copies[] = {
+      {"as given", kSkewMotion, 1, 0},
+      {"turned 1", TurnOfPose(0, {1, -2, 3}) * kSkewMotion, 1, 0},
+      {"moved 1e6", VKMMathTransformation(VKMMathVector(1e6, -7e5, 4e5)) * kSkewMotion, 1, 0},
+      {"scaled 1e-2", kSkewMotion, 1e-2, 0},
+      {"scaled 1e3", kSkewMotion, 1e3, 0},
+      {"edges shuffled and reversed", kSkewMotion, 1, 5},
+  };
+  for (const CellNetwork& network : networks) {
+    SCOPED_TRACE(network.name);
+    std::vector<std::pair<CellNetwork::Key, CellNetwork::Key>> sides;
+    for (const auto& entry : network.SideCounts()) sides.push_back(entry.first);
+    for (const auto& copy : copies) {
+      SCOPED_TRACE(copy.name);
+      const auto at = [&](const CellNetwork::Key& key) {
+        return copy.motion * VKMMathPoint(copy.scale * (network.place(key) - VKMMathPoint()));
+      };
+      Random random(copy.shuffle);
+      auto drawn = sides;
+      if (copy.shuffle) {
+        for (std::size_t k = drawn.size(); k > 1; --k) {
+          std::swap(drawn[k - 1], drawn[random.Integer(0, static_cast<int>(k) - 1)]);
+        }
+      }
+      const ScopedFactory factory;
+      VKMListPtrVKMEdge lines;
+      for (auto [from, to] : drawn) {
+        if (copy.shuffle && random.Integer(0, 1)) std::swap(from, to);
+        lines.Append(MakeLineEdge(factory, at(from), at(to)));
+      }
+      VKMBvqBaseNetworkAlgo engine(factory, 0.2 * copy.scale);
+      if (network.scan) {
+        const VKMMathTransformation scaling(VKMMath3x3Matrix(copy.scale), {});
+        engine.SetPolygon(MakeMesh(factory, Moved(*network.scan, copy.motion * scaling)));
+      }
+      VKMRawCollint numbers;
+      engine.AddEdge(lines, {}, numbers);
+      ASSERT_EQ(engine.ComputeNoeud(), 0);
+      if (network.scan)
+        for (int n = 1; n <= engine.GetNbreNoeud(); ++n) {
+          VKMMathPoint p;
+          VKMMathVector v;
+          engine.GetInfoNoeud(n, p, v);
+        }
+
+      std::set<CellNetwork::Key> expected;
+      for (const auto& key : network.BorderCorners()) expected.insert(key);
+      const auto keyOf = [&](int node) {
+        VKMMathPoint position;
+        engine.GetCoordsNoeud(node, position);
+        for (const auto& [side, count] : network.SideCounts()) {
+          for (const auto& key : {side.first, side.second}) {
+            if (position.DistanceTo(at(key)) < 1e-6 * copy.scale) return key;
+          }
+        }
+        return CellNetwork::Key{-1, -1, -1};
+      };
+      // Before the loops are searched, and after, when the outer border is one of them.
+      for (const bool hasLoops : {false, true}) {
+        SCOPED_TRACE(hasLoops);
+        if (hasLoops) {
+          ASSERT_EQ(engine.ComputeLoops(), 0);
+        }
+        VKMRawCollint nodes;
+        ASSERT_EQ(engine.GetFreeEdges(nodes), 0);
+        std::set<CellNetwork::Key> found;
+        for (const int node : nodes) found.insert(keyOf(node));
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(nodes.Size(), static_cast<int>(expected.size()));
+      }
+    }
+  }
+}
+
+TEST(FreeEdges, AreNotToldOnAOneSidedNetwork) {
+  // A band of twelve by two cells with a half twist: its normals join into no one side.
+  constexpr int kAround = 12;
+  const auto place = [](const CellNetwork::Key& key) {
+    const double angle = VKM2PI * key[0] / kAround;
+    const double across = 15.0 * (key[1] - 1);
+    const double radius = 60 + across * std::cos(angle / 2);
+    return kSkewMotion * VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
+                                      across * std::sin(angle / 2));
+  };
+  CellNetwork band{"band", place, {}, {}};
+  const auto key = [](int i, int j) {
+    return i == kAround ? CellNetwork::Key{0, 2 - j, 0} : CellNetwork::Key{i, j, 0};
+  };
+  for (int i = 0; i < kAround; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      band.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
+    }
+  }
+  const ScopedFactory factory;
+  VKMListPtrVKMEdge lines;
+  for (const auto& [side, count] : band.SideCounts()) {
+    lines.Append(MakeLineEdge(factory, place(side.first), place(side.second)));
+  }
+  VKMBvqBaseNetworkAlgo engine(factory, 0.2);
   VKMRawCollint numbers;
   engine.AddEdge(lines, {}, numbers);
   ASSERT_EQ(engine.ComputeNoeud(), 0);
+  VKMRawCollint nodes;
+  EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
+  EXPECT_TRUE(nodes.IsEmpty());
 }
 
-TEST(FreeEdges, AreTheNodesAroundAFlatGrid) {
-  const VKMMathVector far(1e6, -7e5, 4e5);
-  for (const VKMMathVector& shift : {VKMMathVector(), far}) {
-    SCOPED_TRACE(shift.Norm());
-    const ScopedFactory factory;
-    VKMBvqBaseNetworkAlgo engine(factory, 0.2);
-    AddGrid(engine, factory, 4,
-            [&](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0) + shift; });
-    for (const char* mode : {"0", "2"}) {
-      const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", mode);
-      VKMRawCollint nodes, edges, signs;
-      engine.GetFreeEdges(nodes);
-      EXPECT_EQ(nodes.Size(), 12) << mode;
-      for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
-    }
+TEST(FreeEdges, OfFewEdgesAreThoseOfAtMostThree) {
+  const ScopedFactory factory;
+  const CellNetwork grid = GridCells(
+      "grid", 3, [](int, int) { return true; },
+      [](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0); });
+  VKMListPtrVKMEdge lines;
+  for (const auto& [side, count] : grid.SideCounts()) {
+    lines.Append(MakeLineEdge(factory, grid.place(side.first), grid.place(side.second)));
   }
+  VKMBvqBaseNetworkAlgo engine(factory, 0.2);
+  VKMRawCollint numbers;
+  engine.AddEdge(lines, {}, numbers);
+  ASSERT_EQ(engine.ComputeNoeud(), 0);
+  const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", "2");
+  VKMRawCollint nodes, edges, signs;
+  engine.GetFreeEdges(nodes);
+  EXPECT_EQ(nodes.Size(), 12);
+  for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
 }
 
 TEST_F(LoopFilling, FreeNodesThatForkAreNoBorder) {
