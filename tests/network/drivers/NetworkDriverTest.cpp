@@ -231,6 +231,60 @@ TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
   }
 }
 
+TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
+  // Three curves x = k z and three y = k z on the cap, for k = -0.4, 0 and 0.4, each ending at
+  // the crossings of the outer two of the others: four quads on nine nodes, and their outline.
+  constexpr double kSlopes[] = {-0.4, 0.0, 0.4};
+  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(NetworkCapMesh(), kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    const auto on = [&](double a, double b) {
+      return OnVariant(variant, kSkewMotion * NetworkPoint(a, b));
+    };
+    VKMListPtrVKMEdge strokes;
+    for (const double k : kSlopes) {
+      for (const bool isAlongY : {false, true}) {
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 32; ++i) {
+          const double t = -0.4 + 0.8 * i / 32;
+          points.push_back(isAlongY ? on(k, t) : on(t, k));
+        }
+        strokes.Append(MakeSplineEdge(factory, points));
+      }
+    }
+    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+    VKMBvqCurveNetworkAlgoV2 driver(
+        factory, &data, strokes, VKMListPtrVKMCell(std::vector<VKMCell*>(6)), {0, 0, 0, 0, 0, 0});
+    driver.SetToleranceG0(0.5 * variant.scale);
+    driver.SetPolygon(MakeMesh(factory, variant.mesh));
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+
+    std::set<std::pair<int, int>> nodes;
+    for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+      VKMMathPoint point;
+      VKMMathVector normal;
+      driver.GetInfoNoeud(node, point, normal);
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+          if (point.DistanceTo(on(kSlopes[a], kSlopes[b])) < 0.05 * variant.scale) {
+            nodes.emplace(a, b);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(driver.GetNbNodes(), 9);
+    EXPECT_EQ(nodes.size(), 9u);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+      VKMRawCollint edges, loopNodes;
+      driver.GetEdgesForALoop(loop, edges, loopNodes);
+      loopSizes.insert(edges.Size());
+    }
+    // The outline is a loop too, run the other way round.
+    EXPECT_EQ(loopSizes, (std::multiset<int>{4, 4, 4, 4, 8}));
+  }
+}
+
 TEST_F(NetworkDriver, FirstVersionMergesUnlessTheEnvironmentForbidsIt) {
   VKMBvqCurveNetworkAlgo driver(factory, KinkedSquare());
   driver.SetToleranceG0(1);
