@@ -117,10 +117,10 @@ Ring RingOf(const Network& network, int node, int sense) {
     ring.gaps.clear();
     double total = 0;
     for (std::size_t k = 0; k < ring.ends.size(); ++k) {
-      const double from = angleOf(ring.ends[k]);
+      // The first end is the origin of the angles, whatever rounding makes of its own.
+      const double from = k == 0 ? 0 : angleOf(ring.ends[k]);
       const double to = k + 1 < ring.ends.size() ? angleOf(ring.ends[k + 1]) : 360;
       double gap = to - from;
-      if (k == 0) gap = to;
       if (gap < -kTouchingDegrees) gap += 360;
       ring.gaps.push_back(gap * VKMDegreeToRadian);
       total += gap;
