@@ -112,10 +112,11 @@ public:
   ///
   /// The border is read from the network alone, whatever its pose, scale or numbering: the edges
   /// bound faces on the surface that the node normals describe (each node's ends in their order
-  /// about its normal), and a face that turns about those normals by less than half a turn is the
-  /// free border (a real face turns by a full turn less the curvature it encloses). Nodes of an
-  /// inner hole are no border: a hole turns like a face. **Known limits:** an open patch of more
-  /// than three quarters of a sphere, or a closed network of four loops or fewer, may read wrongly;
+  /// about its normal), and a face that turns about those normals, at its corners and along its
+  /// edges, by less than half a turn is the free border (a real face turns by a full turn less the
+  /// curvature it encloses). Nodes of an inner hole are no border: a hole turns like a face.
+  /// **Known limits:** an open patch of more than three quarters of a sphere, or a closed network
+  /// of four loops or fewer, may read wrongly;
   /// the rims of a tube are found only when the normals come from a scan (`SetPolygon`), since
   /// without one a rim node's normal leans along the tube. With CURVE_NETWORK_FILTER_MODE 2 in
   /// the environment, the free nodes are those of at most three edges instead.

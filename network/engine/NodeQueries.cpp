@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <queue>
@@ -15,6 +16,7 @@
 #include "network/engine/Network.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/geometry/VKMCurve.h"
 #include "platform/math/VKMMathConstants.h"
 
 using namespace vkm::network;
@@ -98,6 +100,60 @@ std::vector<int> CoherentSenses(const Network& network) {
   return senses;
 }
 
+/// Steps at which an edge's turn is read, besides every break of its curve: so that no corner of
+/// a polyline is stepped over, and a smooth curve turns by far less than a half turn in one step.
+constexpr int kTurnSteps = 32;
+
+/// How far an edge turns to its left, in radians, as it runs from its start to its end across the
+/// surface that the normals of its nodes, taken in their senses, describe. Along the edge that
+/// surface's normal is each end's normal carried step by step to the point, weighted by the
+/// parameter.
+double TurnAlong(const Network& network, int edge, const std::vector<int>& senses) {
+  const Edge& record = network.edges[edge];
+  const End& start = record.ends[kStartSide];
+  const End& end = record.ends[kEndSide];
+  const double span = end.parameter - start.parameter;
+  if (!(span > 0) || !record.curve) return 0;
+
+  std::vector<double> parameters;
+  for (int step = 1; step < kTurnSteps; ++step) {
+    parameters.push_back(start.parameter + span * step / kTurnSteps);
+  }
+  std::ranges::copy(record.curve->GetBreaks(VKMCrvLimits(start.parameter, end.parameter)),
+                    std::back_inserter(parameters));
+  std::ranges::sort(parameters);
+  std::vector<VKMMathVector> tangents{start.tangent};
+  std::vector<double> shares{0};
+  for (const double parameter : parameters) {
+    const VKMMathVector tangent = record.curve->EvalFirstDeriv(parameter);
+    if (tangent.IsZero()) continue;
+    tangents.push_back(tangent.Normalized());
+    shares.push_back((parameter - start.parameter) / span);
+  }
+  tangents.push_back(end.tangent);
+  shares.push_back(1);
+
+  const std::size_t count = tangents.size();
+  std::vector<VKMMathVector> fromStart(count), fromEnd(count);
+  fromStart.front() = senses[start.node] * network.nodes[start.node].normal->Normalized();
+  fromEnd.back() = senses[end.node] * network.nodes[end.node].normal->Normalized();
+  for (std::size_t k = 1; k < count; ++k) {
+    fromStart[k] = Carried(fromStart[k - 1], tangents[k - 1], tangents[k]);
+    fromEnd[count - 1 - k] =
+        Carried(fromEnd[count - k], tangents[count - k], tangents[count - 1 - k]);
+  }
+  double turn = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    const VKMMathVector normal = (1 - shares[k]) * fromStart[k] + shares[k] * fromEnd[k];
+    const VKMMathVector from = tangents[k - 1].Across(normal);
+    const VKMMathVector to = tangents[k].Across(normal);
+    if (from.IsZero() || to.IsZero()) continue;
+    const double angle = from.GetAngleTo(to, normal);
+    turn += angle > VKMPI ? angle - VKM2PI : angle;
+  }
+  return turn;
+}
+
 /// The ends of a node in counter-clockwise order about its normal taken in `sense`, each with
 /// the angle, in radians, from it to the next.
 struct Ring {
@@ -136,9 +192,10 @@ Ring RingOf(const Network& network, int node, int sense) {
 }
 
 /// The nodes of the faces that the edges bound on the surface that the node normals describe,
-/// which turn about it by less than a real face can: the free border of the network. Each face is
-/// traced as a walk that, at every node, leaves by the end just before, clockwise, the one it
-/// arrived by. Empty when the node normals leave that surface unknown.
+/// which turn about it, at their corners and along their edges, by less than a real face can: the
+/// free border of the network. Each face is traced as a walk that, at every node, leaves by the end
+/// just before, clockwise, the one it arrived by. None when the node normals leave that surface
+/// unknown.
 std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
   if (network.nodes.IsEmpty()) return std::set<int>();
   if (!network.areNormalsComputed) return std::nullopt;
@@ -162,6 +219,13 @@ std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
     }
   }
 
+  std::vector<double> edgeTurns(network.edges.Size() + 1, 0);
+  for (int edge = 1; edge <= network.edges.Size(); ++edge) {
+    if (before[EdgeVertex(edge, kStartSide)] != 0 && before[EdgeVertex(edge, kEndSide)] != 0) {
+      edgeTurns[edge] = TurnAlong(network, edge, senses);
+    }
+  }
+
   std::set<int> border;
   std::vector<bool> isTraced(endCount + 1, false);
   for (int first = 1; first <= endCount; ++first) {
@@ -173,7 +237,8 @@ std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
       const int arriving = OppositeEnd(leaving);
       if (before[arriving] == 0) return std::nullopt;
       nodes.push_back(network.EndAt(arriving).node);
-      turn += VKMPI - gapBefore[arriving];
+      const int sense = SideOfEnd(leaving) == kStartSide ? 1 : -1;
+      turn += sense * edgeTurns[EdgeOfEnd(leaving)] + VKMPI - gapBefore[arriving];
       leaving = before[arriving];
     }
     if (turn < kLeastTurnOfAFace) border.insert(nodes.begin(), nodes.end());

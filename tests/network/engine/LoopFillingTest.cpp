@@ -224,6 +224,9 @@ struct CellNetwork {
   std::vector<std::array<Key, 4>> cells;
   /// The scan that the network is drawn on, if any.
   std::optional<IndexedMesh> scan;
+  /// The point a share of the way along the side from one corner to another; unset, sides are
+  /// straight.
+  std::function<VKMMathPoint(const Key&, const Key&, double)> along;
 
   std::map<std::pair<Key, Key>, int> SideCounts() const {
     std::map<std::pair<Key, Key>, int> counts;
@@ -248,7 +251,7 @@ struct CellNetwork {
 CellNetwork GridCells(const char* name, int count, std::function<bool(int, int)> isKept,
                       std::function<VKMMathPoint(int, int)> place, int period = 0) {
   CellNetwork network{
-      name, [place](const CellNetwork::Key& key) { return place(key[0], key[1]); }, {}, {}};
+      name, [place](const CellNetwork::Key& key) { return place(key[0], key[1]); }, {}, {}, {}};
   const auto key = [period](int i, int j) {
     return CellNetwork::Key{period ? i % period : i, j, 0};
   };
@@ -268,6 +271,7 @@ CellNetwork SplitCube() {
                         return VKMMathPoint(30 * key[0], 30 * key[1], 30 * key[2]);
                       },
                       {},
+                      {},
                       {}};
   for (int axis = 0; axis < 3; ++axis) {
     for (const int level : {0, 2}) {
@@ -285,6 +289,29 @@ CellNetwork SplitCube() {
       }
     }
   }
+  return network;
+}
+
+/// Two circles about one centre on a dish, cut at four nodes each and joined by four spokes: the
+/// inner disc is a face whose corners do not turn at all, its arcs turn by a full turn.
+CellNetwork RoundFaceInARing() {
+  const auto place = [](const CellNetwork::Key& key) {
+    const double radius = key[0] == 0 ? 25 : 60;
+    const double angle = VKMPI / 2 * key[1];
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle), radius * radius / 200);
+  };
+  CellNetwork network{"round face in a ring", place, {}, {}, {}};
+  network.along = [place](const CellNetwork::Key& from, const CellNetwork::Key& to, double share) {
+    if (from[0] != to[0]) return place(from) + share * (place(to) - place(from));
+    const int step = (to[1] - from[1] + 4) % 4 == 1 ? 1 : -1;
+    const double radius = from[0] == 0 ? 25 : 60;
+    const double angle = VKMPI / 2 * (from[1] + step * share);
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle), radius * radius / 200);
+  };
+  const auto key = [](int ring, int around) { return CellNetwork::Key{ring, around % 4, 0}; };
+  for (int k = 0; k < 4; ++k)
+    network.cells.push_back({key(0, k), key(1, k), key(1, k + 1), key(0, k + 1)});
+  network.cells.push_back({key(0, 0), key(0, 1), key(0, 2), key(0, 3)});
   return network;
 }
 
@@ -308,6 +335,7 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
           wave),
       onTube,
       SplitCube(),
+      RoundFaceInARing(),
   };
   const struct {
     const char* name;
@@ -328,9 +356,10 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
     for (const auto& entry : network.SideCounts()) sides.push_back(entry.first);
     for (const auto& copy : copies) {
       SCOPED_TRACE(copy.name);
-      const auto at = [&](const CellNetwork::Key& key) {
-        return copy.motion * VKMMathPoint(copy.scale * (network.place(key) - VKMMathPoint()));
+      const auto moved = [&](const VKMMathPoint& point) {
+        return copy.motion * VKMMathPoint(copy.scale * (point - VKMMathPoint()));
       };
+      const auto at = [&](const CellNetwork::Key& key) { return moved(network.place(key)); };
       Random random(copy.shuffle);
       auto drawn = sides;
       if (copy.shuffle) {
@@ -342,7 +371,16 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
       VKMListPtrVKMEdge lines;
       for (auto [from, to] : drawn) {
         if (copy.shuffle && random.Integer(0, 1)) std::swap(from, to);
-        lines.Append(MakeLineEdge(factory, at(from), at(to)));
+        if (!network.along) {
+          lines.Append(MakeLineEdge(factory, at(from), at(to)));
+          continue;
+        }
+        constexpr int kSteps = 8;
+        std::vector<VKMMathPoint> points;
+        for (int k = 0; k <= kSteps; ++k) {
+          points.push_back(moved(network.along(from, to, static_cast<double>(k) / kSteps)));
+        }
+        lines.Append(MakeSplineEdge(factory, points));
       }
       VKMBvqBaseNetworkAlgo engine(factory, 0.2 * copy.scale);
       if (network.scan) {
@@ -352,12 +390,6 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
       VKMRawCollint numbers;
       engine.AddEdge(lines, {}, numbers);
       ASSERT_EQ(engine.ComputeNoeud(), 0);
-      if (network.scan)
-        for (int n = 1; n <= engine.GetNbreNoeud(); ++n) {
-          VKMMathPoint p;
-          VKMMathVector v;
-          engine.GetInfoNoeud(n, p, v);
-        }
 
       std::set<CellNetwork::Key> expected;
       for (const auto& key : network.BorderCorners()) expected.insert(key);
@@ -398,7 +430,7 @@ TEST(FreeEdges, AreNotToldOnAOneSidedNetwork) {
     return kSkewMotion * VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
                                       across * std::sin(angle / 2));
   };
-  CellNetwork band{"band", place, {}, {}};
+  CellNetwork band{"band", place, {}, {}, {}};
   const auto key = [](int i, int j) {
     return i == kAround ? CellNetwork::Key{0, 2 - j, 0} : CellNetwork::Key{i, j, 0};
   };
