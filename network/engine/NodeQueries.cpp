@@ -31,11 +31,14 @@ constexpr std::size_t kMostEdgesOnBorder = 3;
 constexpr double kSureAgreement = 0.5;
 /// Ends that leave a node this close together, in degrees, may be ringed either way round.
 constexpr double kTouchingDegrees = 1;
-/// A face of the network turns about its normals by a full turn less the curvature it encloses.
-/// Real faces enclose far less than a quarter of a sphere's; the outer border of an open patch
-/// turns by at most half a turn until the patch is more than three quarters of a sphere, and a
-/// tube's rims by none. Faces that turn by less than this are the border.
-constexpr double kLeastTurnOfAFace = VKMPI;
+/// A face of the network turns about its normals by a full turn less the curvature it encloses;
+/// the outer border of an open patch by the patch's curvature less a full turn, and a tube's rims
+/// by none. A face that turns by at most `kMostTurnOfABorder` is border, one that turns by at
+/// least `kLeastTurnOfAFace` a face. Between the two it may be either (a face that encloses a
+/// quarter of a sphere's curvature, the border of a patch of three quarters of a sphere, any face
+/// of a tetrahedron), and the border is not told.
+constexpr double kMostTurnOfABorder = 0.75 * VKMPI;
+constexpr double kLeastTurnOfAFace = 1.25 * VKMPI;
 
 /// A vector carried along a curve whose tangent turns from `from` to `to`, as the surface normal
 /// is along a curve drawn on it.
@@ -60,10 +63,13 @@ std::vector<int> CoherentSenses(const Network& network) {
     const int from = network.EndAt(startEnd).node;
     const int to = network.EndAt(endEnd).node;
     if (from == to) continue;
-    const VKMMathVector carried =
-        Carried(*network.nodes[from].normal, network.GetTangenteVertex(startEnd),
-                -network.GetTangenteVertex(endEnd));
-    const double agreement = Dot(carried.Normalized(), network.nodes[to].normal->Normalized());
+    // Only the parts across the edge tell the sense: at the two ends of a crease, normals that lean
+    // along the edge towards each other may lie more than a quarter turn apart on one side of it.
+    const VKMMathVector arriving = -network.GetTangenteVertex(endEnd);
+    const VKMMathVector carried = Carried(network.nodes[from].normal->Normalized(),
+                                          network.GetTangenteVertex(startEnd), arriving);
+    const double agreement =
+        Dot(carried.Across(arriving), network.nodes[to].normal->Normalized().Across(arriving));
     links[from].push_back({to, agreement});
     links[to].push_back({from, agreement});
   }
@@ -195,7 +201,7 @@ Ring RingOf(const Network& network, int node, int sense) {
 /// which turn about it, at their corners and along their edges, by less than a real face can: the
 /// free border of the network. Each face is traced as a walk that, at every node, leaves by the end
 /// just before, clockwise, the one it arrived by. None when the node normals leave that surface
-/// unknown.
+/// unknown, or when a face turns too near the bounds to tell.
 std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
   if (network.nodes.IsEmpty()) return std::set<int>();
   if (!network.areNormalsComputed) return std::nullopt;
@@ -241,7 +247,8 @@ std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
       turn += sense * edgeTurns[EdgeOfEnd(leaving)] + VKMPI - gapBefore[arriving];
       leaving = before[arriving];
     }
-    if (turn < kLeastTurnOfAFace) border.insert(nodes.begin(), nodes.end());
+    if (turn > kMostTurnOfABorder && turn < kLeastTurnOfAFace) return std::nullopt;
+    if (turn <= kMostTurnOfABorder) border.insert(nodes.begin(), nodes.end());
   }
   return border;
 }

@@ -420,7 +420,8 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
   }
 }
 
-TEST(FreeEdges, AreNotToldOnAOneSidedNetwork) {
+TEST(FreeEdges, AreNotToldWhereTheNetworkLeavesThemOpen) {
+  using Sides = std::vector<std::pair<VKMMathPoint, VKMMathPoint>>;
   // A band of twelve by two cells with a half twist: its normals join into no one side.
   constexpr int kAround = 12;
   const auto place = [](const CellNetwork::Key& key) {
@@ -439,18 +440,37 @@ TEST(FreeEdges, AreNotToldOnAOneSidedNetwork) {
       band.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
     }
   }
-  const ScopedFactory factory;
-  VKMListPtrVKMEdge lines;
+  Sides twisted;
   for (const auto& [side, count] : band.SideCounts()) {
-    lines.Append(MakeLineEdge(factory, place(side.first), place(side.second)));
+    twisted.emplace_back(place(side.first), place(side.second));
   }
-  VKMBvqBaseNetworkAlgo engine(factory, 0.2);
-  VKMRawCollint numbers;
-  engine.AddEdge(lines, {}, numbers);
-  ASSERT_EQ(engine.ComputeNoeud(), 0);
-  VKMRawCollint nodes;
-  EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
-  EXPECT_TRUE(nodes.IsEmpty());
+  // Every face of a tetrahedron turns by half a turn, as the border of a patch of three quarters
+  // of a sphere does: whether it is closed or open is not to be guessed.
+  const VKMMathPoint corners[] = {{60, 60, 60}, {60, -60, -60}, {-60, 60, -60}, {-60, -60, 60}};
+  Sides tetrahedron;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) {
+      tetrahedron.emplace_back(kSkewMotion * corners[i], kSkewMotion * corners[j]);
+    }
+  }
+
+  const struct {
+    const char* name;
+    Sides sides;
+  } cases[] = {{"one-sided band", twisted}, {"tetrahedron", tetrahedron}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedFactory factory;
+    VKMListPtrVKMEdge lines;
+    for (const auto& [from, to] : c.sides) lines.Append(MakeLineEdge(factory, from, to));
+    VKMBvqBaseNetworkAlgo engine(factory, 0.2);
+    VKMRawCollint numbers;
+    engine.AddEdge(lines, {}, numbers);
+    ASSERT_EQ(engine.ComputeNoeud(), 0);
+    VKMRawCollint nodes;
+    EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
+    EXPECT_TRUE(nodes.IsEmpty());
+  }
 }
 
 TEST(FreeEdges, OfFewEdgesAreThoseOfAtMostThree) {
