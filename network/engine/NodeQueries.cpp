@@ -14,6 +14,7 @@
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "network/engine/Network.h"
+#include "network/engine/NodeNormals.h"
 #include "platform/base/VKMEnvironment.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/geometry/VKMCurve.h"
@@ -39,6 +40,11 @@ constexpr double kTouchingDegrees = 1;
 /// of a tetrahedron), and the border is not told.
 constexpr double kMostTurnOfABorder = 0.75 * VKMPI;
 constexpr double kLeastTurnOfAFace = 1.25 * VKMPI;
+
+/// A normal found from a node's edges alone, with no scan under the node, is that of their plane;
+/// where they leave the node farther than this out of one plane (at a crease, or as straight chords
+/// across a curved surface) it is the axis of their cone, about which the turns are no surface's.
+constexpr double kFarthestOutOfPlaneDegrees = 30;
 
 /// A vector carried along a curve whose tangent turns from `from` to `to`, as the surface normal
 /// is along a curve drawn on it.
@@ -160,6 +166,22 @@ double TurnAlong(const Network& network, int edge, const std::vector<int>& sense
   return turn;
 }
 
+/// Whether some node's normal, found from its edges alone, tells no surface: its ends leave it far
+/// out of the plane across the normal. Normals given with the network are taken as they are.
+bool HasNormalOfNoSurface(const Network& network) {
+  if (network.isLoaded) return false;
+  const double farthest = std::sin(kFarthestOutOfPlaneDegrees * VKMDegreeToRadian);
+  for (const Node& node : network.nodes) {
+    if (node.ring.size() < 3) continue;
+    const VKMMathVector normal = node.normal->Normalized();
+    const auto isFarOut = [&](int end) {
+      return std::abs(Dot(network.GetTangenteVertex(end), normal)) > farthest;
+    };
+    if (std::ranges::any_of(node.ring, isFarOut) && !HasNormalOfScan(network, node)) return true;
+  }
+  return false;
+}
+
 /// The ends of a node in counter-clockwise order about its normal taken in `sense`, each with
 /// the angle, in radians, from it to the next.
 struct Ring {
@@ -208,6 +230,7 @@ std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
   for (const Node& node : network.nodes) {
     if (!node.ring.empty() && (!node.normal || node.normal->IsZero())) return std::nullopt;
   }
+  if (HasNormalOfNoSurface(network)) return std::nullopt;
   const std::vector<int> senses = CoherentSenses(network);
   if (senses.empty()) return std::nullopt;
 

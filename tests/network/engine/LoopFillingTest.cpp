@@ -238,6 +238,19 @@ struct CellNetwork {
     return counts;
   }
 
+  /// The side from one corner to another as an edge, placed by `moved`.
+  template <class Motion>
+  VKMEdge* DrawSide(VKMGeoFactory* factory, const Key& from, const Key& to,
+                    const Motion& moved) const {
+    if (!along) return MakeLineEdge(factory, moved(place(from)), moved(place(to)));
+    constexpr int kSteps = 8;
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= kSteps; ++k) {
+      points.push_back(moved(along(from, to, static_cast<double>(k) / kSteps)));
+    }
+    return MakeSplineEdge(factory, points);
+  }
+
   std::set<Key> BorderCorners() const {
     std::set<Key> corners;
     for (const auto& [side, count] : SideCounts()) {
@@ -325,8 +338,9 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
   };
   CellNetwork onTube = GridCells(
       "tube", 3, [](int, int) { return true; }, tube, 8);
-  // Without a scan, the normals at a rim lean along the tube, as at the tip of a cone.
   onTube.scan = TubeMesh(40, 90, 64, 12);
+  CellNetwork box = SplitCube();
+  box.scan = BoxMesh({0, 0, 0}, {60, 60, 60}, 6);
   const CellNetwork networks[] = {
       GridCells(
           "wavy grid", 6, [](int, int) { return true; }, wave),
@@ -334,7 +348,7 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
           "concave outline", 6, [](int i, int j) { return i < 3 || j < 2 || (j > 3 && i < 5); },
           wave),
       onTube,
-      SplitCube(),
+      box,
       RoundFaceInARing(),
   };
   const struct {
@@ -371,16 +385,7 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
       VKMListPtrVKMEdge lines;
       for (auto [from, to] : drawn) {
         if (copy.shuffle && random.Integer(0, 1)) std::swap(from, to);
-        if (!network.along) {
-          lines.Append(MakeLineEdge(factory, at(from), at(to)));
-          continue;
-        }
-        constexpr int kSteps = 8;
-        std::vector<VKMMathPoint> points;
-        for (int k = 0; k <= kSteps; ++k) {
-          points.push_back(moved(network.along(from, to, static_cast<double>(k) / kSteps)));
-        }
-        lines.Append(MakeSplineEdge(factory, points));
+        lines.Append(network.DrawSide(factory, from, to, moved));
       }
       VKMBvqBaseNetworkAlgo engine(factory, 0.2 * copy.scale);
       if (network.scan) {
@@ -420,18 +425,49 @@ TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
   }
 }
 
+/// The sphere of radius 60 from its pole down to 30 degrees below its equator, along four meridians
+/// and four parallels: its border holds three quarters of the sphere's curvature, and turns by
+/// half a turn.
+CellNetwork SphereDownToMinus30() {
+  const double latitudes[] = {60, 20, -10, -30};
+  const auto at = [](double longitude, double latitude) {
+    const double east = longitude * VKMDegreeToRadian;
+    const double north = latitude * VKMDegreeToRadian;
+    return VKMMathPoint(60 * std::cos(north) * std::cos(east),
+                        60 * std::cos(north) * std::sin(east), 60 * std::sin(north));
+  };
+  CellNetwork network{
+      "sphere down to -30",
+      [=](const CellNetwork::Key& key) { return at(90 * key[0], latitudes[key[1]]); },
+      {},
+      {},
+      {}};
+  network.along = [=](const CellNetwork::Key& from, const CellNetwork::Key& to, double share) {
+    const double step = (to[0] - from[0] + 4) % 4 == 3 ? -1 : (to[0] - from[0] + 4) % 4;
+    return at(90 * (from[0] + share * step),
+              latitudes[from[1]] + share * (latitudes[to[1]] - latitudes[from[1]]));
+  };
+  const auto key = [](int around, int down) { return CellNetwork::Key{around % 4, down, 0}; };
+  network.cells.push_back({key(0, 0), key(1, 0), key(2, 0), key(3, 0)});
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      network.cells.push_back({key(i, j), key(i, j + 1), key(i + 1, j + 1), key(i + 1, j)});
+    }
+  }
+  return network;
+}
+
 TEST(FreeEdges, AreNotToldWhereTheNetworkLeavesThemOpen) {
-  using Sides = std::vector<std::pair<VKMMathPoint, VKMMathPoint>>;
   // A band of twelve by two cells with a half twist: its normals join into no one side.
   constexpr int kAround = 12;
   const auto place = [](const CellNetwork::Key& key) {
     const double angle = VKM2PI * key[0] / kAround;
     const double across = 15.0 * (key[1] - 1);
     const double radius = 60 + across * std::cos(angle / 2);
-    return kSkewMotion * VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
-                                      across * std::sin(angle / 2));
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
+                        across * std::sin(angle / 2));
   };
-  CellNetwork band{"band", place, {}, {}, {}};
+  CellNetwork band{"one-sided band", place, {}, {}, {}};
   const auto key = [](int i, int j) {
     return i == kAround ? CellNetwork::Key{0, 2 - j, 0} : CellNetwork::Key{i, j, 0};
   };
@@ -440,29 +476,28 @@ TEST(FreeEdges, AreNotToldWhereTheNetworkLeavesThemOpen) {
       band.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
     }
   }
-  Sides twisted;
-  for (const auto& [side, count] : band.SideCounts()) {
-    twisted.emplace_back(place(side.first), place(side.second));
-  }
-  // Every face of a tetrahedron turns by half a turn, as the border of a patch of three quarters
-  // of a sphere does: whether it is closed or open is not to be guessed.
-  const VKMMathPoint corners[] = {{60, 60, 60}, {60, -60, -60}, {-60, 60, -60}, {-60, -60, 60}};
-  Sides tetrahedron;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) {
-      tetrahedron.emplace_back(kSkewMotion * corners[i], kSkewMotion * corners[j]);
-    }
-  }
-
-  const struct {
-    const char* name;
-    Sides sides;
-  } cases[] = {{"one-sided band", twisted}, {"tetrahedron", tetrahedron}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Without a scan, the normals at the rims of a tube and at the corners of a box come from their
+  // edges alone, which leave them as from the tip of a cone: the edges of an open tube are those
+  // of a closed can, and those of a box could bound it with or without any of its faces.
+  const auto tube = [](int i, int j) {
+    const double angle = VKM2PI * i / 8;
+    return VKMMathPoint(40 * std::cos(angle), 40 * std::sin(angle), 30 * j);
+  };
+  const CellNetwork cases[] = {
+      band,
+      GridCells(
+          "tube without a scan", 3, [](int, int) { return true; }, tube, 8),
+      SplitCube(),
+      SphereDownToMinus30(),
+  };
+  for (const CellNetwork& network : cases) {
+    SCOPED_TRACE(network.name);
     const ScopedFactory factory;
     VKMListPtrVKMEdge lines;
-    for (const auto& [from, to] : c.sides) lines.Append(MakeLineEdge(factory, from, to));
+    for (const auto& [side, count] : network.SideCounts()) {
+      lines.Append(network.DrawSide(factory, side.first, side.second,
+                                    [](const VKMMathPoint& point) { return kSkewMotion * point; }));
+    }
     VKMBvqBaseNetworkAlgo engine(factory, 0.2);
     VKMRawCollint numbers;
     engine.AddEdge(lines, {}, numbers);
