@@ -228,7 +228,8 @@ std::optional<std::set<int>> NodesOfBorderFaces(const Network& network) {
   if (network.nodes.IsEmpty()) return std::set<int>();
   if (!network.areNormalsComputed) return std::nullopt;
   for (const Node& node : network.nodes) {
-    if (!node.ring.empty() && (!node.normal || node.normal->IsZero())) return std::nullopt;
+    if (node.ring.empty()) continue;
+    if (!node.normal || node.normal->IsZero() || !node.normal->IsFinite()) return std::nullopt;
   }
   if (HasNormalOfNoSurface(network)) return std::nullopt;
   const std::vector<int> senses = CoherentSenses(network);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -536,6 +537,14 @@ TEST_F(LoopFilling, FreeNodesThatForkAreNoBorder) {
   engine.GetFreeEdges(nodes);
   EXPECT_TRUE(nodes.IsEmpty());
   EXPECT_EQ(output.Text(), "Fourche dans le chainage des noeuds de bords libres\n");
+}
+
+TEST_F(LoopFilling, FreeEdgesAreNotToldWithANormalThatIsNoNumber) {
+  normals[4] = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(Load(engine), 0);
+  VKMRawCollint nodes;
+  EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
+  EXPECT_TRUE(nodes.IsEmpty());
 }
 
 }  // namespace
