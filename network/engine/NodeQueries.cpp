@@ -27,8 +27,8 @@ namespace {
 constexpr long kFilterByValence = 2;
 constexpr std::size_t kMostEdgesOnBorder = 3;
 
-/// Two nodes whose normals, carried along the edge between them, agree less than this (as a
-/// cosine) tell nothing of each other's sense; opposed by more, they describe no one surface.
+/// Two nodes whose normals, carried along the edge between them, agree across it by less than this
+/// (as a cosine) tell nothing of each other's sense; opposed by more, they describe no one surface.
 constexpr double kSureAgreement = 0.5;
 /// Ends that leave a node this close together, in degrees, may be ringed either way round.
 constexpr double kTouchingDegrees = 1;
@@ -157,6 +157,7 @@ double TurnAlong(const Network& network, int edge, const std::vector<int>& sense
   double turn = 0;
   for (std::size_t k = 1; k < count; ++k) {
     const VKMMathVector normal = (1 - shares[k]) * fromStart[k] + shares[k] * fromEnd[k];
+    if (normal.IsZero()) continue;
     const VKMMathVector from = tangents[k - 1].Across(normal);
     const VKMMathVector to = tangents[k].Across(normal);
     if (from.IsZero() || to.IsZero()) continue;
