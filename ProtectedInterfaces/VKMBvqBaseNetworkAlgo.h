@@ -105,10 +105,29 @@ public:
   /// The nodes along the loops, with labels such as "(2) -3+8" that name their ends. Answers 0.
   int GetAllVertices(VKMListValVKMMathPoint& points, VKMListValVKMUnicodeString& labels) const;
 
-  /// The **nodes** on the free border of the network; none when they do not form chains. Answers 0.
+  /// The **nodes** on the free border of the network, in increasing order; none when they do not
+  /// form chains (a line says so through the message service). Answers 0, or 1 with no node when
+  /// the border cannot be told: node normals not computed, a node without a normal, normals that
+  /// no one sense of the surface joins, a node whose normal tells no surface, or a face whose turn
+  /// lies too near half a turn (below).
   ///
-  /// The border is that of a triangulation of the edges, so **it can miss nodes** where the outline
-  /// is concave or a coarse network is strongly curved. With CURVE_NETWORK_FILTER_MODE 2 in the
-  /// environment, the free nodes are those of at most three edges instead.
+  /// The border is read from the network alone, whatever its pose, scale or numbering: the edges
+  /// bound faces on the surface that the node normals describe (each node's ends in their order
+  /// about its normal). A face turns, at its corners and along its edges, by a full turn less the
+  /// curvature it encloses, and the outline of an open patch by the patch's curvature less a full
+  /// turn. A face that turns by at most three eighths of a turn is free border, by at least five
+  /// eighths a face; in between the answer is 1. A normal found from a node's edges alone, with no
+  /// scan under the node (`SetPolygon`), tells no surface where they leave the node more than 30
+  /// degrees out of the plane across it: at a crease, or as straight chords across a curved
+  /// surface. The edges of an open tube are then those of a closed can, and those of a box bound
+  /// it with or without any face; with the scan, the normals are its own. Normals given with a
+  /// loaded network are taken as they are. **Known limits**, where the same edges bound another
+  /// surface just as well:
+  /// - an open patch that holds more than 13/16 of a sphere's curvature reads as closed, and one
+  ///   face that holds more than 5/16 (a hemispherical dome left whole) reads as border;
+  /// - nodes of an inner hole are no border: a hole turns like a face.
+  ///
+  /// With CURVE_NETWORK_FILTER_MODE 2 in the environment, the free nodes are those of at most three
+  /// edges instead.
   int GetFreeEdges(VKMRawCollint& nodes) const;
 };

@@ -113,7 +113,12 @@ public:
   /// engine finds the loops on both sides smooth across the edge, else 0**: read them with
   /// `GetConstraint` and override them with `UpdateConstraint`. Answers 100 without a factory or
   /// when the engine cannot be made, else 0 or the loading error of the engine (6 for a wrong
-  /// number of node normals, 7 of SN codes). The engine is kept after an error.
+  /// number of node normals, 7 of SN codes, 11 when two loops run an edge the same way). The
+  /// engine is kept after an error.
+  ///
+  /// A loop given the other way round from its neighbours is refused with 11, not turned: either
+  /// loop of the edge may be the wrong one, and turning one would renumber the edges and nodes that
+  /// `DecodeTopo` handed out. Turning every loop is no error.
   int ValidCurveNetwork();
 
   /// An order in which to fill the loops: the given ones first, then their neighbours across shared

@@ -200,6 +200,11 @@ bool OrderRing(Network& network, int node, const Frame& frame) {
 
 }  // namespace
 
+bool HasNormalOfScan(const Network& network, const Node& node) {
+  const auto foot = NormaleNoeudOnPolygone(network.mesh, node, network.toleranceG0);
+  return foot && foot->isUnder;
+}
+
 bool ComputeNormaleAuxNoeuds(Network& network) {
   network.areNormalsComputed = true;
   for (int node = 1; node <= network.nodes.Size(); ++node) {

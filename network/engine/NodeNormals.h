@@ -3,9 +3,14 @@
 namespace vkm::network {
 
 struct Network;
+struct Node;
 
 /// Gives each node its normal and orders its ring about it. It stops with false, and the node and
 /// the edge in the error lists, at an edge that leaves a node along the normal.
 bool ComputeNormaleAuxNoeuds(Network& network);
+
+/// Whether `ComputeNormaleAuxNoeuds` takes the node's normal from the scan: the network has one,
+/// and the node lies on it within the G0 tolerance. Elsewhere the normal comes from the edges.
+bool HasNormalOfScan(const Network& network, const Node& node);
 
 }  // namespace vkm::network

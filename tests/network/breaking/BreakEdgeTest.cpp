@@ -1,8 +1,12 @@
+#include <optional>
+
 #include "VKMBvqBreakEdge.h"
 #include "network/breaking/CrossingFinder.h"
 #include "network/breaking/EdgeCurves.h"
 #include "platform/model/VKMTopData.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
+#include "tests/support/Invariance.h"
+#include "tests/support/MeshShapes.h"
 #include "tests/toolbox/edgeface/EdgeFaceFixture.h"
 
 namespace vkm::test {
@@ -124,6 +128,64 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     EXPECT_EQ(broken.pieces.Size(), c.onFirst.empty() ? 0 : 2 + c.counts[1] + c.counts[2]);
     for (size_t i = 0; i < c.onFirst.size(); ++i) {
       EXPECT_TRUE(Near(broken.points.at(i), c.onFirst[i], 1e-4));
+    }
+  }
+}
+
+TEST_F(BreakEdge, CutsAlikeOnEveryCopy) {
+  // Three bars and two posts, a circle through them, a wave across, a stem that stops 0.09 short
+  // of the first bar and a line that glances off the second within G0.
+  const auto shapes = [&](VKMGeoFactory* copyFactory, const VKMMathTransformation& motion,
+                          double scale) {
+    const auto at = [&](double x, double y, double z = 0) { return motion * At(x, y, z); };
+    VKMListPtrVKMEdge edges;
+    for (const double y : {20.0, 50.0, 80.0})
+      edges.Append(MakeLineEdge(copyFactory, at(0, y), at(100, y)));
+    for (const double x : {30.0, 70.0})
+      edges.Append(MakeLineEdge(copyFactory, at(x, 0), at(x, 100)));
+    edges.Append(MakeArcEdge(copyFactory, motion * SkewFrame(VKMMathPoint(50, 50, 0)), 35 * scale,
+                             0.3, 0.3 + VKM2PI));
+    edges.Append(MakeSplineEdge(
+        copyFactory, {at(5, 5), at(30, 60, 0.05), at(55, 35, -0.05), at(80, 90), at(95, 60)}));
+    edges.Append(MakeLineEdge(copyFactory, at(45, 20.09), at(45, 45)));
+    edges.Append(MakeLineEdge(copyFactory, at(10, 49.2, 0.05), at(90, 50.8, 0.05)));
+    edges[2] = MakeReversedEdge(edges[2]);
+    return edges;
+  };
+  const IndexedMesh sheet = Moved(GridMesh(2, 2, 100), kSkewMotion);
+  // The first copy's answer, kept beyond its factory.
+  struct Answer {
+    VKMRawCollint counts, ancestors;
+    std::vector<double> lengths;
+    std::vector<VKMMathPoint> points;
+  };
+  std::optional<Answer> first;
+  for (const MeshVariant& variant : InvarianceTableAndFar(sheet)) {
+    SCOPED_TRACE(variant.name);
+    // A model scaled down keeps its resolution as far above its tolerance as the original.
+    const ScopedFactory copyFactory(VKMTolerance(
+        {.resolution = 0.001 * variant.scale, .smallestLength = 1e-6 * variant.scale}));
+    VKMBvqBreakEdge breaker(copyFactory, shapes(copyFactory, variant.motion, variant.scale));
+    breaker.SetToleranceG0(0.1 * variant.scale);
+    const Broken broken(breaker);
+    ASSERT_EQ(broken.status, 0);
+    std::vector<double> lengths;
+    for (const VKMEdge* piece : broken.pieces) lengths.push_back(piece->CalcLength());
+    if (!first) {
+      first = Answer{broken.counts, broken.ancestors, lengths, broken.points};
+      continue;
+    }
+    EXPECT_EQ(broken.counts, first->counts);
+    EXPECT_EQ(broken.ancestors, first->ancestors);
+    ASSERT_EQ(lengths.size(), first->lengths.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      EXPECT_NEAR(lengths[i], variant.scale * first->lengths[i], 1e-6 * variant.scale) << i;
+    }
+    ASSERT_EQ(broken.points.size(), first->points.size());
+    for (std::size_t i = 0; i < broken.points.size(); ++i) {
+      EXPECT_TRUE(
+          Near(broken.points[i], OnVariant(variant, first->points[i]), 1e-6 * variant.scale))
+          << i;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
@@ -142,22 +143,27 @@ TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
   // of their samples jump down the step, and the smoothed projection crosses the air.
   const IndexedMesh step = Joined(Moved(GridMesh(10, 10), VKMMathVector(0, 0, 0)),
                                   Moved(GridMesh(10, 10), VKMMathVector(12, 0, -5)));
-  VKMListPtrVKMEdge chords;
-  for (const double y : {2.0, 5.0, 8.0}) {
-    chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(1, y, 1),
-                               kSkewMotion * VKMMathPoint(21, y + 0.3, 1)));
+  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(step, kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory copyFactory;
+    const auto above = [&](double x, double y) {
+      return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 1));
+    };
+    VKMListPtrVKMEdge chords;
+    for (const double y : {2.0, 5.0, 8.0}) {
+      chords.Append(MakeLineEdge(copyFactory, above(1, y), above(21, y + 0.3)));
+    }
+    for (const double x : {3.0, 17.0}) {
+      chords.Append(MakeLineEdge(copyFactory, above(x, 1), above(x + 0.2, 9)));
+    }
+    VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
+    driver.SetToleranceG0(0.5 * variant.scale);
+    driver.Set_Rayon_Vertex(0.5 * variant.scale);
+    driver.SetPolygonProjection(1);
+    driver.SetSmoothingTolerance(0.05 * variant.scale);
+    driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
+    EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
   }
-  for (const double x : {3.0, 17.0}) {
-    chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(x, 1, 1),
-                               kSkewMotion * VKMMathPoint(x + 0.2, 9, 1)));
-  }
-  VKMBvqCurveNetworkAlgo driver(factory, chords);
-  driver.SetToleranceG0(0.5);
-  driver.Set_Rayon_Vertex(0.5);
-  driver.SetPolygonProjection(1);
-  driver.SetSmoothingTolerance(0.05);
-  driver.SetPolygon(MakeMesh(factory, Moved(step, kSkewMotion)));
-  EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
 }
 
 TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
@@ -179,43 +185,103 @@ TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
     IndexedMesh sheet = holed;
     for (VKMMathPoint& point : sheet.points) point.z = -dip * std::max(0.0, kRim - across(point));
     const double rimDepth = dip * (kRim - kHole);
-    VKMListPtrVKMEdge chords;
-    for (const double k : {-11.0, 0.0, 11.0}) {
-      chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(2, 18 + k, 1),
-                                 kSkewMotion * VKMMathPoint(34, 18 + k, 1)));
-    }
-    for (const double k : {-11.0, 11.0}) {
-      chords.Append(MakeLineEdge(factory, kSkewMotion * VKMMathPoint(18 + k, 2, 1),
-                                 kSkewMotion * VKMMathPoint(18 + k, 34, 1)));
-    }
-    VKMBvqCurveNetworkAlgo driver(factory, chords);
-    driver.SetToleranceG0(0.5);
-    driver.Set_Rayon_Vertex(0.5);
-    driver.SetPolygonProjection(1);
-    driver.SetSmoothingTolerance(kTolerance);
-    driver.SetPolygon(MakeMesh(factory, Moved(sheet, kSkewMotion)));
-    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
-    EXPECT_EQ(driver.GetNbWires(), 3);
+    for (const MeshVariant& variant : InvarianceTableAndFar(Moved(sheet, kSkewMotion))) {
+      SCOPED_TRACE(variant.name);
+      const ScopedFactory copyFactory;
+      const auto above = [&](double x, double y) {
+        return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 1));
+      };
+      VKMListPtrVKMEdge chords;
+      for (const double k : {-11.0, 0.0, 11.0}) {
+        chords.Append(MakeLineEdge(copyFactory, above(2, 18 + k), above(34, 18 + k)));
+      }
+      for (const double k : {-11.0, 11.0}) {
+        chords.Append(MakeLineEdge(copyFactory, above(18 + k, 2), above(18 + k, 34)));
+      }
+      VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
+      driver.SetToleranceG0(0.5 * variant.scale);
+      driver.Set_Rayon_Vertex(0.5 * variant.scale);
+      driver.SetPolygonProjection(1);
+      driver.SetSmoothingTolerance(kTolerance * variant.scale);
+      driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
+      ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+      EXPECT_EQ(driver.GetNbWires(), 3);
 
-    // On the sheet a piece is within the tolerance of the mesh, more upright on the rim; over
-    // the hole it runs from rim to rim, and the curve down the sides sinks a quarter of the width.
-    const VKMMathTransformation back = *kSkewMotion.Inverse();
-    VKMListPtrVKMEdge edges;
-    VKMRawCollint ancestors;
-    driver.GetAllEdgesList(edges, ancestors);
-    for (const VKMEdge* edge : edges) {
-      for (double at = 0; at <= 1; at += 1.0 / 64) {
-        const VKMMathPoint point = back * edge->EvalPoint(edge->GetLimits().At(at));
-        const double r = across(point);
-        if (r >= kHole) {
-          const double upright = r < kRim ? kTolerance * std::hypot(1.0, dip) : kTolerance;
-          EXPECT_NEAR(point.z, -dip * std::max(0.0, kRim - r), upright) << r;
-        } else {
-          EXPECT_LE(point.z, -rimDepth + kTolerance);
-          EXPECT_GE(point.z, -rimDepth - dip * kHole / 2 - kTolerance);
+      // On the sheet a piece is within the tolerance of the mesh, more upright on the rim; over
+      // the hole it runs from rim to rim, and the curve down the sides sinks a quarter of the
+      // width.
+      const VKMMathTransformation back = *(variant.motion * kSkewMotion).Inverse();
+      VKMListPtrVKMEdge edges;
+      VKMRawCollint ancestors;
+      driver.GetAllEdgesList(edges, ancestors);
+      for (const VKMEdge* edge : edges) {
+        for (double at = 0; at <= 1; at += 1.0 / 64) {
+          const VKMMathPoint point = back * edge->EvalPoint(edge->GetLimits().At(at));
+          const double r = across(point);
+          if (r >= kHole) {
+            const double upright = r < kRim ? kTolerance * std::hypot(1.0, dip) : kTolerance;
+            EXPECT_NEAR(point.z, -dip * std::max(0.0, kRim - r), upright) << r;
+          } else {
+            EXPECT_LE(point.z, -rimDepth + kTolerance);
+            EXPECT_GE(point.z, -rimDepth - dip * kHole / 2 - kTolerance);
+          }
         }
       }
     }
+  }
+}
+
+TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
+  // Three curves x = k z and three y = k z on the cap, for k = -0.4, 0 and 0.4, each ending at
+  // the crossings of the outer two of the others: four quads on nine nodes, and their outline.
+  constexpr double kSlopes[] = {-0.4, 0.0, 0.4};
+  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(NetworkCapMesh(), kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    const auto on = [&](double a, double b) {
+      return OnVariant(variant, kSkewMotion * NetworkPoint(a, b));
+    };
+    VKMListPtrVKMEdge strokes;
+    for (const double k : kSlopes) {
+      for (const bool isAlongY : {false, true}) {
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 32; ++i) {
+          const double t = -0.4 + 0.8 * i / 32;
+          points.push_back(isAlongY ? on(k, t) : on(t, k));
+        }
+        strokes.Append(MakeSplineEdge(factory, points));
+      }
+    }
+    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+    VKMBvqCurveNetworkAlgoV2 driver(
+        factory, &data, strokes, VKMListPtrVKMCell(std::vector<VKMCell*>(6)), {0, 0, 0, 0, 0, 0});
+    driver.SetToleranceG0(0.5 * variant.scale);
+    driver.SetPolygon(MakeMesh(factory, variant.mesh));
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+
+    std::set<std::pair<int, int>> nodes;
+    for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+      VKMMathPoint point;
+      VKMMathVector normal;
+      driver.GetInfoNoeud(node, point, normal);
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+          if (point.DistanceTo(on(kSlopes[a], kSlopes[b])) < 0.05 * variant.scale) {
+            nodes.emplace(a, b);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(driver.GetNbNodes(), 9);
+    EXPECT_EQ(nodes.size(), 9u);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+      VKMRawCollint edges, loopNodes;
+      driver.GetEdgesForALoop(loop, edges, loopNodes);
+      loopSizes.insert(edges.Size());
+    }
+    // The outline is a loop too, run the other way round.
+    EXPECT_EQ(loopSizes, (std::multiset<int>{4, 4, 4, 4, 8}));
   }
 }
 

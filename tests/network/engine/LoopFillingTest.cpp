@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "network/engine/Ribbon.h"
@@ -13,6 +19,7 @@
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/NetworkShapes.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -209,37 +216,317 @@ TEST_F(LoopFilling, LabelsEachNodeWithItsEnds) {
   EXPECT_TRUE(Near(points[3], At(0, 30)));
 }
 
-/// Lines between the neighbours of `count` by `count` points.
-template <class Place>
-void AddGrid(VKMBvqBaseNetworkAlgo& engine, VKMGeoFactory* factory, int count, Place place) {
-  VKMListPtrVKMEdge lines;
-  for (int i = 0; i < count; ++i) {
-    for (int j = 1; j < count; ++j) {
-      lines.Append(MakeLineEdge(factory, place(i, j - 1), place(i, j)));
-      lines.Append(MakeLineEdge(factory, place(j - 1, i), place(j, i)));
+/// A network drawn as the sides of quadrilateral cells, whose corners are named by integer keys:
+/// a side of one cell alone is on the free border.
+struct CellNetwork {
+  using Key = std::array<int, 3>;
+  const char* name;
+  std::function<VKMMathPoint(const Key&)> place;
+  std::vector<std::array<Key, 4>> cells;
+  /// The scan that the network is drawn on, if any.
+  std::optional<IndexedMesh> scan;
+  /// The point a share of the way along the side from one corner to another; unset, sides are
+  /// straight.
+  std::function<VKMMathPoint(const Key&, const Key&, double)> along;
+
+  std::map<std::pair<Key, Key>, int> SideCounts() const {
+    std::map<std::pair<Key, Key>, int> counts;
+    for (const auto& cell : cells) {
+      for (int corner = 0; corner < 4; ++corner) {
+        ++counts[std::minmax(cell[corner], cell[(corner + 1) % 4])];
+      }
+    }
+    return counts;
+  }
+
+  /// The side from one corner to another as an edge, placed by `moved`.
+  template <class Motion>
+  VKMEdge* DrawSide(VKMGeoFactory* factory, const Key& from, const Key& to,
+                    const Motion& moved) const {
+    if (!along) return MakeLineEdge(factory, moved(place(from)), moved(place(to)));
+    constexpr int kSteps = 8;
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= kSteps; ++k) {
+      points.push_back(moved(along(from, to, static_cast<double>(k) / kSteps)));
+    }
+    return MakeSplineEdge(factory, points);
+  }
+
+  std::set<Key> BorderCorners() const {
+    std::set<Key> corners;
+    for (const auto& [side, count] : SideCounts()) {
+      if (count == 1) corners.insert({side.first, side.second});
+    }
+    return corners;
+  }
+};
+
+/// The cells (i, j) of a grid for which `isKept` holds, on the surface `place` (i, j).
+CellNetwork GridCells(const char* name, int count, std::function<bool(int, int)> isKept,
+                      std::function<VKMMathPoint(int, int)> place, int period = 0) {
+  CellNetwork network{
+      name, [place](const CellNetwork::Key& key) { return place(key[0], key[1]); }, {}, {}, {}};
+  const auto key = [period](int i, int j) {
+    return CellNetwork::Key{period ? i % period : i, j, 0};
+  };
+  for (int i = 0; i < (period ? period : count); ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (isKept(i, j))
+        network.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
     }
   }
+  return network;
+}
+
+/// The faces of the cube [0, 60]^3, each cut into two by two cells.
+CellNetwork SplitCube() {
+  CellNetwork network{"closed box",
+                      [](const CellNetwork::Key& key) {
+                        return VKMMathPoint(30 * key[0], 30 * key[1], 30 * key[2]);
+                      },
+                      {},
+                      {},
+                      {}};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int level : {0, 2}) {
+      for (int u = 0; u < 2; ++u) {
+        for (int v = 0; v < 2; ++v) {
+          const auto key = [&](int du, int dv) {
+            CellNetwork::Key corner{};
+            corner[axis] = level;
+            corner[(axis + 1) % 3] = u + du;
+            corner[(axis + 2) % 3] = v + dv;
+            return corner;
+          };
+          network.cells.push_back({key(0, 0), key(1, 0), key(1, 1), key(0, 1)});
+        }
+      }
+    }
+  }
+  return network;
+}
+
+/// Two circles about one centre on a dish, cut at four nodes each and joined by four spokes: the
+/// inner disc is a face whose corners do not turn at all, its arcs turn by a full turn.
+CellNetwork RoundFaceInARing() {
+  const auto place = [](const CellNetwork::Key& key) {
+    const double radius = key[0] == 0 ? 25 : 60;
+    const double angle = VKMPI / 2 * key[1];
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle), radius * radius / 200);
+  };
+  CellNetwork network{"round face in a ring", place, {}, {}, {}};
+  network.along = [place](const CellNetwork::Key& from, const CellNetwork::Key& to, double share) {
+    if (from[0] != to[0]) return place(from) + share * (place(to) - place(from));
+    const int step = (to[1] - from[1] + 4) % 4 == 1 ? 1 : -1;
+    const double radius = from[0] == 0 ? 25 : 60;
+    const double angle = VKMPI / 2 * (from[1] + step * share);
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle), radius * radius / 200);
+  };
+  const auto key = [](int ring, int around) { return CellNetwork::Key{ring, around % 4, 0}; };
+  for (int k = 0; k < 4; ++k)
+    network.cells.push_back({key(0, k), key(1, k), key(1, k + 1), key(0, k + 1)});
+  network.cells.push_back({key(0, 0), key(0, 1), key(0, 2), key(0, 3)});
+  return network;
+}
+
+TEST(FreeEdges, AreTheNodesOfTheFreeBorderOnEveryCopy) {
+  const auto wave = [](int i, int j) {
+    return VKMMathPoint(30 * i, 30 * j, 9 * std::sin(1.3 * i) * std::cos(0.9 * j));
+  };
+  const auto tube = [](int i, int j) {
+    const double angle = VKM2PI * i / 8;
+    return VKMMathPoint(40 * std::cos(angle), 40 * std::sin(angle), 30 * j);
+  };
+  CellNetwork onTube = GridCells(
+      "tube", 3, [](int, int) { return true; }, tube, 8);
+  onTube.scan = TubeMesh(40, 90, 64, 12);
+  CellNetwork box = SplitCube();
+  box.scan = BoxMesh({0, 0, 0}, {60, 60, 60}, 6);
+  const CellNetwork networks[] = {
+      GridCells(
+          "wavy grid", 6, [](int, int) { return true; }, wave),
+      GridCells(
+          "concave outline", 6, [](int i, int j) { return i < 3 || j < 2 || (j > 3 && i < 5); },
+          wave),
+      onTube,
+      box,
+      RoundFaceInARing(),
+  };
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+    double scale;
+    unsigned shuffle;
+  } copies[] = {
+      {"as given", kSkewMotion, 1, 0},
+      {"turned 1", TurnOfPose(0, {1, -2, 3}) * kSkewMotion, 1, 0},
+      {"moved 1e6", VKMMathTransformation(VKMMathVector(1e6, -7e5, 4e5)) * kSkewMotion, 1, 0},
+      {"scaled 1e-2", kSkewMotion, 1e-2, 0},
+      {"scaled 1e3", kSkewMotion, 1e3, 0},
+      {"edges shuffled and reversed", kSkewMotion, 1, 5},
+  };
+  for (const CellNetwork& network : networks) {
+    SCOPED_TRACE(network.name);
+    std::vector<std::pair<CellNetwork::Key, CellNetwork::Key>> sides;
+    for (const auto& entry : network.SideCounts()) sides.push_back(entry.first);
+    for (const auto& copy : copies) {
+      SCOPED_TRACE(copy.name);
+      const auto moved = [&](const VKMMathPoint& point) {
+        return copy.motion * VKMMathPoint(copy.scale * (point - VKMMathPoint()));
+      };
+      const auto at = [&](const CellNetwork::Key& key) { return moved(network.place(key)); };
+      Random random(copy.shuffle);
+      auto drawn = sides;
+      if (copy.shuffle) {
+        for (std::size_t k = drawn.size(); k > 1; --k) {
+          std::swap(drawn[k - 1], drawn[random.Integer(0, static_cast<int>(k) - 1)]);
+        }
+      }
+      const ScopedFactory factory;
+      VKMListPtrVKMEdge lines;
+      for (auto [from, to] : drawn) {
+        if (copy.shuffle && random.Integer(0, 1)) std::swap(from, to);
+        lines.Append(network.DrawSide(factory, from, to, moved));
+      }
+      VKMBvqBaseNetworkAlgo engine(factory, 0.2 * copy.scale);
+      if (network.scan) {
+        const VKMMathTransformation scaling(VKMMath3x3Matrix(copy.scale), {});
+        engine.SetPolygon(MakeMesh(factory, Moved(*network.scan, copy.motion * scaling)));
+      }
+      VKMRawCollint numbers;
+      engine.AddEdge(lines, {}, numbers);
+      ASSERT_EQ(engine.ComputeNoeud(), 0);
+
+      std::set<CellNetwork::Key> expected;
+      for (const auto& key : network.BorderCorners()) expected.insert(key);
+      const auto keyOf = [&](int node) {
+        VKMMathPoint position;
+        engine.GetCoordsNoeud(node, position);
+        for (const auto& [side, count] : network.SideCounts()) {
+          for (const auto& key : {side.first, side.second}) {
+            if (position.DistanceTo(at(key)) < 1e-6 * copy.scale) return key;
+          }
+        }
+        return CellNetwork::Key{-1, -1, -1};
+      };
+      // Before the loops are searched, and after, when the outer border is one of them.
+      for (const bool hasLoops : {false, true}) {
+        SCOPED_TRACE(hasLoops);
+        if (hasLoops) {
+          ASSERT_EQ(engine.ComputeLoops(), 0);
+        }
+        VKMRawCollint nodes;
+        ASSERT_EQ(engine.GetFreeEdges(nodes), 0);
+        std::set<CellNetwork::Key> found;
+        for (const int node : nodes) found.insert(keyOf(node));
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(nodes.Size(), static_cast<int>(expected.size()));
+      }
+    }
+  }
+}
+
+/// The sphere of radius 60 from its pole down to 30 degrees below its equator, along four meridians
+/// and four parallels: its border holds three quarters of the sphere's curvature, and turns by
+/// half a turn.
+CellNetwork SphereDownToMinus30() {
+  const double latitudes[] = {60, 20, -10, -30};
+  const auto at = [](double longitude, double latitude) {
+    const double east = longitude * VKMDegreeToRadian;
+    const double north = latitude * VKMDegreeToRadian;
+    return VKMMathPoint(60 * std::cos(north) * std::cos(east),
+                        60 * std::cos(north) * std::sin(east), 60 * std::sin(north));
+  };
+  CellNetwork network{
+      "sphere down to -30",
+      [=](const CellNetwork::Key& key) { return at(90 * key[0], latitudes[key[1]]); },
+      {},
+      {},
+      {}};
+  network.along = [=](const CellNetwork::Key& from, const CellNetwork::Key& to, double share) {
+    const double step = (to[0] - from[0] + 4) % 4 == 3 ? -1 : (to[0] - from[0] + 4) % 4;
+    return at(90 * (from[0] + share * step),
+              latitudes[from[1]] + share * (latitudes[to[1]] - latitudes[from[1]]));
+  };
+  const auto key = [](int around, int down) { return CellNetwork::Key{around % 4, down, 0}; };
+  network.cells.push_back({key(0, 0), key(1, 0), key(2, 0), key(3, 0)});
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      network.cells.push_back({key(i, j), key(i, j + 1), key(i + 1, j + 1), key(i + 1, j)});
+    }
+  }
+  return network;
+}
+
+TEST(FreeEdges, AreNotToldWhereTheNetworkLeavesThemOpen) {
+  // A band of twelve by two cells with a half twist: its normals join into no one side.
+  constexpr int kAround = 12;
+  const auto place = [](const CellNetwork::Key& key) {
+    const double angle = VKM2PI * key[0] / kAround;
+    const double across = 15.0 * (key[1] - 1);
+    const double radius = 60 + across * std::cos(angle / 2);
+    return VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle),
+                        across * std::sin(angle / 2));
+  };
+  CellNetwork band{"one-sided band", place, {}, {}, {}};
+  const auto key = [](int i, int j) {
+    return i == kAround ? CellNetwork::Key{0, 2 - j, 0} : CellNetwork::Key{i, j, 0};
+  };
+  for (int i = 0; i < kAround; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      band.cells.push_back({key(i, j), key(i + 1, j), key(i + 1, j + 1), key(i, j + 1)});
+    }
+  }
+  // Without a scan, the normals at the rims of a tube and at the corners of a box come from their
+  // edges alone, which leave them as from the tip of a cone: the edges of an open tube are those
+  // of a closed can, and those of a box could bound it with or without any of its faces.
+  const auto tube = [](int i, int j) {
+    const double angle = VKM2PI * i / 8;
+    return VKMMathPoint(40 * std::cos(angle), 40 * std::sin(angle), 30 * j);
+  };
+  const CellNetwork cases[] = {
+      band,
+      GridCells(
+          "tube without a scan", 3, [](int, int) { return true; }, tube, 8),
+      SplitCube(),
+      SphereDownToMinus30(),
+  };
+  for (const CellNetwork& network : cases) {
+    SCOPED_TRACE(network.name);
+    const ScopedFactory factory;
+    VKMListPtrVKMEdge lines;
+    for (const auto& [side, count] : network.SideCounts()) {
+      lines.Append(network.DrawSide(factory, side.first, side.second,
+                                    [](const VKMMathPoint& point) { return kSkewMotion * point; }));
+    }
+    VKMBvqBaseNetworkAlgo engine(factory, 0.2);
+    VKMRawCollint numbers;
+    engine.AddEdge(lines, {}, numbers);
+    ASSERT_EQ(engine.ComputeNoeud(), 0);
+    VKMRawCollint nodes;
+    EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
+    EXPECT_TRUE(nodes.IsEmpty());
+  }
+}
+
+TEST(FreeEdges, OfFewEdgesAreThoseOfAtMostThree) {
+  const ScopedFactory factory;
+  const CellNetwork grid = GridCells(
+      "grid", 3, [](int, int) { return true; },
+      [](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0); });
+  VKMListPtrVKMEdge lines;
+  for (const auto& [side, count] : grid.SideCounts()) {
+    lines.Append(MakeLineEdge(factory, grid.place(side.first), grid.place(side.second)));
+  }
+  VKMBvqBaseNetworkAlgo engine(factory, 0.2);
   VKMRawCollint numbers;
   engine.AddEdge(lines, {}, numbers);
   ASSERT_EQ(engine.ComputeNoeud(), 0);
-}
-
-TEST(FreeEdges, AreTheNodesAroundAFlatGrid) {
-  const VKMMathVector far(1e6, -7e5, 4e5);
-  for (const VKMMathVector& shift : {VKMMathVector(), far}) {
-    SCOPED_TRACE(shift.Norm());
-    const ScopedFactory factory;
-    VKMBvqBaseNetworkAlgo engine(factory, 0.2);
-    AddGrid(engine, factory, 4,
-            [&](int i, int j) { return kSkewMotion * VKMMathPoint(30 * i, 30 * j, 0) + shift; });
-    for (const char* mode : {"0", "2"}) {
-      const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", mode);
-      VKMRawCollint nodes, edges, signs;
-      engine.GetFreeEdges(nodes);
-      EXPECT_EQ(nodes.Size(), 12) << mode;
-      for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
-    }
-  }
+  const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", "2");
+  VKMRawCollint nodes, edges, signs;
+  engine.GetFreeEdges(nodes);
+  EXPECT_EQ(nodes.Size(), 12);
+  for (const int node : nodes) EXPECT_LT(engine.GetEdgeListePourUnNoeud(node, edges, signs), 4);
 }
 
 TEST_F(LoopFilling, FreeNodesThatForkAreNoBorder) {
@@ -250,6 +537,14 @@ TEST_F(LoopFilling, FreeNodesThatForkAreNoBorder) {
   engine.GetFreeEdges(nodes);
   EXPECT_TRUE(nodes.IsEmpty());
   EXPECT_EQ(output.Text(), "Fourche dans le chainage des noeuds de bords libres\n");
+}
+
+TEST_F(LoopFilling, FreeEdgesAreNotToldWithANormalThatIsNoNumber) {
+  normals[4] = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(Load(engine), 0);
+  VKMRawCollint nodes;
+  EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
+  EXPECT_TRUE(nodes.IsEmpty());
 }
 
 }  // namespace

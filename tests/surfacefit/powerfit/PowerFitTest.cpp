@@ -975,6 +975,56 @@ TEST(ContactNetwork, GivesTheTangentPlaneNormalToTheRibbon) {
   contact->Release();
 }
 
+TEST(ContactNetwork, GivesTheSamePlanesOnEveryCopy) {
+  // The arc and ribbon above, on every copy of a scan about them: the points follow the copy's
+  // motion, the ribbon's normals its turn alone, and the planes turn with them.
+  const IndexedMesh scan = Moved(GridMesh(4, 4, 30), VKMMathVector(-60, -60, 80));
+  const VKMCrvLimits limits(0, kPi);
+  struct Sample {
+    VKMMathPoint point;
+    VKMMathVector normal;
+  };
+  std::vector<Sample> first;
+  double firstLength = 0;
+  for (const MeshVariant& variant : InvarianceTableAndFar(scan)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    const VKMMathTransformation turn(variant.motion.GetMatrix() * (1 / variant.scale), {});
+    VKMEdge* arc =
+        MakeArcEdge(factory, variant.motion * FrameAt(0), variant.scale * kParallelRadius, 0, kPi);
+    VKMMathPlane leanFrame = FrameAt(0);
+    leanFrame.SetOrigin(VKMMathPoint() + 0.5 * leanFrame.GetNormal());
+    VKMEdge* lean = MakeArcEdge(factory, turn * leanFrame, 1, 0.3, kPi + 0.3);
+    auto* contact = new VKMCContactNetwork(arc->GetFirstCurve(), &limits, lean->GetFirstCurve(), 1,
+                                           1, 0.01, 0.5);
+    std::vector<Sample> samples;
+    for (const double t : {0.0, 0.4, 1.0, 2.5, kPi}) {
+      VKMMathPoint point;
+      VKMMathVector u, v;
+      ASSERT_EQ(contact->D1(t, &point, &u, &v), 0);
+      EXPECT_NEAR(u.Norm(), 1, 1e-12);
+      EXPECT_NEAR(v.Norm(), 1, 1e-12);
+      EXPECT_NEAR(Dot(u, v), 0, 1e-12);
+      samples.push_back({point, Cross(u, v)});
+    }
+    double length = 0;
+    EXPECT_EQ(contact->GetLength(&length), 0);
+    contact->Release();
+    if (first.empty()) {
+      first = samples;
+      firstLength = length;
+      continue;
+    }
+    EXPECT_NEAR(length, variant.scale * firstLength, 1e-9 * variant.scale * firstLength);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      EXPECT_TRUE(Near(samples[k].point, OnVariant(variant, first[k].point),
+                       1e-9 * variant.scale * kParallelRadius))
+          << k;
+      EXPECT_TRUE(Near(samples[k].normal, turn * first[k].normal, 1e-9)) << k;
+    }
+  }
+}
+
 TEST(PowerFit, AnswersItsCodesForBadSettings) {
   struct Case {
     const char* name;

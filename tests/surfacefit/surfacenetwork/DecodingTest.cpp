@@ -236,6 +236,36 @@ TEST_F(Decoding, UndoesNothingWithoutAnEngine) {
   EXPECT_EQ(network.RemoveFacePourUneMaille(1), 0) << "an empty loop stays empty";
 }
 
+TEST_F(Decoding, RefusesALoopRunTheOtherWayFromItsNeighbours) {
+  const auto reversed = [](Loop loop) {
+    Loop back;
+    for (int k = loop.cells.Size(); k >= 1; --k) {
+      back.cells.Append(loop.cells[k]);
+      back.orientations.Append(-loop.orientations[k]);
+    }
+    return back;
+  };
+  // Either loop of a shared edge could be the one given the wrong way round: none is turned.
+  const struct {
+    const char* name;
+    std::vector<bool> isReversed;
+    int code;
+  } cases[] = {{"one reversed", {false, true, false, false}, 11},
+               {"all reversed", {true, true, true, true}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqSurfaceNetworkAlgo network(factory);
+    const std::vector<Loop> quads = Quads();
+    for (std::size_t k = 0; k < quads.size(); ++k) {
+      const Loop loop = c.isReversed[k] ? reversed(quads[k]) : quads[k];
+      network.AddMesh(loop.cells, loop.orientations);
+    }
+    ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
+    Constrain(network);
+    EXPECT_EQ(network.ValidCurveNetwork(), c.code);
+  }
+}
+
 TEST_F(Decoding, ReportsTheEngineRefusal) {
   VKMBvqSurfaceNetworkAlgo network(factory);
   Decode(network);
