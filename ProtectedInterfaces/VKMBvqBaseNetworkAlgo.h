@@ -105,11 +105,11 @@ public:
   /// The nodes along the loops, with labels such as "(2) -3+8" that name their ends. Answers 0.
   int GetAllVertices(VKMListValVKMMathPoint& points, VKMListValVKMUnicodeString& labels) const;
 
-  /// The **nodes** on the free border of the network, in increasing order; none when they do not
-  /// form chains (a line says so through the message service). Answers 0, or 1 with no node when
-  /// the border cannot be told: node normals not computed, a node without a normal, normals that
-  /// no one sense of the surface joins, a node whose normal tells no surface, or a face whose turn
-  /// lies too near half a turn (below).
+  /// The **nodes** on the free border of the network, in increasing order. Answers 0, with no node
+  /// for a closed network, or 1 with no node when the border cannot be told: node normals not
+  /// computed, a node without a normal, normals that no one sense of the surface joins, a node
+  /// whose normal tells no surface, a face whose turn lies too near half a turn (below), or free
+  /// nodes that do not form chains (a line says so through the message service).
   ///
   /// The border is read from the network alone, whatever its pose, scale or numbering: the edges
   /// bound faces on the surface that the node normals describe (each node's ends in their order

@@ -357,6 +357,7 @@ int VKMBvqBaseNetworkAlgo::GetFreeEdges(VKMRawCollint& nodes) const {
   if (const char* fault = FindChainingFault(*_network, nodes)) {
     VKMHWBOutput::GetOut() << fault;
     nodes.RemoveAll();
+    return kUnknownBorder;
   }
   return 0;
 }

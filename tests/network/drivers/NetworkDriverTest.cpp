@@ -23,6 +23,11 @@ namespace {
 
 using Groups = std::vector<std::vector<int>>;
 
+/// On a copy of a sheet laid by `kSkewMotion`, the point 1 above its point (x, y).
+VKMMathPoint Above(const MeshVariant& variant, double x, double y) {
+  return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 1));
+}
+
 class NetworkDriver : public testing::Test {
 protected:
   VKMListPtrVKMEdge Tetrahedron() {
@@ -146,15 +151,12 @@ TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
   for (const MeshVariant& variant : InvarianceTableAndFar(Moved(step, kSkewMotion))) {
     SCOPED_TRACE(variant.name);
     const ScopedFactory copyFactory;
-    const auto above = [&](double x, double y) {
-      return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 1));
-    };
     VKMListPtrVKMEdge chords;
     for (const double y : {2.0, 5.0, 8.0}) {
-      chords.Append(MakeLineEdge(copyFactory, above(1, y), above(21, y + 0.3)));
+      chords.Append(MakeLineEdge(copyFactory, Above(variant, 1, y), Above(variant, 21, y + 0.3)));
     }
     for (const double x : {3.0, 17.0}) {
-      chords.Append(MakeLineEdge(copyFactory, above(x, 1), above(x + 0.2, 9)));
+      chords.Append(MakeLineEdge(copyFactory, Above(variant, x, 1), Above(variant, x + 0.2, 9)));
     }
     VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
     driver.SetToleranceG0(0.5 * variant.scale);
@@ -188,15 +190,14 @@ TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
     for (const MeshVariant& variant : InvarianceTableAndFar(Moved(sheet, kSkewMotion))) {
       SCOPED_TRACE(variant.name);
       const ScopedFactory copyFactory;
-      const auto above = [&](double x, double y) {
-        return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, 1));
-      };
       VKMListPtrVKMEdge chords;
       for (const double k : {-11.0, 0.0, 11.0}) {
-        chords.Append(MakeLineEdge(copyFactory, above(2, 18 + k), above(34, 18 + k)));
+        chords.Append(
+            MakeLineEdge(copyFactory, Above(variant, 2, 18 + k), Above(variant, 34, 18 + k)));
       }
       for (const double k : {-11.0, 11.0}) {
-        chords.Append(MakeLineEdge(copyFactory, above(18 + k, 2), above(18 + k, 34)));
+        chords.Append(
+            MakeLineEdge(copyFactory, Above(variant, 18 + k, 2), Above(variant, 18 + k, 34)));
       }
       VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
       driver.SetToleranceG0(0.5 * variant.scale);

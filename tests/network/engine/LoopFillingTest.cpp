@@ -534,7 +534,7 @@ TEST_F(LoopFilling, FreeNodesThatForkAreNoBorder) {
   const ScopedEnvironment filter("CURVE_NETWORK_FILTER_MODE", "2");
   const CapturedOutput output;
   VKMRawCollint nodes;
-  engine.GetFreeEdges(nodes);
+  EXPECT_EQ(engine.GetFreeEdges(nodes), 1);
   EXPECT_TRUE(nodes.IsEmpty());
   EXPECT_EQ(output.Text(), "Fourche dans le chainage des noeuds de bords libres\n");
 }
