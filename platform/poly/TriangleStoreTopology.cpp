@@ -112,16 +112,21 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   return clusters;
 }
 
+int FreeSides(const Adjacency& adjacency, int triangle) {
+  int count = 0;
+  for (int side = 0; side < 3; ++side) count += adjacency.Neighbour(triangle, side) == 0;
+  return count;
+}
+
 Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjacency) {
   Orientation orientation;
   if (!adjacency.HasClashes()) return orientation;
 
   std::vector<bool>& reversed = orientation.reversed;
-  reversed.resize(store.MaxTriangleNumber() + 1);
-  orientation.pieceOf.resize(store.MaxTriangleNumber() + 1);
-  orientation.lowest.push_back(0);
-  orientation.turned.push_back(false);
-  orientation.sizes.push_back(0);
+  const std::size_t end = store.MaxTriangleNumber() + 1;
+  reversed.resize(end);
+  orientation.pieceOf.resize(end);
+  orientation.AddPiece(0);
   const auto reversedAcross = [&](int triangle, int side) {
     return reversed[triangle] != adjacency.Clashes(triangle, side);
   };
@@ -129,11 +134,7 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       store, adjacency, [&](int triangle) { return store.IsValid(triangle); },
       [&](int triangle, int from, int side) {
         reversed[triangle] = from != 0 && reversedAcross(from, side);
-        if (from == 0) {
-          orientation.lowest.push_back(triangle);
-          orientation.turned.push_back(false);
-          orientation.sizes.push_back(0);
-        }
+        if (from == 0) orientation.AddPiece(triangle);
         orientation.pieceOf[triangle] = static_cast<int>(orientation.lowest.size()) - 1;
         ++orientation.sizes.back();
       });
@@ -145,6 +146,18 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       }
     }
   }
+  // The first corner of the lowest triangle is near every piece of a mesh of one part.
+  orientation.origin = store.CornerPositions(orientation.lowest[1])[0];
+  orientation.areaOf.resize(end);
+  orientation.volumeOf.resize(end);
+  orientation.freeSidesOf.resize(end);
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (store.IsValid(triangle)) {
+      orientation.Measure(triangle, store.CornerPositions(triangle),
+                          FreeSides(adjacency, triangle));
+    }
+  }
+  for (int piece = 1; piece < std::ssize(orientation.lowest); ++piece) orientation.Decide(piece);
   // Flags that cannot agree are derived again after every edit, which needs no clusters.
   if (orientation.isConsistent) orientation.clusters = ClusterPieces(store, adjacency, orientation);
   return orientation;
@@ -347,10 +360,112 @@ std::vector<MeshBorder> TriangleStore::FreeBorders() const {
 const Orientation& TriangleStore::Caches::GetOrientation() {
   if (!orientation) {
     orientation = DeriveOrientation(store, GetAdjacency());
+    // The sums of the pieces hang on the positions: from now on moves must be heard.
+    if (orientation->HasPieces()) store._vertices.PositionsCached();
     // The marks of the searches across pieces are sized with the pass, not by the first edit.
     if (orientation->HasPieces()) ReserveWalkMarks(0);
   }
   return *orientation;
+}
+
+int Orientation::AddPiece(int lowestTriangle) {
+  lowest.push_back(lowestTriangle);
+  turned.push_back(false);
+  sizes.push_back(0);
+  measures.emplace_back();
+  return static_cast<int>(lowest.size()) - 1;
+}
+
+void Orientation::Measure(int triangle, const std::array<VKMMathPoint, 3>& corners, int freeSides) {
+  const auto& [a, b, c] = corners;
+  const VKMMathVector cross = TriangleCross(a, b, c);
+  areaOf[triangle] = cross.Norm() / 2;
+  volumeOf[triangle] = Dot(a - origin, cross) / 6;
+  freeSidesOf[triangle] = static_cast<std::uint8_t>(freeSides);
+  for (const VKMMathPoint& corner : corners) {
+    reach = std::max({reach, std::abs(corner.x), std::abs(corner.y), std::abs(corner.z)});
+  }
+  Tally(triangle, PieceOf(triangle), 1);
+}
+
+void Orientation::Tally(int triangle, int piece, int sign) {
+  if (piece == 0) return;
+  PieceMeasures& sums = measures[piece];
+  const bool isBackward = reversed[triangle];
+  (isBackward ? sums.backwardArea : sums.forwardArea).Add(sign * areaOf[triangle]);
+  sums.volume.Add((isBackward ? -sign : sign) * volumeOf[triangle]);
+  sums.freeSides += sign * freeSidesOf[triangle];
+  sums.backwardCount += isBackward ? sign : 0;
+}
+
+namespace {
+
+/// Below this share of its area times its mean edge, a closed piece is too thin for the sign of
+/// its volume to tell its outside.
+constexpr double kThinShare = 1e-9;
+/// How many units of rounding a coordinate of the size of `Orientation::reach` is taken to carry,
+/// from its own rounding (a copy turned or moved) and from the products of the sums.
+constexpr double kRoundingUnits = 16;
+
+}  // namespace
+
+void Orientation::Decide(int piece) {
+  if (piece == 0 || sizes[piece] == 0) return;
+  const PieceMeasures& sums = measures[piece];
+  // A piece stored with one winding is read as stored: the user's winding is the truth there.
+  if (sums.backwardCount == 0 || sums.backwardCount == sizes[piece]) {
+    turned[piece] = sums.backwardCount != 0;
+    return;
+  }
+  const double forward = sums.forwardArea.Value();
+  const double backward = sums.backwardArea.Value();
+  const double area = forward + backward;
+  // The edge of an equilateral triangle of the mean area stands for the mean edge.
+  const double edge = std::sqrt(4 / std::sqrt(3.0) * area / sizes[piece]);
+  // How far rounding may have moved a corner, in any copy of the mesh.
+  const double drift = kRoundingUnits * std::numeric_limits<double>::epsilon() * reach;
+  if (sums.freeSides == 0) {
+    const double volume = sums.volume.Value();
+    if (std::abs(volume) > area * (kThinShare * edge + drift)) {
+      turned[piece] = volume < 0;
+      return;
+    }
+  }
+  // Moving each corner by `drift` changes an area by at most `drift` times the perimeter.
+  const double perimeter = 3 * sizes[piece] * edge;
+  const double tie =
+      kRoundingUnits * std::numeric_limits<double>::epsilon() * area + drift * perimeter;
+  if (std::abs(forward - backward) > tie) {
+    turned[piece] = backward > forward;
+  } else if (lowest[piece] != 0) {
+    turned[piece] = reversed[lowest[piece]];
+  }
+}
+
+int TriangleStore::Caches::FreeSidesOf(int triangle) const {
+  return FreeSides(*adjacency, triangle);
+}
+
+void TriangleStore::Caches::MeasureTriangle(int triangle) {
+  orientation->Measure(triangle, store.CornerPositions(triangle), FreeSidesOf(triangle));
+}
+
+void TriangleStore::Caches::RecountFreeSides(int triangle) {
+  Orientation& flags = *orientation;
+  const int count = FreeSidesOf(triangle);
+  const int piece = flags.PieceOf(triangle);
+  if (piece != 0) flags.measures[piece].freeSides += count - flags.freeSidesOf[triangle];
+  flags.freeSidesOf[triangle] = static_cast<std::uint8_t>(count);
+  undecided.push_back(piece);
+}
+
+void TriangleStore::Caches::Remeasure(int triangle) {
+  Orientation& flags = *orientation;
+  if (!store.IsValid(triangle) || triangle >= std::ssize(flags.pieceOf)) return;
+  const int piece = flags.PieceOf(triangle);
+  flags.Tally(triangle, piece, -1);
+  MeasureTriangle(triangle);
+  flags.Decide(piece);
 }
 
 namespace {
@@ -404,14 +519,21 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   Orientation& flags = *orientation;
   if (flags.pieceOf.size() < store._corners.size()) {
-    flags.pieceOf.resize(store._corners.size());
-    flags.reversed.resize(store._corners.size());
+    const std::size_t end = store._corners.size();
+    flags.pieceOf.resize(end);
+    flags.reversed.resize(end);
+    flags.areaOf.resize(end);
+    flags.volumeOf.resize(end);
+    flags.freeSidesOf.resize(end);
   }
+  undecided.clear();
+  undecided.push_back(edit.piece);
   // The triangle leaves its piece, and joins the one of its new neighbours, if any.
   const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
   if (edit.piece != 0) {
+    flags.Tally(triangle, edit.piece, -1);
     flags.pieceOf[triangle] = 0;
-    --flags.sizes[edit.piece];
+    if (--flags.sizes[edit.piece] == 0) flags.measures[edit.piece] = {};
   }
   if (wasLowest) flags.lowest[edit.piece] = 0;
   if (store.IsValid(triangle)) {
@@ -419,6 +541,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
       orientation.reset();
       return;
     }
+    MeasureTriangle(triangle);
+    undecided.push_back(flags.PieceOf(triangle));
     CollectAround(triangle, edit.affected);
   }
   flags.clusters.MarkDirty(triangle);
@@ -426,6 +550,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
+  // Their pieces are still those from before the edit, which any split below starts from.
+  for (const int other : edit.affected) RecountFreeSides(other);
   // The walks show only the triangle's former piece whole. A triangle put onto an edge of two
   // also parts those two, which may cut their piece: the triangles of other pieces are settled
   // by a search all the same.
@@ -457,6 +583,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     if (store.IsValid(triangle)) edit.affected.push_back(triangle);
     CheckOrientationAround(edit.affected);
   }
+  if (!orientation) return;
+  for (const int piece : undecided) flags.Decide(piece);
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
@@ -643,14 +771,18 @@ void TriangleStore::Caches::Reclean(int cluster) {
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   Orientation& flags = *orientation;
-  const int lowest = std::ranges::min(part);
-  const int newPiece = static_cast<int>(flags.lowest.size());
-  // The part turns, if need be, to read its lowest triangle forwards.
-  flags.turned.push_back(flags.turned[piece] != flags.IsReversed(lowest));
-  flags.lowest.push_back(lowest);
-  flags.sizes.push_back(static_cast<int>(part.size()));
-  for (const int triangle : part) flags.pieceOf[triangle] = newPiece;
+  const int newPiece = flags.AddPiece(std::ranges::min(part));
+  flags.sizes[newPiece] = static_cast<int>(part.size());
+  // The part keeps the base flags of its triangles, and takes their sums with it.
+  for (const int triangle : part) {
+    flags.Tally(triangle, piece, -1);
+    flags.pieceOf[triangle] = newPiece;
+    flags.Tally(triangle, newPiece, 1);
+  }
   flags.sizes[piece] -= static_cast<int>(part.size());
+  if (flags.sizes[piece] == 0) flags.measures[piece] = {};
+  undecided.push_back(piece);
+  undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
   if (lowestLeft != 0 && flags.pieceOf[lowestLeft] == newPiece) {
     flags.lowest[piece] = 0;
@@ -797,9 +929,7 @@ void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
     while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
     if (next == end) return;
   }
-  // The piece turns, if need be, to read its new lowest triangle forwards.
   flags.lowest[piece] = next;
-  if (flags.IsReversed(next)) flags.turned[piece] = !flags.turned[piece];
 }
 
 bool TriangleStore::Caches::PutIntoPiece(int triangle) {
@@ -819,10 +949,8 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   }
   if (piece == 0) {
     // A triangle without neighbours is a piece of its own, and so its lowest.
-    piece = static_cast<int>(flags.lowest.size());
-    flags.lowest.push_back(triangle);
-    flags.turned.push_back(false);
-    flags.sizes.push_back(1);
+    piece = flags.AddPiece(triangle);
+    flags.sizes[piece] = 1;
     flags.pieceOf[triangle] = piece;
     flags.reversed[triangle] = false;
     return true;
@@ -830,10 +958,7 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   flags.pieceOf[triangle] = piece;
   ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
-  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) {
-    flags.lowest[piece] = triangle;
-    if (*implied) flags.turned[piece] = !flags.turned[piece];
-  }
+  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) flags.lowest[piece] = triangle;
   return true;
 }
 
