@@ -419,7 +419,7 @@ void Orientation::Decide(int piece) {
   }
   const double forward = sums.forwardArea.Value();
   const double backward = sums.backwardArea.Value();
-  const double area = forward + backward;
+  const double area = std::max(forward + backward, 0.0);
   // The edge of an equilateral triangle of the mean area stands for the mean edge.
   const double edge = std::sqrt(4 / std::sqrt(3.0) * area / sizes[piece]);
   // How far rounding may have moved a corner, in any copy of the mesh.
