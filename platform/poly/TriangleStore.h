@@ -149,35 +149,39 @@ public:
   /// - a piece stored with one winding is read as stored, inwards too (`OrientOutwards` turns it);
   /// - a piece of mixed winding that is closed (each side of its triangles has a neighbour; a side
   ///   on an edge of three or more triangles has none) bounds its volume with outward normals, so
-  ///   that `ComputePolygonAreaVolume` finds it negative. A volume V too small to tell, |V| <= A
-  ///   (1e-9 l + 16 eps r), is left to the next rule: A is the piece's area, l the edge of an
-  ///   equilateral triangle of its mean triangle area, eps the double rounding unit and r the
-  ///   largest coordinate, in absolute value, of a corner (how far rounding may move a corner in
-  ///   any copy of the mesh). Nested pieces are not told apart here: a cavity is read facing out of
-  ///   itself, into the matter;
+  ///   that `ComputePolygonAreaVolume` finds it negative. A volume V too small to tell,
+  ///   |V| <= 1e-9 l A + 16 eps sum(r_t A_t), is left to the next rule: A is the piece's area, l
+  ///   the edge of an equilateral triangle of its mean triangle area, eps the double rounding unit,
+  ///   A_t the area of a triangle t and r_t the largest coordinate of its corners, in absolute
+  ///   value, about the origin or about the fixed point below (how far rounding may move them in
+  ///   any copy of the mesh). Nested pieces are not told apart here: a cavity is read facing out
+  ///   of itself, into the matter;
   /// - otherwise the triangles whose stored order holds the larger total area keep it. Areas F and
-  ///   B within 16 eps A + 16 eps r P of each other, P = 3 n l for n triangles (what moving each
+  ///   B within 16 eps (A + sum(r_t P_t)) of each other, P_t the perimeter of t (what moving each
   ///   corner by that rounding can change), are a tie, where the lowest triangle keeps its order.
-  /// Outside a tie the reading of a mixed piece thus depends neither on the order or the winding
-  /// of its triangles nor on its pose. A piece keeps its area, its volume about a fixed point near
-  /// the mesh and its free sides as sums over its triangles, with 17 bytes for each triangle of a
-  /// mesh of mixed winding: an edit, a move of a vertex (for each of its triangles) and the split
-  /// of a piece update them at the cost of the edit, so the rule itself costs constant time an
-  /// edit. Constant time on a consistently wound mesh. The first edit that breaks a common winding
-  /// makes the next query take a pass over the mesh, to find its pieces; they are kept from then
-  /// on. A local edit keeps the flags unless it joins two pieces or leaves neighbours that cannot
-  /// agree, after which the next query also takes a pass. An edit that may cut a piece first walks
-  /// from each of its neighbours in turn around the corners of its triangle, and on along the edge
-  /// of any hole that breaks a fan there: where the neighbours meet so, within 8,192 steps each,
-  /// the edit costs the shortest of these walks, about the way along the hole to the nearest
-  /// bridge across it. Otherwise, after up to 8,192 steps of each walk, or as soon as the walks
-  /// from one side have all gone round the edge of a hole alone, it looks for the parts from each
-  /// side at once: a part that came away costs its size, and a piece that holds together
-  /// costs its own over the triangles that edits have touched and a sixty-fourth of it elsewhere,
-  /// as the pass groups each piece into clusters of 64 triangles. A triangle put onto an edge of
-  /// two triangles parts them, and their piece is looked over so at once, whatever the walks show
-  /// of the triangle's former piece. Taking away the lowest triangle of a piece costs a look for
-  /// the next triangle of the piece, which a tie falls back to.
+  /// A triangle whose area or volume is not finite, as at a corner of NaN, is left out of the
+  /// sums, and its piece is read as an open one. Outside a tie and a volume too small to tell, the
+  /// reading of a mixed piece thus depends on the mesh as it is, and not on the edits that made
+  /// it, on the order or the winding of its triangles or on its pose. A piece keeps its area, its
+  /// volume about a fixed point near the mesh, the sums of r_t A_t and r_t P_t and its free sides
+  /// as sums over its triangles, with 25 bytes for each triangle of a mesh of mixed winding: an
+  /// edit, a move of a vertex (for each of its triangles) and the split of a piece update them at
+  /// the cost of the edit, so the rule itself costs constant time an edit. Constant time on a
+  /// consistently wound mesh. The first edit that breaks a common winding makes the next query take
+  /// a pass over the mesh, to find its pieces; they are kept from then on. A local edit keeps the
+  /// flags unless it joins two pieces or leaves neighbours that cannot agree, after which the next
+  /// query also takes a pass. An edit that may cut a piece first walks from each of its neighbours
+  /// in turn around the corners of its triangle, and on along the edge of any hole that breaks a
+  /// fan there: where the neighbours meet so, within 8,192 steps each, the edit costs the shortest
+  /// of these walks, about the way along the hole to the nearest bridge across it. Otherwise, after
+  /// up to 8,192 steps of each walk, or as soon as the walks from one side have all gone round the
+  /// edge of a hole alone, it looks for the parts from each side at once: a part that came away
+  /// costs its size, and a piece that holds together costs its own over the triangles that edits
+  /// have touched and a sixty-fourth of it elsewhere, as the pass groups each piece into clusters
+  /// of 64 triangles. A triangle put onto an edge of two triangles parts them, and their piece is
+  /// looked over so at once, whatever the walks show of the triangle's former piece. Taking away
+  /// the lowest triangle of a piece costs a look for the next triangle of the piece, which a tie
+  /// falls back to.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

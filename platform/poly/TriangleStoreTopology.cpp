@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -146,10 +147,22 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       }
     }
   }
-  // The first corner of the lowest triangle is near every piece of a mesh of one part.
-  orientation.origin = store.CornerPositions(orientation.lowest[1])[0];
+  // The first finite corner of the lowest triangles is near every piece of a mesh of one part.
+  for (int triangle = 1; triangle < static_cast<int>(end); ++triangle) {
+    if (!store.IsValid(triangle)) continue;
+    const auto corners = store.CornerPositions(triangle);
+    const auto finite = std::ranges::find_if(corners, [](const VKMMathPoint& corner) {
+      return std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z);
+    });
+    if (finite != corners.end()) {
+      orientation.origin = *finite;
+      break;
+    }
+  }
   orientation.areaOf.resize(end);
   orientation.volumeOf.resize(end);
+  orientation.reachOf.resize(end);
+  orientation.perimeterOf.resize(end);
   orientation.freeSidesOf.resize(end);
   for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
     if (store.IsValid(triangle)) {
@@ -368,6 +381,19 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
   return *orientation;
 }
 
+namespace {
+
+/// The float at or above a length, so that a scale kept in a float never understates the
+/// rounding; beyond the float's range, infinity.
+float RoundedUp(double length) {
+  if (!(length <= std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+  const auto rounded = static_cast<float>(length);
+  return rounded < length ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+                          : rounded;
+}
+
+}  // namespace
+
 int Orientation::AddPiece(int lowestTriangle) {
   lowest.push_back(lowestTriangle);
   turned.push_back(false);
@@ -382,9 +408,14 @@ void Orientation::Measure(int triangle, const std::array<VKMMathPoint, 3>& corne
   areaOf[triangle] = cross.Norm() / 2;
   volumeOf[triangle] = Dot(a - origin, cross) / 6;
   freeSidesOf[triangle] = static_cast<std::uint8_t>(freeSides);
+  double reach = 0.0;
   for (const VKMMathPoint& corner : corners) {
-    reach = std::max({reach, std::abs(corner.x), std::abs(corner.y), std::abs(corner.z)});
+    const VKMMathVector fromOrigin = corner - origin;
+    reach = std::max({reach, std::abs(corner.x), std::abs(corner.y), std::abs(corner.z),
+                      std::abs(fromOrigin.x), std::abs(fromOrigin.y), std::abs(fromOrigin.z)});
   }
+  reachOf[triangle] = RoundedUp(reach);
+  perimeterOf[triangle] = RoundedUp((b - a).Norm() + (c - b).Norm() + (a - c).Norm());
   Tally(triangle, PieceOf(triangle), 1);
 }
 
@@ -392,10 +423,21 @@ void Orientation::Tally(int triangle, int piece, int sign) {
   if (piece == 0) return;
   PieceMeasures& sums = measures[piece];
   const bool isBackward = reversed[triangle];
-  (isBackward ? sums.backwardArea : sums.forwardArea).Add(sign * areaOf[triangle]);
-  sums.volume.Add((isBackward ? -sign : sign) * volumeOf[triangle]);
   sums.freeSides += sign * freeSidesOf[triangle];
   sums.backwardCount += isBackward ? sign : 0;
+  // A term that is not finite would stay in the sums after it is taken back.
+  const double area = areaOf[triangle];
+  const double reach = reachOf[triangle];
+  const double perimeter = perimeterOf[triangle];
+  if (!std::isfinite(area) || !std::isfinite(volumeOf[triangle]) || !std::isfinite(reach) ||
+      !std::isfinite(perimeter)) {
+    sums.unmeasured += sign;
+    return;
+  }
+  (isBackward ? sums.backwardArea : sums.forwardArea).Add(sign * area);
+  sums.volume.Add((isBackward ? -sign : sign) * volumeOf[triangle]);
+  sums.reachTimesArea.Add(sign * reach * area);
+  sums.reachTimesPerimeter.Add(sign * reach * perimeter);
 }
 
 namespace {
@@ -403,8 +445,8 @@ namespace {
 /// Below this share of its area times its mean edge, a closed piece is too thin for the sign of
 /// its volume to tell its outside.
 constexpr double kThinShare = 1e-9;
-/// How many units of rounding a coordinate of the size of `Orientation::reach` is taken to carry,
-/// from its own rounding (a copy turned or moved) and from the products of the sums.
+/// How many units of rounding a coordinate is taken to carry, from its own rounding (a copy turned
+/// or moved) and from the products of the sums.
 constexpr double kRoundingUnits = 16;
 
 }  // namespace
@@ -417,24 +459,24 @@ void Orientation::Decide(int piece) {
     turned[piece] = sums.backwardCount != 0;
     return;
   }
+  const int measured = sizes[piece] - sums.unmeasured;
   const double forward = sums.forwardArea.Value();
   const double backward = sums.backwardArea.Value();
-  const double area = std::max(forward + backward, 0.0);
-  // The edge of an equilateral triangle of the mean area stands for the mean edge.
-  const double edge = std::sqrt(4 / std::sqrt(3.0) * area / sizes[piece]);
-  // How far rounding may have moved a corner, in any copy of the mesh.
-  const double drift = kRoundingUnits * std::numeric_limits<double>::epsilon() * reach;
-  if (sums.freeSides == 0) {
+  const double area = measured > 0 ? std::max(forward + backward, 0.0) : 0.0;
+  const double unit = kRoundingUnits * std::numeric_limits<double>::epsilon();
+  if (sums.freeSides == 0 && sums.unmeasured == 0) {
+    // The edge of an equilateral triangle of the mean area stands for the mean edge. Moving each
+    // corner by a rounding of its coordinates changes a volume by at most that times the area.
+    const double edge = std::sqrt(4 / std::sqrt(3.0) * area / measured);
     const double volume = sums.volume.Value();
-    if (std::abs(volume) > area * (kThinShare * edge + drift)) {
+    if (std::abs(volume) > kThinShare * edge * area + unit * sums.reachTimesArea.Value()) {
       turned[piece] = volume < 0;
       return;
     }
   }
-  // Moving each corner by `drift` changes an area by at most `drift` times the perimeter.
-  const double perimeter = 3 * sizes[piece] * edge;
-  const double tie =
-      kRoundingUnits * std::numeric_limits<double>::epsilon() * area + drift * perimeter;
+  // Moving each corner by a rounding of its coordinates changes an area by at most that times the
+  // perimeter.
+  const double tie = unit * (area + sums.reachTimesPerimeter.Value());
   if (std::abs(forward - backward) > tie) {
     turned[piece] = backward > forward;
   } else if (lowest[piece] != 0) {
@@ -524,6 +566,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     flags.reversed.resize(end);
     flags.areaOf.resize(end);
     flags.volumeOf.resize(end);
+    flags.reachOf.resize(end);
+    flags.perimeterOf.resize(end);
     flags.freeSidesOf.resize(end);
   }
   undecided.clear();

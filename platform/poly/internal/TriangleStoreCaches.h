@@ -84,8 +84,16 @@ struct PieceMeasures {
   /// The volume that the base reading bounds, positive when its normals point away from it:
   /// tetrahedra from the orientation's origin.
   CompensatedSum volume;
+  /// Of each triangle's area and perimeter, each times its scale: the largest coordinate of its
+  /// corners, in absolute value, about the origin or about `Orientation::origin`, at which
+  /// rounding moves its corners and its terms.
+  CompensatedSum reachTimesArea;
+  CompensatedSum reachTimesPerimeter;
   int freeSides = 0;      ///< Sides without a neighbour.
   int backwardCount = 0;  ///< Triangles that the base reading turns.
+  /// Triangles whose area or volume is not finite, as with a corner at NaN: they are left out of
+  /// the sums, and the piece counts as open.
+  int unmeasured = 0;
 };
 
 /// Which triangles must be read backwards, and how each piece is read.
@@ -103,14 +111,15 @@ struct Orientation {
                                ///< needs no look for a next lowest triangle.
   std::vector<PieceMeasures> measures;  ///< By piece.
   /// By triangle, as last added to the sums of its piece: its area, the volume of the tetrahedron
-  /// from `origin` in stored order, and how many of its sides have no neighbour.
+  /// from `origin` in stored order, its scale and perimeter (rounded up) and how many of its sides
+  /// have no neighbour.
   std::vector<double> areaOf;
   std::vector<double> volumeOf;
+  std::vector<float> reachOf;
+  std::vector<float> perimeterOf;
   std::vector<std::uint8_t> freeSidesOf;
   /// Fixed while the sums last, near the mesh, so that far from the origin they keep their digits.
   VKMMathPoint origin;
-  /// The largest coordinate, in absolute value, of a corner measured: the scale of the rounding.
-  double reach = 0.0;
   Clusters clusters;  ///< Of the pieces, once they are known.
   bool isConsistent = true;
 

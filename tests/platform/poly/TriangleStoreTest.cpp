@@ -508,6 +508,37 @@ TEST(TriangleStore, AClosedPieceOpenedAndClosedAgainFollowsItsShape) {
   ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
 }
 
+// A point put at NaN, at infinity or very far away, and then back, leaves the reading that a store
+// built afresh gives: a closed sphere whose first triangles, most of its area, are stored inwards
+// reads outwards again.
+TEST(TriangleStore, APointSentAstrayAndBackLeavesTheReadingAsAfresh) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint(1, 2, 3);
+  const double far = 1e15;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const VKMMathPoint& astray :
+       {VKMMathPoint(nan, 0, 0), VKMMathPoint(0, infinity, 0), VKMMathPoint(far, -far, far)}) {
+    SCOPED_TRACE(testing::Message() << astray.x << " " << astray.y);
+    const auto mesh = MakePolyMesh(Moved(IcosphereMesh(1, 1), centre.AsVector()));
+    TriangleStore& store = mesh->Store();
+    for (int triangle = 1; 10 * triangle <= 7 * store.MaxTriangleNumber(); ++triangle) {
+      store.ReverseTriangle(triangle);
+    }
+    const auto expectAsAfresh = [&] {
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    };
+    const int vertex = store.Corners(store.MaxTriangleNumber())[0];
+    const VKMMathPoint home = mesh->GetVertexPosition(vertex);
+    ASSERT_GT(OrientedVolume(store, centre), 0);
+    mesh->SetVertexPosition(vertex, astray);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    mesh->SetVertexPosition(vertex, home);
+    EXPECT_GT(OrientedVolume(store, centre), 0);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+}
+
 // Each piece's flags follow its lowest triangle, whichever edits brought the triangles in: a
 // triangle alone, then two grids whose triangles all leave and rejoin, lose their lowest ones.
 TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
