@@ -112,9 +112,11 @@ public:
 
   /// The unit normal of the target at the last `GetResult`. On an exact face of a B-rep body it
   /// points out of the solid. On a mesh it is the mesh's own normal, which follows its oriented
-  /// order: each connected piece faces the way its lowest triangle is wound, whatever the winding
-  /// of the others, so a mesh wound inwards gives inward normals; the tessellation of a B-rep body
-  /// faces out of it. Answers false, with zeros, where there is none, as on scans and clouds.
+  /// order: a connected piece wound one way faces that way, so a mesh wound inwards gives inward
+  /// normals; one of mixed winding faces outwards when it is closed, and otherwise the way the
+  /// triangles that hold the larger part of its area are wound (its lowest triangle at a tie); the
+  /// tessellation of a B-rep body faces out of it. Answers false, with zeros, where there is none,
+  /// as on scans and clouds.
   bool GetNormal(VKMMathVector& normal) const;
   bool GetNormal(float* normal) const;
   bool GetNormal(double* normal) const;

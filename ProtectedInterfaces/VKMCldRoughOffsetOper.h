@@ -26,9 +26,10 @@ public:
   /// Replaces the contents of the output mesh; the input keeps its winding. Mode 0 gives both
   /// sides, wound away from the input; 1 the side the input faces and 2 the other, wound the way
   /// the input faces. A closed piece faces out of the matter it bounds (outwards, or into a
-  /// cavity), whatever the winding or the order of its triangles; an open piece the way its
-  /// lowest-numbered triangle is wound. Modes 1 and 2 refuse a mesh that cannot be oriented, as a
-  /// Moebius band cannot. Answers whether the error is 0.
+  /// cavity), whatever the winding or the order of its triangles; an open piece the way the
+  /// triangles that hold the larger part of its area are wound (its lowest-numbered triangle at a
+  /// tie). Modes 1 and 2 refuse a mesh that cannot be oriented, as a Moebius band cannot. Answers
+  /// whether the error is 0.
   unsigned char Run(int mode);
   /// 1 for a refused voxel size, 2 for a point or an offset size that is not finite or for one side
   /// of a mesh that cannot be oriented, 4 for a missing mesh, 5 for an empty result.

@@ -9,8 +9,9 @@ class VKMPolyBody;
 ///
 /// Each operand is first oriented by its geometry alone: every closed piece faces out of the matter
 /// that it bounds (outwards, into a cavity, outwards on an island in it), whatever its stored
-/// winding, face order or pose, and every open piece is wound consistently, as its lowest triangle
-/// is. The union is then taken after reversing each operand whose flag is 0:
+/// winding, face order or pose, and every open piece is wound consistently, as the triangles that
+/// hold the larger part of its area are (its lowest triangle at a tie). The union is then taken
+/// after reversing each operand whose flag is 0:
 ///
 /// | `keepFirst`, `keepSecond` | Result |
 /// |---|---|

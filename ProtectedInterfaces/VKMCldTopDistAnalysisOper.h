@@ -13,11 +13,12 @@ class VKMCldBody;
 /// A distance is positive outside a solid and negative inside it. A target mesh is read in its
 /// one orientation, whatever its stored winding and the order of its faces: each closed piece
 /// faces out of the matter that it bounds (a cavity's shell into the cavity, whichever mesh of the
-/// target body holds it), and each open piece is wound consistently, as its lowest triangle is;
-/// the distance is positive on the side to which that normal points. With a result type that gives
-/// no normal (interpolated or cubic), the side is that of the point on the mesh. It is positive
-/// wherever no side exists: on scans and clouds, and on a target mesh that cannot be oriented, as a
-/// Moebius band cannot. A distance below 1e-5 counts as 0.
+/// target body holds it), and each open piece is wound consistently, as the triangles that hold the
+/// larger part of its area are (its lowest triangle at a tie); the distance is positive on the side
+/// to which that normal points. With a result type that gives no normal (interpolated or cubic),
+/// the side is that of the point on the mesh. It is positive wherever no side exists: on scans and
+/// clouds, and on a target mesh that cannot be oriented, as a Moebius band cannot. A distance below
+/// 1e-5 counts as 0.
 ///
 /// Set the sources, the targets and any settings, call `Compute`, then `GetResult`. Copies of an
 /// operator share the cloud bodies that it made from point bodies; the last holder removes one.

@@ -34,9 +34,10 @@ public:
   virtual int GetResult(VKMMathPoint& point) = 0;
 
   /// The unit normal at the point of the **last `GetResult`**: on an edge or a vertex, the mean of
-  /// the triangles there. Each connected piece of a mesh is read with the winding of its lowest
-  /// triangle, whatever the winding of the others. They answer 0, with zeros, when there is none
-  /// or the last run found nothing.
+  /// the triangles there. Each connected piece of a mesh is read in one winding: its own where it
+  /// has one, else outwards when it is closed, and otherwise as the triangles that hold the larger
+  /// part of its area are wound (its lowest triangle at a tie). They answer 0, with zeros, when
+  /// there is none or the last run found nothing.
   virtual unsigned char GetNormal(double* normal) = 0;
   virtual unsigned char GetNormal(float* normal) = 0;
   virtual unsigned char GetNormal(VKMMathVector& normal) = 0;

@@ -218,8 +218,8 @@ void VKMCldPolygon::CopyPointsTo(VKMCldSetOfPoints& target, PointCopies& copies)
   VKMCldUniCell::CopyPointsTo(target, copies);
 }
 
-// Only meshes with a box tree hear of moves, so a move costs nothing for the many segments and
-// pieces that may share a point set.
+// Only meshes with a box tree, or whose store weighs the pieces of a mixed winding, hear of moves,
+// so a move costs nothing for the many segments and pieces that may share a point set.
 void VKMCldPolygon::FollowMoves() {
   if (_followsMoves || !GetPointSet()) return;
   GetPointSet()->_searchedMeshes.push_back(this);

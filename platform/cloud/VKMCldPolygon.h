@@ -74,7 +74,8 @@ class VKM_EXPORT VKMCldPolygon : public VKMCldUniCell {
   bool RemovePointAt(int vertex) override { return _store.RemoveVertex(vertex); }
   /// The two triangles keep their numbers and winding. Refused unless there are exactly two.
   bool FlipEdge(int vertexA, int vertexB) { return _store.FlipEdge(vertexA, vertexB); }
-  /// Reverses every triangle, which turns the mesh over.
+  /// Turns the mesh over, as `vkm::TriangleStore::ReverseAll` does: a mesh of one winding has every
+  /// triangle reversed, and a piece of mixed winding comes out wound one way, against its reading.
   void ReverseAllTriangles() { _store.ReverseAll(); }
   /// Between these two calls the orientation flags stay as they are.
   void BeginEdit() { _store.BeginEdit(); }

@@ -61,7 +61,7 @@ private:
   vkm::SlotTable<int> _statuses;
   vkm::SlotTable<int> _links;
   std::uint64_t _moveCount = 0;
-  std::vector<VKMCldPolygon*> _searchedMeshes;  // those whose box trees must follow the moves
+  std::vector<VKMCldPolygon*> _searchedMeshes;  // those whose stores must follow the moves
 };
 
 class VKM_EXPORT VKMCldSetOfPointsF final : public VKMCldSetOfPoints {

@@ -90,12 +90,16 @@ bool TriangleStore::ReverseTriangle(int triangle) {
 }
 
 void TriangleStore::ReverseAll() {
-  for (TriangleCorners& corners : _corners) corners = Reversed(corners);
-  // Flags that agree stay right, as they only compare each triangle with the lowest of its piece.
-  // Those of a piece that cannot agree depend on the order of the spread, which the new side
-  // order changes, so they are derived again.
-  std::optional<Orientation>& orientation = _caches->orientation;
-  if (orientation && !orientation->isConsistent) orientation.reset();
+  // Reversing the stored order alone would leave a closed piece of mixed winding read outwards
+  // all the same: each triangle is written the other way from how it is read instead.
+  if (_caches->GetOrientation().HasPieces()) {
+    for (int triangle = 1; triangle <= MaxTriangleNumber(); ++triangle) {
+      if (IsValid(triangle)) _corners[triangle] = Reversed(OrientedCorners(triangle));
+    }
+  } else {
+    for (TriangleCorners& corners : _corners) corners = Reversed(corners);
+  }
+  _caches->orientation.reset();
   _caches->adjacency.reset();
   _caches->tree.reset();
 }
@@ -142,6 +146,10 @@ bool TriangleStore::FlipEdge(int vertexA, int vertexB) {
     } else {
       _caches->orientation.reset();
     }
+  }
+  // The quad keeps its pieces and its free sides, but its triangles change shape.
+  if (_caches->AreMeasuresKept()) {
+    for (const int triangle : triangles) _caches->Remeasure(triangle);
   }
   return true;
 }

@@ -88,7 +88,9 @@ public:
   bool SetTriangle(int triangle, const TriangleCorners& corners);
   /// Turns (a, b, c) into (a, c, b).
   bool ReverseTriangle(int triangle);
-  /// Reverses every triangle, which turns the mesh over.
+  /// Turns the mesh over: writes each triangle in the reverse of the order that it is read in, so
+  /// that a mesh of one winding has every triangle reversed, and each piece of mixed winding that
+  /// can be oriented comes out wound one way, against its former reading. Takes a pass.
   void ReverseAll();
   /// Leaves the corners in place, used or not.
   bool RemoveTriangle(int triangle);
@@ -105,7 +107,9 @@ public:
   /// Answers the same kind of table for the triangles, with 0 for the removed ones.
   std::vector<int> Compact(std::span<const int> newVertexNumbers = {});
 
-  /// Notices from the vertex source, after the move. Both are free while there is no box tree.
+  /// Notices from the vertex source, after the move. Both are free while there is no box tree and
+  /// the winding is common; on a mixed winding a move costs the valence of the vertex, and a move
+  /// of all of them has the pieces found again at the next query.
   void VertexMoved(int vertex);
   void AllVerticesMoved();
 
@@ -140,23 +144,44 @@ public:
 
   // Orientation
 
-  /// True when the oriented order is the stored order (0, 1, 2), false when it is (0, 2, 1). It is
-  /// set on the lowest triangle of each connected piece and spreads so that neighbours agree.
-  /// Constant time on a consistently wound mesh. The first edit that breaks a common winding
-  /// makes the next query take a pass over the mesh, to find its pieces; they are kept from then
-  /// on. A local edit keeps the flags unless it joins two pieces or leaves neighbours that cannot
-  /// agree, after which the next query also takes a pass. An edit that may cut a piece first walks
-  /// from each of its neighbours in turn around the corners of its triangle, and on along the edge
-  /// of any hole that breaks a fan there: where the neighbours meet so, within 8,192 steps each,
-  /// the edit costs the shortest of these walks, about the way along the hole to the nearest
-  /// bridge across it. Otherwise, after up to 8,192 steps of each walk, or as soon as the walks
-  /// from one side have all gone round the edge of a hole alone, it looks for the parts from each
-  /// side at once: a part that came away costs its size, and a piece that holds together
-  /// costs its own over the triangles that edits have touched and a sixty-fourth of it elsewhere,
-  /// as the pass groups each piece into clusters of 64 triangles. A triangle put onto an edge of
-  /// two triangles parts them, and their piece is looked over so at once, whatever the walks show
-  /// of the triangle's former piece. Taking away the lowest triangle of a piece turns the piece's
-  /// flags at once, after a look for the next triangle of the piece.
+  /// True when the oriented order is the stored order (0, 1, 2), false when it is (0, 2, 1).
+  /// Neighbours in a connected piece agree, and each piece is read as a whole, by this rule:
+  /// - a piece stored with one winding is read as stored, inwards too (`OrientOutwards` turns it);
+  /// - a piece of mixed winding that is closed (each side of its triangles has a neighbour; a side
+  ///   on an edge of three or more triangles has none) bounds its volume with outward normals, so
+  ///   that `ComputePolygonAreaVolume` finds it negative. A volume V too small to tell,
+  ///   |V| <= 1e-9 l A + 16 eps sum(r_t A_t), is left to the next rule: A is the piece's area, l
+  ///   the edge of an equilateral triangle of its mean triangle area, eps the double rounding unit,
+  ///   A_t the area of a triangle t and r_t the largest coordinate of its corners, in absolute
+  ///   value, about the origin or about the fixed point below (how far rounding may move them in
+  ///   any copy of the mesh). Nested pieces are not told apart here: a cavity is read facing out
+  ///   of itself, into the matter;
+  /// - otherwise the triangles whose stored order holds the larger total area keep it. Areas F and
+  ///   B within 16 eps (A + sum(r_t P_t)) of each other, P_t the perimeter of t (what moving each
+  ///   corner by that rounding can change), are a tie, where the lowest triangle keeps its order.
+  /// A triangle whose area or volume is not finite, as at a corner of NaN, is left out of the
+  /// sums, and its piece is read as an open one. Outside a tie and a volume too small to tell, the
+  /// reading of a mixed piece thus depends on the mesh as it is, and not on the edits that made
+  /// it, on the order or the winding of its triangles or on its pose. A piece keeps its area, its
+  /// volume about a fixed point near the mesh, the sums of r_t A_t and r_t P_t and its free sides
+  /// as sums over its triangles, with 25 bytes for each triangle of a mesh of mixed winding: an
+  /// edit, a move of a vertex (for each of its triangles) and the split of a piece update them at
+  /// the cost of the edit, so the rule itself costs constant time an edit. Constant time on a
+  /// consistently wound mesh. The first edit that breaks a common winding makes the next query take
+  /// a pass over the mesh, to find its pieces; they are kept from then on. A local edit keeps the
+  /// flags unless it joins two pieces or leaves neighbours that cannot agree, after which the next
+  /// query also takes a pass. An edit that may cut a piece first walks from each of its neighbours
+  /// in turn around the corners of its triangle, and on along the edge of any hole that breaks a
+  /// fan there: where the neighbours meet so, within 8,192 steps each, the edit costs the shortest
+  /// of these walks, about the way along the hole to the nearest bridge across it. Otherwise, after
+  /// up to 8,192 steps of each walk, or as soon as the walks from one side have all gone round the
+  /// edge of a hole alone, it looks for the parts from each side at once: a part that came away
+  /// costs its size, and a piece that holds together costs its own over the triangles that edits
+  /// have touched and a sixty-fourth of it elsewhere, as the pass groups each piece into clusters
+  /// of 64 triangles. A triangle put onto an edge of two triangles parts them, and their piece is
+  /// looked over so at once, whatever the walks show of the triangle's former piece. Taking away
+  /// the lowest triangle of a piece costs a look for the next triangle of the piece, which a tie
+  /// falls back to.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

@@ -80,11 +80,20 @@ void TriangleStore::UpdateTree(int triangle) {
 }
 
 void TriangleStore::VertexMoved(int vertex) {
-  if (!_caches->tree) return;
-  _caches->GetAdjacency().ForEachCorner(vertex, [&](int triangle, int) { UpdateTree(triangle); });
+  const bool isMeasured = _caches->AreMeasuresKept();
+  if (!_caches->tree && !isMeasured) return;
+  _caches->GetAdjacency().ForEachCorner(vertex, [&](int triangle, int) {
+    UpdateTree(triangle);
+    if (isMeasured) _caches->Remeasure(triangle);
+  });
 }
 
-void TriangleStore::AllVerticesMoved() { _caches->tree.reset(); }
+void TriangleStore::AllVerticesMoved() {
+  _caches->tree.reset();
+  // Moves may go unheard from now on, until the sums are taken again at the next query.
+  std::optional<Orientation>& orientation = _caches->orientation;
+  if (orientation && orientation->HasPieces()) orientation.reset();
+}
 
 std::optional<MeshLocation> TriangleStore::NearestLocation(const VKMMathPoint& point,
                                                            double maxDistance) const {

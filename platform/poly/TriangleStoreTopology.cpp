@@ -1,6 +1,7 @@
 // The queries of the store that need no coordinates: adjacency, borders and orientation.
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -112,16 +113,21 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   return clusters;
 }
 
+int FreeSides(const Adjacency& adjacency, int triangle) {
+  int count = 0;
+  for (int side = 0; side < 3; ++side) count += adjacency.Neighbour(triangle, side) == 0;
+  return count;
+}
+
 Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjacency) {
   Orientation orientation;
   if (!adjacency.HasClashes()) return orientation;
 
   std::vector<bool>& reversed = orientation.reversed;
-  reversed.resize(store.MaxTriangleNumber() + 1);
-  orientation.pieceOf.resize(store.MaxTriangleNumber() + 1);
-  orientation.lowest.push_back(0);
-  orientation.turned.push_back(false);
-  orientation.sizes.push_back(0);
+  const std::size_t end = store.MaxTriangleNumber() + 1;
+  reversed.resize(end);
+  orientation.pieceOf.resize(end);
+  orientation.AddPiece(0);
   const auto reversedAcross = [&](int triangle, int side) {
     return reversed[triangle] != adjacency.Clashes(triangle, side);
   };
@@ -129,11 +135,7 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       store, adjacency, [&](int triangle) { return store.IsValid(triangle); },
       [&](int triangle, int from, int side) {
         reversed[triangle] = from != 0 && reversedAcross(from, side);
-        if (from == 0) {
-          orientation.lowest.push_back(triangle);
-          orientation.turned.push_back(false);
-          orientation.sizes.push_back(0);
-        }
+        if (from == 0) orientation.AddPiece(triangle);
         orientation.pieceOf[triangle] = static_cast<int>(orientation.lowest.size()) - 1;
         ++orientation.sizes.back();
       });
@@ -145,6 +147,30 @@ Orientation DeriveOrientation(const TriangleStore& store, const Adjacency& adjac
       }
     }
   }
+  // The first finite corner of the lowest triangles is near every piece of a mesh of one part.
+  for (int triangle = 1; triangle < static_cast<int>(end); ++triangle) {
+    if (!store.IsValid(triangle)) continue;
+    const auto corners = store.CornerPositions(triangle);
+    const auto finite = std::ranges::find_if(corners, [](const VKMMathPoint& corner) {
+      return std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z);
+    });
+    if (finite != corners.end()) {
+      orientation.origin = *finite;
+      break;
+    }
+  }
+  orientation.areaOf.resize(end);
+  orientation.volumeOf.resize(end);
+  orientation.reachOf.resize(end);
+  orientation.perimeterOf.resize(end);
+  orientation.freeSidesOf.resize(end);
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (store.IsValid(triangle)) {
+      orientation.Measure(triangle, store.CornerPositions(triangle),
+                          FreeSides(adjacency, triangle));
+    }
+  }
+  for (int piece = 1; piece < std::ssize(orientation.lowest); ++piece) orientation.Decide(piece);
   // Flags that cannot agree are derived again after every edit, which needs no clusters.
   if (orientation.isConsistent) orientation.clusters = ClusterPieces(store, adjacency, orientation);
   return orientation;
@@ -347,10 +373,141 @@ std::vector<MeshBorder> TriangleStore::FreeBorders() const {
 const Orientation& TriangleStore::Caches::GetOrientation() {
   if (!orientation) {
     orientation = DeriveOrientation(store, GetAdjacency());
+    // The sums of the pieces hang on the positions: from now on moves must be heard.
+    if (orientation->HasPieces()) store._vertices.PositionsCached();
     // The marks of the searches across pieces are sized with the pass, not by the first edit.
     if (orientation->HasPieces()) ReserveWalkMarks(0);
   }
   return *orientation;
+}
+
+namespace {
+
+/// The float at or above a length, so that a scale kept in a float never understates the
+/// rounding; beyond the float's range, infinity.
+float RoundedUp(double length) {
+  if (!(length <= std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+  const auto rounded = static_cast<float>(length);
+  return rounded < length ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+                          : rounded;
+}
+
+}  // namespace
+
+int Orientation::AddPiece(int lowestTriangle) {
+  lowest.push_back(lowestTriangle);
+  turned.push_back(false);
+  sizes.push_back(0);
+  measures.emplace_back();
+  return static_cast<int>(lowest.size()) - 1;
+}
+
+void Orientation::Measure(int triangle, const std::array<VKMMathPoint, 3>& corners, int freeSides) {
+  const auto& [a, b, c] = corners;
+  const VKMMathVector cross = TriangleCross(a, b, c);
+  areaOf[triangle] = cross.Norm() / 2;
+  volumeOf[triangle] = Dot(a - origin, cross) / 6;
+  freeSidesOf[triangle] = static_cast<std::uint8_t>(freeSides);
+  double reach = 0.0;
+  for (const VKMMathPoint& corner : corners) {
+    const VKMMathVector fromOrigin = corner - origin;
+    reach = std::max({reach, std::abs(corner.x), std::abs(corner.y), std::abs(corner.z),
+                      std::abs(fromOrigin.x), std::abs(fromOrigin.y), std::abs(fromOrigin.z)});
+  }
+  reachOf[triangle] = RoundedUp(reach);
+  perimeterOf[triangle] = RoundedUp((b - a).Norm() + (c - b).Norm() + (a - c).Norm());
+  Tally(triangle, PieceOf(triangle), 1);
+}
+
+void Orientation::Tally(int triangle, int piece, int sign) {
+  if (piece == 0) return;
+  PieceMeasures& sums = measures[piece];
+  const bool isBackward = reversed[triangle];
+  sums.freeSides += sign * freeSidesOf[triangle];
+  sums.backwardCount += isBackward ? sign : 0;
+  // A term that is not finite would stay in the sums after it is taken back.
+  const double area = areaOf[triangle];
+  const double reach = reachOf[triangle];
+  const double perimeter = perimeterOf[triangle];
+  if (!std::isfinite(area) || !std::isfinite(volumeOf[triangle]) || !std::isfinite(reach) ||
+      !std::isfinite(perimeter)) {
+    sums.unmeasured += sign;
+    return;
+  }
+  (isBackward ? sums.backwardArea : sums.forwardArea).Add(sign * area);
+  sums.volume.Add((isBackward ? -sign : sign) * volumeOf[triangle]);
+  sums.reachTimesArea.Add(sign * reach * area);
+  sums.reachTimesPerimeter.Add(sign * reach * perimeter);
+}
+
+namespace {
+
+/// Below this share of its area times its mean edge, a closed piece is too thin for the sign of
+/// its volume to tell its outside.
+constexpr double kThinShare = 1e-9;
+/// How many units of rounding a coordinate is taken to carry, from its own rounding (a copy turned
+/// or moved) and from the products of the sums.
+constexpr double kRoundingUnits = 16;
+
+}  // namespace
+
+void Orientation::Decide(int piece) {
+  if (piece == 0 || sizes[piece] == 0) return;
+  const PieceMeasures& sums = measures[piece];
+  // A piece stored with one winding is read as stored: the user's winding is the truth there.
+  if (sums.backwardCount == 0 || sums.backwardCount == sizes[piece]) {
+    turned[piece] = sums.backwardCount != 0;
+    return;
+  }
+  const int measured = sizes[piece] - sums.unmeasured;
+  const double forward = sums.forwardArea.Value();
+  const double backward = sums.backwardArea.Value();
+  const double area = measured > 0 ? std::max(forward + backward, 0.0) : 0.0;
+  const double unit = kRoundingUnits * std::numeric_limits<double>::epsilon();
+  if (sums.freeSides == 0 && sums.unmeasured == 0) {
+    // The edge of an equilateral triangle of the mean area stands for the mean edge. Moving each
+    // corner by a rounding of its coordinates changes a volume by at most that times the area.
+    const double edge = std::sqrt(4 / std::sqrt(3.0) * area / measured);
+    const double volume = sums.volume.Value();
+    if (std::abs(volume) > kThinShare * edge * area + unit * sums.reachTimesArea.Value()) {
+      turned[piece] = volume < 0;
+      return;
+    }
+  }
+  // Moving each corner by a rounding of its coordinates changes an area by at most that times the
+  // perimeter.
+  const double tie = unit * (area + sums.reachTimesPerimeter.Value());
+  if (std::abs(forward - backward) > tie) {
+    turned[piece] = backward > forward;
+  } else if (lowest[piece] != 0) {
+    turned[piece] = reversed[lowest[piece]];
+  }
+}
+
+int TriangleStore::Caches::FreeSidesOf(int triangle) const {
+  return FreeSides(*adjacency, triangle);
+}
+
+void TriangleStore::Caches::MeasureTriangle(int triangle) {
+  orientation->Measure(triangle, store.CornerPositions(triangle), FreeSidesOf(triangle));
+}
+
+void TriangleStore::Caches::RecountFreeSides(int triangle) {
+  Orientation& flags = *orientation;
+  const int count = FreeSidesOf(triangle);
+  const int piece = flags.PieceOf(triangle);
+  if (piece != 0) flags.measures[piece].freeSides += count - flags.freeSidesOf[triangle];
+  flags.freeSidesOf[triangle] = static_cast<std::uint8_t>(count);
+  undecided.push_back(piece);
+}
+
+void TriangleStore::Caches::Remeasure(int triangle) {
+  Orientation& flags = *orientation;
+  if (!store.IsValid(triangle) || triangle >= std::ssize(flags.pieceOf)) return;
+  const int piece = flags.PieceOf(triangle);
+  flags.Tally(triangle, piece, -1);
+  MeasureTriangle(triangle);
+  flags.Decide(piece);
 }
 
 namespace {
@@ -404,14 +561,23 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   Orientation& flags = *orientation;
   if (flags.pieceOf.size() < store._corners.size()) {
-    flags.pieceOf.resize(store._corners.size());
-    flags.reversed.resize(store._corners.size());
+    const std::size_t end = store._corners.size();
+    flags.pieceOf.resize(end);
+    flags.reversed.resize(end);
+    flags.areaOf.resize(end);
+    flags.volumeOf.resize(end);
+    flags.reachOf.resize(end);
+    flags.perimeterOf.resize(end);
+    flags.freeSidesOf.resize(end);
   }
+  undecided.clear();
+  undecided.push_back(edit.piece);
   // The triangle leaves its piece, and joins the one of its new neighbours, if any.
   const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
   if (edit.piece != 0) {
+    flags.Tally(triangle, edit.piece, -1);
     flags.pieceOf[triangle] = 0;
-    --flags.sizes[edit.piece];
+    if (--flags.sizes[edit.piece] == 0) flags.measures[edit.piece] = {};
   }
   if (wasLowest) flags.lowest[edit.piece] = 0;
   if (store.IsValid(triangle)) {
@@ -419,6 +585,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
       orientation.reset();
       return;
     }
+    MeasureTriangle(triangle);
+    undecided.push_back(flags.PieceOf(triangle));
     CollectAround(triangle, edit.affected);
   }
   flags.clusters.MarkDirty(triangle);
@@ -426,6 +594,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
+  // Their pieces are still those from before the edit, which any split below starts from.
+  for (const int other : edit.affected) RecountFreeSides(other);
   // The walks show only the triangle's former piece whole. A triangle put onto an edge of two
   // also parts those two, which may cut their piece: the triangles of other pieces are settled
   // by a search all the same.
@@ -457,6 +627,8 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     if (store.IsValid(triangle)) edit.affected.push_back(triangle);
     CheckOrientationAround(edit.affected);
   }
+  if (!orientation) return;
+  for (const int piece : undecided) flags.Decide(piece);
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
@@ -643,14 +815,18 @@ void TriangleStore::Caches::Reclean(int cluster) {
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   Orientation& flags = *orientation;
-  const int lowest = std::ranges::min(part);
-  const int newPiece = static_cast<int>(flags.lowest.size());
-  // The part turns, if need be, to read its lowest triangle forwards.
-  flags.turned.push_back(flags.turned[piece] != flags.IsReversed(lowest));
-  flags.lowest.push_back(lowest);
-  flags.sizes.push_back(static_cast<int>(part.size()));
-  for (const int triangle : part) flags.pieceOf[triangle] = newPiece;
+  const int newPiece = flags.AddPiece(std::ranges::min(part));
+  flags.sizes[newPiece] = static_cast<int>(part.size());
+  // The part keeps the base flags of its triangles, and takes their sums with it.
+  for (const int triangle : part) {
+    flags.Tally(triangle, piece, -1);
+    flags.pieceOf[triangle] = newPiece;
+    flags.Tally(triangle, newPiece, 1);
+  }
   flags.sizes[piece] -= static_cast<int>(part.size());
+  if (flags.sizes[piece] == 0) flags.measures[piece] = {};
+  undecided.push_back(piece);
+  undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
   if (lowestLeft != 0 && flags.pieceOf[lowestLeft] == newPiece) {
     flags.lowest[piece] = 0;
@@ -797,9 +973,7 @@ void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
     while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
     if (next == end) return;
   }
-  // The piece turns, if need be, to read its new lowest triangle forwards.
   flags.lowest[piece] = next;
-  if (flags.IsReversed(next)) flags.turned[piece] = !flags.turned[piece];
 }
 
 bool TriangleStore::Caches::PutIntoPiece(int triangle) {
@@ -819,10 +993,8 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   }
   if (piece == 0) {
     // A triangle without neighbours is a piece of its own, and so its lowest.
-    piece = static_cast<int>(flags.lowest.size());
-    flags.lowest.push_back(triangle);
-    flags.turned.push_back(false);
-    flags.sizes.push_back(1);
+    piece = flags.AddPiece(triangle);
+    flags.sizes[piece] = 1;
     flags.pieceOf[triangle] = piece;
     flags.reversed[triangle] = false;
     return true;
@@ -830,10 +1002,7 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   flags.pieceOf[triangle] = piece;
   ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
-  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) {
-    flags.lowest[piece] = triangle;
-    if (*implied) flags.turned[piece] = !flags.turned[piece];
-  }
+  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) flags.lowest[piece] = triangle;
   return true;
 }
 

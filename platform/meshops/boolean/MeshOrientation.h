@@ -9,14 +9,15 @@
 /// The one orientation of a mesh that its geometry decides, which the boolean, the split and the
 /// distance analysis share.
 ///
-/// Every connected piece is wound consistently, as the store orients it from its lowest triangle.
-/// A closed piece then faces out of the matter that it bounds: outwards, into a cavity when it lies
-/// inside another closed piece, outwards again on an island in that cavity. Its side is told by its
-/// signed volume, and the nesting by the winding number about each other piece of the first of
-/// its triangles' centroids, largest triangles first, that lies off that piece: pieces may touch.
-/// A closed piece without volume, and an open piece, keep the store's orientation. Nothing here
-/// depends on the stored winding of a triangle other than the lowest of each piece, on the order
-/// of the faces apart from that, on the start corner of a triangle or on the pose.
+/// Every connected piece is wound consistently, as the store reads it (see
+/// `TriangleStore::OrientationFlag`). A closed piece then faces out of the matter that it bounds:
+/// outwards, into a cavity when it lies inside another closed piece, outwards again on an island in
+/// that cavity. Its side is told by its signed volume, and the nesting by the winding number about
+/// each other piece of the first of its triangles' centroids, largest triangles first, that lies
+/// off that piece: pieces may touch. A closed piece without volume, and an open piece, keep the
+/// store's orientation. Nothing here depends on the stored winding of the triangles, on the order
+/// of the faces, on the start corner of a triangle or on the pose, but where the store meets a tie
+/// of an open piece's areas.
 namespace vkm {
 
 /// One closed connected piece of an oriented store, read in the store's orientation.

@@ -13,7 +13,8 @@ class VKMPolyBooleanObserver;
 ///
 /// An operand whose triangles are wound inconsistently, but that can be oriented, is oriented
 /// first, as `vkm::OutwardTurns` orients it: each closed piece out of the matter that it bounds,
-/// each open one as its lowest triangle is wound. The first mesh is so turned in place, and the
+/// each open one as the triangles that hold the larger part of its area are wound (its lowest
+/// triangle at a tie). The first mesh is so turned in place, and the
 /// second in a copy. A consistently wound operand is taken as it is wound.
 ///
 /// The first mesh keeps its vertices, used or not, and new ones are appended. Every decision is

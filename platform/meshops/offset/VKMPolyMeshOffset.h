@@ -35,9 +35,9 @@ public:
   /// Which side a one-sided offset takes: that of the normals, or the other. A negative offset
   /// swaps them. The second flag has no effect. A closed piece's normals face out of the matter it
   /// bounds (outwards, or into a cavity), whatever the winding or the order of its triangles; an
-  /// open piece's follow the winding of its lowest-numbered triangle. The input itself is never
-  /// turned. One side of a mesh that cannot be oriented, as a Moebius band cannot, is refused as
-  /// invalid input.
+  /// open piece's follow the winding of the triangles that hold the larger part of its area (of
+  /// its lowest-numbered triangle at a tie). The input itself is never turned. One side of a mesh
+  /// that cannot be oriented, as a Moebius band cannot, is refused as invalid input.
   void SetSide(bool isAlongNormals, bool /*flag*/ = false) { _isAlongNormals = isAlongNormals; }
   /// One side alone is wound the way those normals face; both together, the default, away from
   /// the input.

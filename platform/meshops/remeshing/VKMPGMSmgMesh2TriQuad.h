@@ -99,11 +99,11 @@ public:
   ///
   /// Each piece of the result faces as its piece of the input once that is wound consistently: a
   /// closed piece out of the matter that it bounds (into a cavity that it walls), an open one, or
-  /// a closed one without volume, as its lowest triangle. The check above is made in that
-  /// winding. The remeshing itself follows the input's geometry alone, so that the stored winding,
-  /// the order of the faces, the corner that each stores first and the numbers of the points
-  /// change nothing of the result but the facing of its open pieces; only triangles that coincide
-  /// keep their given order.
+  /// a closed one without volume, as the store reads it (see `TriangleStore::OrientationFlag`). The
+  /// check above is made in that winding. The remeshing itself follows the input's geometry alone,
+  /// so that the stored winding, the order of the faces, the corner that each stores first and the
+  /// numbers of the points change nothing of the result but the facing of its open pieces; only
+  /// triangles that coincide keep their given order.
   HRESULT Run();
   /// Null unless the last run succeeded.
   VKMRef<VKMIPolyMesh> GetResult() const { return _result; }

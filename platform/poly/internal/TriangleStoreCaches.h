@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,11 +62,46 @@ struct Clusters {
   }
 };
 
-/// Which triangles must be read backwards to agree with the lowest triangle of their piece.
+/// A sum that keeps the digits that its running total rounds away (Neumaier's compensation), so
+/// that terms added and later taken back leave it within a rounding of its true total.
+struct CompensatedSum {
+  double total = 0.0;
+  double error = 0.0;
+
+  void Add(double term) {
+    const double sum = total + term;
+    error += std::abs(total) >= std::abs(term) ? (total - sum) + term : (term - sum) + total;
+    total = sum;
+  }
+  double Value() const { return total + error; }
+};
+
+/// What the reading of a piece is decided from: sums over its triangles, each read by its own
+/// flag `reversed` alone (the piece's base reading).
+struct PieceMeasures {
+  CompensatedSum forwardArea;   ///< Of the triangles that the base reading leaves in stored order.
+  CompensatedSum backwardArea;  ///< Of the others.
+  /// The volume that the base reading bounds, positive when its normals point away from it:
+  /// tetrahedra from the orientation's origin.
+  CompensatedSum volume;
+  /// Of each triangle's area and perimeter, each times its scale: the largest coordinate of its
+  /// corners, in absolute value, about the origin or about `Orientation::origin`, at which
+  /// rounding moves its corners and its terms.
+  CompensatedSum reachTimesArea;
+  CompensatedSum reachTimesPerimeter;
+  int freeSides = 0;      ///< Sides without a neighbour.
+  int backwardCount = 0;  ///< Triangles that the base reading turns.
+  /// Triangles whose area or volume is not finite, as with a corner at NaN: they are left out of
+  /// the sums, and the piece counts as open.
+  int unmeasured = 0;
+};
+
+/// Which triangles must be read backwards, and how each piece is read.
 ///
 /// On a common winding every vector is empty. Otherwise each piece has a number, its lowest
-/// triangle and a flag that turns all its triangles at once, so that an edit that takes the lowest
-/// triangle away costs a flag rather than a pass over the piece.
+/// triangle, the sums of `PieceMeasures` and a flag that turns all its triangles at once, set from
+/// those sums after every edit (see `TriangleStore::OrientationFlag` for the rule), so that an edit
+/// that tips the balance of a piece costs a flag rather than a pass over the piece.
 struct Orientation {
   std::vector<bool> reversed;  ///< By triangle; read through the flag of its piece.
   std::vector<int> pieceOf;    ///< By triangle: its piece from 1, or 0 for none.
@@ -73,7 +109,18 @@ struct Orientation {
   std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
   std::vector<int> sizes;      ///< By piece: how many triangles it holds, so that an emptied one
                                ///< needs no look for a next lowest triangle.
-  Clusters clusters;           ///< Of the pieces, once they are known.
+  std::vector<PieceMeasures> measures;  ///< By piece.
+  /// By triangle, as last added to the sums of its piece: its area, the volume of the tetrahedron
+  /// from `origin` in stored order, its scale and perimeter (rounded up) and how many of its sides
+  /// have no neighbour.
+  std::vector<double> areaOf;
+  std::vector<double> volumeOf;
+  std::vector<float> reachOf;
+  std::vector<float> perimeterOf;
+  std::vector<std::uint8_t> freeSidesOf;
+  /// Fixed while the sums last, near the mesh, so that far from the origin they keep their digits.
+  VKMMathPoint origin;
+  Clusters clusters;  ///< Of the pieces, once they are known.
   bool isConsistent = true;
 
   bool HasPieces() const { return !pieceOf.empty(); }
@@ -84,6 +131,14 @@ struct Orientation {
     const int piece = PieceOf(triangle);
     return reversed[triangle] != (piece != 0 && turned[piece]);
   }
+  /// A new piece, empty and not turned.
+  int AddPiece(int lowestTriangle);
+  /// Takes the area and volume of the triangle from its corners, and adds them to its piece.
+  void Measure(int triangle, const std::array<VKMMathPoint, 3>& corners, int freeSides);
+  /// Adds what the triangle last added to the sums of `piece`, times `sign`.
+  void Tally(int triangle, int piece, int sign);
+  /// Sets the flag `turned` of the piece from its sums: constant time.
+  void Decide(int piece);
 };
 
 struct TriangleStore::Caches {
@@ -124,6 +179,15 @@ struct TriangleStore::Caches {
   std::uint32_t walkCount = 0;
   std::optional<BoxTree> tree;
   int treeEditsSinceSearch = 0;
+  std::vector<int> undecided;  // pieces whose sums an edit changed
+
+  /// Whether the sums of the pieces follow the edits now: the pieces are known and not held.
+  bool AreMeasuresKept() const {
+    return orientation && orientation->HasPieces() && !isOrientationFrozen && adjacency;
+  }
+  /// After the corners of the triangle moved, or it was written while the flags were held with its
+  /// piece and sides unchanged: takes its area and volume again, and decides its piece.
+  void Remeasure(int triangle);
 
   /// Makes the cluster of the triangle, and those of the triangles whose neighbours depend on it,
   /// dirty.
@@ -134,6 +198,11 @@ struct TriangleStore::Caches {
 
 private:
   void CollectAround(int triangle, std::vector<int>& affected) const;
+  int FreeSidesOf(int triangle) const;
+  /// Takes what the triangle adds to the sums of its piece from its corners and sides.
+  void MeasureTriangle(int triangle);
+  /// Counts the sides without a neighbour of a triangle whose neighbours an edit may change.
+  void RecountFreeSides(int triangle);
   /// After `triangle` came in: whether it joins at most one piece, in agreement with it.
   bool PutIntoPiece(int triangle);
   /// Makes each part of a piece that no longer holds together, as the triangles of the piece
@@ -141,6 +210,7 @@ private:
   bool SettlePieces(std::span<const int> triangles);
   bool SettlePiece(int piece, std::span<const int> members);
   /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
+  /// Both pieces are left to be decided.
   void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
   /// its corners, or on along the edges of the holes that break the fans there; false when that

@@ -72,8 +72,8 @@ TEST_F(MeshProjection, DropsItsTargetsWhenGivenNone) {
 }
 
 /// Above a vertex of a ball the foot is that vertex, and the normal there is that of the ball,
-/// whichever way the triangles around it are wound: each copy gives the same feet and normals, up
-/// to one sense for the whole copy.
+/// whichever way the triangles around it are wound: each copy gives the same feet and the same
+/// outward normals, as a closed ball of mixed winding is read outwards.
 TEST(MeshProjectionCopies, GiveTheNormalOfTheSurfaceAtVerticesAndInsideTriangles) {
   const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
   const IndexedMesh ball = Moved(IcosphereMesh(10, 2), kSkewMotion);
@@ -95,7 +95,6 @@ TEST(MeshProjectionCopies, GiveTheNormalOfTheSurfaceAtVerticesAndInsideTriangles
     const VKMRef<VKMIPolyMesh> mesh = MakePolyMesh(variant.mesh);
     VKMListPtrVKMIPolySurface surfaces{mesh};
     ASSERT_TRUE(oper->LoadTargets(surfaces, 1));
-    double sense = 0;
     for (std::size_t i = 0; i < queries.size(); ++i) {
       SCOPED_TRACE(i);
       ASSERT_TRUE(oper->Run(OnVariant(variant, queries[i])));
@@ -109,8 +108,7 @@ TEST(MeshProjectionCopies, GiveTheNormalOfTheSurfaceAtVerticesAndInsideTriangles
       if (i < aboveVertices) {
         EXPECT_LT(foot.DistanceTo(ball.points[3 * i]), 1e-9);
       }
-      if (sense == 0) sense = Dot(normal, radial) > 0 ? 1 : -1;
-      EXPECT_GT(sense * Dot(normal, radial), 0.99);
+      EXPECT_GT(Dot(normal, radial), 0.99);
     }
   }
 }

@@ -140,8 +140,9 @@ TEST(HoleRepair, CurvesTheSamePatchWhateverTheStoredWindingOfTheRim) {
   const IndexedMesh holed = Moved(
       Without(SphereMesh(20, 24, 12), [](const VKMMathPoint& p) { return p.z > 15; }), kSkewMotion);
   IndexedMesh shuffled = holed;
-  // Triangle 1 keeps its winding, so the oriented order is the one of the mesh as built.
-  for (std::size_t triangle = 1; triangle < shuffled.triangles.size(); triangle += 2) {
+  // A third of the triangles turn: the others, which hold most of the area, keep their stored
+  // order, so the oriented order is the one of the mesh as built.
+  for (std::size_t triangle = 1; triangle < shuffled.triangles.size(); triangle += 3) {
     std::swap(shuffled.triangles[triangle][1], shuffled.triangles[triangle][2]);
   }
   std::vector<IndexedMesh> patches;

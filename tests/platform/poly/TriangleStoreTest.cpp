@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <numeric>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -278,7 +280,7 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
     for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
       if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
     }
-    ASSERT_TRUE(store.OrientationFlag(1));
+    ASSERT_TRUE(store.IsOriented());
     for (int triangle = 1; isTurnedFirst && triangle <= store.MaxTriangleNumber(); ++triangle) {
       store.ReverseTriangle(triangle);
     }
@@ -347,7 +349,7 @@ TEST(TriangleStore, AnEditThatFreesTheOnlyEdgeBetweenTwoHalvesCutsThem) {
         if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
       }
       ASSERT_EQ(store.ConnectedPieces().size(), 1U);
-      ASSERT_TRUE(store.OrientationFlag(1));
+      ASSERT_TRUE(store.IsOriented());
       edit(*mesh);
       ASSERT_EQ(store.ConnectedPieces().size(), pieces);
       const auto fresh = BuiltAfresh(*mesh);
@@ -391,34 +393,150 @@ TEST(TriangleStore, FlipKeepsNumbersAndWindingAndRefusesWhatWouldBreakTheMesh) {
   EXPECT_FALSE(MakePolyMesh(TetrahedronMesh())->Store().FlipEdge(1, 2));
 }
 
-TEST(TriangleStore, OrientsEachPieceByItsLowestTriangle) {
-  const IndexedMesh sphere = IcosphereMesh(1, 1);
-  const int count = static_cast<int>(sphere.triangles.size());
-  const auto mesh = MakePolyMesh(Joined(sphere, sphere));
-  TriangleStore& store = mesh->Store();
-  for (int triangle = 3; triangle <= 2 * count; triangle += 3) store.ReverseTriangle(triangle);
-  ASSERT_EQ((count + 1) % 3, 0) << "the second piece starts with a reversed triangle";
-
-  const auto expectFirstPieceFacing = [&](double sense) {
-    EXPECT_TRUE(store.IsOriented());
-    for (const int triangle : store.Triangles()) {
-      const double outwards =
-          Dot(store.TriangleNormal(triangle), store.CornerPositions(triangle)[0].AsVector());
-      ASSERT_GT(outwards * (triangle <= count ? sense : -sense), 0.9) << triangle;
-    }
-  };
-  expectFirstPieceFacing(1);
-
-  // Writing back what was read, with the flags held, must see the flags of the start.
-  store.BeginEdit();
+/// The volume that the oriented triangles bound, positive when their normals point out of it.
+double OrientedVolume(const TriangleStore& store, const VKMMathPoint& inside) {
+  double volume = 0.0;
   for (const int triangle : store.Triangles()) {
-    EXPECT_EQ(store.OrientationFlag(triangle), (triangle % 3 != 0) == (triangle <= count));
+    const auto [a, b, c] = store.CornerPositions(triangle);
+    const VKMMathPoint far = store.OrientationFlag(triangle) ? c : b;
+    const VKMMathPoint near = store.OrientationFlag(triangle) ? b : c;
+    volume += Dot(a - inside, TriangleCross(a, near, far)) / 6;
+  }
+  return volume;
+}
+
+// A closed piece of mixed winding bounds its volume with outward normals, whichever of its
+// triangles comes first, wherever it lies and whatever its scale; one of a common winding is read
+// as stored, inwards too.
+TEST(TriangleStore, AMixedClosedPieceReadsOutwardsInEveryCopy) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint(3, -2, 5);
+  const IndexedMesh sphere = Moved(IcosphereMesh(2, 2), centre.AsVector());
+  const double volume = OrientedVolume(MakePolyMesh(sphere)->Store(), centre);
+  ASSERT_GT(volume, 30);
+  for (const bool isInward : {false, true}) {
+    for (const MeshVariant& variant :
+         InvarianceTableAndFar(isInward ? TurnedOver(sphere) : sphere)) {
+      SCOPED_TRACE(testing::Message() << "inward " << isInward << ", " << variant.name);
+      const auto mesh = MakePolyMesh(variant.mesh);
+      const TriangleStore& store = mesh->Store();
+      const VKMMathPoint middle = OnVariant(variant, centre);
+      // Stored inwards with one winding, the sphere reads inwards; mixed, outwards.
+      const double sense = isInward && !variant.isRewound ? -1 : 1;
+      for (const int triangle : store.Triangles()) {
+        const VKMMathVector out = store.CornerPositions(triangle)[0] - middle;
+        ASSERT_GT(sense * Dot(store.TriangleNormal(triangle), out) / out.Norm(), 0.9) << triangle;
+      }
+      const double scale = std::pow(variant.scale, 3);
+      EXPECT_NEAR(OrientedVolume(store, middle), sense * volume * scale, 1e-9 * volume * scale);
+    }
+  }
+}
+
+// On an open piece of mixed winding the larger total area keeps its stored order, however few
+// its triangles and wherever the first one lies; equal areas fall back to the first triangle.
+TEST(TriangleStore, AMixedOpenPieceReadsAsTheLargerArea) {
+  // A strip of five unit quads and a wide one: the wide quad's two triangles hold 20 of 30.
+  IndexedMesh strip = GridMesh(6, 1);
+  for (VKMMathPoint& point : strip.points) point.x = point.x > 5.5 ? 15 : point.x;
+  // Grids are stored facing +z; `up` is the side that the sheet must face.
+  const struct {
+    const char* name;
+    IndexedMesh sheet;
+    Numbers reversed;  // from 1
+    double up;
+  } cases[] = {
+      {"a few faces, the first among them", GridMesh(5, 4), {1, 8, 17, 30}, 1},
+      {"two wide faces against ten", strip, {11, 12}, -1},
+      {"ten narrow faces against two wide", strip, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1},
+      // A tie: the first triangle keeps its stored order.
+      {"half of equal faces",
+       GridMesh(4, 4),
+       {1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29, 32},
+       -1},
+  };
+  for (const auto& [name, sheet, reversed, up] : cases) {
+    for (const VKMMathVector& offset : {VKMMathVector(), VKMMathVector(1e6, -7e5, 4e5)}) {
+      SCOPED_TRACE(testing::Message() << name << ", moved by " << offset.x);
+      const auto mesh = MakePolyMesh(Moved(Moved(sheet, kSkewMotion), offset));
+      TriangleStore& store = mesh->Store();
+      for (const int triangle : reversed) store.ReverseTriangle(triangle);
+      const VKMMathVector expected = up * (kSkewMotion * VKMMathVector(0, 0, 1));
+      for (const int triangle : store.Triangles()) {
+        ASSERT_TRUE(Near(store.TriangleNormal(triangle), expected, 1e-6)) << triangle;
+      }
+    }
+  }
+}
+
+// Taking a triangle off a closed piece opens it, and its larger area decides; putting the triangle
+// back closes it again, and it reads outwards. A move of one point that turns the piece inside out
+// turns its reading, and a store built afresh reads every state alike.
+TEST(TriangleStore, AClosedPieceOpenedAndClosedAgainFollowsItsShape) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint(1, 2, 3);
+  const auto mesh = MakePolyMesh(Moved(IcosphereMesh(1, 1), centre.AsVector()));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); triangle += 2) {
     store.ReverseTriangle(triangle);
   }
-  store.EndEdit();
-  expectFirstPieceFacing(-1);
-  store.ReverseAll();
-  expectFirstPieceFacing(1);
+  const auto expectOutwards = [&](double sense) {
+    for (const int triangle : store.Triangles()) {
+      const VKMMathVector out = store.CornerPositions(triangle)[0] - centre;
+      ASSERT_GT(sense * Dot(store.TriangleNormal(triangle), out), 0.5) << triangle;
+    }
+  };
+  const auto expectAsAfresh = [&] {
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  };
+  ASSERT_NO_FATAL_FAILURE(expectOutwards(1));
+  for (const int removed : {1, 2, 7}) {
+    SCOPED_TRACE(removed);
+    const TriangleCorners corners = store.Corners(removed);
+    store.RemoveTriangle(removed);
+    ASSERT_FALSE(store.IsClosed());
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    store.AddTriangle(corners);
+    ASSERT_TRUE(store.IsClosed());
+    ASSERT_NO_FATAL_FAILURE(expectOutwards(1));
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+  // Every point mirrored through the centre, one at a time: the sphere is turned inside out.
+  for (int vertex = 1; vertex <= mesh->GetMaxVertexNumber(); ++vertex) {
+    mesh->SetVertexPosition(vertex, centre - (mesh->GetVertexPosition(vertex) - centre));
+  }
+  ASSERT_NO_FATAL_FAILURE(expectOutwards(1));
+  ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+}
+
+// A point put at NaN, at infinity or very far away, and then back, leaves the reading that a store
+// built afresh gives: a closed sphere whose first triangles, most of its area, are stored inwards
+// reads outwards again.
+TEST(TriangleStore, APointSentAstrayAndBackLeavesTheReadingAsAfresh) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint(1, 2, 3);
+  const double far = 1e15;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const VKMMathPoint& astray :
+       {VKMMathPoint(nan, 0, 0), VKMMathPoint(0, infinity, 0), VKMMathPoint(far, -far, far)}) {
+    SCOPED_TRACE(testing::Message() << astray.x << " " << astray.y);
+    const auto mesh = MakePolyMesh(Moved(IcosphereMesh(1, 1), centre.AsVector()));
+    TriangleStore& store = mesh->Store();
+    for (int triangle = 1; 10 * triangle <= 7 * store.MaxTriangleNumber(); ++triangle) {
+      store.ReverseTriangle(triangle);
+    }
+    const auto expectAsAfresh = [&] {
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    };
+    const int vertex = store.Corners(store.MaxTriangleNumber())[0];
+    const VKMMathPoint home = mesh->GetVertexPosition(vertex);
+    ASSERT_GT(OrientedVolume(store, centre), 0);
+    mesh->SetVertexPosition(vertex, astray);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    mesh->SetVertexPosition(vertex, home);
+    EXPECT_GT(OrientedVolume(store, centre), 0);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
 }
 
 // Each piece's flags follow its lowest triangle, whichever edits brought the triangles in: a
@@ -507,7 +625,7 @@ TEST(TriangleStore, RemovalsBesideLongHolesAndPinchedVerticesEqualAMeshBuiltAfre
     for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
       if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
     }
-    ASSERT_TRUE(store.OrientationFlag(1));
+    ASSERT_TRUE(store.IsOriented());
     Numbers removals = listed;
     if (removals.empty()) {
       const IndexedMesh arrays = ArraysOf(*mesh);
@@ -570,7 +688,7 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
       for (int triangle = 1; triangle <= count; ++triangle) {
         if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
       }
-      ASSERT_TRUE(store.OrientationFlag(1));
+      ASSERT_TRUE(store.IsOriented());
       firstEdit(store);
       store.RemoveTriangle(3);
       const auto fresh = BuiltAfresh(*mesh);
@@ -604,7 +722,7 @@ TEST(TriangleStore, ATriangleMovedOntoAnEdgeOfTwoMayCutTheirPiece) {
       for (int triangle = 1; triangle <= 4; ++triangle) {
         if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
       }
-      ASSERT_TRUE(store.OrientationFlag(1));
+      ASSERT_TRUE(store.IsOriented());
       ASSERT_TRUE(store.SetTriangle(3, {1, 2, 9}));
       ASSERT_TRUE(store.Neighbours(1) == (std::array<int, 3>{0, 0, 0}));
       const auto fresh = BuiltAfresh(*mesh);
@@ -641,7 +759,9 @@ TEST(TriangleStore, PagesOfANonManifoldEdgeComeAndGoInEveryOrder) {
                                         << testing::PrintToString(order));
         const auto mesh = MakePolyMesh(Moved(book, kSkewMotion));
         TriangleStore& store = mesh->Store();
-        ASSERT_EQ(store.OrientationFlag(4), !isMixed);  // the flap of a turned page reads back
+        // A turned page reads back, as its flap is the larger.
+        ASSERT_EQ(store.OrientationFlag(3), !isMixed);
+        ASSERT_TRUE(store.OrientationFlag(4));
         const auto expectAsCounted = [&] {
           ASSERT_NO_FATAL_FAILURE(ExpectAdjacencyOfBruteForce(store));
           const auto fresh = BuiltAfresh(*mesh);

@@ -81,6 +81,38 @@ TEST_F(MeshMeasures, NestedShellsAlternateInAnyOrder) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// A sphere of mixed winding is read with outward normals, and so measured with a negative volume,
+// whatever triangle comes first, wherever it lies and whatever its scale.
+TEST_F(MeshMeasures, AMixedSphereHasTheSameVolumeInEveryCopy) {
+  const IndexedMesh sphere = Moved(IcosphereMesh(2, 2), kSkewMotion * VKMMathVector(3, -2, 5));
+  const double enclosed = Volume(sphere);
+  ASSERT_GT(enclosed, 30);
+  for (const MeshVariant& variant : InvarianceTableAndFar(sphere)) {
+    SCOPED_TRACE(variant.name);
+    Services::ComputePolygonAreaVolume(MakeMesh(factory, variant.mesh), area, volume, count,
+                                       closedCount, true);
+    const double scale = std::pow(variant.scale, 3);
+    EXPECT_NEAR(volume, -enclosed * scale, 1e-9 * enclosed * scale);
+  }
+}
+
+// The points of a cloud mesh moved one by one through the centre turn a sphere of mixed winding
+// inside out: it is read outwards again, as the store hears of each move.
+TEST_F(MeshMeasures, AMixedSphereFollowsTheMovesOfItsPoints) {
+  const VKMMathPoint centre = kSkewMotion * VKMMathPoint(3, -2, 5);
+  IndexedMesh sphere = Moved(IcosphereMesh(2, 2), centre.AsVector());
+  const double enclosed = Volume(sphere);
+  for (std::size_t triangle = 0; triangle < sphere.triangles.size(); triangle += 3)
+    sphere.triangles[triangle] = Reversed(sphere.triangles[triangle]);
+  VKMCldPolygon* mesh = MakeMesh(factory, sphere);
+  Services::ComputePolygonAreaVolume(mesh, area, volume, count, closedCount, true);
+  EXPECT_NEAR(volume, -enclosed, 1e-9 * enclosed);
+  for (int point = 1; point <= mesh->GetPointCount(); ++point)
+    mesh->SetPointAt(point, centre - (mesh->GetPointAt(point) - centre));
+  Services::ComputePolygonAreaVolume(mesh, area, volume, count, closedCount, true);
+  EXPECT_NEAR(volume, -enclosed, 1e-9 * enclosed);
+}
+
 TEST_F(MeshMeasures, AOnePieceShellIsTurnedOutwardsWhateverItsPointsHold) {
   IndexedMesh withUnusedPoint = TurnedOver(Cube(2));
   withUnusedPoint.points.push_back(kSkewMotion * VKMMathPoint(7, 7, 7));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "VKMCldD2SAttr.h"
 #include "VKMCldProjectionOper.h"
@@ -176,7 +177,8 @@ TEST_F(ProjectionOnClouds, SharedOperatorLivesFromTheFirstUseToTheLast) {
 }
 
 /// The normal is that of the mesh's oriented order: one sense over each piece in every copy,
-/// with triangles of both windings, whichever way its lowest triangle faces.
+/// with triangles of both windings, whichever way its lowest triangle faces, and outwards on the
+/// closed ball.
 TEST_F(ProjectionOnClouds, TheNormalFacesOneWayOverEachPieceInEveryCopy) {
   const VKMMathPoint centre = kSkewMotion * VKMMathPoint();
   const IndexedMesh ball = Moved(SphereMesh(10, 32, 16), kSkewMotion);
@@ -190,7 +192,7 @@ TEST_F(ProjectionOnClouds, TheNormalFacesOneWayOverEachPieceInEveryCopy) {
       SCOPED_TRACE(testing::Message() << name << ", " << variant.name);
       const VKMMathTransformation back = *variant.motion.Inverse();
       ASSERT_TRUE(oper.LoadTargets({MakeMeshBody(factory, variant.mesh)}, false));
-      double sense = 0;
+      double sense = std::string_view(name) == "ball" ? 1 : 0;
       for (std::size_t i = 0; i < radials.size(); ++i) {
         const VKMMathPoint query = centre + (i % 2 ? 11 : 9) * radials[i];
         for (const auto type : {Oper::kOnMesh, Oper::kExact}) {

@@ -46,14 +46,22 @@ TEST(MeshOrientation, ClosedShellsFaceOutOfTheirMatterInEveryCopy) {
   }
 }
 
-TEST(MeshOrientation, AnOpenPieceIsWoundAsItsLowestTriangleAndABandHasNoOrientation) {
+// An open piece keeps the stored order of the triangles that hold the larger part of its area.
+TEST(MeshOrientation, AnOpenPieceIsWoundAsMostOfItsAreaAndABandHasNoOrientation) {
   const IndexedMesh cap = Moved(SphereCapMesh(5, 1.0), kSkewMotion);
   for (const MeshVariant& variant : InvarianceTable(cap)) {
     SCOPED_TRACE(variant.name);
     const std::optional<IndexedMesh> oriented = Oriented(variant.mesh);
     ASSERT_TRUE(oriented);
     EXPECT_TRUE(IsConsistentlyWound(*oriented));
-    EXPECT_EQ(oriented->triangles.front(), variant.mesh.triangles.front());
+    double kept = 0.0;
+    for (std::size_t triangle = 0; triangle < oriented->triangles.size(); ++triangle) {
+      const auto& [a, b, c] = variant.mesh.triangles[triangle];
+      const double area =
+          TriangleArea(variant.mesh.points[a], variant.mesh.points[b], variant.mesh.points[c]);
+      kept += oriented->triangles[triangle] == variant.mesh.triangles[triangle] ? area : 0.0;
+    }
+    EXPECT_GT(kept, Area(variant.mesh) / 2);
   }
   const auto band = MakePolyMesh(MoebiusMesh(5, 2));
   EXPECT_FALSE(OutwardTurns(band->Store()));

@@ -93,12 +93,9 @@ TEST(VertexCurvatures, KeepToTheSideOfTheVertexAtAnyRadiusAndRefuseAnEndlessOne)
                                           directions[1]),
                   VKMCloudCSMCurvatures::Done)
             << vertex;
-        // The sign follows the winding about the vertex, which a rewound copy may have turned.
-        EXPECT_NEAR(std::abs(first * radius), 1, 1e-6) << vertex;
-        EXPECT_NEAR(std::abs(second * radius), 1, 1e-6) << vertex;
-        if (!copy.isRewound) {
-          EXPECT_GT(first, 0);
-        }
+        // The sign follows the mesh's reading, outwards on every copy of a closed sphere.
+        EXPECT_NEAR(first * radius, 1, 1e-6) << vertex;
+        EXPECT_NEAR(second * radius, 1, 1e-6) << vertex;
       }
     }
   }
