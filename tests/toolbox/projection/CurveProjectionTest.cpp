@@ -26,6 +26,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 IndexedMesh Square10() { return GridMesh(10, 10); }
 
+/// The middle of every segment of the scans lies within `tolerance` of the mesh: no segment
+/// bridges a gap or a jump through the air.
+void ExpectSegmentsOnMesh(const std::vector<Polyline>& scans, const IndexedMesh& mesh,
+                          double tolerance) {
+  for (const Polyline& image : scans) {
+    for (std::size_t i = 1; i < image.size(); ++i) {
+      EXPECT_LT(DistanceToMesh(mesh, Midpoint(image[i - 1], image[i])), tolerance) << i;
+    }
+  }
+}
+
 /// Slats 0.75 wide along x, one every 2 from x = 1.
 IndexedMesh Slats(int count) {
   IndexedMesh slats;
@@ -206,11 +217,7 @@ TEST_F(CurveProjection, EveryMethodOnMeshesEndsAScanWhereTheProjectionJumpsOrFin
     ASSERT_NE(result, nullptr);
     const auto scans = PolylinesOf(*result);
     ASSERT_EQ(scans.size(), 3U);
-    for (const Polyline& image : scans) {
-      for (std::size_t i = 1; i < image.size(); ++i) {
-        EXPECT_LT(DistanceToMesh(sheets, Midpoint(image[i - 1], image[i])), kTolerance) << i;
-      }
-    }
+    ExpectSegmentsOnMesh(scans, sheets, kTolerance);
     // The last scan comes first. A step of the sampling brackets where the scans part.
     const double step = (name[0] == 'e' ? 28.0 / 99 : 0.1) + 1e-9;
     EXPECT_NEAR((back * scans[2].back()).x, std::min(ends[0], 10.0), 1e-3);
@@ -246,11 +253,7 @@ TEST_F(CurveProjection, AJumpShorterThanTheStepBetweenTwoPointsStillEndsAScan) {
     ASSERT_NE(result, nullptr);
     const auto scans = PolylinesOf(*result);
     EXPECT_EQ(scans.size(), 2U);
-    for (const Polyline& image : scans) {
-      for (std::size_t i = 1; i < image.size(); ++i) {
-        EXPECT_LT(DistanceToMesh(sheets, Midpoint(image[i - 1], image[i])), kTolerance) << i;
-      }
-    }
+    ExpectSegmentsOnMesh(scans, sheets, kTolerance);
   }
 }
 
