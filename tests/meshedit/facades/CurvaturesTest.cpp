@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "VKMMshCSMCurvatures.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -28,6 +30,29 @@ TEST(MeshCurvatures, OfTheCylinderLoadedLast) {
   EXPECT_NEAR(first, 0.2, 0.01);
   EXPECT_NEAR(second, 0, 0.002);
   EXPECT_TRUE(VKMMathVector(along).IsParallel(kSkewMotion * VKMMathVector::Axis(2), 0.05));
+}
+
+// The walls round a face of a block stand square on it: they are no part of the face's patch in
+// any copy, however rounding tips them.
+TEST(MeshCurvatures, OfAFaceBetweenSquareWallsAreZeroOnEveryCopy) {
+  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {4, 4, 4}, 4), kSkewMotion);
+  const VKMMathPoint faceCentre = kSkewMotion * VKMMathPoint(2, 2, 4);
+  for (const MeshVariant& variant : InvarianceTableAndFar(block)) {
+    SCOPED_TRACE(variant.name);
+    const std::unique_ptr<VKMMshCSMCurvatures> oper(VKMMshCSMCurvatures::NewOper());
+    oper->SetMesh(MakePolyMesh(variant.mesh));
+    const auto centre = std::ranges::find_if(variant.mesh.points, [&](const VKMMathPoint& point) {
+      return point.DistanceTo(OnVariant(variant, faceCentre)) < 1e-6 * variant.scale;
+    });
+    ASSERT_NE(centre, variant.mesh.points.end());
+    const int vertex = static_cast<int>(centre - variant.mesh.points.begin()) + 1;
+    double first = 1;
+    double second = 1;
+    // Within 3.5 the whole face and the walls' first two rows lie in reach.
+    ASSERT_EQ(oper->GetCurvatures(vertex, 3.5 * variant.scale, first, second, nullptr, nullptr), 0);
+    EXPECT_NEAR(first * variant.scale, 0, 1e-9);
+    EXPECT_NEAR(second * variant.scale, 0, 1e-9);
+  }
 }
 
 }  // namespace
