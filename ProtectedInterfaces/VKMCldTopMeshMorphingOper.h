@@ -30,7 +30,7 @@ public:
   virtual ~VKMCldTopMeshMorphingOper();
 
   /// These first insert the projected points as vertices. The enriched body stays in the factory.
-  /// **It holds floats, and so does the result.**
+  /// It holds doubles, and so does the result, so a terrain far from the origin keeps its places.
   void InsertTargetPoints(unsigned char isWanted) { _insertsTargets = isWanted; }
   void InsertLimitPoints(unsigned char isWanted) { _insertsLimit = isWanted; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "VKMCldSurveyPntAttr.h"
 #include "VKMCldTopMeshMorphingOper.h"
 #include "VKMCldTopPortage.h"
@@ -118,10 +120,16 @@ TEST_F(Morphing, FollowsAPlaneFarFromTheOriginExactly) {
   _terrain = MakeMeshBody(_factory, Moved(_grid, far));
   Points targets = {{10, 10, 1}, {40, 10, 4}, {10, 30, -3}, {30, 40, -3}};
   for (VKMMathPoint& target : targets) target += far;
+  // The inserted targets lie off the grid's vertices, which keep their places across the plane.
+  targets.push_back(VKMMathPoint(20.13, 20.31, 2 + 0.1 * 20.13 - 0.2 * 20.31) + far);
   _insertsTargets = true;
-  for (const VKMMathPoint& p : Morph({}, {Cloud(targets)})->GetPoints()) {
-    const VKMMathPoint home = p - far;
+  const Points morphed = Morph({}, {Cloud(targets)})->GetPoints();
+  ASSERT_EQ(morphed.size(), _grid.points.size() + 1);
+  for (std::size_t i = 0; i < morphed.size(); ++i) {
+    const VKMMathPoint home = morphed[i] - far;
     ASSERT_NEAR(home.z, 2 + 0.1 * home.x - 0.2 * home.y, 1e-9);
+    const VKMMathPoint& place = i < _grid.points.size() ? _grid.points[i] : targets.back() - far;
+    ASSERT_LT(std::hypot(home.x - place.x, home.y - place.y), 1e-9) << i;
   }
 }
 

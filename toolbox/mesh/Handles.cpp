@@ -18,8 +18,8 @@ public:
   }
 
   int GetSize() const override { return static_cast<int>(_numbers.size()); }
-  void GetPoint(int index, VKMMathPointf& point) const override {
-    if (IsValid(index)) point = VKMMathPointf(_body.GetPointByNumber(_numbers[index - 1]));
+  void GetPoint(int index, VKMMathPoint& point) const override {
+    if (IsValid(index)) point = _body.GetPointByNumber(_numbers[index - 1]);
   }
   bool IsValid(int index) const override { return index >= 1 && index <= GetSize(); }
 

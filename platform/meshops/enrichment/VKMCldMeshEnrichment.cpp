@@ -6,7 +6,7 @@
 
 namespace {
 
-/// Null when a vertex is not finite as a float.
+/// Null when a vertex is not finite.
 VKMRef<VKMIPolyMesh> ReadMesh(const VKMCldMeshEnrichment::T_Mesh& source) {
   VKMRef<VKMIPolyMesh> mesh = vkm::MakePolyMesh();
   for (int vertex = 1; vertex <= source.GetPointCount(); ++vertex) {
@@ -14,7 +14,7 @@ VKMRef<VKMIPolyMesh> ReadMesh(const VKMCldMeshEnrichment::T_Mesh& source) {
     mesh->AddVertex(point.value_or(VKMMathPoint()));
     if (!point) {
       mesh->RemoveVertex(vertex);
-    } else if (!VKMMathPointf(*point).IsFinite()) {
+    } else if (!point->IsFinite()) {
       return nullptr;
     }
   }
@@ -35,7 +35,7 @@ std::optional<VKMCldMeshEnrichment::Result> VKMCldMeshEnrichment::GetResult() co
   vkm::MeshCutter cutter(*mesh, VKMGetDefaultTolerance().GetResolution(), true);
   for (int index = 1; index <= _cloud->GetSize(); ++index) {
     if (!_cloud->IsValid(index)) continue;
-    VKMMathPointf point;
+    VKMMathPoint point;
     _cloud->GetPoint(index, point);
     cutter.Insert(point);
   }

@@ -10,7 +10,8 @@
 /// Inserts points into a copy of a mesh, each as a vertex at its nearest place on the mesh.
 ///
 /// The triangle or the edge there is split, and keeps its winding. A vertex within the default
-/// resolution is reused.
+/// resolution is reused. Points go in and come out in double: a terrain often lies in a survey's
+/// frame, 1e6 from the origin, where floats are 0.06 apart.
 class VKM_EXPORT VKMCldMeshEnrichment {
 public:
   using T_Mesh = VKMCloudProjection::T_Mesh;
@@ -22,12 +23,12 @@ public:
 
     virtual int GetSize() const = 0;
     /// Writes nothing for an index that is not valid.
-    virtual void GetPoint(int index, VKMMathPointf& point) const = 0;
+    virtual void GetPoint(int index, VKMMathPoint& point) const = 0;
     virtual bool IsValid(int index) const = 0;
   };
 
   struct Result {
-    std::vector<float> xyz;      ///< The old vertices in their order, then the new ones.
+    std::vector<double> xyz;     ///< The old vertices in their order, then the new ones.
     std::vector<int> triangles;  ///< Three indices each, from 0. Unusable triangles are left out.
   };
 

@@ -319,9 +319,9 @@ TEST_F(MeshMeasures, HiddenPointsLeaveTheMapsAndHandles) {
   EXPECT_EQ(Area(ArraysOf(*active)), 1);
 
   VKMCldMeshEnrichment::T_Cloud* cloud = Services::CreateBasicCloud(body);
-  VKMMathPointf fifth;
+  VKMMathPoint fifth;
   cloud->GetPoint(5, fifth);
-  EXPECT_EQ(fifth.ToDouble(), grid->GetPointAt(6));
+  EXPECT_EQ(fifth, grid->GetPointAt(6));
   EXPECT_FALSE(cloud->IsValid(9));
   Services::Remove(cloud);
 }
