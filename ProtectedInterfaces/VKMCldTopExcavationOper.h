@@ -21,7 +21,7 @@ public:
   /// and 0.
   void SetParam(double height, double slope, double spacing, int solidMode);
 
-  /// A new body in the factory, with one mesh of floats. The contour is the active points of all
+  /// A new body in the factory, with one mesh of doubles. The contour is the active points of all
   /// scans of `contour`, in order. Null when the slope is not positive or no wall can be built.
   VKMCldBody* Run(const VKMCldBody* contour, VKMBody* solid) const;
 
