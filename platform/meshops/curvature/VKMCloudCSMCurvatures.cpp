@@ -31,8 +31,8 @@ constexpr double kDamping = 1e-9;
 /// equator, the corners beyond the turn fall under such slivers with no other sheet there.
 constexpr double kLeastCoverFacing = 0.5;
 /// Of the cosine between a triangle's normal and the vertex's, under which the triangle stands
-/// square on the tangent plane: far above the rounding of a cross product of a scan far from the
-/// origin.
+/// square on the tangent plane. The rounding of its corners tips a triangle of side 0.001 lying 1e6
+/// from the origin by some 1e-7, and one of side 1 by some 1e-10: a wall is left out in every pose.
 constexpr double kSquareWall = 1e-6;
 /// Of a vertex's least barycentric weight in a triangle that it lies over or under. Where a face
 /// drops steeply from a crease, its vertices fall a rounding away from the crease in projection.

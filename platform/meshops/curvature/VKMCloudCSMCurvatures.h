@@ -46,10 +46,12 @@ public:
   void LoadMesh(const T_Mesh* mesh) { _mesh = mesh; }
 
   /// Fits the vertices within the radius that triangles facing within a quarter turn of the
-  /// vertex's normal connect to it, widened by such rings until they determine a fit. The fit is
-  /// of the implicit quadric h = q(u, v) + g h^2 over the tangent plane, exact on a sphere or a
-  /// cylinder across the normal at any radius. Answers a `Status`, and writes only when done. Each
-  /// direction is three doubles, or null.
+  /// vertex's normal connect to it, widened by such rings until they determine a fit. A triangle
+  /// whose normal makes a cosine of 1e-6 or less with the vertex's stands square on the patch, as
+  /// a wall at a machined edge does, and is left out of it. The fit is of the implicit quadric
+  /// h = q(u, v) + g h^2 over the tangent plane, exact on a sphere or a cylinder across the normal
+  /// at any radius. Answers a `Status`, and writes only when done. Each direction is three
+  /// doubles, or null.
   int GetCurvatures(int vertex, double radius, double& first, double& second,
                     double* firstDirection, double* secondDirection);
   /// The same from the vertices at most `rings` edges away.

@@ -33,25 +33,30 @@ TEST(MeshCurvatures, OfTheCylinderLoadedLast) {
 }
 
 // The walls round a face of a block stand square on it: they are no part of the face's patch in
-// any copy, however rounding tips them.
+// any copy, however rounding tips them. Far from the origin, rounding tips the walls of the smaller
+// block, cut into triangles of side 0.0025, by some 1e-7 radians.
 TEST(MeshCurvatures, OfAFaceBetweenSquareWallsAreZeroOnEveryCopy) {
-  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {4, 4, 4}, 4), kSkewMotion);
-  const VKMMathPoint faceCentre = kSkewMotion * VKMMathPoint(2, 2, 4);
-  for (const MeshVariant& variant : InvarianceTableAndFar(block)) {
-    SCOPED_TRACE(variant.name);
-    const std::unique_ptr<VKMMshCSMCurvatures> oper(VKMMshCSMCurvatures::NewOper());
-    oper->SetMesh(MakePolyMesh(variant.mesh));
-    const auto centre = std::ranges::find_if(variant.mesh.points, [&](const VKMMathPoint& point) {
-      return point.DistanceTo(OnVariant(variant, faceCentre)) < 1e-6 * variant.scale;
-    });
-    ASSERT_NE(centre, variant.mesh.points.end());
-    const int vertex = static_cast<int>(centre - variant.mesh.points.begin()) + 1;
-    double first = 1;
-    double second = 1;
-    // Within 3.5 the whole face and the walls' first two rows lie in reach.
-    ASSERT_EQ(oper->GetCurvatures(vertex, 3.5 * variant.scale, first, second, nullptr, nullptr), 0);
-    EXPECT_NEAR(first * variant.scale, 0, 1e-9);
-    EXPECT_NEAR(second * variant.scale, 0, 1e-9);
+  for (const double side : {4.0, 0.01}) {
+    SCOPED_TRACE(side);
+    const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {side, side, side}, 4), kSkewMotion);
+    const VKMMathPoint faceCentre = kSkewMotion * VKMMathPoint(side / 2, side / 2, side);
+    for (const MeshVariant& variant : InvarianceTableAndFar(block)) {
+      SCOPED_TRACE(variant.name);
+      const double length = side * variant.scale;
+      const std::unique_ptr<VKMMshCSMCurvatures> oper(VKMMshCSMCurvatures::NewOper());
+      oper->SetMesh(MakePolyMesh(variant.mesh));
+      const auto centre = std::ranges::find_if(variant.mesh.points, [&](const VKMMathPoint& point) {
+        return point.DistanceTo(OnVariant(variant, faceCentre)) < 1e-6 * length;
+      });
+      ASSERT_NE(centre, variant.mesh.points.end());
+      const int vertex = static_cast<int>(centre - variant.mesh.points.begin()) + 1;
+      double first = 1;
+      double second = 1;
+      // Within 7/8 of the side the whole face and the walls' first two rows lie in reach.
+      ASSERT_EQ(oper->GetCurvatures(vertex, 0.875 * length, first, second, nullptr, nullptr), 0);
+      EXPECT_NEAR(first * length, 0, 1e-8);
+      EXPECT_NEAR(second * length, 0, 1e-8);
+    }
   }
 }
 
