@@ -120,7 +120,8 @@ TEST_F(Morphing, FollowsAPlaneFarFromTheOriginExactly) {
   _terrain = MakeMeshBody(_factory, Moved(_grid, far));
   Points targets = {{10, 10, 1}, {40, 10, 4}, {10, 30, -3}, {30, 40, -3}};
   for (VKMMathPoint& target : targets) target += far;
-  // The inserted targets lie off the grid's vertices, which keep their places across the plane.
+  // The last target lies off the grid's vertices and becomes a new one; the others lie on
+  // vertices, which are reused and keep their places.
   targets.push_back(VKMMathPoint(20.13, 20.31, 2 + 0.1 * 20.13 - 0.2 * 20.31) + far);
   _insertsTargets = true;
   const Points morphed = Morph({}, {Cloud(targets)})->GetPoints();
