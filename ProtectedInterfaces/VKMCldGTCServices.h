@@ -92,8 +92,9 @@ public:
       VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction,
       const double& length, const int& sliceCount, const VKMCldCriterionTolZone* criterion);
 
-  /// The least-squares line of one section. `xyz`, unless null, receives a new array of its points,
-  /// three coordinates each: free it with `delete[]`.
+  /// The least-squares line of one section, through the points of its polylines, each once: the
+  /// point with which a closed one ends, repeating its start, is not counted again. `xyz`, unless
+  /// null, receives a new array of those points, three coordinates each: free it with `delete[]`.
   static HRESULT GetMeanLineFromPlanarSection(VKMZqCloudPolygonCutOper* cutter,
                                               const VKMMathPlane& plane, int& count, double** xyz,
                                               VKMMathPoint& lineOrigin,

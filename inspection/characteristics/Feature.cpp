@@ -125,10 +125,16 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
   return polylines;
 }
 
+std::span<const VKMMathPoint> EachPointOnce(const Polyline& polyline) {
+  const bool repeatsItsStart = polyline.size() > 1 && polyline.front() == polyline.back();
+  return {polyline.data(), polyline.size() - (repeatsItsStart ? 1 : 0)};
+}
+
 std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane) {
   std::vector<VKMMathPoint> points;
   for (const Polyline& polyline : CutPolylines(cutter, plane)) {
-    points.insert(points.end(), polyline.begin(), polyline.end());
+    const std::span<const VKMMathPoint> once = EachPointOnce(polyline);
+    points.insert(points.end(), once.begin(), once.end());
   }
   return points;
 }

@@ -66,7 +66,7 @@ VKMMathVector FirstPlaneDirection(const VKMMathVector& axis) {
 
 /// The width of the polyline across its least-squares line, within the plane.
 double BandWidth(const vkm::Polyline& polyline, const VKMMathPlane& plane) {
-  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(polyline);
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(vkm::EachPointOnce(polyline));
   const VKMMathVector across = Cross(frame.axes[0], plane.GetNormal());
   const auto offset = [&](const VKMMathPoint& point) { return Dot(point - frame.center, across); };
   const auto [low, high] = std::ranges::minmax(polyline, {}, offset);

@@ -468,6 +468,54 @@ TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
   EXPECT_TRUE(NearUpToSign(moved.lineDirection, home.lineDirection, 1e-9));
 }
 
+TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
+  // A closed loop of a cut repeats its start, which the order of the faces chooses: the mean line
+  // of a section and the band about a generatrix take each point of the loop once. Scaled by 1e-3,
+  // the cut drops the edges shorter than the resolution.
+  IndexedMesh mesh = SphereMesh(10, 24, 12);
+  for (VKMMathPoint& p : mesh.points) p = {3 * p.x, 1.5 * p.y, p.z};
+  mesh = Moved(mesh, kSkewMotion);
+  const VKMMathPlane section = kSkewMotion * VKMMathPlane({0, 0.37, 0}, VKMMathVector(0, 1, 0));
+  const VKMMathPoint axisPoint = kSkewMotion * VKMMathPoint(0.2, 0.1, 0);
+  int firstCount = 0;
+  VKMMathVector firstLine;
+  float firstBand = 0;
+  for (const MeshVariant& variant : InvarianceTable(mesh)) {
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, variant.mesh);
+    VKMZqCloudPolygonCutOper cutter(body);
+    int count = 0;
+    VKMMathPoint origin;
+    VKMMathVector line;
+    ASSERT_EQ(Services::GetMeanLineFromPlanarSection(&cutter, variant.motion * section, count,
+                                                     nullptr, origin, line),
+              S_OK);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    line = (back * line).Normalized();
+    // Planes through an axis start from a world direction, which a turned copy does not turn.
+    float band = -1;
+    if (!variant.name.starts_with("turned")) {
+      ASSERT_EQ(Services::ComputeGeneratrixFromConic(body, OnVariant(variant, axisPoint),
+                                                     variant.motion * kAxis, 1, 3, band),
+                S_OK);
+      band /= static_cast<float>(variant.scale);
+    }
+    if (variant.name == "as given") {
+      firstCount = count;
+      firstLine = line;
+      firstBand = band;
+      EXPECT_TRUE(NearUpToSign(line, kSkewMotion * VKMMathVector(1, 0, 0), 0.01));
+    }
+    EXPECT_EQ(count, firstCount);
+    EXPECT_TRUE(NearUpToSign(line, firstLine, 1e-9));
+    if (band >= 0) {
+      EXPECT_NEAR(band, firstBand, 1e-6 * firstBand);
+    }
+  }
+}
+
 TEST(Characteristics, CircularityOfOneSection) {
   const ScopedFactory factory;
   std::vector<VKMMathPoint> ring;
