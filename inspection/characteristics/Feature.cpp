@@ -125,9 +125,9 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
   return polylines;
 }
 
-std::span<const VKMMathPoint> EachPointOnce(const Polyline& polyline) {
+std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyline) {
   const bool repeatsItsStart = polyline.size() > 1 && polyline.front() == polyline.back();
-  return {polyline.data(), polyline.size() - (repeatsItsStart ? 1 : 0)};
+  return polyline.first(polyline.size() - (repeatsItsStart ? 1 : 0));
 }
 
 std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane) {
