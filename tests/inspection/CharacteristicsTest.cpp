@@ -470,14 +470,17 @@ TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
 
 TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
   // A closed loop of a cut repeats its start, which the order of the faces chooses: the mean line
-  // of a section and the band about a generatrix take each point of the loop once. Scaled by 1e-3,
-  // the cut drops the edges shorter than the resolution.
+  // of a section and the band about a generatrix take each point of the loop once. The egg is
+  // lopsided both ways, so that its loops have no axis of symmetry. Scaled by 1e-3, the cut drops
+  // the edges shorter than the resolution.
   IndexedMesh mesh = SphereMesh(10, 24, 12);
-  for (VKMMathPoint& p : mesh.points) p = {3 * p.x, 1.5 * p.y, p.z};
+  for (VKMMathPoint& p : mesh.points)
+    p = {(p.x > 0 ? 3 : 1.5) * p.x, 1.5 * p.y, (p.z > 0 ? 1.6 : 1) * p.z};
   mesh = Moved(mesh, kSkewMotion);
   const VKMMathPlane section = kSkewMotion * VKMMathPlane({0, 0.37, 0}, VKMMathVector(0, 1, 0));
   const VKMMathPoint axisPoint = kSkewMotion * VKMMathPoint(0.2, 0.1, 0);
   int firstCount = 0;
+  VKMMathPoint firstOrigin;
   VKMMathVector firstLine;
   float firstBand = 0;
   for (const MeshVariant& variant : InvarianceTable(mesh)) {
@@ -493,6 +496,7 @@ TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
                                                      nullptr, origin, line),
               S_OK);
     const VKMMathTransformation back = *variant.motion.Inverse();
+    origin = back * origin;
     line = (back * line).Normalized();
     // Planes through an axis start from a world direction, which a turned copy does not turn.
     float band = -1;
@@ -504,11 +508,12 @@ TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
     }
     if (variant.name == "as given") {
       firstCount = count;
+      firstOrigin = origin;
       firstLine = line;
       firstBand = band;
-      EXPECT_TRUE(NearUpToSign(line, kSkewMotion * VKMMathVector(1, 0, 0), 0.01));
     }
     EXPECT_EQ(count, firstCount);
+    EXPECT_TRUE(Near(origin, firstOrigin, 1e-9));
     EXPECT_TRUE(NearUpToSign(line, firstLine, 1e-9));
     if (band >= 0) {
       EXPECT_NEAR(band, firstBand, 1e-6 * firstBand);
