@@ -126,7 +126,7 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
 }
 
 std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyline) {
-  const bool repeatsItsStart = polyline.size() > 1 && polyline.front() == polyline.back();
+  const bool repeatsItsStart = polyline.size() > 2 && polyline.front() == polyline.back();
   return polyline.first(polyline.size() - (repeatsItsStart ? 1 : 0));
 }
 
