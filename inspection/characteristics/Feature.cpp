@@ -130,15 +130,6 @@ std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyli
   return polyline.first(polyline.size() - (repeatsItsStart ? 1 : 0));
 }
 
-std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane) {
-  std::vector<VKMMathPoint> points;
-  for (const Polyline& polyline : CutPolylines(cutter, plane)) {
-    const std::span<const VKMMathPoint> once = EachPointOnce(polyline);
-    points.insert(points.end(), once.begin(), once.end());
-  }
-  return points;
-}
-
 VKMCldVectors& AddVectorsCell(VKMCldBody& body, const VKMCldUniCell* source) {
   VKMCldVectors* cell = body.GetFactory()->CreateCldVectors(&body);
   cell->BindTo(source);

@@ -26,8 +26,6 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
 /// point that is depends on where the loop was started (for a cut, on the order of the faces). Two
 /// equal points are no loop and stay as they are.
 std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyline);
-/// The points of all of them, each once.
-std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane);
 
 /// A new, empty cell of the body, bound to `source` if that is given.
 VKMCldVectors& AddVectorsCell(VKMCldBody& body, const VKMCldUniCell* source = nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
@@ -470,7 +471,7 @@ TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
 
 TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
   // A closed loop of a cut repeats its start, which the order of the faces chooses: the mean line
-  // of a section and the band about a generatrix take each point of the loop once. The egg is
+  // of a section and the band about a generatrix weigh the loop as a curve. The egg is
   // lopsided both ways, so that its loops have no axis of symmetry. Scaled by 1e-3, the cut drops
   // the edges shorter than the resolution.
   IndexedMesh mesh = SphereMesh(10, 24, 12);
@@ -519,6 +520,41 @@ TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
       EXPECT_NEAR(band, firstBand, 1e-6 * firstBand);
     }
   }
+}
+
+TEST(Characteristics, TheMeanLineOfASectionIsThatOfItsCurve) {
+  // A prism on a rectangle 40 by 10 whose one long side is split into 40 facets: the section is
+  // the rectangle, whose line runs through its centre along the long side, however its facets
+  // crowd the cut's points on one side.
+  std::vector<VKMMathPoint2D> outline;
+  for (int i = 0; i < 40; ++i) outline.emplace_back(-20 + i, -5);
+  outline.insert(outline.end(), {{20, -5}, {20, 5}, {-20, 5}});
+  IndexedMesh prism;
+  const int sides = static_cast<int>(outline.size());
+  for (const double z : {0.0, 10.0}) {
+    for (const VKMMathPoint2D& corner : outline) prism.points.emplace_back(corner.x, corner.y, z);
+  }
+  for (int i = 0; i < sides; ++i) {
+    const int next = (i + 1) % sides;
+    prism.triangles.push_back({i, next, sides + next});
+    prism.triangles.push_back({i, sides + next, sides + i});
+  }
+  const ScopedFactory factory;
+  VKMZqCloudPolygonCutOper cutter(MakeMeshBody(factory, Moved(prism, kSkewMotion)));
+  int count = 0;
+  double* xyz = nullptr;
+  VKMMathPoint origin;
+  VKMMathVector line;
+  ASSERT_EQ(Services::GetMeanLineFromPlanarSection(
+                &cutter, kSkewMotion * VKMMathPlane({0, 0, 3.7}, VKMMathVector(0, 0, 1)), count,
+                &xyz, origin, line),
+            S_OK);
+  const std::unique_ptr<double[]> points(xyz);
+  EXPECT_TRUE(Near(origin, kSkewMotion * VKMMathPoint(0, 0, 3.7), 1e-9));
+  EXPECT_TRUE(NearUpToSign(line, kSkewMotion * VKMMathVector(1, 0, 0), 1e-9));
+  // The loop's points as the cut gives them, ending on the first again.
+  ASSERT_GT(count, 2 * sides);
+  EXPECT_TRUE(std::equal(xyz, xyz + 3, xyz + 3 * (count - 1)));
 }
 
 TEST(Characteristics, CircularityOfOneSection) {
