@@ -32,14 +32,16 @@ public:
   bool SetTolerance(double tolerance);
 
   /// 0 when the points are flat, by their root-mean-square distance from the plane; 1 when they are
-  /// not; 2 when there is no plane.
+  /// not; 2 when there is no plane. A last point that repeats the first is taken once.
   int ComputeMedianPlane();
   /// Always true.
   bool GetMedianPlane(VKMMathPlane& plane) const;
 
   /// Each piece runs from one point index of `breaks` to the next, both included. Unless `requests`
   /// has one `Request` for each, all are `kAskAny`: the better of line and circle, or else an
-  /// ellipse. Answers 1 for fewer than two breaks, else 0, whatever was recognised.
+  /// ellipse. A piece that ends on its first point again is fitted on each of its points once, so
+  /// that where a closed loop starts changes nothing. Answers 1 for fewer than two breaks, else 0,
+  /// whatever was recognised.
   int Run(const VKMRawCollint& breaks, const VKMRawCollint& requests);
 
   int GetNumberOfCurves() const { return static_cast<int>(_pieces.size()); }

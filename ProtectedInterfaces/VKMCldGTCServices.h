@@ -67,8 +67,9 @@ public:
                                          int& droppedSections);
 
   /// Straightness of the generatrices: the widest band about the least-squares line of a polyline,
-  /// over `planeCount` planes through the axis. The meshes must be the open wall alone, without end
-  /// faces, and are cut whole, whatever `length`.
+  /// taken as a curve (each segment weighs by its length), over `planeCount` planes through the
+  /// axis. The meshes must be the open wall alone, without end faces, and are cut whole, whatever
+  /// `length`.
   ///
   /// E_FAIL, with -1e6, when no plane cut anything.
   static HRESULT ComputeGeneratrixFromConic(VKMCldBody* body, const VKMMathPoint& origin,
@@ -92,8 +93,11 @@ public:
       VKMCldBody* body, const VKMMathPoint& origin, const VKMMathVector& direction,
       const double& length, const int& sliceCount, const VKMCldCriterionTolZone* criterion);
 
-  /// The least-squares line of one section. `xyz`, unless null, receives a new array of its points,
-  /// three coordinates each: free it with `delete[]`.
+  /// The least-squares line of one section, taken as a curve: each segment of its polylines weighs
+  /// by its length, so that neither where a closed loop starts nor how finely the cut splits it
+  /// near a vertex moves the line. `count` is the number of points of all its polylines, a closed
+  /// one ending on its first point again; `xyz`, unless null, receives a new array of them, three
+  /// coordinates each: free it with `delete[]`. E_FAIL when the plane cuts nothing.
   static HRESULT GetMeanLineFromPlanarSection(VKMZqCloudPolygonCutOper* cutter,
                                               const VKMMathPlane& plane, int& count, double** xyz,
                                               VKMMathPoint& lineOrigin,

@@ -125,12 +125,9 @@ std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMa
   return polylines;
 }
 
-std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane) {
-  std::vector<VKMMathPoint> points;
-  for (const Polyline& polyline : CutPolylines(cutter, plane)) {
-    points.insert(points.end(), polyline.begin(), polyline.end());
-  }
-  return points;
+std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyline) {
+  const bool repeatsItsStart = polyline.size() > 2 && polyline.front() == polyline.back();
+  return polyline.first(polyline.size() - (repeatsItsStart ? 1 : 0));
 }
 
 VKMCldVectors& AddVectorsCell(VKMCldBody& body, const VKMCldUniCell* source) {

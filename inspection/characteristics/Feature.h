@@ -22,8 +22,10 @@ inline bool IsAxis(const VKMMathPoint& origin, const VKMMathVector& direction) {
 
 /// The polylines of one cut. A cut that raises is reported on the modeler's output and gives none.
 std::vector<Polyline> CutPolylines(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane);
-/// The points of all of them.
-std::vector<VKMMathPoint> CutPoints(VKMZqCloudPolygonCutOper& cutter, const VKMMathPlane& plane);
+/// The points of a polyline, each once: a closed one repeats its first point at the end, and which
+/// point that is depends on where the loop was started (for a cut, on the order of the faces). Two
+/// equal points are no loop and stay as they are.
+std::span<const VKMMathPoint> EachPointOnce(std::span<const VKMMathPoint> polyline);
 
 /// A new, empty cell of the body, bound to `source` if that is given.
 VKMCldVectors& AddVectorsCell(VKMCldBody& body, const VKMCldUniCell* source = nullptr);

@@ -64,9 +64,10 @@ VKMMathVector FirstPlaneDirection(const VKMMathVector& axis) {
   return prefersX != axis.IsParallel(prefersX ? x : z) ? x : z;
 }
 
-/// The width of the polyline across its least-squares line, within the plane.
+/// The width of the polyline across its least-squares line, within the plane. The line is that of
+/// the curve, so that neither how the cut splits it nor where a closed one starts tilts it.
 double BandWidth(const vkm::Polyline& polyline, const VKMMathPlane& plane) {
-  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(polyline);
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxesOfCurves(std::span(&polyline, 1));
   const VKMMathVector across = Cross(frame.axes[0], plane.GetNormal());
   const auto offset = [&](const VKMMathPoint& point) { return Dot(point - frame.center, across); };
   const auto [low, high] = std::ranges::minmax(polyline, {}, offset);
@@ -239,9 +240,15 @@ HRESULT VKMCldGTCServices::GetMeanLineFromPlanarSection(VKMZqCloudPolygonCutOper
                                                         double** xyz, VKMMathPoint& lineOrigin,
                                                         VKMMathVector& lineDirection) {
   if (!cutter) return E_INVALIDARG;
-  const Points points = vkm::CutPoints(*cutter, plane);
-  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(points);
+  const std::vector<vkm::Polyline> polylines = vkm::CutPolylines(*cutter, plane);
+  // Taken as a curve, the section has one line, however the cut happened to split it near a
+  // vertex and wherever a closed loop starts; its points alone weigh where the mesh is fine.
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxesOfCurves(polylines);
   if (!frame.isValid) return E_FAIL;
+  Points points;
+  for (const vkm::Polyline& polyline : polylines) {
+    points.insert(points.end(), polyline.begin(), polyline.end());
+  }
   count = static_cast<int>(points.size());
   if (xyz) {
     *xyz = new double[3 * points.size()];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VKMCldConicOper.h"
+#include "inspection/characteristics/Feature.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathCircle.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
@@ -137,7 +138,7 @@ bool VKMBvqScan2DOper::SetTolerance(double tolerance) {
 
 int VKMBvqScan2DOper::ComputeMedianPlane() {
   if (!_points) return kNoPlane;
-  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(*_points);
+  const vkm::PrincipalAxes frame = vkm::FindPrincipalAxes(vkm::EachPointOnce(*_points));
   if (!frame.isValid) return kNoPlane;
   _plane = frame.Plane();
   return frame.spreads[2] <= _closeTolerance ? kFlat : kNotFlat;
@@ -158,7 +159,8 @@ int VKMBvqScan2DOper::Run(const VKMRawCollint& breaks, const VKMRawCollint& requ
     piece.first = breaks[i];
     piece.last = breaks[i + 1];
     const int request = requests.Size() == count ? requests[i] : kAskAny;
-    piece = Recognizer(piece, PointsOf(piece), _plane).BestGeometry(request, _fitTolerance);
+    piece = Recognizer(piece, vkm::EachPointOnce(PointsOf(piece)), _plane)
+                .BestGeometry(request, _fitTolerance);
     if (i > 1 && SamePrimitive(piece, _pieces.back())) {
       piece.point = _pieces.back().point;
       piece.radius = _pieces.back().radius;

@@ -17,25 +17,39 @@
 namespace vkm {
 namespace {
 
-template <class PointAt>
-PrincipalAxes Analyse(std::size_t count, const PointAt& pointAt) {
+/// A point with the mass that it stands for.
+struct Sample {
+  VKMMathPoint point;
+  double mass = 1;
+};
+
+/// The axes of samples that `sampleAt` gives, from 0 to `count` - 1.
+template <class SampleAt>
+PrincipalAxes Analyse(std::size_t count, const SampleAt& sampleAt) {
   if (count == 0) return {};
-  const double weight = 1.0 / static_cast<double>(count);
 
   // Summing offsets keeps exact a coordinate that all the points share, and with it the normal of
   // an axis-aligned plane.
-  const VKMMathPoint first = pointAt(0);
+  const VKMMathPoint first = sampleAt(0).point;
+  double total = sampleAt(0).mass;
   VKMMathVector offsets;
-  for (std::size_t i = 1; i < count; ++i) offsets += pointAt(i) - first;
+  for (std::size_t i = 1; i < count; ++i) {
+    const Sample sample = sampleAt(i);
+    total += sample.mass;
+    offsets += sample.mass * (sample.point - first);
+  }
+  if (!(total > 0)) return {};
+  const double share = 1.0 / total;
   PrincipalAxes result;
-  result.center = first + offsets / static_cast<double>(count);
+  result.center = first + offsets / total;
   if (!result.center.IsFinite()) return {};
   if (count == 1) return result;
 
   VKMMath3x3Matrix scatter(0);
   for (std::size_t i = 0; i < count; ++i) {
-    const VKMMathVector offset = pointAt(i) - result.center;
-    scatter += VKMMath3x3Matrix::OuterProduct(offset, offset);
+    const Sample sample = sampleAt(i);
+    const VKMMathVector offset = sample.point - result.center;
+    scatter += sample.mass * VKMMath3x3Matrix::OuterProduct(offset, offset);
   }
   int axisCount = 0;
   double eigenvalues[3];
@@ -46,8 +60,11 @@ PrincipalAxes Analyse(std::size_t count, const PointAt& pointAt) {
   // spreads are measured on the points.
   std::array<double, 3> sums{};
   for (std::size_t i = 0; i < count; ++i) {
-    const VKMMathVector offset = pointAt(i) - result.center;
-    for (int axis = 0; axis < 3; ++axis) sums[axis] += Square(Dot(offset, result.axes[axis]));
+    const Sample sample = sampleAt(i);
+    const VKMMathVector offset = sample.point - result.center;
+    for (int axis = 0; axis < 3; ++axis) {
+      sums[axis] += sample.mass * Square(Dot(offset, result.axes[axis]));
+    }
   }
   // Eigenvalues that are equal but for rounding may have come in the other order.
   for (const int axis : {0, 1, 0}) {
@@ -60,7 +77,7 @@ PrincipalAxes Analyse(std::size_t count, const PointAt& pointAt) {
   result.axes[0] = CanonicalSense(result.axes[0]);
   result.axes[2] = CanonicalSense(result.axes[2]);
   result.axes[1] = Cross(result.axes[2], result.axes[0]);
-  for (int axis = 0; axis < 3; ++axis) result.spreads[axis] = std::sqrt(sums[axis] * weight);
+  for (int axis = 0; axis < 3; ++axis) result.spreads[axis] = std::sqrt(sums[axis] * share);
   result.isValid = true;
   return result;
 }
@@ -68,13 +85,30 @@ PrincipalAxes Analyse(std::size_t count, const PointAt& pointAt) {
 template <class Real>
 PrincipalAxes AnalyseCoordinates(int count, const Real* xyz) {
   if (count < 0 || !xyz) return {};
-  return Analyse(count, [xyz](std::size_t i) { return VKMMathPoint(xyz + 3 * i); });
+  return Analyse(count, [xyz](std::size_t i) { return Sample{VKMMathPoint(xyz + 3 * i)}; });
 }
 
 }  // namespace
 
 PrincipalAxes FindPrincipalAxes(std::span<const VKMMathPoint> points) {
-  return Analyse(points.size(), [points](std::size_t i) { return points[i]; });
+  return Analyse(points.size(), [points](std::size_t i) { return Sample{points[i]}; });
+}
+
+PrincipalAxes FindPrincipalAxesOfCurves(std::span<const std::vector<VKMMathPoint>> polylines) {
+  // Simpson's rule is exact for the first and second moments of a segment: a sixth of its length
+  // at each end and two thirds at its middle.
+  std::vector<Sample> samples;
+  for (const std::vector<VKMMathPoint>& polyline : polylines) {
+    for (std::size_t i = 1; i < polyline.size(); ++i) {
+      const VKMMathPoint& start = polyline[i - 1];
+      const VKMMathPoint& end = polyline[i];
+      const double length = start.DistanceTo(end);
+      samples.push_back({start, length / 6});
+      samples.push_back({start + 0.5 * (end - start), 2 * length / 3});
+      samples.push_back({end, length / 6});
+    }
+  }
+  return Analyse(samples.size(), [&samples](std::size_t i) { return samples[i]; });
 }
 
 PrincipalAxes FindPrincipalAxes(int count, const float* xyz) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/math/VKMMathPlane.h"
 
@@ -26,6 +27,13 @@ struct PrincipalAxes {
 };
 
 VKM_EXPORT PrincipalAxes FindPrincipalAxes(std::span<const VKMMathPoint> points);
+
+/// The same of polylines taken as curves, not as their corners: each segment weighs by its length,
+/// along the whole of it. How finely a curve is split, a corner given twice or the first point of
+/// a closed polyline repeated at its end change nothing, and the spreads are those of the curves.
+/// Not valid when the segments have no length or a point is not finite.
+VKM_EXPORT PrincipalAxes
+FindPrincipalAxesOfCurves(std::span<const std::vector<VKMMathPoint>> polylines);
 
 /// `xyz` holds three coordinates for each point. The sums are in double.
 VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const float* xyz);

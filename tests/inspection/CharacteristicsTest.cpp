@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
@@ -466,6 +467,94 @@ TEST(Characteristics, SectionsMeasureTheSameFarFromTheOrigin) {
   EXPECT_NEAR(moved.offAxis, home.offAxis, bound(home.offAxis));
   EXPECT_TRUE(Near(moved.lineOrigin, home.lineOrigin, 1e-7));
   EXPECT_TRUE(NearUpToSign(moved.lineDirection, home.lineDirection, 1e-9));
+}
+
+TEST(Characteristics, LinesOfClosedSectionsAreTheSameOnEveryCopy) {
+  // A closed loop of a cut repeats its start, which the order of the faces chooses: the mean line
+  // of a section and the band about a generatrix weigh the loop as a curve. The egg is
+  // lopsided both ways, so that its loops have no axis of symmetry. Scaled by 1e-3, the cut drops
+  // the edges shorter than the resolution.
+  IndexedMesh mesh = SphereMesh(10, 24, 12);
+  for (VKMMathPoint& p : mesh.points)
+    p = {(p.x > 0 ? 3 : 1.5) * p.x, 1.5 * p.y, (p.z > 0 ? 1.6 : 1) * p.z};
+  mesh = Moved(mesh, kSkewMotion);
+  const VKMMathPlane section = kSkewMotion * VKMMathPlane({0, 0.37, 0}, VKMMathVector(0, 1, 0));
+  const VKMMathPoint axisPoint = kSkewMotion * VKMMathPoint(0.2, 0.1, 0);
+  int firstCount = 0;
+  VKMMathPoint firstOrigin;
+  VKMMathVector firstLine;
+  float firstBand = 0;
+  for (const MeshVariant& variant : InvarianceTable(mesh)) {
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, variant.mesh);
+    VKMZqCloudPolygonCutOper cutter(body);
+    int count = 0;
+    VKMMathPoint origin;
+    VKMMathVector line;
+    ASSERT_EQ(Services::GetMeanLineFromPlanarSection(&cutter, variant.motion * section, count,
+                                                     nullptr, origin, line),
+              S_OK);
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    origin = back * origin;
+    line = (back * line).Normalized();
+    // Planes through an axis start from a world direction, which a turned copy does not turn.
+    float band = -1;
+    if (!variant.name.starts_with("turned")) {
+      ASSERT_EQ(Services::ComputeGeneratrixFromConic(body, OnVariant(variant, axisPoint),
+                                                     variant.motion * kAxis, 1, 3, band),
+                S_OK);
+      band /= static_cast<float>(variant.scale);
+    }
+    if (variant.name == "as given") {
+      firstCount = count;
+      firstOrigin = origin;
+      firstLine = line;
+      firstBand = band;
+    }
+    EXPECT_EQ(count, firstCount);
+    EXPECT_TRUE(Near(origin, firstOrigin, 1e-9));
+    EXPECT_TRUE(NearUpToSign(line, firstLine, 1e-9));
+    if (band >= 0) {
+      EXPECT_NEAR(band, firstBand, 1e-6 * firstBand);
+    }
+  }
+}
+
+TEST(Characteristics, TheMeanLineOfASectionIsThatOfItsCurve) {
+  // A prism on a rectangle 40 by 10 whose one long side is split into 40 facets: the section is
+  // the rectangle, whose line runs through its centre along the long side, however its facets
+  // crowd the cut's points on one side.
+  std::vector<VKMMathPoint2D> outline;
+  for (int i = 0; i < 40; ++i) outline.emplace_back(-20 + i, -5);
+  outline.insert(outline.end(), {{20, -5}, {20, 5}, {-20, 5}});
+  IndexedMesh prism;
+  const int sides = static_cast<int>(outline.size());
+  for (const double z : {0.0, 10.0}) {
+    for (const VKMMathPoint2D& corner : outline) prism.points.emplace_back(corner.x, corner.y, z);
+  }
+  for (int i = 0; i < sides; ++i) {
+    const int next = (i + 1) % sides;
+    prism.triangles.push_back({i, next, sides + next});
+    prism.triangles.push_back({i, sides + next, sides + i});
+  }
+  const ScopedFactory factory;
+  VKMZqCloudPolygonCutOper cutter(MakeMeshBody(factory, Moved(prism, kSkewMotion)));
+  int count = 0;
+  double* xyz = nullptr;
+  VKMMathPoint origin;
+  VKMMathVector line;
+  ASSERT_EQ(Services::GetMeanLineFromPlanarSection(
+                &cutter, kSkewMotion * VKMMathPlane({0, 0, 3.7}, VKMMathVector(0, 0, 1)), count,
+                &xyz, origin, line),
+            S_OK);
+  const std::unique_ptr<double[]> points(xyz);
+  EXPECT_TRUE(Near(origin, kSkewMotion * VKMMathPoint(0, 0, 3.7), 1e-9));
+  EXPECT_TRUE(NearUpToSign(line, kSkewMotion * VKMMathVector(1, 0, 0), 1e-9));
+  // The loop's points as the cut gives them, ending on the first again.
+  ASSERT_GT(count, 2 * sides);
+  EXPECT_TRUE(std::equal(xyz, xyz + 3, xyz + 3 * (count - 1)));
 }
 
 TEST(Characteristics, CircularityOfOneSection) {

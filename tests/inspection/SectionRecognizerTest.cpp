@@ -3,6 +3,7 @@
 #include "VKMBvqScan2DOper.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
@@ -85,6 +86,41 @@ TEST(SectionRecognizer, BoundsAClosedLineByItsExtremes) {
   double start[3], end[3];
   ASSERT_TRUE(oper.GetLine(0, start, end));
   EXPECT_NEAR(VKMMathPoint(start).DistanceTo(VKMMathPoint(end)), std::sqrt(2), 1e-9);
+}
+
+TEST(SectionRecognizer, FitsAClosedLoopTheSameWhereverItStarts) {
+  // A closed piece ends on its first point again, which must not weigh twice in its fits.
+  Random random(5);
+  Points ring;
+  for (int i = 0; i < 120; ++i) {
+    const double angle = VKM2PI * i / 120;
+    const double radius = 10 + 0.05 * std::cos(3 * angle) + random.Gaussian(0.01);
+    ring.push_back(kSkewMotion *
+                   VKMMathPoint(radius * std::cos(angle), radius * std::sin(angle), 0));
+  }
+  const auto fitted = [&](int start, bool isClosed) {
+    Points loop;
+    for (int i = 0; i < 120; ++i) loop.push_back(ring[(start + i) % 120]);
+    if (isClosed) loop.push_back(loop.front());
+    Oper oper(0.001);
+    EXPECT_TRUE(oper.SetPoints(VKMMathSetOfPointsND(loop)));
+    oper.ComputeMedianPlane();
+    oper.SetTolerance(1);
+    EXPECT_EQ(oper.Run({0, static_cast<int>(loop.size()) - 1}, {Oper::kAskCircle}), 0);
+    std::pair<double, VKMMathPlane> circle;
+    double from = 0, to = 0;
+    int orientation = 0;
+    EXPECT_TRUE(oper.GetCircle(0, circle.first, circle.second, from, to, orientation));
+    return circle;
+  };
+  const auto [radius, plane] = fitted(0, false);
+  for (const int start : {0, 17, 60}) {
+    SCOPED_TRACE(start);
+    const auto [closedRadius, closedPlane] = fitted(start, true);
+    EXPECT_NEAR(closedRadius, radius, 1e-9 * radius);
+    EXPECT_TRUE(Near(closedPlane.GetOrigin(), plane.GetOrigin(), 1e-9 * radius));
+    EXPECT_TRUE(NearUpToSign(closedPlane.GetNormal(), plane.GetNormal(), 1e-9));
+  }
 }
 
 }  // namespace

@@ -121,6 +121,50 @@ TEST(PrincipalAxes, DiagonalOfACubeDoesNotFollowItsPose) {
   }
 }
 
+// The outline of a rectangle 2a by 2b, taken as a curve, spreads by a^2 (a / 3 + b) / (a + b) along
+// its long side and b^2 (b / 3 + a) / (a + b) across, however its segments are split and given.
+TEST(PrincipalAxes, OfCurvesFollowTheCurveNotItsCorners) {
+  constexpr double a = 20, b = 5;
+  const auto at = [](double x, double y) { return kSkewMotion * VKMMathPoint(x, y, 0); };
+  const VKMMathPoint p0 = at(-a, -b), p1 = at(a, -b), p2 = at(a, b), p3 = at(-a, b);
+  Points finely{p0};
+  for (int i = 1; i <= 40; ++i) finely.push_back(at(-a + i * 2 * a / 40, -b));
+  finely.insert(finely.end(), {p2, p3, p0});
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  const struct {
+    const char* name;
+    std::vector<Points> polylines;
+    VKMMathVector offset;
+  } cases[] = {
+      {"closed", {{p0, p1, p2, p3, p0}}, {}},
+      {"started elsewhere", {{p2, p3, p0, p1, p2}}, {}},
+      {"one side finely split", {finely}, {}},
+      {"a corner twice", {{p0, p1, p1, p2, p3, p0}}, {}},
+      {"in pieces, one of a single point", {{p0, p1, p2}, {p3}, {p2, p3, p0}}, {}},
+      {"far from the origin", {{p0, p1, p2, p3, p0}}, far},
+  };
+  const VKMMathVector spreads(std::sqrt(a * a * (a / 3 + b) / (a + b)),
+                              std::sqrt(b * b * (b / 3 + a) / (a + b)), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Points> polylines = c.polylines;
+    for (Points& polyline : polylines) {
+      for (VKMMathPoint& point : polyline) point += c.offset;
+    }
+    const PrincipalAxes found = FindPrincipalAxesOfCurves(polylines);
+    ASSERT_TRUE(found.isValid);
+    EXPECT_TRUE(Near(found.center, kSkewMotion * VKMMathPoint() + c.offset, 1e-9));
+    EXPECT_TRUE(Near(VKMMathVector(found.spreads), spreads, 1e-9));
+    EXPECT_TRUE(NearUpToSign(found.axes[0], kSkewMotion * VKMMathVector(1, 0, 0), 1e-9));
+    EXPECT_TRUE(NearUpToSign(found.axes[2], kSkewMotion * VKMMathVector(0, 0, 1), 1e-9));
+  }
+  const VKMMathPoint nowhere(std::nan(""), 0, 0);
+  for (const std::vector<Points>& lengthless :
+       {std::vector<Points>{}, {{p0}, {p1}}, {{p0, p0, p0}}, {{p0, p1, nowhere}}}) {
+    EXPECT_FALSE(FindPrincipalAxesOfCurves(lengthless).isValid);
+  }
+}
+
 TEST(PrincipalAxes, MedialAxisAlwaysWritesAFrame) {
   const float xyz[] = {1e6F, 0.1F, 3, 1e6F + 1, 0.1F, 3, 1e6F, 0.1F, 5, NAN, 0, 0};
   double center[3], values[3], axes[3][3];
