@@ -53,7 +53,9 @@ public:
   static int GetCldDimension(const VKMCldGenEntity* entity);
   /// With a closed mesh: dimension 3, the volume, the area and the centre of the volume. With open
   /// ones: dimension 2, the area and its centre. Otherwise dimension 1 and the mean of the points.
-  /// What does not apply is 0. Null is a failure, of dimension -1.
+  /// What does not apply is 0. Null is a failure, of dimension -1. The closed pieces of all the
+  /// meshes nest, each read facing out of the matter whatever its winding: a cavity is taken out
+  /// of the volume, and a piece wound inwards adds its own.
   static bool GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double& volume, double& area,
                                 double* center, int& dimension);
   /// Reverses scans so that each runs the way of the one before it.

@@ -10,6 +10,7 @@
 #include "platform/math/VKMMathAxis.h"
 #include "platform/math/VKMMathTransformation.h"
 #include "toolbox/cloud/UniCells.h"
+#include "toolbox/mesh/MassProperties.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int CellDimension(const VKMCldUniCell& cell) {
   return isLoose ? 0 : kNoDimension;
 }
 
-struct MassProperties {
+struct EntityMeasures {
   double barycenter[3] = {};
   double areaCentroid[3] = {};
   double volumeCentroid[3] = {};
@@ -67,20 +68,40 @@ struct MassProperties {
   int closedCount = 0;
 };
 
-MassProperties Measure(const VKMCldGenEntity& entity) {
-  MassProperties mass;
-  const auto measureWith = [&mass](auto service, auto* measured) {
-    service(measured, mass.barycenter, mass.areaCentroid, mass.volumeCentroid, mass.area,
-            mass.volume, mass.partCount, mass.closedCount);
-  };
-  auto* const readOnly = const_cast<VKMCldGenEntity*>(&entity);
-  if (auto* body = dynamic_cast<VKMCldBody*>(readOnly)) {
-    measureWith(VKMCldPolygonServices::ComputeBodyGeometricalProperties, body);
-  } else if (auto* mesh = dynamic_cast<VKMCldPolygon*>(readOnly)) {
-    measureWith(VKMCldPolygonServices::ComputePolygonGeometricalProperties, mesh);
+/// The measures of the mesh toolbox's geometrical properties, but with the closed pieces nested and
+/// each facing out of the matter, so that the volume is the solid's whatever the stored winding: a
+/// cavity is taken out, and a piece wound inwards is not. A body counts its meshes, a mesh its
+/// zones.
+EntityMeasures Measure(const VKMCldGenEntity& entity) {
+  EntityMeasures mass;
+  VKMCldPolygonServices::ComputeBarycenter(&entity, mass.barycenter);
+  std::vector<const VKMCldPolygon*> meshes;
+  const auto* const body = dynamic_cast<const VKMCldBody*>(&entity);
+  if (body) {
+    for (const VKMCldPolygon* mesh : body->GetMeshes()) meshes.push_back(mesh);
+  } else if (const auto* mesh = dynamic_cast<const VKMCldPolygon*>(&entity)) {
+    meshes.push_back(mesh);
   } else {
-    VKMCldPolygonServices::ComputeBarycenter(&entity, mass.barycenter);
+    return mass;
   }
+  vkm::MassProperties total;
+  for (const vkm::MassProperties& part : vkm::MeasureSolid(meshes, VKMMathPoint(mass.barycenter))) {
+    total.area += part.area;
+    total.volume += part.volume;
+    total.areaMoment += part.areaMoment;
+    total.volumeMoment += part.volumeMoment;
+    total.zoneCount += body ? 1 : part.zoneCount;
+    total.closedZoneCount += body ? part.closedZoneCount > 0 : part.closedZoneCount;
+  }
+  mass.area = total.area;
+  mass.volume = total.volume;
+  mass.partCount = total.zoneCount;
+  mass.closedCount = total.closedZoneCount;
+  const auto centroidOf = [](const VKMMathVector& moment, double size) {
+    return size != 0.0 ? moment / size : VKMMathVector();
+  };
+  centroidOf(total.areaMoment, total.area).CopyTo(mass.areaCentroid);
+  centroidOf(total.volumeMoment, total.volume).CopyTo(mass.volumeCentroid);
   return mass;
 }
 
@@ -184,7 +205,7 @@ bool VKMCldGeoServices::GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double&
   if (center) VKMMathPoint().CopyTo(center);
   if (!entity) return false;
 
-  const MassProperties mass = Measure(*entity);
+  const EntityMeasures mass = Measure(*entity);
   const bool isSolid = mass.closedCount > 0;
   const bool hasArea = isSolid || mass.partCount > 0;
   const VKMMathPoint centroid(isSolid   ? mass.volumeCentroid

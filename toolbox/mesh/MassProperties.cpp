@@ -7,6 +7,7 @@
 
 #include "VKMCldPolygonServices.h"
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "toolbox/defects/UsableTriangles.h"
 
 namespace {
@@ -60,7 +61,7 @@ void WriteCentroids(const vkm::MassProperties& mass, double areaCentroid[3],
 }  // namespace
 
 vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
-                                     bool onlyActive) {
+                                     bool onlyActive, const std::vector<bool>* inwards) {
   const UsableTriangles usable(mesh, onlyActive);
   const auto isSurrounded = [&](int triangle) {
     return std::ranges::all_of(mesh.GetNeighbours(triangle),
@@ -80,12 +81,26 @@ vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoi
       mass.area += area;
       mass.areaMoment += area * cornerSum / 3;
       if (!isClosed) continue;
-      const double volume = VolumeTerm(a, b, c, reference);
+      const bool isTurned = inwards && (*inwards)[triangle];
+      const double volume = (isTurned ? -1 : 1) * VolumeTerm(a, b, c, reference);
       mass.volume += volume;
       mass.volumeMoment += volume * (cornerSum + reference.AsVector()) / 4;
     }
   }
   return mass;
+}
+
+std::vector<vkm::MassProperties> vkm::MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
+                                                   const VKMMathPoint& reference) {
+  std::vector<const TriangleStore*> stores;
+  for (const VKMCldPolygon* mesh : meshes) stores.push_back(&mesh->GetTriangleStore());
+  const std::vector<std::optional<std::vector<bool>>> inwards = InwardTriangles(stores);
+  std::vector<MassProperties> parts;
+  for (std::size_t index = 0; index < meshes.size(); ++index) {
+    const std::vector<bool>* const inwardsOfMesh = inwards[index] ? &*inwards[index] : nullptr;
+    parts.push_back(MeasureMesh(*meshes[index], reference, true, inwardsOfMesh));
+  }
+  return parts;
 }
 
 double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/math/VKMMathPoint.h"
 
 class VKMCldPolygon;
@@ -18,9 +20,18 @@ struct MassProperties {
 };
 
 /// The volume is summed over tetrahedra with their tips at `reference`, which only affects
-/// rounding.
+/// rounding. With `inwards`, indexed by triangle number, the triangles marked there count turned
+/// over in the volume: given those that face into the matter, every closed zone then faces out of
+/// it, whatever its stored winding.
 MassProperties MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
-                           bool onlyActive);
+                           bool onlyActive, const std::vector<bool>* inwards = nullptr);
+
+/// `MeasureMesh` of each mesh, with the meshes taken as one solid: the closed pieces of all of them
+/// nest together and each faces out of the matter, so that a cavity takes its volume out and a
+/// piece wound inwards adds it, whatever the winding. A mesh that cannot be oriented keeps its own
+/// reading. Active triangles count.
+std::vector<MassProperties> MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
+                                         const VKMMathPoint& reference);
 
 /// The volume that `MeasureMesh` gives, to the last bit, for a mesh that is one closed connected
 /// piece when every valid triangle counts (`onlyActive` false, or every point active), without
