@@ -93,8 +93,15 @@ vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoi
 std::vector<vkm::MassProperties> vkm::MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
                                                    const VKMMathPoint& reference) {
   std::vector<const TriangleStore*> stores;
-  for (const VKMCldPolygon* mesh : meshes) stores.push_back(&mesh->GetTriangleStore());
-  const std::vector<std::optional<std::vector<bool>>> inwards = InwardTriangles(stores);
+  // Hidden triangles bound no matter, so they neither hold a piece nor close one.
+  TriangleStore::Scope scope = TriangleStore::Scope::Valid;
+  for (const VKMCldPolygon* mesh : meshes) {
+    stores.push_back(&mesh->GetTriangleStore());
+    if (UsableTriangles(*mesh, true).Scope() == TriangleStore::Scope::Active) {
+      scope = TriangleStore::Scope::Active;
+    }
+  }
+  const std::vector<std::optional<std::vector<bool>>> inwards = InwardTriangles(stores, scope);
   std::vector<MassProperties> parts;
   for (std::size_t index = 0; index < meshes.size(); ++index) {
     const std::vector<bool>* const inwardsOfMesh = inwards[index] ? &*inwards[index] : nullptr;

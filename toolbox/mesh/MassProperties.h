@@ -29,7 +29,7 @@ MassProperties MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& refere
 /// `MeasureMesh` of each mesh, with the meshes taken as one solid: the closed pieces of all of them
 /// nest together and each faces out of the matter, so that a cavity takes its volume out and a
 /// piece wound inwards adds it, whatever the winding. A mesh that cannot be oriented keeps its own
-/// reading. Active triangles count.
+/// reading. Active triangles count, and only they make the pieces that nest.
 std::vector<MassProperties> MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
                                          const VKMMathPoint& reference);
 

@@ -29,9 +29,15 @@ struct MeasuredShell {
   std::vector<VKMMathPoint> samples;
 };
 
-bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece) {
-  return std::ranges::none_of(
-      piece, [&](int triangle) { return std::ranges::count(store.Neighbours(triangle), 0) != 0; });
+/// Whether no triangle of the piece has a side without a neighbour in the scope.
+bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece,
+                   TriangleStore::Scope scope) {
+  const auto isInScope = [&](int neighbour) {
+    return neighbour != 0 && (scope == TriangleStore::Scope::Valid || store.IsActive(neighbour));
+  };
+  return std::ranges::all_of(piece, [&](int triangle) {
+    return std::ranges::all_of(store.Neighbours(triangle), isInScope);
+  });
 }
 
 std::array<VKMMathPoint, 3> OrientedPositions(const TriangleStore& store, int triangle) {
@@ -159,14 +165,14 @@ std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
 }
 
 std::vector<std::optional<std::vector<bool>>> InwardTriangles(
-    std::span<const TriangleStore* const> stores) {
+    std::span<const TriangleStore* const> stores, TriangleStore::Scope scope) {
   std::vector<std::optional<std::vector<bool>>> inwards(stores.size());
   std::vector<std::pair<std::size_t, std::vector<int>>> closed;  // the store, the piece
   for (std::size_t store = 0; store < stores.size(); ++store) {
     if (stores[store]->ValidTriangleCount() == 0 || !stores[store]->IsOriented()) continue;
     inwards[store].emplace(stores[store]->MaxTriangleNumber() + 1);
-    for (std::vector<int>& piece : stores[store]->ConnectedPieces()) {
-      if (IsClosedPiece(*stores[store], piece)) closed.emplace_back(store, std::move(piece));
+    for (std::vector<int>& piece : stores[store]->ConnectedPieces(scope)) {
+      if (IsClosedPiece(*stores[store], piece, scope)) closed.emplace_back(store, std::move(piece));
     }
   }
   std::vector<Shell> shells;
