@@ -58,51 +58,24 @@ int CellDimension(const VKMCldUniCell& cell) {
   return isLoose ? 0 : kNoDimension;
 }
 
+/// The mesh toolbox's geometrical properties of an entity, but with the closed pieces nested and
+/// each facing out of the matter, so that the volume is the solid's whatever the stored winding.
 struct EntityMeasures {
-  double barycenter[3] = {};
-  double areaCentroid[3] = {};
-  double volumeCentroid[3] = {};
-  double area = 0.0;
-  double volume = 0.0;
-  int partCount = 0;
-  int closedCount = 0;
+  VKMMathPoint barycenter;
+  vkm::MassProperties mass;  // none but of a mesh or a body
 };
 
-/// The measures of the mesh toolbox's geometrical properties, but with the closed pieces nested and
-/// each facing out of the matter, so that the volume is the solid's whatever the stored winding: a
-/// cavity is taken out, and a piece wound inwards is not. A body counts its meshes, a mesh its
-/// zones.
 EntityMeasures Measure(const VKMCldGenEntity& entity) {
-  EntityMeasures mass;
-  VKMCldPolygonServices::ComputeBarycenter(&entity, mass.barycenter);
-  std::vector<const VKMCldPolygon*> meshes;
-  const auto* const body = dynamic_cast<const VKMCldBody*>(&entity);
-  if (body) {
-    for (const VKMCldPolygon* mesh : body->GetMeshes()) meshes.push_back(mesh);
+  EntityMeasures measures;
+  double barycenter[3];
+  VKMCldPolygonServices::ComputeBarycenter(&entity, barycenter);
+  measures.barycenter = VKMMathPoint(barycenter);
+  if (const auto* body = dynamic_cast<const VKMCldBody*>(&entity)) {
+    measures.mass = vkm::MeasureSolid(*body, measures.barycenter);
   } else if (const auto* mesh = dynamic_cast<const VKMCldPolygon*>(&entity)) {
-    meshes.push_back(mesh);
-  } else {
-    return mass;
+    measures.mass = vkm::MeasureSolid(*mesh, measures.barycenter);
   }
-  vkm::MassProperties total;
-  for (const vkm::MassProperties& part : vkm::MeasureSolid(meshes, VKMMathPoint(mass.barycenter))) {
-    total.area += part.area;
-    total.volume += part.volume;
-    total.areaMoment += part.areaMoment;
-    total.volumeMoment += part.volumeMoment;
-    total.zoneCount += body ? 1 : part.zoneCount;
-    total.closedZoneCount += body ? part.closedZoneCount > 0 : part.closedZoneCount;
-  }
-  mass.area = total.area;
-  mass.volume = total.volume;
-  mass.partCount = total.zoneCount;
-  mass.closedCount = total.closedZoneCount;
-  const auto centroidOf = [](const VKMMathVector& moment, double size) {
-    return size != 0.0 ? moment / size : VKMMathVector();
-  };
-  centroidOf(total.areaMoment, total.area).CopyTo(mass.areaCentroid);
-  centroidOf(total.volumeMoment, total.volume).CopyTo(mass.volumeCentroid);
-  return mass;
+  return measures;
 }
 
 VKMMathVector Reflected(const VKMMathVector& vector, const VKMMathVector& unitNormal) {
@@ -205,12 +178,12 @@ bool VKMCldGeoServices::GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double&
   if (center) VKMMathPoint().CopyTo(center);
   if (!entity) return false;
 
-  const EntityMeasures mass = Measure(*entity);
-  const bool isSolid = mass.closedCount > 0;
-  const bool hasArea = isSolid || mass.partCount > 0;
-  const VKMMathPoint centroid(isSolid   ? mass.volumeCentroid
-                              : hasArea ? mass.areaCentroid
-                                        : mass.barycenter);
+  const auto [barycenter, mass] = Measure(*entity);
+  const bool isSolid = mass.closedZoneCount > 0;
+  const bool hasArea = isSolid || mass.zoneCount > 0;
+  const VKMMathPoint centroid = isSolid   ? VKMMathPoint(mass.VolumeCentroid())
+                                : hasArea ? VKMMathPoint(mass.AreaCentroid())
+                                          : barycenter;
   if (!centroid.IsFinite() || !std::isfinite(mass.area + mass.volume)) return false;
   if (isSolid) volume = std::abs(mass.volume);
   if (hasArea) area = mass.area;

@@ -29,19 +29,47 @@ VKMMathPoint BarycenterOf(const VKMCldGenEntity* entity) {
 }
 
 /// The sums over the meshes of a body, with meshes counted in place of zones.
-vkm::MassProperties MeasureBody(const VKMCldBody& body, const VKMMathPoint& reference,
-                                bool onlyActive) {
+vkm::MassProperties SumOverMeshes(const std::vector<vkm::MassProperties>& meshes) {
   vkm::MassProperties total;
-  for (const VKMCldPolygon* mesh : body.GetMeshes()) {
-    const vkm::MassProperties part = vkm::MeasureMesh(*mesh, reference, onlyActive);
-    total.area += part.area;
-    total.volume += part.volume;
-    total.areaMoment += part.areaMoment;
-    total.volumeMoment += part.volumeMoment;
+  for (const vkm::MassProperties& mesh : meshes) {
+    total.area += mesh.area;
+    total.volume += mesh.volume;
+    total.areaMoment += mesh.areaMoment;
+    total.volumeMoment += mesh.volumeMoment;
     ++total.zoneCount;
-    if (part.closedZoneCount > 0) ++total.closedZoneCount;
+    if (mesh.closedZoneCount > 0) ++total.closedZoneCount;
   }
   return total;
+}
+
+vkm::MassProperties MeasureBody(const VKMCldBody& body, const VKMMathPoint& reference,
+                                bool onlyActive) {
+  std::vector<vkm::MassProperties> meshes;
+  for (const VKMCldPolygon* mesh : body.GetMeshes()) {
+    meshes.push_back(vkm::MeasureMesh(*mesh, reference, onlyActive));
+  }
+  return SumOverMeshes(meshes);
+}
+
+/// `MeasureMesh` of each mesh on its active triangles, with the closed zones of all of them nested.
+std::vector<vkm::MassProperties> MeasureNested(std::span<const VKMCldPolygon* const> meshes,
+                                               const VKMMathPoint& reference) {
+  std::vector<const vkm::TriangleStore*> stores;
+  // Hidden triangles bound no matter, so they neither hold a piece nor close one.
+  vkm::TriangleStore::Scope scope = vkm::TriangleStore::Scope::Valid;
+  for (const VKMCldPolygon* mesh : meshes) {
+    stores.push_back(&mesh->GetTriangleStore());
+    if (vkm::UsableTriangles(*mesh, true).Scope() == vkm::TriangleStore::Scope::Active) {
+      scope = vkm::TriangleStore::Scope::Active;
+    }
+  }
+  const std::vector<std::optional<std::vector<bool>>> inwards = vkm::InwardTriangles(stores, scope);
+  std::vector<vkm::MassProperties> measures;
+  for (std::size_t index = 0; index < meshes.size(); ++index) {
+    const std::vector<bool>* const inwardsOfMesh = inwards[index] ? &*inwards[index] : nullptr;
+    measures.push_back(vkm::MeasureMesh(*meshes[index], reference, true, inwardsOfMesh));
+  }
+  return measures;
 }
 
 void WriteTotals(const vkm::MassProperties& mass, double& area, double& volume, int& count,
@@ -54,8 +82,8 @@ void WriteTotals(const vkm::MassProperties& mass, double& area, double& volume, 
 
 void WriteCentroids(const vkm::MassProperties& mass, double areaCentroid[3],
                     double volumeCentroid[3]) {
-  (mass.area != 0.0 ? mass.areaMoment / mass.area : VKMMathVector()).CopyTo(areaCentroid);
-  (mass.volume != 0.0 ? mass.volumeMoment / mass.volume : VKMMathVector()).CopyTo(volumeCentroid);
+  mass.AreaCentroid().CopyTo(areaCentroid);
+  mass.VolumeCentroid().CopyTo(volumeCentroid);
 }
 
 }  // namespace
@@ -90,24 +118,15 @@ vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoi
   return mass;
 }
 
-std::vector<vkm::MassProperties> vkm::MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
-                                                   const VKMMathPoint& reference) {
-  std::vector<const TriangleStore*> stores;
-  // Hidden triangles bound no matter, so they neither hold a piece nor close one.
-  TriangleStore::Scope scope = TriangleStore::Scope::Valid;
-  for (const VKMCldPolygon* mesh : meshes) {
-    stores.push_back(&mesh->GetTriangleStore());
-    if (UsableTriangles(*mesh, true).Scope() == TriangleStore::Scope::Active) {
-      scope = TriangleStore::Scope::Active;
-    }
-  }
-  const std::vector<std::optional<std::vector<bool>>> inwards = InwardTriangles(stores, scope);
-  std::vector<MassProperties> parts;
-  for (std::size_t index = 0; index < meshes.size(); ++index) {
-    const std::vector<bool>* const inwardsOfMesh = inwards[index] ? &*inwards[index] : nullptr;
-    parts.push_back(MeasureMesh(*meshes[index], reference, true, inwardsOfMesh));
-  }
-  return parts;
+vkm::MassProperties vkm::MeasureSolid(const VKMCldPolygon& mesh, const VKMMathPoint& reference) {
+  const VKMCldPolygon* const meshes[] = {&mesh};
+  return MeasureNested(meshes, reference).front();
+}
+
+vkm::MassProperties vkm::MeasureSolid(const VKMCldBody& body, const VKMMathPoint& reference) {
+  const std::vector<VKMCldPolygon*> meshes = body.GetMeshes();
+  return SumOverMeshes(
+      MeasureNested(std::vector<const VKMCldPolygon*>(meshes.begin(), meshes.end()), reference));
 }
 
 double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference) {

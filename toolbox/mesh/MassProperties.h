@@ -4,6 +4,7 @@
 
 #include "platform/math/VKMMathPoint.h"
 
+class VKMCldBody;
 class VKMCldPolygon;
 
 namespace vkm {
@@ -17,6 +18,12 @@ struct MassProperties {
   VKMMathVector volumeMoment;  ///< The centroid of the solid times the volume.
   int zoneCount = 0;
   int closedZoneCount = 0;
+
+  /// The origin for what has no area, or no volume.
+  VKMMathVector AreaCentroid() const { return area != 0.0 ? areaMoment / area : VKMMathVector(); }
+  VKMMathVector VolumeCentroid() const {
+    return volume != 0.0 ? volumeMoment / volume : VKMMathVector();
+  }
 };
 
 /// The volume is summed over tetrahedra with their tips at `reference`, which only affects
@@ -26,12 +33,15 @@ struct MassProperties {
 MassProperties MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
                            bool onlyActive, const std::vector<bool>* inwards = nullptr);
 
-/// `MeasureMesh` of each mesh, with the meshes taken as one solid: the closed pieces of all of them
-/// nest together and each faces out of the matter, so that a cavity takes its volume out and a
-/// piece wound inwards adds it, whatever the winding. A mesh that cannot be oriented keeps its own
-/// reading. Active triangles count, and only they make the pieces that nest.
-std::vector<MassProperties> MeasureSolid(const std::vector<const VKMCldPolygon*>& meshes,
-                                         const VKMMathPoint& reference);
+/// `MeasureMesh` of a mesh on its active triangles, with its closed zones nested and each facing
+/// out of the matter, so that a cavity takes its volume out and a piece wound inwards adds it,
+/// whatever the winding. Hidden triangles make no piece that nests. A mesh that cannot be oriented
+/// keeps its own reading.
+MassProperties MeasureSolid(const VKMCldPolygon& mesh, const VKMMathPoint& reference);
+
+/// The same over the meshes of a body, whose closed zones all nest together: a cavity may be a
+/// mesh of its own. Meshes count in place of zones, a mesh as closed when it has a closed zone.
+MassProperties MeasureSolid(const VKMCldBody& body, const VKMMathPoint& reference);
 
 /// The volume that `MeasureMesh` gives, to the last bit, for a mesh that is one closed connected
 /// piece when every valid triangle counts (`onlyActive` false, or every point active), without
