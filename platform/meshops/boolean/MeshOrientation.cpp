@@ -124,6 +124,45 @@ bool StartsInside(const Shell& outer, int outerIndex, const MeasuredShell& outer
   return false;
 }
 
+/// The shells whose boxes meet a box, found without trying every shell: each box stands in a tree
+/// as the segment along its diagonal. The tree takes no infinite corner, so a box with one is
+/// given to every query.
+class ShellBoxes {
+public:
+  explicit ShellBoxes(std::span<const MeasuredShell> shells) {
+    // An empty box, or one with a corner that is not a number, meets nothing.
+    std::vector<VKMMathPoint> corners;
+    std::vector<BoxTree::Element> diagonals;
+    for (std::size_t shell = 0; shell < shells.size(); ++shell) {
+      const VKMMathBox& box = shells[shell].box;
+      if (box.IsEmpty()) continue;
+      if (!box.GetLow().IsFinite() || !box.GetHigh().IsFinite()) {
+        _unbounded.push_back(static_cast<int>(shell));
+        continue;
+      }
+      const int first = static_cast<int>(corners.size());
+      corners.push_back(box.GetLow());
+      corners.push_back(box.GetHigh());
+      diagonals.push_back({static_cast<int>(shell), {first, first + 1, first + 1}, 2});
+    }
+    _tree = BoxTree(std::move(corners), diagonals);
+  }
+
+  /// In increasing order; more than meet it when some box has an infinite corner.
+  std::vector<int> Meeting(const VKMMathBox& box) const {
+    if (box.IsEmpty()) return {};
+    std::vector<int> found = _tree.InBox(box.GetLow(), box.GetHigh());
+    if (_unbounded.empty()) return found;
+    found.insert(found.end(), _unbounded.begin(), _unbounded.end());
+    std::ranges::sort(found);
+    return found;
+  }
+
+private:
+  BoxTree _tree;
+  std::vector<int> _unbounded;
+};
+
 }  // namespace
 
 std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
@@ -141,11 +180,12 @@ std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
            !StartsInside(shells[inner], static_cast<int>(inner), measured[inner], measured[outer],
                          owners);
   };
+  const ShellBoxes boxes(measured);
   std::vector<std::vector<int>> holders(shells.size());
   std::vector<ShellPlacement> placements(shells.size());
   for (std::size_t inner = 0; inner < shells.size(); ++inner) {
-    for (std::size_t outer = 0; outer < shells.size(); ++outer) {
-      if (holds(outer, inner)) holders[inner].push_back(static_cast<int>(outer));
+    for (const int outer : boxes.Meeting(measured[inner].box)) {
+      if (holds(outer, inner)) holders[inner].push_back(outer);
     }
     placements[inner].depth = static_cast<int>(holders[inner].size());
   }
