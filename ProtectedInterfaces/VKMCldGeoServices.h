@@ -53,7 +53,11 @@ public:
   static int GetCldDimension(const VKMCldGenEntity* entity);
   /// With a closed mesh: dimension 3, the volume, the area and the centre of the volume. With open
   /// ones: dimension 2, the area and its centre. Otherwise dimension 1 and the mean of the points.
-  /// What does not apply is 0. Null is a failure, of dimension -1.
+  /// What does not apply is 0. Null is a failure, of dimension -1, and so is a measure that is not
+  /// finite. Meshes count their active triangles. The closed pieces of all the meshes nest, each
+  /// read facing out of the matter whatever its winding: a cavity is taken out of the volume, and a
+  /// piece wound inwards adds its own. A mesh that cannot be oriented as a whole, as one that holds
+  /// a Moebius band cannot, is read as it is wound.
   static bool GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double& volume, double& area,
                                 double* center, int& dimension);
   /// Reverses scans so that each runs the way of the one before it.

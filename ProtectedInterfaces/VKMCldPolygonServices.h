@@ -91,7 +91,8 @@ public:
                                       double angle, VKMGeoFactory* factory);
 
   /// The mesh of a body with faces. It stands on the point set of `entity`, and is not added to it;
-  /// for null, on a new set of floats in the body's factory.
+  /// for null, on a new set of doubles in the body's factory, as floats would move the points of a
+  /// body far from the origin by some hundredths at 1e6.
   static VKMCldPolygon* Tessellate(VKMBody* body, VKMCldGenEntity* entity, double sag, double step,
                                    double angle);
   /// The same with the origin records asked for: `VKMCldTessTriangleInfo`, `VKMCldTessVertexInfo`.

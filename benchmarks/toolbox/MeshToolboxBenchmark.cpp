@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "VKMCldGeoServices.h"
 #include "VKMCldMeshCleanerOpr.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCloudMeshMergeOper.h"
@@ -174,6 +175,37 @@ void MaxEdgeLength(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Detect::GetMaxEdgeLength(mesh, true));
 }
 
+/// Separate closed pieces, which the volume nests among one another: tetrahedra in a square grid.
+IndexedMesh TetrahedraOf(long triangles) {
+  const IndexedMesh tetrahedron = test::TetrahedronMesh(1.0);
+  const int side = static_cast<int>(std::lround(std::sqrt(triangles / 4.0)));
+  IndexedMesh mesh;
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      const int first = static_cast<int>(mesh.points.size());
+      for (const VKMMathPoint& point : tetrahedron.points) {
+        mesh.points.push_back(point + VKMMathVector(2.0 * column, 2.0 * row, 0));
+      }
+      for (const auto& [a, b, c] : tetrahedron.triangles) {
+        mesh.triangles.push_back({first + a, first + b, first + c});
+      }
+    }
+  }
+  return mesh;
+}
+
+void SeparatePiecesVolume(benchmark::State& state) {
+  const ScopedFactory factory;
+  VKMCldPolygon* const mesh = test::MakeMesh(factory, TetrahedraOf(state.range(0)));
+  mesh->GetNeighbours(1);
+  for (auto _ : state) {
+    double volume = 0, area = 0, centre[3];
+    int dimension = 0;
+    benchmark::DoNotOptimize(
+        VKMCldGeoServices::GetVolumeAreaCOfG(mesh, volume, area, centre, dimension));
+  }
+}
+
 void CgalZones(benchmark::State& state) {
   const IndexedMesh grid = GridOf(kLarge);
   const auto count = CgalComponentCounter(static_cast<int>(grid.points.size()), grid.triangles);
@@ -206,6 +238,7 @@ const GrowthTarget kGrowth[] = {
     Linear("long edges", TimedWith(Detect::GetLongEdgesTriangles, 1.0)),
     Linear("small angles", TimedWith(Detect::GetSmallAnglesTriangles, 5.0)),
     Linear("longest edge", MaxEdgeLength),
+    Linear("volume of separate closed pieces", SeparatePiecesVolume),
 };
 
 }  // namespace

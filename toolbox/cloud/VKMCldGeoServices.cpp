@@ -10,6 +10,7 @@
 #include "platform/math/VKMMathAxis.h"
 #include "platform/math/VKMMathTransformation.h"
 #include "toolbox/cloud/UniCells.h"
+#include "toolbox/mesh/MassProperties.h"
 
 namespace {
 
@@ -57,31 +58,24 @@ int CellDimension(const VKMCldUniCell& cell) {
   return isLoose ? 0 : kNoDimension;
 }
 
-struct MassProperties {
-  double barycenter[3] = {};
-  double areaCentroid[3] = {};
-  double volumeCentroid[3] = {};
-  double area = 0.0;
-  double volume = 0.0;
-  int partCount = 0;
-  int closedCount = 0;
+/// The mesh toolbox's geometrical properties of an entity, but with the closed pieces nested and
+/// each facing out of the matter, so that the volume is the solid's whatever the stored winding.
+struct EntityMeasures {
+  VKMMathPoint barycenter;
+  vkm::MassProperties mass;  // none but of a mesh or a body
 };
 
-MassProperties Measure(const VKMCldGenEntity& entity) {
-  MassProperties mass;
-  const auto measureWith = [&mass](auto service, auto* measured) {
-    service(measured, mass.barycenter, mass.areaCentroid, mass.volumeCentroid, mass.area,
-            mass.volume, mass.partCount, mass.closedCount);
-  };
-  auto* const readOnly = const_cast<VKMCldGenEntity*>(&entity);
-  if (auto* body = dynamic_cast<VKMCldBody*>(readOnly)) {
-    measureWith(VKMCldPolygonServices::ComputeBodyGeometricalProperties, body);
-  } else if (auto* mesh = dynamic_cast<VKMCldPolygon*>(readOnly)) {
-    measureWith(VKMCldPolygonServices::ComputePolygonGeometricalProperties, mesh);
-  } else {
-    VKMCldPolygonServices::ComputeBarycenter(&entity, mass.barycenter);
+EntityMeasures Measure(const VKMCldGenEntity& entity) {
+  EntityMeasures measures;
+  double barycenter[3];
+  VKMCldPolygonServices::ComputeBarycenter(&entity, barycenter);
+  measures.barycenter = VKMMathPoint(barycenter);
+  if (const auto* body = dynamic_cast<const VKMCldBody*>(&entity)) {
+    measures.mass = vkm::MeasureSolid(*body, measures.barycenter);
+  } else if (const auto* mesh = dynamic_cast<const VKMCldPolygon*>(&entity)) {
+    measures.mass = vkm::MeasureSolid(*mesh, measures.barycenter);
   }
-  return mass;
+  return measures;
 }
 
 VKMMathVector Reflected(const VKMMathVector& vector, const VKMMathVector& unitNormal) {
@@ -184,12 +178,12 @@ bool VKMCldGeoServices::GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double&
   if (center) VKMMathPoint().CopyTo(center);
   if (!entity) return false;
 
-  const MassProperties mass = Measure(*entity);
-  const bool isSolid = mass.closedCount > 0;
-  const bool hasArea = isSolid || mass.partCount > 0;
-  const VKMMathPoint centroid(isSolid   ? mass.volumeCentroid
-                              : hasArea ? mass.areaCentroid
-                                        : mass.barycenter);
+  const auto [barycenter, mass] = Measure(*entity);
+  const bool isSolid = mass.closedZoneCount > 0;
+  const bool hasArea = isSolid || mass.zoneCount > 0;
+  const VKMMathPoint centroid = isSolid   ? VKMMathPoint(mass.VolumeCentroid())
+                                : hasArea ? VKMMathPoint(mass.AreaCentroid())
+                                          : barycenter;
   if (!centroid.IsFinite() || !std::isfinite(mass.area + mass.volume)) return false;
   if (isSolid) volume = std::abs(mass.volume);
   if (hasArea) area = mass.area;

@@ -7,6 +7,7 @@
 
 #include "VKMCldPolygonServices.h"
 #include "platform/cloud/VKMCldBody.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "toolbox/defects/UsableTriangles.h"
 
 namespace {
@@ -28,19 +29,47 @@ VKMMathPoint BarycenterOf(const VKMCldGenEntity* entity) {
 }
 
 /// The sums over the meshes of a body, with meshes counted in place of zones.
-vkm::MassProperties MeasureBody(const VKMCldBody& body, const VKMMathPoint& reference,
-                                bool onlyActive) {
+vkm::MassProperties SumOverMeshes(const std::vector<vkm::MassProperties>& meshes) {
   vkm::MassProperties total;
-  for (const VKMCldPolygon* mesh : body.GetMeshes()) {
-    const vkm::MassProperties part = vkm::MeasureMesh(*mesh, reference, onlyActive);
-    total.area += part.area;
-    total.volume += part.volume;
-    total.areaMoment += part.areaMoment;
-    total.volumeMoment += part.volumeMoment;
+  for (const vkm::MassProperties& mesh : meshes) {
+    total.area += mesh.area;
+    total.volume += mesh.volume;
+    total.areaMoment += mesh.areaMoment;
+    total.volumeMoment += mesh.volumeMoment;
     ++total.zoneCount;
-    if (part.closedZoneCount > 0) ++total.closedZoneCount;
+    if (mesh.closedZoneCount > 0) ++total.closedZoneCount;
   }
   return total;
+}
+
+vkm::MassProperties MeasureBody(const VKMCldBody& body, const VKMMathPoint& reference,
+                                bool onlyActive) {
+  std::vector<vkm::MassProperties> meshes;
+  for (const VKMCldPolygon* mesh : body.GetMeshes()) {
+    meshes.push_back(vkm::MeasureMesh(*mesh, reference, onlyActive));
+  }
+  return SumOverMeshes(meshes);
+}
+
+/// `MeasureMesh` of each mesh on its active triangles, with the closed zones of all of them nested.
+std::vector<vkm::MassProperties> MeasureNested(std::span<const VKMCldPolygon* const> meshes,
+                                               const VKMMathPoint& reference) {
+  std::vector<const vkm::TriangleStore*> stores;
+  // Hidden triangles bound no matter, so they neither hold a piece nor close one.
+  vkm::TriangleStore::Scope scope = vkm::TriangleStore::Scope::Valid;
+  for (const VKMCldPolygon* mesh : meshes) {
+    stores.push_back(&mesh->GetTriangleStore());
+    if (vkm::UsableTriangles(*mesh, true).Scope() == vkm::TriangleStore::Scope::Active) {
+      scope = vkm::TriangleStore::Scope::Active;
+    }
+  }
+  const std::vector<std::optional<std::vector<bool>>> inwards = vkm::InwardTriangles(stores, scope);
+  std::vector<vkm::MassProperties> measures;
+  for (std::size_t index = 0; index < meshes.size(); ++index) {
+    const std::vector<bool>* const inwardsOfMesh = inwards[index] ? &*inwards[index] : nullptr;
+    measures.push_back(vkm::MeasureMesh(*meshes[index], reference, true, inwardsOfMesh));
+  }
+  return measures;
 }
 
 void WriteTotals(const vkm::MassProperties& mass, double& area, double& volume, int& count,
@@ -53,14 +82,14 @@ void WriteTotals(const vkm::MassProperties& mass, double& area, double& volume, 
 
 void WriteCentroids(const vkm::MassProperties& mass, double areaCentroid[3],
                     double volumeCentroid[3]) {
-  (mass.area != 0.0 ? mass.areaMoment / mass.area : VKMMathVector()).CopyTo(areaCentroid);
-  (mass.volume != 0.0 ? mass.volumeMoment / mass.volume : VKMMathVector()).CopyTo(volumeCentroid);
+  mass.AreaCentroid().CopyTo(areaCentroid);
+  mass.VolumeCentroid().CopyTo(volumeCentroid);
 }
 
 }  // namespace
 
 vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoint& reference,
-                                     bool onlyActive) {
+                                     bool onlyActive, const std::vector<bool>* inwards) {
   const UsableTriangles usable(mesh, onlyActive);
   const auto isSurrounded = [&](int triangle) {
     return std::ranges::all_of(mesh.GetNeighbours(triangle),
@@ -80,12 +109,24 @@ vkm::MassProperties vkm::MeasureMesh(const VKMCldPolygon& mesh, const VKMMathPoi
       mass.area += area;
       mass.areaMoment += area * cornerSum / 3;
       if (!isClosed) continue;
-      const double volume = VolumeTerm(a, b, c, reference);
+      const bool isTurned = inwards && (*inwards)[triangle];
+      const double volume = (isTurned ? -1 : 1) * VolumeTerm(a, b, c, reference);
       mass.volume += volume;
       mass.volumeMoment += volume * (cornerSum + reference.AsVector()) / 4;
     }
   }
   return mass;
+}
+
+vkm::MassProperties vkm::MeasureSolid(const VKMCldPolygon& mesh, const VKMMathPoint& reference) {
+  const VKMCldPolygon* const meshes[] = {&mesh};
+  return MeasureNested(meshes, reference).front();
+}
+
+vkm::MassProperties vkm::MeasureSolid(const VKMCldBody& body, const VKMMathPoint& reference) {
+  const std::vector<VKMCldPolygon*> meshes = body.GetMeshes();
+  return SumOverMeshes(
+      MeasureNested(std::vector<const VKMCldPolygon*>(meshes.begin(), meshes.end()), reference));
 }
 
 double vkm::ClosedPieceVolume(const VKMCldPolygon& piece, const VKMMathPoint& reference) {

@@ -32,18 +32,15 @@ struct Target {
   OwnedCell tessellation;  ///< The cell itself, when the operator made it.
 };
 
-/// A mesh or a scan of doubles, with origin records. Floats would move a face far from the origin
-/// by their spacing there, which is of the order of a unit at 1e7.
+/// A mesh or a scan with origin records, on doubles as a tessellation without an entity is: floats
+/// would move a face far from the origin by their spacing there, of the order of a unit at 1e7.
 OwnedCell Tessellate(VKMBody& body, double sag) {
   VKMGeoFactory* const factory = body.GetFactory();
   const int dimension = body.GetDimension();
   if (!factory || dimension < 1) return {};
 
-  const vkm::ScopedGeometry doubles(factory,
-                                    factory->CreateCldBody(factory->CreateCldSetOfPointsD()));
   const VKMTessSettings settings = vkm::TessellationSettings(sag, VKMMathInfinite);
-  return {factory,
-          VKMCldPolygonServices::Tessellate(&body, doubles.Get(), settings, false, true, true),
+  return {factory, VKMCldPolygonServices::Tessellate(&body, nullptr, settings, false, true, true),
           VKMRemoval::Alone};
 }
 

@@ -117,6 +117,12 @@ VKMCldUniCell* TessellateBody(VKMBody* body, VKMCldGenEntity* entity,
                                                  : VKMCldTopServices::GetHWBContainer(body);
   if (!factory) return nullptr;
   if (VKMPGMTopTools::IsAHWBPolyhedralTopology(body)) return CopyPolyhedral(*factory, *body);
+  // Without an entity the cell stands on doubles: floats would move the points of a body far from
+  // the origin by their spacing there, some hundredths at 1e6.
+  const vkm::ScopedGeometry doubles(
+      factory, entity ? nullptr : factory->CreateCldBody(factory->CreateCldSetOfPointsD()));
+  if (!entity) entity = doubles.Get();
+  if (!entity) return nullptr;
 
   const bool usesOwn = purpose == Purpose::General && ChoosesOwnTessellator();
   const int dimension = body->GetDimension();

@@ -29,9 +29,15 @@ struct MeasuredShell {
   std::vector<VKMMathPoint> samples;
 };
 
-bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece) {
-  return std::ranges::none_of(
-      piece, [&](int triangle) { return std::ranges::count(store.Neighbours(triangle), 0) != 0; });
+/// Whether no triangle of the piece has a side without a neighbour in the scope.
+bool IsClosedPiece(const TriangleStore& store, std::span<const int> piece,
+                   TriangleStore::Scope scope) {
+  const auto isInScope = [&](int neighbour) {
+    return neighbour != 0 && (scope == TriangleStore::Scope::Valid || store.IsActive(neighbour));
+  };
+  return std::ranges::all_of(piece, [&](int triangle) {
+    return std::ranges::all_of(store.Neighbours(triangle), isInScope);
+  });
 }
 
 std::array<VKMMathPoint, 3> OrientedPositions(const TriangleStore& store, int triangle) {
@@ -118,6 +124,45 @@ bool StartsInside(const Shell& outer, int outerIndex, const MeasuredShell& outer
   return false;
 }
 
+/// The shells whose boxes meet a box, found without trying every shell: each box stands in a tree
+/// as the segment along its diagonal. The tree takes no infinite corner, so a box with one is
+/// given to every query.
+class ShellBoxes {
+public:
+  explicit ShellBoxes(std::span<const MeasuredShell> shells) {
+    // An empty box, or one with a corner that is not a number, meets nothing.
+    std::vector<VKMMathPoint> corners;
+    std::vector<BoxTree::Element> diagonals;
+    for (std::size_t shell = 0; shell < shells.size(); ++shell) {
+      const VKMMathBox& box = shells[shell].box;
+      if (box.IsEmpty()) continue;
+      if (!box.GetLow().IsFinite() || !box.GetHigh().IsFinite()) {
+        _unbounded.push_back(static_cast<int>(shell));
+        continue;
+      }
+      const int first = static_cast<int>(corners.size());
+      corners.push_back(box.GetLow());
+      corners.push_back(box.GetHigh());
+      diagonals.push_back({static_cast<int>(shell), {first, first + 1, first + 1}, 2});
+    }
+    _tree = BoxTree(std::move(corners), diagonals);
+  }
+
+  /// In increasing order; more than meet it when some box has an infinite corner.
+  std::vector<int> Meeting(const VKMMathBox& box) const {
+    if (box.IsEmpty()) return {};
+    std::vector<int> found = _tree.InBox(box.GetLow(), box.GetHigh());
+    if (_unbounded.empty()) return found;
+    found.insert(found.end(), _unbounded.begin(), _unbounded.end());
+    std::ranges::sort(found);
+    return found;
+  }
+
+private:
+  BoxTree _tree;
+  std::vector<int> _unbounded;
+};
+
 }  // namespace
 
 std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
@@ -135,11 +180,12 @@ std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
            !StartsInside(shells[inner], static_cast<int>(inner), measured[inner], measured[outer],
                          owners);
   };
+  const ShellBoxes boxes(measured);
   std::vector<std::vector<int>> holders(shells.size());
   std::vector<ShellPlacement> placements(shells.size());
   for (std::size_t inner = 0; inner < shells.size(); ++inner) {
-    for (std::size_t outer = 0; outer < shells.size(); ++outer) {
-      if (holds(outer, inner)) holders[inner].push_back(static_cast<int>(outer));
+    for (const int outer : boxes.Meeting(measured[inner].box)) {
+      if (holds(outer, inner)) holders[inner].push_back(outer);
     }
     placements[inner].depth = static_cast<int>(holders[inner].size());
   }
@@ -159,14 +205,14 @@ std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells) {
 }
 
 std::vector<std::optional<std::vector<bool>>> InwardTriangles(
-    std::span<const TriangleStore* const> stores) {
+    std::span<const TriangleStore* const> stores, TriangleStore::Scope scope) {
   std::vector<std::optional<std::vector<bool>>> inwards(stores.size());
   std::vector<std::pair<std::size_t, std::vector<int>>> closed;  // the store, the piece
   for (std::size_t store = 0; store < stores.size(); ++store) {
     if (stores[store]->ValidTriangleCount() == 0 || !stores[store]->IsOriented()) continue;
     inwards[store].emplace(stores[store]->MaxTriangleNumber() + 1);
-    for (std::vector<int>& piece : stores[store]->ConnectedPieces()) {
-      if (IsClosedPiece(*stores[store], piece)) closed.emplace_back(store, std::move(piece));
+    for (std::vector<int>& piece : stores[store]->ConnectedPieces(scope)) {
+      if (IsClosedPiece(*stores[store], piece, scope)) closed.emplace_back(store, std::move(piece));
     }
   }
   std::vector<Shell> shells;

@@ -39,10 +39,12 @@ VKM_EXPORT std::vector<ShellPlacement> PlaceShells(std::span<const Shell> shells
 
 /// For each store, whether each triangle, by its number, faces into the matter in the store's
 /// orientation; the closed pieces of all the stores nest together, as the meshes of one body do.
-/// Nothing for a store that has no valid triangle or cannot be oriented, whose pieces then hold
-/// no other.
+/// Only the triangles of `scope` make pieces, and a piece with a side that no triangle of the scope
+/// joins is open: with `Active`, hidden triangles neither bound nor hold matter. Nothing for a
+/// store that has no valid triangle or cannot be oriented, whose pieces then hold no other.
 VKM_EXPORT std::vector<std::optional<std::vector<bool>>> InwardTriangles(
-    std::span<const TriangleStore* const> stores);
+    std::span<const TriangleStore* const> stores,
+    TriangleStore::Scope scope = TriangleStore::Scope::Valid);
 
 /// The valid triangles whose stored winding is to be reversed, in increasing order. Nothing when
 /// the mesh has no valid triangle or cannot be oriented, as a Moebius band cannot.

@@ -4,6 +4,7 @@
 
 #include "platform/math/VKMMathAxis.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -65,6 +66,73 @@ TEST(GeoServices, MeasuresEntitiesByTheirDimension) {
   }
   EXPECT_EQ(Services::GetCldDimension(MakeCloudBody(factory)), -1);
   EXPECT_EQ(Services::GetCldDimension(MakeCloud(factory, {{1, 2, 3}})), 0);
+}
+
+/// A solid measures as its matter, whatever the winding of its pieces and on every copy: a cavity
+/// wound outwards of its own volume is taken out, and a part wound inwards is added.
+TEST(GeoServices, ASolidMeasuresAsItsMatterOnEveryCopy) {
+  const vkm::ScopedFactory factory;
+  const vkm::IndexedMesh block = BoxMesh({0, 0, 0}, {6, 6, 6}, 3);
+  const vkm::IndexedMesh cavity = BoxMesh({1, 1, 1}, {3, 3, 3}, 2);
+  const vkm::IndexedMesh inwards = TurnedOver(BoxMesh({8, 0, 0}, {9, 2, 3}));
+  const vkm::IndexedMesh solid = Moved(Joined(Joined(block, cavity), inwards), kSkewMotion);
+  const double matter = 216 - 8 + 6;
+  const VKMMathPoint center(
+      (216 * VKMMathVector(3, 3, 3) - 8 * VKMMathVector(2, 2, 2) + 6 * VKMMathVector(8.5, 1, 1.5)) /
+      matter);
+  for (const MeshVariant& variant : InvarianceTableAndFar(solid)) {
+    const VKMMathTransformation back = *variant.motion.Inverse();
+    VKMCldGenEntity* const entities[] = {MakeMesh(factory, variant.mesh),
+                                         MakeMeshBody(factory, variant.mesh)};
+    for (VKMCldGenEntity* entity : entities) {
+      SCOPED_TRACE(testing::Message() << variant.name << (entity == entities[0] ? "" : ", body"));
+      double volume, area, centroid[3];
+      int dimension;
+      ASSERT_TRUE(Services::GetVolumeAreaCOfG(entity, volume, area, centroid, dimension));
+      EXPECT_EQ(dimension, 3);
+      const double scale = variant.scale;
+      EXPECT_NEAR(volume / (scale * scale * scale), matter, 1e-9 * matter);
+      EXPECT_NEAR(area / (scale * scale), 216 + 24 + 22, 1e-9 * 262);
+      EXPECT_TRUE(Near(back * VKMMathPoint(centroid), kSkewMotion * center, 1e-8));
+    }
+  }
+}
+
+/// The closed pieces of every mesh of a body nest together, and hidden points take their pieces
+/// out of the nesting: a cavity whose block is hidden is matter of its own.
+TEST(GeoServices, HiddenPiecesHoldNoMatterAndMeshesNestTogether) {
+  const vkm::ScopedFactory factory;
+  const vkm::IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {6, 6, 6}, 3), kSkewMotion);
+  const vkm::IndexedMesh cavity = Moved(BoxMesh({1, 1, 1}, {3, 3, 3}, 2), kSkewMotion);
+  const vkm::IndexedMesh part = Moved(BoxMesh({8, 0, 0}, {9, 2, 3}), kSkewMotion);
+
+  VKMCldPolygon* const hidden = MakeMesh(factory, Joined(Joined(block, cavity), part));
+  for (int position = 1; position <= std::ssize(block.points); ++position) {
+    hidden->SetActiveAt(position, false);
+  }
+  VKMCldBody* const apart = MakeMeshBody(factory, block);
+  AddMesh(apart, cavity);
+  const struct {
+    const char* name;
+    VKMCldGenEntity* entity;
+    double volume, area;
+    VKMMathVector moment;  // the centroid times the volume
+  } cases[] = {
+      {"block hidden", hidden, 8 + 6, 24 + 22,
+       8 * VKMMathVector(2, 2, 2) + 6 * VKMMathVector(8.5, 1, 1.5)},
+      {"cavity in a mesh of its own", apart, 216 - 8, 216 + 24,
+       216 * VKMMathVector(3, 3, 3) - 8 * VKMMathVector(2, 2, 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double volume, area, center[3];
+    int dimension;
+    ASSERT_TRUE(Services::GetVolumeAreaCOfG(c.entity, volume, area, center, dimension));
+    EXPECT_EQ(dimension, 3);
+    EXPECT_NEAR(volume, c.volume, 1e-9 * c.volume);
+    EXPECT_NEAR(area, c.area, 1e-9 * c.area);
+    EXPECT_TRUE(Near(VKMMathPoint(center), kSkewMotion * VKMMathPoint(c.moment / c.volume), 1e-9));
+  }
 }
 
 TEST(GeoServices, AlternatingScansEndUpRunningOneWay) {

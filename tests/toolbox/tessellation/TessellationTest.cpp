@@ -131,6 +131,31 @@ TEST_P(Tessellation, AFailureLeavesNothingBehind) {
   EXPECT_EQ(CountObjects(factory), objects);
 }
 
+/// Without an entity the mesh holds its points in doubles, so a body far from the origin measures
+/// as it does at home. The library's own tessellator rounds them to floats, as the header says.
+TEST(PlatformTessellation, ABlockFarFromTheOriginMeasuresAsAtHome) {
+  const ScopedEnvironment tessellator{"CLD_Tessellator", "TesselateInCl"};
+  const ScopedFactory factory;
+  const VKMMathPlane frame = SkewFrame({1e6, -7e5, 4e5});
+  VKMBody* far = MakeBrepBlock(factory, frame, 1, 2, 3);
+  const struct {
+    const char* name;
+    VKMCldGenEntity* mesh;
+  } cases[] = {
+      {"body", Services::Tessellate(far, nullptr, 0.1, kNoLimit, kNoLimit)},
+      {"records",
+       Services::TessellateWithInformations(far, nullptr, true, true, 0.1, kNoLimit, kNoLimit)},
+      {"settings", Services::Tessellate(far, nullptr, VKMTessSettings(0.1), false, true, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.mesh, nullptr);
+    const IndexedMesh mesh = Moved(ArraysOf(*c.mesh), -frame.GetOrigin().AsVector());
+    EXPECT_NEAR(Area(mesh), 22, 1e-9 * 22);
+    EXPECT_NEAR(std::abs(Volume(mesh)), 6, 1e-9 * 6);
+  }
+}
+
 TEST(PolyhedralTessellation, MergesTheFacesOrTakesTheFirstChainAndLeavesNothingElse) {
   const auto sheets = MakeRef<VKMPolyBody>();
   const auto wires = MakeRef<VKMPolyBody>();
