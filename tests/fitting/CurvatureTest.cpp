@@ -12,6 +12,7 @@
 #include "VKMCldSegmentByISOCurvature.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -87,6 +88,29 @@ TEST_F(Curvatures, AreThoseOfTheSurfaceAtEveryVertex) {
       if (c.first == c.second) continue;
       ASSERT_TRUE(NearUpToSign(VKMMathVector(secondDirection), kSkewMotion * VKMMathVector(0, 0, 1),
                                3 * VKMDegreeToRadian));
+    }
+  }
+}
+
+// Beside a machined edge, the wall stands square to the face: it takes no part in a face vertex's
+// patch on any copy, so the face is flat however the block is placed.
+TEST_F(Curvatures, OfABlockFaceLeaveOutTheSquareWallOnEveryCopy) {
+  const VKMMathPoint low(2, 3, 5), high(6, 9, 13);
+  const IndexedMesh block = BoxMesh(low, high, 4);
+  const auto isAmidAFace = [&](const VKMMathPoint& point) {
+    int bounds = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      bounds += point[axis] == low[axis] || point[axis] == high[axis];
+    return bounds == 1;
+  };
+  for (const MeshVariant& variant : InvarianceTableAndFar(block)) {
+    SCOPED_TRACE(variant.name);
+    oper->LoadMesh(MakeMesh(factory, variant.mesh));
+    for (std::size_t point = 0; point < block.points.size(); ++point) {
+      if (!isAmidAFace(block.points[point])) continue;
+      ASSERT_EQ(Estimate(variant.pointOf[point] + 1, 2.5 * variant.scale), 0) << point;
+      ASSERT_NEAR(first * variant.scale, 0, 1e-9) << point;
+      ASSERT_NEAR(second * variant.scale, 0, 1e-9) << point;
     }
   }
 }

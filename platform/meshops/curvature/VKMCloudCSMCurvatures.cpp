@@ -30,6 +30,8 @@ constexpr double kDamping = 1e-9;
 /// sliver of the tangent plane: where the patch turns past its silhouette, as a sphere does at its
 /// equator, the corners beyond the turn fall under such slivers with no other sheet there.
 constexpr double kLeastCoverFacing = 0.5;
+/// Of the cosine between a triangle's normal and the vertex's: below it, the two are square.
+constexpr double kSquareFacing = 1e-9;
 /// Of a vertex's least barycentric weight in a triangle that it lies over or under. Where a face
 /// drops steeply from a crease, its vertices fall a rounding away from the crease in projection.
 constexpr double kLeastCoverDepth = 0.05;
@@ -217,10 +219,12 @@ void VKMCloudCSMCurvatures::MarkRim(int vertex) {
 }
 
 /// Beyond a quarter turn from the vertex's normal, the surface folds back over its tangent plane.
+/// A triangle square to the normal, as the wall beside a machined face, stays out however the
+/// part is turned: within rounding of the right angle, it counts as square.
 bool VKMCloudCSMCurvatures::FacesAsTheVertex(const int corners[3], bool isOriented) const {
   const VKMMathVector area =
       TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
-  return Dot(isOriented ? area : -area, _normal) > 0;
+  return Dot(isOriented ? area : -area, _normal) > kSquareFacing * area.Norm();
 }
 
 /// Answers whether the neighbourhood grew.
