@@ -15,8 +15,11 @@ class VKMCldTorus;
 ///
 /// Call `Init`, `SetSeed`, a `Best` operation, then its getter. A derived class supplies the
 /// neighbourhoods. Each detection starts from all active points of the body, and leaves its
-/// selection in state 2 (see `VKMCldPrimitive`). A copy has the settings and the lists, but no
-/// model.
+/// selection in state 2 (see `VKMCldPrimitive`). The last selection holds every point that the
+/// final model accepts and that neighbouring cells join to the seed, however the cloud is turned;
+/// the fit before it follows the waves of the algorithm, which step between cells along the world's
+/// axes, so it may differ between turned copies within the points' noise. A copy has the settings
+/// and the lists, but no model.
 class VKM_EXPORT VKMCldPrimDetectOper {
 public:
   /// With any other value, the fit of the seed's neighbourhood selects the points.
@@ -203,6 +206,7 @@ private:
   template <class Step>
   void SpreadWaves(int start, Direction first, Direction last, int waveLimit, Step step);
   void BigSelectIdx(int start, int stepLimit = -1);
+  void CloseSelection();
   bool SelectIdx(int start, Direction direction, int waveLimit);
   bool SelectIdx(int number, const VKMMathVector& direction, VKMRawCollint& nextWave);
   bool SelectIdx(int number, const VKMMathVector& direction, VKMRawCollint& nextWave,
