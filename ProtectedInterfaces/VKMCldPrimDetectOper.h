@@ -15,12 +15,13 @@ class VKMCldTorus;
 ///
 /// Call `Init`, `SetSeed`, a `Best` operation, then its getter. A derived class supplies the
 /// neighbourhoods. Each detection starts from all active points of the body, and leaves its
-/// selection in state 2 (see `VKMCldPrimitive`). Every growth in all four directions without a step
-/// limit ends with all the points that the model accepts and that neighbouring cells join to what
-/// it took, so the refits and the last selection are the same however the cloud is turned; the
-/// consensus algorithms gather their oriented points by waves that step between cells along the
-/// world's axes, and depend on the pose within the distance error. A copy has the settings and the
-/// lists, but no model.
+/// selection in state 2 (see `VKMCldPrimitive`). The last selection holds every point that the
+/// final model accepts and that a chain of neighbouring cells joins to the seed: on a surface
+/// sampled finer than the cells, the whole of it however the cloud is turned. The fits before it
+/// follow the waves of the algorithm, which step between cells along the world's axes: on turned
+/// copies the refit loop and the running differ within the points' noise, and the bounded loop and
+/// the consensus algorithms, which fit a patch or samples of a set size, by more. A copy has the
+/// settings and the lists, but no model.
 class VKM_EXPORT VKMCldPrimDetectOper {
 public:
   /// With any other value, the fit of the seed's neighbourhood selects the points.

@@ -99,13 +99,12 @@ void VKMCldPrimDetectOper::BigSelectIdx(int start, int stepLimit) {
                 if (SelectIdx(number, growth, nextWave)) ++steps;
                 return steps != stepLimit;
               });
-  if (stepLimit == kNoLimit) CloseSelection();
 }
 
 /// The waves step only towards their directions, from one point of each cell, so on some poses of
 /// the cells they die out before parts of the primitive that touch the selection. This takes every
 /// point that fits in the cells round a point taken, until none is left, whatever the pose. The
-/// cells round a point are those round its own cell, so each cell is visited once in a closure.
+/// cells round a point are those round its own cell, so each cell is visited once.
 void VKMCldPrimDetectOper::CloseSelection() {
   std::vector<bool> isVisited;
   const auto visit = [&](int number) {

@@ -192,13 +192,13 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
 
 TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
   // The waves from the seed step between cells that keep the world's axes; turned, the sphere is
-  // met by other cells, and every copy must still take all of it and fit it alike.
+  // met by other cells, and every copy must still take all of it. The fit follows the waves, so
+  // the radius is only known within the noise's share of the 10 that the sphere has.
   Random random;
   IndexedMesh sphere = Moved(SphereMesh(10, 64, 32), VKMMathVector(3, -2, 5));
   for (VKMMathPoint& point : sphere.points) point += random.Vector(kScanNoise);
   sphere = Moved(sphere, kSkewMotion);
   const int seed = static_cast<int>(sphere.points.size()) / 2 + 7;
-  std::optional<double> homeRadius;
   for (const MeshVariant& copy : InvarianceTableAndFar(sphere)) {
     SCOPED_TRACE(copy.name);
     const ScopedFactory factory;
@@ -211,8 +211,7 @@ TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
     float center[3];
     double radius = 0;
     ASSERT_TRUE(detector.GetSphere(center, radius));
-    if (!homeRadius) homeRadius = radius;
-    EXPECT_NEAR(radius / copy.scale, *homeRadius, 1e-9 * *homeRadius);
+    EXPECT_NEAR(radius / copy.scale, 10, 1e-3);
   }
 }
 
