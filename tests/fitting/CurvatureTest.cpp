@@ -12,7 +12,6 @@
 #include "VKMCldSegmentByISOCurvature.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "tests/support/CloudShapes.h"
-#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/Random.h"
@@ -88,42 +87,6 @@ TEST_F(Curvatures, AreThoseOfTheSurfaceAtEveryVertex) {
       if (c.first == c.second) continue;
       ASSERT_TRUE(NearUpToSign(VKMMathVector(secondDirection), kSkewMotion * VKMMathVector(0, 0, 1),
                                3 * VKMDegreeToRadian));
-    }
-  }
-}
-
-// Beside a machined edge, the wall stands square to the face: it takes no part in a face vertex's
-// patch on any copy, so the face is flat however the block is placed. On the fine block moved far,
-// rounding tilts the wall by more than a billionth, and the face's own heights carry rounding.
-TEST_F(Curvatures, OfABlockFaceLeaveOutTheSquareWallOnEveryCopy) {
-  const struct {
-    const char* name;
-    double size;
-    VKMMathTransformation motion;
-    double flatness;  // of a curvature times the size
-  } cases[] = {{"block", 1, {}, 1e-9}, {"fine tilted block", 0.02, kSkewMotion, 1e-4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const VKMMathPoint low(2 * c.size, 3 * c.size, 5 * c.size);
-    const VKMMathPoint high(6 * c.size, 9 * c.size, 13 * c.size);
-    const IndexedMesh box = BoxMesh(low, high, 8);
-    const IndexedMesh block = Moved(box, c.motion);
-    const auto isAmidAFace = [&](const VKMMathPoint& point) {
-      int bounds = 0;
-      for (int axis = 0; axis < 3; ++axis)
-        bounds += point[axis] == low[axis] || point[axis] == high[axis];
-      return bounds == 1;
-    };
-    for (const MeshVariant& variant : InvarianceTableAndFar(block)) {
-      SCOPED_TRACE(variant.name);
-      oper->LoadMesh(MakeMesh(factory, variant.mesh));
-      const double length = c.size * variant.scale;
-      for (std::size_t point = 0; point < block.points.size(); ++point) {
-        if (!isAmidAFace(box.points[point])) continue;
-        ASSERT_EQ(Estimate(variant.pointOf[point] + 1, 1.2 * length), 0) << point;
-        ASSERT_NEAR(first * length, 0, c.flatness) << point;
-        ASSERT_NEAR(second * length, 0, c.flatness) << point;
-      }
     }
   }
 }

@@ -30,29 +30,11 @@ constexpr double kDamping = 1e-9;
 /// sliver of the tangent plane: where the patch turns past its silhouette, as a sphere does at its
 /// equator, the corners beyond the turn fall under such slivers with no other sheet there.
 constexpr double kLeastCoverFacing = 0.5;
-/// Of the cosine between a triangle's normal and the vertex's: below it, the two are square. It
-/// holds the rounding that earlier turns and moves left in the points, which their present
-/// coordinates do not show; `kRoundingUnits` holds that of the present coordinates.
-constexpr double kSquareFacing = 1e-9;
-/// How many units of rounding each coordinate of a corner is taken to carry into a cross product:
-/// its own, and those of the differences and products.
-constexpr double kRoundingUnits = 8;
 /// Of a vertex's least barycentric weight in a triangle that it lies over or under. Where a face
 /// drops steeply from a crease, its vertices fall a rounding away from the crease in projection.
 constexpr double kLeastCoverDepth = 0.05;
 /// Heights and breadths below this share of the neighbourhood's length are rounding.
 constexpr double kFlatness = 1e-10;
-
-/// How far rounding may move the cross product of a triangle: moving a corner by d moves it by at
-/// most d times the opposite edge, and a corner's coordinates round in proportion to the largest.
-double CrossRounding(const VKMMathPoint& a, const VKMMathPoint& b, const VKMMathPoint& c) {
-  double reach = 0;
-  for (const VKMMathPoint& corner : {a, b, c}) {
-    reach = std::max({reach, std::abs(corner.x), std::abs(corner.y), std::abs(corner.z)});
-  }
-  const double perimeter = (b - a).Norm() + (c - b).Norm() + (a - c).Norm();
-  return kRoundingUnits * std::numeric_limits<double>::epsilon() * reach * perimeter;
-}
 
 struct PrincipalCurvatures {
   double first = 0;
@@ -199,18 +181,14 @@ bool VKMCloudCSMCurvatures::Start(int vertex) {
   if (_around.Size() == 0 || !_center.IsFinite()) return false;
 
   _normal = {};
-  double rounding = 0;
   for (const int triangle : _around) {
     int corners[3] = {};
     bool isOriented = true;
     _mesh->GetTriangle(triangle, corners, isOriented);
-    const VKMMathPoint a = PointOf(corners[0]), b = PointOf(corners[1]), c = PointOf(corners[2]);
-    const VKMMathVector area = TriangleCross(a, b, c);
-    if (!area.IsFinite()) continue;
-    _normal += isOriented ? area : -area;
-    rounding += CrossRounding(a, b, c);
+    const VKMMathVector area =
+        TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
+    if (area.IsFinite()) _normal += isOriented ? area : -area;
   }
-  _normalTilt = rounding / _normal.Norm();
   _normal.Normalize();
 
   ++_stamp;
@@ -239,13 +217,10 @@ void VKMCloudCSMCurvatures::MarkRim(int vertex) {
 }
 
 /// Beyond a quarter turn from the vertex's normal, the surface folds back over its tangent plane.
-/// A triangle square to the normal, as the wall beside a machined face, stays out however the
-/// part is turned or moved: within what rounding may tilt either normal, it counts as square.
 bool VKMCloudCSMCurvatures::FacesAsTheVertex(const int corners[3], bool isOriented) const {
-  const VKMMathPoint a = PointOf(corners[0]), b = PointOf(corners[1]), c = PointOf(corners[2]);
-  const VKMMathVector area = TriangleCross(a, b, c);
-  const double square = (kSquareFacing + _normalTilt) * area.Norm() + CrossRounding(a, b, c);
-  return Dot(isOriented ? area : -area, _normal) > square;
+  const VKMMathVector area =
+      TriangleCross(PointOf(corners[0]), PointOf(corners[1]), PointOf(corners[2]));
+  return Dot(isOriented ? area : -area, _normal) > 0;
 }
 
 /// Answers whether the neighbourhood grew.

@@ -46,9 +46,7 @@ public:
   void LoadMesh(const T_Mesh* mesh) { _mesh = mesh; }
 
   /// Fits the vertices within the radius that triangles facing within a quarter turn of the
-  /// vertex's normal connect to it, widened by such rings until they determine a fit. A triangle
-  /// square to the normal within what the rounding of the coordinates explains, as a wall beside a
-  /// face, does not face within the quarter turn, however the mesh is turned. The fit is
+  /// vertex's normal connect to it, widened by such rings until they determine a fit. The fit is
   /// of the implicit quadric h = q(u, v) + g h^2 over the tangent plane, exact on a sphere or a
   /// cylinder across the normal at any radius. Answers a `Status`, and writes only when done. Each
   /// direction is three doubles, or null.
@@ -79,8 +77,6 @@ private:
   // The neighbourhood of the current query, its own vertex first.
   VKMMathPoint _center;
   VKMMathVector _normal;
-  /// The cosine by which rounding the corners of the triangles round the vertex may tilt it.
-  double _normalTilt = 0;
   std::vector<int> _vertices;
   std::vector<VKMMathVector> _offsets;
   std::size_t _expandedCount = 0;
