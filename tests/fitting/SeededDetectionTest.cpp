@@ -192,8 +192,8 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
 
 TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
   // The waves from the seed step between cells that keep the world's axes; turned, the sphere is
-  // met by other cells, and every copy must still take all of it. The fit follows the waves, so
-  // the radius is only known within the noise's share of the 10 that the sphere has.
+  // met by other cells, and every copy must still take all of it. The fit follows the waves, so a
+  // copy's radius is the sphere's 10 only within what the noise leaves open.
   Random random;
   IndexedMesh sphere = Moved(SphereMesh(10, 64, 32), VKMMathVector(3, -2, 5));
   for (VKMMathPoint& point : sphere.points) point += random.Vector(kScanNoise);
