@@ -15,8 +15,15 @@ class VKMCldTorus;
 ///
 /// Call `Init`, `SetSeed`, a `Best` operation, then its getter. A derived class supplies the
 /// neighbourhoods. Each detection starts from all active points of the body, and leaves its
-/// selection in state 2 (see `VKMCldPrimitive`). A copy has the settings and the lists, but no
-/// model.
+/// selection in state 2 (see `VKMCldPrimitive`). The last selection holds every point that the
+/// final model accepts and that a chain of such points joins to the seed, each in the cell of the
+/// one before or in a cell next to it: on a surface sampled finer than the cells, the whole of it
+/// however the cloud is turned. The fits before it follow the waves of the algorithm, which step
+/// between cells along the world's axes. On turned copies, the refit loop and the running give
+/// surfaces that pass alike through the selection, well within the distance error, though a radius
+/// that the points hardly determine, as on a nearly flat patch, moves more; the bounded loop and
+/// the consensus algorithms, which fit a patch or samples of a set size, differ more. A copy has
+/// the settings and the lists, but no model.
 class VKM_EXPORT VKMCldPrimDetectOper {
 public:
   /// With any other value, the fit of the seed's neighbourhood selects the points.
@@ -203,6 +210,7 @@ private:
   template <class Step>
   void SpreadWaves(int start, Direction first, Direction last, int waveLimit, Step step);
   void BigSelectIdx(int start, int stepLimit = -1);
+  void CloseSelection();
   bool SelectIdx(int start, Direction direction, int waveLimit);
   bool SelectIdx(int number, const VKMMathVector& direction, VKMRawCollint& nextWave);
   bool SelectIdx(int number, const VKMMathVector& direction, VKMRawCollint& nextWave,

@@ -1,6 +1,7 @@
 // The growth algorithms of the seeded detection.
 
 #include <utility>
+#include <vector>
 
 #include "VKMCldPrimDetectOper.h"
 
@@ -98,6 +99,35 @@ void VKMCldPrimDetectOper::BigSelectIdx(int start, int stepLimit) {
                 if (SelectIdx(number, growth, nextWave)) ++steps;
                 return steps != stepLimit;
               });
+}
+
+/// The waves step only towards their directions, from one point of each cell, so on some poses of
+/// the cells they die out before parts of the primitive that touch the selection. This takes every
+/// point that fits in the cells round a point taken, until none is left, whatever the pose. The
+/// cells round a point are those round its own cell, so each cell is visited once.
+void VKMCldPrimDetectOper::CloseSelection() {
+  std::vector<bool> isVisited;
+  const auto visit = [&](int number) {
+    if (number >= std::ssize(isVisited)) isVisited.resize(2 * number + 1);
+    return !isVisited[number] && (isVisited[number] = true);
+  };
+  VKMRawCollint frontier = Current().Idx();
+  VKMRawCollint cell;
+  VKMRawCollint around;
+  VKMRawCollint taken;
+  while (!frontier.IsEmpty()) {
+    taken.RemoveAll();
+    for (const int number : frontier) {
+      if (!visit(number)) continue;
+      cell.RemoveAll();
+      GetNeighborhood(number, cell);
+      for (const int other : cell) visit(other);
+      around.RemoveAll();
+      GetBigNeighborhood(number, around);
+      Current().SelectIdx(around, taken);
+    }
+    std::swap(frontier, taken);
+  }
 }
 
 void VKMCldPrimDetectOper::UpdatePrimByRunning(int normalLimit) {
@@ -221,6 +251,7 @@ void VKMCldPrimDetectOper::SelectFromSeed() {
   VKMRawCollint seedCell;
   GetNeighborhood(_seed, seedCell);
   model.SelectIdx(seedCell);
+  CloseSelection();
 }
 
 void VKMCldPrimDetectOper::TestRANSACGrowing() {

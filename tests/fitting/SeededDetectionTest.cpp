@@ -190,6 +190,31 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
   }
 }
 
+TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
+  // The waves from the seed step between cells that keep the world's axes; turned, the sphere is
+  // met by other cells, and every copy must still take all of it. The fit follows the waves, so a
+  // copy's radius is the sphere's 10 only within what the noise leaves open.
+  Random random;
+  IndexedMesh sphere = Moved(SphereMesh(10, 64, 32), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : sphere.points) point += random.Vector(kScanNoise);
+  sphere = Moved(sphere, kSkewMotion);
+  const int seed = static_cast<int>(sphere.points.size()) / 2 + 7;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sphere)) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    Detector detector;
+    ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[seed] + 1,
+                        copy.scale));
+    detector.SetDistError(kDistanceError * copy.scale);
+    ASSERT_TRUE(detector.BestSphere());
+    EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(sphere.points));
+    float center[3];
+    double radius = 0;
+    ASSERT_TRUE(detector.GetSphere(center, radius));
+    EXPECT_NEAR(radius / copy.scale, 10, 1e-3);
+  }
+}
+
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);
   detector.FixeRadius(5.02);
