@@ -57,6 +57,52 @@ void PutBorderFirst(Clusters& clusters, const Adjacency& adjacency, int cluster)
   clusters.borderEnd[cluster] = static_cast<int>(border - members);
 }
 
+// Each group grows across touching clusters from its lowest cluster not yet taken, as clusters grow
+// across neighbours, so that it is joined by its own clusters.
+void GroupClusters(Clusters& clusters) {
+  constexpr auto kGroupSize = static_cast<std::size_t>(Clusters::kGroupSize);
+  const int count = static_cast<int>(clusters.isDirty.size()) - 1;
+  std::vector<int>& groupOf = clusters.groupOf;
+  std::vector<int>& members = clusters.groupMembers;
+  groupOf.assign(count + 1, 0);
+  members.clear();
+  clusters.groupMemberStart = {0, 0};
+  for (int seed = 1; seed <= count; ++seed) {
+    if (groupOf[seed] != 0) continue;
+    const int group = static_cast<int>(clusters.groupMemberStart.size()) - 1;
+    const std::size_t first = members.size();
+    const auto take = [&](int cluster) {
+      groupOf[cluster] = group;
+      members.push_back(cluster);
+    };
+    take(seed);
+    for (std::size_t next = first; next < members.size(); ++next) {
+      for (const int other : clusters.Touching(members[next])) {
+        if (members.size() - first == kGroupSize) break;
+        if (other != 0 && groupOf[other] == 0) take(other);
+      }
+    }
+    clusters.groupMemberStart.push_back(static_cast<int>(members.size()));
+  }
+  const int groupCount = static_cast<int>(clusters.groupMemberStart.size()) - 2;
+  clusters.groupTouchStart = {0, 0};
+  clusters.groupTouching.clear();
+  std::vector<int> touched;
+  for (int group = 1; group <= groupCount; ++group) {
+    touched.clear();
+    for (const int cluster : clusters.GroupMembers(group)) {
+      for (const int other : clusters.Touching(cluster)) {
+        if (groupOf[other] != group) touched.push_back(groupOf[other]);
+      }
+    }
+    touched = SortedOnce(std::move(touched));
+    clusters.groupTouching.insert(clusters.groupTouching.end(), touched.begin(), touched.end());
+    clusters.groupTouchStart.push_back(static_cast<int>(clusters.groupTouching.size()));
+  }
+  clusters.isGroupDirty.assign(groupCount + 1, false);
+  clusters.isGroupDirty[0] = true;
+}
+
 // Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
 // by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
 // is in a cluster of the same piece; pieces smaller than a cluster get none.
@@ -110,6 +156,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
+  GroupClusters(clusters);
   return clusters;
 }
 
@@ -663,16 +710,19 @@ bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
 // Every part of a piece that came apart holds one of the members. A search from each goes one
 // step at a time in turn, and searches that meet go on as one: a group of searches that ends
 // alone has gone over a whole part, in about the time of that part's size. A step takes a
-// triangle, or a whole clean cluster, which is joined within itself and touches only the clusters
-// that it lists. A search that steps into another piece has found two pieces joined, and answers
+// triangle, a whole clean cluster, which is joined within itself and touches only the clusters
+// that it lists, or a whole clean group of clusters, which likewise touches only the groups that
+// it lists. A search that steps into another piece has found two pieces joined, and answers
 // false.
 bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
   const auto count = static_cast<std::uint32_t>(members.size());
   const std::uint32_t firstMark = ReserveWalkMarks(count);
   Clusters& clusters = orientation->clusters;
   const bool isClustered = orientation->sizes[piece] >= Clusters::kSize;
+  const int clusterCount = static_cast<int>(clusters.isDirty.size()) - 1;
 
-  // A step is a triangle, or a clean cluster under its number negated.
+  // A step is a triangle, a clean cluster under its number negated, or a clean group under its
+  // number past the clusters' negated.
   struct Search {
     std::vector<int> reached;
     std::size_t next = 0;
@@ -691,7 +741,14 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     });
   };
   const auto markOf = [&](int step) -> std::uint32_t& {
-    return step > 0 ? walkMarks[step] : clusterMarks[-step];
+    if (step > 0) return walkMarks[step];
+    if (-step <= clusterCount) return clusterMarks[-step];
+    return groupMarks[-step - clusterCount];
+  };
+  // The widest clean step that holds a clean cluster.
+  const auto stepOfCluster = [&](int cluster) {
+    const int group = clusters.CleanGroupOf(cluster);
+    return group != 0 ? -(clusterCount + group) : -cluster;
   };
   // Takes the step into the search unless one of its group took it, and joins the groups of
   // searches that meet there.
@@ -712,7 +769,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
   const auto reachTriangle = [&](std::uint32_t index, int triangle) {
     if (orientation->PieceOf(triangle) != piece) return false;
     const int cluster = clusters.CleanClusterOf(triangle);
-    reach(index, cluster != 0 ? -cluster : triangle);
+    reach(index, cluster != 0 ? stepOfCluster(cluster) : triangle);
     return true;
   };
   const auto reachAcross = [&](std::uint32_t index, int triangle, int skippedCluster) {
@@ -723,6 +780,16 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     }
     return true;
   };
+  const auto takeCluster = [&](std::uint32_t index, int cluster) {
+    const std::span<const int> touching = clusters.Touching(cluster);
+    if (std::ranges::none_of(touching, [&](int other) { return clusters.isDirty[other]; })) {
+      for (const int other : touching) reach(index, stepOfCluster(other));
+      return true;
+    }
+    // Across a dirty cluster, only the triangles on the border are known to touch this one.
+    return std::ranges::all_of(clusters.Border(cluster),
+                               [&](int triangle) { return reachAcross(index, triangle, cluster); });
+  };
   std::vector<int> walked;  // dirty clusters, each once for each of its triangles taken
   const auto takeStep = [&](std::uint32_t index, int step) {
     if (step > 0) {
@@ -730,15 +797,30 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       if (clusters.ClusterOf(step) != 0) walked.push_back(clusters.ClusterOf(step));
       return reachAcross(index, step, -1);
     }
-    const int cluster = -step;
-    const std::span<const int> touching = clusters.Touching(cluster);
-    if (std::ranges::none_of(touching, [&](int other) { return clusters.isDirty[other]; })) {
-      for (const int other : touching) reach(index, -other);
+    if (-step <= clusterCount) return takeCluster(index, -step);
+    const int group = -step - clusterCount;
+    const std::span<const int> touching = clusters.GroupTouching(group);
+    if (std::ranges::none_of(touching, [&](int other) { return clusters.isGroupDirty[other]; })) {
+      for (const int other : touching) reach(index, -(clusterCount + other));
       return true;
     }
-    // Across a dirty cluster, only the triangles on the border are known to touch this one.
-    return std::ranges::all_of(clusters.Border(cluster),
-                               [&](int triangle) { return reachAcross(index, triangle, cluster); });
+    // Beside a dirty group, each cluster of this one is taken as a step of its own.
+    return std::ranges::all_of(clusters.GroupMembers(group),
+                               [&](int cluster) { return takeCluster(index, cluster); });
+  };
+  // The triangles of a step.
+  const auto addTriangles = [&](int step, std::vector<int>& part) {
+    const auto addCluster = [&](int cluster) {
+      const std::span<const int> triangles = clusters.Members(cluster);
+      part.insert(part.end(), triangles.begin(), triangles.end());
+    };
+    if (step > 0) {
+      part.push_back(step);
+    } else if (-step <= clusterCount) {
+      addCluster(-step);
+    } else {
+      for (const int cluster : clusters.GroupMembers(-step - clusterCount)) addCluster(cluster);
+    }
   };
 
   for (std::uint32_t index = 0; index < count; ++index) {
@@ -755,14 +837,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
         std::vector<int> part;
         for (std::uint32_t other = 0; other < count; ++other) {
           if (groupOf(static_cast<int>(other)) != group) continue;
-          for (const int step : searches[other].reached) {
-            if (step > 0) {
-              part.push_back(step);
-            } else {
-              const std::span<const int> triangles = clusters.Members(-step);
-              part.insert(part.end(), triangles.begin(), triangles.end());
-            }
-          }
+          for (const int step : searches[other].reached) addTriangles(step, part);
           searches[other].reached.clear();
           searches[other].next = 0;
         }
@@ -933,9 +1008,12 @@ std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
   if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
   const std::size_t clusterCount = orientation ? orientation->clusters.isDirty.size() : 0;
   if (clusterMarks.size() < clusterCount) clusterMarks.resize(clusterCount);
+  const std::size_t groupCount = orientation ? orientation->clusters.isGroupDirty.size() : 0;
+  if (groupMarks.size() < groupCount) groupMarks.resize(groupCount);
   if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
     std::ranges::fill(walkMarks, 0);
     std::ranges::fill(clusterMarks, 0);
+    std::ranges::fill(groupMarks, 0);
     walkCount = 0;
   }
   const std::uint32_t firstMark = walkCount + 1;

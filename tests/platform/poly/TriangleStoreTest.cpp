@@ -305,6 +305,49 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
   }
 }
 
+// On a torus large enough for its clusters to fall into several groups, a circle cut open leaves
+// the two sides joined only the long way round, across groups that no edit has touched; two rings
+// about the tube then cut it into two halves that each span groups, dirty and clean.
+TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  const auto alongCircle = [](int circle) {
+    Numbers ring(2 * kSegments);
+    std::iota(ring.begin(), ring.end(), 1 + 2 * kSegments * circle);
+    return ring;
+  };
+  const auto aboutTube = [](int segment) {
+    Numbers ring;
+    for (int circle = 0; circle < kCircles; ++circle) {
+      for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
+    }
+    return ring;
+  };
+  for (const bool isRandom : {false, true}) {
+    SCOPED_TRACE(isRandom ? "at random" : "in stored order");
+    Random random;
+    const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    ASSERT_GT(store.ValidTriangleCount(), 2 * 32 * 64);
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    ASSERT_TRUE(store.IsOriented());
+    for (Numbers triangles : {alongCircle(10), aboutTube(0), aboutTube(kSegments / 2)}) {
+      for (std::size_t index = triangles.size(); isRandom && index > 1; --index) {
+        std::swap(triangles[index - 1], triangles[random.Integer(0, static_cast<int>(index) - 1)]);
+      }
+      for (const int triangle : triangles) {
+        SCOPED_TRACE(triangle);
+        store.RemoveTriangle(triangle);
+        const auto fresh = BuiltAfresh(*mesh);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      }
+    }
+    ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  }
+}
+
 // Two halves of a grid hold together by the two triangles of one quad, whose diagonal an edit then
 // frees: the clusters of the triangles on that edge, grouped before the edit, must not be taken
 // whole by the search, or the halves would seem joined.
