@@ -894,10 +894,10 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   flags.sizes[newPiece] = static_cast<int>(part.size());
   // The part keeps the base flags of its triangles, and takes their sums with it.
   for (const int triangle : part) {
-    flags.Tally(triangle, piece, -1);
     flags.pieceOf[triangle] = newPiece;
     flags.Tally(triangle, newPiece, 1);
   }
+  flags.measures[piece].TakeAway(flags.measures[newPiece]);
   flags.sizes[piece] -= static_cast<int>(part.size());
   if (flags.sizes[piece] == 0) flags.measures[piece] = {};
   undecided.push_back(piece);

@@ -101,6 +101,11 @@ struct CompensatedSum {
     total = sum;
   }
   double Value() const { return total + error; }
+  /// Takes away what another sum holds, as if each of its terms were taken back.
+  void TakeAway(const CompensatedSum& other) {
+    Add(-other.total);
+    Add(-other.error);
+  }
 };
 
 /// What the reading of a piece is decided from: sums over its triangles, each read by its own
@@ -121,6 +126,18 @@ struct PieceMeasures {
   /// Triangles whose area or volume is not finite, as with a corner at NaN: they are left out of
   /// the sums, and the piece counts as open.
   int unmeasured = 0;
+
+  /// Takes away the sums of a part of the piece.
+  void TakeAway(const PieceMeasures& part) {
+    forwardArea.TakeAway(part.forwardArea);
+    backwardArea.TakeAway(part.backwardArea);
+    volume.TakeAway(part.volume);
+    reachTimesArea.TakeAway(part.reachTimesArea);
+    reachTimesPerimeter.TakeAway(part.reachTimesPerimeter);
+    freeSides -= part.freeSides;
+    backwardCount -= part.backwardCount;
+    unmeasured -= part.unmeasured;
+  }
 };
 
 /// Which triangles must be read backwards, and how each piece is read.
