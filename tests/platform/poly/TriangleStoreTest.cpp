@@ -348,6 +348,58 @@ TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
   }
 }
 
+// Two rings about the tube of a torus cut it into halves that each span groups of clusters, and a
+// fan over each rim closes them again: each half then bounds its volume and reads outwards, though
+// most of its triangles are stored inwards, so the sums that a half takes with it when it is cut
+// off must leave the other half's sums, open sides included, as a store built afresh has them.
+TEST(TriangleStore, HalvesCutOffAcrossGroupsAndClosedAgainReadOutwards) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  constexpr double kMajor = 2;
+  const IndexedMesh torus = TorusMesh(kMajor, 1, kSegments, kCircles);
+  const auto mesh = MakePolyMesh(Moved(torus, kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  Random random;
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 9) < 7) store.ReverseTriangle(triangle);
+  }
+  ASSERT_GT(store.ValidTriangleCount(), 2 * 32 * 64);  // groups of up to 32 clusters of 64
+  // A query after each edit keeps the flags following the edits.
+  ASSERT_TRUE(store.IsOriented());
+  for (const int segment : {5, 5 + kSegments / 2}) {
+    for (int circle = 0; circle < kCircles; ++circle) {
+      for (const int half : {0, 1}) {
+        store.RemoveTriangle(1 + 2 * (kSegments * circle + segment) + half);
+        ASSERT_TRUE(store.IsOriented());
+      }
+    }
+  }
+  ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  for (const MeshBorder& rim : store.FreeBorders()) {
+    ASSERT_TRUE(rim.closed);
+    VKMMathVector sum;
+    for (const int vertex : rim.vertices) sum += mesh->GetVertexPosition(vertex).AsVector();
+    const int centre =
+        mesh->AddVertex(VKMMathPoint(sum / static_cast<double>(rim.vertices.size())));
+    for (std::size_t index = 0; index < rim.vertices.size(); ++index) {
+      store.AddTriangle(
+          {rim.vertices[index], rim.vertices[(index + 1) % rim.vertices.size()], centre});
+      ASSERT_TRUE(store.IsOriented());
+    }
+  }
+  ASSERT_TRUE(store.IsClosed());
+  const auto fresh = BuiltAfresh(*mesh);
+  ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  // Away from its core circle on the torus, as the tube's own normal points.
+  for (int triangle = 1; triangle <= static_cast<int>(torus.triangles.size()); ++triangle) {
+    if (!store.IsValid(triangle)) continue;
+    const VKMMathPoint corner = torus.points[torus.triangles[triangle - 1][0]];
+    const VKMMathVector radial = VKMMathVector(corner.x, corner.y, 0).Normalized();
+    const VKMMathVector out = kSkewMotion * (corner.AsVector() - kMajor * radial);
+    ASSERT_GT(Dot(store.TriangleNormal(triangle), out.Normalized()), 0.5) << triangle;
+  }
+}
+
 // Two halves of a grid hold together by the two triangles of one quad, whose diagonal an edit then
 // frees: the clusters of the triangles on that edge, grouped before the edit, must not be taken
 // whole by the search, or the halves would seem joined.
