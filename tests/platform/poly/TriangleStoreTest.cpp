@@ -111,6 +111,22 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
   edits[random.Integer(0, std::size(edits) - 1)]();
 }
 
+// A torus of `TorusMesh` holds 2 triangles for each segment in turn about each circle of the
+// tube: the triangles of a ring along one circle, or about the tube at one segment.
+Numbers RingAlongCircle(int segments, int circle) {
+  Numbers ring(2 * segments);
+  std::iota(ring.begin(), ring.end(), 1 + 2 * segments * circle);
+  return ring;
+}
+
+Numbers RingAboutTube(int segments, int circles, int segment) {
+  Numbers ring;
+  for (int circle = 0; circle < circles; ++circle) {
+    for (const int half : {0, 1}) ring.push_back(1 + 2 * (segments * circle + segment) + half);
+  }
+  return ring;
+}
+
 // The triangles at each vertex and on each edge, listed from the corners alone.
 void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
   std::map<int, Numbers> atVertex;
@@ -230,19 +246,8 @@ TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
 TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
   constexpr int kSegments = 48;
   constexpr int kCircles = 16;
-  // The torus holds 2 triangles for each segment in turn about each circle of the tube.
-  const auto alongCircle = [](int circle) {
-    Numbers ring(2 * kSegments);
-    std::iota(ring.begin(), ring.end(), 1 + 2 * kSegments * circle);
-    return ring;
-  };
-  const auto aboutTube = [](int segment) {
-    Numbers ring;
-    for (int circle = 0; circle < kCircles; ++circle) {
-      for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
-    }
-    return ring;
-  };
+  const auto alongCircle = [](int circle) { return RingAlongCircle(kSegments, circle); };
+  const auto aboutTube = [](int segment) { return RingAboutTube(kSegments, kCircles, segment); };
   // Each circle takes a step of 3 segments, which meets the next step at a corner only.
   const auto staircase = [](int start) {
     Numbers ring;
@@ -311,18 +316,6 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
 TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
   constexpr int kSegments = 96;
   constexpr int kCircles = 32;
-  const auto alongCircle = [](int circle) {
-    Numbers ring(2 * kSegments);
-    std::iota(ring.begin(), ring.end(), 1 + 2 * kSegments * circle);
-    return ring;
-  };
-  const auto aboutTube = [](int segment) {
-    Numbers ring;
-    for (int circle = 0; circle < kCircles; ++circle) {
-      for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
-    }
-    return ring;
-  };
   for (const bool isRandom : {false, true}) {
     SCOPED_TRACE(isRandom ? "at random" : "in stored order");
     Random random;
@@ -333,7 +326,8 @@ TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
       if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
     }
     ASSERT_TRUE(store.IsOriented());
-    for (Numbers triangles : {alongCircle(10), aboutTube(0), aboutTube(kSegments / 2)}) {
+    for (Numbers triangles : {RingAlongCircle(kSegments, 10), RingAboutTube(kSegments, kCircles, 0),
+                              RingAboutTube(kSegments, kCircles, kSegments / 2)}) {
       for (std::size_t index = triangles.size(); isRandom && index > 1; --index) {
         std::swap(triangles[index - 1], triangles[random.Integer(0, static_cast<int>(index) - 1)]);
       }
@@ -367,11 +361,9 @@ TEST(TriangleStore, HalvesCutOffAcrossGroupsAndClosedAgainReadOutwards) {
   // A query after each edit keeps the flags following the edits.
   ASSERT_TRUE(store.IsOriented());
   for (const int segment : {5, 5 + kSegments / 2}) {
-    for (int circle = 0; circle < kCircles; ++circle) {
-      for (const int half : {0, 1}) {
-        store.RemoveTriangle(1 + 2 * (kSegments * circle + segment) + half);
-        ASSERT_TRUE(store.IsOriented());
-      }
+    for (const int triangle : RingAboutTube(kSegments, kCircles, segment)) {
+      store.RemoveTriangle(triangle);
+      ASSERT_TRUE(store.IsOriented());
     }
   }
   ASSERT_EQ(store.ConnectedPieces().size(), 2U);
