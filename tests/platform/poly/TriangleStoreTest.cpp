@@ -342,6 +342,57 @@ TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
   }
 }
 
+// Between cuts across groups of clusters, a ring put back triangle by triangle in either winding,
+// flips and turns along another ring, and edits of every kind leave groups dirty beside clean
+// ones: after each edit the flags are those of a store built afresh.
+TEST(TriangleStore, EditsBetweenCutsAcrossGroupsEqualAMeshBuiltAfresh) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  const auto aboutTube = [](int segment) { return RingAboutTube(kSegments, kCircles, segment); };
+  Random random;
+  const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+  }
+  ASSERT_TRUE(store.IsOriented());
+  const auto expectAsAfresh = [&] {
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  };
+  std::vector<TriangleCorners> taken;
+  const auto cut = [&](Numbers ring) {
+    for (std::size_t index = ring.size(); index > 1; --index) {
+      std::swap(ring[index - 1], ring[random.Integer(0, static_cast<int>(index) - 1)]);
+    }
+    taken.clear();
+    for (const int triangle : ring) {
+      SCOPED_TRACE(triangle);
+      if (!store.IsValid(triangle)) continue;
+      taken.push_back(store.Corners(triangle));
+      store.RemoveTriangle(triangle);
+      ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(0)));
+  for (TriangleCorners corners : taken) {
+    if (random.Integer(0, 1) == 1) corners = Reversed(corners);
+    store.AddTriangle(corners);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+  for (const int triangle : aboutTube(kSegments / 3)) {
+    const auto [a, b, c] = store.Corners(triangle);
+    if (random.Integer(0, 1) == 1) store.FlipEdge(a, b);
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+  ASSERT_NO_FATAL_FAILURE(cut(RingAlongCircle(kSegments, 10)));
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(2 * kSegments / 3)));
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(5 * kSegments / 6)));
+  ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  ASSERT_NO_FATAL_FAILURE(ExpectRandomEditsMatchAFreshMesh(*mesh, random, 20));
+}
+
 // Two rings about the tube of a torus cut it into halves that each span groups of clusters, and a
 // fan over each rim closes them again: each half then bounds its volume and reads outwards, though
 // most of its triangles are stored inwards, so the sums that a half takes with it when it is cut
