@@ -57,102 +57,100 @@ void PutBorderFirst(Clusters& clusters, const Adjacency& adjacency, int cluster)
   clusters.borderEnd[cluster] = static_cast<int>(border - members);
 }
 
-// Each group grows across touching clusters from its lowest cluster not yet taken, as clusters grow
-// across neighbours, so that it is joined by its own clusters.
-void GroupClusters(Clusters& clusters) {
-  constexpr auto kGroupSize = static_cast<std::size_t>(Clusters::kGroupSize);
-  const int count = static_cast<int>(clusters.isDirty.size()) - 1;
-  std::vector<int>& groupOf = clusters.groupOf;
-  std::vector<int>& members = clusters.groupMembers;
-  groupOf.assign(count + 1, 0);
+// Each group grows across neighbours from its lowest item not yet taken that `isSeed` accepts, up
+// to `limit` items, so that it is joined by its own items. Items and groups are numbered from 1;
+// `forEachNeighbour(item, visit)` visits each neighbour of an item, 0 standing for none. Fills
+// `groupOf` (by item, 0 for none) and `members` (group after group), and returns where the members
+// of each group start, from the group 0 that holds none, and one past the last.
+template <class IsSeed, class ForEachNeighbour>
+std::vector<int> GrowGroups(int itemCount, std::size_t limit, IsSeed isSeed,
+                            ForEachNeighbour forEachNeighbour, std::vector<int>& groupOf,
+                            std::vector<int>& members) {
+  groupOf.assign(itemCount + 1, 0);
   members.clear();
-  clusters.groupMemberStart = {0, 0};
-  for (int seed = 1; seed <= count; ++seed) {
-    if (groupOf[seed] != 0) continue;
-    const int group = static_cast<int>(clusters.groupMemberStart.size()) - 1;
+  std::vector<int> memberStart{0, 0};
+  for (int seed = 1; seed <= itemCount; ++seed) {
+    if (groupOf[seed] != 0 || !isSeed(seed)) continue;
+    const int group = static_cast<int>(memberStart.size()) - 1;
     const std::size_t first = members.size();
-    const auto take = [&](int cluster) {
-      groupOf[cluster] = group;
-      members.push_back(cluster);
+    const auto take = [&](int item) {
+      if (item == 0 || groupOf[item] != 0 || members.size() - first == limit) return;
+      groupOf[item] = group;
+      members.push_back(item);
     };
     take(seed);
-    for (std::size_t next = first; next < members.size(); ++next) {
-      for (const int other : clusters.Touching(members[next])) {
-        if (members.size() - first == kGroupSize) break;
-        if (other != 0 && groupOf[other] == 0) take(other);
-      }
+    for (std::size_t next = first; next < members.size() && members.size() - first < limit;
+         ++next) {
+      forEachNeighbour(members[next], take);
     }
-    clusters.groupMemberStart.push_back(static_cast<int>(members.size()));
+    memberStart.push_back(static_cast<int>(members.size()));
   }
-  const int groupCount = static_cast<int>(clusters.groupMemberStart.size()) - 2;
-  clusters.groupTouchStart = {0, 0};
-  clusters.groupTouching.clear();
+  return memberStart;
+}
+
+// Lists, group after group, the other groups that the neighbours of its members lie in, each once,
+// and returns where each list starts, from the group 0, and one past the last.
+template <class ForEachNeighbour>
+std::vector<int> ListTouchingGroups(const std::vector<int>& memberStart,
+                                    const std::vector<int>& members,
+                                    const std::vector<int>& groupOf,
+                                    ForEachNeighbour forEachNeighbour, std::vector<int>& touching) {
+  touching.clear();
+  std::vector<int> touchStart{0, 0};
   std::vector<int> touched;
-  for (int group = 1; group <= groupCount; ++group) {
+  for (std::size_t group = 1; group + 1 < memberStart.size(); ++group) {
     touched.clear();
-    for (const int cluster : clusters.GroupMembers(group)) {
-      for (const int other : clusters.Touching(cluster)) {
-        if (groupOf[other] != group) touched.push_back(groupOf[other]);
-      }
+    for (int index = memberStart[group]; index < memberStart[group + 1]; ++index) {
+      forEachNeighbour(members[index], [&](int neighbour) {
+        if (neighbour != 0 && groupOf[neighbour] != static_cast<int>(group)) {
+          touched.push_back(groupOf[neighbour]);
+        }
+      });
     }
     touched = SortedOnce(std::move(touched));
-    clusters.groupTouching.insert(clusters.groupTouching.end(), touched.begin(), touched.end());
-    clusters.groupTouchStart.push_back(static_cast<int>(clusters.groupTouching.size()));
+    touching.insert(touching.end(), touched.begin(), touched.end());
+    touchStart.push_back(static_cast<int>(touching.size()));
   }
-  clusters.isGroupDirty.assign(groupCount + 1, false);
+  return touchStart;
+}
+
+// Clusters fall into groups as triangles fall into clusters.
+void GroupClusters(Clusters& clusters) {
+  const int count = static_cast<int>(clusters.isDirty.size()) - 1;
+  const auto forEachTouching = [&](int cluster, const auto& visit) {
+    for (const int other : clusters.Touching(cluster)) visit(other);
+  };
+  clusters.groupMemberStart = GrowGroups(
+      count, Clusters::kGroupSize, [](int) { return true; }, forEachTouching, clusters.groupOf,
+      clusters.groupMembers);
+  clusters.groupTouchStart =
+      ListTouchingGroups(clusters.groupMemberStart, clusters.groupMembers, clusters.groupOf,
+                         forEachTouching, clusters.groupTouching);
+  clusters.isGroupDirty.assign(clusters.groupMemberStart.size() - 1, false);
   clusters.isGroupDirty[0] = true;
 }
 
-// Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
-// by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
-// is in a cluster of the same piece; pieces smaller than a cluster get none.
+// Pieces are joined by neighbours, so every triangle that a cluster touches is in a cluster of the
+// same piece; pieces smaller than a cluster get none.
 Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
                        const Orientation& orientation) {
-  constexpr auto kSize = static_cast<std::size_t>(Clusters::kSize);
   Clusters clusters;
-  std::vector<int>& clusterOf = clusters.clusterOf;
-  std::vector<int>& members = clusters.members;
-  clusterOf.resize(store.MaxTriangleNumber() + 1);
-  members.reserve(store.ValidTriangleCount());
-  clusters.memberStart = {0, 0};
-  for (int seed = 1; seed <= store.MaxTriangleNumber(); ++seed) {
-    const int piece = orientation.PieceOf(seed);
-    if (clusterOf[seed] != 0 || piece == 0 || orientation.sizes[piece] < Clusters::kSize) continue;
-    const int cluster = static_cast<int>(clusters.memberStart.size()) - 1;
-    const std::size_t first = members.size();
-    const auto take = [&](int triangle) {
-      clusterOf[triangle] = cluster;
-      members.push_back(triangle);
-    };
-    take(seed);
-    for (std::size_t next = first; next < members.size() && members.size() - first < kSize;
-         ++next) {
-      for (int side = 0; side < 3 && members.size() - first < kSize; ++side) {
-        const int neighbour = adjacency.Neighbour(members[next], side);
-        if (neighbour != 0 && clusterOf[neighbour] == 0) take(neighbour);
-      }
-    }
-    clusters.memberStart.push_back(static_cast<int>(members.size()));
-  }
+  const auto isInLargePiece = [&](int triangle) {
+    const int piece = orientation.PieceOf(triangle);
+    return piece != 0 && orientation.sizes[piece] >= Clusters::kSize;
+  };
+  const auto forEachNeighbour = [&](int triangle, const auto& visit) {
+    for (int side = 0; side < 3; ++side) visit(adjacency.Neighbour(triangle, side));
+  };
+  clusters.members.reserve(store.ValidTriangleCount());
+  clusters.memberStart = GrowGroups(store.MaxTriangleNumber(), Clusters::kSize, isInLargePiece,
+                                    forEachNeighbour, clusters.clusterOf, clusters.members);
   const int count = static_cast<int>(clusters.memberStart.size()) - 2;
   clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
-  clusters.touchStart = {0, 0};
   clusters.borderEnd.assign(count + 1, 0);
-  std::vector<int> touched;
-  for (int cluster = 1; cluster <= count; ++cluster) {
-    touched.clear();
-    for (const int triangle : clusters.Members(cluster)) {
-      for (int side = 0; side < 3; ++side) {
-        const int neighbour = adjacency.Neighbour(triangle, side);
-        if (neighbour != 0 && clusterOf[neighbour] != cluster)
-          touched.push_back(clusterOf[neighbour]);
-      }
-    }
-    PutBorderFirst(clusters, adjacency, cluster);
-    touched = SortedOnce(std::move(touched));
-    clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
-    clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
-  }
+  for (int cluster = 1; cluster <= count; ++cluster) PutBorderFirst(clusters, adjacency, cluster);
+  clusters.touchStart = ListTouchingGroups(clusters.memberStart, clusters.members,
+                                           clusters.clusterOf, forEachNeighbour, clusters.touching);
   clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
