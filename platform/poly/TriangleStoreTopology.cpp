@@ -724,6 +724,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
   struct Search {
     std::vector<int> reached;
     std::size_t next = 0;
+    std::size_t triangles = 0;  // in the steps reached
     int group;
     bool HasEnded() const { return next == reached.size(); }
   };
@@ -742,6 +743,15 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     if (step > 0) return walkMarks[step];
     if (-step <= clusterCount) return clusterMarks[-step];
     return groupMarks[-step - clusterCount];
+  };
+  const auto triangleCountOf = [&](int step) -> std::size_t {
+    if (step > 0) return 1;
+    if (-step <= clusterCount) return clusters.Members(-step).size();
+    std::size_t triangles = 0;
+    for (const int cluster : clusters.GroupMembers(-step - clusterCount)) {
+      triangles += clusters.Members(cluster).size();
+    }
+    return triangles;
   };
   // The widest clean step that holds a clean cluster.
   const auto stepOfCluster = [&](int cluster) {
@@ -762,6 +772,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     } else {
       mark = firstMark + index;
       searches[index].reached.push_back(step);
+      searches[index].triangles += triangleCountOf(step);
     }
   };
   const auto reachTriangle = [&](std::uint32_t index, int triangle) {
@@ -825,10 +836,18 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     searches[index].group = static_cast<int>(index);
     reachTriangle(index, members[index]);
   }
+  // A search that holds more than a widest step beyond the one that holds the fewest triangles
+  // waits, so that one over whole groups of clusters keeps pace with one over single triangles:
+  // the part that ends first, and is cut off, is then about the smaller, and costs its size.
+  constexpr auto kWidestStep = static_cast<std::size_t>(Clusters::kGroupSize * Clusters::kSize);
   while (groupCount > 1) {
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    for (const Search& search : searches) {
+      if (!search.HasEnded()) fewest = std::min(fewest, search.triangles);
+    }
     for (std::uint32_t index = 0; index < count && groupCount > 1; ++index) {
       Search& search = searches[index];
-      if (search.HasEnded()) continue;
+      if (search.HasEnded() || search.triangles > fewest + kWidestStep) continue;
       if (!takeStep(index, search.reached[search.next++])) return false;
       const int group = groupOf(static_cast<int>(index));
       if (search.HasEnded() && groupCount > 1 && endsAlone(group)) {
