@@ -57,59 +57,104 @@ void PutBorderFirst(Clusters& clusters, const Adjacency& adjacency, int cluster)
   clusters.borderEnd[cluster] = static_cast<int>(border - members);
 }
 
-// Each cluster grows across neighbours from its lowest triangle not yet taken, so that it is joined
-// by its own triangles. Pieces are joined by neighbours, so every triangle that a cluster touches
-// is in a cluster of the same piece; pieces smaller than a cluster get none.
-Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
-                       const Orientation& orientation) {
-  constexpr auto kSize = static_cast<std::size_t>(Clusters::kSize);
-  Clusters clusters;
-  std::vector<int>& clusterOf = clusters.clusterOf;
-  std::vector<int>& members = clusters.members;
-  clusterOf.resize(store.MaxTriangleNumber() + 1);
-  members.reserve(store.ValidTriangleCount());
-  clusters.memberStart = {0, 0};
-  for (int seed = 1; seed <= store.MaxTriangleNumber(); ++seed) {
-    const int piece = orientation.PieceOf(seed);
-    if (clusterOf[seed] != 0 || piece == 0 || orientation.sizes[piece] < Clusters::kSize) continue;
-    const int cluster = static_cast<int>(clusters.memberStart.size()) - 1;
+// Each group grows across neighbours from its lowest item not yet taken that `isSeed` accepts, up
+// to `limit` items, so that it is joined by its own items. Items and groups are numbered from 1;
+// `forEachNeighbour(item, visit)` visits each neighbour of an item, 0 standing for none. Fills
+// `groupOf` (by item, 0 for none) and `members` (group after group), and returns where the members
+// of each group start, from the group 0 that holds none, and one past the last.
+template <class IsSeed, class ForEachNeighbour>
+std::vector<int> GrowGroups(int itemCount, std::size_t limit, IsSeed isSeed,
+                            ForEachNeighbour forEachNeighbour, std::vector<int>& groupOf,
+                            std::vector<int>& members) {
+  groupOf.assign(itemCount + 1, 0);
+  members.clear();
+  std::vector<int> memberStart{0, 0};
+  for (int seed = 1; seed <= itemCount; ++seed) {
+    if (groupOf[seed] != 0 || !isSeed(seed)) continue;
+    const int group = static_cast<int>(memberStart.size()) - 1;
     const std::size_t first = members.size();
-    const auto take = [&](int triangle) {
-      clusterOf[triangle] = cluster;
-      members.push_back(triangle);
+    const auto take = [&](int item) {
+      if (item == 0 || groupOf[item] != 0 || members.size() - first == limit) return;
+      groupOf[item] = group;
+      members.push_back(item);
     };
     take(seed);
-    for (std::size_t next = first; next < members.size() && members.size() - first < kSize;
+    for (std::size_t next = first; next < members.size() && members.size() - first < limit;
          ++next) {
-      for (int side = 0; side < 3 && members.size() - first < kSize; ++side) {
-        const int neighbour = adjacency.Neighbour(members[next], side);
-        if (neighbour != 0 && clusterOf[neighbour] == 0) take(neighbour);
-      }
+      forEachNeighbour(members[next], take);
     }
-    clusters.memberStart.push_back(static_cast<int>(members.size()));
+    memberStart.push_back(static_cast<int>(members.size()));
   }
+  return memberStart;
+}
+
+// Lists, group after group, the other groups that the neighbours of its members lie in, each once,
+// and returns where each list starts, from the group 0, and one past the last.
+template <class ForEachNeighbour>
+std::vector<int> ListTouchingGroups(const std::vector<int>& memberStart,
+                                    const std::vector<int>& members,
+                                    const std::vector<int>& groupOf,
+                                    ForEachNeighbour forEachNeighbour, std::vector<int>& touching) {
+  touching.clear();
+  std::vector<int> touchStart{0, 0};
+  std::vector<int> touched;
+  for (std::size_t group = 1; group + 1 < memberStart.size(); ++group) {
+    touched.clear();
+    for (int index = memberStart[group]; index < memberStart[group + 1]; ++index) {
+      forEachNeighbour(members[index], [&](int neighbour) {
+        if (neighbour != 0 && groupOf[neighbour] != static_cast<int>(group)) {
+          touched.push_back(groupOf[neighbour]);
+        }
+      });
+    }
+    touched = SortedOnce(std::move(touched));
+    touching.insert(touching.end(), touched.begin(), touched.end());
+    touchStart.push_back(static_cast<int>(touching.size()));
+  }
+  return touchStart;
+}
+
+// Clusters fall into groups as triangles fall into clusters.
+void GroupClusters(Clusters& clusters) {
+  const int count = static_cast<int>(clusters.isDirty.size()) - 1;
+  const auto forEachTouching = [&](int cluster, const auto& visit) {
+    for (const int other : clusters.Touching(cluster)) visit(other);
+  };
+  clusters.groupMemberStart = GrowGroups(
+      count, Clusters::kGroupSize, [](int) { return true; }, forEachTouching, clusters.groupOf,
+      clusters.groupMembers);
+  clusters.groupTouchStart =
+      ListTouchingGroups(clusters.groupMemberStart, clusters.groupMembers, clusters.groupOf,
+                         forEachTouching, clusters.groupTouching);
+  clusters.isGroupDirty.assign(clusters.groupMemberStart.size() - 1, false);
+  clusters.isGroupDirty[0] = true;
+}
+
+// Pieces are joined by neighbours, so every triangle that a cluster touches is in a cluster of the
+// same piece; pieces smaller than a cluster get none.
+Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
+                       const Orientation& orientation) {
+  Clusters clusters;
+  const auto isInLargePiece = [&](int triangle) {
+    const int piece = orientation.PieceOf(triangle);
+    return piece != 0 && orientation.sizes[piece] >= Clusters::kSize;
+  };
+  const auto forEachNeighbour = [&](int triangle, const auto& visit) {
+    for (int side = 0; side < 3; ++side) visit(adjacency.Neighbour(triangle, side));
+  };
+  clusters.members.reserve(store.ValidTriangleCount());
+  clusters.memberStart = GrowGroups(store.MaxTriangleNumber(), Clusters::kSize, isInLargePiece,
+                                    forEachNeighbour, clusters.clusterOf, clusters.members);
   const int count = static_cast<int>(clusters.memberStart.size()) - 2;
   clusters.memberEnd.assign(clusters.memberStart.begin() + 1, clusters.memberStart.end());
-  clusters.touchStart = {0, 0};
   clusters.borderEnd.assign(count + 1, 0);
-  std::vector<int> touched;
-  for (int cluster = 1; cluster <= count; ++cluster) {
-    touched.clear();
-    for (const int triangle : clusters.Members(cluster)) {
-      for (int side = 0; side < 3; ++side) {
-        const int neighbour = adjacency.Neighbour(triangle, side);
-        if (neighbour != 0 && clusterOf[neighbour] != cluster)
-          touched.push_back(clusterOf[neighbour]);
-      }
-    }
-    PutBorderFirst(clusters, adjacency, cluster);
-    touched = SortedOnce(std::move(touched));
-    clusters.touching.insert(clusters.touching.end(), touched.begin(), touched.end());
-    clusters.touchStart.push_back(static_cast<int>(clusters.touching.size()));
-  }
+  for (int cluster = 1; cluster <= count; ++cluster) PutBorderFirst(clusters, adjacency, cluster);
+  clusters.touchStart = ListTouchingGroups(clusters.memberStart, clusters.members,
+                                           clusters.clusterOf, forEachNeighbour, clusters.touching);
   clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
+  GroupClusters(clusters);
   return clusters;
 }
 
@@ -663,19 +708,23 @@ bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
 // Every part of a piece that came apart holds one of the members. A search from each goes one
 // step at a time in turn, and searches that meet go on as one: a group of searches that ends
 // alone has gone over a whole part, in about the time of that part's size. A step takes a
-// triangle, or a whole clean cluster, which is joined within itself and touches only the clusters
-// that it lists. A search that steps into another piece has found two pieces joined, and answers
+// triangle, a whole clean cluster, which is joined within itself and touches only the clusters
+// that it lists, or a whole clean group of clusters, which likewise touches only the groups that
+// it lists. A search that steps into another piece has found two pieces joined, and answers
 // false.
 bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members) {
   const auto count = static_cast<std::uint32_t>(members.size());
   const std::uint32_t firstMark = ReserveWalkMarks(count);
   Clusters& clusters = orientation->clusters;
   const bool isClustered = orientation->sizes[piece] >= Clusters::kSize;
+  const int clusterCount = static_cast<int>(clusters.isDirty.size()) - 1;
 
-  // A step is a triangle, or a clean cluster under its number negated.
+  // A step is a triangle, a clean cluster under its number negated, or a clean group under its
+  // number past the clusters' negated.
   struct Search {
     std::vector<int> reached;
     std::size_t next = 0;
+    std::size_t triangles = 0;  // in the steps reached
     int group;
     bool HasEnded() const { return next == reached.size(); }
   };
@@ -691,7 +740,23 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     });
   };
   const auto markOf = [&](int step) -> std::uint32_t& {
-    return step > 0 ? walkMarks[step] : clusterMarks[-step];
+    if (step > 0) return walkMarks[step];
+    if (-step <= clusterCount) return clusterMarks[-step];
+    return groupMarks[-step - clusterCount];
+  };
+  const auto triangleCountOf = [&](int step) -> std::size_t {
+    if (step > 0) return 1;
+    if (-step <= clusterCount) return clusters.Members(-step).size();
+    std::size_t triangles = 0;
+    for (const int cluster : clusters.GroupMembers(-step - clusterCount)) {
+      triangles += clusters.Members(cluster).size();
+    }
+    return triangles;
+  };
+  // The widest clean step that holds a clean cluster.
+  const auto stepOfCluster = [&](int cluster) {
+    const int group = clusters.CleanGroupOf(cluster);
+    return group != 0 ? -(clusterCount + group) : -cluster;
   };
   // Takes the step into the search unless one of its group took it, and joins the groups of
   // searches that meet there.
@@ -707,12 +772,13 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     } else {
       mark = firstMark + index;
       searches[index].reached.push_back(step);
+      searches[index].triangles += triangleCountOf(step);
     }
   };
   const auto reachTriangle = [&](std::uint32_t index, int triangle) {
     if (orientation->PieceOf(triangle) != piece) return false;
     const int cluster = clusters.CleanClusterOf(triangle);
-    reach(index, cluster != 0 ? -cluster : triangle);
+    reach(index, cluster != 0 ? stepOfCluster(cluster) : triangle);
     return true;
   };
   const auto reachAcross = [&](std::uint32_t index, int triangle, int skippedCluster) {
@@ -723,6 +789,16 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     }
     return true;
   };
+  const auto takeCluster = [&](std::uint32_t index, int cluster) {
+    const std::span<const int> touching = clusters.Touching(cluster);
+    if (std::ranges::none_of(touching, [&](int other) { return clusters.isDirty[other]; })) {
+      for (const int other : touching) reach(index, stepOfCluster(other));
+      return true;
+    }
+    // Across a dirty cluster, only the triangles on the border are known to touch this one.
+    return std::ranges::all_of(clusters.Border(cluster),
+                               [&](int triangle) { return reachAcross(index, triangle, cluster); });
+  };
   std::vector<int> walked;  // dirty clusters, each once for each of its triangles taken
   const auto takeStep = [&](std::uint32_t index, int step) {
     if (step > 0) {
@@ -730,39 +806,55 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
       if (clusters.ClusterOf(step) != 0) walked.push_back(clusters.ClusterOf(step));
       return reachAcross(index, step, -1);
     }
-    const int cluster = -step;
-    const std::span<const int> touching = clusters.Touching(cluster);
-    if (std::ranges::none_of(touching, [&](int other) { return clusters.isDirty[other]; })) {
-      for (const int other : touching) reach(index, -other);
+    if (-step <= clusterCount) return takeCluster(index, -step);
+    const int group = -step - clusterCount;
+    const std::span<const int> touching = clusters.GroupTouching(group);
+    if (std::ranges::none_of(touching, [&](int other) { return clusters.isGroupDirty[other]; })) {
+      for (const int other : touching) reach(index, -(clusterCount + other));
       return true;
     }
-    // Across a dirty cluster, only the triangles on the border are known to touch this one.
-    return std::ranges::all_of(clusters.Border(cluster),
-                               [&](int triangle) { return reachAcross(index, triangle, cluster); });
+    // Beside a dirty group, each cluster of this one is taken as a step of its own.
+    return std::ranges::all_of(clusters.GroupMembers(group),
+                               [&](int cluster) { return takeCluster(index, cluster); });
+  };
+  // The triangles of a step.
+  const auto addTriangles = [&](int step, std::vector<int>& part) {
+    const auto addCluster = [&](int cluster) {
+      const std::span<const int> triangles = clusters.Members(cluster);
+      part.insert(part.end(), triangles.begin(), triangles.end());
+    };
+    if (step > 0) {
+      part.push_back(step);
+    } else if (-step <= clusterCount) {
+      addCluster(-step);
+    } else {
+      for (const int cluster : clusters.GroupMembers(-step - clusterCount)) addCluster(cluster);
+    }
   };
 
   for (std::uint32_t index = 0; index < count; ++index) {
     searches[index].group = static_cast<int>(index);
     reachTriangle(index, members[index]);
   }
+  // A search that holds more than a widest step beyond the one that holds the fewest triangles
+  // waits, so that one over whole groups of clusters keeps pace with one over single triangles:
+  // the part that ends first, and is cut off, is then about the smaller, and costs its size.
+  constexpr auto kWidestStep = static_cast<std::size_t>(Clusters::kGroupSize * Clusters::kSize);
   while (groupCount > 1) {
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    for (const Search& search : searches) {
+      if (!search.HasEnded()) fewest = std::min(fewest, search.triangles);
+    }
     for (std::uint32_t index = 0; index < count && groupCount > 1; ++index) {
       Search& search = searches[index];
-      if (search.HasEnded()) continue;
+      if (search.HasEnded() || search.triangles > fewest + kWidestStep) continue;
       if (!takeStep(index, search.reached[search.next++])) return false;
       const int group = groupOf(static_cast<int>(index));
       if (search.HasEnded() && groupCount > 1 && endsAlone(group)) {
         std::vector<int> part;
         for (std::uint32_t other = 0; other < count; ++other) {
           if (groupOf(static_cast<int>(other)) != group) continue;
-          for (const int step : searches[other].reached) {
-            if (step > 0) {
-              part.push_back(step);
-            } else {
-              const std::span<const int> triangles = clusters.Members(-step);
-              part.insert(part.end(), triangles.begin(), triangles.end());
-            }
-          }
+          for (const int step : searches[other].reached) addTriangles(step, part);
           searches[other].reached.clear();
           searches[other].next = 0;
         }
@@ -819,10 +911,10 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   flags.sizes[newPiece] = static_cast<int>(part.size());
   // The part keeps the base flags of its triangles, and takes their sums with it.
   for (const int triangle : part) {
-    flags.Tally(triangle, piece, -1);
     flags.pieceOf[triangle] = newPiece;
     flags.Tally(triangle, newPiece, 1);
   }
+  flags.measures[piece].TakeAway(flags.measures[newPiece]);
   flags.sizes[piece] -= static_cast<int>(part.size());
   if (flags.sizes[piece] == 0) flags.measures[piece] = {};
   undecided.push_back(piece);
@@ -933,9 +1025,12 @@ std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
   if (walkMarks.size() < store._corners.size()) walkMarks.resize(store._corners.size());
   const std::size_t clusterCount = orientation ? orientation->clusters.isDirty.size() : 0;
   if (clusterMarks.size() < clusterCount) clusterMarks.resize(clusterCount);
+  const std::size_t groupCount = orientation ? orientation->clusters.isGroupDirty.size() : 0;
+  if (groupMarks.size() < groupCount) groupMarks.resize(groupCount);
   if (walkCount > std::numeric_limits<std::uint32_t>::max() - count) {
     std::ranges::fill(walkMarks, 0);
     std::ranges::fill(clusterMarks, 0);
+    std::ranges::fill(groupMarks, 0);
     walkCount = 0;
   }
   const std::uint32_t firstMark = walkCount + 1;

@@ -58,7 +58,34 @@ struct Clusters {
                                        touchEnd[cluster] - touchStart[cluster]);
   }
   void MarkDirty(int triangle) {
-    if (!isDirty.empty()) isDirty[ClusterOf(triangle)] = true;
+    if (isDirty.empty()) return;
+    const int cluster = ClusterOf(triangle);
+    isDirty[cluster] = true;
+    isGroupDirty[groupOf[cluster]] = true;
+  }
+
+  /// The clusters fall in turn into connected groups of at most `kGroupSize`, so that a search
+  /// across a large piece steps over a whole group where no edit has touched it. A group is clean
+  /// while all its clusters have stayed clean since it was made; it is not made clean again.
+  static constexpr int kGroupSize = 32;
+  std::vector<int> groupOf;  ///< By cluster: its group from 1; 0 for none.
+  /// By group, and one past the last: where its clusters, and the groups that it touches, start.
+  std::vector<int> groupMemberStart, groupMembers;
+  std::vector<int> groupTouchStart, groupTouching;
+  std::vector<bool> isGroupDirty;  ///< By group; 0 stands for none and is always dirty.
+
+  /// The group of a cluster if it is clean, else 0.
+  int CleanGroupOf(int cluster) const {
+    const int group = groupOf[cluster];
+    return isGroupDirty[group] ? 0 : group;
+  }
+  std::span<const int> GroupMembers(int group) const {
+    return std::span(groupMembers)
+        .subspan(groupMemberStart[group], groupMemberStart[group + 1] - groupMemberStart[group]);
+  }
+  std::span<const int> GroupTouching(int group) const {
+    return std::span(groupTouching)
+        .subspan(groupTouchStart[group], groupTouchStart[group + 1] - groupTouchStart[group]);
   }
 };
 
@@ -74,6 +101,11 @@ struct CompensatedSum {
     total = sum;
   }
   double Value() const { return total + error; }
+  /// Takes away what another sum holds, as if each of its terms were taken back.
+  void TakeAway(const CompensatedSum& other) {
+    Add(-other.total);
+    Add(-other.error);
+  }
 };
 
 /// What the reading of a piece is decided from: sums over its triangles, each read by its own
@@ -94,6 +126,18 @@ struct PieceMeasures {
   /// Triangles whose area or volume is not finite, as with a corner at NaN: they are left out of
   /// the sums, and the piece counts as open.
   int unmeasured = 0;
+
+  /// Takes away the sums of a part of the piece.
+  void TakeAway(const PieceMeasures& part) {
+    forwardArea.TakeAway(part.forwardArea);
+    backwardArea.TakeAway(part.backwardArea);
+    volume.TakeAway(part.volume);
+    reachTimesArea.TakeAway(part.reachTimesArea);
+    reachTimesPerimeter.TakeAway(part.reachTimesPerimeter);
+    freeSides -= part.freeSides;
+    backwardCount -= part.backwardCount;
+    unmeasured -= part.unmeasured;
+  }
 };
 
 /// Which triangles must be read backwards, and how each piece is read.
@@ -176,6 +220,7 @@ struct TriangleStore::Caches {
   bool isOrientationFrozen = false;
   std::vector<std::uint32_t> walkMarks;     // by triangle: the walk that reached it last
   std::vector<std::uint32_t> clusterMarks;  // by cluster: the walk that reached it last
+  std::vector<std::uint32_t> groupMarks;    // by group of clusters: the walk that reached it last
   std::uint32_t walkCount = 0;
   std::optional<BoxTree> tree;
   int treeEditsSinceSearch = 0;

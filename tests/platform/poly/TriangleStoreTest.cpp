@@ -111,6 +111,22 @@ void EditAtRandom(VKMIPolyMesh& mesh, Random& random) {
   edits[random.Integer(0, std::size(edits) - 1)]();
 }
 
+// A torus of `TorusMesh` holds 2 triangles for each segment in turn about each circle of the
+// tube: the triangles of a ring along one circle, or about the tube at one segment.
+Numbers RingAlongCircle(int segments, int circle) {
+  Numbers ring(2 * segments);
+  std::iota(ring.begin(), ring.end(), 1 + 2 * segments * circle);
+  return ring;
+}
+
+Numbers RingAboutTube(int segments, int circles, int segment) {
+  Numbers ring;
+  for (int circle = 0; circle < circles; ++circle) {
+    for (const int half : {0, 1}) ring.push_back(1 + 2 * (segments * circle + segment) + half);
+  }
+  return ring;
+}
+
 // The triangles at each vertex and on each edge, listed from the corners alone.
 void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
   std::map<int, Numbers> atVertex;
@@ -230,19 +246,8 @@ TEST(TriangleStore, AfterRandomEditsEqualsAMeshBuiltAfresh) {
 TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
   constexpr int kSegments = 48;
   constexpr int kCircles = 16;
-  // The torus holds 2 triangles for each segment in turn about each circle of the tube.
-  const auto alongCircle = [](int circle) {
-    Numbers ring(2 * kSegments);
-    std::iota(ring.begin(), ring.end(), 1 + 2 * kSegments * circle);
-    return ring;
-  };
-  const auto aboutTube = [](int segment) {
-    Numbers ring;
-    for (int circle = 0; circle < kCircles; ++circle) {
-      for (const int half : {0, 1}) ring.push_back(1 + 2 * (kSegments * circle + segment) + half);
-    }
-    return ring;
-  };
+  const auto alongCircle = [](int circle) { return RingAlongCircle(kSegments, circle); };
+  const auto aboutTube = [](int segment) { return RingAboutTube(kSegments, kCircles, segment); };
   // Each circle takes a step of 3 segments, which meets the next step at a corner only.
   const auto staircase = [](int start) {
     Numbers ring;
@@ -302,6 +307,139 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
       }
       ASSERT_NO_FATAL_FAILURE(ExpectRandomEditsMatchAFreshMesh(*mesh, random, 100));
     }
+  }
+}
+
+// On a torus large enough for its clusters to fall into several groups, a circle cut open leaves
+// the two sides joined only the long way round, across groups that no edit has touched; two rings
+// about the tube then cut it into two halves that each span groups, dirty and clean.
+TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  for (const bool isRandom : {false, true}) {
+    SCOPED_TRACE(isRandom ? "at random" : "in stored order");
+    Random random;
+    const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    ASSERT_GT(store.ValidTriangleCount(), 2 * 32 * 64);
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    }
+    ASSERT_TRUE(store.IsOriented());
+    for (Numbers triangles : {RingAlongCircle(kSegments, 10), RingAboutTube(kSegments, kCircles, 0),
+                              RingAboutTube(kSegments, kCircles, kSegments / 2)}) {
+      for (std::size_t index = triangles.size(); isRandom && index > 1; --index) {
+        std::swap(triangles[index - 1], triangles[random.Integer(0, static_cast<int>(index) - 1)]);
+      }
+      for (const int triangle : triangles) {
+        SCOPED_TRACE(triangle);
+        store.RemoveTriangle(triangle);
+        const auto fresh = BuiltAfresh(*mesh);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      }
+    }
+    ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  }
+}
+
+// Between cuts across groups of clusters, a ring put back triangle by triangle in either winding,
+// flips and turns along another ring, and edits of every kind leave groups dirty beside clean
+// ones: after each edit the flags are those of a store built afresh.
+TEST(TriangleStore, EditsBetweenCutsAcrossGroupsEqualAMeshBuiltAfresh) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  const auto aboutTube = [](int segment) { return RingAboutTube(kSegments, kCircles, segment); };
+  Random random;
+  const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+  }
+  ASSERT_TRUE(store.IsOriented());
+  const auto expectAsAfresh = [&] {
+    const auto fresh = BuiltAfresh(*mesh);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  };
+  std::vector<TriangleCorners> taken;
+  const auto cut = [&](Numbers ring) {
+    for (std::size_t index = ring.size(); index > 1; --index) {
+      std::swap(ring[index - 1], ring[random.Integer(0, static_cast<int>(index) - 1)]);
+    }
+    taken.clear();
+    for (const int triangle : ring) {
+      SCOPED_TRACE(triangle);
+      if (!store.IsValid(triangle)) continue;
+      taken.push_back(store.Corners(triangle));
+      store.RemoveTriangle(triangle);
+      ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(0)));
+  for (TriangleCorners corners : taken) {
+    if (random.Integer(0, 1) == 1) corners = Reversed(corners);
+    store.AddTriangle(corners);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+  for (const int triangle : aboutTube(kSegments / 3)) {
+    const auto [a, b, c] = store.Corners(triangle);
+    if (random.Integer(0, 1) == 1) store.FlipEdge(a, b);
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+    ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+  }
+  ASSERT_NO_FATAL_FAILURE(cut(RingAlongCircle(kSegments, 10)));
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(2 * kSegments / 3)));
+  ASSERT_NO_FATAL_FAILURE(cut(aboutTube(5 * kSegments / 6)));
+  ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  ASSERT_NO_FATAL_FAILURE(ExpectRandomEditsMatchAFreshMesh(*mesh, random, 20));
+}
+
+// Two rings about the tube of a torus cut it into halves that each span groups of clusters, and a
+// fan over each rim closes them again: each half then bounds its volume and reads outwards, though
+// most of its triangles are stored inwards, so the sums that a half takes with it when it is cut
+// off must leave the other half's sums, open sides included, as a store built afresh has them.
+TEST(TriangleStore, HalvesCutOffAcrossGroupsAndClosedAgainReadOutwards) {
+  constexpr int kSegments = 96;
+  constexpr int kCircles = 32;
+  constexpr double kMajor = 2;
+  const IndexedMesh torus = TorusMesh(kMajor, 1, kSegments, kCircles);
+  const auto mesh = MakePolyMesh(Moved(torus, kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  Random random;
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 9) < 7) store.ReverseTriangle(triangle);
+  }
+  ASSERT_GT(store.ValidTriangleCount(), 2 * 32 * 64);  // groups of up to 32 clusters of 64
+  // A query after each edit keeps the flags following the edits.
+  ASSERT_TRUE(store.IsOriented());
+  for (const int segment : {5, 5 + kSegments / 2}) {
+    for (const int triangle : RingAboutTube(kSegments, kCircles, segment)) {
+      store.RemoveTriangle(triangle);
+      ASSERT_TRUE(store.IsOriented());
+    }
+  }
+  ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+  for (const MeshBorder& rim : store.FreeBorders()) {
+    ASSERT_TRUE(rim.closed);
+    VKMMathVector sum;
+    for (const int vertex : rim.vertices) sum += mesh->GetVertexPosition(vertex).AsVector();
+    const int centre =
+        mesh->AddVertex(VKMMathPoint(sum / static_cast<double>(rim.vertices.size())));
+    for (std::size_t index = 0; index < rim.vertices.size(); ++index) {
+      store.AddTriangle(
+          {rim.vertices[index], rim.vertices[(index + 1) % rim.vertices.size()], centre});
+      ASSERT_TRUE(store.IsOriented());
+    }
+  }
+  ASSERT_TRUE(store.IsClosed());
+  const auto fresh = BuiltAfresh(*mesh);
+  ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+  // Away from its core circle on the torus, as the tube's own normal points.
+  for (int triangle = 1; triangle <= static_cast<int>(torus.triangles.size()); ++triangle) {
+    if (!store.IsValid(triangle)) continue;
+    const VKMMathPoint corner = torus.points[torus.triangles[triangle - 1][0]];
+    const VKMMathVector radial = VKMMathVector(corner.x, corner.y, 0).Normalized();
+    const VKMMathVector out = kSkewMotion * (corner.AsVector() - kMajor * radial);
+    ASSERT_GT(Dot(store.TriangleNormal(triangle), out.Normalized()), 0.5) << triangle;
   }
 }
 
