@@ -92,12 +92,16 @@ VKMMathVector Reflected(const VKMMathVector& vector, const VKMMathVector& unitNo
 struct ScanShape {
   std::vector<VKMMathVectorf> points;
   VKMMathVectorf normal;
+  /// Flagged, or ending on its first point.
+  bool isClosed = false;
 };
 
 ScanShape ShapeOf(const VKMCldScan& scan) {
   ScanShape shape;
+  const std::vector<VKMMathPoint> points = scan.GetPoints();
+  shape.isClosed = scan.IsClosed() || (points.size() > 2 && points.front() == points.back());
   VKMMathVectorf sum;
-  for (const VKMMathPoint& point : scan.GetPoints()) {
+  for (const VKMMathPoint& point : points) {
     sum += shape.points.emplace_back(point.AsVector());
   }
   const VKMMathVectorf centroid = sum / static_cast<double>(shape.points.size());
@@ -128,7 +132,29 @@ double Mismatch(const ScanShape& from, const ScanShape& to, bool isReversed) {
   return sum;
 }
 
+/// Twice the vector area of the loop, closed by its last segment, in double precision.
+VKMMathVector VectorArea(const ScanShape& loop) {
+  VKMMathVector twice;
+  for (std::size_t i = 0; i < loop.points.size(); ++i) {
+    const VKMMathVector here = loop.points[i].ToDouble();
+    const VKMMathVector next = loop.points[(i + 1) % loop.points.size()].ToDouble();
+    twice += Cross(here, next);
+  }
+  return twice;
+}
+
+/// Points matched by their rank along the scans tell the sense of open scans only: the rank of a
+/// point of a loop counts from wherever the loop starts. Two loops run opposite ways when they
+/// turn opposite ways, each folded into the reference plane; loops whose turns are too near square
+/// to tell, as a figure of eight, are matched by rank.
 bool RunOppositeWays(const ScanShape& a, const ScanShape& b) {
+  constexpr double kSmallestCosine = 1e-6;
+  if (a.isClosed && b.isClosed) {
+    const VKMMathVector turnA = VectorArea(a);
+    const VKMMathVector turnB = VectorArea(b);
+    const double agreement = Dot(turnA, turnB);
+    if (std::abs(agreement) > kSmallestCosine * turnA.Norm() * turnB.Norm()) return agreement < 0;
+  }
   return Mismatch(a, b, true) + Mismatch(b, a, true) <
          Mismatch(a, b, false) + Mismatch(b, a, false);
 }
