@@ -92,14 +92,16 @@ VKMMathVector Reflected(const VKMMathVector& vector, const VKMMathVector& unitNo
 struct ScanShape {
   std::vector<VKMMathVectorf> points;
   VKMMathVectorf normal;
-  /// Flagged, or ending on its first point.
+  /// Flagged, or ending on its first point within the resolution.
   bool isClosed = false;
 };
 
 ScanShape ShapeOf(const VKMCldScan& scan) {
   ScanShape shape;
   const std::vector<VKMMathPoint> points = scan.GetPoints();
-  shape.isClosed = scan.IsClosed() || (points.size() > 2 && points.front() == points.back());
+  const double resolution = scan.GetFactory() ? scan.GetFactory()->GetResolution() : 0.0;
+  shape.isClosed = scan.IsClosed() ||
+                   (points.size() > 2 && points.front().DistanceTo(points.back()) <= resolution);
   VKMMathVectorf sum;
   for (const VKMMathPoint& point : points) {
     sum += shape.points.emplace_back(point.AsVector());

@@ -111,7 +111,7 @@ TEST(GeoServices, ClosedScansRunOneWayWhereverTheyStart) {
     }
     return Dot(twice, axis);
   };
-  for (const int start : {0, 7, 20, 33}) {
+  for (int start = 0; start < 40; start += 3) {
     for (const int sense : {1, -1}) {
       for (const bool repeatsStart : {true, false}) {
         SCOPED_TRACE(testing::Message() << "start " << start << ", sense " << sense
