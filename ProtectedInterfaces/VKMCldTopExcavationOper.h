@@ -15,10 +15,13 @@ class VKM_EXPORT VKMCldTopExcavationOper {
 public:
   explicit VKMCldTopExcavationOper(VKMGeoFactory* factory) : _factory(factory) {}
 
-  /// The far edge lies `height` above the contour. Contour points within `spacing` of the last one,
-  /// in plan, are dropped. With a non-zero `solidMode` the wall leans away from the solid given to
-  /// `Run`, and leaves out the points within `spacing` of its outline. The defaults are 1, 1, 0.1
-  /// and 0.
+  /// The far edge lies `height` above the contour. Contour points within `spacing` of the last one
+  /// kept, in plan, are dropped, the loop read counter-clockwise in plan from its lowest point in
+  /// x, then y and z; the band's quadrilaterals are split, and its triangles face, as on that
+  /// reading. So the wall does not depend on where the contour starts or the way it runs, and its
+  /// points keep the contour's order. With a non-zero `solidMode` the wall leans away from the
+  /// solid given to `Run`, and leaves out the points within `spacing` of its outline. The defaults
+  /// are 1, 1, 0.1 and 0.
   void SetParam(double height, double slope, double spacing, int solidMode);
 
   /// A new body in the factory, with one mesh of floats. The contour is the active points of all

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
@@ -302,6 +303,54 @@ TEST(Excavation, FollowsTheHullWhereverTheContourStarts) {
       const double area = std::abs(twiceArea) / 2;
       if (firstArea == 0) firstArea = area;
       EXPECT_NEAR(area, firstArea, 1e-9 * firstArea);
+    }
+  }
+}
+
+TEST(Excavation, BuildsOneWallWhereverTheContourStartsAndWhicheverWayItRuns) {
+  // A lopsided contour across a slope, with a point closer than the spacing after every sixth:
+  // which points the spacing drops once followed the start, and the diagonals that split the
+  // band, which is not flat where it turns, and the way its triangles face followed the sense.
+  Points loop;
+  for (int k = 0; k < 48; ++k) {
+    const double angle = 2 * VKMPI * k / 48;
+    const double radius = 10 + 2 * std::cos(angle) + 0.8 * std::sin(3 * angle);
+    const VKMMathVector offset(radius * std::cos(angle), 0.7 * radius * std::sin(angle), 0);
+    loop.push_back(kHillFoot + offset + VKMMathVector(0, 0, 0.3 * offset.x - 0.1 * offset.y));
+    if (k % 6 == 0) loop.push_back(loop.back() + VKMMathVector(0.03, 0.05, 0));
+  }
+  const auto measure = [](const VKMCldBody& wall) {
+    const VKMCldPolygon& mesh = *wall.GetMeshes()[0];
+    VKMMathVector twiceVectorArea;
+    double twiceArea = 0;
+    for (const int triangle : mesh.GetValidTriangles()) {
+      const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+      twiceVectorArea += TriangleCross(a, b, c);
+      twiceArea += TriangleCross(a, b, c).Norm();
+    }
+    return std::pair{twiceArea / 2, twiceVectorArea / 2};
+  };
+  const ScopedFactory factory;
+  std::optional<std::pair<double, VKMMathVector>> first;
+  for (const int start : {0, 1, 15, 30}) {
+    for (const bool isReversed : {false, true}) {
+      for (const bool repeatsStart : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "start " << start << (isReversed ? ", reversed" : "")
+                                        << (repeatsStart ? ", repeated" : ""));
+        Points contour = loop;
+        std::ranges::rotate(contour, contour.begin() + start);
+        if (isReversed) std::ranges::reverse(contour);
+        if (repeatsStart) contour.push_back(contour.front());
+        VKMCldTopExcavationOper oper(factory);
+        oper.SetParam(-3, 0.8, 0.1, 0);
+        const VKMCldBody* wall = oper.Run(ScansBody(factory, {contour}), nullptr);
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(wall->GetMeshes()[0]->GetValidTriangleCount(), 2 * 48);
+        const auto [area, vectorArea] = measure(*wall);
+        if (!first) first = {area, vectorArea};
+        EXPECT_NEAR(area, first->first, 1e-9 * area);
+        EXPECT_TRUE(Near(vectorArea, first->second, 1e-9 * area));
+      }
     }
   }
 }
