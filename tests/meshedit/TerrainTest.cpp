@@ -308,9 +308,9 @@ TEST(Excavation, FollowsTheHullWhereverTheContourStarts) {
 }
 
 TEST(Excavation, BuildsOneWallWhereverTheContourStartsAndWhicheverWayItRuns) {
-  // A lopsided contour across a slope, with a point closer than the spacing after every sixth:
-  // which points the spacing drops once followed the start, and the diagonals that split the
-  // band, which is not flat where it turns, and the way its triangles face followed the sense.
+  // A lopsided contour across a slope, with a point closer than the spacing after every sixth.
+  // Which points the spacing drops depends on where a walk starts, and the diagonals that split the
+  // band, which is not flat where it turns, and the way its triangles face on the way it runs.
   Points loop;
   for (int k = 0; k < 48; ++k) {
     const double angle = 2 * VKMPI * k / 48;

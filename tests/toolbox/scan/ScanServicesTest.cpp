@@ -83,9 +83,8 @@ TEST(ScanServices, SplitsAClosedScanAtItsTouchPoints) {
 
 TEST(ScanServices, SplitsAClosedScanAlikeWhereverItStartsAndRuns) {
   // Each loop is simple, the loops retrace the scan's steps once each, and they are the same loops
-  // from every start in either sense. A point passed three times, as where three holes meet at a
-  // corner, once gave a loop twice over; interleaved touches gave overlapping loops from some
-  // starts and none from others.
+  // from every start in either sense, also where a point is passed three times, as where three
+  // holes meet at a corner. Interleaved touches give no loops from any start.
   using Steps = std::multiset<std::pair<int, int>>;
   const auto stepsOf = [](const std::vector<int>& numbers) {
     Steps steps;

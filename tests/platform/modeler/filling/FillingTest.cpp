@@ -213,8 +213,8 @@ TEST_F(Filling, FollowsThePointsInsideItsBoundary) {
 }
 
 TEST_F(Filling, GivesOneFaceWhicheverBoundaryEdgeComesFirst) {
-  // An uneven quadrilateral on the sphere, whose diagonals differ: the samples of the fit were
-  // spaced by the reach from the first edge's start.
+  // An uneven quadrilateral on the sphere, whose diagonals differ: a reach measured from the first
+  // edge's start would space the samples of the fit by the order of the edges.
   const VKMMathPoint a = OnSphere(0, 0), b = OnSphere(0.9, 0.1), c = OnSphere(0.6, 0.7),
                      d = OnSphere(-0.1, 0.4);
   const Edges loop{GreatArc(a, b), GreatArc(b, c), GreatArc(c, d), GreatArc(d, a)};
