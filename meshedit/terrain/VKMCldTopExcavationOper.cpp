@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 #include "VKMCldPolygonServices.h"
 #include "VKMCldProjectionOper.h"
@@ -55,9 +54,7 @@ Contour ThinnedContour(const VKMCldBody& body, double spacing) {
   }
   if (loop.empty()) return {};
   const bool isCounterClockwise = TwiceAreaInPlan(loop) >= 0;
-  const auto lowest = std::ranges::min_element(loop, [](const auto& a, const auto& b) {
-    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-  });
+  const auto lowest = std::min_element(loop.begin(), loop.end());
   const std::ptrdiff_t count = std::ssize(loop);
   const std::ptrdiff_t first = lowest - loop.begin();
   std::vector<bool> isKept(loop.size());

@@ -1,7 +1,6 @@
 #include "platform/meshops/trim/VKMPolyTrimOper.h"
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_set>
 
 #include "platform/meshops/internal/EdgeChains.h"
@@ -124,9 +123,7 @@ SidedPieces PiecesByColoursInTurn(const TriangleStore& store, Cuts cuts) {
 std::vector<VKMMathPoint> FromLowestPoint(std::vector<VKMMathPoint> points) {
   if (points.size() < 3 || points.front() != points.back()) return points;
   points.pop_back();
-  std::ranges::rotate(points, std::ranges::min_element(points, [](const auto& a, const auto& b) {
-                        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-                      }));
+  std::ranges::rotate(points, std::min_element(points.begin(), points.end()));
   points.push_back(points.front());
   return points;
 }
