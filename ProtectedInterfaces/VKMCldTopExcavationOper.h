@@ -10,7 +10,9 @@ class VKMGeoFactory;
 ///
 /// The wall is a band of triangles. Its lip lies 1 % of the wall behind the contour, so that it
 /// starts across it, and its far edge |height| / slope outside. Where the contour is concave the
-/// far edge follows its convex hull instead, wherever the contour starts.
+/// far edge follows its convex hull instead, wherever the contour starts; the hull's points that
+/// lie in line with their neighbours, to a billionth of the largest coordinate, count as on their
+/// chord, so that a contour turned in plan gets the same far edge.
 class VKM_EXPORT VKMCldTopExcavationOper {
 public:
   explicit VKMCldTopExcavationOper(VKMGeoFactory* factory) : _factory(factory) {}

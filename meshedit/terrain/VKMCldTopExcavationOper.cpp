@@ -18,6 +18,8 @@ using Directions = std::vector<VKMMathVector>;
 
 constexpr double kSolidSag = 0.1;
 constexpr double kLipShare = 0.01;
+/// Of the largest coordinate: how far from a line a point may lie by rounding alone.
+constexpr double kInLineShare = 1e-9;
 
 VKMMathVector InPlan(const VKMMathVector& vector) { return {vector.x, vector.y, 0}; }
 
@@ -123,13 +125,27 @@ Directions AwayFrom(VKMBody& solid, const Points& contour, double spacing) {
   return directions;
 }
 
+/// Whether `point` lies within `reach` of the line through `a` and `b`, in plan.
+bool IsInLine(const VKMMathPoint& point, const VKMMathPoint& a, const VKMMathPoint& b,
+              double reach) {
+  const VKMMathVector chord = InPlan(b - a);
+  return std::abs(Cross(chord, InPlan(point - a)).z) <= reach * chord.Norm();
+}
+
 /// Lays the points between two neighbours on the convex hull evenly on their chord, in plan. The
 /// hull meets a simple outline in the outline's order, so its points taken by rising number bound
 /// the stretches, and the last stretch runs on through the outline's first point: where the
-/// outline starts makes no difference.
+/// outline starts makes no difference. A hull point in line with its neighbours, to the rounding
+/// of the coordinates, bounds no stretch: rounding alone tells whether the hull lists it, and the
+/// spacing of the points must not follow it.
 void Straighten(Points& outline) {
   std::vector<double> xy;
-  for (const VKMMathPoint& point : outline) xy.insert(xy.end(), {point.x, point.y});
+  double largest = 0;
+  for (const VKMMathPoint& point : outline) {
+    xy.insert(xy.end(), {point.x, point.y});
+    largest = std::max({largest, std::abs(point.x), std::abs(point.y)});
+  }
+  const double rounding = kInLineShare * largest;
   const int count = static_cast<int>(outline.size());
   const std::unique_ptr<VKMM2DDelaunayMesher> mesher(
       VKMM2DDelaunayMesher::CreateOperator(count, xy.data()));
@@ -140,6 +156,16 @@ void Straighten(Points& outline) {
   }
   std::ranges::sort(corners);
   corners.erase(std::ranges::unique(corners).begin(), corners.end());
+  for (std::size_t i = 0; corners.size() > 3 && i < corners.size();) {
+    const std::size_t size = corners.size();
+    if (IsInLine(outline[corners[i]], outline[corners[(i + size - 1) % size]],
+                 outline[corners[(i + 1) % size]], rounding)) {
+      corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
   if (corners.size() < 2) return;
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const int from = corners[i];
