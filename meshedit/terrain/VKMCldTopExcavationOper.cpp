@@ -160,8 +160,9 @@ void Straighten(Points& outline) {
     const std::size_t size = corners.size();
     if (IsInLine(outline[corners[i]], outline[corners[(i + size - 1) % size]],
                  outline[corners[(i + 1) % size]], rounding)) {
+      // Only the neighbours of the dropped point have a new chord.
       corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
-      i = 0;
+      i = i > 0 ? i - 1 : 0;
     } else {
       ++i;
     }
