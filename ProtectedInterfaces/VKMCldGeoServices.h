@@ -60,7 +60,10 @@ public:
   /// a Moebius band cannot, is read as it is wound.
   static bool GetVolumeAreaCOfG(const VKMCldGenEntity* entity, double& volume, double& area,
                                 double* center, int& dimension);
-  /// Reverses scans so that each runs the way of the one before it.
+  /// Reverses scans so that each runs the way of the one before it. Two closed scans (flagged, or
+  /// ending within the resolution of their first point) run the same way when they turn the same
+  /// way about the plane of the first, wherever each starts; other scans are compared point by
+  /// point from their starts.
   static void ScansOrientation(VKMCldSetOfScans*& scans);
 
   // Motions

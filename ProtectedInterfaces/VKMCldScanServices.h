@@ -58,8 +58,10 @@ public:
                           double tolerance, double& smallestGap);
 
   /// The simple loops of a scan that ends on its first point number and passes through a point
-  /// twice, as a new set on the scan's points and in no body. Null when there is nothing to split,
-  /// and when the touch points interleave so that the loops cannot be told apart.
+  /// again, as a new set on the scan's points and in no body: the same loops wherever the scan
+  /// starts and whichever way it runs, each listed from where the scan enters it, in the order in
+  /// which they begin. Null when there is nothing to split, and when the touch points interleave
+  /// so that the loops cannot be told apart.
   static VKMCldSetOfScans* SplitClosedScan(VKMGeoFactoryProtected* factory, VKMCldScan* scan);
 
   // Free edges of the active triangles

@@ -18,6 +18,8 @@ using Directions = std::vector<VKMMathVector>;
 
 constexpr double kSolidSag = 0.1;
 constexpr double kLipShare = 0.01;
+/// Of the largest coordinate: how far from a line a point may lie by rounding alone.
+constexpr double kInLineShare = 1e-9;
 
 VKMMathVector InPlan(const VKMMathVector& vector) { return {vector.x, vector.y, 0}; }
 
@@ -25,26 +27,61 @@ bool IsLonger(const VKMMathVector& vector, double spacing) {
   return InPlan(vector).SquareNorm() > vkm::Square(spacing);
 }
 
-/// Without a repeated end. Empty when a point is not finite.
-Points ThinnedContour(const VKMCldBody& body, double spacing) {
-  Points contour;
+/// Twice the area that the contour encloses in plan, positive when it runs counter-clockwise.
+double TwiceAreaInPlan(const Points& contour) {
+  double twiceArea = 0;
+  for (std::size_t k = 2; k < contour.size(); ++k) {
+    twiceArea += TriangleCross(contour[0], contour[k - 1], contour[k]).z;
+  }
+  return twiceArea;
+}
+
+/// The contour in its order, without a repeated end, and the way it runs. Empty when a point is
+/// not finite.
+struct Contour {
+  Points points;
+  bool isCounterClockwise = true;
+};
+
+/// Which points the spacing drops is read walking the loop counter-clockwise in plan from its
+/// lowest point in x, then y and z, so that it does not depend on where the contour starts or the
+/// way it runs.
+Contour ThinnedContour(const VKMCldBody& body, double spacing) {
+  Points loop;
   for (const VKMCldScan* scan : body.GetScans()) {
     for (const VKMMathPoint& point : scan->GetActivePoints()) {
       if (!point.IsFinite()) return {};
-      if (contour.empty() || IsLonger(point - contour.back(), spacing)) contour.push_back(point);
+      loop.push_back(point);
     }
   }
-  if (!contour.empty() && !IsLonger(contour.back() - contour.front(), spacing)) contour.pop_back();
+  if (loop.empty()) return {};
+  const bool isCounterClockwise = TwiceAreaInPlan(loop) >= 0;
+  const auto lowest = std::min_element(loop.begin(), loop.end());
+  const std::ptrdiff_t count = std::ssize(loop);
+  const std::ptrdiff_t first = lowest - loop.begin();
+  std::vector<bool> isKept(loop.size());
+  std::ptrdiff_t firstKept = first, lastKept = first;
+  isKept[first] = true;
+  for (std::ptrdiff_t step = 1; step < count; ++step) {
+    const std::ptrdiff_t index = (first + (isCounterClockwise ? step : count - step)) % count;
+    if (!IsLonger(loop[index] - loop[lastKept], spacing)) continue;
+    isKept[index] = true;
+    lastKept = index;
+  }
+  if (lastKept != firstKept && !IsLonger(loop[lastKept] - loop[firstKept], spacing)) {
+    isKept[lastKept] = false;
+  }
+
+  Contour contour{{}, isCounterClockwise};
+  for (std::ptrdiff_t index = 0; index < count; ++index) {
+    if (isKept[index]) contour.points.push_back(loop[index]);
+  }
   return contour;
 }
 
 Directions Outwards(const Points& contour, double spacing) {
   const std::size_t count = contour.size();
-  double twiceArea = 0;
-  for (std::size_t k = 2; k < count; ++k) {
-    twiceArea += TriangleCross(contour[0], contour[k - 1], contour[k]).z;
-  }
-  const VKMMathVector up(0, 0, twiceArea > 0 ? 1 : -1);
+  const VKMMathVector up(0, 0, TwiceAreaInPlan(contour) > 0 ? 1 : -1);
 
   Directions directions(count);
   for (std::size_t k = 0; k < count; ++k) {
@@ -88,13 +125,27 @@ Directions AwayFrom(VKMBody& solid, const Points& contour, double spacing) {
   return directions;
 }
 
+/// Whether `point` lies within `reach` of the line through `a` and `b`, in plan.
+bool IsInLine(const VKMMathPoint& point, const VKMMathPoint& a, const VKMMathPoint& b,
+              double reach) {
+  const VKMMathVector chord = InPlan(b - a);
+  return std::abs(Cross(chord, InPlan(point - a)).z) <= reach * chord.Norm();
+}
+
 /// Lays the points between two neighbours on the convex hull evenly on their chord, in plan. The
 /// hull meets a simple outline in the outline's order, so its points taken by rising number bound
 /// the stretches, and the last stretch runs on through the outline's first point: where the
-/// outline starts makes no difference.
+/// outline starts makes no difference. A hull point in line with its neighbours, to the rounding
+/// of the coordinates, bounds no stretch: rounding alone tells whether the hull lists it, and the
+/// spacing of the points must not follow it.
 void Straighten(Points& outline) {
   std::vector<double> xy;
-  for (const VKMMathPoint& point : outline) xy.insert(xy.end(), {point.x, point.y});
+  double largest = 0;
+  for (const VKMMathPoint& point : outline) {
+    xy.insert(xy.end(), {point.x, point.y});
+    largest = std::max({largest, std::abs(point.x), std::abs(point.y)});
+  }
+  const double rounding = kInLineShare * largest;
   const int count = static_cast<int>(outline.size());
   const std::unique_ptr<VKMM2DDelaunayMesher> mesher(
       VKMM2DDelaunayMesher::CreateOperator(count, xy.data()));
@@ -105,6 +156,17 @@ void Straighten(Points& outline) {
   }
   std::ranges::sort(corners);
   corners.erase(std::ranges::unique(corners).begin(), corners.end());
+  for (std::size_t i = 0; corners.size() > 3 && i < corners.size();) {
+    const std::size_t size = corners.size();
+    if (IsInLine(outline[corners[i]], outline[corners[(i + size - 1) % size]],
+                 outline[corners[(i + 1) % size]], rounding)) {
+      // Only the neighbours of the dropped point have a new chord.
+      corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
+      i = i > 0 ? i - 1 : 0;
+    } else {
+      ++i;
+    }
+  }
   if (corners.size() < 2) return;
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const int from = corners[i];
@@ -118,14 +180,21 @@ void Straighten(Points& outline) {
   }
 }
 
-vkm::IndexedMesh Band(const Points& lip, const Points& outline) {
+/// The quadrilaterals of the band are not flat where the wall turns. Each is split, and its
+/// triangles face, as a counter-clockwise walk would have them, whichever way the contour runs.
+vkm::IndexedMesh Band(const Points& lip, const Points& outline, bool isCounterClockwise) {
   vkm::IndexedMesh band;
   const int count = static_cast<int>(lip.size());
   for (int k = 0; k < count; ++k) {
     const int here = 2 * k, next = 2 * ((k + 1) % count);
     band.points.insert(band.points.end(), {lip[k], outline[k]});
-    band.triangles.insert(band.triangles.end(),
-                          {{here, here + 1, next}, {next, here + 1, next + 1}});
+    if (isCounterClockwise) {
+      band.triangles.insert(band.triangles.end(),
+                            {{here, here + 1, next}, {next, here + 1, next + 1}});
+    } else {
+      band.triangles.insert(band.triangles.end(),
+                            {{next, next + 1, here}, {here, next + 1, here + 1}});
+    }
   }
   return band;
 }
@@ -141,7 +210,7 @@ void VKMCldTopExcavationOper::SetParam(double height, double slope, double spaci
 
 VKMCldBody* VKMCldTopExcavationOper::Run(const VKMCldBody* contour, VKMBody* solid) const {
   if (!contour || !_factory || !(_slope > 0)) return nullptr;
-  const Points points = ThinnedContour(*contour, _spacing);
+  const auto [points, isCounterClockwise] = ThinnedContour(*contour, _spacing);
   const Directions directions =
       _isSolidMode && solid ? AwayFrom(*solid, points, _spacing) : Outwards(points, _spacing);
 
@@ -159,7 +228,7 @@ VKMCldBody* VKMCldTopExcavationOper::Run(const VKMCldBody* contour, VKMBody* sol
   if (!body) return nullptr;
   Straighten(outline);
   VKMCldPolygon* mesh = _factory->CreateCldPolygon(body);
-  mesh->AddArrays(Band(lip, outline));
+  mesh->AddArrays(Band(lip, outline, isCounterClockwise));
   body->AddCell(mesh);
   return body;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
@@ -302,6 +303,93 @@ TEST(Excavation, FollowsTheHullWhereverTheContourStarts) {
       const double area = std::abs(twiceArea) / 2;
       if (firstArea == 0) firstArea = area;
       EXPECT_NEAR(area, firstArea, 1e-9 * firstArea);
+    }
+  }
+}
+
+/// The area of a wall, and its vector area.
+std::pair<double, VKMMathVector> AreasOf(const VKMCldBody& wall) {
+  const VKMCldPolygon& mesh = *wall.GetMeshes()[0];
+  VKMMathVector twiceVectorArea;
+  double twiceArea = 0;
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+    twiceVectorArea += TriangleCross(a, b, c);
+    twiceArea += TriangleCross(a, b, c).Norm();
+  }
+  return {twiceArea / 2, twiceVectorArea / 2};
+}
+
+TEST(Excavation, BuildsOneWallWhereverTheContourStartsAndWhicheverWayItRuns) {
+  // A lopsided contour across a slope, with a point closer than the spacing after every sixth.
+  // Which points the spacing drops depends on where a walk starts, and the diagonals that split the
+  // band, which is not flat where it turns, and the way its triangles face on the way it runs.
+  Points loop;
+  for (int k = 0; k < 48; ++k) {
+    const double angle = 2 * VKMPI * k / 48;
+    const double radius = 10 + 2 * std::cos(angle) + 0.8 * std::sin(3 * angle);
+    const VKMMathVector offset(radius * std::cos(angle), 0.7 * radius * std::sin(angle), 0);
+    loop.push_back(kHillFoot + offset + VKMMathVector(0, 0, 0.3 * offset.x - 0.1 * offset.y));
+    if (k % 6 == 0) loop.push_back(loop.back() + VKMMathVector(0.03, 0.05, 0));
+  }
+  const ScopedFactory factory;
+  std::optional<std::pair<double, VKMMathVector>> first;
+  for (const int start : {0, 1, 15, 30}) {
+    for (const bool isReversed : {false, true}) {
+      for (const bool repeatsStart : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "start " << start << (isReversed ? ", reversed" : "")
+                                        << (repeatsStart ? ", repeated" : ""));
+        Points contour = loop;
+        std::ranges::rotate(contour, contour.begin() + start);
+        if (isReversed) std::ranges::reverse(contour);
+        if (repeatsStart) contour.push_back(contour.front());
+        VKMCldTopExcavationOper oper(factory);
+        oper.SetParam(-3, 0.8, 0.1, 0);
+        const VKMCldBody* wall = oper.Run(ScansBody(factory, {contour}), nullptr);
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(wall->GetMeshes()[0]->GetValidTriangleCount(), 2 * 48);
+        const auto [area, vectorArea] = AreasOf(*wall);
+        if (!first) first = {area, vectorArea};
+        EXPECT_NEAR(area, first->first, 1e-9 * area);
+        EXPECT_TRUE(Near(vectorArea, first->second, 1e-9 * area));
+      }
+    }
+  }
+}
+
+TEST(Excavation, BuildsOneWallHoweverTheContourIsTurnedInPlan) {
+  // A half disc whose straight side has unevenly spaced points: the far points of the side are in
+  // line on the hull of the outline, and only rounding tells which of them the hull lists. Turned
+  // and a thousand times smaller, where points off a line by the resolution still bound stretches.
+  Points half;
+  for (int k = 0; k <= 24; ++k) {
+    const double angle = VKMPI * k / 24;
+    half.push_back(kHillFoot + VKMMathVector(10 * std::cos(angle), 10 * std::sin(angle), 0));
+  }
+  for (int k = 1; k < 12; ++k) {
+    const double x = -10 + 20 * (k + 0.4 * std::sin(2.0 * k)) / 12;
+    half.push_back(kHillFoot + VKMMathVector(x, 0, 0.1 * x));
+  }
+  const ScopedFactory factory;
+  std::optional<double> firstArea;
+  for (const double scale : {1.0, 1e-3}) {
+    for (const double turn : {0.0, 1e-12, 1e-9, 1e-6, 0.3, 2.0}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", turn " << turn);
+      Points contour;
+      for (const VKMMathPoint& point : half) {
+        const VKMMathVector offset = scale * (point - kHillFoot);
+        contour.push_back(kHillFoot +
+                          VKMMathVector(std::cos(turn) * offset.x - std::sin(turn) * offset.y,
+                                        std::sin(turn) * offset.x + std::cos(turn) * offset.y,
+                                        offset.z));
+      }
+      VKMCldTopExcavationOper oper(factory);
+      oper.SetParam(-3 * scale, 0.8, 0.1 * scale, 0);
+      const VKMCldBody* wall = oper.Run(ScansBody(factory, {contour}), nullptr);
+      ASSERT_NE(wall, nullptr);
+      const double area = AreasOf(*wall).first / (scale * scale);
+      if (!firstArea) firstArea = area;
+      EXPECT_NEAR(area, *firstArea, 1e-9 * area);
     }
   }
 }

@@ -260,6 +260,7 @@ TEST_F(Trimming, APolygonCutsTheSamePieceFromEveryStartAndFarFromTheOrigin) {
   }
   const int n = std::ssize(outline);
   std::optional<double> homeArea;
+  std::optional<int> homeTriangles;
   for (const VKMMathVector& shift : {VKMMathVector(), VKMMathVector(1e6, -7e5, 4e5)}) {
     for (const int start : {0, 4, 30}) {
       for (const bool isReversed : {false, true}) {
@@ -278,6 +279,9 @@ TEST_F(Trimming, APolygonCutsTheSamePieceFromEveryStartAndFarFromTheOrigin) {
         const double area = Area(ArraysOf(*piece));
         if (!homeArea) homeArea = area;
         EXPECT_NEAR(area, *homeArea, 1e-6);
+        // Each cut changes the mesh that the next walks: the loop is cut from a point of its own.
+        if (!homeTriangles) homeTriangles = piece->GetValidTriangleCount();
+        EXPECT_EQ(piece->GetValidTriangleCount(), *homeTriangles);
         for (const int point : piece->GetPointNumbers()) {
           const VKMMathPoint position = piece->GetPointSet()->GetPoint(point);
           EXPECT_LT(DistanceToMesh(Moved(sheet, shift), position), 1e-6);

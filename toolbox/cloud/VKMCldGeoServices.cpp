@@ -82,20 +82,27 @@ VKMMathVector Reflected(const VKMMathVector& vector, const VKMMathVector& unitNo
   return vector - 2 * Dot(vector, unitNormal) * unitNormal;
 }
 
-/// The points of a scan about their centroid, and the normal of its plane or zero.
+/// The points of a scan about their centroid, in double precision so that a scan far from the
+/// origin keeps its shape, and the normal of its plane or zero.
 struct ScanShape {
-  std::vector<VKMMathVectorf> points;
+  std::vector<VKMMathVector> points;
   VKMMathVectorf normal;
+  /// Flagged, or ending on its first point within the resolution.
+  bool isClosed = false;
 };
 
 ScanShape ShapeOf(const VKMCldScan& scan) {
   ScanShape shape;
-  VKMMathVectorf sum;
-  for (const VKMMathPoint& point : scan.GetPoints()) {
+  const std::vector<VKMMathPoint> points = scan.GetPoints();
+  const double resolution = scan.GetFactory() ? scan.GetFactory()->GetResolution() : 0.0;
+  shape.isClosed = scan.IsClosed() ||
+                   (points.size() > 2 && points.front().DistanceTo(points.back()) <= resolution);
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : points) {
     sum += shape.points.emplace_back(point.AsVector());
   }
-  const VKMMathVectorf centroid = sum / static_cast<double>(shape.points.size());
-  for (VKMMathVectorf& point : shape.points) point -= centroid;
+  const VKMMathVector centroid = sum / static_cast<double>(shape.points.size());
+  for (VKMMathVector& point : shape.points) point -= centroid;
   if (scan.GetPlane()) shape.normal = VKMMathVectorf(scan.GetPlane()->GetNormal());
   return shape;
 }
@@ -107,7 +114,7 @@ void FoldOnto(const ScanShape& reference, ScanShape& shape) {
   if (cosine < 0) shape.normal = -shape.normal;
   if (std::abs(cosine) == 1) return;
   const VKMMathVector bisector = (shape.normal + reference.normal).ToDouble().Normalized();
-  for (VKMMathVectorf& point : shape.points) point = VKMMathVectorf(Reflected(point, bisector));
+  for (VKMMathVector& point : shape.points) point = Reflected(point, bisector);
 }
 
 /// The squared distances from each point of `from` to the one as far along `to`.
@@ -117,12 +124,32 @@ double Mismatch(const ScanShape& from, const ScanShape& to, bool isReversed) {
   double sum = 0.0;
   for (std::int64_t i = 0; i <= lastFrom; ++i) {
     const std::int64_t match = (isReversed ? lastFrom - i : i) * lastTo / lastFrom;
-    sum += (from.points[i] - to.points[match]).ToDouble().SquareNorm();
+    sum += (from.points[i] - to.points[match]).SquareNorm();
   }
   return sum;
 }
 
+/// Twice the vector area of the loop, closed by its last segment.
+VKMMathVector VectorArea(const ScanShape& loop) {
+  VKMMathVector twice;
+  for (std::size_t i = 0; i < loop.points.size(); ++i) {
+    twice += Cross(loop.points[i], loop.points[(i + 1) % loop.points.size()]);
+  }
+  return twice;
+}
+
+/// Points matched by their rank along the scans tell the sense of open scans only: the rank of a
+/// point of a loop counts from wherever the loop starts. Two loops run opposite ways when they
+/// turn opposite ways, each folded into the reference plane; loops whose turns are too near square
+/// to tell, as a figure of eight, are matched by rank.
 bool RunOppositeWays(const ScanShape& a, const ScanShape& b) {
+  constexpr double kSmallestCosine = 1e-6;
+  if (a.isClosed && b.isClosed) {
+    const VKMMathVector turnA = VectorArea(a);
+    const VKMMathVector turnB = VectorArea(b);
+    const double agreement = Dot(turnA, turnB);
+    if (std::abs(agreement) > kSmallestCosine * turnA.Norm() * turnB.Norm()) return agreement < 0;
+  }
   return Mismatch(a, b, true) + Mismatch(b, a, true) <
          Mismatch(a, b, false) + Mismatch(b, a, false);
 }

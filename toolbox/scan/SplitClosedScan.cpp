@@ -1,6 +1,7 @@
+#include <algorithm>
 #include <span>
 #include <unordered_map>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "VKMCldScanServices.h"
@@ -11,61 +12,55 @@ namespace {
 
 /// A closed scan of fewer point numbers is at most a triangle.
 constexpr std::size_t kFewestNumbers = 5;
-constexpr int kNone = -1;
+/// A loop that goes out to a point and back lists three numbers; one that stays on a point, two.
+constexpr std::size_t kFewestLoopNumbers = 3;
 
-/// Two positions of a scan, from 0, that list the same point.
-struct Touch {
-  int start;
-  int end;
+/// A simple loop of a closed scan, by point numbers, the last repeating the first.
+struct Loop {
+  int firstPosition;  ///< In the scan, from 0: where the loop begins.
+  std::vector<int> numbers;
 };
 
-/// The two ends of the scan, then each point that it passes again.
-std::vector<Touch> FindTouches(std::span<const int> numbers) {
-  const int last = static_cast<int>(numbers.size()) - 1;
-  std::vector<int> nextVisit(last, kNone);
-  std::unordered_map<int, int> latestVisit;
-  for (int position = 0; position < last; ++position) {
-    const auto [visit, isFirst] = latestVisit.try_emplace(numbers[position], position);
-    if (!isFirst) nextVisit[std::exchange(visit->second, position)] = position;
+/// The simple loops into which a closed scan falls at the points that it passes again, each listed
+/// from where the scan first enters it, in the order in which they begin. Walking the scan, a
+/// point met again closes the loop back to its last visit, which the walk then leaves as if it had
+/// never gone round; this is the same decomposition wherever the scan starts. Empty when two of
+/// those points interleave (a..b..a..b), since the scan then crosses itself at neither and no set
+/// of simple loops retraces it.
+std::vector<Loop> SimpleLoops(std::span<const int> numbers) {
+  struct Visit {
+    int number;
+    int position;
+  };
+  std::vector<Visit> path;
+  std::unordered_map<int, std::size_t> onPath;  // number, its index in the path
+  std::unordered_set<int> left;                 // numbers of closed loops, off the path now
+  std::vector<Loop> loops;
+  for (int position = 0; position < std::ssize(numbers); ++position) {
+    const int number = numbers[position];
+    const auto visit = onPath.find(number);
+    if (visit == onPath.end()) {
+      if (left.contains(number)) return {};
+      onPath.emplace(number, path.size());
+      path.push_back({number, position});
+      continue;
+    }
+    const std::size_t back = visit->second;
+    Loop& loop = loops.emplace_back(Loop{path[back].position, {}});
+    for (std::size_t index = back; index < path.size(); ++index) {
+      loop.numbers.push_back(path[index].number);
+      if (index > back) {
+        onPath.erase(path[index].number);
+        left.insert(path[index].number);
+      }
+    }
+    loop.numbers.push_back(number);
+    if (loop.numbers.size() < kFewestLoopNumbers) loops.pop_back();
+    path.resize(back + 1);
+    path[back].position = position;
   }
-
-  std::vector<Touch> touches{{0, last}};
-  std::vector<bool> isEnd(last);
-  for (int position = 0; position < last; ++position) {
-    const int next = nextVisit[position];
-    if (next == kNone || isEnd[position]) continue;
-    // Position 0 starts the first loop already, so its second loop starts at the other visit.
-    const Touch touch = position == 0 ? Touch{next, 0} : Touch{position, next};
-    touches.push_back(touch);
-    isEnd[touch.end] = true;
-  }
-  return touches;
-}
-
-/// For each position, where a walk that arrives there goes on. The earliest touch decides, and a
-/// start goes before an end.
-std::vector<int> Jumps(const std::vector<Touch>& touches, std::size_t positionCount) {
-  std::vector<int> jumps(positionCount, kNone);
-  for (const auto [start, end] : touches) {
-    if (jumps[start] == kNone) jumps[start] = end;
-  }
-  for (const auto [start, end] : touches) {
-    if (jumps[end] == kNone) jumps[end] = start;
-  }
-  return jumps;
-}
-
-/// The point numbers of the loop of one touch. It is cut short once it is as long as the scan.
-std::vector<int> WalkLoop(std::span<const int> numbers, const std::vector<int>& jumps,
-                          const Touch& touch) {
-  std::vector<int> loop{numbers[touch.start]};
-  int position = touch.start;
-  do {
-    ++position;
-    if (jumps[position] != kNone) position = jumps[position];
-    loop.push_back(numbers[position]);
-  } while (position != touch.start && position != touch.end && loop.size() < numbers.size());
-  return loop;
+  std::ranges::sort(loops, {}, &Loop::firstPosition);
+  return loops;
 }
 
 }  // namespace
@@ -75,19 +70,16 @@ VKMCldSetOfScans* VKMCldScanServices::SplitClosedScan(VKMGeoFactoryProtected* fa
   if (!factory || !scan) return nullptr;
   const std::vector<int> numbers = scan->GetPointNumbers();
   if (numbers.size() < kFewestNumbers || numbers.front() != numbers.back()) return nullptr;
-  const std::vector<Touch> touches = FindTouches(numbers);
-  if (touches.size() == 1) return nullptr;
+  const std::vector<Loop> loops = SimpleLoops(numbers);
+  if (loops.size() < 2) return nullptr;
 
-  vkm::ScopedGeometry loops(factory, factory->CreateCldSetOfScans(scan));
-  if (!loops) return nullptr;
-  const std::vector<int> jumps = Jumps(touches, numbers.size());
-  for (const Touch& touch : touches) {
-    const std::vector<int> loop = WalkLoop(numbers, jumps, touch);
-    if (loop.size() == numbers.size()) break;
+  vkm::ScopedGeometry pieces(factory, factory->CreateCldSetOfScans(scan));
+  if (!pieces) return nullptr;
+  for (const Loop& loop : loops) {
     VKMCldScan* const piece = factory->CreateCldScan(scan);
-    for (const int number : loop) piece->AddPointByNumber(number);
+    for (const int number : loop.numbers) piece->AddPointByNumber(number);
     piece->SetClosed(scan->IsClosed());
-    loops->AddScan(piece);
+    pieces->AddScan(piece);
   }
-  return loops->GetCellCount() > 0 ? loops.Keep() : nullptr;
+  return pieces->GetCellCount() > 0 ? pieces.Keep() : nullptr;
 }

@@ -117,6 +117,17 @@ SidedPieces PiecesByColoursInTurn(const TriangleStore& store, Cuts cuts) {
   return ordered;
 }
 
+/// A closed polyline, which repeats its first point, from its lowest point in x, then y and z.
+/// Each cut changes the mesh that the next one walks, so that a loop cut from where the caller
+/// starts it would give the pieces other triangles for each start.
+std::vector<VKMMathPoint> FromLowestPoint(std::vector<VKMMathPoint> points) {
+  if (points.size() < 3 || points.front() != points.back()) return points;
+  points.pop_back();
+  std::ranges::rotate(points, std::min_element(points.begin(), points.end()));
+  points.push_back(points.front());
+  return points;
+}
+
 }  // namespace
 }  // namespace vkm
 
@@ -165,7 +176,9 @@ int VKMPolyTrimOper::Run() {
   for (const Polyline& polyline : _polylines) {
     std::vector<int>& path = paths.emplace_back();
     for (const int vertex : polyline.vertices) path.push_back(cutter.CopyOf(vertex));
-    for (const VKMMathPoint& point : polyline.points) path.push_back(cutter.Insert(point));
+    for (const VKMMathPoint& point : vkm::FromLowestPoint(polyline.points)) {
+      path.push_back(cutter.Insert(point));
+    }
     if (std::ranges::count(path, 0) > 0) return kFailed;
   }
   if (!cutter.CutAlong(paths)) return kFailed;

@@ -26,8 +26,10 @@ private:
 /// Each point moves to its nearest point of the mesh, and onto a vertex, an edge or a cut within
 /// the resolution. Neighbouring points are joined along the section by the plane that holds their
 /// mean normal, round any hole in the way; between separate parts of the mesh the cut runs up to
-/// their borders. Polylines that cross get a common vertex. A split triangle's number goes to one
-/// of its parts, and a cut along edges changes nothing. No vertex is doubled.
+/// their borders. A closed polyline is cut from its lowest point in x, then y and z, so that its
+/// pieces do not depend on where it starts. Polylines that cross get a common vertex. A split
+/// triangle's number goes to one of its parts, and a cut along edges changes nothing. No vertex is
+/// doubled.
 ///
 /// The pieces take two colours that change at each cut, and are listed by colours in turn, the more
 /// numerous first. On a tie the first is that on the left of the first polyline, seen from the side

@@ -156,6 +156,67 @@ TEST(GeoServices, AlternatingScansEndUpRunningOneWay) {
   }
 }
 
+TEST(GeoServices, ClosedScansRunOneWayWhereverTheyStart) {
+  // Stacked sections of a lopsided egg, in planes that lean apart. The rank of a point along a
+  // loop counts from the loop's start, so matching points by rank reads a loop started half way
+  // round as reversed.
+  const auto egg = [](int row, int start, int sense, bool repeatsStart) {
+    constexpr int kCount = 40;
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= kCount - (repeatsStart ? 0 : 1); ++k) {
+      const double angle = 2 * VKMPI * (start + sense * k) / kCount;
+      const double radius = 5 + row + 1.5 * std::cos(angle) + 0.4 * std::sin(2 * angle);
+      points.push_back(VKMMathPoint(radius * std::cos(angle), 2.0 * row,
+                                    radius * std::sin(angle) + 0.3 * row * std::cos(angle)));
+    }
+    return points;
+  };
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 1, 0);
+  const auto turn = [&](const std::vector<VKMMathPoint>& points) {
+    VKMMathVector twice;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      twice += Cross(points[i] - points[0], points[i + 1] - points[0]);
+    }
+    return Dot(twice, axis);
+  };
+  // At home, and a thousand times smaller far from the origin, on points of doubles: floats
+  // there would round the points by more than the loops' size.
+  const struct {
+    VKMMathVector shift;
+    double scale;
+  } poses[] = {{{}, 1}, {{1e6, -7e5, 4e5}, 1e-3}};
+  for (const auto& [shift, scale] : poses) {
+    const auto place = [&](const VKMMathPoint& point) {
+      return VKMMathPoint(shift + scale * (kSkewMotion * point).AsVector());
+    };
+    for (int start = 0; start < 40; start += 3) {
+      for (const int sense : {1, -1}) {
+        for (const bool repeatsStart : {true, false}) {
+          SCOPED_TRACE(testing::Message() << "scale " << scale << ", start " << start << ", sense "
+                                          << sense << (repeatsStart ? ", repeated" : ", flagged"));
+          const vkm::ScopedFactory factory;
+          VKMCldSetOfScans* scans = factory->CreateCldSetOfScans(factory->CreateCldSetOfPointsD());
+          for (int row = 0; row < 3; ++row) {
+            VKMCldScan* const scan = factory->CreateCldScan(scans);
+            const bool isFirst = row == 0;
+            for (const VKMMathPoint& point :
+                 egg(row, isFirst ? 0 : start * row, isFirst ? 1 : sense, repeatsStart)) {
+              scan->AddPoint(place(point));
+            }
+            scan->SetClosed(!repeatsStart);
+            scan->SetPlane(VKMMathPlane(place({0, 2.0 * row, 0}),
+                                        kSkewMotion * VKMMathVector(0.1 * row, 1, 0).Normalized()));
+            scans->AddScan(scan);
+          }
+          Services::ScansOrientation(scans);
+          // The first loop, never reversed, turns negatively about the axis.
+          for (const auto& points : PolylinesOf(*scans)) EXPECT_LT(turn(points), 0);
+        }
+      }
+    }
+  }
+}
+
 TEST(GeoServices, VectorRotationIsProperEvenBetweenOppositeVectors) {
   const VKMMathVector from(1, 2, 3);
   for (const VKMMathVector& to : {VKMMathVector(0, 5, -1), -0.7 * from, from}) {

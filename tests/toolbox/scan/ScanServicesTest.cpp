@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "VKMCldScanServices.h"
 #include "tests/support/CloudShapes.h"
@@ -76,6 +78,66 @@ TEST(ScanServices, SplitsAClosedScanAtItsTouchPoints) {
       EXPECT_EQ(CountObjects(factory), objects);
     }
     EXPECT_EQ(loops, c.loops);
+  }
+}
+
+TEST(ScanServices, SplitsAClosedScanAlikeWhereverItStartsAndRuns) {
+  // Each loop is simple, the loops retrace the scan's steps once each, and they are the same loops
+  // from every start in either sense, also where a point is passed three times, as where three
+  // holes meet at a corner. Interleaved touches give no loops from any start.
+  using Steps = std::multiset<std::pair<int, int>>;
+  const auto stepsOf = [](const std::vector<int>& numbers) {
+    Steps steps;
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+      steps.insert(std::minmax(numbers[i - 1], numbers[i]));
+    }
+    return steps;
+  };
+  const struct {
+    const char* name;
+    std::vector<int> cycle;
+    std::size_t loopCount;
+  } cases[] = {
+      {"figure of eight", {1, 2, 3, 4, 5, 3, 6}, 2},
+      {"three loops on one point", {1, 2, 1, 3, 4, 1, 5, 6}, 3},
+      {"a chain of three", {1, 2, 3, 4, 2, 5, 6, 7, 5}, 3},
+      {"interleaved touches", {1, 2, 3, 4, 5, 2, 6, 4, 7}, 0},
+  };
+  const ScopedFactory factory;
+  const VKMCldCloud* points = MakeCloud(factory, Polyline(8));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int count = static_cast<int>(c.cycle.size());
+    std::optional<std::multiset<std::set<int>>> first;
+    for (const int sense : {1, -1}) {
+      for (int start = 0; start < count; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start << ", sense " << sense);
+        VKMCldScan* scan = factory->CreateCldScan(points);
+        std::vector<int> numbers;
+        for (int k = 0; k <= count; ++k) {
+          numbers.push_back(c.cycle[((start + sense * k) % count + count) % count]);
+          scan->AddPointByNumber(numbers.back());
+        }
+        Steps steps;
+        std::multiset<std::set<int>> loops;
+        if (const auto* set = Services::SplitClosedScan(factory.GetProtected(), scan)) {
+          for (const VKMCldScan* loop : set->GetScans()) {
+            const std::vector<int> loopNumbers = loop->GetPointNumbers();
+            const std::set<int> distinct(loopNumbers.begin(), loopNumbers.end() - 1);
+            EXPECT_EQ(distinct.size(), loopNumbers.size() - 1);
+            EXPECT_EQ(loopNumbers.front(), loopNumbers.back());
+            steps.merge(stepsOf(loopNumbers));
+            loops.insert(distinct);
+          }
+        }
+        EXPECT_EQ(loops.size(), c.loopCount);
+        if (c.loopCount > 0) {
+          EXPECT_EQ(steps, stepsOf(numbers));
+        }
+        if (!first) first = loops;
+        EXPECT_EQ(loops, first.value());
+      }
+    }
   }
 }
 

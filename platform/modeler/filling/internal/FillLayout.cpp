@@ -286,9 +286,17 @@ std::vector<VKMMathPoint> OutlineOf(const FillConstraints& constraints) {
 std::optional<FillLayout> LayOut(FillConstraints& constraints, const ParametricSurface& start,
                                  const VKMSurLimits& limits, int spansAcross) {
   const std::vector<VKMMathPoint> outline = OutlineOf(constraints);
+  if (outline.empty()) return std::nullopt;
+  // The reach is measured from the point farthest from the centre, not from the first one, which
+  // the order of the boundary chooses: the samples then do not depend on where the loop starts.
+  VKMMathVector sum;
+  for (const VKMMathPoint& point : outline) sum += point.AsVector();
+  const VKMMathPoint centre(sum / static_cast<double>(outline.size()));
+  const VKMMathPoint& far = *std::ranges::max_element(
+      outline, {}, [&](const VKMMathPoint& point) { return point.SquareDistanceTo(centre); });
   double reach = 0;
-  for (const VKMMathPoint& point : outline) reach = std::max(reach, point.DistanceTo(outline[0]));
-  if (outline.empty() || !std::isfinite(reach)) return std::nullopt;
+  for (const VKMMathPoint& point : outline) reach = std::max(reach, point.DistanceTo(far));
+  if (!std::isfinite(reach)) return std::nullopt;
   return LayoutBuilder(start, limits, reach / (kSamplesPerSpan * spansAcross)).Build(constraints);
 }
 

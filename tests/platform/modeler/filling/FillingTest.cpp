@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMKnotVector.h"
@@ -208,6 +209,28 @@ TEST_F(Filling, FollowsThePointsInsideItsBoundary) {
       EXPECT_LE(Along(*edge, face).gap, filling.GetMaxG0Error() + 1e-6);
     for (const VKMVertex* vertex : face.GetAllVertices())
       EXPECT_LE(Off(Flat)(vertex->GetPosition()), kResolution);
+  }
+}
+
+TEST_F(Filling, GivesOneFaceWhicheverBoundaryEdgeComesFirst) {
+  // An uneven quadrilateral on the sphere, whose diagonals differ: a reach measured from the first
+  // edge's start would space the samples of the fit by the order of the edges.
+  const VKMMathPoint a = OnSphere(0, 0), b = OnSphere(0.9, 0.1), c = OnSphere(0.6, 0.7),
+                     d = OnSphere(-0.1, 0.4);
+  const Edges loop{GreatArc(a, b), GreatArc(b, c), GreatArc(c, d), GreatArc(d, a)};
+  std::optional<std::pair<double, double>> first;
+  for (int start = 0; start < 4; ++start) {
+    for (const int sense : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "start " << start << ", sense " << sense);
+      VKMIPGMFilling filling(*_factory, &_data);
+      Edges edges;
+      for (int k = 0; k < 4; ++k) edges.push_back(loop[(start + sense * k + 4) % 4]);
+      Add(filling, edges);
+      const double offSphere = Largest(*Run(filling), OffSphere);
+      if (!first) first = {offSphere, filling.GetMaxG0Error()};
+      EXPECT_NEAR(offSphere, first->first, 1e-6);
+      EXPECT_NEAR(filling.GetMaxG0Error(), first->second, 1e-6);
+    }
   }
 }
 
