@@ -127,6 +127,17 @@ Numbers RingAboutTube(int segments, int circles, int segment) {
   return ring;
 }
 
+// A torus of `segments` by `circles`, tilted and off the origin, with half of its triangles turned
+// at random: a mixed winding that still reads as one.
+VKMRef<VKMIPolyMesh> ShuffledTorus(int segments, int circles, Random& random) {
+  auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, segments, circles), kSkewMotion));
+  TriangleStore& store = mesh->Store();
+  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
+  }
+  return mesh;
+}
+
 // The triangles at each vertex and on each edge, listed from the corners alone.
 void ExpectAdjacencyOfBruteForce(const TriangleStore& store) {
   std::map<int, Numbers> atVertex;
@@ -280,11 +291,8 @@ TEST(TriangleStore, AfterRingsOfATorusAreRemovedEqualsAMeshBuiltAfresh) {
   for (const auto& [name, ring, order, isTurnedFirst] : cases) {
     SCOPED_TRACE(name);
     Random random;
-    const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+    const auto mesh = ShuffledTorus(kSegments, kCircles, random);
     TriangleStore& store = mesh->Store();
-    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
-      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
-    }
     ASSERT_TRUE(store.IsOriented());
     for (int triangle = 1; isTurnedFirst && triangle <= store.MaxTriangleNumber(); ++triangle) {
       store.ReverseTriangle(triangle);
@@ -319,12 +327,9 @@ TEST(TriangleStore, CutsAcrossGroupsOfClustersEqualAMeshBuiltAfresh) {
   for (const bool isRandom : {false, true}) {
     SCOPED_TRACE(isRandom ? "at random" : "in stored order");
     Random random;
-    const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+    const auto mesh = ShuffledTorus(kSegments, kCircles, random);
     TriangleStore& store = mesh->Store();
     ASSERT_GT(store.ValidTriangleCount(), 2 * 32 * 64);
-    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
-      if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
-    }
     ASSERT_TRUE(store.IsOriented());
     for (Numbers triangles : {RingAlongCircle(kSegments, 10), RingAboutTube(kSegments, kCircles, 0),
                               RingAboutTube(kSegments, kCircles, kSegments / 2)}) {
@@ -350,11 +355,8 @@ TEST(TriangleStore, EditsBetweenCutsAcrossGroupsEqualAMeshBuiltAfresh) {
   constexpr int kCircles = 32;
   const auto aboutTube = [](int segment) { return RingAboutTube(kSegments, kCircles, segment); };
   Random random;
-  const auto mesh = MakePolyMesh(Moved(TorusMesh(2, 1, kSegments, kCircles), kSkewMotion));
+  const auto mesh = ShuffledTorus(kSegments, kCircles, random);
   TriangleStore& store = mesh->Store();
-  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
-    if (random.Integer(0, 1) == 1) store.ReverseTriangle(triangle);
-  }
   ASSERT_TRUE(store.IsOriented());
   const auto expectAsAfresh = [&] {
     const auto fresh = BuiltAfresh(*mesh);
