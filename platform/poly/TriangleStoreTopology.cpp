@@ -126,12 +126,37 @@ void GroupClusters(Clusters& clusters) {
   clusters.groupTouchStart =
       ListTouchingGroups(clusters.groupMemberStart, clusters.groupMembers, clusters.groupOf,
                          forEachTouching, clusters.groupTouching);
-  clusters.isGroupDirty.assign(clusters.groupMemberStart.size() - 1, false);
+  const std::size_t end = clusters.groupMemberStart.size() - 1;
+  clusters.isGroupDirty.assign(end, false);
   clusters.isGroupDirty[0] = true;
+  clusters.groupPiece.assign(end, 0);
+  clusters.groupLowest.assign(end, 0);
+  clusters.groupSize.assign(end, 0);
+  clusters.groupMeasures.assign(end, {});
+  for (std::size_t group = 1; group < end; ++group) {
+    for (const int cluster : clusters.GroupMembers(static_cast<int>(group))) {
+      const int lowest = clusters.clusterLowest[cluster];
+      clusters.groupPiece[group] = clusters.clusterPiece[cluster];
+      clusters.groupLowest[group] =
+          clusters.groupSize[group] == 0 ? lowest : std::min(clusters.groupLowest[group], lowest);
+      clusters.groupSize[group] += static_cast<int>(clusters.Members(cluster).size());
+      clusters.groupMeasures[group].Add(clusters.clusterMeasures[cluster]);
+    }
+  }
+}
+
+// What a clean cluster holds for its triangles: their piece, lowest number and sums.
+void HoldForMembers(Clusters& clusters, const Orientation& orientation, int cluster) {
+  const std::span<const int> members = clusters.Members(cluster);
+  clusters.clusterPiece[cluster] = orientation.pieceOf[members.front()];
+  clusters.clusterLowest[cluster] = std::ranges::min(members);
+  PieceMeasures& sums = clusters.clusterMeasures[cluster];
+  sums = {};
+  for (const int triangle : members) orientation.AddTerms(sums, triangle, 1);
 }
 
 // Pieces are joined by neighbours, so every triangle that a cluster touches is in a cluster of the
-// same piece; pieces smaller than a cluster get none.
+// same piece; pieces smaller than a cluster get none. Each triangle must hold its piece itself.
 Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
                        const Orientation& orientation) {
   Clusters clusters;
@@ -154,6 +179,10 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   clusters.touchEnd.assign(clusters.touchStart.begin() + 1, clusters.touchStart.end());
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
+  clusters.clusterPiece.assign(count + 1, 0);
+  clusters.clusterMeasures.assign(count + 1, {});
+  clusters.clusterLowest.assign(count + 1, 0);
+  for (int cluster = 1; cluster <= count; ++cluster) HoldForMembers(clusters, orientation, cluster);
   GroupClusters(clusters);
   return clusters;
 }
@@ -466,7 +495,15 @@ void Orientation::Measure(int triangle, const std::array<VKMMathPoint, 3>& corne
 
 void Orientation::Tally(int triangle, int piece, int sign) {
   if (piece == 0) return;
-  PieceMeasures& sums = measures[piece];
+  AddTerms(measures[piece], triangle, sign);
+  const int cluster = clusters.CleanClusterOf(triangle);
+  if (cluster == 0) return;
+  AddTerms(clusters.clusterMeasures[cluster], triangle, sign);
+  const int group = clusters.CleanGroupOf(cluster);
+  if (group != 0) AddTerms(clusters.groupMeasures[group], triangle, sign);
+}
+
+void Orientation::AddTerms(PieceMeasures& sums, int triangle, int sign) const {
   const bool isBackward = reversed[triangle];
   sums.freeSides += sign * freeSidesOf[triangle];
   sums.backwardCount += isBackward ? sign : 0;
@@ -483,6 +520,34 @@ void Orientation::Tally(int triangle, int piece, int sign) {
   sums.volume.Add((isBackward ? -sign : sign) * volumeOf[triangle]);
   sums.reachTimesArea.Add(sign * reach * area);
   sums.reachTimesPerimeter.Add(sign * reach * perimeter);
+}
+
+void Orientation::MarkDirty(int triangle) {
+  const int cluster = clusters.ClusterOf(triangle);
+  if (cluster == 0) return;
+  const int group = clusters.groupOf[cluster];
+  if (!clusters.isGroupDirty[group]) {
+    for (const int member : clusters.GroupMembers(group)) {
+      clusters.clusterPiece[member] = clusters.groupPiece[group];
+    }
+    clusters.isGroupDirty[group] = true;
+  }
+  if (!clusters.isDirty[cluster]) {
+    for (const int member : clusters.Members(cluster)) {
+      pieceOf[member] = clusters.clusterPiece[cluster];
+    }
+    clusters.isDirty[cluster] = true;
+  }
+}
+
+void Orientation::HandDownPieces() {
+  for (int cluster = 1; cluster < std::ssize(clusters.isDirty); ++cluster) {
+    if (clusters.isDirty[cluster]) continue;
+    for (const int member : clusters.Members(cluster)) {
+      pieceOf[member] = clusters.PieceOfClean(cluster);
+    }
+  }
+  clusters = {};
 }
 
 namespace {
@@ -617,6 +682,9 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   }
   undecided.clear();
   undecided.push_back(edit.piece);
+  // The clusters whose triangles the edit changes hold their pieces no longer.
+  flags.MarkDirty(triangle);
+  for (const int other : edit.affected) flags.MarkDirty(other);
   // The triangle leaves its piece, and joins the one of its new neighbours, if any.
   const bool wasLowest = edit.piece != 0 && flags.lowest[edit.piece] == triangle;
   if (edit.piece != 0) {
@@ -634,8 +702,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
     undecided.push_back(flags.PieceOf(triangle));
     CollectAround(triangle, edit.affected);
   }
-  flags.clusters.MarkDirty(triangle);
-  for (const int other : edit.affected) flags.clusters.MarkDirty(other);
+  for (const int other : edit.affected) flags.MarkDirty(other);
   std::erase_if(edit.affected,
                 [&](int other) { return !store.IsValid(other) || other == triangle; });
   edit.affected = SortedOnce(std::move(edit.affected));
@@ -678,6 +745,7 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
   if (orientation && orientation->clusters.singleSteps > kStepsPerClustering * store._validCount) {
+    orientation->HandDownPieces();
     orientation->clusters = ClusterPieces(store, *adjacency, *orientation);
     ReserveWalkMarks(0);
   }
@@ -685,11 +753,10 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
 
 void TriangleStore::Caches::MarkClustersAround(int triangle) {
   if (!orientation || !adjacency) return;
-  Clusters& clusters = orientation->clusters;
-  clusters.MarkDirty(triangle);
+  orientation->MarkDirty(triangle);
   std::vector<int> around;
   CollectAround(triangle, around);
-  for (const int other : around) clusters.MarkDirty(other);
+  for (const int other : around) orientation->MarkDirty(other);
 }
 
 bool TriangleStore::Caches::SettlePieces(std::span<const int> triangles) {
@@ -747,11 +814,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
   const auto triangleCountOf = [&](int step) -> std::size_t {
     if (step > 0) return 1;
     if (-step <= clusterCount) return clusters.Members(-step).size();
-    std::size_t triangles = 0;
-    for (const int cluster : clusters.GroupMembers(-step - clusterCount)) {
-      triangles += clusters.Members(cluster).size();
-    }
-    return triangles;
+    return static_cast<std::size_t>(clusters.groupSize[-step - clusterCount]);
   };
   // The widest clean step that holds a clean cluster.
   const auto stepOfCluster = [&](int cluster) {
@@ -817,20 +880,6 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
     return std::ranges::all_of(clusters.GroupMembers(group),
                                [&](int cluster) { return takeCluster(index, cluster); });
   };
-  // The triangles of a step.
-  const auto addTriangles = [&](int step, std::vector<int>& part) {
-    const auto addCluster = [&](int cluster) {
-      const std::span<const int> triangles = clusters.Members(cluster);
-      part.insert(part.end(), triangles.begin(), triangles.end());
-    };
-    if (step > 0) {
-      part.push_back(step);
-    } else if (-step <= clusterCount) {
-      addCluster(-step);
-    } else {
-      for (const int cluster : clusters.GroupMembers(-step - clusterCount)) addCluster(cluster);
-    }
-  };
 
   for (std::uint32_t index = 0; index < count; ++index) {
     searches[index].group = static_cast<int>(index);
@@ -854,7 +903,7 @@ bool TriangleStore::Caches::SettlePiece(int piece, std::span<const int> members)
         std::vector<int> part;
         for (std::uint32_t other = 0; other < count; ++other) {
           if (groupOf(static_cast<int>(other)) != group) continue;
-          for (const int step : searches[other].reached) addTriangles(step, part);
+          part.insert(part.end(), searches[other].reached.begin(), searches[other].reached.end());
           searches[other].reached.clear();
           searches[other].next = 0;
         }
@@ -873,10 +922,17 @@ void TriangleStore::Caches::Reclean(int cluster) {
   Clusters& clusters = orientation->clusters;
   if (!clusters.isDirty[cluster]) return;
   std::vector<int> left(clusters.Members(cluster).begin(), clusters.Members(cluster).end());
-  std::erase_if(left, [&](int triangle) {
-    return !store.IsValid(triangle) || clusters.clusterOf[triangle] != cluster;
-  });
+  // A removed triangle leaves the cluster for good, so that it never reads the cluster's piece.
+  for (const int triangle : left) {
+    if (!store.IsValid(triangle)) clusters.clusterOf[triangle] = 0;
+  }
+  std::erase_if(left, [&](int triangle) { return clusters.clusterOf[triangle] != cluster; });
   if (left.empty()) return;
+  const int piece = orientation->pieceOf[left[0]];
+  if (std::ranges::any_of(left,
+                          [&](int triangle) { return orientation->pieceOf[triangle] != piece; })) {
+    return;
+  }
   // A walk over the cluster's own triangles from the first must reach them all.
   const std::uint32_t mark = ReserveWalkMarks(1);
   std::vector<int> queue{left[0]};
@@ -902,25 +958,49 @@ void TriangleStore::Caches::Reclean(int cluster) {
   PutBorderFirst(clusters, *adjacency, cluster);
   std::ranges::copy(touched, clusters.touching.begin() + clusters.touchStart[cluster]);
   clusters.touchEnd[cluster] = clusters.touchStart[cluster] + static_cast<int>(touched.size());
+  HoldForMembers(clusters, *orientation, cluster);
   clusters.isDirty[cluster] = false;
 }
 
 void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   Orientation& flags = *orientation;
-  const int newPiece = flags.AddPiece(std::ranges::min(part));
-  flags.sizes[newPiece] = static_cast<int>(part.size());
-  // The part keeps the base flags of its triangles, and takes their sums with it.
-  for (const int triangle : part) {
-    flags.pieceOf[triangle] = newPiece;
-    flags.Tally(triangle, newPiece, 1);
+  Clusters& clusters = flags.clusters;
+  const int clusterCount = static_cast<int>(clusters.isDirty.size()) - 1;
+  const int newPiece = flags.AddPiece(0);
+  PieceMeasures& sums = flags.measures[newPiece];
+  int size = 0;
+  int lowest = std::numeric_limits<int>::max();
+  // The part keeps the base flags of its triangles, and takes their sums with it: a clean cluster
+  // or group changes piece as a whole.
+  for (const int step : part) {
+    if (step > 0) {
+      flags.pieceOf[step] = newPiece;
+      flags.AddTerms(sums, step, 1);
+      ++size;
+      lowest = std::min(lowest, step);
+    } else if (-step <= clusterCount) {
+      const int cluster = -step;
+      clusters.clusterPiece[cluster] = newPiece;
+      sums.Add(clusters.clusterMeasures[cluster]);
+      size += static_cast<int>(clusters.Members(cluster).size());
+      lowest = std::min(lowest, clusters.clusterLowest[cluster]);
+    } else {
+      const int group = -step - clusterCount;
+      clusters.groupPiece[group] = newPiece;
+      sums.Add(clusters.groupMeasures[group]);
+      size += clusters.groupSize[group];
+      lowest = std::min(lowest, clusters.groupLowest[group]);
+    }
   }
+  flags.lowest[newPiece] = lowest;
+  flags.sizes[newPiece] = size;
   flags.measures[piece].TakeAway(flags.measures[newPiece]);
-  flags.sizes[piece] -= static_cast<int>(part.size());
+  flags.sizes[piece] -= size;
   if (flags.sizes[piece] == 0) flags.measures[piece] = {};
   undecided.push_back(piece);
   undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
-  if (lowestLeft != 0 && flags.pieceOf[lowestLeft] == newPiece) {
+  if (lowestLeft != 0 && flags.PieceOf(lowestLeft) == newPiece) {
     flags.lowest[piece] = 0;
     if (flags.sizes[piece] > 0) FindLowest(piece, lowestLeft + 1);
   }
@@ -1065,7 +1145,7 @@ void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   if (member != 0 && kLooksPerTriangleWalked * flags.sizes[piece] < end - from) {
     next = LowestOfPiece(piece, member);
   } else {
-    while (next < end && !(store.IsValid(next) && flags.pieceOf[next] == piece)) ++next;
+    while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
     if (next == end) return;
   }
   flags.lowest[piece] = next;

@@ -14,81 +14,6 @@
 
 namespace vkm {
 
-/// Connected groups, or clusters, of at most `kSize` triangles in each larger piece, and which of
-/// them touch, so that a search across a piece can step over whole clusters instead of single
-/// triangles.
-///
-/// An edit makes the cluster of its triangle, and those of the triangles whose neighbours it
-/// changes, dirty. A clean cluster therefore still holds all its triangles, joined among
-/// themselves, and its triangles touch triangles of the clusters listed and of no other. A search
-/// that goes over a dirty cluster makes it clean again where what is left of it still holds
-/// together.
-struct Clusters {
-  static constexpr int kSize = 64;
-
-  std::vector<int> clusterOf;  ///< By triangle: its cluster from 1, or 0 for none.
-  /// By cluster, and one past the last: where the room for its triangles, and for the clusters
-  /// that it touches, starts; `memberEnd` and `touchEnd` say how much of it is used.
-  std::vector<int> memberStart, memberEnd, members;
-  /// By cluster: where its triangles that touch other clusters, which come first, end.
-  std::vector<int> borderEnd;
-  std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
-  std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
-  /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
-  std::size_t singleSteps = 0;
-
-  int ClusterOf(int triangle) const {
-    return triangle < std::ssize(clusterOf) ? clusterOf[triangle] : 0;
-  }
-  /// The cluster of the triangle if it is clean, else 0.
-  int CleanClusterOf(int triangle) const {
-    const int cluster = ClusterOf(triangle);
-    return cluster != 0 && !isDirty[cluster] ? cluster : 0;
-  }
-  std::span<const int> Members(int cluster) const {
-    return std::span(members).subspan(memberStart[cluster],
-                                      memberEnd[cluster] - memberStart[cluster]);
-  }
-  std::span<const int> Border(int cluster) const {
-    return std::span(members).subspan(memberStart[cluster],
-                                      borderEnd[cluster] - memberStart[cluster]);
-  }
-  std::span<const int> Touching(int cluster) const {
-    return std::span(touching).subspan(touchStart[cluster],
-                                       touchEnd[cluster] - touchStart[cluster]);
-  }
-  void MarkDirty(int triangle) {
-    if (isDirty.empty()) return;
-    const int cluster = ClusterOf(triangle);
-    isDirty[cluster] = true;
-    isGroupDirty[groupOf[cluster]] = true;
-  }
-
-  /// The clusters fall in turn into connected groups of at most `kGroupSize`, so that a search
-  /// across a large piece steps over a whole group where no edit has touched it. A group is clean
-  /// while all its clusters have stayed clean since it was made; it is not made clean again.
-  static constexpr int kGroupSize = 32;
-  std::vector<int> groupOf;  ///< By cluster: its group from 1; 0 for none.
-  /// By group, and one past the last: where its clusters, and the groups that it touches, start.
-  std::vector<int> groupMemberStart, groupMembers;
-  std::vector<int> groupTouchStart, groupTouching;
-  std::vector<bool> isGroupDirty;  ///< By group; 0 stands for none and is always dirty.
-
-  /// The group of a cluster if it is clean, else 0.
-  int CleanGroupOf(int cluster) const {
-    const int group = groupOf[cluster];
-    return isGroupDirty[group] ? 0 : group;
-  }
-  std::span<const int> GroupMembers(int group) const {
-    return std::span(groupMembers)
-        .subspan(groupMemberStart[group], groupMemberStart[group + 1] - groupMemberStart[group]);
-  }
-  std::span<const int> GroupTouching(int group) const {
-    return std::span(groupTouching)
-        .subspan(groupTouchStart[group], groupTouchStart[group + 1] - groupTouchStart[group]);
-  }
-};
-
 /// A sum that keeps the digits that its running total rounds away (Neumaier's compensation), so
 /// that terms added and later taken back leave it within a rounding of its true total.
 struct CompensatedSum {
@@ -127,6 +52,22 @@ struct PieceMeasures {
   /// the sums, and the piece counts as open.
   int unmeasured = 0;
 
+  /// Adds the sums of a part that joins the piece.
+  void Add(const PieceMeasures& part) {
+    forwardArea.Add(part.forwardArea.total);
+    forwardArea.Add(part.forwardArea.error);
+    backwardArea.Add(part.backwardArea.total);
+    backwardArea.Add(part.backwardArea.error);
+    volume.Add(part.volume.total);
+    volume.Add(part.volume.error);
+    reachTimesArea.Add(part.reachTimesArea.total);
+    reachTimesArea.Add(part.reachTimesArea.error);
+    reachTimesPerimeter.Add(part.reachTimesPerimeter.total);
+    reachTimesPerimeter.Add(part.reachTimesPerimeter.error);
+    freeSides += part.freeSides;
+    backwardCount += part.backwardCount;
+    unmeasured += part.unmeasured;
+  }
   /// Takes away the sums of a part of the piece.
   void TakeAway(const PieceMeasures& part) {
     forwardArea.TakeAway(part.forwardArea);
@@ -140,6 +81,94 @@ struct PieceMeasures {
   }
 };
 
+/// Connected groups, or clusters, of at most `kSize` triangles in each larger piece, and which of
+/// them touch, so that a search across a piece can step over whole clusters instead of single
+/// triangles.
+///
+/// An edit makes the cluster of its triangle, and those of the triangles whose neighbours it
+/// changes, dirty. A clean cluster therefore still holds all its triangles, joined among
+/// themselves, and its triangles touch triangles of the clusters listed and of no other. A search
+/// that goes over a dirty cluster makes it clean again where what is left of it still holds
+/// together.
+///
+/// All triangles of a clean cluster lie in one piece, which the cluster holds for them (or its
+/// group, while that is clean), with the sums of their measures, so that a part of a piece that
+/// comes away changes piece in a step for each clean cluster or group that it holds. Only the
+/// triangles of dirty clusters, and those in no cluster, hold their piece themselves.
+struct Clusters {
+  static constexpr int kSize = 64;
+
+  std::vector<int> clusterOf;  ///< By triangle: its cluster from 1, or 0 for none.
+  /// By cluster, and one past the last: where the room for its triangles, and for the clusters
+  /// that it touches, starts; `memberEnd` and `touchEnd` say how much of it is used.
+  std::vector<int> memberStart, memberEnd, members;
+  /// By cluster: where its triangles that touch other clusters, which come first, end.
+  std::vector<int> borderEnd;
+  std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
+  std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
+  /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
+  std::size_t singleSteps = 0;
+
+  int ClusterOf(int triangle) const {
+    return triangle < std::ssize(clusterOf) ? clusterOf[triangle] : 0;
+  }
+  /// The cluster of the triangle if it is clean, else 0.
+  int CleanClusterOf(int triangle) const {
+    const int cluster = ClusterOf(triangle);
+    return cluster != 0 && !isDirty[cluster] ? cluster : 0;
+  }
+  std::span<const int> Members(int cluster) const {
+    return std::span(members).subspan(memberStart[cluster],
+                                      memberEnd[cluster] - memberStart[cluster]);
+  }
+  std::span<const int> Border(int cluster) const {
+    return std::span(members).subspan(memberStart[cluster],
+                                      borderEnd[cluster] - memberStart[cluster]);
+  }
+  std::span<const int> Touching(int cluster) const {
+    return std::span(touching).subspan(touchStart[cluster],
+                                       touchEnd[cluster] - touchStart[cluster]);
+  }
+  /// By cluster, while it is clean and its group is not: the piece of its triangles. By cluster
+  /// and by group while clean: the sums of its triangles' measures, its lowest triangle, and for a
+  /// group how many triangles it holds.
+  std::vector<int> clusterPiece;
+  std::vector<PieceMeasures> clusterMeasures;
+  std::vector<int> clusterLowest;
+  std::vector<int> groupPiece, groupLowest, groupSize;
+  std::vector<PieceMeasures> groupMeasures;
+
+  /// The piece of the triangles of a clean cluster.
+  int PieceOfClean(int cluster) const {
+    const int group = groupOf[cluster];
+    return isGroupDirty[group] ? clusterPiece[cluster] : groupPiece[group];
+  }
+
+  /// The clusters fall in turn into connected groups of at most `kGroupSize`, so that a search
+  /// across a large piece steps over a whole group where no edit has touched it. A group is clean
+  /// while all its clusters have stayed clean since it was made; it is not made clean again.
+  static constexpr int kGroupSize = 32;
+  std::vector<int> groupOf;  ///< By cluster: its group from 1; 0 for none.
+  /// By group, and one past the last: where its clusters, and the groups that it touches, start.
+  std::vector<int> groupMemberStart, groupMembers;
+  std::vector<int> groupTouchStart, groupTouching;
+  std::vector<bool> isGroupDirty;  ///< By group; 0 stands for none and is always dirty.
+
+  /// The group of a cluster if it is clean, else 0.
+  int CleanGroupOf(int cluster) const {
+    const int group = groupOf[cluster];
+    return isGroupDirty[group] ? 0 : group;
+  }
+  std::span<const int> GroupMembers(int group) const {
+    return std::span(groupMembers)
+        .subspan(groupMemberStart[group], groupMemberStart[group + 1] - groupMemberStart[group]);
+  }
+  std::span<const int> GroupTouching(int group) const {
+    return std::span(groupTouching)
+        .subspan(groupTouchStart[group], groupTouchStart[group + 1] - groupTouchStart[group]);
+  }
+};
+
 /// Which triangles must be read backwards, and how each piece is read.
 ///
 /// On a common winding every vector is empty. Otherwise each piece has a number, its lowest
@@ -148,11 +177,13 @@ struct PieceMeasures {
 /// that tips the balance of a piece costs a flag rather than a pass over the piece.
 struct Orientation {
   std::vector<bool> reversed;  ///< By triangle; read through the flag of its piece.
-  std::vector<int> pieceOf;    ///< By triangle: its piece from 1, or 0 for none.
-  std::vector<int> lowest;     ///< By piece: its lowest triangle, 0 for an emptied one.
-  std::vector<bool> turned;    ///< By piece: whether its triangles read `reversed` the other way.
-  std::vector<int> sizes;      ///< By piece: how many triangles it holds, so that an emptied one
-                               ///< needs no look for a next lowest triangle.
+  /// By triangle: its piece from 1, or 0 for none; read through `PieceOf`, as the clean clusters
+  /// hold the piece of their triangles.
+  std::vector<int> pieceOf;
+  std::vector<int> lowest;   ///< By piece: its lowest triangle, 0 for an emptied one.
+  std::vector<bool> turned;  ///< By piece: whether its triangles read `reversed` the other way.
+  std::vector<int> sizes;    ///< By piece: how many triangles it holds, so that an emptied one
+                             ///< needs no look for a next lowest triangle.
   std::vector<PieceMeasures> measures;  ///< By piece.
   /// By triangle, as last added to the sums of its piece: its area, the volume of the tetrahedron
   /// from `origin` in stored order, its scale and perimeter (rounded up) and how many of its sides
@@ -168,7 +199,18 @@ struct Orientation {
   bool isConsistent = true;
 
   bool HasPieces() const { return !pieceOf.empty(); }
-  int PieceOf(int triangle) const { return triangle < std::ssize(pieceOf) ? pieceOf[triangle] : 0; }
+  int PieceOf(int triangle) const {
+    if (triangle >= std::ssize(pieceOf)) return 0;
+    const int cluster = clusters.CleanClusterOf(triangle);
+    return cluster == 0 ? pieceOf[triangle] : clusters.PieceOfClean(cluster);
+  }
+  /// Makes the cluster of the triangle, and its group, dirty; its triangles then hold their piece
+  /// themselves.
+  void MarkDirty(int triangle);
+  /// Has every triangle hold its piece itself, as before the clusters are made again.
+  void HandDownPieces();
+  /// Adds what the triangle last added to the sums of its piece, times `sign`, to `sums`.
+  void AddTerms(PieceMeasures& sums, int triangle, int sign) const;
   /// Triangles beyond the ends, as those added while the flags are held, are not reversed.
   bool IsReversed(int triangle) const {
     if (triangle >= std::ssize(reversed)) return false;
@@ -179,7 +221,8 @@ struct Orientation {
   int AddPiece(int lowestTriangle);
   /// Takes the area and volume of the triangle from its corners, and adds them to its piece.
   void Measure(int triangle, const std::array<VKMMathPoint, 3>& corners, int freeSides);
-  /// Adds what the triangle last added to the sums of `piece`, times `sign`.
+  /// Adds what the triangle last added to the sums of `piece`, times `sign`, and to those of its
+  /// cluster and group while they are clean.
   void Tally(int triangle, int piece, int sign);
   /// Sets the flag `turned` of the piece from its sums: constant time.
   void Decide(int piece);
@@ -255,7 +298,9 @@ private:
   bool SettlePieces(std::span<const int> triangles);
   bool SettlePiece(int piece, std::span<const int> members);
   /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
-  /// Both pieces are left to be decided.
+  /// Both pieces are left to be decided. The part is given as the steps of a search across the
+  /// piece: triangles, clean clusters under their numbers negated, and clean groups under their
+  /// numbers past the clusters' negated.
   void SplitOff(int piece, std::span<const int> part);
   /// Whether the neighbours that the edited triangle had in its piece still reach each other around
   /// its corners, or on along the edges of the holes that break the fans there; false when that
