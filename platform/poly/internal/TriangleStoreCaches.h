@@ -26,6 +26,11 @@ struct CompensatedSum {
     total = sum;
   }
   double Value() const { return total + error; }
+  /// Adds what another sum holds, as if each of its terms were added.
+  void Add(const CompensatedSum& other) {
+    Add(other.total);
+    Add(other.error);
+  }
   /// Takes away what another sum holds, as if each of its terms were taken back.
   void TakeAway(const CompensatedSum& other) {
     Add(-other.total);
@@ -54,16 +59,11 @@ struct PieceMeasures {
 
   /// Adds the sums of a part that joins the piece.
   void Add(const PieceMeasures& part) {
-    forwardArea.Add(part.forwardArea.total);
-    forwardArea.Add(part.forwardArea.error);
-    backwardArea.Add(part.backwardArea.total);
-    backwardArea.Add(part.backwardArea.error);
-    volume.Add(part.volume.total);
-    volume.Add(part.volume.error);
-    reachTimesArea.Add(part.reachTimesArea.total);
-    reachTimesArea.Add(part.reachTimesArea.error);
-    reachTimesPerimeter.Add(part.reachTimesPerimeter.total);
-    reachTimesPerimeter.Add(part.reachTimesPerimeter.error);
+    forwardArea.Add(part.forwardArea);
+    backwardArea.Add(part.backwardArea);
+    volume.Add(part.volume);
+    reachTimesArea.Add(part.reachTimesArea);
+    reachTimesPerimeter.Add(part.reachTimesPerimeter);
     freeSides += part.freeSides;
     backwardCount += part.backwardCount;
     unmeasured += part.unmeasured;
