@@ -445,62 +445,78 @@ TEST(TriangleStore, HalvesCutOffAcrossGroupsAndClosedAgainReadOutwards) {
   }
 }
 
-// Two rings about the tube cut a torus into halves of several groups of clusters each, wound
-// mostly one way in one half and mostly the other way in the other, so that they read opposite
-// ways once apart. Before the cut, a vertex in the middle of each half is sent far off, so that
-// the few triangles about it, stored against their half's majority, hold most of its area: each
-// half then reads their way. The half that the cut takes off changes piece, and its sums move
-// with it, group by group where no edit has touched a group; later removals inside either half
-// must find each of its triangles in its new piece.
-TEST(TriangleStore, HalvesCutOffWholeGroupsAtATimeKeepTheirPiecesAndSums) {
-  constexpr int kSegments = 192;
-  constexpr int kCircles = 32;
-  const IndexedMesh torus = TorusMesh(2, 1, kSegments, kCircles);
-  const auto mesh = MakePolyMesh(Moved(torus, kSkewMotion));
-  TriangleStore& store = mesh->Store();
-  const auto cell = [](int segment, int circle) { return 1 + 2 * (kSegments * circle + segment); };
-  Random random;
-  for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
-    const bool isFirstHalf = (triangle - 1) / 2 % kSegments < kSegments / 2;
-    if (random.Integer(0, 9) < (isFirstHalf ? 3 : 7)) store.ReverseTriangle(triangle);
-  }
-  const int farInFirst = store.Corners(cell(kSegments / 4, kCircles / 2))[0];
-  const int farInSecond = store.Corners(cell(3 * kSegments / 4, kCircles / 2))[0];
-  for (const int vertex : {farInFirst, farInSecond}) {
-    for (const int triangle : store.TrianglesAround(vertex)) {
-      const TriangleCorners stored = torus.triangles[triangle - 1];
-      const TriangleCorners written{stored[0] + 1, stored[1] + 1, stored[2] + 1};
-      store.SetTriangle(triangle, vertex == farInFirst ? Reversed(written) : written);
+// Two rings about the tube cut a torus into halves, wound mostly one way in one half and mostly
+// the other way in the other, so that they read opposite ways once apart. Before the cut, a vertex
+// in the middle of each half is sent far off, so that the few triangles about it, stored against
+// their half's majority, hold most of its area: each half then reads their way. The half that the
+// cut takes off changes piece, and its sums move with it: group by group on a torus of several
+// groups of clusters that no edit has touched, cluster by cluster on a small one whose clusters
+// fall into a single group, which an edit away from both halves' middles touches before the move.
+// Later removals inside either half must find each of its triangles in its new piece.
+TEST(TriangleStore, HalvesCutOffWholeGroupsOrClustersAtATimeKeepTheirPiecesAndSums) {
+  const struct {
+    const char* name;
+    int segments;
+    int circles;
+    bool isGroupTouched;
+  } cases[] = {{"several untouched groups", 192, 32, false},
+               {"clean clusters of a touched group", 32, 16, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IndexedMesh torus = TorusMesh(2, 1, c.segments, c.circles);
+    const auto mesh = MakePolyMesh(Moved(torus, kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    const auto cell = [&](int segment, int circle) {
+      return 1 + 2 * (c.segments * circle + segment);
+    };
+    Random random;
+    for (int triangle = 1; triangle <= store.MaxTriangleNumber(); ++triangle) {
+      const bool isFirstHalf = (triangle - 1) / 2 % c.segments < c.segments / 2;
+      if (random.Integer(0, 9) < (isFirstHalf ? 3 : 7)) store.ReverseTriangle(triangle);
     }
-  }
-  ASSERT_TRUE(store.IsOriented());
-  for (const int vertex : {farInFirst, farInSecond}) {
-    mesh->SetVertexPosition(vertex, mesh->GetVertexPosition(vertex) + VKMMathVector(400, 300, 200));
-  }
-  ASSERT_GT(store.ValidTriangleCount(), 4 * 32 * 64);  // groups of up to 32 clusters of 64
-  for (const int segment : {0, kSegments / 2}) {
-    for (const int triangle : RingAboutTube(kSegments, kCircles, segment)) {
-      store.RemoveTriangle(triangle);
-      ASSERT_TRUE(store.IsOriented());
+    const int farInFirst = store.Corners(cell(c.segments / 4, c.circles / 2))[0];
+    const int farInSecond = store.Corners(cell(3 * c.segments / 4, c.circles / 2))[0];
+    for (const int vertex : {farInFirst, farInSecond}) {
+      for (const int triangle : store.TrianglesAround(vertex)) {
+        const TriangleCorners stored = torus.triangles[triangle - 1];
+        const TriangleCorners written{stored[0] + 1, stored[1] + 1, stored[2] + 1};
+        store.SetTriangle(triangle, vertex == farInFirst ? Reversed(written) : written);
+      }
     }
-  }
-  ASSERT_EQ(store.ConnectedPieces().size(), 2U);
-  const auto expectAsAfresh = [&] {
-    const auto fresh = BuiltAfresh(*mesh);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
-  };
-  ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
-  // Each half reads as the triangles about its far vertex are stored.
-  for (const int vertex : {farInFirst, farInSecond}) {
-    for (const int triangle : store.TrianglesAround(vertex)) {
-      EXPECT_TRUE(store.OrientationFlag(triangle)) << triangle;
+    ASSERT_TRUE(store.IsOriented());
+    if (c.isGroupTouched) {
+      store.ReverseTriangle(cell(c.segments / 4, 0));
+    } else {
+      ASSERT_GT(store.ValidTriangleCount(), 4 * 32 * 64);  // groups of up to 32 clusters of 64
     }
-  }
-  for (const int segment :
-       {kSegments / 8, 5 * kSegments / 8, 3 * kSegments / 8, 7 * kSegments / 8}) {
-    SCOPED_TRACE(segment);
-    store.RemoveTriangle(cell(segment, random.Integer(0, kCircles - 1)));
+    for (const int vertex : {farInFirst, farInSecond}) {
+      mesh->SetVertexPosition(vertex,
+                              mesh->GetVertexPosition(vertex) + VKMMathVector(400, 300, 200));
+    }
+    for (const int segment : {0, c.segments / 2}) {
+      for (const int triangle : RingAboutTube(c.segments, c.circles, segment)) {
+        store.RemoveTriangle(triangle);
+        ASSERT_TRUE(store.IsOriented());
+      }
+    }
+    ASSERT_EQ(store.ConnectedPieces().size(), 2U);
+    const auto expectAsAfresh = [&] {
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    };
     ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    // Each half reads as the triangles about its far vertex are stored.
+    for (const int vertex : {farInFirst, farInSecond}) {
+      for (const int triangle : store.TrianglesAround(vertex)) {
+        EXPECT_TRUE(store.OrientationFlag(triangle)) << triangle;
+      }
+    }
+    for (const int segment :
+         {c.segments / 8, 5 * c.segments / 8, 3 * c.segments / 8, 7 * c.segments / 8}) {
+      SCOPED_TRACE(segment);
+      store.RemoveTriangle(cell(segment, random.Integer(0, c.circles - 1)));
+      ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    }
   }
 }
 
