@@ -215,6 +215,32 @@ TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
   }
 }
 
+TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy) {
+  // The bounded loop fits a patch round the seed, which the waves shape after the cells of each
+  // pose; the circles of the answer are those of the whole selection, the cone's top and foot.
+  Random random;
+  IndexedMesh cone = Moved(ConeMesh(12, 5, 20, 72, 30), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : cone.points) point += random.Vector(kScanNoise);
+  cone = Moved(cone, kSkewMotion);
+  const int seed = static_cast<int>(cone.points.size()) / 2 + 7;
+  for (const MeshVariant& copy : InvarianceTableAndFar(cone)) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    Detector detector;
+    ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[seed] + 1,
+                        copy.scale));
+    detector.SetDistError(kDistanceError * copy.scale);
+    detector.SetAlgo(Detector::BoundedRefitLoop);
+    ASSERT_TRUE(detector.BestCone());
+    EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(cone.points));
+    float apex[3], base[3], axis[3];
+    double height = 0, radius = 0, angle = 0;
+    ASSERT_TRUE(detector.GetCone(apex, base, axis, height, radius, angle));
+    EXPECT_NEAR(radius / copy.scale, 5, 0.02);
+    EXPECT_NEAR(height / copy.scale, 20, 0.05);
+  }
+}
+
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);
   detector.FixeRadius(5.02);
