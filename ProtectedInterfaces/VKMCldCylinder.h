@@ -21,6 +21,7 @@ public:
   void IncNSCstr(double shift);
 
   bool RespectEquation(const VKMMathVector& offset) const override;
+  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector&) const override { return true; }
   void ConvertDir(Direction direction, const VKMMathVector& offset,

@@ -24,6 +24,7 @@ public:
                double margin) const;
 
   bool RespectEquation(const VKMMathVector& offset) const override;
+  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,

@@ -34,6 +34,8 @@ public:
 
   /// Whether the point lies on the surface within the distance error.
   virtual bool RespectEquation(const VKMMathVector& offset) const = 0;
+  /// How far the point lies from the surface.
+  virtual double Deviation(const VKMMathVector& offset) const = 0;
   /// Whether the point lies within the extent that the constraint spans, in the first growth
   /// direction (north-south) or the second (east-west). The constraint's switch is not asked.
   virtual bool RespectNSCstr(const VKMMathVector& offset) const = 0;
@@ -149,12 +151,14 @@ public:
   /// Turns the normals of the oriented points away from the axis line.
   void RedirectNormal() { RedirectNormal(_center, _axis); }
 
-  /// Keeps the best of `iterations` random hypotheses, each scored on at most `testPoints` random
-  /// equation points. It seeds the C runtime's generator from the clock, so runs differ. The
-  /// equation stays when there are too few oriented points, or when no hypothesis scores.
+  /// Keeps the best of the equation it has and `iterations` random hypotheses, each scored on at
+  /// most `testPoints` random equation points: the one that holds most of them, and of those that
+  /// hold as many, the one nearest to them (within rounding, the first). It seeds the C runtime's
+  /// generator from the clock, so runs may differ where hypotheses come near. The equation stays
+  /// when there are too few oriented points, or when nothing scores.
   void RANSAC(Mode mode, int iterations, int testPoints);
-  /// The same over every sample and every equation point; the first of equals wins. The work is
-  /// quadratic in the data for a plane and cubic for a cylinder: it does not suit large scans.
+  /// The same over every sample and every equation point. The work is quadratic in the data for a
+  /// plane and cubic for a cylinder: it does not suit large scans.
   void OPTSAC(Mode mode);
 
   // Extent constraints
@@ -268,8 +272,13 @@ protected:
   int* RandomSample();
   void SaveSample();
   bool CalcEquation(const int* sample);
+  /// How many scored points a hypothesis holds, and the sum of their squared deviations.
+  struct Score {
+    int count = 0;
+    double spread = VKMdoubleMax;
+  };
   /// Completes the first `remaining` entries in every way with numbers from `first` up.
-  void OPTSACRec(int first, int remaining, int* sample, int& bestScore);
+  void OPTSACRec(int first, int remaining, int* sample, Score& best);
   int* Sample() { return _sample.empty() ? nullptr : _sample.data(); }
   int SampleSize() const { return _sampleSize; }
   int SampleUniverseSize() const { return _universeSize; }
@@ -324,8 +333,10 @@ private:
   bool BeginConsensus(Mode mode);
   void EndConsensus();
   bool MakesHypotheses() const { return _hasHypotheses && _mode == NormalMode; }
+  /// A model that was neither fitted nor given an axis has none.
+  bool HasEquation() const { return _axis.IsFinite() && !_axis.IsZero(); }
   template <class Pick>
-  void KeepIfBetter(int tests, Pick pick, int& bestScore);
+  void KeepIfBetter(int tests, Pick pick, Score& best, bool isSampled = true);
 
   VKMCldBody* _body = nullptr;
   double _cloudMinimum[3] = {};

@@ -13,6 +13,7 @@ public:
   void SetRadius(double radius) { _radius = radius; }
 
   bool RespectEquation(const VKMMathVector& offset) const override;
+  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,

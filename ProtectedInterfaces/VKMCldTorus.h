@@ -22,6 +22,7 @@ public:
   bool GetFace(double margin, VKMMathVector& start, VKMMathVector& end, double& angle) const;
 
   bool RespectEquation(const VKMMathVector& offset) const override;
+  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,

@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kDrawnNormalLength = 100;
 constexpr double kCrossingGap = 1e-4;
+/// Of the square of the distance error, a point's share of two spreads that are taken as equal.
+constexpr double kEqualSpread = 1e-12;
 
 /// `number` counts from 1.
 template <class Items>
@@ -158,16 +160,29 @@ void VKMCldPrimitive::EndConsensus() {
 }
 
 /// Scores the equation on the points whose indices `pick` gives, for as long as it can still win.
+/// Of equations that hold as many points, the one nearer to them wins. On a patch that many
+/// hypotheses hold whole, the first of them would be chosen by the order in which the growth met
+/// the points, which follows the pose of the cells. Spreads within rounding of each other are
+/// equal, and the first equation keeps its place.
 template <class Pick>
-void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore) {
-  int reachableScore = tests;
-  for (int test = 0; test < tests && reachableScore > bestScore; ++test) {
-    if (!RespectEquation(_scoredPoints[pick(test)].ToDouble() - _center)) --reachableScore;
+void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, Score& best, bool isSampled) {
+  const double rounding = kEqualSpread * tests * vkm::Square(_distanceError);
+  const auto canWin = [&](int count, double spread) {
+    return count > best.count || (count == best.count && spread < best.spread - rounding);
+  };
+  Score reached{tests, 0};
+  for (int test = 0; test < tests && canWin(reached.count, reached.spread); ++test) {
+    const VKMMathVector offset = _scoredPoints[pick(test)].ToDouble() - _center;
+    if (RespectEquation(offset)) {
+      reached.spread += vkm::Square(Deviation(offset));
+    } else {
+      --reached.count;
+    }
   }
-  if (reachableScore <= bestScore) return;
-  bestScore = reachableScore;
+  if (reached.count == 0 || !canWin(reached.count, reached.spread)) return;
+  best = reached;
   SaveEquation();
-  SaveSample();
+  if (isSampled) SaveSample();
 }
 
 void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
@@ -175,10 +190,11 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   const int pointCount = _equationPoints.Size();
   const auto anyPoint = [pointCount](int) { return std::rand() % pointCount; };
-  int bestScore = 0;
+  Score best;
+  if (HasEquation()) KeepIfBetter(std::min(testPoints, pointCount), anyPoint, best, false);
   for (int iteration = 0; iteration < iterations; ++iteration) {
     CalcEquation(RandomSample());
-    KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore);
+    KeepIfBetter(std::min(testPoints, pointCount), anyPoint, best);
     if (!MakesHypotheses()) break;
   }
   EndConsensus();
@@ -186,21 +202,25 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
 
 void VKMCldPrimitive::OPTSAC(Mode mode) {
   if (!BeginConsensus(mode)) return;
-  int bestScore = 0;
-  OPTSACRec(1, _sampleSize, Sample(), bestScore);
+  // The equation before the run competes with the hypotheses on the same terms. Else it would
+  // take part only after a hypothesis that fails, as two parallel normals do on some poses alone.
+  Score best;
+  const auto everyPoint = [](int test) { return test; };
+  if (HasEquation()) KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, best, false);
+  OPTSACRec(1, _sampleSize, Sample(), best);
   EndConsensus();
 }
 
-void VKMCldPrimitive::OPTSACRec(int first, int remaining, int* sample, int& bestScore) {
+void VKMCldPrimitive::OPTSACRec(int first, int remaining, int* sample, Score& best) {
   if (remaining < 1) {
     CalcEquation(sample);
     const auto everyPoint = [](int test) { return test; };
-    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, bestScore);
+    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, best);
     return;
   }
   for (int number = first; number + remaining - 1 <= NbNormal(); ++number) {
     sample[remaining - 1] = number;
-    OPTSACRec(number + 1, remaining - 1, sample, bestScore);
+    OPTSACRec(number + 1, remaining - 1, sample, best);
     if (!MakesHypotheses()) break;
   }
 }

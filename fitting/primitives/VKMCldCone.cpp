@@ -29,6 +29,10 @@ bool VKMCldCone::RespectEquation(const VKMMathVector& offset) const {
   return std::abs(radial * _shape.cosine - axial * _shape.sine) <= DistError();
 }
 
+double VKMCldCone::Deviation(const VKMMathVector& offset) const {
+  return std::abs(Cross(offset, Axis()).Norm() * _shape.cosine - Dot(offset, Axis()) * _shape.sine);
+}
+
 void VKMCldCone::ConvertDir(Direction direction, const VKMMathVector& offset,
                             VKMMathVector& growth) const {
   ConvertAxialDir(direction, offset, growth);

@@ -1,5 +1,7 @@
 #include "VKMCldCylinder.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/math/VKMMathPlane.h"
@@ -30,6 +32,10 @@ VKMCldCylinder::VKMCldCylinder(VKMCldBody& body)
 
 bool VKMCldCylinder::RespectEquation(const VKMMathVector& offset) const {
   return IsInBand(SqDistToLineNormalized(Axis(), offset), Radius());
+}
+
+double VKMCldCylinder::Deviation(const VKMMathVector& offset) const {
+  return std::abs(std::sqrt(SqDistToLineNormalized(Axis(), offset)) - Radius());
 }
 
 void VKMCldCylinder::ConvertDir(Direction direction, const VKMMathVector& offset,

@@ -1,5 +1,7 @@
 #include "VKMCldPlane.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/cloud/VKMCldBody.h"
@@ -47,6 +49,10 @@ bool VKMCldPlane::GetFace(VKMMathPoint& p1, VKMMathPoint& p2, VKMMathPoint& p3, 
 
 bool VKMCldPlane::RespectEquation(const VKMMathVector& offset) const {
   return SqDistOnLineNormalized(Normal(), offset) <= vkm::Square(DistError());
+}
+
+double VKMCldPlane::Deviation(const VKMMathVector& offset) const {
+  return std::abs(Dot(offset, Normal()));
 }
 
 void VKMCldPlane::ConvertDir(Direction direction, const VKMMathVector&,

@@ -1,5 +1,7 @@
 #include "VKMCldTorus.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/cloud/VKMCldBody.h"
@@ -69,6 +71,10 @@ VKMMathVector VKMCldTorus::InMeridian(const VKMMathVector& offset) const {
 
 bool VKMCldTorus::RespectEquation(const VKMMathVector& offset) const {
   return IsInBand(InMeridian(offset).SquareNorm(), OuterRadius());
+}
+
+double VKMCldTorus::Deviation(const VKMMathVector& offset) const {
+  return std::abs(InMeridian(offset).Norm() - OuterRadius());
 }
 
 void VKMCldTorus::ConvertDir(Direction direction, const VKMMathVector& offset,

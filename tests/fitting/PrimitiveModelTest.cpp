@@ -145,7 +145,9 @@ TEST_F(PrimitiveModel, ConsensusKeepsTheHypothesisThatMostPointsSupport) {
     cylinder.DrawNormals(1, 2);
     cylinder.DrawLines(lines, colors);
     EXPECT_EQ(lines.Size(), 24);
-    EXPECT_TRUE(isRandom || colors == VKMRawCollint({1, 2, 2, 1}));
+    // Two facets of the cylinder give the best sample, never the one off it.
+    EXPECT_EQ(colors[1], 1);
+    EXPECT_TRUE(isRandom || std::ranges::count(colors, 2) == 2);
   }
 }
 

@@ -241,6 +241,34 @@ TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy)
   }
 }
 
+TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
+  // The oriented points come in the order in which the waves meet the cells of each pose, and
+  // many hypotheses hold the whole of a small patch: the first of them held half of the tube.
+  Random random;
+  IndexedMesh tube = Moved(TubeMesh(10, 30, 72, 30), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : tube.points) point += random.Vector(kScanNoise);
+  tube = Moved(tube, kSkewMotion);
+  const int seed = static_cast<int>(tube.points.size()) / 2 + 7;
+  for (const Detector::Algorithm algorithm : {Detector::BoundedOptsac, Detector::Optsac}) {
+    std::optional<double> homeRadius;
+    for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+      SCOPED_TRACE(testing::Message() << algorithm << ", " << copy.name);
+      const ScopedFactory factory;
+      Detector detector;
+      ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points),
+                          copy.pointOf[seed] + 1, copy.scale));
+      detector.SetDistError(kDistanceError * copy.scale);
+      detector.SetAlgo(algorithm);
+      Cylinder found;
+      ASSERT_TRUE(detector.BestCylinder() &&
+                  detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+      EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(tube.points));
+      if (!homeRadius) homeRadius = found.radius;
+      EXPECT_NEAR(found.radius / copy.scale / *homeRadius, 1, 1e-9);
+    }
+  }
+}
+
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);
   detector.FixeRadius(5.02);
