@@ -27,7 +27,6 @@ public:
   void SetAngle(double angle);
 
   bool RespectEquation(const VKMMathVector& offset) const override;
-  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector&) const override { return true; }
   void ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -45,6 +44,7 @@ public:
   void LoadEquation() override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   /// Does nothing: the constraint does not depend on the equation.
   void UpdateConstraintEquation() {}
 

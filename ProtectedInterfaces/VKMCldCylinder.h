@@ -21,7 +21,6 @@ public:
   void IncNSCstr(double shift);
 
   bool RespectEquation(const VKMMathVector& offset) const override;
-  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector&) const override { return true; }
   void ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -39,6 +38,9 @@ public:
   bool CalcEquationWithNormals(const int* sample) override;
   void SaveEquation() override;
   void LoadEquation() override;
+
+protected:
+  double Deviation(const VKMMathVector& offset) const override;
 
 private:
   struct Size {

@@ -24,7 +24,6 @@ public:
                double margin) const;
 
   bool RespectEquation(const VKMMathVector& offset) const override;
-  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -39,6 +38,7 @@ public:
   bool CalcEquationWithNormals(const int* sample) override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   void SetNormal(const VKMMathVector& normal) { SetAxis(normal); }
   void SetNormal(double x, double y, double z) { SetAxis(x, y, z); }
 

@@ -34,8 +34,6 @@ public:
 
   /// Whether the point lies on the surface within the distance error.
   virtual bool RespectEquation(const VKMMathVector& offset) const = 0;
-  /// How far the point lies from the surface.
-  virtual double Deviation(const VKMMathVector& offset) const = 0;
   /// Whether the point lies within the extent that the constraint spans, in the first growth
   /// direction (north-south) or the second (east-west). The constraint's switch is not asked.
   virtual bool RespectNSCstr(const VKMMathVector& offset) const = 0;
@@ -235,6 +233,8 @@ public:
   }
 
 protected:
+  /// How far the point lies from the surface.
+  virtual double Deviation(const VKMMathVector& offset) const = 0;
   /// Whether a distance, given by its square, is `radius` within the distance error.
   bool IsInBand(double squareDistance, double radius) const {
     const double lower = radius > _distanceError ? vkm::Square(radius - _distanceError) : 0;
@@ -272,13 +272,8 @@ protected:
   int* RandomSample();
   void SaveSample();
   bool CalcEquation(const int* sample);
-  /// How many scored points a hypothesis holds, and the sum of their squared deviations.
-  struct Score {
-    int count = 0;
-    double spread = VKMdoubleMax;
-  };
   /// Completes the first `remaining` entries in every way with numbers from `first` up.
-  void OPTSACRec(int first, int remaining, int* sample, Score& best);
+  void OPTSACRec(int first, int remaining, int* sample, int& bestScore);
   int* Sample() { return _sample.empty() ? nullptr : _sample.data(); }
   int SampleSize() const { return _sampleSize; }
   int SampleUniverseSize() const { return _universeSize; }
@@ -336,7 +331,7 @@ private:
   /// A model that was neither fitted nor given an axis has none.
   bool HasEquation() const { return _axis.IsFinite() && !_axis.IsZero(); }
   template <class Pick>
-  void KeepIfBetter(int tests, Pick pick, Score& best, bool isSampled = true);
+  void KeepIfBetter(int tests, Pick pick, int& bestScore, bool isSampled = true);
 
   VKMCldBody* _body = nullptr;
   double _cloudMinimum[3] = {};
@@ -366,6 +361,8 @@ private:
   std::vector<VKMMathPointf> _scoredPoints;  ///< the equation points, during a consensus run
   std::vector<int> _sample;
   std::vector<int> _bestSample;  ///< empty until a hypothesis scores
+  /// The sum of the squared deviations of the points that the best equation of a run holds.
+  double _bestSpread = VKMdoubleMax;
   int _sampleSize = 0;
   int _universeSize = 0;
 

@@ -13,7 +13,6 @@ public:
   void SetRadius(double radius) { _radius = radius; }
 
   bool RespectEquation(const VKMMathVector& offset) const override;
-  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -28,6 +27,9 @@ public:
   bool CalcEquationWithNormals(const int*) override { return true; }
   void SaveEquation() override;
   void LoadEquation() override;
+
+protected:
+  double Deviation(const VKMMathVector& offset) const override;
 
 private:
   double _radius = 0;

@@ -22,7 +22,6 @@ public:
   bool GetFace(double margin, VKMMathVector& start, VKMMathVector& end, double& angle) const;
 
   bool RespectEquation(const VKMMathVector& offset) const override;
-  double Deviation(const VKMMathVector& offset) const override;
   bool RespectNSCstr(const VKMMathVector& offset) const override;
   bool RespectEWCstr(const VKMMathVector& offset) const override;
   void ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -38,6 +37,7 @@ public:
   void LoadEquation() override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   /// The tube centre nearest to a point, and the vector from there to the point.
   VKMMathPoint CircleCenter(const VKMMathVector& offset) const;
   VKMMathVector CircleCtrToIdx(const VKMMathVector& offset) const;

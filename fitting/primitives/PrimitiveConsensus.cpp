@@ -147,6 +147,7 @@ bool VKMCldPrimitive::BeginConsensus(Mode mode) {
   InitSample(mode);
   if (_sample.empty() || _sampleSize > _universeSize) return false;
   SaveEquation();
+  _bestSpread = VKMdoubleMax;
   _scoredPoints.clear();
   for (const int number : _equationPoints) {
     _scoredPoints.emplace_back(_body->GetPointByNumber(number));
@@ -165,12 +166,15 @@ void VKMCldPrimitive::EndConsensus() {
 /// the points, which follows the pose of the cells. Spreads within rounding of each other are
 /// equal, and the first equation keeps its place.
 template <class Pick>
-void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, Score& best, bool isSampled) {
+void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore, bool isSampled) {
   const double rounding = kEqualSpread * tests * vkm::Square(_distanceError);
   const auto canWin = [&](int count, double spread) {
-    return count > best.count || (count == best.count && spread < best.spread - rounding);
+    return count > bestScore || (count == bestScore && spread < _bestSpread - rounding);
   };
-  Score reached{tests, 0};
+  struct {
+    int count;
+    double spread;
+  } reached{tests, 0};
   for (int test = 0; test < tests && canWin(reached.count, reached.spread); ++test) {
     const VKMMathVector offset = _scoredPoints[pick(test)].ToDouble() - _center;
     if (RespectEquation(offset)) {
@@ -180,7 +184,8 @@ void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, Score& best, bool isSam
     }
   }
   if (reached.count == 0 || !canWin(reached.count, reached.spread)) return;
-  best = reached;
+  bestScore = reached.count;
+  _bestSpread = reached.spread;
   SaveEquation();
   if (isSampled) SaveSample();
 }
@@ -190,11 +195,11 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   const int pointCount = _equationPoints.Size();
   const auto anyPoint = [pointCount](int) { return std::rand() % pointCount; };
-  Score best;
-  if (HasEquation()) KeepIfBetter(std::min(testPoints, pointCount), anyPoint, best, false);
+  int bestScore = 0;
+  if (HasEquation()) KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore, false);
   for (int iteration = 0; iteration < iterations; ++iteration) {
     CalcEquation(RandomSample());
-    KeepIfBetter(std::min(testPoints, pointCount), anyPoint, best);
+    KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore);
     if (!MakesHypotheses()) break;
   }
   EndConsensus();
@@ -204,23 +209,25 @@ void VKMCldPrimitive::OPTSAC(Mode mode) {
   if (!BeginConsensus(mode)) return;
   // The equation before the run competes with the hypotheses on the same terms. Else it would
   // take part only after a hypothesis that fails, as two parallel normals do on some poses alone.
-  Score best;
+  int bestScore = 0;
   const auto everyPoint = [](int test) { return test; };
-  if (HasEquation()) KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, best, false);
-  OPTSACRec(1, _sampleSize, Sample(), best);
+  if (HasEquation()) {
+    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, bestScore, false);
+  }
+  OPTSACRec(1, _sampleSize, Sample(), bestScore);
   EndConsensus();
 }
 
-void VKMCldPrimitive::OPTSACRec(int first, int remaining, int* sample, Score& best) {
+void VKMCldPrimitive::OPTSACRec(int first, int remaining, int* sample, int& bestScore) {
   if (remaining < 1) {
     CalcEquation(sample);
     const auto everyPoint = [](int test) { return test; };
-    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, best);
+    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, bestScore);
     return;
   }
   for (int number = first; number + remaining - 1 <= NbNormal(); ++number) {
     sample[remaining - 1] = number;
-    OPTSACRec(number + 1, remaining - 1, sample, best);
+    OPTSACRec(number + 1, remaining - 1, sample, bestScore);
     if (!MakesHypotheses()) break;
   }
 }
