@@ -24,13 +24,14 @@ void VKMCldCone::SetAngle(double angle) {
 }
 
 bool VKMCldCone::RespectEquation(const VKMMathVector& offset) const {
-  const double radial = Cross(offset, Axis()).Norm();
-  const double axial = Dot(offset, Axis());
-  return std::abs(radial * _shape.cosine - axial * _shape.sine) <= DistError();
+  return Deviation(offset) <= DistError();
 }
 
+/// The distance to the line through the apex that draws the cone in the point's axial half-plane.
 double VKMCldCone::Deviation(const VKMMathVector& offset) const {
-  return std::abs(Cross(offset, Axis()).Norm() * _shape.cosine - Dot(offset, Axis()) * _shape.sine);
+  const double radial = Cross(offset, Axis()).Norm();
+  const double axial = Dot(offset, Axis());
+  return std::abs(radial * _shape.cosine - axial * _shape.sine);
 }
 
 void VKMCldCone::ConvertDir(Direction direction, const VKMMathVector& offset,
