@@ -358,7 +358,7 @@ private:
   Mode _mode = NormalMode;
   std::vector<OrientedPoint> _orientedPoints;
   VKMRawCollint _equationPoints;
-  std::vector<VKMMathPointf> _scoredPoints;  ///< the equation points, during a consensus run
+  std::vector<VKMMathPoint> _scoredPoints;  ///< the equation points, during a consensus run
   std::vector<int> _sample;
   std::vector<int> _bestSample;  ///< empty until a hypothesis scores
   /// The sum of the squared deviations of the points that the best equation of a run holds.

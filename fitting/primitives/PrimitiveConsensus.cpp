@@ -176,7 +176,7 @@ void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore, bool is
     double spread;
   } reached{tests, 0};
   for (int test = 0; test < tests && canWin(reached.count, reached.spread); ++test) {
-    const VKMMathVector offset = _scoredPoints[pick(test)].ToDouble() - _center;
+    const VKMMathVector offset = _scoredPoints[pick(test)] - _center;
     if (RespectEquation(offset)) {
       reached.spread += vkm::Square(Deviation(offset));
     } else {
