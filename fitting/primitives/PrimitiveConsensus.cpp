@@ -207,8 +207,8 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
 
 void VKMCldPrimitive::OPTSAC(Mode mode) {
   if (!BeginConsensus(mode)) return;
-  // The equation before the run competes with the hypotheses on the same terms. Else it would
-  // take part only after a hypothesis that fails, as two parallel normals do on some poses alone.
+  // The equation before the run competes with the hypotheses on the same terms, and not only
+  // when a hypothesis fails and leaves it in place, as two parallel normals do on some poses alone.
   int bestScore = 0;
   const auto everyPoint = [](int test) { return test; };
   if (HasEquation()) {

@@ -244,7 +244,7 @@ TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy)
 
 TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
   // The oriented points come in the order in which the waves meet the cells of each pose, and
-  // many hypotheses hold the whole of a small patch: the first of them held half of the tube.
+  // many hypotheses hold the whole of a small patch, some of which hold only half of the tube.
   Random random;
   IndexedMesh tube = Moved(TubeMesh(10, 30, 72, 30), VKMMathVector(3, -2, 5));
   for (VKMMathPoint& point : tube.points) point += random.Vector(kScanNoise);
@@ -272,8 +272,8 @@ TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
 
 TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
   // A floor, a quarter-round of radius 2 and a wall, drawn out along y, in cells as large as the
-  // round: a strip of waves along the round is as wide as the cells it meets, and on one pose its
-  // fit lost part of the round, or was refused.
+  // round: a strip of waves along the round is as wide as the cells that it meets, while the band
+  // that the running fits holds the whole round on every pose.
   constexpr double kRadius = 2, kFlat = 20, kLength = 30;
   constexpr double kArc = kRadius * std::numbers::pi / 2, kProfile = 2 * kFlat + kArc;
   constexpr int kColumns = static_cast<int>(2 * kProfile), kRows = 60;
