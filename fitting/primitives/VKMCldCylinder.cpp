@@ -1,8 +1,7 @@
 #include "VKMCldCylinder.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"

@@ -1,8 +1,7 @@
 #include "VKMCldPlane.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/math/LeastRectangle.h"

@@ -1,8 +1,7 @@
 #include "VKMCldTorus.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
