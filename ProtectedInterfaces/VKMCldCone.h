@@ -4,8 +4,9 @@
 #include "VKMCldPrimitiveConstraint.h"
 
 /// A cone that opens along the axis from its apex, the centre. A fit spans its points with two
-/// circles, of which the **small** one is the base. The NS constraint runs along the axis, and
-/// there is no EW constraint. It makes no hypotheses, so a consensus run leaves its equation.
+/// circles, of which the **small** one is the base; `Finalize` moves both circles to the ends of
+/// the selection along the axis. The NS constraint runs along the axis, and there is no EW
+/// constraint. It makes no hypotheses, so a consensus run leaves its equation.
 class VKM_EXPORT VKMCldCone : public VKMCldPrimitive {
 public:
   explicit VKMCldCone(VKMCldBody& body);
@@ -32,6 +33,8 @@ public:
                   VKMMathVector& growth) const override;
   using VKMCldPrimitive::InitEquation;
   bool InitEquation(int count, double* xyz) override;
+  /// False, with nothing changed, without a selection or without a finite apex.
+  bool Finalize() override;
   void ResetNSCstr(const VKMMathVector& offset) override;
   void InitNSCstr(const VKMMathVector& offset) override;
   void ResetEWCstr(const VKMMathVector&) override {}
@@ -41,6 +44,7 @@ public:
   void LoadEquation() override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   /// Does nothing: the constraint does not depend on the equation.
   void UpdateConstraintEquation() {}
 

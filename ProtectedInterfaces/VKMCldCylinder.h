@@ -39,6 +39,9 @@ public:
   void SaveEquation() override;
   void LoadEquation() override;
 
+protected:
+  double Deviation(const VKMMathVector& offset) const override;
+
 private:
   struct Size {
     double height = 0;

@@ -38,6 +38,7 @@ public:
   bool CalcEquationWithNormals(const int* sample) override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   void SetNormal(const VKMMathVector& normal) { SetAxis(normal); }
   void SetNormal(double x, double y, double z) { SetAxis(x, y, z); }
 

@@ -18,12 +18,21 @@ class VKMCldTorus;
 /// selection in state 2 (see `VKMCldPrimitive`). The last selection holds every point that the
 /// final model accepts and that a chain of such points joins to the seed, each in the cell of the
 /// one before or in a cell next to it: on a surface sampled finer than the cells, the whole of it
-/// however the cloud is turned. The fits before it follow the waves of the algorithm, which step
-/// between cells along the world's axes. On turned copies, the refit loop and the running give
-/// surfaces that pass alike through the selection, well within the distance error, though a radius
-/// that the points hardly determine, as on a nearly flat patch, moves more; the bounded loop and
-/// the consensus algorithms, which fit a patch or samples of a set size, differ more. A copy has
-/// the settings and the lists, but no model.
+/// however the cloud is turned. A cylinder's and a cone's extent along the axis is that of the
+/// selection. The running closes each of its growths in the same way, so that its strips and its
+/// fits are those of the band that its constraint leaves open; a cylinder and a cone have no
+/// constraint across the axis, so their first strip is all that their fit accepts. The fits of the
+/// other algorithms follow their waves, which step between cells along the world's axes, and this
+/// is what stays dependent on the pose. On turned copies, the refit loop gives surfaces that pass
+/// alike through the selection, well within the distance error, though a radius that the points
+/// hardly determine, as on a nearly flat patch, moves more, and on a surface not quite of the kind,
+/// such as a cast boss, the selection's edge moves with the fit, in the running too. The bounded
+/// loop fits the patch that its first growth reaches in a set number of steps, whose outline
+/// follows the cells: its surface moves within the points' noise (a tube's radius by up to 7e-4 of
+/// itself, where the points scatter by 1e-3 of it). The consensus algorithms keep the fit that they
+/// start from unless a hypothesis holds more of the points gathered, or as many and nearer: on a
+/// surface of the kind it stays, and a hypothesis that wins depends on the oriented points, which
+/// the waves gather. A copy has the settings and the lists, but no model.
 class VKM_EXPORT VKMCldPrimDetectOper {
 public:
   /// With any other value, the fit of the seed's neighbourhood selects the points.
@@ -31,8 +40,9 @@ public:
   /// The search is local. A poor first estimate can select points of an adjoining surface, which
   /// then hold the refits on a wrong shape: check that the selection covers the feature.
   ///
-  /// The three consensus algorithms end on a hypothesis from local normals, with no refit, and
-  /// ignore fixed values. For spheres and cones they keep the fit of the seed's neighbourhood.
+  /// The three consensus algorithms end on the best of the fit that they start from and the
+  /// hypotheses from local normals, with no refit, and ignore fixed values. For spheres and cones
+  /// they keep the fit of the seed's neighbourhood.
   enum Algorithm : int {
     RefitLoop = 0,         ///< grows and fits in turn, while the selection gains
     Running = 1,           ///< first along a strip in each growth direction

@@ -149,12 +149,14 @@ public:
   /// Turns the normals of the oriented points away from the axis line.
   void RedirectNormal() { RedirectNormal(_center, _axis); }
 
-  /// Keeps the best of `iterations` random hypotheses, each scored on at most `testPoints` random
-  /// equation points. It seeds the C runtime's generator from the clock, so runs differ. The
-  /// equation stays when there are too few oriented points, or when no hypothesis scores.
+  /// Keeps the best of the equation it has and `iterations` random hypotheses, each scored on at
+  /// most `testPoints` random equation points: the one that holds most of them, and of those that
+  /// hold as many, the one nearest to them (within rounding, the first). It seeds the C runtime's
+  /// generator from the clock, so runs may differ where hypotheses come near. The equation stays
+  /// when there are too few oriented points, or when nothing scores.
   void RANSAC(Mode mode, int iterations, int testPoints);
-  /// The same over every sample and every equation point; the first of equals wins. The work is
-  /// quadratic in the data for a plane and cubic for a cylinder: it does not suit large scans.
+  /// The same over every sample and every equation point. The work is quadratic in the data for a
+  /// plane and cubic for a cylinder: it does not suit large scans.
   void OPTSAC(Mode mode);
 
   // Extent constraints
@@ -231,6 +233,8 @@ public:
   }
 
 protected:
+  /// How far the point lies from the surface.
+  virtual double Deviation(const VKMMathVector& offset) const = 0;
   /// Whether a distance, given by its square, is `radius` within the distance error.
   bool IsInBand(double squareDistance, double radius) const {
     const double lower = radius > _distanceError ? vkm::Square(radius - _distanceError) : 0;
@@ -324,8 +328,10 @@ private:
   bool BeginConsensus(Mode mode);
   void EndConsensus();
   bool MakesHypotheses() const { return _hasHypotheses && _mode == NormalMode; }
+  /// A model that was neither fitted nor given an axis has none.
+  bool HasEquation() const { return _axis.IsFinite() && !_axis.IsZero(); }
   template <class Pick>
-  void KeepIfBetter(int tests, Pick pick, int& bestScore);
+  void KeepIfBetter(int tests, Pick pick, int& bestScore, bool isSampled = true);
 
   VKMCldBody* _body = nullptr;
   double _cloudMinimum[3] = {};
@@ -352,9 +358,11 @@ private:
   Mode _mode = NormalMode;
   std::vector<OrientedPoint> _orientedPoints;
   VKMRawCollint _equationPoints;
-  std::vector<VKMMathPointf> _scoredPoints;  ///< the equation points, during a consensus run
+  std::vector<VKMMathPoint> _scoredPoints;  ///< the equation points, during a consensus run
   std::vector<int> _sample;
   std::vector<int> _bestSample;  ///< empty until a hypothesis scores
+  /// The sum of the squared deviations of the points that the best equation of a run holds.
+  double _bestSpread = VKMdoubleMax;
   int _sampleSize = 0;
   int _universeSize = 0;
 

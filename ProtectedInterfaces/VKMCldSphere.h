@@ -28,6 +28,9 @@ public:
   void SaveEquation() override;
   void LoadEquation() override;
 
+protected:
+  double Deviation(const VKMMathVector& offset) const override;
+
 private:
   double _radius = 0;
   double _savedRadius = 0;

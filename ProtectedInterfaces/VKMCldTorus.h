@@ -37,6 +37,7 @@ public:
   void LoadEquation() override;
 
 protected:
+  double Deviation(const VKMMathVector& offset) const override;
   /// The tube centre nearest to a point, and the vector from there to the point.
   VKMMathPoint CircleCenter(const VKMMathVector& offset) const;
   VKMMathVector CircleCtrToIdx(const VKMMathVector& offset) const;

@@ -144,7 +144,9 @@ void VKMCldPrimDetectOper::UpdatePrimByRunning(int normalLimit) {
               });
 }
 
-/// Grows and refits along the strip that `constrain` leaves open.
+/// Grows and refits along the strip that `constrain` leaves open. A strip of waves that run one
+/// way is as wide as the cells that they happen to meet, so each growth is closed: the strip, the
+/// fit to it and the growth that decides whether to go on are then those of the band itself.
 template <class Constrain>
 void VKMCldPrimDetectOper::RunAlongStrip(const VKMRawCollint& numbers, Constrain constrain,
                                          Direction forth, Direction back) {
@@ -155,8 +157,10 @@ void VKMCldPrimDetectOper::RunAlongStrip(const VKMRawCollint& numbers, Constrain
     constrain();
     SelectIdx(_seed, forth, kNoLimit);
     SelectIdx(_seed, back, kNoLimit);
+    CloseSelection();
     model.InitEquation(model.Idx());
     BigSelectIdx(_seed);
+    CloseSelection();
   });
 }
 
@@ -205,6 +209,7 @@ void VKMCldPrimDetectOper::RunAlgorithm() {
       _workingList.Append(model.Idx());
       model.ClearSelection();
       BigSelectIdx(_seed);
+      CloseSelection();
       refit();
       break;
     }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kDrawnNormalLength = 100;
 constexpr double kCrossingGap = 1e-4;
+/// Of the square of the distance error, a point's share of two spreads that are taken as equal.
+constexpr double kEqualSpread = 1e-12;
 
 /// `number` counts from 1.
 template <class Items>
@@ -145,6 +147,7 @@ bool VKMCldPrimitive::BeginConsensus(Mode mode) {
   InitSample(mode);
   if (_sample.empty() || _sampleSize > _universeSize) return false;
   SaveEquation();
+  _bestSpread = VKMdoubleMax;
   _scoredPoints.clear();
   for (const int number : _equationPoints) {
     _scoredPoints.emplace_back(_body->GetPointByNumber(number));
@@ -158,16 +161,33 @@ void VKMCldPrimitive::EndConsensus() {
 }
 
 /// Scores the equation on the points whose indices `pick` gives, for as long as it can still win.
+/// Of equations that hold as many points, the one nearer to them wins. On a patch that many
+/// hypotheses hold whole, the first of them would be chosen by the order in which the growth met
+/// the points, which follows the pose of the cells. Spreads within rounding of each other are
+/// equal, and the first equation keeps its place.
 template <class Pick>
-void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore) {
-  int reachableScore = tests;
-  for (int test = 0; test < tests && reachableScore > bestScore; ++test) {
-    if (!RespectEquation(_scoredPoints[pick(test)].ToDouble() - _center)) --reachableScore;
+void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore, bool isSampled) {
+  const double rounding = kEqualSpread * tests * vkm::Square(_distanceError);
+  const auto canWin = [&](int count, double spread) {
+    return count > bestScore || (count == bestScore && spread < _bestSpread - rounding);
+  };
+  struct {
+    int count;
+    double spread;
+  } reached{tests, 0};
+  for (int test = 0; test < tests && canWin(reached.count, reached.spread); ++test) {
+    const VKMMathVector offset = _scoredPoints[pick(test)] - _center;
+    if (RespectEquation(offset)) {
+      reached.spread += vkm::Square(Deviation(offset));
+    } else {
+      --reached.count;
+    }
   }
-  if (reachableScore <= bestScore) return;
-  bestScore = reachableScore;
+  if (reached.count == 0 || !canWin(reached.count, reached.spread)) return;
+  bestScore = reached.count;
+  _bestSpread = reached.spread;
   SaveEquation();
-  SaveSample();
+  if (isSampled) SaveSample();
 }
 
 void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
@@ -176,6 +196,7 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
   const int pointCount = _equationPoints.Size();
   const auto anyPoint = [pointCount](int) { return std::rand() % pointCount; };
   int bestScore = 0;
+  if (HasEquation()) KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore, false);
   for (int iteration = 0; iteration < iterations; ++iteration) {
     CalcEquation(RandomSample());
     KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore);
@@ -186,7 +207,13 @@ void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
 
 void VKMCldPrimitive::OPTSAC(Mode mode) {
   if (!BeginConsensus(mode)) return;
+  // The equation before the run competes with the hypotheses on the same terms, and not only
+  // when a hypothesis fails and leaves it in place, as two parallel normals do on some poses alone.
   int bestScore = 0;
+  const auto everyPoint = [](int test) { return test; };
+  if (HasEquation()) {
+    KeepIfBetter(static_cast<int>(_scoredPoints.size()), everyPoint, bestScore, false);
+  }
   OPTSACRec(1, _sampleSize, Sample(), bestScore);
   EndConsensus();
 }

@@ -1,5 +1,8 @@
 #include "VKMCldCone.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
 namespace {
@@ -21,9 +24,14 @@ void VKMCldCone::SetAngle(double angle) {
 }
 
 bool VKMCldCone::RespectEquation(const VKMMathVector& offset) const {
+  return Deviation(offset) <= DistError();
+}
+
+/// The distance to the line through the apex that draws the cone in the point's axial half-plane.
+double VKMCldCone::Deviation(const VKMMathVector& offset) const {
   const double radial = Cross(offset, Axis()).Norm();
   const double axial = Dot(offset, Axis());
-  return std::abs(radial * _shape.cosine - axial * _shape.sine) <= DistError();
+  return std::abs(radial * _shape.cosine - axial * _shape.sine);
 }
 
 void VKMCldCone::ConvertDir(Direction direction, const VKMMathVector& offset,
@@ -52,6 +60,28 @@ bool VKMCldCone::InitEquation(int count, double* xyz) {
   SetHeight(height);
   SetRadius(smallRadius);
   SetAngle(std::atan(slope));
+  return true;
+}
+
+/// The fit's circles bound the points that it was given, which may be a patch round the seed: the
+/// selection's own levels along the axis give the base and the height, as for the cylinder.
+bool VKMCldCone::Finalize() {
+  double low = VKMdoubleMax;
+  double high = -VKMdoubleMax;
+  for (const int number : Idx()) {
+    VKMMathVector offset;
+    CtrToIdx(number, offset);
+    const double level = Dot(offset, Axis());
+    low = std::min(low, level);
+    high = std::max(high, level);
+  }
+  // A point within the distance error of the apex may lie just behind it.
+  low = std::max(low, 0.0);
+  const double radius = low * std::tan(Angle());
+  if (!std::isfinite(high - low) || !std::isfinite(radius) || !Center().IsFinite()) return false;
+  SetBaseCenter(Center() + low * Axis());
+  SetHeight(high - low);
+  SetRadius(radius);
   return true;
 }
 

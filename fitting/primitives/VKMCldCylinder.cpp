@@ -1,6 +1,7 @@
 #include "VKMCldCylinder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/math/VKMMathPlane.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
@@ -30,6 +31,10 @@ VKMCldCylinder::VKMCldCylinder(VKMCldBody& body)
 
 bool VKMCldCylinder::RespectEquation(const VKMMathVector& offset) const {
   return IsInBand(SqDistToLineNormalized(Axis(), offset), Radius());
+}
+
+double VKMCldCylinder::Deviation(const VKMMathVector& offset) const {
+  return std::abs(std::sqrt(SqDistToLineNormalized(Axis(), offset)) - Radius());
 }
 
 void VKMCldCylinder::ConvertDir(Direction direction, const VKMMathVector& offset,

@@ -1,6 +1,7 @@
 #include "VKMCldPlane.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/math/LeastRectangle.h"
@@ -47,6 +48,10 @@ bool VKMCldPlane::GetFace(VKMMathPoint& p1, VKMMathPoint& p2, VKMMathPoint& p3, 
 
 bool VKMCldPlane::RespectEquation(const VKMMathVector& offset) const {
   return SqDistOnLineNormalized(Normal(), offset) <= vkm::Square(DistError());
+}
+
+double VKMCldPlane::Deviation(const VKMMathVector& offset) const {
+  return std::abs(Dot(offset, Normal()));
 }
 
 void VKMCldPlane::ConvertDir(Direction direction, const VKMMathVector&,

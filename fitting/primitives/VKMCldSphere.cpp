@@ -1,5 +1,7 @@
 #include "VKMCldSphere.h"
 
+#include <cmath>
+
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
 
 namespace {
@@ -17,6 +19,10 @@ VKMCldSphere::VKMCldSphere(VKMCldBody& body)
 
 bool VKMCldSphere::RespectEquation(const VKMMathVector& offset) const {
   return IsInBand(offset.SquareNorm(), _radius);
+}
+
+double VKMCldSphere::Deviation(const VKMMathVector& offset) const {
+  return std::abs(offset.Norm() - _radius);
 }
 
 void VKMCldSphere::ConvertDir(Direction direction, const VKMMathVector& offset,

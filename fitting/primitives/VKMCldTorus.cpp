@@ -1,6 +1,7 @@
 #include "VKMCldTorus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/meshops/recognition/VKMPolyCanonicRecognizePolyFace.h"
@@ -69,6 +70,10 @@ VKMMathVector VKMCldTorus::InMeridian(const VKMMathVector& offset) const {
 
 bool VKMCldTorus::RespectEquation(const VKMMathVector& offset) const {
   return IsInBand(InMeridian(offset).SquareNorm(), OuterRadius());
+}
+
+double VKMCldTorus::Deviation(const VKMMathVector& offset) const {
+  return std::abs(InMeridian(offset).Norm() - OuterRadius());
 }
 
 void VKMCldTorus::ConvertDir(Direction direction, const VKMMathVector& offset,

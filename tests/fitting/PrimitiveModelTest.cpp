@@ -145,7 +145,33 @@ TEST_F(PrimitiveModel, ConsensusKeepsTheHypothesisThatMostPointsSupport) {
     cylinder.DrawNormals(1, 2);
     cylinder.DrawLines(lines, colors);
     EXPECT_EQ(lines.Size(), 24);
-    EXPECT_TRUE(isRandom || colors == VKMRawCollint({1, 2, 2, 1}));
+    // Two facets of the cylinder give the best sample, never the one off it.
+    EXPECT_EQ(colors[1], 1);
+    EXPECT_TRUE(isRandom || std::ranges::count(colors, 2) == 2);
+  }
+}
+
+TEST_F(PrimitiveModel, ConsensusScoresThePointsAsTheBodyHoldsThem) {
+  // Three facets of a cylinder of radius 2, each of whose corners lies within 1e-3 of it. A
+  // million from the origin a float rounds a coordinate by hundredths.
+  std::vector<VKMMathPoint> points;
+  for (const double angle : {0.0, 1.5, 2.5}) {
+    for (const VKMMathVector corner : {VKMMathVector(0, -0.05, 0), {0, 0.05, 0}, {0, 0, 3}}) {
+      points.emplace_back((VKMMathVector(2, 0, angle) + corner).Rotated({0, 0, 1}, angle));
+    }
+  }
+  const VKMMathVector far(1e6, -7e5, 4e5);
+  for (const bool isRandom : {false, true}) {
+    SCOPED_TRACE(isRandom ? "random" : "every sample");
+    VKMCldBody& body = *MakeCloudBody(factory, Moved(Moved(points), VKMMathTransformation(far)));
+    VKMCldCylinder cylinder(body);
+    cylinder.SetDistError(1e-3);
+    for (const int n : {1, 4, 7}) cylinder.AddToEquation({n, n + 1, n + 2});
+    constexpr auto kMode = VKMCldPrimitive::NormalMode;
+    isRandom ? cylinder.RANSAC(kMode, 100, 100) : cylinder.OPTSAC(kMode);
+    EXPECT_NEAR(cylinder.Radius(), 2, 1e-6);
+    EXPECT_TRUE(NearUpToSign(cylinder.Axis(), kAxis, 1e-6));
+    EXPECT_NEAR(Cross(cylinder.Center() - (kOrigin + far), kAxis).Norm(), 0, 1e-4);
   }
 }
 

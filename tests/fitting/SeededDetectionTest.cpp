@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "VKMCldOctreeOper.h"
@@ -212,6 +213,115 @@ TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
     double radius = 0;
     ASSERT_TRUE(detector.GetSphere(center, radius));
     EXPECT_NEAR(radius / copy.scale, 10, 1e-3);
+  }
+}
+
+TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy) {
+  // The bounded loop fits a patch round the seed, which the waves shape after the cells of each
+  // pose; the circles of the answer are those of the whole selection, the cone's top and foot.
+  Random random;
+  IndexedMesh cone = Moved(ConeMesh(12, 5, 20, 72, 30), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : cone.points) point += random.Vector(kScanNoise);
+  cone = Moved(cone, kSkewMotion);
+  const int seed = static_cast<int>(cone.points.size()) / 2 + 7;
+  for (const MeshVariant& copy : InvarianceTableAndFar(cone)) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    Detector detector;
+    ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[seed] + 1,
+                        copy.scale));
+    detector.SetDistError(kDistanceError * copy.scale);
+    detector.SetAlgo(Detector::BoundedRefitLoop);
+    ASSERT_TRUE(detector.BestCone());
+    EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(cone.points));
+    float apex[3], base[3], axis[3];
+    double height = 0, radius = 0, angle = 0;
+    ASSERT_TRUE(detector.GetCone(apex, base, axis, height, radius, angle));
+    EXPECT_NEAR(radius / copy.scale, 5, 0.02);
+    EXPECT_NEAR(height / copy.scale, 20, 0.05);
+  }
+}
+
+TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
+  // The oriented points come in the order in which the waves meet the cells of each pose, and
+  // many hypotheses hold the whole of a small patch, some of which hold only half of the tube.
+  Random random;
+  IndexedMesh tube = Moved(TubeMesh(10, 30, 72, 30), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : tube.points) point += random.Vector(kScanNoise);
+  tube = Moved(tube, kSkewMotion);
+  const int seed = static_cast<int>(tube.points.size()) / 2 + 7;
+  for (const Detector::Algorithm algorithm : {Detector::BoundedOptsac, Detector::Optsac}) {
+    std::optional<double> homeRadius;
+    for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+      SCOPED_TRACE(testing::Message() << algorithm << ", " << copy.name);
+      const ScopedFactory factory;
+      Detector detector;
+      ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points),
+                          copy.pointOf[seed] + 1, copy.scale));
+      detector.SetDistError(kDistanceError * copy.scale);
+      detector.SetAlgo(algorithm);
+      Cylinder found;
+      ASSERT_TRUE(detector.BestCylinder() &&
+                  detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+      EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(tube.points));
+      if (!homeRadius) homeRadius = found.radius;
+      EXPECT_NEAR(found.radius / copy.scale / *homeRadius, 1, 1e-9);
+    }
+  }
+}
+
+TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
+  // A floor, a quarter-round of radius 2 and a wall, drawn out along y, in cells as large as the
+  // round: a strip of waves along the round is as wide as the cells that it meets, while the band
+  // that the running fits holds the whole round on every pose.
+  constexpr double kRadius = 2, kFlat = 20, kLength = 30;
+  constexpr double kArc = kRadius * std::numbers::pi / 2, kProfile = 2 * kFlat + kArc;
+  constexpr int kColumns = static_cast<int>(2 * kProfile), kRows = 60;
+  const auto profile = [&](double u, double v) {
+    const double s = u * kProfile, y = v * kLength;
+    if (s < kFlat) return VKMMathPoint(s - kFlat, y, 0);
+    if (s > kFlat + kArc) return VKMMathPoint(kRadius, y, kRadius + s - kFlat - kArc);
+    const double turn = (s - kFlat) / kRadius;
+    return VKMMathPoint(kRadius * std::sin(turn), y, kRadius * (1 - std::cos(turn)));
+  };
+  Random random;
+  IndexedMesh fillet = Moved(ParametricMesh(kColumns, kRows, profile), VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : fillet.points) point += random.Vector(kScanNoise);
+  fillet = Moved(fillet, kSkewMotion);
+  std::vector<int> round;  // from 0
+  for (int index = 0; index < std::ssize(fillet.points); ++index) {
+    const double s = (index % (kColumns + 1)) * kProfile / kColumns;
+    if (s >= kFlat && s <= kFlat + kArc) round.push_back(index);
+  }
+  const int middle = static_cast<int>((kFlat + kArc / 2) / kProfile * kColumns);
+  for (const int row : {17, 30}) {
+    const int seed = row * (kColumns + 1) + middle;
+    std::optional<std::pair<std::vector<int>, double>> home;
+    for (const MeshVariant& copy : InvarianceTableAndFar(fillet)) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", " << copy.name);
+      const ScopedFactory factory;
+      Detector detector;
+      ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points),
+                          copy.pointOf[seed] + 1, 2 * copy.scale));
+      detector.SetDistError(kDistanceError * copy.scale);
+      detector.SetAlgo(Detector::Running);
+      Cylinder found;
+      ASSERT_TRUE(detector.BestCylinder() &&
+                  detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+      std::vector<int> original(copy.pointOf.size());
+      for (int index = 0; index < std::ssize(original); ++index) {
+        original[copy.pointOf[index]] = index;
+      }
+      std::vector<int> selection;
+      for (const int number : detector.GetPrimitiveIdx()) selection.push_back(original[number - 1]);
+      std::ranges::sort(selection);
+      EXPECT_TRUE(std::ranges::includes(selection, round));
+      // The floor and the wall meet the round within the distance error a little beyond it.
+      EXPECT_NEAR(found.radius / copy.scale, kRadius, 0.1);
+      if (!home) home.emplace(selection, found.radius);
+      EXPECT_EQ(selection, home->first);
+      EXPECT_NEAR(found.radius / copy.scale / home->second, 1, 1e-7);
+    }
   }
 }
 
