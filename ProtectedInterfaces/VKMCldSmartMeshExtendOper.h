@@ -8,6 +8,7 @@ class VKMCldScan;
 /// Makes a copy of a mesh that is grown beyond its outer borders, as `VKMSmgExtrapoleMesh` does.
 ///
 /// The distance is given as a ratio: of twice the largest distance of a vertex from those borders.
+/// The grown mesh is the same however the mesh is wound, ordered, numbered or placed.
 class VKM_EXPORT VKMCldSmartMeshExtendOper {
 public:
   enum Status {

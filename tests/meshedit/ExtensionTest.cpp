@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "VKMCldBasicMeshExtendOper.h"
 #include "VKMCldSmartMeshExtendOper.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -87,6 +89,66 @@ TEST(SmartExtension, NeitherFoldsInACornerNorOverlapsInASlot) {
   const double slotted = grownArea([](auto& p) { return std::abs(p.x - 10) < 2 && p.y > 5; });
   EXPECT_LE(slotted, 28 * 28);
   EXPECT_GT(slotted, 28 * 28 - 50);
+}
+
+TEST(SmartExtension, GrowsTheSameMeshWhateverTheWindingOrderAndPlace) {
+  const ScopedFactory factory;
+  // Sheets whose borders turn both ways, on a bumpy surface, so that rows crowd in their corners.
+  const auto bumpy = [](IndexedMesh mesh) {
+    for (VKMMathPoint& point : mesh.points) point.z = 0.01 * point.x * point.y;
+    return Moved(mesh, kSkewMotion);
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+  } cases[] = {
+      {"notched", bumpy(Without(GridMesh(20, 14), [](auto& p) { return p.x > 12 && p.y > 8; }))},
+      {"slotted",
+       bumpy(Without(GridMesh(20, 20), [](auto& p) { return std::abs(p.x - 10) < 2 && p.y > 5; }))},
+  };
+  const auto centres = [](const IndexedMesh& mesh, const VKMMathTransformation& back) {
+    std::vector<VKMMathPoint> result;
+    for (const auto& [a, b, c] : mesh.triangles)
+      result.push_back(back * Centroid(mesh.points[a], mesh.points[b], mesh.points[c]));
+    return result;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MeshVariant> copies = InvarianceTableAndFar(c.mesh);
+    copies.push_back(copies.front());
+    copies.back().name = "turned over";
+    copies.back().mesh = TurnedOver(c.mesh);
+    copies.push_back(copies.back());
+    copies.back().name = "turned over, faces shifted";
+    std::ranges::rotate(copies.back().mesh.triangles, copies.back().mesh.triangles.begin() + 100);
+    std::optional<IndexedMesh> reference;
+    for (const MeshVariant& copy : copies) {
+      SCOPED_TRACE(copy.name);
+      VKMCldSmartMeshExtendOper oper(MakeMesh(factory, copy.mesh));
+      oper.SetExtendRatio(0.1);
+      int status = -1;
+      ASSERT_TRUE(oper.Extend(status));
+      const VKMCldPolygon* result = oper.GetResultPolygon(status);
+      ASSERT_NE(result, nullptr);
+      const IndexedMesh grown = ArraysOf(*result);
+      if (!reference) {
+        reference = grown;
+        continue;
+      }
+      const double scale = copy.scale;
+      EXPECT_NEAR(Area(grown), Area(*reference) * scale * scale, 1e-9 * Area(grown));
+      ASSERT_EQ(grown.triangles.size(), reference->triangles.size());
+      const auto expected = centres(*reference, VKMMathTransformation());
+      double farthest = 0;
+      for (const VKMMathPoint& centre : centres(grown, *copy.motion.Inverse())) {
+        double nearest = VKMMathInfinite;
+        for (const VKMMathPoint& other : expected)
+          nearest = std::min(nearest, centre.DistanceTo(other));
+        farthest = std::max(farthest, nearest);
+      }
+      EXPECT_LT(farthest, 1e-7);
+    }
+  }
 }
 
 TEST(SmartExtension, FailsOnAClosedMesh) {

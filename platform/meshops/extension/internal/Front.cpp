@@ -1,7 +1,10 @@
 #include "platform/meshops/extension/internal/Front.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <optional>
+#include <queue>
 
 #include "platform/math/NearestPoints.h"
 
@@ -19,21 +22,53 @@ constexpr double kLongestEdge = 1.6;
 /// Stretches that face each other stop within this many widths.
 constexpr double kClearance = 2.5;
 constexpr double kFacingCosine = 0.5;
+/// Diagonals of a quadrangle whose lengths differ by less than this part of their sum, or by less
+/// than this many roundings of its largest coordinate, are equal.
+constexpr double kTiedDiagonals = 1e-7;
+constexpr double kRoundings = 16;
 
 }  // namespace
 
 /// Where the nodes are to go. Neighbours that would meet or cross share one target.
 class Front::Row {
 public:
-  /// A node with a zero step stays where it is.
+  enum class Split { FromNext, FromNode, AtCentre };
+
+  /// A node with a zero step stays where it is. The neighbours closest to meeting are joined
+  /// first, so that the groups do not depend on where the front starts or which way it runs.
   Row(const Front& front, const std::vector<VKMMathVector>& steps)
-      : _front(front), _steps(steps), _leaders(steps.size()), _counts(steps.size(), 1) {
+      : _front(front),
+        _steps(steps),
+        _leaders(steps.size()),
+        _counts(steps.size(), 1),
+        _lasts(steps.size()) {
     std::iota(_leaders.begin(), _leaders.end(), 0);
-    for (int node = 0; node < front.Count(); ++node)
+    std::iota(_lasts.begin(), _lasts.end(), 0);
+    for (int node = 0; node < front.Count(); ++node) {
       _targets.push_back(front.Point(node) + steps[node]);
-    for (int groups = front.Count(), before = 0; groups != before;) {
-      before = groups;
-      for (int node = 0; node < front.Count() && groups > 3; ++node) groups -= MergeWithNext(node);
+      _normals.push_back(front._nodes[node].normal);
+    }
+    using Gap = std::pair<double, int>;  // before the node's next
+    std::priority_queue<Gap, std::vector<Gap>, std::greater<>> gaps;
+    const auto push = [&](int node) {
+      if (const auto gap = GapAfter(node)) gaps.emplace(*gap, node);
+    };
+    for (int node = 0; node < front.Count(); ++node) push(node);
+    for (int groups = front.Count(); groups > 3 && !gaps.empty();) {
+      const auto [gap, node] = gaps.top();
+      gaps.pop();
+      if (GapAfter(node) != gap) continue;  // its groups have changed since
+      if (gap >= kShortestEdge * _front._width) break;
+      const int first = Leader(node), second = Leader(_front.Next(node));
+      _leaders[second] = first;
+      _counts[first] += _counts[second];
+      _targets[first] =
+          Lerp(_targets[first], _targets[second], 1.0 * _counts[second] / _counts[first]);
+      _normals[first] += _normals[second];
+      _lasts[first] = _lasts[second];
+      --groups;
+      push((node - _counts[first] + _counts[second] + front.Count()) % front.Count());
+      push(_lasts[first]);
     }
   }
 
@@ -45,37 +80,81 @@ public:
   }
   const VKMMathPoint& Target(int node) { return _targets[Leader(node)]; }
 
+  /// How the quadrangle between this node, the next and their targets is split: along the shorter
+  /// diagonal, so that the split does not follow the sense in which the front runs, or about its
+  /// centre where the diagonals are equal within rounding, as in a rectangle.
+  Split SplitOf(int node) {
+    const int next = _front.Next(node);
+    if (!Moves(node) || !Moves(next) || Leader(node) == Leader(next)) return Split::FromNext;
+    const VKMMathPoint here = _front.Point(node), there = _front.Point(next);
+    const double fromNext = there.DistanceTo(Target(node));
+    const double fromNode = here.DistanceTo(Target(next));
+    double reach = 0;
+    for (const VKMMathPoint& point : {here, there, Target(node), Target(next)}) {
+      for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+    }
+    const double level = kTiedDiagonals * (fromNext + fromNode) +
+                         kRoundings * std::numeric_limits<double>::epsilon() * reach;
+    if (std::abs(fromNext - fromNode) <= level) return Split::AtCentre;
+    return fromNext < fromNode ? Split::FromNext : Split::FromNode;
+  }
+
+  /// The centre of the quadrangle after the node, where it is split there.
+  VKMMathPoint Centre(int node) {
+    const int next = _front.Next(node);
+    const VKMMathVector sum = _front.Point(node).AsVector() + _front.Point(next).AsVector() +
+                              Target(node).AsVector() + Target(next).AsVector();
+    return VKMMathPoint(sum / 4);
+  }
+
   /// Whether a triangle between this node and the next would face the wrong way.
   bool Folds(int node) {
     const int next = _front.Next(node);
     const VKMMathVector normal = _front._nodes[node].normal + _front._nodes[next].normal;
-    const auto isReversed = [&](const VKMMathPoint& b, const VKMMathPoint& c) {
-      return Dot(TriangleCross(_front.Point(next), b, c), normal) <= 0;
+    const auto isReversed = [&](const VKMMathPoint& a, const VKMMathPoint& b,
+                                const VKMMathPoint& c) {
+      return Dot(TriangleCross(a, b, c), normal) <= 0;
     };
-    return (Moves(node) && isReversed(_front.Point(node), Target(node))) ||
-           (Moves(next) && Leader(node) != Leader(next) && isReversed(Target(node), Target(next)));
+    const VKMMathPoint here = _front.Point(node), there = _front.Point(next);
+    switch (SplitOf(node)) {
+      case Split::FromNext:
+        return (Moves(node) && isReversed(there, here, Target(node))) ||
+               (Moves(next) && Leader(node) != Leader(next) &&
+                isReversed(there, Target(node), Target(next)));
+      case Split::FromNode:
+        return isReversed(there, here, Target(next)) ||
+               isReversed(here, Target(node), Target(next));
+      case Split::AtCentre: {
+        const VKMMathPoint centre = Centre(node);
+        return isReversed(there, here, centre) || isReversed(here, Target(node), centre) ||
+               isReversed(Target(node), Target(next), centre) ||
+               isReversed(Target(next), there, centre);
+      }
+    }
+    return false;
   }
 
+  /// The sum of the normals that a group's nodes had.
+  const VKMMathVector& Normal(int node) { return _normals[Leader(node)]; }
+
 private:
-  bool MergeWithNext(int node) {
+  /// How far apart along the front the targets of two moving neighbour groups would be, when the
+  /// node is the last of one and its next the first of the other.
+  std::optional<double> GapAfter(int node) {
     const int next = _front.Next(node);
     const int first = Leader(node), second = Leader(next);
-    if (first == second || !Moves(node) || !Moves(next)) return false;
+    if (first == second || !Moves(node) || !Moves(next)) return std::nullopt;
     const VKMMathVector along = (_front.Point(next) - _front.Point(node)).Normalized();
-    if (Dot(_targets[second] - _targets[first], along) >= kShortestEdge * _front._width)
-      return false;
-    _leaders[second] = first;
-    _counts[first] += _counts[second];
-    _targets[first] =
-        Lerp(_targets[first], _targets[second], 1.0 * _counts[second] / _counts[first]);
-    return true;
+    return Dot(_targets[second] - _targets[first], along);
   }
 
   const Front& _front;
   std::vector<VKMMathVector> _steps;
   std::vector<int> _leaders;
   std::vector<int> _counts;
+  std::vector<int> _lasts;  // of each group, by its leader
   std::vector<VKMMathPoint> _targets;
+  std::vector<VKMMathVector> _normals;
 };
 
 void Front::AddRow() {
@@ -155,7 +234,7 @@ void Front::Lay(Row& row) {
   std::vector<FrontNode> moved = _nodes;
   for (int node = 0; node < Count(); ++node) {
     if (row.Moves(node) && row.Leader(node) == node) {
-      moved[node] = addNode(row.Target(node), _nodes[node].normal);
+      moved[node] = addNode(row.Target(node), row.Normal(node));
     }
   }
 
@@ -164,14 +243,31 @@ void Front::Lay(Row& row) {
     const int next = Next(node);
     const FrontNode& start = moved[row.Leader(node)];
     const FrontNode& end = moved[row.Leader(next)];
-    addTriangle(_nodes[next], _nodes[node], start);
-    if (start.index == end.index) continue;
-    front.push_back(start);
-    if (row.Moves(next) && Point(start).DistanceTo(Point(end)) > kLongestEdge * _spacing) {
-      front.push_back(addNode(Midpoint(Point(start), Point(end)), start.normal + end.normal));
-      addTriangle(_nodes[next], start, front.back());
+    const Row::Split split = row.SplitOf(node);
+    if (split == Row::Split::AtCentre) {
+      const FrontNode centre = addNode(row.Centre(node), start.normal + end.normal);
+      addTriangle(_nodes[next], _nodes[node], centre);
+      addTriangle(_nodes[node], start, centre);
+      front.push_back(start);
+      if (Point(start).DistanceTo(Point(end)) > kLongestEdge * _spacing) {
+        front.push_back(addNode(Midpoint(Point(start), Point(end)), start.normal + end.normal));
+        addTriangle(start, front.back(), centre);
+      }
+      addTriangle(front.back(), end, centre);
+      addTriangle(end, _nodes[next], centre);
+      continue;
     }
-    addTriangle(_nodes[next], front.back(), end);
+    const bool fansFromNext = split == Row::Split::FromNext;
+    addTriangle(_nodes[next], _nodes[node], fansFromNext ? start : end);
+    if (start.index == end.index) continue;
+    const FrontNode& hub = fansFromNext ? _nodes[next] : _nodes[node];
+    front.push_back(start);
+    if ((row.Moves(node) || row.Moves(next)) &&
+        Point(start).DistanceTo(Point(end)) > kLongestEdge * _spacing) {
+      front.push_back(addNode(Midpoint(Point(start), Point(end)), start.normal + end.normal));
+      addTriangle(hub, start, front.back());
+    }
+    addTriangle(hub, front.back(), end);
   }
   _nodes = std::move(front);
 }
