@@ -102,6 +102,8 @@ TEST(SmartExtension, GrowsTheSameMeshWhateverTheWindingOrderAndPlace) {
     const char* name;
     IndexedMesh mesh;
   } cases[] = {
+      // Its two rims are as long, and each is grown.
+      {"tube", Moved(TubeMesh(5, 8, 24, 4), kSkewMotion)},
       {"notched", bumpy(Without(GridMesh(20, 14), [](auto& p) { return p.x > 12 && p.y > 8; }))},
       {"slotted",
        bumpy(Without(GridMesh(20, 20), [](auto& p) { return std::abs(p.x - 10) < 2 && p.y > 5; }))},

@@ -7,7 +7,8 @@
 class VKMCldPolygon;
 class VKMGeoFactory;
 
-/// Makes a copy of a mesh that is grown beyond the longest border of each connected piece.
+/// Makes a copy of a mesh that is grown beyond the longest border of each connected piece, or
+/// beyond each of its borders that are as long within rounding, as the two rims of a tube.
 ///
 /// It grows along the tangent planes, in rows about one border edge wide and wound like the mesh.
 /// Rows merge at concave corners, and stop where they would fold or run into each other. The grown

@@ -1,6 +1,7 @@
 #include "platform/meshops/extension/internal/Front.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -26,6 +27,8 @@ constexpr double kFacingCosine = 0.5;
 /// than this many roundings of its largest coordinate, are equal.
 constexpr double kTiedDiagonals = 1e-7;
 constexpr double kRoundings = 16;
+/// Gaps between targets that differ by less than this many widths are equal.
+constexpr double kGapGrain = 0x1p-30;
 
 }  // namespace
 
@@ -48,17 +51,25 @@ public:
       _targets.push_back(front.Point(node) + steps[node]);
       _normals.push_back(front._nodes[node].normal);
     }
+    // Gaps are compared on a grain far below the width, so that rounding does not reorder equal
+    // ones, as those of a symmetric corner: they merge in the front's order.
+    const double grain = kGapGrain * _front._width;
+    const auto grained = [&](int node) -> std::optional<double> {
+      const auto gap = GapAfter(node);
+      if (!gap) return std::nullopt;
+      return std::round(*gap / grain);
+    };
     using Gap = std::pair<double, int>;  // before the node's next
     std::priority_queue<Gap, std::vector<Gap>, std::greater<>> gaps;
     const auto push = [&](int node) {
-      if (const auto gap = GapAfter(node)) gaps.emplace(*gap, node);
+      if (const auto gap = grained(node)) gaps.emplace(*gap, node);
     };
     for (int node = 0; node < front.Count(); ++node) push(node);
     for (int groups = front.Count(); groups > 3 && !gaps.empty();) {
       const auto [gap, node] = gaps.top();
       gaps.pop();
-      if (GapAfter(node) != gap) continue;  // its groups have changed since
-      if (gap >= kShortestEdge * _front._width) break;
+      if (grained(node) != gap) continue;  // its groups have changed since
+      if (*GapAfter(node) >= kShortestEdge * _front._width) continue;
       const int first = Leader(node), second = Leader(_front.Next(node));
       _leaders[second] = first;
       _counts[first] += _counts[second];
