@@ -8,6 +8,7 @@
 #include "tests/support/CloudShapes.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -91,6 +92,17 @@ TEST(SmartExtension, NeitherFoldsInACornerNorOverlapsInASlot) {
   EXPECT_GT(slotted, 28 * 28 - 50);
 }
 
+/// Each point moved by up to 0.15 in the plane and 0.05 off it, as a scan's points lie.
+IndexedMesh Jittered(IndexedMesh mesh) {
+  Random random(1);
+  for (VKMMathPoint& point : mesh.points) {
+    point.x += random.Uniform(-0.15, 0.15);
+    point.y += random.Uniform(-0.15, 0.15);
+    point.z += random.Uniform(-0.05, 0.05);
+  }
+  return mesh;
+}
+
 TEST(SmartExtension, GrowsTheSameMeshWhateverTheWindingOrderAndPlace) {
   const ScopedFactory factory;
   // Sheets whose borders turn both ways, on a bumpy surface, so that rows crowd in their corners.
@@ -105,6 +117,13 @@ TEST(SmartExtension, GrowsTheSameMeshWhateverTheWindingOrderAndPlace) {
       // Its two rims are as long, and each is grown.
       {"tube", Moved(TubeMesh(5, 8, 24, 4), kSkewMotion)},
       {"notched", bumpy(Without(GridMesh(20, 14), [](auto& p) { return p.x > 12 && p.y > 8; }))},
+      // A scan's slot, where a row stops beside one that goes on.
+      {"jittered slot", Moved(Jittered(Without(GridMesh(20, 20),
+                                               [](auto& p) {
+                                                 return (std::abs(p.x - 10) < 1.5 && p.y > 5) ||
+                                                        (p.x > 15 && p.y < 4);
+                                               })),
+                              kSkewMotion)},
       {"slotted",
        bumpy(Without(GridMesh(20, 20), [](auto& p) { return std::abs(p.x - 10) < 2 && p.y > 5; }))},
   };

@@ -14,6 +14,8 @@ namespace {
 
 /// A concave corner that turns by more than this is closed by a triangle.
 constexpr double kNotchTurn = 100 * VKMDegreeToRadian;
+/// Turns that differ by less than this, in radians, are as sharp.
+constexpr double kTurnGrain = 0x1p-30;
 /// A corner moves at most this many widths to keep its two sides a width from where they were.
 constexpr double kLongestMitre = 2;
 /// An edge that would shrink below this many widths collapses.
@@ -96,7 +98,9 @@ public:
   /// centre where the diagonals are equal within rounding, as in a rectangle.
   Split SplitOf(int node) {
     const int next = _front.Next(node);
-    if (!Moves(node) || !Moves(next) || Leader(node) == Leader(next)) return Split::FromNext;
+    // Where one of them stays, the quadrangle is a triangle fanned from the one that stays.
+    if (!Moves(node) || !Moves(next)) return Moves(next) ? Split::FromNode : Split::FromNext;
+    if (Leader(node) == Leader(next)) return Split::FromNext;
     const VKMMathPoint here = _front.Point(node), there = _front.Point(next);
     const double fromNext = there.DistanceTo(Target(node));
     const double fromNode = here.DistanceTo(Target(next));
@@ -133,8 +137,8 @@ public:
                (Moves(next) && Leader(node) != Leader(next) &&
                 isReversed(there, Target(node), Target(next)));
       case Split::FromNode:
-        return isReversed(there, here, Target(next)) ||
-               isReversed(here, Target(node), Target(next));
+        return (Moves(next) && isReversed(there, here, Target(next))) ||
+               (Moves(node) && isReversed(here, Target(node), Target(next)));
       case Split::AtCentre: {
         const VKMMathPoint centre = Centre(node);
         return isReversed(there, here, centre) || isReversed(here, Target(node), centre) ||
@@ -186,18 +190,41 @@ void Front::AddRow() {
 }
 
 void Front::FillNotches() {
-  for (int node = 0, clean = 0; clean < Count() && Count() > 3; node %= Count()) {
-    const int middle = Next(node), last = Next(middle);
-    const VKMMathVector in = Point(middle) - Point(node);
-    const VKMMathVector out = Point(last) - Point(middle);
-    if (Dot(Cross(in, out), _nodes[middle].normal) < 0 && in.GetAngleTo(out) > kNotchTurn) {
-      _mesh.triangles.push_back({_nodes[last].index, _nodes[middle].index, _nodes[node].index});
-      _nodes.erase(_nodes.begin() + middle);
-      clean = 0;
-    } else {
-      ++node;
-      ++clean;
+  // The sharpest notches go first, as filling one changes the corners beside it; notches as sharp
+  // on the grain that share no corner are filled together, so that neither of two that mirror
+  // each other goes first.
+  while (Count() > 3) {
+    std::vector<double> turns(_nodes.size(), 0.0);
+    double sharpest = 0;
+    for (int node = 0; node < Count(); ++node) {
+      const int middle = Next(node), last = Next(middle);
+      const VKMMathVector in = Point(middle) - Point(node);
+      const VKMMathVector out = Point(last) - Point(middle);
+      if (Dot(Cross(in, out), _nodes[middle].normal) >= 0) continue;
+      const double turn = in.GetAngleTo(out);
+      if (turn <= kNotchTurn) continue;
+      turns[middle] = std::round(turn / kTurnGrain);
+      sharpest = std::max(sharpest, turns[middle]);
     }
+    if (sharpest == 0) return;
+    std::vector<bool> isFilled(_nodes.size(), false);
+    int left = Count();
+    for (int middle = 0; middle < Count() && left > 3; ++middle) {
+      const int before = (middle - 1 + Count()) % Count(), after = Next(middle);
+      if (turns[middle] != sharpest || isFilled[before] || isFilled[after]) continue;
+      isFilled[middle] = true;
+      --left;
+    }
+    std::vector<FrontNode> kept;
+    for (int middle = 0; middle < Count(); ++middle) {
+      if (!isFilled[middle]) {
+        kept.push_back(_nodes[middle]);
+        continue;
+      }
+      const int before = (middle - 1 + Count()) % Count(), after = Next(middle);
+      _mesh.triangles.push_back({_nodes[after].index, _nodes[middle].index, _nodes[before].index});
+    }
+    _nodes = std::move(kept);
   }
 }
 
@@ -239,7 +266,7 @@ void Front::Lay(Row& row) {
     return FrontNode{static_cast<int>(_mesh.points.size()) - 1, normal.Normalized()};
   };
   const auto addTriangle = [&](const FrontNode& a, const FrontNode& b, const FrontNode& c) {
-    if (a.index != c.index && b.index != c.index)
+    if (a.index != b.index && a.index != c.index && b.index != c.index)
       _mesh.triangles.push_back({a.index, b.index, c.index});
   };
   std::vector<FrontNode> moved = _nodes;
@@ -273,7 +300,9 @@ void Front::Lay(Row& row) {
     if (start.index == end.index) continue;
     const FrontNode& hub = fansFromNext ? _nodes[next] : _nodes[node];
     front.push_back(start);
-    if ((row.Moves(node) || row.Moves(next)) &&
+    // Only an edge between two moved nodes is halved: beside one that stays, the middle would lie
+    // on the side of the one triangle there.
+    if (row.Moves(node) && row.Moves(next) &&
         Point(start).DistanceTo(Point(end)) > kLongestEdge * _spacing) {
       front.push_back(addNode(Midpoint(Point(start), Point(end)), start.normal + end.normal));
       addTriangle(hub, start, front.back());
