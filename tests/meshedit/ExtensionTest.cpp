@@ -92,6 +92,26 @@ TEST(SmartExtension, NeitherFoldsInACornerNorOverlapsInASlot) {
   EXPECT_GT(slotted, 28 * 28 - 50);
 }
 
+TEST(SmartExtension, GrowsBothRimsOfATubeByTheDistanceToTheNearer) {
+  const ScopedFactory factory;
+  const IndexedMesh tube = TubeMesh(5, 8, 24, 4);
+  VKMCldSmartMeshExtendOper oper(MakeMesh(factory, Moved(tube, kSkewMotion)));
+  oper.SetExtendRatio(0.1);
+  int status = -1;
+  ASSERT_TRUE(oper.Extend(status));
+  const VKMCldPolygon* result = oper.GetResultPolygon(status);
+  ASSERT_NE(result, nullptr);
+  // The middle ring is 4 from either rim, so each rim moves 2 x 0.1 x 4 along the tube's sides.
+  const IndexedMesh grown = Moved(ArraysOf(*result), kBack);
+  const auto [low, high] = std::ranges::minmax(grown.points, {}, &VKMMathPoint::z);
+  const auto [lowBefore, highBefore] = std::ranges::minmax(tube.points, {}, &VKMMathPoint::z);
+  EXPECT_NEAR(low.z, lowBefore.z - 0.8, 1e-9);
+  EXPECT_NEAR(high.z, highBefore.z + 0.8, 1e-9);
+  EXPECT_NEAR(Area(grown), Area(tube) * 9.6 / 8, 1e-9 * Area(tube));
+  EXPECT_EQ(EulerNumber(grown), 0);
+  EXPECT_TRUE(IsConsistentlyWound(grown));
+}
+
 /// Each point moved by up to 0.15 in the plane and 0.05 off it, as a scan's points lie.
 IndexedMesh Jittered(IndexedMesh mesh) {
   Random random(1);
