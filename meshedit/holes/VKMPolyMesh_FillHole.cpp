@@ -151,14 +151,24 @@ std::vector<int> Identity(int count) {
   return ranks;
 }
 
-/// Two squared distances that differ by less than this share of the largest are taken as equal, so
-/// that a turn or a move of the mesh cannot swap them.
+/// Two distances, or two squared distances, that differ by less than this share of the largest are
+/// taken as equal, so that a turn or a move of the mesh cannot swap them.
 constexpr double kSameDistance = 1e-9;
 /// How many roundings at the loop's largest coordinate a position may carry, from where it was
 /// made or moved.
 constexpr double kRoundingSpan = 4;
 /// Two sums of cosines that differ by less than this are taken as equal.
 constexpr double kSameSlope = 1e-9;
+
+/// How far rounding may have moved each of these points: `kRoundingSpan` roundings at their largest
+/// coordinate.
+double RoundingShift(std::span<const VKMMathPoint> points) {
+  double reach = 0;
+  for (const VKMMathPoint& point : points) {
+    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+  }
+  return kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+}
 
 /// The unit normal of the area that a closed loop encloses, from its vector area about its centre;
 /// zero for a loop that encloses none.
@@ -181,16 +191,13 @@ VKMMathVector EnclosedNormal(std::span<const VKMMathPoint> points) {
 /// direction in which the caller lists the chain. A chain whose edges read alike from both ends, as
 /// a symmetric one, keeps the caller's direction.
 bool IsFilledFromItsLastEnd(std::span<const VKMMathPoint> chain) {
-  const std::size_t n = chain.size();
-  double reach = 0;
   std::vector<double> lengths;
-  for (std::size_t rank = 0; rank < n; ++rank) {
-    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(chain[rank][c]));
-    if (rank + 1 < n) lengths.push_back(chain[rank].DistanceTo(chain[rank + 1]));
+  for (std::size_t rank = 0; rank + 1 < chain.size(); ++rank) {
+    lengths.push_back(chain[rank].DistanceTo(chain[rank + 1]));
   }
   // A length between points rounded by `shift` moves by up to twice that; two such lengths part
   // by twice more.
-  const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+  const double shift = RoundingShift(chain);
   const double longest = lengths.empty() ? 0 : std::ranges::max(lengths);
   const double level = kSameDistance * longest + 4 * shift;
   for (std::size_t rank = 0; 2 * rank + 1 < lengths.size(); ++rank) {
@@ -211,16 +218,14 @@ bool IsFilledFromItsLastEnd(std::span<const VKMMathPoint> chain) {
 /// the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
+  std::vector<VKMMathPoint> points;
+  for (const int vertex : loop) points.push_back(_mesh->GetVertexPosition(vertex));
   // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
   // far from the origin; what is left is the rounding of the positions themselves.
-  const VKMMathPoint first = _mesh->GetVertexPosition(loop[1]);
   std::vector<VKMMathVector> offsets;
   VKMMathVector sum;
-  double reach = 0;
-  for (const int vertex : loop) {
-    const VKMMathPoint point = _mesh->GetVertexPosition(vertex);
-    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
-    offsets.push_back(point - first);
+  for (const VKMMathPoint& point : points) {
+    offsets.push_back(point - points.front());
     sum += offsets.back();
   }
   const VKMMathVector centre = sum / n;
@@ -229,7 +234,7 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   const double farthest = std::ranges::max(distance);
   // A point rounded by `shift` moves its squared distance by up to 2 r shift; two such distances
   // part by twice that.
-  const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+  const double shift = RoundingShift(points);
   const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
 
   // For each vertex, the sum of the cosines between the loop's normal and the rim normals of its
