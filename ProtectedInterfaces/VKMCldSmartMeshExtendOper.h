@@ -7,7 +7,12 @@ class VKMCldScan;
 
 /// Makes a copy of a mesh that is grown beyond its outer borders, as `VKMSmgExtrapoleMesh` does.
 ///
-/// The distance is given as a ratio: of twice the largest distance of a vertex from those borders.
+/// The outer borders of a piece are its longest one and those as long within rounding, as both rims
+/// of a tube. The distance is given as a ratio: of twice the largest distance of a vertex from the
+/// nearest of those borders, which on a straight tube is half its length.
+/// The grown mesh is the same however the mesh is wound, ordered, numbered or placed, except where
+/// a border is its own mirror image within rounding: which of two mirror choices is made there
+/// follows the border's order, and a rewound copy may get the other.
 class VKM_EXPORT VKMCldSmartMeshExtendOper {
 public:
   enum Status {
@@ -31,8 +36,8 @@ public:
   /// Grows by the ratio. The argument is not used.
   bool Extend(int& unused);
 
-  /// Grows by the distance of `SetParameter` when `border` is the outer border, as a scan on the
-  /// mesh's point set. Writes the ratio that this makes to `VKMHWBOutput`.
+  /// Grows by the distance of `SetParameter` when `border` holds the outer borders, as a scan on
+  /// the mesh's point set. Writes the ratio that this makes to `VKMHWBOutput`.
   bool Extend(const VKMCldScan* border);
 
   /// The new mesh, in the factory and the caller's, or null.

@@ -44,8 +44,10 @@
 /// round rim or a symmetric hole in a symmetric surface, the lowest vertex number does, so a
 /// renumbered mesh may get the patch turned or mirrored, by its symmetry, with other inner points.
 /// A stretch of a border, a loop with one pair of neighbours that no edge of the mesh joins, ends
-/// where it is open, whichever vertex the caller's list starts from, and runs the caller's way; it
-/// is otherwise as free of the pose and the winding.
+/// where it is open, whichever vertex the caller's list starts from and whichever way it runs; it
+/// is as free of the pose and the winding. Its bridge is built from the end whose edges, read
+/// inwards, are the shorter, or from the caller's first end where they read alike, and from the
+/// other end where the hole that the first bridge closes does not fill.
 ///
 /// A patch never gives the mesh a non-manifold edge or a duplicated triangle: the fill checks it
 /// before it answers, and refuses such a loop with `kReusesMesh`. A partial fill is so checked

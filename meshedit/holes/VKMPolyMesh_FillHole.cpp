@@ -151,14 +151,24 @@ std::vector<int> Identity(int count) {
   return ranks;
 }
 
-/// Two squared distances that differ by less than this share of the largest are taken as equal, so
-/// that a turn or a move of the mesh cannot swap them.
+/// Two distances, or two squared distances, that differ by less than this share of the largest are
+/// taken as equal, so that a turn or a move of the mesh cannot swap them.
 constexpr double kSameDistance = 1e-9;
 /// How many roundings at the loop's largest coordinate a position may carry, from where it was
 /// made or moved.
 constexpr double kRoundingSpan = 4;
 /// Two sums of cosines that differ by less than this are taken as equal.
 constexpr double kSameSlope = 1e-9;
+
+/// How far rounding may have moved each of these points: `kRoundingSpan` roundings at their largest
+/// coordinate.
+double RoundingShift(std::span<const VKMMathPoint> points) {
+  double reach = 0;
+  for (const VKMMathPoint& point : points) {
+    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+  }
+  return kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+}
 
 /// The unit normal of the area that a closed loop encloses, from its vector area about its centre;
 /// zero for a loop that encloses none.
@@ -175,6 +185,29 @@ VKMMathVector EnclosedNormal(std::span<const VKMMathPoint> points) {
   return enclosed;
 }
 
+/// Whether a chain, open between its last vertex and its first, is filled from its last end: the
+/// end whose edges, read inwards, are shorter at the first pair that tells them apart. The bridge
+/// that closes the chain is built from the end that this chooses, so the patch does not follow the
+/// direction in which the caller lists the chain. A chain whose edges read alike from both ends, as
+/// a symmetric one, keeps the caller's direction.
+bool IsFilledFromItsLastEnd(std::span<const VKMMathPoint> chain) {
+  std::vector<double> lengths;
+  for (std::size_t rank = 0; rank + 1 < chain.size(); ++rank) {
+    lengths.push_back(chain[rank].DistanceTo(chain[rank + 1]));
+  }
+  // A length between points rounded by `shift` moves by up to twice that; two such lengths part
+  // by twice more.
+  const double shift = RoundingShift(chain);
+  const double longest = lengths.empty() ? 0 : std::ranges::max(lengths);
+  const double level = kSameDistance * longest + 4 * shift;
+  for (std::size_t rank = 0; 2 * rank + 1 < lengths.size(); ++rank) {
+    const double fromFirst = lengths[rank];
+    const double fromLast = lengths[lengths.size() - 1 - rank];
+    if (std::abs(fromFirst - fromLast) > level) return fromLast < fromFirst;
+  }
+  return false;
+}
+
 }  // namespace
 
 /// The loop from the vertex farthest from its centre, towards the neighbour that is farther from
@@ -185,16 +218,14 @@ VKMMathVector EnclosedNormal(std::span<const VKMMathPoint> points) {
 /// the lower vertex number does.
 std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop) const {
   const int n = loop.Size();
+  std::vector<VKMMathPoint> points;
+  for (const int vertex : loop) points.push_back(_mesh->GetVertexPosition(vertex));
   // Measured about the loop's first vertex, so that the centre keeps the digits of a small hole
   // far from the origin; what is left is the rounding of the positions themselves.
-  const VKMMathPoint first = _mesh->GetVertexPosition(loop[1]);
   std::vector<VKMMathVector> offsets;
   VKMMathVector sum;
-  double reach = 0;
-  for (const int vertex : loop) {
-    const VKMMathPoint point = _mesh->GetVertexPosition(vertex);
-    for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
-    offsets.push_back(point - first);
+  for (const VKMMathPoint& point : points) {
+    offsets.push_back(point - points.front());
     sum += offsets.back();
   }
   const VKMMathVector centre = sum / n;
@@ -203,7 +234,7 @@ std::vector<int> VKMPolyMesh_FillHole::CanonicalOrder(const VKMRawCollint& loop)
   const double farthest = std::ranges::max(distance);
   // A point rounded by `shift` moves its squared distance by up to 2 r shift; two such distances
   // part by twice that.
-  const double shift = kRoundingSpan * std::numeric_limits<double>::epsilon() * reach;
+  const double shift = RoundingShift(points);
   const double level = kSameDistance * farthest + 4 * std::sqrt(farthest) * shift;
 
   // For each vertex, the sum of the cosines between the loop's normal and the rim normals of its
@@ -372,19 +403,34 @@ HRESULT VKMPolyMesh_FillHole::FillHole(VKMRawCollint loop) {
   std::ranges::sort(sorted);
   const bool isHole = openings.empty() && std::ranges::adjacent_find(sorted) == sorted.end();
   // The patch is a function of the hole: a closed loop is filled from a start and in a direction
-  // that its positions choose, and given back in the caller's order. A chain keeps its direction
-  // and starts after its opening, since its ends are where it is open.
+  // that its positions choose, and given back in the caller's order. A chain starts at one of its
+  // ends, since they are where it is open, and its edges choose which.
   std::vector<int> order = Identity(loop.Size());
   if (isHole) order = CanonicalOrder(loop);
-  if (openings.size() == 1) std::ranges::rotate(order, order.begin() + (openings[0] + 1) % n);
+  if (openings.size() == 1) {
+    std::ranges::rotate(order, order.begin() + (openings[0] + 1) % n);
+    std::vector<VKMMathPoint> chain;
+    for (const int rank : order) chain.push_back(_mesh->GetVertexPosition(loop[rank + 1]));
+    if (IsFilledFromItsLastEnd(chain)) std::ranges::reverse(order);
+  }
   VKMRawCollint ordered;
   for (const int rank : order) ordered.Append(loop[rank + 1]);
 
   Boundary boundary = PreTraitementProj(ordered);
   const VKMRef<VKMIPolyMesh> ring = ExtractionFR(*_mesh, ordered);
   if (!ring) return Fail(kNoFirstRing);
-  if (const auto border = IsAPartialFill(*ring, ordered.Size())) {
-    if (FAILED(PartialFillHole(*ring, *border, FirstNumbers(ordered.Size())))) return E_FAIL;
+  if (const auto border = IsAPartialFill(*ring, n)) {
+    // Where the bridge from the chosen end closes a hole that does not fill, the bridge from the
+    // other end may, and a chain is then filled so whichever way it is given.
+    if (FAILED(PartialFillHole(*ring, *border, FirstNumbers(n)))) {
+      std::ranges::reverse(order);
+      std::ranges::reverse(ordered);
+      const VKMRef<VKMIPolyMesh> otherRing = ExtractionFR(*_mesh, ordered);
+      const auto otherBorder = otherRing ? IsAPartialFill(*otherRing, n) : std::nullopt;
+      if (!otherBorder || FAILED(PartialFillHole(*otherRing, *otherBorder, FirstNumbers(n)))) {
+        return E_FAIL;
+      }
+    }
     InCallerOrder(order);
     return S_OK;
   }

@@ -1,6 +1,8 @@
 #include "platform/meshops/extension/VKMSmgExtrapoleMesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/cloud/CloudModel.h"
 #include "platform/math/NearestPoints.h"
@@ -15,6 +17,9 @@ using Loop = std::vector<int>;
 
 /// Beyond this many rows, they are made wider instead.
 constexpr double kMostRows = 500;
+/// Borders of one piece whose lengths differ by less than this part of the longest are as long.
+constexpr double kTiedLengths = 1e-9;
+constexpr double kRoundings = 16;
 
 double LengthOf(const VKMCldPolygon& mesh, const Loop& loop) {
   double length = 0;
@@ -24,7 +29,9 @@ double LengthOf(const VKMCldPolygon& mesh, const Loop& loop) {
   return length;
 }
 
-/// The closed borders, which run along their triangles.
+/// The closed borders, which run along their triangles: those of each piece that are its longest,
+/// and the others. Lengths within rounding of the longest, as the two rims of a tube, tie, and each
+/// of them is grown, so that rounding does not choose one.
 struct Borders {
   explicit Borders(const VKMCldPolygon& mesh) {
     const auto pieces = mesh.GetTriangleStore().ConnectedPieces();
@@ -32,14 +39,28 @@ struct Borders {
     for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
       for (const int triangle : pieces[piece]) pieceOf[triangle] = piece;
     }
-    outer.resize(pieces.size());
+    std::vector<std::vector<std::pair<double, Loop>>> loops(pieces.size());
+    double reach = 0;
     for (auto& [loop, isClosed] : mesh.GetTriangleStore().FreeBorders()) {
       if (!isClosed) continue;
-      Loop& longest = outer[pieceOf[mesh.GetTrianglesOfEdge(loop[0], loop[1]).front()]];
-      if (LengthOf(mesh, loop) > LengthOf(mesh, longest)) std::swap(loop, longest);
-      if (!loop.empty()) holes.push_back(std::move(loop));
+      for (const int vertex : loop) {
+        const VKMMathPoint point = mesh.GetPointAt(vertex);
+        for (int c = 0; c < 3; ++c) reach = std::max(reach, std::abs(point[c]));
+      }
+      const std::size_t piece = pieceOf[mesh.GetTrianglesOfEdge(loop[0], loop[1]).front()];
+      loops[piece].emplace_back(LengthOf(mesh, loop), std::move(loop));
     }
-    std::erase(outer, Loop());
+    for (auto& ofPiece : loops) {
+      double longest = 0;
+      for (const auto& [length, loop] : ofPiece) longest = std::max(longest, length);
+      for (auto& [length, loop] : ofPiece) {
+        // Each side of a loop may move by a few roundings of the largest coordinate.
+        const double sides = static_cast<double>(loop.size());
+        const double level = kTiedLengths * longest +
+                             kRoundings * std::numeric_limits<double>::epsilon() * reach * sides;
+        (length >= longest - level ? outer : holes).push_back(std::move(loop));
+      }
+    }
   }
 
   std::vector<Loop> outer;

@@ -7,10 +7,16 @@
 class VKMCldPolygon;
 class VKMGeoFactory;
 
-/// Makes a copy of a mesh that is grown beyond the longest border of each connected piece.
+/// Makes a copy of a mesh that is grown beyond the longest border of each connected piece, or
+/// beyond each of its borders that are as long within rounding, as the two rims of a tube.
 ///
 /// It grows along the tangent planes, in rows about one border edge wide and wound like the mesh.
-/// Rows merge at concave corners, and stop where they would fold or run into each other.
+/// Rows merge at concave corners, and stop where they would fold or run into each other. The grown
+/// mesh does not depend on where a border starts, which way it runs, how the mesh is wound or
+/// numbered, or on its pose: the sharpest notches close first, neighbours closest to meeting merge
+/// first, a row's quadrangle is split along its shorter diagonal, or about its centre where the
+/// two are equal within rounding, and beside a node that stays, from that node. Neighbours that
+/// come equally close, or notches as sharp, within rounding, go in the border's order.
 class VKM_EXPORT VKMSmgExtrapoleMesh {
 public:
   /// Borrows both.

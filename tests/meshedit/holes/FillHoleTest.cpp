@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "VKMPolyMesh_FillBridge.h"
@@ -345,6 +347,30 @@ TEST(FillHole, FillsHalfOfAHoleInASteepSurface) {
     filler.SetNonPNT(1);
     const IndexedMesh patch = Fill(filler, half);
     EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch))) << start;
+  }
+}
+
+TEST(FillHole, FillsAStretchOfASteepHoleGivenEitherWay) {
+  const auto mesh = SteepRing();
+  const VKMRawCollint loop = LoopNear(*mesh, kSkewMotion * VKMMathPoint());
+  constexpr int kLength = 10;
+  // From these starts, the bridge from one end of the stretch closes a hole that does not fill,
+  // and the bridge from the other end closes one that does.
+  for (const int from : {6, 22}) {
+    std::optional<double> area;
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(std::to_string(from) + (isReversed ? " reversed" : ""));
+      VKMRawCollint stretch;
+      for (int k = 0; k < kLength; ++k) {
+        stretch.Append(loop[(from + (isReversed ? kLength - 1 - k : k)) % loop.Size() + 1]);
+      }
+      VKMPolyMesh_FillHole filler(mesh);
+      const IndexedMesh patch = Fill(filler, stretch);
+      ASSERT_FALSE(patch.triangles.empty());
+      EXPECT_TRUE(IsConsistentlyWound(Merged(*mesh, patch)));
+      if (!area) area = Area(patch);
+      EXPECT_NEAR(Area(patch), *area, 1e-9 * *area);
+    }
   }
 }
 

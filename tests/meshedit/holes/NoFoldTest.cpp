@@ -251,13 +251,16 @@ TEST(FillHoleFolds, GivesOnePatchWhateverTheLoopStartAndTheMeshCopy) {
       // reach.
       {"stretch of a regular hole", ring, Stretch(LoopsBySize(ring).front(), 15), false,
        "scaled 1e-3"},
+      {"stretch of a noisy hole", noisy, Stretch(LoopsBySize(noisy).front(), 15), false,
+       "scaled 1e-3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GT(c.loop.Size(), 12);
-    // A chain is open between its ends, so only a closed loop may start anywhere.
+    // A chain is open between its ends, so only a closed loop may start anywhere; either may run
+    // both ways.
     const std::vector<int> starts = c.isClosed ? std::vector{0, 5, 11} : std::vector{0};
-    const std::vector<bool> directions = c.isClosed ? std::vector{false, true} : std::vector{false};
+    const std::vector<bool> directions{false, true};
     std::optional<std::vector<VKMMathPoint>> reference;
     for (const MeshVariant& variant : InvarianceTable(c.mesh)) {
       if (variant.name == c.skipped) continue;
