@@ -191,46 +191,51 @@ TEST(SeededDetectionCopies, FindTheSamePlaneAndItsLeastRectangleOnEveryCopy) {
   }
 }
 
-TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
-  // The waves from the seed step between cells that keep the world's axes; turned, the sphere is
-  // met by other cells, and every copy must still take all of it. The fit follows the waves, so a
-  // copy's radius is the sphere's 10 only within what the noise leaves open.
+// A shape of ours off the origin, with a scan's noise, and tilted: the home of the copies.
+IndexedMesh NoisyAndTilted(const IndexedMesh& shape) {
   Random random;
-  IndexedMesh sphere = Moved(SphereMesh(10, 64, 32), VKMMathVector(3, -2, 5));
-  for (VKMMathPoint& point : sphere.points) point += random.Vector(kScanNoise);
-  sphere = Moved(sphere, kSkewMotion);
-  const int seed = static_cast<int>(sphere.points.size()) / 2 + 7;
-  for (const MeshVariant& copy : InvarianceTableAndFar(sphere)) {
+  IndexedMesh noisy = Moved(shape, VKMMathVector(3, -2, 5));
+  for (VKMMathPoint& point : noisy.points) point += random.Vector(kScanNoise);
+  return Moved(noisy, kSkewMotion);
+}
+
+// Starts a detector at the seed of every copy of the shape, with cells and a distance error that
+// scale with the copy, and hands it to `check`.
+template <class Check>
+void DetectOnEveryCopy(const IndexedMesh& shape, int seed, double leafSize, Check check) {
+  for (const MeshVariant& copy : InvarianceTableAndFar(shape)) {
     SCOPED_TRACE(copy.name);
     const ScopedFactory factory;
     Detector detector;
     ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[seed] + 1,
-                        copy.scale));
+                        leafSize * copy.scale));
     detector.SetDistError(kDistanceError * copy.scale);
+    check(detector, copy);
+  }
+}
+
+TEST(SeededDetectionCopies, TakeTheWholeOfASphereOnEveryCopy) {
+  // The waves from the seed step between cells that keep the world's axes; turned, the sphere is
+  // met by other cells, and every copy must still take all of it. The fit follows the waves, so a
+  // copy's radius is the sphere's 10 only within what the noise leaves open.
+  const IndexedMesh sphere = NoisyAndTilted(SphereMesh(10, 64, 32));
+  const int seed = static_cast<int>(sphere.points.size()) / 2 + 7;
+  DetectOnEveryCopy(sphere, seed, 1, [&](Detector& detector, const MeshVariant& copy) {
     ASSERT_TRUE(detector.BestSphere());
     EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(sphere.points));
     float center[3];
     double radius = 0;
     ASSERT_TRUE(detector.GetSphere(center, radius));
     EXPECT_NEAR(radius / copy.scale, 10, 1e-3);
-  }
+  });
 }
 
 TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy) {
   // The bounded loop fits a patch round the seed, which the waves shape after the cells of each
   // pose; the circles of the answer are those of the whole selection, the cone's top and foot.
-  Random random;
-  IndexedMesh cone = Moved(ConeMesh(12, 5, 20, 72, 30), VKMMathVector(3, -2, 5));
-  for (VKMMathPoint& point : cone.points) point += random.Vector(kScanNoise);
-  cone = Moved(cone, kSkewMotion);
+  const IndexedMesh cone = NoisyAndTilted(ConeMesh(12, 5, 20, 72, 30));
   const int seed = static_cast<int>(cone.points.size()) / 2 + 7;
-  for (const MeshVariant& copy : InvarianceTableAndFar(cone)) {
-    SCOPED_TRACE(copy.name);
-    const ScopedFactory factory;
-    Detector detector;
-    ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points), copy.pointOf[seed] + 1,
-                        copy.scale));
-    detector.SetDistError(kDistanceError * copy.scale);
+  DetectOnEveryCopy(cone, seed, 1, [&](Detector& detector, const MeshVariant& copy) {
     detector.SetAlgo(Detector::BoundedRefitLoop);
     ASSERT_TRUE(detector.BestCone());
     EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(cone.points));
@@ -239,26 +244,18 @@ TEST(SeededDetectionCopies, GiveABoundedConeTheCirclesOfItsSelectionOnEveryCopy)
     ASSERT_TRUE(detector.GetCone(apex, base, axis, height, radius, angle));
     EXPECT_NEAR(radius / copy.scale, 5, 0.02);
     EXPECT_NEAR(height / copy.scale, 20, 0.05);
-  }
+  });
 }
 
 TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
   // The oriented points come in the order in which the waves meet the cells of each pose, and
   // many hypotheses hold the whole of a small patch, some of which hold only half of the tube.
-  Random random;
-  IndexedMesh tube = Moved(TubeMesh(10, 30, 72, 30), VKMMathVector(3, -2, 5));
-  for (VKMMathPoint& point : tube.points) point += random.Vector(kScanNoise);
-  tube = Moved(tube, kSkewMotion);
+  const IndexedMesh tube = NoisyAndTilted(TubeMesh(10, 30, 72, 30));
   const int seed = static_cast<int>(tube.points.size()) / 2 + 7;
   for (const Detector::Algorithm algorithm : {Detector::BoundedOptsac, Detector::Optsac}) {
+    SCOPED_TRACE(algorithm);
     std::optional<double> homeRadius;
-    for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
-      SCOPED_TRACE(testing::Message() << algorithm << ", " << copy.name);
-      const ScopedFactory factory;
-      Detector detector;
-      ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points),
-                          copy.pointOf[seed] + 1, copy.scale));
-      detector.SetDistError(kDistanceError * copy.scale);
+    DetectOnEveryCopy(tube, seed, 1, [&](Detector& detector, const MeshVariant& copy) {
       detector.SetAlgo(algorithm);
       Cylinder found;
       ASSERT_TRUE(detector.BestCylinder() &&
@@ -266,7 +263,7 @@ TEST(SeededDetectionCopies, EndTheConsensusOnTheSameTubeOnEveryCopy) {
       EXPECT_EQ(detector.GetPrimitiveIdx().Size(), std::ssize(tube.points));
       if (!homeRadius) homeRadius = found.radius;
       EXPECT_NEAR(found.radius / copy.scale / *homeRadius, 1, 1e-9);
-    }
+    });
   }
 }
 
@@ -284,10 +281,7 @@ TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
     const double turn = (s - kFlat) / kRadius;
     return VKMMathPoint(kRadius * std::sin(turn), y, kRadius * (1 - std::cos(turn)));
   };
-  Random random;
-  IndexedMesh fillet = Moved(ParametricMesh(kColumns, kRows, profile), VKMMathVector(3, -2, 5));
-  for (VKMMathPoint& point : fillet.points) point += random.Vector(kScanNoise);
-  fillet = Moved(fillet, kSkewMotion);
+  const IndexedMesh fillet = NoisyAndTilted(ParametricMesh(kColumns, kRows, profile));
   std::vector<int> round;  // from 0
   for (int index = 0; index < std::ssize(fillet.points); ++index) {
     const double s = (index % (kColumns + 1)) * kProfile / kColumns;
@@ -296,14 +290,9 @@ TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
   const int middle = static_cast<int>((kFlat + kArc / 2) / kProfile * kColumns);
   for (const int row : {17, 30}) {
     const int seed = row * (kColumns + 1) + middle;
+    SCOPED_TRACE(testing::Message() << "row " << row);
     std::optional<std::pair<std::vector<int>, double>> home;
-    for (const MeshVariant& copy : InvarianceTableAndFar(fillet)) {
-      SCOPED_TRACE(testing::Message() << "row " << row << ", " << copy.name);
-      const ScopedFactory factory;
-      Detector detector;
-      ASSERT_TRUE(StartOn(detector, MakeCloudBody(factory, copy.mesh.points),
-                          copy.pointOf[seed] + 1, 2 * copy.scale));
-      detector.SetDistError(kDistanceError * copy.scale);
+    DetectOnEveryCopy(fillet, seed, 2, [&](Detector& detector, const MeshVariant& copy) {
       detector.SetAlgo(Detector::Running);
       Cylinder found;
       ASSERT_TRUE(detector.BestCylinder() &&
@@ -321,7 +310,7 @@ TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
       if (!home) home.emplace(selection, found.radius);
       EXPECT_EQ(selection, home->first);
       EXPECT_NEAR(found.radius / copy.scale / home->second, 1, 1e-7);
-    }
+    });
   }
 }
 

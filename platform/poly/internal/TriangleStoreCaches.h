@@ -26,15 +26,10 @@ struct CompensatedSum {
     total = sum;
   }
   double Value() const { return total + error; }
-  /// Adds what another sum holds, as if each of its terms were added.
-  void Add(const CompensatedSum& other) {
-    Add(other.total);
-    Add(other.error);
-  }
-  /// Takes away what another sum holds, as if each of its terms were taken back.
-  void TakeAway(const CompensatedSum& other) {
-    Add(-other.total);
-    Add(-other.error);
+  /// Adds what another sum holds, `sign` times, as if each of its terms were added or taken back.
+  void Add(const CompensatedSum& other, int sign = 1) {
+    Add(sign * other.total);
+    Add(sign * other.error);
   }
 };
 
@@ -58,26 +53,20 @@ struct PieceMeasures {
   int unmeasured = 0;
 
   /// Adds the sums of a part that joins the piece.
-  void Add(const PieceMeasures& part) {
-    forwardArea.Add(part.forwardArea);
-    backwardArea.Add(part.backwardArea);
-    volume.Add(part.volume);
-    reachTimesArea.Add(part.reachTimesArea);
-    reachTimesPerimeter.Add(part.reachTimesPerimeter);
-    freeSides += part.freeSides;
-    backwardCount += part.backwardCount;
-    unmeasured += part.unmeasured;
-  }
+  void Add(const PieceMeasures& part) { Combine(part, 1); }
   /// Takes away the sums of a part of the piece.
-  void TakeAway(const PieceMeasures& part) {
-    forwardArea.TakeAway(part.forwardArea);
-    backwardArea.TakeAway(part.backwardArea);
-    volume.TakeAway(part.volume);
-    reachTimesArea.TakeAway(part.reachTimesArea);
-    reachTimesPerimeter.TakeAway(part.reachTimesPerimeter);
-    freeSides -= part.freeSides;
-    backwardCount -= part.backwardCount;
-    unmeasured -= part.unmeasured;
+  void TakeAway(const PieceMeasures& part) { Combine(part, -1); }
+
+private:
+  void Combine(const PieceMeasures& part, int sign) {
+    for (CompensatedSum PieceMeasures::*sum :
+         {&PieceMeasures::forwardArea, &PieceMeasures::backwardArea, &PieceMeasures::volume,
+          &PieceMeasures::reachTimesArea, &PieceMeasures::reachTimesPerimeter}) {
+      (this->*sum).Add(part.*sum, sign);
+    }
+    freeSides += sign * part.freeSides;
+    backwardCount += sign * part.backwardCount;
+    unmeasured += sign * part.unmeasured;
   }
 };
 
