@@ -19,7 +19,8 @@ constexpr double kReachTolerances = 200;
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
-/// `kBridgeTolerances` tolerances.
+/// `kBridgeTolerances` tolerances; or, when both picks are in sight, where it is that far behind
+/// the mesh along the view of each. So is a walk with such a point.
 constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
 
@@ -115,7 +116,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   struct Sight {
     VKMMathVector view;
     VKMMathVector fromAfar;
+    bool isPickInView = false;  // nothing hides the pick itself
   };
+  const double depthInView = kBridgeTolerances * settings.tolerance;
   const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
                            const VKMMathVector& otherView) {
     if (!IsView(view)) view = otherView;
@@ -123,6 +126,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     const auto seen = _support.Project(pick - sight.fromAfar, view);
     if (!sight.fromAfar.IsZero() && !(seen && seen->point.DistanceTo(pick) <= reach))
       sight.fromAfar = VKMMathVector();
+    sight.isPickInView = !sight.fromAfar.IsZero() && Dot(pick - seen->point, view) <= depthInView;
     return sight;
   };
   const VKMMathPoint first = start.point;
@@ -157,10 +161,30 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     return std::nullopt;
   };
 
+  // Where both picks are in sight, the user draws on what they see: a point that the mesh hides
+  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh.
+  const bool areBothInSight = fromStart.isPickInView && fromEnd.isPickInView;
+  const auto isHidden = [&](const VKMMathPoint& point) {
+    if (!areBothInSight) return false;
+    for (const Sight* sight : {&fromStart, &fromEnd}) {
+      const auto seen = _support.Project(point - sight->fromAfar, sight->view);
+      if (!seen || Dot(point - seen->point, sight->view) <= depthInView) return false;
+      if (isOneSight) break;
+    }
+    return true;
+  };
+  const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
+    for (int i = 1; i < kBridgeChecks; ++i) {
+      if (isHidden(from + (static_cast<double>(i) / kBridgeChecks) * (to - from))) return true;
+    }
+    return false;
+  };
+
   Polyline draped;
-  // A walk between two near hits that goes a long way round has turned back at a silhouette: one
-  // that may turn back there is tried, and else the two are joined directly. Over a hole such a
-  // bridge is in view; one that cuts behind a silhouette, through the inside, is hidden.
+  // A walk between two near hits that goes a long way round, or out of sight, has turned back at a
+  // silhouette: one that may turn back there is tried, and else the two are joined directly. Over a
+  // hole such a bridge is in view; one that cuts behind a silhouette, through the inside, is
+  // hidden.
   const auto walkTo = [&](Place& target, const VKMMathVector& view) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
     const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
@@ -169,7 +193,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       VKMMathPoint previous = start.point;
       for (const VKMMathPoint& point : way)
         length += point.DistanceTo(std::exchange(previous, point));
-      return length + previous.DistanceTo(target.point) <= longest;
+      // A walk that stops short of its target leaves a bridge of its own.
+      return length + previous.DistanceTo(target.point) <= longest &&
+             std::ranges::none_of(way, isHidden) && !isHiddenBridge(previous, target.point);
     };
     WalkSettings walk = WalkAlong(view);
     Place reached = target;
@@ -180,7 +206,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       between = Walk(start, reached, walk).points;
     }
     if (!isDirect(between)) {
-      if (IsBridgedUnseen(start.point, target.point, view)) isBridgedUnseen = true;
+      if (IsBridgedUnseen(start.point, target.point, view) ||
+          isHiddenBridge(start.point, target.point))
+        isBridgedUnseen = true;
       return;
     }
     target = reached;

@@ -291,6 +291,62 @@ TEST(CurveOnMesh, AStrokeOverTheRimOfABowlStaysOnItOrOnItsMouthOrFails) {
   }
 }
 
+TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
+  // A hill of height 12 on a floor, seen from 45 degrees above. Past its top the floor shows
+  // again, and between the two the section of the mesh climbs the back of the hill, out of sight.
+  // A stroke from that floor onto the front of the hill may bridge the silhouette and fail, but
+  // keeps no wire on what the hill hides.
+  constexpr double kTolerance = 0.1;
+  const auto height = [](double x, double y) {
+    return 12 * std::exp(-((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 32);
+  };
+  const auto onHill = [&](double x, double y) { return VKMMathPoint(x, y, height(x, y)); };
+  const IndexedMesh hill = HeightFieldMesh(90, 90, 60, 60, height);
+  const VKMMathVector view = VKMMathVector(0, 1, -1).Normalized();
+  const struct {
+    const char* name;
+    Points picks;
+    bool isKept;
+  } strokes[] = {
+      {"down the front", {onHill(27, 27), onHill(29, 25.5), onHill(32, 24)}, true},
+      {"from the floor behind", {onHill(30, 44), onHill(30.5, 27)}, false},
+      {"from the floor behind, through three picks",
+       {onHill(27, 46), onHill(28.5, 44), onHill(30, 27)},
+       false},
+  };
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, Moved(hill, kSkewMotion));
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  for (const auto& stroke : strokes) {
+    SCOPED_TRACE(stroke.name);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance);
+    const VKMMathVector seen = kSkewMotion * view;
+    for (const VKMMathPoint& pick : stroke.picks) {
+      ASSERT_FALSE(FirstHitAlong(hill, pick, -view, kTolerance));
+      curve.AddPoint((kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
+    }
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    if (stroke.isKept) {
+      ASSERT_EQ(wire.status, 0);
+    }
+    if (wire.status != 0) continue;
+    EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
+    int hidden = 0;
+    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+      for (int i = 0; i <= 100; ++i) {
+        VKMCrvParam at;
+        at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+        hidden += FirstHitAlong(hill, back * edge->EvalPoint(at), -view, 20 * kTolerance) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(hidden, 0);
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;
