@@ -301,7 +301,7 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
     return 12 * std::exp(-((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 32);
   };
   const auto onHill = [&](double x, double y) { return VKMMathPoint(x, y, height(x, y)); };
-  const IndexedMesh hill = HeightFieldMesh(90, 90, 60, 60, height);
+  const IndexedMesh hill = HeightFieldMesh(60, 60, 60, 60, height);
   const VKMMathVector view = VKMMathVector(0, 1, -1).Normalized();
   const struct {
     const char* name;
@@ -315,35 +315,41 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
        false},
   };
   const ScopedFactory factory;
-  VKMCldPolygon* mesh = MakeMesh(factory, Moved(hill, kSkewMotion));
-  const VKMMathTransformation back = *kSkewMotion.Inverse();
-  for (const auto& stroke : strokes) {
-    SCOPED_TRACE(stroke.name);
-    VKMCldCurveOnMesh curve;
-    curve.SetMesh(mesh);
-    curve.SetTolerance3D(kTolerance);
-    const VKMMathVector seen = kSkewMotion * view;
-    for (const VKMMathPoint& pick : stroke.picks) {
-      ASSERT_FALSE(FirstHitAlong(hill, pick, -view, kTolerance));
-      curve.AddPoint((kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
-    }
-    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-    curve.Run();
-    const Built wire(curve, factory, false);
-    if (stroke.isKept) {
-      ASSERT_EQ(wire.status, 0);
-    }
-    if (wire.status != 0) continue;
-    EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
-    int hidden = 0;
-    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
-      for (int i = 0; i <= 100; ++i) {
-        VKMCrvParam at;
-        at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
-        hidden += FirstHitAlong(hill, back * edge->EvalPoint(at), -view, 20 * kTolerance) ? 1 : 0;
+  const IndexedMesh tilted = Moved(hill, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are narrower than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
+    const VKMMathVector seen = copy.motion * (kSkewMotion * view);
+    for (const auto& stroke : strokes) {
+      SCOPED_TRACE(stroke.name);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (const VKMMathPoint& pick : stroke.picks) {
+        ASSERT_FALSE(FirstHitAlong(hill, pick, -view, kTolerance));
+        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
       }
+      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      if (stroke.isKept) {
+        ASSERT_EQ(wire.status, 0);
+      }
+      if (wire.status != 0) continue;
+      EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
+      int hidden = 0;
+      for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+        for (int i = 0; i <= 100; ++i) {
+          VKMCrvParam at;
+          at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+          hidden += FirstHitAlong(hill, back * edge->EvalPoint(at), -view, 20 * kTolerance) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(hidden, 0);
     }
-    EXPECT_EQ(hidden, 0);
   }
 }
 
