@@ -162,10 +162,14 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   };
 
   // Where both picks are in sight, the user draws on what they see: a point that the mesh hides
-  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh.
+  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh. Within that
+  // depth of a place in sight, no point is looked at.
   const bool areBothInSight = fromStart.isPickInView && fromEnd.isPickInView;
-  const auto isHidden = [&](const VKMMathPoint& point) {
-    if (!areBothInSight) return false;
+  const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
+                                const VKMMathPoint& to) {
+    if (!areBothInSight || point.DistanceTo(from) <= depthInView ||
+        point.DistanceTo(to) <= depthInView)
+      return false;
     for (const Sight* sight : {&fromStart, &fromEnd}) {
       const auto seen = _support.Project(point - sight->fromAfar, sight->view);
       if (!seen || Dot(point - seen->point, sight->view) <= depthInView) return false;
@@ -175,7 +179,8 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   };
   const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
     for (int i = 1; i < kBridgeChecks; ++i) {
-      if (isHidden(from + (static_cast<double>(i) / kBridgeChecks) * (to - from))) return true;
+      const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
+      if (isHiddenAway(point, from, to)) return true;
     }
     return false;
   };
@@ -195,7 +200,11 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
         length += point.DistanceTo(std::exchange(previous, point));
       // A walk that stops short of its target leaves a bridge of its own.
       return length + previous.DistanceTo(target.point) <= longest &&
-             std::ranges::none_of(way, isHidden) && !isHiddenBridge(previous, target.point);
+             std::ranges::none_of(way,
+                                  [&](const VKMMathPoint& point) {
+                                    return isHiddenAway(point, start.point, target.point);
+                                  }) &&
+             !isHiddenBridge(previous, target.point);
     };
     WalkSettings walk = WalkAlong(view);
     Place reached = target;
