@@ -23,6 +23,8 @@ constexpr double kLongestDetour = 3;
 /// the mesh along the view of each. So is a walk with such a point.
 constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
+/// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
+constexpr double kNearEndTolerances = 5;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -162,13 +164,13 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   };
 
   // Where both picks are in sight, the user draws on what they see: a point that the mesh hides
-  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh. Within that
-  // depth of a place in sight, no point is looked at.
+  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh. Points next
+  // to the places in sight at the ends are not looked at, which spares most of the projections.
   const bool areBothInSight = fromStart.isPickInView && fromEnd.isPickInView;
+  const double nearEnd = kNearEndTolerances * settings.tolerance;
   const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
                                 const VKMMathPoint& to) {
-    if (!areBothInSight || point.DistanceTo(from) <= depthInView ||
-        point.DistanceTo(to) <= depthInView)
+    if (!areBothInSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
       return false;
     for (const Sight* sight : {&fromStart, &fromEnd}) {
       const auto seen = _support.Project(point - sight->fromAfar, sight->view);
