@@ -317,7 +317,7 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
   const ScopedFactory factory;
   const IndexedMesh tilted = Moved(hill, kSkewMotion);
   for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
-    // Its cells are narrower than the resolution.
+    // Its cells are no wider than the resolution.
     if (copy.name == "scaled 1e-3") continue;
     SCOPED_TRACE(copy.name);
     VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
