@@ -19,8 +19,8 @@ constexpr double kReachTolerances = 200;
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
-/// `kBridgeTolerances` tolerances; or, when both picks are in sight, where it is that far behind
-/// the mesh along the view of each. So is a walk with such a point.
+/// `kBridgeTolerances` tolerances; or, when both picks are in sight along one view, where it is
+/// that far behind the mesh along that view. So is a walk with such a point.
 constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
 /// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
@@ -163,21 +163,18 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     return std::nullopt;
   };
 
-  // Where both picks are in sight, the user draws on what they see: a point that the mesh hides
-  // from both lies past a silhouette. A pick out of sight leaves the test to the mesh. Points next
-  // to the places in sight at the ends are not looked at, which spares most of the projections.
-  const bool areBothInSight = fromStart.isPickInView && fromEnd.isPickInView;
+  // A stroke between two picks in sight from one view is drawn on what that view shows: a point
+  // that the mesh hides lies past a silhouette. Picks seen from two views, as round a body, or out
+  // of sight leave the test to the mesh. Points next to the places in sight at the ends are not
+  // looked at, which spares most of the projections.
+  const bool isInOneSight = isOneSight && fromStart.isPickInView && fromEnd.isPickInView;
   const double nearEnd = kNearEndTolerances * settings.tolerance;
   const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
                                 const VKMMathPoint& to) {
-    if (!areBothInSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
+    if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
       return false;
-    for (const Sight* sight : {&fromStart, &fromEnd}) {
-      const auto seen = _support.Project(point - sight->fromAfar, sight->view);
-      if (!seen || Dot(point - seen->point, sight->view) <= depthInView) return false;
-      if (isOneSight) break;
-    }
-    return true;
+    const auto seen = _support.Project(point - fromEnd.fromAfar, fromEnd.view);
+    return seen && Dot(point - seen->point, fromEnd.view) > depthInView;
   };
   const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
     for (int i = 1; i < kBridgeChecks; ++i) {
