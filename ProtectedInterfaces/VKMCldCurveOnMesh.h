@@ -173,7 +173,8 @@ public:
   /// walk between two draped samples may be at most 3 times as long as their distance plus that
   /// reach; a longer one, round a silhouette, is tried again free to turn back there, and else
   /// left out. Where both picks are in sight along one view, so is a walk that passes behind the
-  /// mesh along it by more than 20 tolerances. So an arc over a hole, or over a silhouette, bridges
+  /// mesh along it by more than 20 tolerances; a wall seen edge-on, within a tolerance of the line
+  /// of sight down it, hides none of itself. So an arc over a hole, or over a silhouette, bridges
   /// it rather than going round. An arc with no draped sample, or with a bridge that runs behind
   /// the mesh as seen along the view of its sample and away from it, each by more than 20
   /// tolerances, through the inside past a silhouette, or behind the mesh by as much along the one

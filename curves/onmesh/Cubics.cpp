@@ -20,7 +20,8 @@ constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
 /// `kBridgeTolerances` tolerances; or, when both picks are in sight along one view, where it is
-/// that far behind the mesh along that view. So is a walk with such a point.
+/// that far behind the mesh along that view and the line of sight to it leaves the mesh by more
+/// than a tolerance. So is a walk with such a point.
 constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
 /// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
@@ -174,7 +175,16 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
       return false;
     const auto seen = _support.Project(point - fromEnd.fromAfar, fromEnd.view);
-    return seen && Dot(point - seen->point, fromEnd.view) > depthInView;
+    if (!seen || Dot(point - seen->point, fromEnd.view) <= depthInView) return false;
+    // A wall seen edge-on, as the side of a part in a view along an axis, shows as a line, and the
+    // sight from the place in front of one of its points runs down the wall: a stroke across that
+    // line is drawn down it, and no other part hides the point.
+    for (const double along : {0.25, 0.5, 0.75}) {
+      const VKMMathPoint onSight = Lerp(seen->point, point, along);
+      const auto nearest = _support.Project(onSight, VKMMathVector());
+      if (!nearest || nearest->point.DistanceTo(onSight) > settings.tolerance) return true;
+    }
+    return false;
   };
   const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
     for (int i = 1; i < kBridgeChecks; ++i) {

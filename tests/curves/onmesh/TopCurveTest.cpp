@@ -175,6 +175,21 @@ double FarthestFrom(const IndexedMesh& mesh, const VKMBody* wire,
   return farthest;
 }
 
+/// How many of 101 points on each edge of a wire lie behind the mesh along the unit `view` by more
+/// than `depth`.
+int HiddenCount(const IndexedMesh& mesh, const VKMBody* wire, const VKMMathTransformation& back,
+                const VKMMathVector& view, double depth) {
+  int hidden = 0;
+  for (const VKMEdge* edge : wire->GetAllEdges()) {
+    for (int i = 0; i <= 100; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+      hidden += FirstHitAlong(mesh, back * edge->EvalPoint(at), -view, depth) ? 1 : 0;
+    }
+  }
+  return hidden;
+}
+
 TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
   // A leg of radius 5, closed at both ends. Each pick is seen from its own side, turned 20 to 45
   // degrees from the last view, and the picks go round the leg across its silhouettes.
@@ -340,15 +355,65 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
       }
       if (wire.status != 0) continue;
       EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
-      int hidden = 0;
-      for (const VKMEdge* edge : wire.body->GetAllEdges()) {
-        for (int i = 0; i <= 100; ++i) {
-          VKMCrvParam at;
-          at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
-          hidden += FirstHitAlong(hill, back * edge->EvalPoint(at), -view, 20 * kTolerance) ? 1 : 0;
-        }
+      EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
+    }
+  }
+}
+
+TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
+  // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
+  // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
+  // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there.
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
+    const double along = 48 * u;
+    if (along <= 20) return VKMMathPoint(along, 30 * v, 8);
+    if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
+    return VKMMathPoint(along - 8, 30 * v, 0);
+  });
+  const Points picks = {{10, 15, 8}, {30, 15, 0}};
+  const double tilt = 10 * VKMPI / 180;
+  // Past the wall's plane by so little that its points lie within the tolerance of the line of
+  // sight that grazes its top.
+  const double edgeOn = 0.2 * VKMPI / 180;
+  const struct {
+    const char* name;
+    VKMMathVector view;
+    bool isKept;
+  } views[] = {
+      {"showing the wall", VKMMathVector(-std::sin(tilt), 0, -std::cos(tilt)), true},
+      {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
+      {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
+  };
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(step, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
+    for (const auto& view : views) {
+      SCOPED_TRACE(view.name);
+      const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (const VKMMathPoint& pick : picks) {
+        ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
+        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
       }
-      EXPECT_EQ(hidden, 0);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      if (view.isKept) {
+        ASSERT_EQ(wire.status, 0);
+      }
+      if (wire.status != 0) continue;
+      // On the mesh from one floor to the other, so down the wall.
+      EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
+      if (view.isKept) continue;
+      EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
     }
   }
 }
