@@ -418,6 +418,49 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   }
 }
 
+TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
+  // A leg of radius 5 and two posts beyond it, more than the reach away. Each of five picks round
+  // the leg is seen from its own side. The leg between the first two lies behind a post as seen
+  // from either pick, yet the user turning round the leg saw it, and the loop keeps that arc.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
+  const IndexedMesh scene =
+      Joined(Joined(leg, BoxMesh({30, 2, 0}, {36, 4, 20})), BoxMesh({11, 27, 0}, {14, 30, 20}));
+  const auto side = [&](double turns) {
+    return VKMMathVector(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
+  };
+  const VKMMathPoint between = VKMMathPoint(0, 0, 11.3) + kLegRadius * side(0.1);
+  ASSERT_TRUE(FirstHitAlong(scene, between, side(0), kTolerance));
+  ASSERT_TRUE(FirstHitAlong(scene, between, side(0.2), kTolerance));
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(scene, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance * copy.scale);
+    for (int pick = 0; pick <= 5; ++pick) {
+      const VKMMathVector radial = side(pick / 5.0);
+      const VKMMathPoint point = VKMMathPoint(0, 0, 11.3) + kLegRadius * radial;
+      ASSERT_FALSE(FirstHitAlong(scene, point, radial, kTolerance));
+      const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+      curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
+    }
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.SetClosure(true);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
+              kMostWireDeviation * kTolerance);
+    EXPECT_NEAR(Length(wire.body) / copy.scale, VKM2PI * kLegRadius, kTolerance);
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;
