@@ -26,6 +26,9 @@ constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
 /// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
 constexpr double kNearEndTolerances = 5;
+/// Two picks whose views differ by at most this angle, in radians, are seen from one view: a
+/// stroke on screen, with views rounded apart or turned a little by a perspective.
+constexpr double kOneViewAngle = 5 * VKMPI / 180;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -103,7 +106,7 @@ bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
   for (int i = 1; i < kBridgeChecks; ++i) {
     const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
     const auto seen = _support.Project(point - fromAfar, view);
-    if (!seen || Dot(point - seen->point, view) <= reach) continue;
+    if (!seen || Dot(point - seen->point, view.Normalized()) <= reach) continue;
     const auto nearest = _support.Project(point, VKMMathVector());
     if (!nearest || nearest->point.DistanceTo(point) > reach) return true;
   }
@@ -120,16 +123,19 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     VKMMathVector view;
     VKMMathVector fromAfar;
     bool isPickInView = false;  // nothing hides the pick itself
+    VKMMathVector unitView;     // along which depths are measured
   };
   const double depthInView = kBridgeTolerances * settings.tolerance;
   const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
                            const VKMMathVector& otherView) {
     if (!IsView(view)) view = otherView;
-    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector()};
+    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector(), false,
+                IsView(view) ? view.Normalized() : VKMMathVector()};
     const auto seen = _support.Project(pick - sight.fromAfar, view);
     if (!sight.fromAfar.IsZero() && !(seen && seen->point.DistanceTo(pick) <= reach))
       sight.fromAfar = VKMMathVector();
-    sight.isPickInView = !sight.fromAfar.IsZero() && Dot(pick - seen->point, view) <= depthInView;
+    sight.isPickInView =
+        !sight.fromAfar.IsZero() && Dot(pick - seen->point, sight.unitView) <= depthInView;
     return sight;
   };
   const VKMMathPoint first = start.point;
@@ -168,14 +174,12 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   // that the mesh hides lies past a silhouette. Picks seen from two views, as round a body, or out
   // of sight leave the test to the mesh. Points next to the places in sight at the ends are not
   // looked at, which spares most of the projections.
-  const bool isInOneSight = isOneSight && fromStart.isPickInView && fromEnd.isPickInView;
+  const bool isInOneSight = fromStart.isPickInView && fromEnd.isPickInView &&
+                            fromStart.view.GetAngleTo(fromEnd.view) <= kOneViewAngle;
   const double nearEnd = kNearEndTolerances * settings.tolerance;
-  const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
-                                const VKMMathPoint& to) {
-    if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
-      return false;
-    const auto seen = _support.Project(point - fromEnd.fromAfar, fromEnd.view);
-    if (!seen || Dot(point - seen->point, fromEnd.view) <= depthInView) return false;
+  const auto isHiddenAlong = [&](const VKMMathPoint& point, const Sight& sight) {
+    const auto seen = _support.Project(point - sight.fromAfar, sight.view);
+    if (!seen || Dot(point - seen->point, sight.unitView) <= depthInView) return false;
     // A wall seen edge-on, as the side of a part in a view along an axis, shows as a line, and the
     // sight from the place in front of one of its points runs down the wall: a stroke across that
     // line is drawn down it, and no other part hides the point.
@@ -185,6 +189,13 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       if (!nearest || nearest->point.DistanceTo(onSight) > settings.tolerance) return true;
     }
     return false;
+  };
+  // Of two views a little apart, the point is hidden from both.
+  const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
+                                const VKMMathPoint& to) {
+    if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
+      return false;
+    return isHiddenAlong(point, fromEnd) && (isOneSight || isHiddenAlong(point, fromStart));
   };
   const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
     for (int i = 1; i < kBridgeChecks; ++i) {

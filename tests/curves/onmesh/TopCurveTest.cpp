@@ -310,7 +310,8 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
   // A hill of height 12 on a floor, seen from 45 degrees above. Past its top the floor shows
   // again, and between the two the section of the mesh climbs the back of the hill, out of sight.
   // A stroke from that floor onto the front of the hill may bridge the silhouette and fail, but
-  // keeps no wire on what the hill hides.
+  // keeps no wire on what the hill hides. Each pick has a view of its own, turned by half a degree
+  // from the last one's, as in a perspective.
   constexpr double kTolerance = 0.1;
   const auto height = [](double x, double y) {
     return 12 * std::exp(-((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 32);
@@ -337,14 +338,16 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
     SCOPED_TRACE(copy.name);
     VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
     const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
-    const VKMMathVector seen = copy.motion * (kSkewMotion * view);
     for (const auto& stroke : strokes) {
       SCOPED_TRACE(stroke.name);
       VKMCldCurveOnMesh curve;
       curve.SetMesh(mesh);
       curve.SetTolerance3D(kTolerance * copy.scale);
       for (const VKMMathPoint& pick : stroke.picks) {
-        ASSERT_FALSE(FirstHitAlong(hill, pick, -view, kTolerance));
+        const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
+        const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
+        ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
+        const VKMMathVector seen = copy.motion * (kSkewMotion * turned);
         curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
       }
       for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
