@@ -172,11 +172,15 @@ public:
   /// nearer hit, on a tie the one of the nearer point, and only within 200 tolerances of it. The
   /// walk between two draped samples may be at most 3 times as long as their distance plus that
   /// reach; a longer one, round a silhouette, is tried again free to turn back there, and else
-  /// left out. So an arc over a hole, or over a silhouette, bridges it rather than going round. An
-  /// arc with no draped sample, or with a bridge that runs behind the mesh as seen along the view
-  /// of its sample and away from it, each by more than 20 tolerances, through the inside past a
-  /// silhouette, gets no wire: `GetCurve` then answers null for any range that holds the arc, and
-  /// the topological curve fails.
+  /// left out. Where both picks are in sight along one view (their views at most 5 degrees apart,
+  /// as in a perspective), so is a walk that passes behind the mesh along both of them by
+  /// more than 20 tolerances; a wall seen edge-on, within a tolerance of the line of sight down it,
+  /// hides none of itself. Depths are measured along the view made unit. So an arc over a hole, or
+  /// over a silhouette, bridges it rather than going round. An arc with no draped sample, or with a
+  /// bridge that runs behind the mesh as seen along the view of its sample and away from it, each
+  /// by more than 20 tolerances, through the inside past a silhouette, or behind the mesh by as
+  /// much along the one view of two picks in sight, gets no wire: `GetCurve` then answers null for
+  /// any range that holds the arc, and the topological curve fails.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;

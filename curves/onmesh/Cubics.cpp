@@ -19,9 +19,16 @@ constexpr double kReachTolerances = 200;
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
-/// `kBridgeTolerances` tolerances.
+/// `kBridgeTolerances` tolerances; or, when both picks are in sight along one view, where it is
+/// that far behind the mesh along that view and the line of sight to it leaves the mesh by more
+/// than a tolerance. So is a walk with such a point.
 constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
+/// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
+constexpr double kNearEndTolerances = 5;
+/// Two picks whose views differ by at most this angle, in radians, are seen from one view: a
+/// stroke on screen, with views rounded apart or turned a little by a perspective.
+constexpr double kOneViewAngle = 5 * VKMPI / 180;
 
 /// Evenly in parameter, without the ends.
 Polyline SampleBezier(const std::array<VKMMathPoint, 4>& controls) {
@@ -99,7 +106,7 @@ bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
   for (int i = 1; i < kBridgeChecks; ++i) {
     const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
     const auto seen = _support.Project(point - fromAfar, view);
-    if (!seen || Dot(point - seen->point, view) <= reach) continue;
+    if (!seen || Dot(point - seen->point, view.Normalized()) <= reach) continue;
     const auto nearest = _support.Project(point, VKMMathVector());
     if (!nearest || nearest->point.DistanceTo(point) > reach) return true;
   }
@@ -115,14 +122,20 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   struct Sight {
     VKMMathVector view;
     VKMMathVector fromAfar;
+    bool isPickInView = false;  // nothing hides the pick itself
+    VKMMathVector unitView;     // along which depths are measured
   };
+  const double depthInView = kBridgeTolerances * settings.tolerance;
   const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
                            const VKMMathVector& otherView) {
     if (!IsView(view)) view = otherView;
-    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector()};
+    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector(), false,
+                IsView(view) ? view.Normalized() : VKMMathVector()};
     const auto seen = _support.Project(pick - sight.fromAfar, view);
     if (!sight.fromAfar.IsZero() && !(seen && seen->point.DistanceTo(pick) <= reach))
       sight.fromAfar = VKMMathVector();
+    sight.isPickInView =
+        !sight.fromAfar.IsZero() && Dot(pick - seen->point, sight.unitView) <= depthInView;
     return sight;
   };
   const VKMMathPoint first = start.point;
@@ -157,10 +170,46 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     return std::nullopt;
   };
 
+  // A stroke between two picks in sight from one view is drawn on what that view shows: a point
+  // that the mesh hides lies past a silhouette. Picks seen from two views, as round a body, or out
+  // of sight leave the test to the mesh. Points next to the places in sight at the ends are not
+  // looked at, which spares most of the projections.
+  const bool isInOneSight = fromStart.isPickInView && fromEnd.isPickInView &&
+                            fromStart.view.GetAngleTo(fromEnd.view) <= kOneViewAngle;
+  const double nearEnd = kNearEndTolerances * settings.tolerance;
+  const auto isHiddenAlong = [&](const VKMMathPoint& point, const Sight& sight) {
+    const auto seen = _support.Project(point - sight.fromAfar, sight.view);
+    if (!seen || Dot(point - seen->point, sight.unitView) <= depthInView) return false;
+    // A wall seen edge-on, as the side of a part in a view along an axis, shows as a line, and the
+    // sight from the place in front of one of its points runs down the wall: a stroke across that
+    // line is drawn down it, and no other part hides the point.
+    for (const double along : {0.25, 0.5, 0.75}) {
+      const VKMMathPoint onSight = Lerp(seen->point, point, along);
+      const auto nearest = _support.Project(onSight, VKMMathVector());
+      if (!nearest || nearest->point.DistanceTo(onSight) > settings.tolerance) return true;
+    }
+    return false;
+  };
+  // Of two views a little apart, the point is hidden from both.
+  const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
+                                const VKMMathPoint& to) {
+    if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
+      return false;
+    return isHiddenAlong(point, fromEnd) && (isOneSight || isHiddenAlong(point, fromStart));
+  };
+  const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
+    for (int i = 1; i < kBridgeChecks; ++i) {
+      const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
+      if (isHiddenAway(point, from, to)) return true;
+    }
+    return false;
+  };
+
   Polyline draped;
-  // A walk between two near hits that goes a long way round has turned back at a silhouette: one
-  // that may turn back there is tried, and else the two are joined directly. Over a hole such a
-  // bridge is in view; one that cuts behind a silhouette, through the inside, is hidden.
+  // A walk between two near hits that goes a long way round, or out of sight, has turned back at a
+  // silhouette: one that may turn back there is tried, and else the two are joined directly. Over a
+  // hole such a bridge is in view; one that cuts behind a silhouette, through the inside, is
+  // hidden.
   const auto walkTo = [&](Place& target, const VKMMathVector& view) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
     const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
@@ -169,7 +218,13 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       VKMMathPoint previous = start.point;
       for (const VKMMathPoint& point : way)
         length += point.DistanceTo(std::exchange(previous, point));
-      return length + previous.DistanceTo(target.point) <= longest;
+      // A walk that stops short of its target leaves a bridge of its own.
+      return length + previous.DistanceTo(target.point) <= longest &&
+             std::ranges::none_of(way,
+                                  [&](const VKMMathPoint& point) {
+                                    return isHiddenAway(point, start.point, target.point);
+                                  }) &&
+             !isHiddenBridge(previous, target.point);
     };
     WalkSettings walk = WalkAlong(view);
     Place reached = target;
@@ -180,7 +235,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       between = Walk(start, reached, walk).points;
     }
     if (!isDirect(between)) {
-      if (IsBridgedUnseen(start.point, target.point, view)) isBridgedUnseen = true;
+      if (IsBridgedUnseen(start.point, target.point, view) ||
+          isHiddenBridge(start.point, target.point))
+        isBridgedUnseen = true;
       return;
     }
     target = reached;

@@ -357,4 +357,25 @@ double DistanceToMesh(const IndexedMesh& mesh, const VKMMathPoint& point) {
   return distance;
 }
 
+std::optional<double> FirstHitAlong(const IndexedMesh& mesh, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, double skipped) {
+  std::optional<double> first;
+  for (const std::array<int, 3>& triangle : mesh.triangles) {
+    const auto [a, b, c] = CornersOf(mesh, triangle);
+    const VKMMathVector side1 = b - a;
+    const VKMMathVector side2 = c - a;
+    const VKMMathVector across = Cross(direction, side2);
+    const double determinant = Dot(side1, across);
+    if (determinant == 0) continue;
+    const VKMMathVector offset = origin - a;
+    const double u = Dot(offset, across) / determinant;
+    const VKMMathVector up = Cross(offset, side1);
+    const double v = Dot(direction, up) / determinant;
+    if (u < 0 || v < 0 || u + v > 1) continue;
+    const double distance = Dot(side2, up) / determinant;
+    if (distance > skipped && (!first || distance < *first)) first = distance;
+  }
+  return first;
+}
+
 }  // namespace vkm::test

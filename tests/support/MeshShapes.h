@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/math/VKMMathPoint2D.h"
@@ -85,5 +86,9 @@ int EulerNumber(const IndexedMesh& mesh);
 bool IsConsistentlyWound(const IndexedMesh& mesh);
 /// The distance to the nearest triangle, by trying them all.
 double DistanceToMesh(const IndexedMesh& mesh, const VKMMathPoint& point);
+/// How far along the unit `direction` from `origin`, past `skipped`, the ray first meets a
+/// triangle, by trying them all; none when it meets none.
+std::optional<double> FirstHitAlong(const IndexedMesh& mesh, const VKMMathPoint& origin,
+                                    const VKMMathVector& direction, double skipped = 0);
 
 }  // namespace vkm::test

@@ -175,6 +175,21 @@ double FarthestFrom(const IndexedMesh& mesh, const VKMBody* wire,
   return farthest;
 }
 
+/// How many of 101 points on each edge of a wire lie behind the mesh along the unit `view` by more
+/// than `depth`.
+int HiddenCount(const IndexedMesh& mesh, const VKMBody* wire, const VKMMathTransformation& back,
+                const VKMMathVector& view, double depth) {
+  int hidden = 0;
+  for (const VKMEdge* edge : wire->GetAllEdges()) {
+    for (int i = 0; i <= 100; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+      hidden += FirstHitAlong(mesh, back * edge->EvalPoint(at), -view, depth) ? 1 : 0;
+    }
+  }
+  return hidden;
+}
+
 TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
   // A leg of radius 5, closed at both ends. Each pick is seen from its own side, turned 20 to 45
   // degrees from the last view, and the picks go round the leg across its silhouettes.
@@ -288,6 +303,164 @@ TEST(CurveOnMesh, AStrokeOverTheRimOfABowlStaysOnItOrOnItsMouthOrFails) {
         EXPECT_LE(FarthestFrom(truth, wire.body, back), kMostWireDeviation * kTolerance);
       }
     }
+  }
+}
+
+TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
+  // A hill of height 12 on a floor, seen from 45 degrees above. Past its top the floor shows
+  // again, and between the two the section of the mesh climbs the back of the hill, out of sight.
+  // A stroke from that floor onto the front of the hill may bridge the silhouette and fail, but
+  // keeps no wire on what the hill hides. Each pick has a view of its own, turned by half a degree
+  // from the last one's, as in a perspective.
+  constexpr double kTolerance = 0.1;
+  const auto height = [](double x, double y) {
+    return 12 * std::exp(-((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 32);
+  };
+  const auto onHill = [&](double x, double y) { return VKMMathPoint(x, y, height(x, y)); };
+  const IndexedMesh hill = HeightFieldMesh(60, 60, 60, 60, height);
+  const VKMMathVector view = VKMMathVector(0, 1, -1).Normalized();
+  const struct {
+    const char* name;
+    Points picks;
+    bool isKept;
+  } strokes[] = {
+      {"down the front", {onHill(27, 27), onHill(29, 25.5), onHill(32, 24)}, true},
+      {"from the floor behind", {onHill(30, 44), onHill(30.5, 27)}, false},
+      {"from the floor behind, through three picks",
+       {onHill(27, 46), onHill(28.5, 44), onHill(30, 27)},
+       false},
+  };
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(hill, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
+    for (const auto& stroke : strokes) {
+      SCOPED_TRACE(stroke.name);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (const VKMMathPoint& pick : stroke.picks) {
+        const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
+        const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
+        ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
+        const VKMMathVector seen = copy.motion * (kSkewMotion * turned);
+        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
+      }
+      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      if (stroke.isKept) {
+        ASSERT_EQ(wire.status, 0);
+      }
+      if (wire.status != 0) continue;
+      EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
+      EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
+    }
+  }
+}
+
+TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
+  // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
+  // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
+  // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there.
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
+    const double along = 48 * u;
+    if (along <= 20) return VKMMathPoint(along, 30 * v, 8);
+    if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
+    return VKMMathPoint(along - 8, 30 * v, 0);
+  });
+  const Points picks = {{10, 15, 8}, {30, 15, 0}};
+  const double tilt = 10 * VKMPI / 180;
+  // Past the wall's plane by so little that its points lie within the tolerance of the line of
+  // sight that grazes its top.
+  const double edgeOn = 0.2 * VKMPI / 180;
+  const struct {
+    const char* name;
+    VKMMathVector view;
+    bool isKept;
+  } views[] = {
+      {"showing the wall", VKMMathVector(-std::sin(tilt), 0, -std::cos(tilt)), true},
+      {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
+      {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
+  };
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(step, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
+    for (const auto& view : views) {
+      SCOPED_TRACE(view.name);
+      const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (const VKMMathPoint& pick : picks) {
+        ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
+        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
+      }
+      curve.Run();
+      const Built wire(curve, factory, false);
+      if (view.isKept) {
+        ASSERT_EQ(wire.status, 0);
+      }
+      if (wire.status != 0) continue;
+      // On the mesh from one floor to the other, so down the wall.
+      EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
+      if (view.isKept) continue;
+      EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
+    }
+  }
+}
+
+TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
+  // A leg of radius 5 and two posts beyond it, more than the reach away. Each of five picks round
+  // the leg is seen from its own side. The leg between the first two lies behind a post as seen
+  // from either pick, yet the user turning round the leg saw it, and the loop keeps that arc.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
+  const IndexedMesh scene =
+      Joined(Joined(leg, BoxMesh({30, 2, 0}, {36, 4, 20})), BoxMesh({11, 27, 0}, {14, 30, 20}));
+  const auto side = [&](double turns) {
+    return VKMMathVector(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
+  };
+  const VKMMathPoint between = VKMMathPoint(0, 0, 11.3) + kLegRadius * side(0.1);
+  ASSERT_TRUE(FirstHitAlong(scene, between, side(0), kTolerance));
+  ASSERT_TRUE(FirstHitAlong(scene, between, side(0.2), kTolerance));
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(scene, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance * copy.scale);
+    for (int pick = 0; pick <= 5; ++pick) {
+      const VKMMathVector radial = side(pick / 5.0);
+      const VKMMathPoint point = VKMMathPoint(0, 0, 11.3) + kLegRadius * radial;
+      ASSERT_FALSE(FirstHitAlong(scene, point, radial, kTolerance));
+      const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+      curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
+    }
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.SetClosure(true);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
+              kMostWireDeviation * kTolerance);
+    EXPECT_NEAR(Length(wire.body) / copy.scale, VKM2PI * kLegRadius, kTolerance);
   }
 }
 
