@@ -1489,6 +1489,62 @@ TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
   }
 }
 
+TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
+  // A quadrilateral, which the patch on four sides starts, and a pentagon on the bump, whose
+  // corners turn counter-clockwise seen from above it. Listed in that order the face looks up,
+  // listed the other way down, whichever edge comes first, whichever way each edge is drawn, and
+  // however the whole scene is turned.
+  const std::vector<std::array<double, 2>> polygons[] = {
+      {{20, 15}, {85, 25}, {75, 80}, {25, 70}}, {{50, 10}, {90, 40}, {75, 90}, {25, 85}, {10, 40}}};
+  const VKMMathVector axis(0.3, -0.8, 0.5);
+  const struct {
+    int first;
+    bool isClockwise, isDrawnBothWays;
+    VKMMathTransformation pose;
+  } cases[] = {
+      {0, false, false, {}},
+      {1, false, true, {}},
+      {2, true, true, {}},
+      {0, false, false, TurnOfPose(5, axis)},
+      {3, true, false, TurnOfPose(8, axis)},
+      {1, false, true, TurnOfPose(2, axis)},
+  };
+  for (const auto& corners : polygons) {
+    const int n = static_cast<int>(corners.size());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << n << " sides, case " << (&c - cases));
+      const ScopedFactory factory;
+      const auto on = [&](double x, double y) { return c.pose * At(x, y, Bump(x, y)); };
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int k = 0; k < n; ++k) {
+        const int step = c.isClockwise ? -1 : 1;
+        const auto& from = corners[((c.first + step * k) % n + n) % n];
+        const auto& to = corners[((c.first + step * (k + 1)) % n + n) % n];
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 20; ++i)
+          points.push_back(
+              on(std::lerp(from[0], to[0], i / 20.0), std::lerp(from[1], to[1], i / 20.0)));
+        if (c.isDrawnBothWays && k % 2 == 0) std::ranges::reverse(points);
+        edges.Append(MakeSplineEdge(factory, points));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), c.pose)));
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      ASSERT_TRUE(face);
+      const VKMMathVector up = c.pose * (kSkewMotion * VKMMathVector(0, 0, 1));
+      const double facing = Dot(face->EvalNormal(face->GetInnerParam()), up);
+      EXPECT_GT(c.isClockwise ? -facing : facing, 0.9);
+    }
+  }
+}
+
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
