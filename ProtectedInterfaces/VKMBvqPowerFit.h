@@ -163,6 +163,10 @@ public:
   /// 0 also when the face misses the tolerances**: read the errors, the status and the edge
   /// reports. Otherwise both are null, and the objects made stay in the factory.
   ///
+  /// The face's normal is the one about which its contour turns counter-clockwise, the contour
+  /// chained in the order given when that closes and otherwise by nearest ends: edges listed round
+  /// the loop choose it by their order alone, whichever way each is drawn and whatever the pose.
+  ///
   /// `kOpenContour`: two edges or more whose chain, joined end to nearest end, leaves a gap wider
   /// than 10 G0 tolerances to curves. `kRegionUnknown`: on a mesh, the loop does not part it, or
   /// its inner side cannot be told (see `SetPolygon`).

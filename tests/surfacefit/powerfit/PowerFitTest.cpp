@@ -1493,7 +1493,7 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
   // A quadrilateral, which the patch on four sides starts, and a pentagon on the bump, whose
   // corners turn counter-clockwise seen from above it. Listed in that order the face looks up,
   // listed the other way down, whichever edge comes first, whichever way each edge is drawn, and
-  // however the whole scene is turned.
+  // however the whole scene is turned; with the scan's points and without.
   const std::vector<std::array<double, 2>> polygons[] = {
       {{20, 15}, {85, 25}, {75, 80}, {25, 70}}, {{50, 10}, {90, 40}, {75, 90}, {25, 85}, {10, 40}}};
   const VKMMathVector axis(0.3, -0.8, 0.5);
@@ -1501,6 +1501,7 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
     int first;
     bool isClockwise, isDrawnBothWays;
     VKMMathTransformation pose;
+    bool hasPoints = true;
   } cases[] = {
       {0, false, false, {}},
       {1, false, true, {}},
@@ -1508,6 +1509,8 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
       {0, false, false, TurnOfPose(5, axis)},
       {3, true, false, TurnOfPose(8, axis)},
       {1, false, true, TurnOfPose(2, axis)},
+      {2, true, false, {}, false},
+      {1, false, true, TurnOfPose(7, axis), false},
   };
   for (const auto& corners : polygons) {
     const int n = static_cast<int>(corners.size());
@@ -1532,7 +1535,7 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
       }
       VKMBvqPowerFit fit(factory, nullptr);
       Configure(fit);
-      fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), c.pose)));
+      if (c.hasPoints) fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), c.pose)));
       fit.SetCurves(edges, faces, codes, 0);
       VKMBody* body = nullptr;
       VKMFace* face = nullptr;
