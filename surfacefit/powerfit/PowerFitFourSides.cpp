@@ -1,5 +1,10 @@
 // A loop of four edges, filled by a patch on its sides.
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
 #include "VKMBvqContourCleaner.h"
 #include "VKMBvqPowerFit.h"
 #include "VKMCldEdgeFaceServices.h"
@@ -15,11 +20,6 @@
 #include "platform/topology/VKMLoop.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
 #include "surfacefit/powerfit/GivenOrderChain.h"
-
-#include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <vector>
 
 namespace {
 
