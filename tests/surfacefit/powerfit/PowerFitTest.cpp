@@ -1626,5 +1626,90 @@ TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
   }
 }
 
+// A loop drawn along the border of a hole in a closed scan has the scan on one side only, and the
+// scan lies beyond the loop, not over it: the loop patches the hole, and no point from across the
+// scan pulls the face or enters its distances, however the border is split and run. The cap cut
+// out of the hole, a scan that lies over that loop, is fitted with its points.
+TEST(PowerFit, PatchesAHoleOfAClosedScanAlongItsBorder) {
+  for (const bool isRagged : {false, true}) {
+    // A round hole at the pole of a sphere of bands, or a ragged one in a sphere of even facets.
+    IndexedMesh sphere = isRagged ? IcosphereMesh(kSphereRadius, 4) : SphereMesh(kSphereRadius);
+    const VKMMathPoint pole(0, 0, kSphereRadius);
+    std::ranges::sort(sphere.triangles, {}, [&](const auto& triangle) {
+      return pole.DistanceTo(sphere.points[triangle[0]]) +
+             pole.DistanceTo(sphere.points[triangle[1]]) +
+             pole.DistanceTo(sphere.points[triangle[2]]);
+    });
+    const auto cut = sphere.triangles.begin() + (isRagged ? 40 : 96);
+    IndexedMesh cap = sphere;
+    cap.triangles.assign(sphere.triangles.begin(), cut);
+    sphere.triangles.erase(sphere.triangles.begin(), cut);
+    // The border, vertex after vertex, by the free edges of the triangles left.
+    std::vector<std::pair<int, int>> free;
+    for (const auto& t : sphere.triangles)
+      for (int k = 0; k < 3; ++k) {
+        const std::pair edge(t[k], t[(k + 1) % 3]);
+        const bool shared = std::ranges::any_of(sphere.triangles, [&](const auto& u) {
+          for (int j = 0; j < 3; ++j)
+            if (u[j] == edge.second && u[(j + 1) % 3] == edge.first) return true;
+          return false;
+        });
+        if (!shared) free.push_back(edge);
+      }
+    std::vector<int> border{free.front().first};
+    while (border.size() < free.size())
+      border.push_back(std::ranges::find(free, border.back(), &std::pair<int, int>::first)->second);
+    double lowest = kSphereRadius;
+    for (const int vertex : border) lowest = std::min(lowest, sphere.points[vertex].z);
+
+    for (const int pieces : {4, 5, 6, 7})
+      for (const bool reversed : {false, true})
+        for (const bool onCap : {false, true}) {
+          SCOPED_TRACE(std::to_string(pieces) + (reversed ? " pieces, reversed" : " pieces") +
+                       (isRagged ? ", ragged" : ", round") + (onCap ? ", on the cap" : ""));
+          const ScopedFactory factory;
+          std::vector<VKMMathPoint> points;
+          for (const int vertex : border)
+            points.push_back(
+                At(sphere.points[vertex].x, sphere.points[vertex].y, sphere.points[vertex].z));
+          if (reversed) std::ranges::reverse(points);
+          const int n = static_cast<int>(points.size());
+          VKMListPtrVKMCell edges, faces;
+          VKMRawCollint codes;
+          for (int p = 0; p < pieces; ++p) {
+            std::vector<VKMMathPoint> run;
+            for (int i = p * n / pieces; i <= (p + 1) * n / pieces; ++i)
+              run.push_back(points[i % n]);
+            edges.Append(MakeSplineEdge(factory, run));
+            faces.Append(nullptr);
+            codes.Append(0);
+          }
+          VKMBvqPowerFit fit(factory, nullptr);
+          Configure(fit);
+          fit.SetRadiusProximite(-1);
+          fit.SetPolygon(MakeMesh(factory, Moved(onCap ? cap : sphere, kSkewMotion)));
+          fit.SetCurves(edges, faces, codes, 0);
+          VKMBody* body = nullptr;
+          VKMFace* face = nullptr;
+          ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+          ASSERT_TRUE(face);
+          double largest = 0, mean = 0, deviation = 0;
+          fit.GetErreurStatistique(largest, mean, deviation);
+          EXPECT_LT(largest, kPointTolerance);
+          int* indices = nullptr;
+          int count = 0;
+          double percent = 0;
+          fit.GetErreurSupValue(-1.0, indices, count, percent);
+          std::free(indices);
+          // Off the cap, at most the vertices of the border itself are measured.
+          if (onCap) {
+            EXPECT_GT(count, 0);
+          }
+          for (const VKMMathPoint& point : SampleFace(*face, 20))
+            ASSERT_GT(Back(point).z, lowest - 0.5);
+        }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
