@@ -1,20 +1,24 @@
 #include "surfacefit/powerfit/ContourTurn.h"
 
-#include "platform/math/VKMMathPoint.h"
-
 namespace vkm::powerfit {
 
-VKMMathVector VectorAreaOf(const std::vector<double>& polyline) {
-  const size_t count = polyline.size() / 3;
+VKMMathVector VectorAreaOf(const std::vector<VKMMathPoint>& polyline) {
+  const size_t count = polyline.size();
   if (count < 3) return {};
-  const auto pointAt = [&](size_t i) { return VKMMathPoint(polyline.data() + 3 * i); };
   VKMMathVector sum;
-  for (size_t i = 0; i < count; ++i) sum += pointAt(i).AsVector();
+  for (const VKMMathPoint& point : polyline) sum += point.AsVector();
   const VKMMathPoint centroid(sum / static_cast<double>(count));
   VKMMathVector area;
   for (size_t i = 0; i < count; ++i)
-    area += Cross(pointAt(i) - centroid, pointAt((i + 1) % count) - centroid);
+    area += Cross(polyline[i] - centroid, polyline[(i + 1) % count] - centroid);
   return 0.5 * area;
+}
+
+VKMMathVector VectorAreaOf(const std::vector<double>& polyline) {
+  std::vector<VKMMathPoint> points;
+  for (size_t i = 0; i + 2 < polyline.size(); i += 3)
+    points.emplace_back(polyline[i], polyline[i + 1], polyline[i + 2]);
+  return VectorAreaOf(points);
 }
 
 }  // namespace vkm::powerfit

@@ -9,6 +9,7 @@
 
 #include "VKMBvqPowerFit.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "surfacefit/powerfit/ContourTurn.h"
 
 namespace {
 
@@ -70,14 +71,6 @@ struct MeshPieces {
   std::vector<double> area{0};  // of the triangles whose corners are all in the piece
 };
 
-/// The vector area of a closed polyline, whose last point repeats its first.
-VKMMathVector VectorArea(const std::vector<VKMMathPoint>& polyline) {
-  VKMMathVector area;
-  for (size_t i = 1; i < polyline.size(); ++i)
-    area += 0.5 * Cross(polyline[i - 1] - polyline.front(), polyline[i] - polyline.front());
-  return area;
-}
-
 /// Which way each connected piece of the mesh is read, 1 or -1, by vertex and by triangle number:
 /// so that its vector area, in the mesh's orientation, does not face against the loop's. Pieces
 /// that were wound apart then agree on which side of the loop is its left.
@@ -111,7 +104,7 @@ PieceFacing FacingOfPieces(const VKMCldPolygon& mesh, const VKMMathVector& loopA
 /// far from the origin; 0 for no such triangle or a loop that spans nothing.
 double ShareOverLoop(const VKMCldPolygon& mesh, const std::vector<int>& piece,
                      const std::vector<bool>& kept, const std::vector<VKMMathPoint>& polyline) {
-  const VKMMathVector normal = VectorArea(polyline);
+  const VKMMathVector normal = vkm::powerfit::VectorAreaOf(polyline);
   if (normal.IsZero()) return 0;
   VKMMathVector across, up;
   VKMMathPlane(polyline.front(), normal).GetDirections(across, up);
@@ -158,7 +151,7 @@ double ShareOverLoop(const VKMCldPolygon& mesh, const std::vector<int>& piece,
 
 MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
   const int top = mesh.GetPointCount();
-  const PieceFacing facing = FacingOfPieces(mesh, VectorArea(polyline));
+  const PieceFacing facing = FacingOfPieces(mesh, vkm::powerfit::VectorAreaOf(polyline));
   MeshPieces pieces;
   pieces.piece.assign(top + 1, 0);
   std::vector<int> stack;
@@ -262,7 +255,7 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   // A free border that spans less than the loop is a hole that the side holds, not the scan's
   // border: a patch over a hole inside the loop is smaller than the loop's, one over the border
   // around it larger.
-  const double loopArea = VectorArea(polyline).Norm();
+  const double loopArea = vkm::powerfit::VectorAreaOf(polyline).Norm();
   const auto reachesBorder = [&](const std::vector<int>& labels) {
     VKMMathVector border;
     for (const int label : labels) border += pieces.borderArea[label];
