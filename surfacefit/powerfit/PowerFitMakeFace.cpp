@@ -709,7 +709,9 @@ int VKMBvqPowerFit::GiveInitialSurface(int pointConstraints) {
       } else if (_curveHandling != 2 && pointConstraints > 0 && !_edges.IsEmpty() && _pointPlane) {
         VKMSurface* plate = nullptr;
         if (_normalPoints.empty()) MakeInitSurfacePlate(_pointPlane, plate);
-        start = plate;
+        // Without a plate the fill starts from the point plane, which faces the side about which
+        // the contour turns; its own plane would face whichever way the axes of the world tell.
+        start = plate ? plate : _pointPlane;
       } else {
         // Without points the fill starts from a plane through the boundary alone, facing the side
         // about which the contour turns, as every other start does; its own plane would face

@@ -1501,7 +1501,7 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
     int first;
     bool isClockwise, isDrawnBothWays;
     VKMMathTransformation pose;
-    bool hasPoints = true;
+    bool hasPoints = true, hasNormals = false;
   } cases[] = {
       {0, false, false, {}},
       {1, false, true, {}},
@@ -1511,6 +1511,9 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
       {1, false, true, TurnOfPose(2, axis)},
       {2, true, false, {}, false},
       {1, false, true, TurnOfPose(7, axis), false},
+      {0, false, false, {}, true, true},
+      {3, true, true, TurnOfPose(8, axis), true, true},
+      {1, false, false, TurnOfPose(5, axis), true, true},
   };
   for (const auto& corners : polygons) {
     const int n = static_cast<int>(corners.size());
@@ -1536,6 +1539,18 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
       VKMBvqPowerFit fit(factory, nullptr);
       Configure(fit);
       if (c.hasPoints) fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), c.pose)));
+      std::vector<double> xyz, normals;
+      for (int i = 1; c.hasNormals && i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+          const double x = 10 * i, y = 10 * j, h = 1e-4;
+          const VKMMathPoint at = on(x, y);
+          const VKMMathVector normal =
+              Cross(on(x + h, y) - on(x - h, y), on(x, y + h) - on(x, y - h)).Normalized();
+          xyz.insert(xyz.end(), {at.x, at.y, at.z});
+          normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+        }
+      if (c.hasNormals)
+        fit.SetPointsAndNormals(xyz.data(), static_cast<int>(xyz.size() / 3), normals.data());
       fit.SetCurves(edges, faces, codes, 0);
       VKMBody* body = nullptr;
       VKMFace* face = nullptr;
