@@ -137,17 +137,19 @@ public:
   /// keeps doubles gives far from the origin the face and distances that it gives at its place.
   ///
   /// The fit then takes the vertices that the mesh joins to the loop without crossing it, on one
-  /// side: the only side that has any; else the side that does not reach the mesh's free border
-  /// when the other does, a free border that spans less area than the loop (its vector area,
-  /// however ragged) counting as a hole that its side holds, not as the border; else the side
-  /// without the points of `SetOutsidePoints` when they lie on one side; else **the smaller side,
-  /// by area, when it is below 0.8 of the other**: so a loop round a hole patches it, and a lone
-  /// loop on a closed scan encloses the smaller region. A loop takes one layer of the scan,
-  /// whatever it encloses. The winding of the triangles does not matter: each connected piece is
-  /// read in one orientation, the one whose vector area does not face against the loop's, so that
-  /// pieces wound apart agree on the loop's sides. **A loop that does not part the
-  /// mesh, as one that leaves it or runs round a handle, and a loop whose two sides none of these
-  /// tells apart, as one round the middle of a closed scan without outside points, get
+  /// side: the only side that has any, when at least half its area lies over the loop seen along
+  /// the loop's normal, and otherwise none, as for a loop along the border of a hole in a closed
+  /// scan, which patches the hole and measures no point; else the side that does not reach the
+  /// mesh's free border when the other does, a free border that spans less area than the loop (its
+  /// vector area, however ragged) counting as a hole that its side holds, not as the border; else
+  /// the side without the points of `SetOutsidePoints` when they lie on one side; else **the
+  /// smaller side, by area, when it is below 0.8 of the other**: so a loop round a hole patches it,
+  /// and a lone loop on a closed scan encloses the smaller region. A loop takes one layer of the
+  /// scan, whatever it encloses. The winding of the triangles does not matter: each connected piece
+  /// is read in one orientation, the one whose vector area does not face against the loop's, so
+  /// that pieces wound apart agree on the loop's sides. **A loop that does not part the mesh, as
+  /// one that leaves it or runs round a handle, and a loop whose two sides none of these tells
+  /// apart, as one round the middle of a closed scan without outside points, get
   /// `kRegionUnknown`**: the way a loop runs does not choose its side.
   void SetPolygon(VKMCldPolygon* mesh);
   /// Copies `count` points and their normals, three doubles each; otherwise none.
@@ -162,6 +164,10 @@ public:
   /// Makes the face, and answers one of the codes above; 0 sets `body` and `face`. **The answer is
   /// 0 also when the face misses the tolerances**: read the errors, the status and the edge
   /// reports. Otherwise both are null, and the objects made stay in the factory.
+  ///
+  /// The face's normal is the one about which its contour turns counter-clockwise, the contour
+  /// chained in the order given when that closes and otherwise by nearest ends: edges listed round
+  /// the loop choose it by their order alone, whichever way each is drawn and whatever the pose.
   ///
   /// `kOpenContour`: two edges or more whose chain, joined end to nearest end, leaves a gap wider
   /// than 10 G0 tolerances to curves. `kRegionUnknown`: on a mesh, the loop does not part it, or

@@ -163,7 +163,9 @@ public:
   /// and, for each of the `count` points farther than 0 from the face, its signed distance
   /// (negative for a point in front of the surface normal), the point and its projection, three
   /// floats each. On entry the three arrays are freed with `free`; on exit they are `malloc` arrays
-  /// of the caller, or null.
+  /// of the caller, or null. The face's normal is the one about which the loop, run as `AddMesh`
+  /// gave it, turns counter-clockwise: the faces of loops wound alike look the same way, whatever
+  /// cell each loop starts from.
   ///
   /// The tangency of every tangent edge is measured along the edge (`GetEdgeReports`). When an
   /// edge misses twice the G1 tolerance somewhere, or is held in position only, the loop is fitted

@@ -1,5 +1,10 @@
 // A loop of four edges, filled by a patch on its sides.
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
 #include "VKMBvqContourCleaner.h"
 #include "VKMBvqPowerFit.h"
 #include "VKMCldEdgeFaceServices.h"
@@ -14,6 +19,7 @@
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMLoop.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
+#include "surfacefit/powerfit/GivenOrderChain.h"
 
 namespace {
 
@@ -31,6 +37,14 @@ struct Ends {
 
 Ends EndsOf(const VKMEdge& edge) {
   return {edge.EvalPoint(edge.GetStartParam()), edge.EvalPoint(edge.GetEndParam())};
+}
+
+/// Relatively, sides this close in length are as long.
+constexpr double kSameLength = 1e-9;
+
+double LengthOf(VKMCell* cell) {
+  const auto* edge = dynamic_cast<const VKMEdge*>(cell);
+  return edge ? edge->CalcLength() : 0.0;
 }
 
 bool Matches(const Ends& a, const Ends& b, double tolerance) {
@@ -52,21 +66,38 @@ void VKMBvqPowerFit::Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtr
 
   VKMIPGMTopologicalFill* fill = nullptr;
   try {
-    double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges);
+    VKMRawCollint order;
+    double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
     const double resolution = VKMCldTolerance::ResolutionG0(_factory);
     if (gap < resolution) gap = resolution;
     if (gap / kMostGapResolutions > resolution) return;
 
+    // The sides go to the fill round the contour, in the order that the boundary is sampled in, so
+    // that the patch faces the side about which that contour turns counter-clockwise.
+    if (const auto given = vkm::powerfit::GivenOrderIfNoWorse(edges, gap)) order = given->order;
+    std::vector<int> sides;
+    for (const int position : order) sides.push_back(std::abs(position));
+    if (!std::ranges::is_permutation(sides, std::array{1, 2, 3, 4})) sides = {1, 2, 3, 4};
+    // The patch's first direction runs along the first side, and its re-approximation tries the
+    // spans of that direction first: the contour starts on its longest side, so that where the
+    // loop starts changes nothing. Sides as long to rounding keep the contour's order.
+    double longest = 0;
+    for (const int i : sides) longest = std::max(longest, LengthOf(edges[i]));
+    std::ranges::rotate(sides, std::ranges::find_if(sides, [&](int i) {
+                          return LengthOf(edges[i]) >= (1 - kSameLength) * longest;
+                        }));
     VKMListPtrVKMEdge sideEdges;
     VKMListPtrVKMFace sideFaces;
-    for (int i = 1; i <= kSides; ++i) {
+    VKMRawCollint sideContinuity;
+    for (const int i : sides) {
       sideEdges.Append(dynamic_cast<VKMEdge*>(edges[i]));
       sideFaces.Append(dynamic_cast<VKMFace*>(faces[i]));
+      sideContinuity.Append(continuity[i]);
     }
     const VKMCldEdgeFaceServices services(_configuration);
     VKMListPtrVKMEdge madeEdges;
     for (int i = 1; i <= kSides; ++i) {
-      if (!sideFaces[i] || continuity[i] >= 1) continue;
+      if (!sideFaces[i] || sideContinuity[i] >= 1) continue;
       if (VKMEdge* onSurface =
               services.ReApproxEdgeOnSurface(_factory, _resultBody, sideEdges[i])) {
         sideEdges[i] = onSurface;
@@ -78,7 +109,7 @@ void VKMBvqPowerFit::Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtr
     fill = VKMPGMCreateTopologicalFill(_factory, _topData, sideEdges, sideFaces, _resultBody);
     if (!fill) return;
     for (int i = 1; i <= kSides; ++i)
-      if (continuity[i] > 0) fill->SetSideContinuity(i, 1);
+      if (sideContinuity[i] > 0) fill->SetSideContinuity(i, 1);
     if (fill->Run() > 0) {
       fill->Release();
       return;

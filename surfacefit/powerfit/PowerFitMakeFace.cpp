@@ -16,9 +16,11 @@
 #include "platform/base/VKMEnvironment.h"
 #include "platform/base/VKMError.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMElementarySurface.h"
 #include "platform/geometry/VKMPoint.h"
 #include "platform/geometry/VKMSurface.h"
 #include "platform/math/LeastRectangle.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/model/VKMGeoFactory.h"
@@ -28,6 +30,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/VKMPGMTopologicalBasic.h"
+#include "surfacefit/powerfit/ContourTurn.h"
 #include "surfacefit/powerfit/GivenOrderChain.h"
 #include "surfacefit/powerfit/OutwardOrder.h"
 
@@ -97,6 +100,31 @@ VKMMathPlane AlongLeastRectangle(const VKMMathPlane& plane, const float* points,
 // of their coordinates can change: the plane's own directions are then left to rounding.
 bool IsSquareSpread(const double* spreads) {
   return std::abs(spreads[0] - spreads[1]) <= kSquareSpread * std::max(spreads[0], spreads[1]);
+}
+
+// The plane through a closed boundary, in double, facing the side about which the boundary turns
+// counter-clockwise, and limited to its extent plus `margin` per cent on each side. Null for a
+// boundary along a line.
+VKMSurface* BoundaryPlane(VKMGeoFactory& factory, const std::vector<double>& polyline,
+                          double margin) {
+  std::vector<VKMMathPoint> points;
+  for (size_t i = 0; i + 2 < polyline.size(); i += 3)
+    points.emplace_back(polyline[i], polyline[i + 1], polyline[i + 2]);
+  const vkm::PrincipalAxes axes = vkm::FindPrincipalAxes(points);
+  if (!axes.isValid || !(axes.spreads[1] > 0)) return nullptr;
+  const bool facesAway = Dot(axes.axes[2], vkm::powerfit::VectorAreaOf(polyline)) < 0;
+  const VKMMathVector across = facesAway ? -axes.axes[1] : axes.axes[1];
+  VKMSurLimits limits;
+  for (const int direction : {0, 1}) {
+    const VKMMathVector along = direction == 0 ? axes.axes[0] : across;
+    const auto at = [&](const VKMMathPoint& point) { return Dot(point - axes.center, along); };
+    const auto [low, high] = std::ranges::minmax(points, {}, at);
+    const VKMCrvLimits extent(at(low), at(high));
+    limits[direction] = {extent.At(-margin / 100), extent.At(1 + margin / 100)};
+  }
+  VKMPlane* plane = factory.CreatePlane(VKMMathPlane(axes.center, axes.axes[0], across));
+  if (plane) plane->SetLimits(limits);
+  return plane;
 }
 
 }  // namespace
@@ -681,8 +709,17 @@ int VKMBvqPowerFit::GiveInitialSurface(int pointConstraints) {
       } else if (_curveHandling != 2 && pointConstraints > 0 && !_edges.IsEmpty() && _pointPlane) {
         VKMSurface* plate = nullptr;
         if (_normalPoints.empty()) MakeInitSurfacePlate(_pointPlane, plate);
-        start = plate;
+        // Without a plate the fill starts from the point plane, which faces the side about which
+        // the contour turns; its own plane would face whichever way the axes of the world tell.
+        start = plate ? plate : _pointPlane;
       } else {
+        // Without points the fill starts from a plane through the boundary alone, facing the side
+        // about which the contour turns, as every other start does; its own plane would face
+        // whichever way the axes of the world tell.
+        if (!_pointPlane && _curveHandling != 2 && _factory) {
+          double length = 0;
+          _pointPlane = BoundaryPlane(*_factory, BoundaryPolyline(_edges, length), kOrientedMargin);
+        }
         if (_pointPlane) _initialSurface = _pointPlane;
         start = _pointPlane;
       }

@@ -197,6 +197,8 @@ void VKMBvqPowerFit::Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges,
   if (!byRegion) {
     if (!SelectByLasso(boundary, n)) return;
   } else if (cloudCount == 0) {
+    // The loop encloses none of the mesh: nothing of it is measured against the face either.
+    _distancePoints.clear();
     return;
   }
   Append(boundary, VKMMathPoint(boundary[0], boundary[1], boundary[2]));

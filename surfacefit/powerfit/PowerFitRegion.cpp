@@ -9,6 +9,7 @@
 
 #include "VKMBvqPowerFit.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "surfacefit/powerfit/ContourTurn.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr double kOnLoop = 1e-6;
 /// Of two regions that nothing else tells apart, the smaller is enclosed when its area is below
 /// this share of the other's; closer than that, they are alike.
 constexpr double kSmallerShare = 0.8;
+/// A scan on one side of the loop only is enclosed by it when at least this share of its area lies
+/// over the loop.
+constexpr double kOverShare = 0.5;
 
 struct PolylineFoot {
   VKMMathPoint point;
@@ -67,14 +71,6 @@ struct MeshPieces {
   std::vector<double> area{0};  // of the triangles whose corners are all in the piece
 };
 
-/// The vector area of a closed polyline, whose last point repeats its first.
-VKMMathVector VectorArea(const std::vector<VKMMathPoint>& polyline) {
-  VKMMathVector area;
-  for (size_t i = 1; i < polyline.size(); ++i)
-    area += 0.5 * Cross(polyline[i - 1] - polyline.front(), polyline[i] - polyline.front());
-  return area;
-}
-
 /// Which way each connected piece of the mesh is read, 1 or -1, by vertex and by triangle number:
 /// so that its vector area, in the mesh's orientation, does not face against the loop's. Pieces
 /// that were wound apart then agree on which side of the loop is its left.
@@ -103,9 +99,59 @@ PieceFacing FacingOfPieces(const VKMCldPolygon& mesh, const VKMMathVector& loopA
   return facing;
 }
 
+/// The share of the area of the triangles of the kept pieces that lies over the loop: whose middle,
+/// seen along the loop's normal, falls inside it. Taken about a point of the loop, so that it holds
+/// far from the origin; 0 for no such triangle or a loop that spans nothing.
+double ShareOverLoop(const VKMCldPolygon& mesh, const std::vector<int>& piece,
+                     const std::vector<bool>& kept, const std::vector<VKMMathPoint>& polyline) {
+  const VKMMathVector normal = vkm::powerfit::VectorAreaOf(polyline);
+  if (normal.IsZero()) return 0;
+  VKMMathVector across, up;
+  VKMMathPlane(polyline.front(), normal).GetDirections(across, up);
+  const auto flat = [&](const VKMMathPoint& point) {
+    const VKMMathVector d = point - polyline.front();
+    return std::array{Dot(d, across), Dot(d, up)};
+  };
+  std::vector<std::array<double, 2>> loop;
+  std::array<double, 2> low{std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::infinity()};
+  std::array<double, 2> high{-low[0], -low[1]};
+  for (const VKMMathPoint& point : polyline) {
+    loop.push_back(flat(point));
+    for (const int k : {0, 1}) {
+      low[k] = std::min(low[k], loop.back()[k]);
+      high[k] = std::max(high[k], loop.back()[k]);
+    }
+  }
+  // Crossings of a ray along the first direction: odd inside.
+  const auto isInside = [&](const std::array<double, 2>& at) {
+    if (at[0] < low[0] || at[0] > high[0] || at[1] < low[1] || at[1] > high[1]) return false;
+    bool inside = false;
+    for (size_t i = 1; i < loop.size(); ++i) {
+      const auto& a = loop[i - 1];
+      const auto& b = loop[i];
+      if ((a[1] > at[1]) == (b[1] > at[1])) continue;
+      const double x = a[0] + (at[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]);
+      if (x > at[0]) inside = !inside;
+    }
+    return inside;
+  };
+  double over = 0, all = 0;
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto corners = mesh.GetCorners(triangle);
+    if (!std::ranges::all_of(corners, [&](int vertex) { return kept[piece[vertex]]; })) continue;
+    const VKMMathPoint a = mesh.GetPointAt(corners[0]), b = mesh.GetPointAt(corners[1]),
+                       c = mesh.GetPointAt(corners[2]);
+    const double area = 0.5 * Cross(b - a, c - a).Norm();
+    all += area;
+    if (isInside(flat(a + (b - a) / 3 + (c - a) / 3))) over += area;
+  }
+  return all > 0 ? over / all : 0;
+}
+
 MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
   const int top = mesh.GetPointCount();
-  const PieceFacing facing = FacingOfPieces(mesh, VectorArea(polyline));
+  const PieceFacing facing = FacingOfPieces(mesh, vkm::powerfit::VectorAreaOf(polyline));
   MeshPieces pieces;
   pieces.piece.assign(top + 1, 0);
   std::vector<int> stack;
@@ -209,7 +255,7 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   // A free border that spans less than the loop is a hole that the side holds, not the scan's
   // border: a patch over a hole inside the loop is smaller than the loop's, one over the border
   // around it larger.
-  const double loopArea = VectorArea(polyline).Norm();
+  const double loopArea = vkm::powerfit::VectorAreaOf(polyline).Norm();
   const auto reachesBorder = [&](const std::vector<int>& labels) {
     VKMMathVector border;
     for (const int label : labels) border += pieces.borderArea[label];
@@ -222,8 +268,18 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   const std::vector<int>* inner = nullptr;
   const double leftArea = sum(pieces.area, left), rightArea = sum(pieces.area, right);
   if (left.empty() || right.empty()) {
-    // A loop along the scan's border has the scan on one side only.
+    // A loop along the scan's border has the scan on one side only. It encloses the scan that lies
+    // over it; a scan that mostly lies beyond it, as a closed scan round one of its holes, it does
+    // not enclose: the loop then patches the hole, and takes no point.
     inner = left.empty() ? &right : &left;
+    std::vector<bool> side(leftVotes.size(), false);
+    for (const int label : *inner) side[label] = true;
+    if (ShareOverLoop(*_mesh, component, side, polyline) < kOverShare) {
+      _cloud.clear();
+      _meshVertices.clear();
+      _selected.clear();
+      return true;
+    }
   } else if (reachesBorder(left) != reachesBorder(right)) {
     inner = reachesBorder(left) ? &right : &left;
   } else if (const int outsideSide = SideOfOutsidePoints(component, left, right)) {

@@ -9,6 +9,7 @@
 #include "platform/modeler/filling/VKMIPGMFilling.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
+#include "surfacefit/powerfit/ContourTurn.h"
 
 namespace {
 
@@ -75,7 +76,12 @@ VKMSurface* VKMBvqPowerFit::PlaneAsInitSurfaceOriented(float* points, int count,
   const int allCount = static_cast<int>(all.size() / 3);
   VKMMathPlane median;
   if (allCount <= 3 || !GetMedianPlanef(all.data(), allCount, median)) return nullptr;
-  const VKMMathVector normal = median.GetNormal();
+  // The plane's normal, the opposite of `normal`, is the one about which the contour turns
+  // counter-clockwise; the median plane's own sense follows the axes of the world.
+  double contourLength = 0;
+  const VKMMathVector turn = vkm::powerfit::VectorAreaOf(BoundaryPolyline(_edges, contourLength));
+  const VKMMathVector normal =
+      Dot(median.GetNormal(), turn) > 0 ? -median.GetNormal() : median.GetNormal();
   const VKMMathVector along = tangent - Dot(tangent, normal) * normal;
   VKMMathPlane oriented(median.GetOrigin(), along, Cross(along, normal));
   return PlaneAsInitSurface(all.data(), allCount, margin, oriented);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "VKMBvqBaseNetworkAlgo.h"
 #include "VKMBvqPowerFit.h"
@@ -44,6 +46,47 @@ VKMListPtrVKMCell AsCells(const VKMListPtr<Cell>& list) {
   VKMListPtrVKMCell cells;
   for (Cell* cell : list) cells.Append(cell);
   return cells;
+}
+
+/// Puts the engine's lists of a loop in the order of the loop's own cells, `loopEdges` holding the
+/// edge number that each carries. The fit chains its boundary in the order given when it closes,
+/// and its face's normal is the one about which that chain turns counter-clockwise: so every loop
+/// of a network wound alike faces the same way, whichever cell each starts from. Lists that do not
+/// hold each of the loop's edges once are left as they are. Answers, for each new position, the
+/// position from 1 in the engine's lists; empty when nothing moved.
+std::vector<int> FollowTheLoop(const std::vector<int>& loopEdges, VKMListPtrVKMEdge& edges,
+                               VKMListPtrVKMFace& faces, VKMListPtrVKMCurve& ribbons,
+                               VKMRawCollint& flags, VKMRawCollint& edgeNumbers) {
+  const int count = edgeNumbers.Size();
+  if (std::ssize(loopEdges) != count || edges.Size() != count || faces.Size() != count ||
+      ribbons.Size() != count || flags.Size() != count)
+    return {};
+  std::vector<int> positions;
+  for (const int number : loopEdges) {
+    const int position = edgeNumbers.Locate(number);
+    if (position == 0 || std::ranges::find(positions, position) != positions.end()) return {};
+    positions.push_back(position);
+  }
+  const auto reordered = [&](const auto& list) {
+    std::remove_cvref_t<decltype(list)> result;
+    for (const int position : positions) result.Append(list[position]);
+    return result;
+  };
+  edges = reordered(edges);
+  faces = reordered(faces);
+  ribbons = reordered(ribbons);
+  flags = reordered(flags);
+  edgeNumbers = reordered(edgeNumbers);
+  return positions;
+}
+
+/// The reports of edges in the loop's order, back in the engine's order.
+std::vector<VKMBvqPowerFit::EdgeReport> InEngineOrder(
+    std::vector<VKMBvqPowerFit::EdgeReport> reports, const std::vector<int>& positions) {
+  if (positions.empty() || reports.size() != positions.size()) return reports;
+  std::vector<VKMBvqPowerFit::EdgeReport> ordered(reports.size());
+  for (size_t k = 0; k < positions.size(); ++k) ordered[positions[k] - 1] = std::move(reports[k]);
+  return ordered;
 }
 
 /// Deletes the power fit on every way out.
@@ -188,6 +231,12 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   VKMRawCollint flags;
   VKMRawCollint edgeNumbers;
   _engine->GetInfoLoopToFill(loop, edges, faces, ribbons, flags, edgeNumbers);
+  std::vector<int> loopEdges;
+  for (int cell = _loopFirstCells[loop]; cell <= _loopLastCells[loop]; ++cell)
+    loopEdges.push_back(cell <= _cellEdgeNumbers.Size() ? _cellEdgeNumbers[cell] : 0);
+  const VKMRawCollint engineEdgeNumbers = edgeNumbers;
+  const std::vector<int> positions =
+      FollowTheLoop(loopEdges, edges, faces, ribbons, flags, edgeNumbers);
   const VKMListPtrVKMCell edgeCells = AsCells(edges);
   const VKMListPtrVKMCell faceCells = AsCells(faces);
 
@@ -228,7 +277,7 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
       // The first fit stands.
     }
   }
-  _edgeReports = _fit->GetEdgeReports();
+  _edgeReports = InEngineOrder(_fit->GetEdgeReports(), positions);
   const double errorG0 = _fit->GetErr_Max_G0();
   const double errorG1 = std::max<double>(_fit->GetErr_Max_G1(), _fit->GetMeasuredMaxG1());
 
@@ -239,7 +288,7 @@ int VKMBvqSurfaceNetworkAlgo::BuildMesh(int loop, VKMBody*& body, VKMFace*& face
   if (made != VKMBvqPowerFit::kDone) return made;
   // A face far from its points, or much larger than them, is not recorded.
   if (_fit->GetStatus() != VKMBvqPowerFit::kStatusDone) return _fit->GetStatus();
-  const int status = _engine->SetLoopFilled(loop, edgeNumbers, face);
+  const int status = _engine->SetLoopFilled(loop, engineEdgeNumbers, face);
   GetStatistic(largest, mean, deviation, count, distances, points, projections);
   return status;
 }

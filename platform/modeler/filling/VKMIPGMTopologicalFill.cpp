@@ -224,6 +224,20 @@ std::optional<NurbsSurfaceData> MadeTangent(const NurbsSurfaceData& patch,
   return NurbsSurfaceData(knotsU, knotsV, std::move(poles));
 }
 
+/// Turns the loop of four sides so that it starts on the first edge given and goes on to whichever
+/// of its neighbours comes first in the list: the patch's normal then follows the order of the
+/// edges, and not the direction of the curve that chaining started from.
+void RunThroughSidesInOrder(std::vector<GuideCurve>& loop, const VKMListPtrVKMEdge& edges) {
+  const auto positionOf = [&](const VKMEdge* edge) {
+    return (std::ranges::find(loop, edge, &GuideCurve::source) - loop.begin()) % std::ssize(loop);
+  };
+  std::ranges::rotate(loop, loop.begin() + positionOf(edges[1]));
+  if (edges.Locate(loop[1].source) < edges.Locate(loop.back().source)) return;
+  std::ranges::reverse(loop);
+  for (GuideCurve& guide : loop) guide.Reverse();
+  std::ranges::rotate(loop, loop.begin() + positionOf(edges[1]));
+}
+
 /// Empty when the loop encloses nothing.
 std::optional<NurbsSurfaceData> PatchInside(const std::vector<GuideCurve>& loop,
                                             double resolution) {
@@ -265,8 +279,9 @@ VKMBody* VKMIPGMTopologicalFill::Build() {
     if (!guide || (support && !guide->TakeNormals(*support))) return nullptr;
     guides.push_back(std::move(*guide));
   }
-  const std::vector<vkm::GuideCurve> loop = vkm::ChainIntoLoop(guides);
+  std::vector<vkm::GuideCurve> loop = vkm::ChainIntoLoop(guides);
   if (loop.size() != kSideCount) return nullptr;
+  vkm::RunThroughSidesInOrder(loop, _edges);
   const auto patch = vkm::PatchInside(loop, resolution);
   if (!patch) return nullptr;
 

@@ -7,9 +7,12 @@
 
 /// Makes a Coons-type NURBS patch whose border is four edges.
 ///
-/// The edges come in any order and direction, and close within 5 resolutions; otherwise the run
-/// answers 1. The face is the first cell of the first domain of the result. Its four edges lie on
-/// the sides of the parameter rectangle, each with a general p-curve as its first curve.
+/// The edges come in any direction, and close within 5 resolutions; otherwise the run answers 1.
+/// The face is the first cell of the first domain of the result. Its normal is the one about which
+/// the loop turns counter-clockwise when it runs from the first edge to whichever of that edge's
+/// neighbours comes first in the list: edges listed round the loop, in either direction each,
+/// choose the side that the face faces by the order of the list alone. Its four edges lie on the
+/// sides of the parameter rectangle, each with a general p-curve as its first curve.
 class VKM_EXPORT VKMIPGMTopologicalFill final : public vkm::BodyOperator {
 public:
   static constexpr int kSideCount = 4;

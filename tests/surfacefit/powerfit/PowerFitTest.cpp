@@ -1489,6 +1489,123 @@ TEST(PowerFit, FillsALoopThatPassesAVertexTwice) {
   }
 }
 
+TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
+  // A quadrilateral, which the patch on four sides starts, and a pentagon on the bump, whose
+  // corners turn counter-clockwise seen from above it. Listed in that order the face looks up,
+  // listed the other way down, whichever edge comes first, whichever way each edge is drawn, and
+  // however the whole scene is turned; with the scan's points and without.
+  const std::vector<std::array<double, 2>> polygons[] = {
+      {{20, 15}, {85, 25}, {75, 80}, {25, 70}}, {{50, 10}, {90, 40}, {75, 90}, {25, 85}, {10, 40}}};
+  const VKMMathVector axis(0.3, -0.8, 0.5);
+  const struct {
+    int first;
+    bool isClockwise, isDrawnBothWays;
+    VKMMathTransformation pose;
+    bool hasPoints = true, hasNormals = false;
+  } cases[] = {
+      {0, false, false, {}},
+      {1, false, true, {}},
+      {2, true, true, {}},
+      {0, false, false, TurnOfPose(5, axis)},
+      {3, true, false, TurnOfPose(8, axis)},
+      {1, false, true, TurnOfPose(2, axis)},
+      {2, true, false, {}, false},
+      {1, false, true, TurnOfPose(7, axis), false},
+      {0, false, false, {}, true, true},
+      {3, true, true, TurnOfPose(8, axis), true, true},
+      {1, false, false, TurnOfPose(5, axis), true, true},
+  };
+  for (const auto& corners : polygons) {
+    const int n = static_cast<int>(corners.size());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << n << " sides, case " << (&c - cases));
+      const ScopedFactory factory;
+      const auto on = [&](double x, double y) { return c.pose * At(x, y, Bump(x, y)); };
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int k = 0; k < n; ++k) {
+        const int step = c.isClockwise ? -1 : 1;
+        const auto& from = corners[((c.first + step * k) % n + n) % n];
+        const auto& to = corners[((c.first + step * (k + 1)) % n + n) % n];
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 20; ++i)
+          points.push_back(
+              on(std::lerp(from[0], to[0], i / 20.0), std::lerp(from[1], to[1], i / 20.0)));
+        if (c.isDrawnBothWays && k % 2 == 0) std::ranges::reverse(points);
+        edges.Append(MakeSplineEdge(factory, points));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      if (c.hasPoints) fit.SetPolygon(MakeMesh(factory, Moved(BumpMesh(), c.pose)));
+      std::vector<double> xyz, normals;
+      for (int i = 1; c.hasNormals && i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+          const double x = 10 * i, y = 10 * j, h = 1e-4;
+          const VKMMathPoint at = on(x, y);
+          const VKMMathVector normal =
+              Cross(on(x + h, y) - on(x - h, y), on(x, y + h) - on(x, y - h)).Normalized();
+          xyz.insert(xyz.end(), {at.x, at.y, at.z});
+          normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+        }
+      if (c.hasNormals)
+        fit.SetPointsAndNormals(xyz.data(), static_cast<int>(xyz.size() / 3), normals.data());
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      ASSERT_TRUE(face);
+      const VKMMathVector up = c.pose * (kSkewMotion * VKMMathVector(0, 0, 1));
+      const double facing = Dot(face->EvalNormal(face->GetInnerParam()), up);
+      EXPECT_GT(c.isClockwise ? -facing : facing, 0.9);
+    }
+  }
+}
+
+TEST(PowerFit, MakesOnePatchOnFourSidesFromWhicheverSideTheLoopStarts) {
+  // Without points the patch on four sides is the face, re-approximated on fewer spans; it follows
+  // the bump's boundary alone, so the loop's start is all that differs between these fits.
+  const std::array<double, 2> corners[] = {{20, 15}, {85, 25}, {75, 80}, {25, 70}};
+  const ScopedFactory factory;
+  const VKMFace* first = nullptr;
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      const auto& from = corners[(start + k) % 4];
+      const auto& to = corners[(start + k + 1) % 4];
+      std::vector<VKMMathPoint> points;
+      for (int i = 0; i <= 20; ++i) {
+        const double x = std::lerp(from[0], to[0], i / 20.0),
+                     y = std::lerp(from[1], to[1], i / 20.0);
+        points.push_back(At(x, y, Bump(x, y)));
+      }
+      edges.Append(MakeSplineEdge(factory, points));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    if (!first) {
+      first = face;
+      continue;
+    }
+    double stray = 0;
+    for (const VKMMathPoint& sample : SampleFace(*face, 20)) {
+      stray = std::max(stray,
+                       VKMNearestOnSurface(sample, *first->GetSurface()).point.DistanceTo(sample));
+    }
+    EXPECT_LT(stray, 1e-9);
+  }
+}
+
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
@@ -1521,6 +1638,91 @@ TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
       ASSERT_TRUE(face);
       EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * 0.01);
     }
+  }
+}
+
+// A loop drawn along the border of a hole in a closed scan has the scan on one side only, and the
+// scan lies beyond the loop, not over it: the loop patches the hole, and no point from across the
+// scan pulls the face or enters its distances, however the border is split and run. The cap cut
+// out of the hole, a scan that lies over that loop, is fitted with its points.
+TEST(PowerFit, PatchesAHoleOfAClosedScanAlongItsBorder) {
+  for (const bool isRagged : {false, true}) {
+    // A round hole at the pole of a sphere of bands, or a ragged one in a sphere of even facets.
+    IndexedMesh sphere = isRagged ? IcosphereMesh(kSphereRadius, 4) : SphereMesh(kSphereRadius);
+    const VKMMathPoint pole(0, 0, kSphereRadius);
+    std::ranges::sort(sphere.triangles, {}, [&](const auto& triangle) {
+      return pole.DistanceTo(sphere.points[triangle[0]]) +
+             pole.DistanceTo(sphere.points[triangle[1]]) +
+             pole.DistanceTo(sphere.points[triangle[2]]);
+    });
+    const auto cut = sphere.triangles.begin() + (isRagged ? 40 : 96);
+    IndexedMesh cap = sphere;
+    cap.triangles.assign(sphere.triangles.begin(), cut);
+    sphere.triangles.erase(sphere.triangles.begin(), cut);
+    // The border, vertex after vertex, by the free edges of the triangles left.
+    std::vector<std::pair<int, int>> free;
+    for (const auto& t : sphere.triangles)
+      for (int k = 0; k < 3; ++k) {
+        const std::pair edge(t[k], t[(k + 1) % 3]);
+        const bool shared = std::ranges::any_of(sphere.triangles, [&](const auto& u) {
+          for (int j = 0; j < 3; ++j)
+            if (u[j] == edge.second && u[(j + 1) % 3] == edge.first) return true;
+          return false;
+        });
+        if (!shared) free.push_back(edge);
+      }
+    std::vector<int> border{free.front().first};
+    while (border.size() < free.size())
+      border.push_back(std::ranges::find(free, border.back(), &std::pair<int, int>::first)->second);
+    double lowest = kSphereRadius;
+    for (const int vertex : border) lowest = std::min(lowest, sphere.points[vertex].z);
+
+    for (const int pieces : {4, 5, 6, 7})
+      for (const bool reversed : {false, true})
+        for (const bool onCap : {false, true}) {
+          SCOPED_TRACE(std::to_string(pieces) + (reversed ? " pieces, reversed" : " pieces") +
+                       (isRagged ? ", ragged" : ", round") + (onCap ? ", on the cap" : ""));
+          const ScopedFactory factory;
+          std::vector<VKMMathPoint> points;
+          for (const int vertex : border)
+            points.push_back(
+                At(sphere.points[vertex].x, sphere.points[vertex].y, sphere.points[vertex].z));
+          if (reversed) std::ranges::reverse(points);
+          const int n = static_cast<int>(points.size());
+          VKMListPtrVKMCell edges, faces;
+          VKMRawCollint codes;
+          for (int p = 0; p < pieces; ++p) {
+            std::vector<VKMMathPoint> run;
+            for (int i = p * n / pieces; i <= (p + 1) * n / pieces; ++i)
+              run.push_back(points[i % n]);
+            edges.Append(MakeSplineEdge(factory, run));
+            faces.Append(nullptr);
+            codes.Append(0);
+          }
+          VKMBvqPowerFit fit(factory, nullptr);
+          Configure(fit);
+          fit.SetRadiusProximite(-1);
+          fit.SetPolygon(MakeMesh(factory, Moved(onCap ? cap : sphere, kSkewMotion)));
+          fit.SetCurves(edges, faces, codes, 0);
+          VKMBody* body = nullptr;
+          VKMFace* face = nullptr;
+          ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+          ASSERT_TRUE(face);
+          double largest = 0, mean = 0, deviation = 0;
+          fit.GetErreurStatistique(largest, mean, deviation);
+          EXPECT_LT(largest, kPointTolerance);
+          int* indices = nullptr;
+          int count = 0;
+          double percent = 0;
+          fit.GetErreurSupValue(-1.0, indices, count, percent);
+          std::free(indices);
+          // Off the cap, at most the vertices of the border itself are measured.
+          if (onCap) {
+            EXPECT_GT(count, 0);
+          }
+          for (const VKMMathPoint& point : SampleFace(*face, 20))
+            ASSERT_GT(Back(point).z, lowest - 0.5);
+        }
   }
 }
 

@@ -176,6 +176,47 @@ TEST_F(LoopFitting, FillsTheQuadsAlongRibbonsOrFromPreliminaryFaces) {
   EXPECT_LE(leftovers[Preliminary] - leftovers[Plain], 4);
 }
 
+TEST_F(LoopFitting, FacesEveryLoopTheWayItRunsWhicheverCellItStartsFrom) {
+  // The quads run with the outward normal on their left: each face looks out of the sphere, and
+  // into it once every loop is reversed, whatever cell each loop is given first.
+  const struct {
+    const char* name;
+    std::array<int, 4> firsts;
+    bool isReversed;
+  } cases[] = {{"as given", {0, 0, 0, 0}, false},
+               {"started elsewhere", {1, 2, 3, 1}, false},
+               {"reversed", {2, 0, 1, 3}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VKMBvqSurfaceNetworkAlgo network(factory);
+    const std::vector<Loop> quads = Quads();
+    for (int l = 0; l < 4; ++l) {
+      Loop loop;
+      const int n = quads[l].cells.Size();
+      for (int k = 0; k < n; ++k) {
+        const int at = c.isReversed ? (c.firsts[l] - k + n) % n + 1 : (c.firsts[l] + k) % n + 1;
+        loop.cells.Append(quads[l].cells[at]);
+        loop.orientations.Append(c.isReversed ? -quads[l].orientations[at]
+                                              : quads[l].orientations[at]);
+      }
+      network.AddMesh(loop.cells, loop.orientations);
+    }
+    ASSERT_EQ(network.DecodeTopo(edges, nodes), 0);
+    Constrain(network);
+    network.SetPolygon(mesh);
+    network.SetParameters(0.05, 0.01, 0.5, 2, 1, 0, 6, 64, 6, 8, 1, 0);
+    fits.clear();
+    FitAll(network);
+    for (const auto& [loop, fit] : fits) {
+      SCOPED_TRACE(loop);
+      const VKMSurParam inner = fit.face->GetInnerParam();
+      const VKMMathVector outward = fit.face->GetSurface()->EvalPoint(inner) - kCentre;
+      const double facing = Dot(fit.face->EvalNormal(inner), outward.Normalized());
+      EXPECT_GT(c.isReversed ? -facing : facing, 0.99);
+    }
+  }
+}
+
 TEST_F(LoopFitting, ReportsTheDistanceOfEachPointFromItsProjection) {
   VKMBvqSurfaceNetworkAlgo network(factory);
   Prepare(network);
