@@ -470,6 +470,46 @@ TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
   }
 }
 
+TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCopy) {
+  // Four picks a quarter turn apart round a leg of radius 5, each seen from its own side, so that
+  // each lies on the silhouette of the next one's view. The walk from a pick along that view
+  // starts where the leg is seen edge-on, and may leave by either triangle at the pick.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
+  const auto side = [&](double turns) {
+    return VKMMathVector(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
+  };
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(leg, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    VKMCldCurveOnMesh curve;
+    curve.SetMesh(mesh);
+    curve.SetTolerance3D(kTolerance * copy.scale);
+    for (int pick = 0; pick <= 4; ++pick) {
+      const VKMMathVector radial = side(pick / 4.0);
+      const VKMMathPoint point = VKMMathPoint(0, 0, 11.3) + kLegRadius * radial;
+      const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+      curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
+    }
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+    curve.SetClosure(true);
+    curve.Run();
+    const Built wire(curve, factory, false);
+    ASSERT_EQ(wire.status, 0);
+    EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
+              kMostWireDeviation * kTolerance);
+    ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
+    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+      EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
+    }
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;
