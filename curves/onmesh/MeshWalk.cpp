@@ -148,18 +148,22 @@ private:
     return std::nullopt;
   }
 
+  /// From the start, a vertex seen edge-on may have several triangles with an exit ahead; the walk
+  /// takes the one farther along the chord, whatever the order of the fan.
   std::optional<Crossing> ExitOfFan() const {
     const VKMMathVector back = _behind - _position;
+    std::optional<Crossing> best;
     for (const int triangle : _fan) {
       const TriangleCorners corners = _mesh.GetCorners(triangle);
       const int corner = static_cast<int>(std::ranges::find(corners, _vertex) - corners.begin());
       const auto crossing = CrossEdge(triangle, SideOf(corners, (corner + 1) % 3));
       if (!crossing || !IsAllowed(crossing->point)) continue;
-      if (back.IsZero() || back.GetAngleTo(crossing->point - _position) > kSameRayAngle) {
-        return crossing;
-      }
+      if (!(back.IsZero() || back.GetAngleTo(crossing->point - _position) > kSameRayAngle))
+        continue;
+      if (_hasCrossed) return crossing;
+      if (!best || ChordReach(*crossing) > ChordReach(*best)) best = crossing;
     }
-    return std::nullopt;
+    return best;
   }
 
   std::optional<Crossing> CrossEdge(int triangle, const Edge& edge) const {

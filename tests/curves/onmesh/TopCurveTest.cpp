@@ -473,7 +473,9 @@ TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
 TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCopy) {
   // Four picks a quarter turn apart round a leg of radius 5, each seen from its own side, so that
   // each lies on the silhouette of the next one's view. The walk from a pick along that view
-  // starts where the leg is seen edge-on, and may leave by either triangle at the pick.
+  // starts where the leg is seen edge-on, and may leave by either triangle at a pick on an edge,
+  // or by any triangle round a pick on a vertex (the leg's rings lie 2.5 apart).
+  constexpr double kPickHeights[] = {11.3, 10};
   constexpr double kLegRadius = 5;
   constexpr double kTolerance = 0.1;
   const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
@@ -487,25 +489,29 @@ TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCo
     if (copy.name == "scaled 1e-3") continue;
     SCOPED_TRACE(copy.name);
     VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
-    VKMCldCurveOnMesh curve;
-    curve.SetMesh(mesh);
-    curve.SetTolerance3D(kTolerance * copy.scale);
-    for (int pick = 0; pick <= 4; ++pick) {
-      const VKMMathVector radial = side(pick / 4.0);
-      const VKMMathPoint point = VKMMathPoint(0, 0, 11.3) + kLegRadius * radial;
-      const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
-      curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
-    }
-    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-    curve.SetClosure(true);
-    curve.Run();
-    const Built wire(curve, factory, false);
-    ASSERT_EQ(wire.status, 0);
-    EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
-              kMostWireDeviation * kTolerance);
-    ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
-    for (const VKMEdge* edge : wire.body->GetAllEdges()) {
-      EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
+    for (const double height : kPickHeights) {
+      SCOPED_TRACE(height);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (int pick = 0; pick <= 4; ++pick) {
+        const VKMMathVector radial = side(pick / 4.0);
+        const VKMMathPoint point = VKMMathPoint(0, 0, height) + kLegRadius * radial;
+        const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+        curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(),
+                       view.ToArray().data());
+      }
+      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+      curve.SetClosure(true);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      ASSERT_EQ(wire.status, 0);
+      EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
+                kMostWireDeviation * kTolerance);
+      ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
+      for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+        EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
+      }
     }
   }
 }
