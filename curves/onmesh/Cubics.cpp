@@ -102,7 +102,7 @@ bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
                             const VKMMathVector& view) const {
   if (!IsView(view)) return false;
   const double reach = kBridgeTolerances * settings.tolerance;
-  const VKMMathVector fromAfar = _support.Diagonal() * view;
+  const VKMMathVector fromAfar = _support.Diagonal() * view.Normalized();
   for (int i = 1; i < kBridgeChecks; ++i) {
     const VKMMathPoint point = from + (static_cast<double>(i) / kBridgeChecks) * (to - from);
     const auto seen = _support.Project(point - fromAfar, view);
@@ -117,7 +117,8 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
                       const VKMMathPoint& end, bool& isBridgedUnseen) {
   const double reach = kReachTolerances * settings.tolerance;
   // Each pick keeps the view from which it was made. From outside the mesh's box, the nearest hit
-  // is the one that the user sees. When a pick is not in sight along its view, behind a
+  // is the one that the user sees; the step back is the box's diagonal along the unit view, so a
+  // short view steps as far as a long one. When a pick is not in sight along its view, behind a
   // silhouette, the samples are projected along that view from where they are instead.
   struct Sight {
     VKMMathVector view;
@@ -129,8 +130,8 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
                            const VKMMathVector& otherView) {
     if (!IsView(view)) view = otherView;
-    Sight sight{view, IsView(view) ? _support.Diagonal() * view : VKMMathVector(), false,
-                IsView(view) ? view.Normalized() : VKMMathVector()};
+    const VKMMathVector unitView = IsView(view) ? view.Normalized() : VKMMathVector();
+    Sight sight{view, _support.Diagonal() * unitView, false, unitView};
     const auto seen = _support.Project(pick - sight.fromAfar, view);
     if (!sight.fromAfar.IsZero() && !(seen && seen->point.DistanceTo(pick) <= reach))
       sight.fromAfar = VKMMathVector();

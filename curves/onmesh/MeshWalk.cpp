@@ -120,7 +120,17 @@ private:
   bool Step() {
     ++_idleSteps;
     const int acrossStart = std::exchange(_acrossStart, 0);
-    if (const auto exit = _vertex != 0 ? ExitOfFan() : ExitOfTriangle()) return Pass(*exit);
+    auto exit = _vertex != 0 ? ExitOfFan() : ExitOfTriangle();
+    // A start on an edge may leave by either of its triangles. Seen edge-on, the section runs
+    // along the view and the exits of both count as ahead; the walk takes the one farther along
+    // the chord, whichever triangle the start was found in.
+    if (acrossStart != 0 && _vertex == 0) {
+      const int found = std::exchange(_triangle, acrossStart);
+      const auto across = ExitOfTriangle();
+      _triangle = found;
+      if (across && (!exit || ChordReach(*across) > ChordReach(*exit))) exit = across;
+    }
+    if (exit) return Pass(*exit);
     // A vertex without a way on lies on the border.
     if (_vertex != 0) return JumpGap({_vertex, _vertex});
     _triangle = acrossStart;
@@ -138,18 +148,22 @@ private:
     return std::nullopt;
   }
 
+  /// From the start, a vertex seen edge-on may have several triangles with an exit ahead; the walk
+  /// takes the one farther along the chord, whatever the order of the fan.
   std::optional<Crossing> ExitOfFan() const {
     const VKMMathVector back = _behind - _position;
+    std::optional<Crossing> best;
     for (const int triangle : _fan) {
       const TriangleCorners corners = _mesh.GetCorners(triangle);
       const int corner = static_cast<int>(std::ranges::find(corners, _vertex) - corners.begin());
       const auto crossing = CrossEdge(triangle, SideOf(corners, (corner + 1) % 3));
       if (!crossing || !IsAllowed(crossing->point)) continue;
-      if (back.IsZero() || back.GetAngleTo(crossing->point - _position) > kSameRayAngle) {
-        return crossing;
-      }
+      if (!(back.IsZero() || back.GetAngleTo(crossing->point - _position) > kSameRayAngle))
+        continue;
+      if (_hasCrossed) return crossing;
+      if (!best || ChordReach(*crossing) > ChordReach(*best)) best = crossing;
     }
-    return std::nullopt;
+    return best;
   }
 
   std::optional<Crossing> CrossEdge(int triangle, const Edge& edge) const {
@@ -172,6 +186,10 @@ private:
     if (std::abs(1 - parameter) < kCornerTolerance) return atTo;
     if (!(parameter > 0 && parameter < 1)) return std::nullopt;
     return Crossing{Lerp(from, to, parameter), triangle, edge};
+  }
+
+  double ChordReach(const Crossing& crossing) const {
+    return Dot(crossing.point - _start.point, _target.point - _start.point);
   }
 
   bool IsAhead(const VKMMathPoint& point) const { return Dot(point - _start.point, _forward) >= 0; }

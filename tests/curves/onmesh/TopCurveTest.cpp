@@ -330,6 +330,7 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
        {onHill(27, 46), onHill(28.5, 44), onHill(30, 27)},
        false},
   };
+  constexpr double kViewLengths[] = {1, 0.01};
   const ScopedFactory factory;
   const IndexedMesh tilted = Moved(hill, kSkewMotion);
   for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
@@ -338,28 +339,33 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
     SCOPED_TRACE(copy.name);
     VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
     const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
-    for (const auto& stroke : strokes) {
-      SCOPED_TRACE(stroke.name);
-      VKMCldCurveOnMesh curve;
-      curve.SetMesh(mesh);
-      curve.SetTolerance3D(kTolerance * copy.scale);
-      for (const VKMMathPoint& pick : stroke.picks) {
-        const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
-        const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
-        ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
-        const VKMMathVector seen = copy.motion * (kSkewMotion * turned);
-        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
+    // A view is a direction, whatever its length; one much shorter than the mesh's box is wide
+    // must still see from outside the box.
+    for (const double viewLength : kViewLengths)
+      for (const auto& stroke : strokes) {
+        SCOPED_TRACE(stroke.name);
+        SCOPED_TRACE(viewLength);
+        VKMCldCurveOnMesh curve;
+        curve.SetMesh(mesh);
+        curve.SetTolerance3D(kTolerance * copy.scale);
+        for (const VKMMathPoint& pick : stroke.picks) {
+          const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
+          const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
+          ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
+          const VKMMathVector seen = viewLength * (copy.motion * (kSkewMotion * turned));
+          curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                         seen.ToArray().data());
+        }
+        for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+        curve.Run();
+        const Built wire(curve, factory, false);
+        if (stroke.isKept) {
+          ASSERT_EQ(wire.status, 0);
+        }
+        if (wire.status != 0) continue;
+        EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
+        EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
       }
-      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-      curve.Run();
-      const Built wire(curve, factory, false);
-      if (stroke.isKept) {
-        ASSERT_EQ(wire.status, 0);
-      }
-      if (wire.status != 0) continue;
-      EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
-      EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
-    }
   }
 }
 
@@ -464,6 +470,52 @@ TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
   }
 }
 
+TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCopy) {
+  // Four picks a quarter turn apart round a leg of radius 5, each seen from its own side, so that
+  // each lies on the silhouette of the next one's view. The walk from a pick along that view
+  // starts where the leg is seen edge-on, and may leave by either triangle at a pick on an edge,
+  // or by any triangle round a pick on a vertex (the leg's rings lie 2.5 apart).
+  constexpr double kPickHeights[] = {11.3, 10};
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
+  const auto side = [&](double turns) {
+    return VKMMathVector(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
+  };
+  const ScopedFactory factory;
+  const IndexedMesh tilted = Moved(leg, kSkewMotion);
+  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
+    // Its cells are no wider than the resolution.
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    for (const double height : kPickHeights) {
+      SCOPED_TRACE(height);
+      VKMCldCurveOnMesh curve;
+      curve.SetMesh(mesh);
+      curve.SetTolerance3D(kTolerance * copy.scale);
+      for (int pick = 0; pick <= 4; ++pick) {
+        const VKMMathVector radial = side(pick / 4.0);
+        const VKMMathPoint point = VKMMathPoint(0, 0, height) + kLegRadius * radial;
+        const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+        curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(),
+                       view.ToArray().data());
+      }
+      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+      curve.SetClosure(true);
+      curve.Run();
+      const Built wire(curve, factory, false);
+      ASSERT_EQ(wire.status, 0);
+      EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
+                kMostWireDeviation * kTolerance);
+      ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
+      for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+        EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
+      }
+    }
+  }
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;
@@ -474,11 +526,15 @@ TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
     return VKMMathPoint(kLegRadius * std::cos(angle), kLegRadius * std::sin(angle), height);
   };
   const VKMMathVector view(-1, 0.2, -0.3);
+  // Round behind, the walk steps between crossings a few cells apart. On the copy scaled by 1e-3
+  // the cells are narrower than the resolution and the tolerance is a tenth of it, so crossings
+  // merge and the stroke is refused there rather than kept off the surface.
   const struct {
     const char* name;
     Points picks;
-  } strokes[] = {{"in front", {onLeg(-40, 30), onLeg(0, 34), onLeg(40, 38)}},
-                 {"round behind", {onLeg(-60, 30), onLeg(90, 40), onLeg(200, 50)}}};
+    bool isRefusedAtResolution;
+  } strokes[] = {{"in front", {onLeg(-40, 30), onLeg(0, 34), onLeg(40, 38)}, false},
+                 {"round behind", {onLeg(-60, 30), onLeg(90, 40), onLeg(200, 50)}, true}};
   const ScopedFactory factory;
   for (const auto& stroke : strokes) {
     SCOPED_TRACE(stroke.name);
@@ -495,6 +551,10 @@ TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
       curve.SetContinuity(2, Curve::kTangent);
       curve.Run();
       const Built wire(curve, factory, false);
+      if (stroke.isRefusedAtResolution && copy.name == "scaled 1e-3") {
+        EXPECT_NE(wire.status, 0);
+        continue;
+      }
       ASSERT_EQ(wire.status, 0);
       const VKMMathTransformation back = *copy.motion.Inverse();
       EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
