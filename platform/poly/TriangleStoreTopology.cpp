@@ -529,8 +529,8 @@ void Orientation::MarkDirty(int triangle) {
   const int cluster = clusters.ClusterOf(triangle);
   if (cluster == 0) return;
   const int group = clusters.groupOf[cluster];
-  // Only a piece that a split gave the group or the cluster is handed down: otherwise what it
-  // holds for took it from them.
+  // Only a piece that a split gave the group or the cluster is handed down: any other it took
+  // from its clusters or its triangles, which hold it still.
   if (!clusters.isGroupDirty[group]) {
     if (clusters.hasGroupNewPiece[group]) {
       for (const int member : clusters.GroupMembers(group)) {
