@@ -130,6 +130,7 @@ void GroupClusters(Clusters& clusters) {
   clusters.isGroupDirty.assign(end, false);
   clusters.isGroupDirty[0] = true;
   clusters.groupPiece.assign(end, 0);
+  clusters.hasGroupNewPiece.assign(end, false);
   clusters.groupLowest.assign(end, 0);
   clusters.groupSize.assign(end, 0);
   clusters.groupMeasures.assign(end, {});
@@ -149,6 +150,7 @@ void GroupClusters(Clusters& clusters) {
 void HoldForMembers(Clusters& clusters, const Orientation& orientation, int cluster) {
   const std::span<const int> members = clusters.Members(cluster);
   clusters.clusterPiece[cluster] = orientation.pieceOf[members.front()];
+  clusters.hasNewPiece[cluster] = false;
   clusters.clusterLowest[cluster] = std::ranges::min(members);
   PieceMeasures& sums = clusters.clusterMeasures[cluster];
   sums = {};
@@ -180,6 +182,7 @@ Clusters ClusterPieces(const TriangleStore& store, const Adjacency& adjacency,
   clusters.isDirty.assign(count + 1, false);
   clusters.isDirty[0] = true;
   clusters.clusterPiece.assign(count + 1, 0);
+  clusters.hasNewPiece.assign(count + 1, false);
   clusters.clusterMeasures.assign(count + 1, {});
   clusters.clusterLowest.assign(count + 1, 0);
   for (int cluster = 1; cluster <= count; ++cluster) HoldForMembers(clusters, orientation, cluster);
@@ -526,15 +529,22 @@ void Orientation::MarkDirty(int triangle) {
   const int cluster = clusters.ClusterOf(triangle);
   if (cluster == 0) return;
   const int group = clusters.groupOf[cluster];
+  // Only a piece that a split gave the group or the cluster is handed down: any other it took
+  // from its clusters or its triangles, which hold it still.
   if (!clusters.isGroupDirty[group]) {
-    for (const int member : clusters.GroupMembers(group)) {
-      clusters.clusterPiece[member] = clusters.groupPiece[group];
+    if (clusters.hasGroupNewPiece[group]) {
+      for (const int member : clusters.GroupMembers(group)) {
+        clusters.clusterPiece[member] = clusters.groupPiece[group];
+        clusters.hasNewPiece[member] = true;
+      }
     }
     clusters.isGroupDirty[group] = true;
   }
   if (!clusters.isDirty[cluster]) {
-    for (const int member : clusters.Members(cluster)) {
-      pieceOf[member] = clusters.clusterPiece[cluster];
+    if (clusters.hasNewPiece[cluster]) {
+      for (const int member : clusters.Members(cluster)) {
+        pieceOf[member] = clusters.clusterPiece[cluster];
+      }
     }
     clusters.isDirty[cluster] = true;
   }
@@ -981,12 +991,14 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
     } else if (-step <= clusterCount) {
       const int cluster = -step;
       clusters.clusterPiece[cluster] = newPiece;
+      clusters.hasNewPiece[cluster] = true;
       sums.Add(clusters.clusterMeasures[cluster]);
       size += static_cast<int>(clusters.Members(cluster).size());
       lowest = std::min(lowest, clusters.clusterLowest[cluster]);
     } else {
       const int group = -step - clusterCount;
       clusters.groupPiece[group] = newPiece;
+      clusters.hasGroupNewPiece[group] = true;
       sums.Add(clusters.groupMeasures[group]);
       size += clusters.groupSize[group];
       lowest = std::min(lowest, clusters.groupLowest[group]);

@@ -126,6 +126,9 @@ struct Clusters {
   std::vector<int> clusterLowest;
   std::vector<int> groupPiece, groupLowest, groupSize;
   std::vector<PieceMeasures> groupMeasures;
+  /// By cluster and by group: whether a split gave it a piece that its triangles, or for a group
+  /// its clusters, do not hold, to be handed down when it gets dirty.
+  std::vector<bool> hasNewPiece, hasGroupNewPiece;
 
   /// The piece of the triangles of a clean cluster.
   int PieceOfClean(int cluster) const {
