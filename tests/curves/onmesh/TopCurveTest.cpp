@@ -306,6 +306,36 @@ TEST(CurveOnMesh, AStrokeOverTheRimOfABowlStaysOnItOrOnItsMouthOrFails) {
   }
 }
 
+// Calls `draw(copy, mesh, back)` on every copy of the scene, tilted, but the one whose cells are no
+// wider than the resolution; `back` takes the copy's points back to the scene's.
+template <class Draw>
+void DrawOnEveryCopy(const ScopedFactory& factory, const IndexedMesh& scene, Draw draw) {
+  for (const MeshVariant& copy : InvarianceTableAndFar(Moved(scene, kSkewMotion))) {
+    if (copy.name == "scaled 1e-3") continue;
+    SCOPED_TRACE(copy.name);
+    draw(copy, MakeMesh(factory, copy.mesh), *(copy.motion * kSkewMotion).Inverse());
+  }
+}
+
+// A closed curve through picks at `height` round a leg standing on the z axis, a `share` of a
+// turn apart, each seen from its own side.
+Built LoopRoundALeg(const ScopedFactory& factory, const MeshVariant& copy, VKMCldPolygon* mesh,
+                    double radius, double height, double share, double tolerance) {
+  VKMCldCurveOnMesh curve;
+  curve.SetMesh(mesh);
+  curve.SetTolerance3D(tolerance * copy.scale);
+  for (double turns = 0; turns <= 1 + 1e-9; turns += share) {
+    const VKMMathVector radial(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
+    const VKMMathPoint point = VKMMathPoint(0, 0, height) + radius * radial;
+    const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
+    curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
+  }
+  for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+  curve.SetClosure(true);
+  curve.Run();
+  return Built(curve, factory, false);
+}
+
 TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
   // A hill of height 12 on a floor, seen from 45 degrees above. Past its top the floor shows
   // again, and between the two the section of the mesh climbs the back of the hill, out of sight.
@@ -332,41 +362,37 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
   };
   constexpr double kViewLengths[] = {1, 0.01};
   const ScopedFactory factory;
-  const IndexedMesh tilted = Moved(hill, kSkewMotion);
-  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
-    // Its cells are no wider than the resolution.
-    if (copy.name == "scaled 1e-3") continue;
-    SCOPED_TRACE(copy.name);
-    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
-    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
-    // A view is a direction, whatever its length; one much shorter than the mesh's box is wide
-    // must still see from outside the box.
-    for (const double viewLength : kViewLengths)
-      for (const auto& stroke : strokes) {
-        SCOPED_TRACE(stroke.name);
-        SCOPED_TRACE(viewLength);
-        VKMCldCurveOnMesh curve;
-        curve.SetMesh(mesh);
-        curve.SetTolerance3D(kTolerance * copy.scale);
-        for (const VKMMathPoint& pick : stroke.picks) {
-          const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
-          const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
-          ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
-          const VKMMathVector seen = viewLength * (copy.motion * (kSkewMotion * turned));
-          curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                         seen.ToArray().data());
-        }
-        for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-        curve.Run();
-        const Built wire(curve, factory, false);
-        if (stroke.isKept) {
-          ASSERT_EQ(wire.status, 0);
-        }
-        if (wire.status != 0) continue;
-        EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
-        EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
-      }
-  }
+  DrawOnEveryCopy(
+      factory, hill,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        // A view is a direction, whatever its length; one much shorter than the mesh's box is wide
+        // must still see from outside the box.
+        for (const double viewLength : kViewLengths)
+          for (const auto& stroke : strokes) {
+            SCOPED_TRACE(stroke.name);
+            SCOPED_TRACE(viewLength);
+            VKMCldCurveOnMesh curve;
+            curve.SetMesh(mesh);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            for (const VKMMathPoint& pick : stroke.picks) {
+              const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
+              const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
+              ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
+              const VKMMathVector seen = viewLength * (copy.motion * (kSkewMotion * turned));
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+            }
+            for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+            curve.Run();
+            const Built wire(curve, factory, false);
+            if (stroke.isKept) {
+              ASSERT_EQ(wire.status, 0);
+            }
+            if (wire.status != 0) continue;
+            EXPECT_LE(FarthestFrom(hill, wire.body, back), kMostWireDeviation * kTolerance);
+            EXPECT_EQ(HiddenCount(hill, wire.body, back, view, 20 * kTolerance), 0);
+          }
+      });
 }
 
 TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
@@ -396,35 +422,32 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
       {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
   };
   const ScopedFactory factory;
-  const IndexedMesh tilted = Moved(step, kSkewMotion);
-  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
-    // Its cells are no wider than the resolution.
-    if (copy.name == "scaled 1e-3") continue;
-    SCOPED_TRACE(copy.name);
-    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
-    const VKMMathTransformation back = *(copy.motion * kSkewMotion).Inverse();
-    for (const auto& view : views) {
-      SCOPED_TRACE(view.name);
-      const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
-      VKMCldCurveOnMesh curve;
-      curve.SetMesh(mesh);
-      curve.SetTolerance3D(kTolerance * copy.scale);
-      for (const VKMMathPoint& pick : picks) {
-        ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
-        curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
-      }
-      curve.Run();
-      const Built wire(curve, factory, false);
-      if (view.isKept) {
-        ASSERT_EQ(wire.status, 0);
-      }
-      if (wire.status != 0) continue;
-      // On the mesh from one floor to the other, so down the wall.
-      EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
-      if (view.isKept) continue;
-      EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
-    }
-  }
+  DrawOnEveryCopy(
+      factory, step,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const auto& view : views) {
+          SCOPED_TRACE(view.name);
+          const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+          VKMCldCurveOnMesh curve;
+          curve.SetMesh(mesh);
+          curve.SetTolerance3D(kTolerance * copy.scale);
+          for (const VKMMathPoint& pick : picks) {
+            ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
+            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                           seen.ToArray().data());
+          }
+          curve.Run();
+          const Built wire(curve, factory, false);
+          if (view.isKept) {
+            ASSERT_EQ(wire.status, 0);
+          }
+          if (wire.status != 0) continue;
+          // On the mesh from one floor to the other, so down the wall.
+          EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
+          if (view.isKept) continue;
+          EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
+        }
+      });
 }
 
 TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
@@ -442,32 +465,20 @@ TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
   const VKMMathPoint between = VKMMathPoint(0, 0, 11.3) + kLegRadius * side(0.1);
   ASSERT_TRUE(FirstHitAlong(scene, between, side(0), kTolerance));
   ASSERT_TRUE(FirstHitAlong(scene, between, side(0.2), kTolerance));
-  const ScopedFactory factory;
-  const IndexedMesh tilted = Moved(scene, kSkewMotion);
-  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
-    // Its cells are no wider than the resolution.
-    if (copy.name == "scaled 1e-3") continue;
-    SCOPED_TRACE(copy.name);
-    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
-    VKMCldCurveOnMesh curve;
-    curve.SetMesh(mesh);
-    curve.SetTolerance3D(kTolerance * copy.scale);
-    for (int pick = 0; pick <= 5; ++pick) {
-      const VKMMathVector radial = side(pick / 5.0);
-      const VKMMathPoint point = VKMMathPoint(0, 0, 11.3) + kLegRadius * radial;
-      ASSERT_FALSE(FirstHitAlong(scene, point, radial, kTolerance));
-      const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
-      curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
-    }
-    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-    curve.SetClosure(true);
-    curve.Run();
-    const Built wire(curve, factory, false);
-    ASSERT_EQ(wire.status, 0);
-    EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
-              kMostWireDeviation * kTolerance);
-    EXPECT_NEAR(Length(wire.body) / copy.scale, VKM2PI * kLegRadius, kTolerance);
+  for (int pick = 0; pick < 5; ++pick) {
+    const VKMMathVector radial = side(pick / 5.0);
+    ASSERT_FALSE(
+        FirstHitAlong(scene, VKMMathPoint(0, 0, 11.3) + kLegRadius * radial, radial, kTolerance));
   }
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, scene,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        const Built wire = LoopRoundALeg(factory, copy, mesh, kLegRadius, 11.3, 0.2, kTolerance);
+        ASSERT_EQ(wire.status, 0);
+        EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+        EXPECT_NEAR(Length(wire.body) / copy.scale, VKM2PI * kLegRadius, kTolerance);
+      });
 }
 
 TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCopy) {
@@ -479,41 +490,22 @@ TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCo
   constexpr double kLegRadius = 5;
   constexpr double kTolerance = 0.1;
   const IndexedMesh leg = CylinderMesh(kLegRadius, 20, 40, 8);
-  const auto side = [&](double turns) {
-    return VKMMathVector(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
-  };
   const ScopedFactory factory;
-  const IndexedMesh tilted = Moved(leg, kSkewMotion);
-  for (const MeshVariant& copy : InvarianceTableAndFar(tilted)) {
-    // Its cells are no wider than the resolution.
-    if (copy.name == "scaled 1e-3") continue;
-    SCOPED_TRACE(copy.name);
-    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
-    for (const double height : kPickHeights) {
-      SCOPED_TRACE(height);
-      VKMCldCurveOnMesh curve;
-      curve.SetMesh(mesh);
-      curve.SetTolerance3D(kTolerance * copy.scale);
-      for (int pick = 0; pick <= 4; ++pick) {
-        const VKMMathVector radial = side(pick / 4.0);
-        const VKMMathPoint point = VKMMathPoint(0, 0, height) + kLegRadius * radial;
-        const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
-        curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(),
-                       view.ToArray().data());
-      }
-      for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-      curve.SetClosure(true);
-      curve.Run();
-      const Built wire(curve, factory, false);
-      ASSERT_EQ(wire.status, 0);
-      EXPECT_LE(FarthestFrom(leg, wire.body, *(copy.motion * kSkewMotion).Inverse()),
-                kMostWireDeviation * kTolerance);
-      ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
-      for (const VKMEdge* edge : wire.body->GetAllEdges()) {
-        EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
-      }
-    }
-  }
+  DrawOnEveryCopy(
+      factory, leg,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const double height : kPickHeights) {
+          SCOPED_TRACE(height);
+          const Built wire =
+              LoopRoundALeg(factory, copy, mesh, kLegRadius, height, 0.25, kTolerance);
+          ASSERT_EQ(wire.status, 0);
+          EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+          ASSERT_EQ(std::ssize(wire.body->GetAllEdges()), 4);
+          for (const VKMEdge* edge : wire.body->GetAllEdges()) {
+            EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
+          }
+        }
+      });
 }
 
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
