@@ -452,7 +452,9 @@ TEST(TriangleStore, HalvesCutOffAcrossGroupsAndClosedAgainReadOutwards) {
 // cut takes off changes piece, and its sums move with it: group by group on a torus of several
 // groups of clusters that no edit has touched, cluster by cluster on a small one whose clusters
 // fall into a single group, which an edit away from both halves' middles touches before the move.
-// Later removals inside either half must find each of its triangles in its new piece.
+// Later removals inside either half must find each of its triangles in its new piece, and so must
+// the clusters made again once searches over touched ones have gone over as many triangles as the
+// mesh holds, which the rings cut across each half bring about on the small torus.
 TEST(TriangleStore, HalvesCutOffWholeGroupsOrClustersAtATimeKeepTheirPiecesAndSums) {
   const struct {
     const char* name;
@@ -516,6 +518,15 @@ TEST(TriangleStore, HalvesCutOffWholeGroupsOrClustersAtATimeKeepTheirPiecesAndSu
       SCOPED_TRACE(segment);
       store.RemoveTriangle(cell(segment, random.Integer(0, c.circles - 1)));
       ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+    }
+    // Rings beside the cuts, away from the far vertices' columns, cut each half again.
+    for (const int segment : {3, 3 + c.segments / 2, 13, 13 + c.segments / 2}) {
+      SCOPED_TRACE(segment);
+      for (const int triangle : RingAboutTube(c.segments, c.circles, segment)) {
+        if (!store.IsValid(triangle)) continue;
+        store.RemoveTriangle(triangle);
+        ASSERT_NO_FATAL_FAILURE(expectAsAfresh());
+      }
     }
   }
 }
