@@ -33,7 +33,8 @@ public:
   double GetMinWeight() const;
   double GetMaxWeight() const;
 
-  /// Starts over with new results. Polylines of fewer than `minPoints` points are dropped.
+  /// Starts over with new results. Polylines of fewer than `minPoints` points are dropped from
+  /// the scans; a split still cuts along them, so that its parts are the two sides of the level.
   /// `symmetric` also traces the opposite level, unless that is 0. Fails without a mesh or values,
   /// and for a level that is not finite.
   unsigned char InitRun(double level, int minPoints, unsigned char split, unsigned char symmetric);
