@@ -16,8 +16,9 @@ class VKM_EXPORT VKMBvqAlgoBaseMeshServices {
 public:
   VKMBvqAlgoBaseMeshServices() = delete;
 
-  /// A new triangle mesh on the same vertices, in single precision. A quadrilateral is split from
-  /// its first corner; **a face with more corners is left out**.
+  /// A new triangle mesh on the same vertices, in single precision unless a vertex needs doubles.
+  /// A quadrilateral is split from its first corner, or from its second where the first diagonal
+  /// would leave a reflex corner outside; **a face with more corners is left out**.
   static int BaseMeshToPolygon(VKMGeoFactory* factory, VKMSobMesh*& mesh, VKMCldPolygon*& polygon);
 
   /// Collapses the short edges of a triangle mesh to their middles. `valence` must be positive and
