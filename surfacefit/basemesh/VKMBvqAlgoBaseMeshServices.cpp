@@ -6,6 +6,7 @@
 
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMPath.h"
+#include "platform/cloud/PointPrecision.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/poly/VKMPolyMeshCleaner.h"
@@ -100,9 +101,7 @@ int VKMBvqAlgoBaseMeshServices::BaseMeshToPolygon(VKMGeoFactory* factory, VKMSob
       arrays.triangles.push_back({index(3), index(4), index(1)});
     }
   }
-  const bool needsDoubles = std::ranges::any_of(arrays.points, [](const VKMMathPoint& point) {
-    return !(VKMMathPointf(point).ToDouble() == point);
-  });
+  const bool needsDoubles = !std::ranges::all_of(arrays.points, vkm::IsHeldByFloats);
   polygon = factory->CreateCldPolygon(needsDoubles ? factory->CreateCldSetOfPointsD() : nullptr);
   return polygon && polygon->AddArrays(arrays) ? kDone : kFailed;
 }
