@@ -59,7 +59,8 @@ int SetInteriorEdgesSharp(VKMSobMesh& mesh, bool isSharp) {
 }
 
 /// Whether the two triangles of a quadrilateral on the diagonal from its corner `from` (0 or 1)
-/// face against each other: on a dart, the diagonal that leaves the reflex corner outside.
+/// face against each other, or one has no area: on a dart, the diagonal that leaves the reflex
+/// corner outside.
 bool FoldsBackAcross(const std::vector<VKMMathPoint>& points, const std::array<int, 4>& quad,
                      int from) {
   const auto corner = [&](int rank) -> const VKMMathPoint& {
