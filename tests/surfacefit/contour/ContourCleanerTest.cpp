@@ -164,8 +164,8 @@ TEST_P(ContourCleaner, BendsTwoSplinesAlikeWhateverTheirOrderAndTheSenseOfTheirC
         {.threshold = 7.5});
     const std::array<VKMCell*, 2> cleaned{result[isSwapped ? 2 : 1], result[isSwapped ? 1 : 2]};
     const Joint joint = JointOf(cleaned[0], cleaned[1]);
-    EXPECT_LT(joint.gap, 1e-3);
-    EXPECT_LT(joint.kink, 0.1);
+    EXPECT_LT(joint.gap, 1e-9);
+    EXPECT_LT(joint.kink, 1e-6);
     for (const int index : {0, 1}) {
       // The joined ends move by half the gap, which the rest of each edge follows.
       EXPECT_LT(Deviation(cleaned[index], edges[index]), 0.07);
