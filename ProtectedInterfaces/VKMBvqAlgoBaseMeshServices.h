@@ -16,8 +16,12 @@ class VKM_EXPORT VKMBvqAlgoBaseMeshServices {
 public:
   VKMBvqAlgoBaseMeshServices() = delete;
 
-  /// A new triangle mesh on the same vertices, in single precision. A quadrilateral is split from
-  /// its first corner; **a face with more corners is left out**.
+  /// A new triangle mesh on the same vertices, in floats unless floats cannot hold a coordinate
+  /// exactly. A quadrilateral is split on the diagonal from its first corner, unless the two
+  /// triangles there face against each other, or one has no area, and those on the diagonal from
+  /// its second corner do not: so a dart is split through its reflex corner whichever corner comes
+  /// first. A quadrilateral that no diagonal splits soundly, such as a bow tie, is split from its
+  /// first corner all the same. **A face with more corners is left out**.
   static int BaseMeshToPolygon(VKMGeoFactory* factory, VKMSobMesh*& mesh, VKMCldPolygon*& polygon);
 
   /// Collapses the short edges of a triangle mesh to their middles. `valence` must be positive and

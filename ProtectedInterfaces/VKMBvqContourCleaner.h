@@ -64,6 +64,10 @@ public:
   /// Position i of `result` receives edge i or its replacement, which **runs with its curve** and
   /// belongs to the caller. A failed correction leaves the earlier junctions repaired; a short
   /// edge leaves `result` alone. Two edges in contact are left as they meet.
+  ///
+  /// The junctions are repaired one after the other along the chain, and a cut and a bend of the
+  /// same edge do not commute: an edge that one of its junctions cuts and the other bends comes out
+  /// a little differently when the chain runs the other way.
   void RunCleaner(VKMListPtrVKMCell& result, int& status);
 
   /// Chains any edges by their nearest ends, in cubic time, and answers the largest gap.

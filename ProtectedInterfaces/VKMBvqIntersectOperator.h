@@ -33,7 +33,8 @@ public:
   double GetMinWeight() const;
   double GetMaxWeight() const;
 
-  /// Starts over with new results. Polylines of fewer than `minPoints` points are dropped.
+  /// Starts over with new results. Polylines of fewer than `minPoints` points are dropped from
+  /// the scans; a split still cuts along them, so that its parts are the two sides of the level.
   /// `symmetric` also traces the opposite level, unless that is 0. Fails without a mesh or values,
   /// and for a level that is not finite.
   unsigned char InitRun(double level, int minPoints, unsigned char split, unsigned char symmetric);
@@ -47,10 +48,10 @@ public:
 
   /// The two parts of a split run, wound like the mesh; null for one without triangles.
   ///
-  /// For one level the first lies below it and the second above. They grow from the contours, so
-  /// **a piece of the mesh that none crosses is in neither**, and the contour of a dropped polyline
-  /// may stay uncut. For two levels the second has the triangles between them and the first those
-  /// beyond; **those that straddle a level are in neither**.
+  /// For one level the first lies below it and the second above, cut along every contour, those
+  /// dropped from the scans included. They grow from the contours, so **a piece of the mesh that
+  /// none crosses is in neither**. For two levels the second has the triangles between them and the
+  /// first those beyond; **those that straddle a level are in neither**.
   unsigned char GetSplitResult(VKMCldBody*& first, VKMCldBody*& second);
 
   /// Prepares the tracing of one level without a run.

@@ -1,10 +1,12 @@
 #include "VKMBvqAlgoBaseMeshServices.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/base/VKMPath.h"
+#include "platform/cloud/PointPrecision.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/model/VKMGeoFactory.h"
 #include "platform/poly/VKMPolyMeshCleaner.h"
@@ -56,6 +58,18 @@ int SetInteriorEdgesSharp(VKMSobMesh& mesh, bool isSharp) {
   return Update(mesh);
 }
 
+/// Whether the two triangles of a quadrilateral on the diagonal from its corner `from` (0 or 1)
+/// face against each other, or one has no area: on a dart, the diagonal that leaves the reflex
+/// corner outside.
+bool FoldsBackAcross(const std::vector<VKMMathPoint>& points, const std::array<int, 4>& quad,
+                     int from) {
+  const auto corner = [&](int rank) -> const VKMMathPoint& {
+    return points[quad[(from + rank) % 4]];
+  };
+  const VKMMathVector diagonal = corner(2) - corner(0);
+  return !(Dot(Cross(corner(1) - corner(0), diagonal), Cross(diagonal, corner(3) - corner(0))) > 0);
+}
+
 std::vector<VKMMathPoint> CornersOf(const VKMSobFace& face) {
   std::vector<VKMMathPoint> corners;
   for (const VKMSobVertex* vertex : face.GetVertices()) corners.push_back(vertex->GetPoint());
@@ -77,10 +91,19 @@ int VKMBvqAlgoBaseMeshServices::BaseMeshToPolygon(VKMGeoFactory* factory, VKMSob
     const VKMListPtrVKMSobVertex corners = face->GetVertices();
     if (corners.Size() > kQuadCorners) continue;
     const auto index = [&](int corner) { return corners[corner]->GetCellRank(&vertices) - 1; };
-    arrays.triangles.push_back({index(1), index(2), index(3)});
-    if (corners.Size() == kQuadCorners) arrays.triangles.push_back({index(3), index(4), index(1)});
+    if (corners.Size() < kQuadCorners) {
+      arrays.triangles.push_back({index(1), index(2), index(3)});
+    } else if (FoldsBackAcross(arrays.points, {index(1), index(2), index(3), index(4)}, 0) &&
+               !FoldsBackAcross(arrays.points, {index(1), index(2), index(3), index(4)}, 1)) {
+      arrays.triangles.push_back({index(1), index(2), index(4)});
+      arrays.triangles.push_back({index(2), index(3), index(4)});
+    } else {
+      arrays.triangles.push_back({index(1), index(2), index(3)});
+      arrays.triangles.push_back({index(3), index(4), index(1)});
+    }
   }
-  polygon = factory->CreateCldPolygon();
+  const bool needsDoubles = !std::ranges::all_of(arrays.points, vkm::IsHeldByFloats);
+  polygon = factory->CreateCldPolygon(needsDoubles ? factory->CreateCldSetOfPointsD() : nullptr);
   return polygon && polygon->AddArrays(arrays) ? kDone : kFailed;
 }
 

@@ -88,13 +88,11 @@ std::optional<std::array<VKMMathVector, 2>> SharedTangents(const Limbs& limbs) {
   const VKMMathVector second = sense * limbs[1].AtJoinedEnd().first;
   if (!(Dot(first, second) > 0)) return std::nullopt;
 
-  std::array<double, 2> speeds{first.Norm(), second.Norm()};
-  if (!atHighEnd[0] && !atHighEnd[1]) speeds.fill((speeds[0] + speeds[1]) / 2);
-  if (!atHighEnd[0] && atHighEnd[1]) {
-    speeds = {limbs[0].AtFarEnd().first.Norm(), limbs[1].AtFarEnd().first.Norm()};
-  }
+  // Each limb keeps its own speed at the joined end: a speed taken from the other limb or from the
+  // far end would bend the limbs more or less with the order in which the junction names them and
+  // the sense in which their curves run.
   const VKMMathVector direction = (first + second).Normalized();
-  return std::array{speeds[0] * direction, sense * speeds[1] * direction};
+  return std::array{first.Norm() * direction, sense * second.Norm() * direction};
 }
 
 }  // namespace

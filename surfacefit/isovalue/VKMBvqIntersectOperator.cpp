@@ -133,11 +133,10 @@ unsigned char VKMBvqIntersectOperator::Run() {
   Impl& state = *_impl;
   if (!state.scans) return false;
 
-  // Looking ahead spares the mesh the cuts along the short contours that follow the last long one.
+  // The cut follows every contour, the short ones that are not handed out included: the parts
+  // are then the two sides of the level whatever the order in which the contours are met.
   MeshSplitter* cutter = state.splitter && state.secondLevel == 0 ? &*state.splitter : nullptr;
-  while (state.LookAhead()) {
-    if (state.polyline.Size() < state.minPoints) continue;
-    if (!state.GetPolylineAndPolygon(cutter)) break;
+  while (state.GetPolylineAndPolygon(cutter)) {
     if (!state.AddScan()) return false;
   }
   if (state.secondLevel != 0) {

@@ -12,6 +12,7 @@
 #include "VKMCloudMeshMergeOper.h"
 #include "platform/base/VKMError.h"
 #include "platform/base/VKMHWBOutput.h"
+#include "platform/cloud/PointPrecision.h"
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldSubPolygon.h"
 #include "platform/model/ScopedGeometry.h"
@@ -39,13 +40,9 @@ bool IsWithinFloats(const VKMIPolyMesh& mesh) {
   });
 }
 
-/// Floats hold a coordinate near 1e6 only to within 0.06, and one near 100 to within 4e-6, enough
-/// to move an area by 1e-8 of itself. A mesh keeps doubles unless floats hold each of its points
-/// exactly, so that its figures do not depend on where it lies.
 bool NeedsDoubles(const VKMIPolyMesh& mesh) {
-  return std::ranges::any_of(mesh.GetVertices(), [&](int vertex) {
-    const VKMMathPoint point = mesh.GetVertexPosition(vertex);
-    return !(VKMMathPointf(point).ToDouble() == point);
+  return !std::ranges::all_of(mesh.GetVertices(), [&](int vertex) {
+    return vkm::IsHeldByFloats(mesh.GetVertexPosition(vertex));
   });
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 using Services = VKMBvqAlgoBaseMeshServices;
 
-std::unique_ptr<VKMSobMesh> Prism(int sides, double radius, double height) {
+std::unique_ptr<VKMSobMesh> Prism(int sides, double radius, double height,
+                                  const VKMMathVector& offset = {}) {
   std::vector<VKMMathPoint> points;
   std::vector<std::vector<int>> polygons(2);
   for (int side = 0; side < sides; ++side) {
@@ -32,7 +33,7 @@ std::unique_ptr<VKMSobMesh> Prism(int sides, double radius, double height) {
     polygons[1].push_back(2 * side + 1);
     polygons.push_back({2 * side, 2 * next, 2 * next + 1, 2 * side + 1});
   }
-  return VKMSobMesh::Create(Moved(points), polygons);
+  return VKMSobMesh::Create(Moved(points, VKMMathTransformation(offset) * kSkewMotion), polygons);
 }
 
 std::unique_ptr<VKMSobMesh> BaseMeshOf(const IndexedMesh& arrays) {
@@ -84,6 +85,33 @@ TEST_F(BaseMeshServices, TriangulatesAndSavesQuadsButLeavesLargerFacesOut) {
   ASSERT_EQ(VKMPolyFileOBJ::Read(path.c_str(), *read), S_OK);
   EXPECT_NEAR(Volume(ArraysOf(*read)), 27, 1e-9);
   EXPECT_FALSE(SaveBaseMesh(cube.get(), (path + "/cube.obj").c_str()));
+}
+
+TEST_F(BaseMeshServices, TriangulatesAQuadAlikeFromEachCornerAndKeepsItsDigitsFarAway) {
+  // A dart, of area 6, whose reflex corner the diagonal from some corners would leave outside.
+  const std::vector<VKMMathPoint> dart =
+      Moved(std::vector<VKMMathPoint>{{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {2, 4, 0}});
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const bool isReversed : {false, true}) {
+    for (int start = 0; start < 4; ++start) {
+      SCOPED_TRACE(testing::Message() << "start " << start << (isReversed ? " reversed" : ""));
+      std::vector<int> corners;
+      for (int rank = 0; rank < 4; ++rank) corners.push_back((start + rank) % 4);
+      if (isReversed) std::ranges::reverse(corners);
+      const IndexedMesh triangles = Triangulated(VKMSobMesh::Create(dart, {corners}).get());
+      ASSERT_EQ(triangles.triangles.size(), 2U);
+      EXPECT_NEAR(Area(triangles), 6, 1e-12);
+      for (const auto& [a, b, c] : triangles.triangles) {
+        const VKMMathVector normal =
+            TriangleNormal(triangles.points[a], triangles.points[b], triangles.points[c]);
+        EXPECT_NEAR(Dot(normal, up), isReversed ? -1 : 1, 1e-12);
+      }
+    }
+  }
+
+  // Floats would round the corners of a cube a million away by hundredths.
+  const auto cube = Prism(4, 3 / std::sqrt(2), 3, {1e6, -7e5, 4e5});
+  EXPECT_NEAR(Volume(Triangulated(cube.get())), 27, 27e-9);
 }
 
 TEST_F(BaseMeshServices, MarksOnlyFoldsAboveSixtyDegreesBetweenSoundFaces) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "VKMBvqContourCleaner.h"
 #include "platform/geometry/VKMElementarySurface.h"
@@ -115,6 +117,61 @@ TEST_P(ContourCleaner, RemovesASlightKinkHoweverTheEdgesRun) {
     EXPECT_LT(joint.kink, 0.1);
     EXPECT_TRUE(Near(joint.point, At(fixed == 0 ? 0.05 : fixed == 1 ? 0 : 0.1, 0), 1e-3));
     EXPECT_NEAR(joint.otherGap, At(-40, 0).DistanceTo(At(50.1, rise)), 1e-6);
+  }
+}
+
+/// The largest distance from a point of either edge to the other, on 100 steps of each.
+double Deviation(VKMCell* first, VKMCell* second) {
+  const auto samples = [](VKMCell* cell) {
+    std::vector<VKMMathPoint> points;
+    for (int step = 0; step <= 100; ++step) {
+      points.push_back(AsEdge(cell)->EvalPoint(AsEdge(cell)->GetLimits().At(step / 100.0)));
+    }
+    return points;
+  };
+  const std::array<std::vector<VKMMathPoint>, 2> points{samples(first), samples(second)};
+  double deviation = 0;
+  for (const int from : {0, 1}) {
+    for (const VKMMathPoint& point : points[from]) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const VKMMathPoint& other : points[1 - from]) {
+        nearest = std::min(nearest, point.DistanceTo(other));
+      }
+      deviation = std::max(deviation, nearest);
+    }
+  }
+  return deviation;
+}
+
+TEST_P(ContourCleaner, BendsTwoSplinesAlikeWhateverTheirOrderAndTheSenseOfTheirCurves) {
+  // Nearly tangent, 0.1 apart, and each run faster at its far end than where they meet.
+  const double rise = std::tan(3 * VKMDegreeToRadian);
+  const std::vector<VKMMathPoint> first{At(-40, 0), At(-30, -1.5), At(-6, 0), At(-3, 0), At(0, 0)};
+  const std::vector<VKMMathPoint> second{At(0.1, 0), At(10.1, 10 * rise), At(20.1, 20 * rise),
+                                         At(40.1, 40 * rise + 1.5), At(50.1, 50 * rise)};
+  std::array<VKMCell*, 2> reference{};
+  for (int variant = 0; variant < 8; ++variant) {
+    SCOPED_TRACE(variant);
+    std::array<std::vector<VKMMathPoint>, 2> points{first, second};
+    for (const int index : {0, 1}) {
+      if (variant & (1 << index)) std::ranges::reverse(points[index]);
+    }
+    const std::array<VKMEdge*, 2> edges{MakeSplineEdge(_factory, points[0]),
+                                        MakeSplineEdge(_factory, points[1])};
+    const bool isSwapped = variant & 4;
+    const auto result = Cleaned(
+        isSwapped ? VKMListPtrVKMCell{edges[1], edges[0]} : VKMListPtrVKMCell{edges[0], edges[1]},
+        {.threshold = 7.5});
+    const std::array<VKMCell*, 2> cleaned{result[isSwapped ? 2 : 1], result[isSwapped ? 1 : 2]};
+    const Joint joint = JointOf(cleaned[0], cleaned[1]);
+    EXPECT_LT(joint.gap, 1e-9);
+    EXPECT_LT(joint.kink, 1e-6);
+    for (const int index : {0, 1}) {
+      // The joined ends move by half the gap, which the rest of each edge follows.
+      EXPECT_LT(Deviation(cleaned[index], edges[index]), 0.07);
+      if (variant == 0) reference[index] = cleaned[index];
+      EXPECT_LT(Deviation(cleaned[index], reference[index]), 1e-9);
+    }
   }
 }
 

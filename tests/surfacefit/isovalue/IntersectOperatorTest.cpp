@@ -175,12 +175,40 @@ TEST_F(IsoContours, DropsShortContoursAndFailsWithoutValues) {
   EXPECT_EQ(count, 7);
 }
 
+/// The area where the value, linear in each triangle, is below the level.
+double AreaBelow(const IndexedMesh& mesh, const std::vector<double>& values, double level) {
+  double area = 0;
+  for (const TriangleCorners& corners : mesh.triangles) {
+    std::vector<VKMMathPoint> below;
+    for (int corner = 0; corner < 3; ++corner) {
+      const int from = corners[corner];
+      const int to = corners[(corner + 1) % 3];
+      if (values[from] < level) below.push_back(mesh.points[from]);
+      if ((values[from] < level) != (values[to] < level)) {
+        const double fraction = (level - values[from]) / (values[to] - values[from]);
+        below.push_back(mesh.points[from] + fraction * (mesh.points[to] - mesh.points[from]));
+      }
+    }
+    for (std::size_t k = 2; k < below.size(); ++k) {
+      area += TriangleArea(below[0], below[k - 1], below[k]);
+    }
+  }
+  return area;
+}
+
 TEST(IsoSplit, CutsTheSamePartsAlongTheSameContoursOnEveryCopyOfTheMesh) {
-  // An ellipse with a skewed axis, so that no crossing falls on a vertex.
+  // An ellipse with a skewed axis, so that no crossing falls on a vertex, and a pit about one
+  // vertex whose short contour is dropped from the scans, wherever the tracing meets it, and cut.
   const IndexedMesh flat = Moved(GridMesh(2 * kHalf, 2 * kHalf), VKMMathVector(-kHalf, -kHalf, 0));
+  constexpr double kLevel = 500.5;
+  constexpr int kLongContour = 10;
   const auto value = [](const VKMMathPoint& p) {
-    return Square(p.x - 3.3) / 1.7 + Square(p.y + 2.1) + 0.3 * p.x * p.y;
+    const double pit = 2000 * std::max(0.0, 1 - p.DistanceTo({30.2, 31.9, 0}) / 1.6);
+    return Square(p.x - 3.3) / 1.7 + Square(p.y + 2.1) + 0.3 * p.x * p.y - pit;
   };
+  std::vector<double> flatValues;
+  for (const VKMMathPoint& point : flat.points) flatValues.push_back(value(point));
+  const double below = AreaBelow(flat, flatValues, kLevel);
   const IndexedMesh tilted = Moved(flat, kSkewMotion);
   const std::vector<MeshVariant> copies = InvarianceTableAndFar(tilted);
   std::optional<double> inside;
@@ -194,7 +222,7 @@ TEST(IsoSplit, CutsTheSamePartsAlongTheSameContoursOnEveryCopyOfTheMesh) {
       values[copy.pointOf[point] + 1] = value(flat.points[point]);
     }
     ASSERT_TRUE(oper.SetPoids(values.data()));
-    ASSERT_TRUE(oper.InitRun(500.5, 2, 1, 0));
+    ASSERT_TRUE(oper.InitRun(kLevel, kLongContour, 1, 0));
     ASSERT_TRUE(oper.Run());
     std::array<VKMCldBody*, 2> parts{};
     ASSERT_TRUE(oper.GetSplitResult(parts[0], parts[1]));
@@ -202,6 +230,7 @@ TEST(IsoSplit, CutsTheSamePartsAlongTheSameContoursOnEveryCopyOfTheMesh) {
     const double area = Area(ArraysOf(*parts[0])) / Square(copy.scale);
     if (!inside) inside = area;
     EXPECT_NEAR(area, *inside, 1e-6 * *inside);
+    EXPECT_NEAR(area, below, 1e-6 * below);
     EXPECT_NEAR(Area(ArraysOf(*parts[1])) / Square(copy.scale), kWholeArea - *inside,
                 1e-6 * kWholeArea);
     // The cut keeps to the mesh's plane.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/cloud/PointPrecision.h"
 #include "platform/poly/MeshNormals.h"
 
 namespace vkm {
@@ -17,18 +18,14 @@ constexpr int kMostRingsOfZeroArea = 4;
 constexpr double kFloatRounding = 2.0 * std::numeric_limits<float>::epsilon();
 constexpr double kDoubleRounding = 64.0 * std::numeric_limits<double>::epsilon();
 
-bool HoldsFloats(const VKMMathPoint& point) {
-  const auto isFloat = [](double c) { return static_cast<double>(static_cast<float>(c)) == c; };
-  return isFloat(point.x) && isFloat(point.y) && isFloat(point.z);
-}
-
 /// Corners held in floats, or that floats hold exactly in a mesh of unknown precision, may have
 /// been rounded to them; doubles moved them by far less, and a far part would otherwise see a wide
 /// band over its borders.
 double StorageRounding(bool holdsDoubles, const VKMMathPoint& a, const VKMMathPoint& b,
                        const VKMMathPoint& c) {
   if (holdsDoubles) return kDoubleRounding;
-  return HoldsFloats(a) && HoldsFloats(b) && HoldsFloats(c) ? kFloatRounding : kDoubleRounding;
+  return IsHeldByFloats(a) && IsHeldByFloats(b) && IsHeldByFloats(c) ? kFloatRounding
+                                                                     : kDoubleRounding;
 }
 
 }  // namespace
