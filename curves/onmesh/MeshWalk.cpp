@@ -91,7 +91,7 @@ private:
             : _start.vertex != 0   ? _mesh.GetVertexNormal(_start.vertex)
                                    : _mesh.GetTriangleNormal(_start.triangle);
     _normal = Cross(chord, _view).Normalized();
-    _forward = chord.Across(_settings.view);
+    _forward = chord.Across(_settings.view).Normalized();
     return !_normal.IsZero() && _normal.IsFinite();
   }
 
@@ -192,7 +192,11 @@ private:
     return Dot(crossing.point - _start.point, _target.point - _start.point);
   }
 
-  bool IsAhead(const VKMMathPoint& point) const { return Dot(point - _start.point, _forward) >= 0; }
+  /// A point level with the start, as every point of a wall seen edge-on from a start on its top
+  /// edge, is ahead: within the resolution, so that rounding does not decide.
+  bool IsAhead(const VKMMathPoint& point) const {
+    return Dot(point - _start.point, _forward) >= -_settings.resolution;
+  }
 
   bool IsAllowed(const VKMMathPoint& point) const {
     return (_hasCrossed && !_settings.staysAhead) || IsAhead(point);
@@ -309,8 +313,8 @@ private:
   const int _bound;
 
   VKMMathVector _view;
-  VKMMathVector _normal;  // of the cutting plane
-  VKMMathVector _forward;
+  VKMMathVector _normal;   // of the cutting plane
+  VKMMathVector _forward;  // unit
 
   VKMMathPoint _position;
   VKMMathPoint _behind;  // the last position that differs from it

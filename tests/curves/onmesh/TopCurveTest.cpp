@@ -399,7 +399,9 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
   // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
   // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
-  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there.
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there. Seen
+  // exactly along the wall, a sample halfway between picks set alike about it lands on its top
+  // edge, and the walk from there runs down the wall level with its start.
   constexpr double kTolerance = 0.1;
   const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
     const double along = 48 * u;
@@ -407,7 +409,7 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
     if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
     return VKMMathPoint(along - 8, 30 * v, 0);
   });
-  const Points picks = {{10, 15, 8}, {30, 15, 0}};
+  const Points strokes[] = {{{10, 15, 8}, {30, 15, 0}}, {{12, 15.5, 8}, {28, 15.5, 0}}};
   const double tilt = 10 * VKMPI / 180;
   // Past the wall's plane by so little that its points lie within the tolerance of the line of
   // sight that grazes its top.
@@ -419,34 +421,37 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   } views[] = {
       {"showing the wall", VKMMathVector(-std::sin(tilt), 0, -std::cos(tilt)), true},
       {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
+      {"exactly along the wall", VKMMathVector(0, 0, -1), true},
       {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
   };
   const ScopedFactory factory;
   DrawOnEveryCopy(
       factory, step,
       [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
-        for (const auto& view : views) {
-          SCOPED_TRACE(view.name);
-          const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
-          VKMCldCurveOnMesh curve;
-          curve.SetMesh(mesh);
-          curve.SetTolerance3D(kTolerance * copy.scale);
-          for (const VKMMathPoint& pick : picks) {
-            ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
-            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                           seen.ToArray().data());
+        for (const auto& view : views)
+          for (const Points& picks : strokes) {
+            SCOPED_TRACE(view.name);
+            SCOPED_TRACE(picks.front().x);
+            const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+            VKMCldCurveOnMesh curve;
+            curve.SetMesh(mesh);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            for (const VKMMathPoint& pick : picks) {
+              ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+            }
+            curve.Run();
+            const Built wire(curve, factory, false);
+            if (view.isKept) {
+              ASSERT_EQ(wire.status, 0);
+            }
+            if (wire.status != 0) continue;
+            // On the mesh from one floor to the other, so down the wall.
+            EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
+            if (view.isKept) continue;
+            EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
           }
-          curve.Run();
-          const Built wire(curve, factory, false);
-          if (view.isKept) {
-            ASSERT_EQ(wire.status, 0);
-          }
-          if (wire.status != 0) continue;
-          // On the mesh from one floor to the other, so down the wall.
-          EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
-          if (view.isKept) continue;
-          EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
-        }
       });
 }
 
