@@ -455,6 +455,37 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
       });
 }
 
+TEST(CurveOnMesh, AnEndBetweenTheSheetsOfAPlateLandsOnTheSheetInViewWhateverTheViewsLength) {
+  // A plate 0.3 thick seen from above. The last pick lies between its sheets, nearer the back one,
+  // on which it is first put; the end is then set back towards the eye by ten tolerances and put
+  // on the sheet in view.
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh plate = BoxMesh({0, 0, -0.3}, {40, 20, 0}, 8);
+  const Points picks = {{5.3, 10.2, 0}, {20.1, 11.3, -0.04}, {33.7, 9.6, -0.22}};
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, plate,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const double viewLength : {1.0, 0.01}) {
+          SCOPED_TRACE(viewLength);
+          const VKMMathVector seen =
+              viewLength * (copy.motion * (kSkewMotion * VKMMathVector(0, 0, -1)));
+          VKMCldCurveOnMesh curve;
+          curve.SetMesh(mesh);
+          curve.SetTolerance3D(kTolerance * copy.scale);
+          for (const VKMMathPoint& pick : picks) {
+            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                           seen.ToArray().data());
+          }
+          curve.SetContinuity(2, Curve::kTangent);
+          curve.Run();
+          const Built wire(curve, factory, false);
+          ASSERT_EQ(wire.status, 0);
+          EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6 * copy.scale);
+        }
+      });
+}
+
 TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
   // A leg of radius 5 and two posts beyond it, more than the reach away. Each of five picks round
   // the leg is seen from its own side. The leg between the first two lies behind a post as seen
