@@ -360,6 +360,48 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMeshAndTheCloud) {
   EXPECT_GE(first.size(), 4U);
 }
 
+TEST_F(CurveProjection, ALineOverSidesOfTheMeshKeepsToTheSheetInViewOnEveryCopy) {
+  // A sheet of unit cells 5 over a wider one, and lines 2 over them that run exactly over sides of
+  // the cells: along a row, along the cells' diagonals, and along a row to past the upper sheet's
+  // rim. Seen along the direction, every point of a line falls on a side shared by two triangles,
+  // and the line must meet one of them on every copy, not slip through to the sheet below.
+  const IndexedMesh upper = GridMesh(10, 4);
+  const IndexedMesh sheets = Joined(upper, Moved(GridMesh(20, 4), -5 * kUp));
+  const struct {
+    const char* name;
+    VKMMathPoint start;
+    VKMMathPoint end;
+    std::vector<double> lengths;  // of the scans, from the first along the line
+  } lines[] = {{"along a row", {0.5, 2, 2}, {9.5, 2, 2}, {9}},
+               {"along the diagonals", {0.5, 0.5, 2}, {3.5, 3.5, 2}, {3 * std::sqrt(2.0)}},
+               {"past the rim", {0.5, 3, 2}, {19.5, 3, 2}, {9.5, 9.5}}};
+  constexpr double kTolerance = 0.01;
+  for (const MeshVariant& copy : InvarianceTableAndFar(Moved(sheets, kSkewMotion))) {
+    SCOPED_TRACE(copy.name);
+    const VKMMathTransformation motion = copy.motion * kSkewMotion;
+    const VKMMathTransformation back = *motion.Inverse();
+    VKMCldBody* target = MakeMeshBody(_factory, copy.mesh);
+    for (const auto& [name, start, end, lengths] : lines) {
+      SCOPED_TRACE(name);
+      const VKMCldBody* result =
+          _oper.Run(1, kTolerance * copy.scale, copy.scale, true, false, target, motion * kUp,
+                    {Line(motion * start, motion * end)});
+      ASSERT_NE(result, nullptr);
+      std::vector<Polyline> scans = PolylinesOf(*result);
+      ASSERT_EQ(scans.size(), lengths.size());
+      for (std::size_t i = 0; i < scans.size(); ++i) {
+        Polyline& scan = scans[scans.size() - 1 - i];
+        for (VKMMathPoint& point : scan) point = back * point;
+        double length = 0;
+        for (std::size_t j = 1; j < scan.size(); ++j) length += scan[j].DistanceTo(scan[j - 1]);
+        EXPECT_NEAR(length, lengths[i], 1e-3) << i;
+      }
+      // The first along the line lies on the upper sheet.
+      ExpectSegmentsOnMesh({scans.back()}, upper, kTolerance);
+    }
+  }
+}
+
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
   constexpr double kTolerance = 0.002;
   const auto height = [](double x, double) { return 500 - std::abs(x - 500); };

@@ -9,6 +9,7 @@
 #include "foundation/MemoryGuard.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCurve.h"
+#include "platform/math/Predicates.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMTolerance.h"
 #include "toolbox/projection/curves/CurveProjectionInDouble.h"
@@ -22,15 +23,24 @@ constexpr int kNoCrossing = 1;
 
 using Triangle = std::array<VKMMathPoint, 3>;
 
+/// Where the line meets the plane of a triangle, if it does at one point.
+std::optional<VKMMathPoint> MeetingWithPlane(const VKMMathPoint& point,
+                                             const VKMMathVector& direction,
+                                             const Triangle& triangle) {
+  VKMMathPlane plane;
+  if (FAILED(plane.Set(triangle[0], triangle[1], triangle[2]))) return std::nullopt;
+  const VKMMathLine line(point, direction);
+  const auto parameter = plane.Intersect(line, VKMGetDefaultTolerance().GetNumericalEpsilon());
+  return parameter ? std::optional(line.EvalPoint(*parameter)) : std::nullopt;
+}
+
 int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
                   const Triangle& triangle, VKMMathPoint& crossing, double* weights) {
   const auto& [a, b, c] = triangle;
-  VKMMathPlane plane;
-  if (direction.IsZero() || FAILED(plane.Set(a, b, c))) return kNoCrossing;
-  const VKMMathLine line(point, direction);
-  const auto parameter = plane.Intersect(line, VKMGetDefaultTolerance().GetNumericalEpsilon());
-  if (!parameter) return kNoCrossing;
-  crossing = line.EvalPoint(*parameter);
+  const auto meeting =
+      direction.IsZero() ? std::nullopt : MeetingWithPlane(point, direction, triangle);
+  if (!meeting) return kNoCrossing;
+  crossing = *meeting;
 
   const VKMMathVector toB = b - a;
   const VKMMathVector toC = c - a;
@@ -42,6 +52,21 @@ int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
   weights[1] = (alongC * toB.SquareNorm() - alongB * skew) / determinant;
   weights[2] = 1 - weights[0] - weights[1];
   return weights[0] >= 0 && weights[1] >= 0 && weights[0] + weights[1] <= 1 ? kHit : kOutside;
+}
+
+/// Whether the line through `point` and `along` meets the triangle, its border included. The signs
+/// are exact, so that a line through a side of two triangles meets one of them, or both, however
+/// the coordinates round: none lets it slip through between them.
+bool IsMetByLine(const VKMMathPoint& point, const VKMMathPoint& along, const Triangle& triangle) {
+  int sense = 0;
+  for (int corner = 0; corner < 3; ++corner) {
+    const int side =
+        vkm::Orientation(point, along, triangle[corner], triangle[vkm::NextCorner(corner)]);
+    if (side == 0) continue;
+    if (sense != 0 && side != sense) return false;
+    sense = side;
+  }
+  return sense != 0;
 }
 
 std::optional<int> StrictlySmallest(const std::array<double, 3>& values) {
@@ -57,6 +82,7 @@ class VKMCloudProjDirCrvOnPolygon::PixelGrid {
 public:
   PixelGrid(const VKMCldPolygon& mesh, const VKMMathVector& direction) {
     const VKMMathPoint origin = mesh.GetBoundingBox().GetCenter();
+    _diagonal = mesh.GetBoundingBox().GetDiagonal().Norm();
     const VKMMathPlane view(origin, direction);
     _side = std::clamp(static_cast<int>(std::sqrt(mesh.GetTriangleCount())), kMinSide, kMaxSide);
     _columns = Axis(mesh, origin, view.GetFirstDirection(), _side);
@@ -74,6 +100,9 @@ public:
       ForEachPixel(mesh, *triangle, [&](int pixel) { _triangles[--_starts[pixel]] = *triangle; });
     }
   }
+
+  /// Of the mesh's box.
+  double Diagonal() const { return _diagonal; }
 
   /// Those of the point's pixel, or of the nearest one.
   std::span<const int> TrianglesAt(const VKMMathPoint& point) const {
@@ -134,6 +163,7 @@ private:
     }
   }
 
+  double _diagonal = 0;
   int _side = 0;
   Axis _columns;
   Axis _rows;
@@ -220,12 +250,14 @@ auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPoint& orig
     -> std::optional<Hit> {
   std::optional<Hit> nearest;
   if (!_grid) return nearest;
+  // A second point of the line, so far along it that rounding leaves its direction alone.
+  const VKMMathPoint along = origin + (_grid->Diagonal() + origin.AsVector().Norm()) * _direction;
   for (const int triangle : _grid->TrianglesAt(origin)) {
-    VKMMathPoint crossing;
-    double weights[3];
     const Triangle corners = _mesh->GetCornerPoints(triangle);
-    if (CrossTriangle(origin, _direction, corners, crossing, weights) != kHit) continue;
-    const Hit hit{crossing, triangle};
+    if (!IsMetByLine(origin, along, corners)) continue;
+    const auto crossing = MeetingWithPlane(origin, _direction, corners);
+    if (!crossing) continue;
+    const Hit hit{*crossing, triangle};
     if (!nearest || origin.SquareDistanceTo(hit.point) < origin.SquareDistanceTo(nearest->point)) {
       nearest = hit;
     }
