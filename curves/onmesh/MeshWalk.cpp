@@ -137,15 +137,20 @@ private:
     return _triangle != 0;
   }
 
+  /// From the start, a side just behind it, within the resolution, counts as ahead too: the walk
+  /// takes the exit farther along the chord, whatever the order of the corners.
   std::optional<Crossing> ExitOfTriangle() const {
     const TriangleCorners corners = _mesh.GetCorners(_triangle);
+    std::optional<Crossing> best;
     for (int side = 0; side < 3; ++side) {
       const Edge edge = SideOf(corners, side);
       if (IsSameEdge(edge, _entry)) continue;
       const auto crossing = CrossEdge(_triangle, edge);
-      if (crossing && IsAllowed(crossing->point)) return crossing;
+      if (!crossing || !IsAllowed(crossing->point)) continue;
+      if (_hasCrossed) return crossing;
+      if (!best || ChordReach(*crossing) > ChordReach(*best)) best = crossing;
     }
-    return std::nullopt;
+    return best;
   }
 
   /// From the start, a vertex seen edge-on may have several triangles with an exit ahead; the walk
