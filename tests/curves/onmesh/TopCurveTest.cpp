@@ -481,7 +481,7 @@ TEST(CurveOnMesh, AnEndBetweenTheSheetsOfAPlateLandsOnTheSheetInViewWhateverTheV
           curve.Run();
           const Built wire(curve, factory, false);
           ASSERT_EQ(wire.status, 0);
-          EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6 * copy.scale);
+          EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6);
         }
       });
 }
