@@ -455,6 +455,58 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
       });
 }
 
+TEST(CurveOnMesh, AStrokeFromAWallSeenEdgeOnClimbsToWhatLiesAheadOfIt) {
+  // A floor at 0 up to x = 20, a wall rising to a floor at 8 up to x = 30, and a drop to a floor
+  // at 2. Seen from above, the wall, upright or leaning by less than the resolution, shows as a
+  // line, and a stroke from a point of it to the far floor climbs it: the way down is as level
+  // with the start, but leads back along the lower floor. From a start at height z, in a triangle,
+  // on an edge or on a vertex of the wall, the section to the end is 8 - z + 10 + 6 + 15 long.
+  constexpr double kTolerance = 0.1;
+  const VKMMathVector down(0, 0, -1);
+  for (const double lean : {0.0, 0.0005}) {
+    SCOPED_TRACE(lean);
+    const std::array<VKMMathPoint, 6> profile = {
+        {{0, 0, 0}, {20, 0, 0}, {20 + lean, 0, 8}, {30, 0, 8}, {30, 0, 2}, {50, 0, 2}}};
+    const IndexedMesh scene = ParametricMesh(40, 30, [&](double u, double v) {
+      const double along = 5 * u;
+      const int piece = std::min(static_cast<int>(along), 4);
+      return Lerp(profile[piece], profile[piece + 1], along - piece) + VKMMathVector(0, 30 * v, 0);
+    });
+    const auto onWall = [&](double y, double z) { return VKMMathPoint(20 + lean * z / 8, y, z); };
+    const Points starts = {onWall(15.3, 4.6), onWall(15.3, 4), onWall(15, 4)};
+
+    const ScopedFactory factory;
+    DrawOnEveryCopy(
+        factory, scene,
+        [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+          const VKMMathVector seen = copy.motion * (kSkewMotion * down);
+          for (const VKMMathPoint& start : starts) {
+            SCOPED_TRACE(start.y + start.z);
+            const double sectionLength = 39 - start.z;
+            DrawnCurve curve(mesh, {}, seen);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            for (const VKMMathPoint& pick : {start, VKMMathPoint(45, start.y, 2)}) {
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+            }
+            Points section = curve.Stroke(1, 2);
+            section.insert(section.begin(), curve.Point(1));
+            section.push_back(curve.Point(2));
+            double length = 0;
+            for (std::size_t i = 1; i < section.size(); ++i)
+              length += section[i].DistanceTo(section[i - 1]);
+            EXPECT_NEAR(length / copy.scale, sectionLength, 1e-3);
+
+            curve.Run();
+            const Built wire(curve, factory, false);
+            ASSERT_EQ(wire.status, 0);
+            EXPECT_LE(FarthestFrom(scene, wire.body, back), kMostWireDeviation * kTolerance);
+            EXPECT_NEAR(Length(wire.body) / copy.scale, sectionLength, 0.5);
+          }
+        });
+  }
+}
+
 TEST(CurveOnMesh, AnEndBetweenTheSheetsOfAPlateLandsOnTheSheetInViewWhateverTheViewsLength) {
   // A plate 0.3 thick seen from above. The last pick lies between its sheets, nearer the back one,
   // on which it is first put; the end is then set back towards the eye by ten tolerances and put
