@@ -402,6 +402,73 @@ TEST_F(CurveProjection, ALineOverSidesOfTheMeshKeepsToTheSheetInViewOnEveryCopy)
   }
 }
 
+TEST_F(CurveProjection, ALineOverSidesAlongABorderOfTheProjectorsPixelsKeepsToThem) {
+  // Along a direction, the projector lists the triangles in a grid of pixels across it: 5 by 5
+  // for 30 triangles, over the extent of the mesh's points along the first and the second
+  // direction of the plane through the box's centre, widened by 0.5 % at both ends. A tilted sheet
+  // of 5 by 3 cells has its second column of vertices on the border between the first and the
+  // second pixel: each vertex is nudged to the nearest position whose abscissa rounds into the
+  // second. A point over a side of that column may round into the first pixel, which does not
+  // list the triangle past the side, and the line through it must still meet the mesh.
+  const VKMMathVector view = (kSkewMotion * VKMMathVector(0.1, -0.2, 1)).Normalized();
+  const VKMMathPlane sheet(kSkewMotion * VKMMathPoint(3.7, -2.1, 5.3), view);
+  constexpr int kRows = 3;
+  constexpr double kColumns[] = {0, 1.97, 3.99, 6.01, 8.03, 10};
+  IndexedMesh mesh;
+  for (const double u : kColumns)
+    for (int row = 0; row <= kRows; ++row) mesh.points.push_back(sheet.EvalPoint(u, row));
+  const auto vertex = [](int column, int row) { return column * (kRows + 1) + row; };
+  for (int column = 0; column + 1 < std::ssize(kColumns); ++column) {
+    for (int row = 0; row < kRows; ++row) {
+      mesh.triangles.push_back(
+          {vertex(column, row), vertex(column + 1, row), vertex(column + 1, row + 1)});
+      mesh.triangles.push_back(
+          {vertex(column, row), vertex(column + 1, row + 1), vertex(column, row + 1)});
+    }
+  }
+  const VKMMathPoint center = MakeMesh(_factory, mesh)->GetBoundingBox().GetCenter();
+  const VKMMathVector across = VKMMathPlane(center, view).GetFirstDirection();
+  const auto abscissa = [&](const VKMMathPoint& point) { return Dot(point - center, across); };
+  double low = VKMMathInfinite;
+  double high = -VKMMathInfinite;
+  for (const VKMMathPoint& point : mesh.points) {
+    low = std::min(low, abscissa(point));
+    high = std::max(high, abscissa(point));
+  }
+  const double margin = 0.005 * (high - low);
+  low -= margin;
+  const double width = (high + margin - low) / 5;
+  const auto pixel = [&](const VKMMathPoint& point) {
+    return std::floor((abscissa(point) - low) / width);
+  };
+  for (int row = 0; row <= kRows; ++row) {
+    VKMMathPoint& point = mesh.points[vertex(1, row)];
+    ASSERT_NEAR(abscissa(point), low + width, 1e-9);
+    for (int i = 0; i < 3; ++i) point = point + (low + width - abscissa(point)) * across;
+    const double outwards = across.x > 0 ? -VKMMathInfinite : VKMMathInfinite;
+    while (pixel(point) >= 1) point.x = std::nextafter(point.x, outwards);
+    while (pixel(point) < 1) point.x = std::nextafter(point.x, -outwards);
+  }
+  VKMCldPolygon* nudged = MakeMesh(_factory, mesh);
+  ASSERT_EQ(nudged->GetBoundingBox().GetCenter(), center);
+
+  for (int row = 0; row < kRows; ++row) {
+    SCOPED_TRACE(row);
+    const VKMMathPoint start = mesh.points[vertex(1, row)];
+    const VKMMathPoint end = mesh.points[vertex(1, row + 1)];
+    VKMMathVector direction = view;
+    VKMCloudProjDirCrvOnPolygon projector(nudged, &direction, 0.01);
+    projector.Run(Line(start + 2 * view, end + 2 * view)->GetFirstCurve(), nullptr);
+    int count = 0;
+    const float* scan = projector.GetResult(count);
+    ASSERT_NE(scan, nullptr);
+    const Polyline image = PointsOf(scan, count);
+    EXPECT_TRUE(Near(image.front(), start, 1e-5));
+    EXPECT_TRUE(Near(image.back(), end, 1e-5));
+    EXPECT_EQ(projector.GetResult(count), nullptr);
+  }
+}
+
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
   constexpr double kTolerance = 0.002;
   const auto height = [](double x, double) { return 500 - std::abs(x - 500); };

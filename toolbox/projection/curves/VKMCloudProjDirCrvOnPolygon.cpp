@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <numeric>
-#include <span>
 
 #include "foundation/MemoryGuard.h"
 #include "platform/cloud/VKMCldPolygon.h"
@@ -82,6 +81,7 @@ class VKMCloudProjDirCrvOnPolygon::PixelGrid {
 public:
   PixelGrid(const VKMCldPolygon& mesh, const VKMMathVector& direction) {
     const VKMMathPoint origin = mesh.GetBoundingBox().GetCenter();
+    _center = origin;
     _diagonal = mesh.GetBoundingBox().GetDiagonal().Norm();
     const VKMMathPlane view(origin, direction);
     _side = std::clamp(static_cast<int>(std::sqrt(mesh.GetTriangleCount())), kMinSide, kMaxSide);
@@ -104,16 +104,28 @@ public:
   /// Of the mesh's box.
   double Diagonal() const { return _diagonal; }
 
-  /// Those of the point's pixel, or of the nearest one.
-  std::span<const int> TrianglesAt(const VKMMathPoint& point) const {
-    const int pixel = _rows.IndexOf(point) * _side + _columns.IndexOf(point);
-    return {_triangles.data() + _starts[pixel], _triangles.data() + _starts[pixel + 1]};
+  /// Calls `visit` with the triangles of the point's pixel, or of the nearest one, and of the
+  /// pixel next to it where the point lies within rounding of their border: a point on a side of
+  /// two triangles along a border may fall on the other side of it than their corners.
+  template <class Visitor>
+  void ForEachTriangleAt(const VKMMathPoint& point, const Visitor& visit) const {
+    const double slack = kRoundingSlack * ((point - _center).Norm() + _diagonal);
+    const auto [firstColumn, lastColumn] = _columns.IndicesAround(point, slack);
+    const auto [firstRow, lastRow] = _rows.IndicesAround(point, slack);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const int pixel = row * _side + column;
+        for (std::size_t i = _starts[pixel]; i < _starts[pixel + 1]; ++i) visit(_triangles[i]);
+      }
+    }
   }
 
 private:
   static constexpr int kMinSide = 5;
   static constexpr int kMaxSide = 150;
   static constexpr double kMargin = 0.005;
+  /// Bounds, relative to the distance from the box's centre, what rounding does to an abscissa.
+  static constexpr double kRoundingSlack = 1e-14;
 
   class Axis {
   public:
@@ -132,9 +144,12 @@ private:
       _width = (high + margin - _low) / count;
     }
 
-    int IndexOf(const VKMMathPoint& point) const {
-      const double index = _width != 0 ? (AbscissaOf(point) - _low) / _width : 0;
-      return index > 0 ? static_cast<int>(std::min(index, _count - 1.0)) : 0;
+    int IndexOf(const VKMMathPoint& point) const { return IndexAt(AbscissaOf(point)); }
+
+    /// The lowest and the highest index within `slack` of the point's abscissa.
+    std::pair<int, int> IndicesAround(const VKMMathPoint& point, double slack) const {
+      const double abscissa = AbscissaOf(point);
+      return {IndexAt(abscissa - slack), IndexAt(abscissa + slack)};
     }
 
     /// The lowest and the highest index of the corners.
@@ -145,6 +160,11 @@ private:
 
   private:
     double AbscissaOf(const VKMMathPoint& point) const { return Dot(point - _origin, _direction); }
+
+    int IndexAt(double abscissa) const {
+      const double index = _width != 0 ? (abscissa - _low) / _width : 0;
+      return index > 0 ? static_cast<int>(std::min(index, _count - 1.0)) : 0;
+    }
 
     VKMMathPoint _origin;
     VKMMathVector _direction;
@@ -163,6 +183,7 @@ private:
     }
   }
 
+  VKMMathPoint _center;
   double _diagonal = 0;
   int _side = 0;
   Axis _columns;
@@ -252,16 +273,20 @@ auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPoint& orig
   if (!_grid) return nearest;
   // A second point of the line, so far along it that rounding leaves its direction alone.
   const VKMMathPoint along = origin + (_grid->Diagonal() + origin.AsVector().Norm()) * _direction;
-  for (const int triangle : _grid->TrianglesAt(origin)) {
+  _grid->ForEachTriangleAt(origin, [&](int triangle) {
     const Triangle corners = _mesh->GetCornerPoints(triangle);
-    if (!IsMetByLine(origin, along, corners)) continue;
+    if (!IsMetByLine(origin, along, corners)) return;
     const auto crossing = MeetingWithPlane(origin, _direction, corners);
-    if (!crossing) continue;
+    if (!crossing) return;
     const Hit hit{*crossing, triangle};
-    if (!nearest || origin.SquareDistanceTo(hit.point) < origin.SquareDistanceTo(nearest->point)) {
+    const double distance = origin.SquareDistanceTo(hit.point);
+    const double nearestDistance = nearest ? origin.SquareDistanceTo(nearest->point) : 0;
+    // On a tie the lowest triangle wins, whichever pixel listed it first.
+    if (!nearest || distance < nearestDistance ||
+        (distance == nearestDistance && triangle < nearest->triangle)) {
       nearest = hit;
     }
-  }
+  });
   return nearest;
 }
 
