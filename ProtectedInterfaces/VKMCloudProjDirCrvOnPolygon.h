@@ -19,9 +19,10 @@ struct CurveProjectionAccess;
 /// Projects points and curves on one mesh, along a direction or to the nearest point.
 ///
 /// A point is three floats; a curve is projected in double precision. Along a direction it goes to
-/// the nearest crossing of its whole line, on either side, with the valid triangles; the test has
-/// no tolerance, so a line along an edge of the mesh may slip through. Orthogonally it goes to the
-/// nearest point of the active triangles. Exhausted memory raises `VKMCloudOperError`.
+/// the nearest crossing of its whole line, on either side, with the valid triangles; whether the
+/// line meets a triangle, its border included, is decided exactly, so a line along a side of two
+/// triangles meets one of them, however the coordinates round. Orthogonally it goes to the nearest
+/// point of the active triangles. Exhausted memory raises `VKMCloudOperError`.
 class VKM_EXPORT VKMCloudProjDirCrvOnPolygon {
 public:
   /// A null `direction` asks for the orthogonal mode. `tolerance` refines and thins the projection

@@ -264,7 +264,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   }
 
   const VKMMathVector& view = fromEnd.view;
-  Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * view : fromEnd.fromAfar)};
+  // The set-back is a length of the scene, whatever the length of the view.
+  Place target{end - (isEndInReach ? kEndSetBack * settings.tolerance * fromEnd.unitView
+                                   : fromEnd.fromAfar)};
   auto hit = _support.Project(target.point, view);
   // Seen from afar, an end behind the silhouette lies under another part of the mesh.
   if (hit && hit->point.DistanceTo(end) > reach) hit = _support.Project(end, view);

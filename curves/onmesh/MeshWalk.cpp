@@ -91,7 +91,7 @@ private:
             : _start.vertex != 0   ? _mesh.GetVertexNormal(_start.vertex)
                                    : _mesh.GetTriangleNormal(_start.triangle);
     _normal = Cross(chord, _view).Normalized();
-    _forward = chord.Across(_settings.view);
+    _forward = chord.Across(_settings.view).Normalized();
     return !_normal.IsZero() && _normal.IsFinite();
   }
 
@@ -122,13 +122,13 @@ private:
     const int acrossStart = std::exchange(_acrossStart, 0);
     auto exit = _vertex != 0 ? ExitOfFan() : ExitOfTriangle();
     // A start on an edge may leave by either of its triangles. Seen edge-on, the section runs
-    // along the view and the exits of both count as ahead; the walk takes the one farther along
-    // the chord, whichever triangle the start was found in.
+    // along the view and the exits of both count as ahead; the walk takes the better one,
+    // whichever triangle the start was found in.
     if (acrossStart != 0 && _vertex == 0) {
       const int found = std::exchange(_triangle, acrossStart);
       const auto across = ExitOfTriangle();
       _triangle = found;
-      if (across && (!exit || ChordReach(*across) > ChordReach(*exit))) exit = across;
+      if (across && (!exit || IsBetterStart(*across, *exit))) exit = across;
     }
     if (exit) return Pass(*exit);
     // A vertex without a way on lies on the border.
@@ -137,19 +137,24 @@ private:
     return _triangle != 0;
   }
 
+  /// From the start, a side just behind it, within the resolution, counts as ahead too: the walk
+  /// takes the better exit, whatever the order of the corners.
   std::optional<Crossing> ExitOfTriangle() const {
     const TriangleCorners corners = _mesh.GetCorners(_triangle);
+    std::optional<Crossing> best;
     for (int side = 0; side < 3; ++side) {
       const Edge edge = SideOf(corners, side);
       if (IsSameEdge(edge, _entry)) continue;
       const auto crossing = CrossEdge(_triangle, edge);
-      if (crossing && IsAllowed(crossing->point)) return crossing;
+      if (!crossing || !IsAllowed(crossing->point)) continue;
+      if (_hasCrossed) return crossing;
+      if (!best || IsBetterStart(*crossing, *best)) best = crossing;
     }
-    return std::nullopt;
+    return best;
   }
 
   /// From the start, a vertex seen edge-on may have several triangles with an exit ahead; the walk
-  /// takes the one farther along the chord, whatever the order of the fan.
+  /// takes the better one, whatever the order of the fan.
   std::optional<Crossing> ExitOfFan() const {
     const VKMMathVector back = _behind - _position;
     std::optional<Crossing> best;
@@ -161,7 +166,7 @@ private:
       if (!(back.IsZero() || back.GetAngleTo(crossing->point - _position) > kSameRayAngle))
         continue;
       if (_hasCrossed) return crossing;
-      if (!best || ChordReach(*crossing) > ChordReach(*best)) best = crossing;
+      if (!best || IsBetterStart(*crossing, *best)) best = crossing;
     }
     return best;
   }
@@ -192,7 +197,73 @@ private:
     return Dot(crossing.point - _start.point, _target.point - _start.point);
   }
 
-  bool IsAhead(const VKMMathPoint& point) const { return Dot(point - _start.point, _forward) >= 0; }
+  double Lead(const VKMMathPoint& point) const { return Dot(point - _start.point, _forward); }
+
+  /// A point level with the start, as every point of a wall seen edge-on from a start on its top
+  /// edge, is ahead: within the resolution, so that rounding does not decide.
+  bool IsAhead(const VKMMathPoint& point) const { return Lead(point) >= -_settings.resolution; }
+
+  /// Where the section leads from a first exit: ahead or behind the start, by more than the
+  /// resolution. From an exit level with the start, as on a wall seen edge-on, the section is
+  /// followed across the mesh to its first crossing that is not level; the border or the bound
+  /// leave the answer open.
+  enum class Lean { Behind, Open, Ahead };
+  Lean LeanOf(Crossing crossing) const {
+    VKMMathPoint from = _start.point;
+    for (int step = 0; step < _bound; ++step) {
+      const double lead = Lead(crossing.point);
+      if (lead > _settings.resolution) return Lean::Ahead;
+      if (lead < -_settings.resolution) return Lean::Behind;
+      const auto onward = Onward(crossing, from);
+      if (!onward) break;
+      from = std::exchange(crossing, *onward).point;
+    }
+    return Lean::Open;
+  }
+
+  /// The crossing that carries the section on from `crossing`, which it reached from `from`.
+  /// Through a vertex it goes on by the triangle of the fan that turns least from that way.
+  std::optional<Crossing> Onward(const Crossing& crossing, const VKMMathPoint& from) const {
+    if (crossing.vertex == 0) {
+      const int next =
+          _mesh.GetNeighbourAcross(crossing.triangle, crossing.edge[0], crossing.edge[1]);
+      if (next == 0) return std::nullopt;
+      const TriangleCorners corners = _mesh.GetCorners(next);
+      for (int side = 0; side < 3; ++side) {
+        const Edge edge = SideOf(corners, side);
+        if (IsSameEdge(edge, crossing.edge)) continue;
+        if (const auto onward = CrossEdge(next, edge)) return onward;
+      }
+      return std::nullopt;
+    }
+    const VKMMathVector way = (crossing.point - from).Normalized();
+    std::optional<Crossing> straightest;
+    double bestAlong = 0;
+    for (const int triangle : _mesh.GetTrianglesAround(crossing.vertex)) {
+      const TriangleCorners corners = _mesh.GetCorners(triangle);
+      const int corner =
+          static_cast<int>(std::ranges::find(corners, crossing.vertex) - corners.begin());
+      const auto onward = CrossEdge(triangle, SideOf(corners, (corner + 1) % 3));
+      if (!onward) continue;
+      const double along = Dot((onward->point - crossing.point).Normalized(), way);
+      if (!straightest || along > bestAlong) {
+        straightest = onward;
+        bestAlong = along;
+      }
+    }
+    return straightest;
+  }
+
+  /// Of two first exits, the one whose section leads on ahead; on a wall seen nearly edge-on the
+  /// way up and the way down are both level with the start, and only one reaches what lies ahead
+  /// of the wall. Between two alike, as where the section folds at a silhouette, the walk takes the
+  /// one farther along the chord.
+  bool IsBetterStart(const Crossing& crossing, const Crossing& other) const {
+    const Lean lean = LeanOf(crossing);
+    const Lean otherLean = LeanOf(other);
+    if (lean != otherLean) return lean > otherLean;
+    return ChordReach(crossing) > ChordReach(other);
+  }
 
   bool IsAllowed(const VKMMathPoint& point) const {
     return (_hasCrossed && !_settings.staysAhead) || IsAhead(point);
@@ -309,8 +380,8 @@ private:
   const int _bound;
 
   VKMMathVector _view;
-  VKMMathVector _normal;  // of the cutting plane
-  VKMMathVector _forward;
+  VKMMathVector _normal;   // of the cutting plane
+  VKMMathVector _forward;  // unit
 
   VKMMathPoint _position;
   VKMMathPoint _behind;  // the last position that differs from it

@@ -82,7 +82,7 @@ void ExpectAnalyticWalk(const Stroke& stroke, const IndexedMesh& flat) {
   }
 }
 
-TEST(MeshWalk, FindsTheAnalyticCrossingsWhateverTheOrderOfTheTriangles) {
+TEST(MeshWalk, FindsTheAnalyticCrossingsWhateverTheOrderOfTheTrianglesAndCorners) {
   const Stroke strokes[] = {
       {"general", {0.3, 1.6, 0}, {10.8, 7.1, 0}},
       {"through vertices", {0.5, 1.25, 0}, {10.6, 6.3, 0}},
@@ -93,6 +93,7 @@ TEST(MeshWalk, FindsTheAnalyticCrossingsWhateverTheOrderOfTheTriangles) {
       {"from a vertex", {2, 3, 0}, {10.8, 7.1, 0}},
       {"from a vertex to a vertex", {2, 1, 0}, {11, 7, 0}},
       {"from an edge", {2, 3.4, 0}, {10.8, 7.1, 0}},
+      {"from within the resolution past an edge", {2.0004, 3.4, 0}, {10.8, 7.1, 0}},
       {"across a hole", {0.3, 4.6, 0}, {10.8, 7.1, 0}, true},
       {"across a hole by vertices", {0.4, 6, 0}, {10.7, 6, 0}, true},
       {"oblique long view", {0.3, 1.6, 0}, {10.8, 7.1, 0}, false, {6, 0, -8}},
@@ -110,6 +111,7 @@ TEST(MeshWalk, FindsTheAnalyticCrossingsWhateverTheOrderOfTheTriangles) {
       ExpectAnalyticWalk(stroke, flat);
       std::swap(stroke.start, stroke.end);
       std::ranges::shuffle(flat.triangles, random);
+      for (auto& corners : flat.triangles) std::ranges::rotate(corners, corners.begin() + 1);
     }
   }
 }

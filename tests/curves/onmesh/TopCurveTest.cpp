@@ -399,7 +399,9 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
   // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
   // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
-  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there.
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there. Seen
+  // exactly along the wall, a sample halfway between picks set alike about it lands on its top
+  // edge, and the walk from there runs down the wall level with its start.
   constexpr double kTolerance = 0.1;
   const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
     const double along = 48 * u;
@@ -407,7 +409,7 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
     if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
     return VKMMathPoint(along - 8, 30 * v, 0);
   });
-  const Points picks = {{10, 15, 8}, {30, 15, 0}};
+  const Points strokes[] = {{{10, 15, 8}, {30, 15, 0}}, {{12, 15.5, 8}, {28, 15.5, 0}}};
   const double tilt = 10 * VKMPI / 180;
   // Past the wall's plane by so little that its points lie within the tolerance of the line of
   // sight that grazes its top.
@@ -419,33 +421,119 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   } views[] = {
       {"showing the wall", VKMMathVector(-std::sin(tilt), 0, -std::cos(tilt)), true},
       {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
+      {"exactly along the wall", VKMMathVector(0, 0, -1), true},
       {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
   };
   const ScopedFactory factory;
   DrawOnEveryCopy(
       factory, step,
       [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
-        for (const auto& view : views) {
-          SCOPED_TRACE(view.name);
-          const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+        for (const auto& view : views)
+          for (const Points& picks : strokes) {
+            SCOPED_TRACE(view.name);
+            SCOPED_TRACE(picks.front().x);
+            const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
+            VKMCldCurveOnMesh curve;
+            curve.SetMesh(mesh);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            for (const VKMMathPoint& pick : picks) {
+              ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+            }
+            curve.Run();
+            const Built wire(curve, factory, false);
+            if (view.isKept) {
+              ASSERT_EQ(wire.status, 0);
+            }
+            if (wire.status != 0) continue;
+            // On the mesh from one floor to the other, so down the wall.
+            EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
+            if (view.isKept) continue;
+            EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
+          }
+      });
+}
+
+TEST(CurveOnMesh, AStrokeFromAWallSeenEdgeOnClimbsToWhatLiesAheadOfIt) {
+  // A floor at 0 up to x = 20, a wall rising to a floor at 8 up to x = 30, and a drop to a floor
+  // at 2. Seen from above, the wall, upright or leaning by less than the resolution, shows as a
+  // line, and a stroke from a point of it to the far floor climbs it: the way down is as level
+  // with the start, but leads back along the lower floor. From a start at height z, in a triangle,
+  // on an edge or on a vertex of the wall, the section to the end is 8 - z + 10 + 6 + 15 long.
+  constexpr double kTolerance = 0.1;
+  const VKMMathVector down(0, 0, -1);
+  for (const double lean : {0.0, 0.0005}) {
+    SCOPED_TRACE(lean);
+    const std::array<VKMMathPoint, 6> profile = {
+        {{0, 0, 0}, {20, 0, 0}, {20 + lean, 0, 8}, {30, 0, 8}, {30, 0, 2}, {50, 0, 2}}};
+    const IndexedMesh scene = ParametricMesh(40, 30, [&](double u, double v) {
+      const double along = 5 * u;
+      const int piece = std::min(static_cast<int>(along), 4);
+      return Lerp(profile[piece], profile[piece + 1], along - piece) + VKMMathVector(0, 30 * v, 0);
+    });
+    const auto onWall = [&](double y, double z) { return VKMMathPoint(20 + lean * z / 8, y, z); };
+    const Points starts = {onWall(15.3, 4.6), onWall(15.3, 4), onWall(15, 4)};
+
+    const ScopedFactory factory;
+    DrawOnEveryCopy(
+        factory, scene,
+        [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+          const VKMMathVector seen = copy.motion * (kSkewMotion * down);
+          for (const VKMMathPoint& start : starts) {
+            SCOPED_TRACE(start.y + start.z);
+            const double sectionLength = 39 - start.z;
+            DrawnCurve curve(mesh, {}, seen);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            for (const VKMMathPoint& pick : {start, VKMMathPoint(45, start.y, 2)}) {
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+            }
+            Points section = curve.Stroke(1, 2);
+            section.insert(section.begin(), curve.Point(1));
+            section.push_back(curve.Point(2));
+            double length = 0;
+            for (std::size_t i = 1; i < section.size(); ++i)
+              length += section[i].DistanceTo(section[i - 1]);
+            EXPECT_NEAR(length / copy.scale, sectionLength, 1e-3);
+
+            curve.Run();
+            const Built wire(curve, factory, false);
+            ASSERT_EQ(wire.status, 0);
+            EXPECT_LE(FarthestFrom(scene, wire.body, back), kMostWireDeviation * kTolerance);
+            EXPECT_NEAR(Length(wire.body) / copy.scale, sectionLength, 0.5);
+          }
+        });
+  }
+}
+
+TEST(CurveOnMesh, AnEndBetweenTheSheetsOfAPlateLandsOnTheSheetInViewWhateverTheViewsLength) {
+  // A plate 0.3 thick seen from above. The last pick lies between its sheets, nearer the back one,
+  // on which it is first put; the end is then set back towards the eye by ten tolerances and put
+  // on the sheet in view.
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh plate = BoxMesh({0, 0, -0.3}, {40, 20, 0}, 8);
+  const Points picks = {{5.3, 10.2, 0}, {20.1, 11.3, -0.04}, {33.7, 9.6, -0.22}};
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, plate,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const double viewLength : {1.0, 0.01}) {
+          SCOPED_TRACE(viewLength);
+          const VKMMathVector seen =
+              viewLength * (copy.motion * (kSkewMotion * VKMMathVector(0, 0, -1)));
           VKMCldCurveOnMesh curve;
           curve.SetMesh(mesh);
           curve.SetTolerance3D(kTolerance * copy.scale);
           for (const VKMMathPoint& pick : picks) {
-            ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
             curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
                            seen.ToArray().data());
           }
+          curve.SetContinuity(2, Curve::kTangent);
           curve.Run();
           const Built wire(curve, factory, false);
-          if (view.isKept) {
-            ASSERT_EQ(wire.status, 0);
-          }
-          if (wire.status != 0) continue;
-          // On the mesh from one floor to the other, so down the wall.
-          EXPECT_LE(FarthestFrom(step, wire.body, back), kMostWireDeviation * kTolerance);
-          if (view.isKept) continue;
-          EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
+          ASSERT_EQ(wire.status, 0);
+          EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6);
         }
       });
 }

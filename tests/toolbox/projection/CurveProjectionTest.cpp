@@ -360,6 +360,115 @@ TEST_F(CurveProjection, SplitsAtAJumpAlikeOnEveryCopyOfTheMeshAndTheCloud) {
   EXPECT_GE(first.size(), 4U);
 }
 
+TEST_F(CurveProjection, ALineOverSidesOfTheMeshKeepsToTheSheetInViewOnEveryCopy) {
+  // A sheet of unit cells 5 over a wider one, and lines 2 over them that run exactly over sides of
+  // the cells: along a row, along the cells' diagonals, and along a row to past the upper sheet's
+  // rim. Seen along the direction, every point of a line falls on a side shared by two triangles,
+  // and the line must meet one of them on every copy, not slip through to the sheet below.
+  const IndexedMesh upper = GridMesh(10, 4);
+  const IndexedMesh sheets = Joined(upper, Moved(GridMesh(20, 4), -5 * kUp));
+  const struct {
+    const char* name;
+    VKMMathPoint start;
+    VKMMathPoint end;
+    std::vector<double> lengths;  // of the scans, from the first along the line
+  } lines[] = {{"along a row", {0.5, 2, 2}, {9.5, 2, 2}, {9}},
+               {"along the diagonals", {0.5, 0.5, 2}, {3.5, 3.5, 2}, {3 * std::sqrt(2.0)}},
+               {"past the rim", {0.5, 3, 2}, {19.5, 3, 2}, {9.5, 9.5}}};
+  constexpr double kTolerance = 0.01;
+  for (const MeshVariant& copy : InvarianceTableAndFar(Moved(sheets, kSkewMotion))) {
+    SCOPED_TRACE(copy.name);
+    const VKMMathTransformation motion = copy.motion * kSkewMotion;
+    const VKMMathTransformation back = *motion.Inverse();
+    VKMCldBody* target = MakeMeshBody(_factory, copy.mesh);
+    for (const auto& [name, start, end, lengths] : lines) {
+      SCOPED_TRACE(name);
+      const VKMCldBody* result =
+          _oper.Run(1, kTolerance * copy.scale, copy.scale, true, false, target, motion * kUp,
+                    {Line(motion * start, motion * end)});
+      ASSERT_NE(result, nullptr);
+      std::vector<Polyline> scans = PolylinesOf(*result);
+      ASSERT_EQ(scans.size(), lengths.size());
+      for (std::size_t i = 0; i < scans.size(); ++i) {
+        Polyline& scan = scans[scans.size() - 1 - i];
+        for (VKMMathPoint& point : scan) point = back * point;
+        double length = 0;
+        for (std::size_t j = 1; j < scan.size(); ++j) length += scan[j].DistanceTo(scan[j - 1]);
+        EXPECT_NEAR(length, lengths[i], 1e-3) << i;
+      }
+      // The first along the line lies on the upper sheet.
+      ExpectSegmentsOnMesh({scans.back()}, upper, kTolerance);
+    }
+  }
+}
+
+TEST_F(CurveProjection, ALineOverSidesAlongABorderOfTheProjectorsPixelsKeepsToThem) {
+  // Along a direction, the projector lists the triangles in a grid of pixels across it: 5 by 5
+  // for 30 triangles, over the extent of the mesh's points along the first and the second
+  // direction of the plane through the box's centre, widened by 0.5 % at both ends. A tilted sheet
+  // of 5 by 3 cells has its second column of vertices on the border between the first and the
+  // second pixel: each vertex is nudged to the nearest position whose abscissa rounds into the
+  // second. A point over a side of that column may round into the first pixel, which does not
+  // list the triangle past the side, and the line through it must still meet the mesh.
+  const VKMMathVector view = (kSkewMotion * VKMMathVector(0.1, -0.2, 1)).Normalized();
+  const VKMMathPlane sheet(kSkewMotion * VKMMathPoint(3.7, -2.1, 5.3), view);
+  constexpr int kRows = 3;
+  constexpr double kColumns[] = {0, 1.97, 3.99, 6.01, 8.03, 10};
+  IndexedMesh mesh;
+  for (const double u : kColumns)
+    for (int row = 0; row <= kRows; ++row) mesh.points.push_back(sheet.EvalPoint(u, row));
+  const auto vertex = [](int column, int row) { return column * (kRows + 1) + row; };
+  for (int column = 0; column + 1 < std::ssize(kColumns); ++column) {
+    for (int row = 0; row < kRows; ++row) {
+      mesh.triangles.push_back(
+          {vertex(column, row), vertex(column + 1, row), vertex(column + 1, row + 1)});
+      mesh.triangles.push_back(
+          {vertex(column, row), vertex(column + 1, row + 1), vertex(column, row + 1)});
+    }
+  }
+  const VKMMathPoint center = MakeMesh(_factory, mesh)->GetBoundingBox().GetCenter();
+  const VKMMathVector across = VKMMathPlane(center, view).GetFirstDirection();
+  const auto abscissa = [&](const VKMMathPoint& point) { return Dot(point - center, across); };
+  double low = VKMMathInfinite;
+  double high = -VKMMathInfinite;
+  for (const VKMMathPoint& point : mesh.points) {
+    low = std::min(low, abscissa(point));
+    high = std::max(high, abscissa(point));
+  }
+  const double margin = 0.005 * (high - low);
+  low -= margin;
+  const double width = (high + margin - low) / 5;
+  const auto pixel = [&](const VKMMathPoint& point) {
+    return std::floor((abscissa(point) - low) / width);
+  };
+  for (int row = 0; row <= kRows; ++row) {
+    VKMMathPoint& point = mesh.points[vertex(1, row)];
+    ASSERT_NEAR(abscissa(point), low + width, 1e-9);
+    for (int i = 0; i < 3; ++i) point = point + (low + width - abscissa(point)) * across;
+    const double outwards = across.x > 0 ? -VKMMathInfinite : VKMMathInfinite;
+    while (pixel(point) >= 1) point.x = std::nextafter(point.x, outwards);
+    while (pixel(point) < 1) point.x = std::nextafter(point.x, -outwards);
+  }
+  VKMCldPolygon* nudged = MakeMesh(_factory, mesh);
+  ASSERT_EQ(nudged->GetBoundingBox().GetCenter(), center);
+
+  for (int row = 0; row < kRows; ++row) {
+    SCOPED_TRACE(row);
+    const VKMMathPoint start = mesh.points[vertex(1, row)];
+    const VKMMathPoint end = mesh.points[vertex(1, row + 1)];
+    VKMMathVector direction = view;
+    VKMCloudProjDirCrvOnPolygon projector(nudged, &direction, 0.01);
+    projector.Run(Line(start + 2 * view, end + 2 * view)->GetFirstCurve(), nullptr);
+    int count = 0;
+    const float* scan = projector.GetResult(count);
+    ASSERT_NE(scan, nullptr);
+    const Polyline image = PointsOf(scan, count);
+    EXPECT_TRUE(Near(image.front(), start, 1e-5));
+    EXPECT_TRUE(Near(image.back(), end, 1e-5));
+    EXPECT_EQ(projector.GetResult(count), nullptr);
+  }
+}
+
 TEST_F(CurveProjection, RefinesAtARidgeAndThinsByTwiceTheTolerance) {
   constexpr double kTolerance = 0.002;
   const auto height = [](double x, double) { return 500 - std::abs(x - 500); };

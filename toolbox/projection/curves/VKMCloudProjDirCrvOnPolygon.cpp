@@ -4,11 +4,11 @@
 #include <array>
 #include <limits>
 #include <numeric>
-#include <span>
 
 #include "foundation/MemoryGuard.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCurve.h"
+#include "platform/math/Predicates.h"
 #include "platform/math/VKMMathPlane.h"
 #include "platform/math/VKMTolerance.h"
 #include "toolbox/projection/curves/CurveProjectionInDouble.h"
@@ -22,15 +22,24 @@ constexpr int kNoCrossing = 1;
 
 using Triangle = std::array<VKMMathPoint, 3>;
 
+/// Where the line meets the plane of a triangle, if it does at one point.
+std::optional<VKMMathPoint> MeetingWithPlane(const VKMMathPoint& point,
+                                             const VKMMathVector& direction,
+                                             const Triangle& triangle) {
+  VKMMathPlane plane;
+  if (FAILED(plane.Set(triangle[0], triangle[1], triangle[2]))) return std::nullopt;
+  const VKMMathLine line(point, direction);
+  const auto parameter = plane.Intersect(line, VKMGetDefaultTolerance().GetNumericalEpsilon());
+  return parameter ? std::optional(line.EvalPoint(*parameter)) : std::nullopt;
+}
+
 int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
                   const Triangle& triangle, VKMMathPoint& crossing, double* weights) {
   const auto& [a, b, c] = triangle;
-  VKMMathPlane plane;
-  if (direction.IsZero() || FAILED(plane.Set(a, b, c))) return kNoCrossing;
-  const VKMMathLine line(point, direction);
-  const auto parameter = plane.Intersect(line, VKMGetDefaultTolerance().GetNumericalEpsilon());
-  if (!parameter) return kNoCrossing;
-  crossing = line.EvalPoint(*parameter);
+  const auto meeting =
+      direction.IsZero() ? std::nullopt : MeetingWithPlane(point, direction, triangle);
+  if (!meeting) return kNoCrossing;
+  crossing = *meeting;
 
   const VKMMathVector toB = b - a;
   const VKMMathVector toC = c - a;
@@ -42,6 +51,21 @@ int CrossTriangle(const VKMMathPoint& point, const VKMMathVector& direction,
   weights[1] = (alongC * toB.SquareNorm() - alongB * skew) / determinant;
   weights[2] = 1 - weights[0] - weights[1];
   return weights[0] >= 0 && weights[1] >= 0 && weights[0] + weights[1] <= 1 ? kHit : kOutside;
+}
+
+/// Whether the line through `point` and `along` meets the triangle, its border included. The signs
+/// are exact, so that a line through a side of two triangles meets one of them, or both, however
+/// the coordinates round: none lets it slip through between them.
+bool IsMetByLine(const VKMMathPoint& point, const VKMMathPoint& along, const Triangle& triangle) {
+  int sense = 0;
+  for (int corner = 0; corner < 3; ++corner) {
+    const int side =
+        vkm::Orientation(point, along, triangle[corner], triangle[vkm::NextCorner(corner)]);
+    if (side == 0) continue;
+    if (sense != 0 && side != sense) return false;
+    sense = side;
+  }
+  return sense != 0;
 }
 
 std::optional<int> StrictlySmallest(const std::array<double, 3>& values) {
@@ -57,6 +81,8 @@ class VKMCloudProjDirCrvOnPolygon::PixelGrid {
 public:
   PixelGrid(const VKMCldPolygon& mesh, const VKMMathVector& direction) {
     const VKMMathPoint origin = mesh.GetBoundingBox().GetCenter();
+    _center = origin;
+    _diagonal = mesh.GetBoundingBox().GetDiagonal().Norm();
     const VKMMathPlane view(origin, direction);
     _side = std::clamp(static_cast<int>(std::sqrt(mesh.GetTriangleCount())), kMinSide, kMaxSide);
     _columns = Axis(mesh, origin, view.GetFirstDirection(), _side);
@@ -75,16 +101,31 @@ public:
     }
   }
 
-  /// Those of the point's pixel, or of the nearest one.
-  std::span<const int> TrianglesAt(const VKMMathPoint& point) const {
-    const int pixel = _rows.IndexOf(point) * _side + _columns.IndexOf(point);
-    return {_triangles.data() + _starts[pixel], _triangles.data() + _starts[pixel + 1]};
+  /// Of the mesh's box.
+  double Diagonal() const { return _diagonal; }
+
+  /// Calls `visit` with the triangles of the point's pixel, or of the nearest one, and of the
+  /// pixel next to it where the point lies within rounding of their border: a point on a side of
+  /// two triangles along a border may fall on the other side of it than their corners.
+  template <class Visitor>
+  void ForEachTriangleAt(const VKMMathPoint& point, const Visitor& visit) const {
+    const double slack = kRoundingSlack * ((point - _center).Norm() + _diagonal);
+    const auto [firstColumn, lastColumn] = _columns.IndicesAround(point, slack);
+    const auto [firstRow, lastRow] = _rows.IndicesAround(point, slack);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const int pixel = row * _side + column;
+        for (std::size_t i = _starts[pixel]; i < _starts[pixel + 1]; ++i) visit(_triangles[i]);
+      }
+    }
   }
 
 private:
   static constexpr int kMinSide = 5;
   static constexpr int kMaxSide = 150;
   static constexpr double kMargin = 0.005;
+  /// Bounds, relative to the distance from the box's centre, what rounding does to an abscissa.
+  static constexpr double kRoundingSlack = 1e-14;
 
   class Axis {
   public:
@@ -103,9 +144,12 @@ private:
       _width = (high + margin - _low) / count;
     }
 
-    int IndexOf(const VKMMathPoint& point) const {
-      const double index = _width != 0 ? (AbscissaOf(point) - _low) / _width : 0;
-      return index > 0 ? static_cast<int>(std::min(index, _count - 1.0)) : 0;
+    int IndexOf(const VKMMathPoint& point) const { return IndexAt(AbscissaOf(point)); }
+
+    /// The lowest and the highest index within `slack` of the point's abscissa.
+    std::pair<int, int> IndicesAround(const VKMMathPoint& point, double slack) const {
+      const double abscissa = AbscissaOf(point);
+      return {IndexAt(abscissa - slack), IndexAt(abscissa + slack)};
     }
 
     /// The lowest and the highest index of the corners.
@@ -116,6 +160,11 @@ private:
 
   private:
     double AbscissaOf(const VKMMathPoint& point) const { return Dot(point - _origin, _direction); }
+
+    int IndexAt(double abscissa) const {
+      const double index = _width != 0 ? (abscissa - _low) / _width : 0;
+      return index > 0 ? static_cast<int>(std::min(index, _count - 1.0)) : 0;
+    }
 
     VKMMathPoint _origin;
     VKMMathVector _direction;
@@ -134,6 +183,8 @@ private:
     }
   }
 
+  VKMMathPoint _center;
+  double _diagonal = 0;
   int _side = 0;
   Axis _columns;
   Axis _rows;
@@ -220,16 +271,22 @@ auto VKMCloudProjDirCrvOnPolygon::ProjectAlongDirection(const VKMMathPoint& orig
     -> std::optional<Hit> {
   std::optional<Hit> nearest;
   if (!_grid) return nearest;
-  for (const int triangle : _grid->TrianglesAt(origin)) {
-    VKMMathPoint crossing;
-    double weights[3];
+  // A second point of the line, so far along it that rounding leaves its direction alone.
+  const VKMMathPoint along = origin + (_grid->Diagonal() + origin.AsVector().Norm()) * _direction;
+  _grid->ForEachTriangleAt(origin, [&](int triangle) {
     const Triangle corners = _mesh->GetCornerPoints(triangle);
-    if (CrossTriangle(origin, _direction, corners, crossing, weights) != kHit) continue;
-    const Hit hit{crossing, triangle};
-    if (!nearest || origin.SquareDistanceTo(hit.point) < origin.SquareDistanceTo(nearest->point)) {
+    if (!IsMetByLine(origin, along, corners)) return;
+    const auto crossing = MeetingWithPlane(origin, _direction, corners);
+    if (!crossing) return;
+    const Hit hit{*crossing, triangle};
+    const double distance = origin.SquareDistanceTo(hit.point);
+    const double nearestDistance = nearest ? origin.SquareDistanceTo(nearest->point) : 0;
+    // On a tie the lowest triangle wins, whichever pixel listed it first.
+    if (!nearest || distance < nearestDistance ||
+        (distance == nearestDistance && triangle < nearest->triangle)) {
       nearest = hit;
     }
-  }
+  });
   return nearest;
 }
 
