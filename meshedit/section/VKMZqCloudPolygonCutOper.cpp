@@ -1,7 +1,10 @@
 #include "VKMZqCloudPolygonCutOper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -13,6 +16,13 @@
 #include "platform/math/VKMMathPlane.h"
 
 namespace {
+
+/// Roundings of a coordinate within which a vertex lies in the plane.
+constexpr double kRoundingSpan = 16;
+
+double LargestCoordinate(const VKMMathPoint& point) {
+  return std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+}
 
 /// Two cut points are one within this distance.
 class Match {
@@ -34,6 +44,10 @@ struct CutPoint {
   VKMMathPoint point;
   int firstEnd;
   int secondEnd;
+  int end = -1;  // the segment end that it is, as the chaining numbers them
+
+  /// The same for every triangle of the edge, and for every edge that the point is a vertex of.
+  std::pair<int, int> Place() const { return std::minmax(firstEnd, secondEnd); }
 };
 
 using Segment = std::array<CutPoint, 2>;
@@ -44,8 +58,15 @@ class MeshCut {
 public:
   MeshCut(const VKMCldPolygon& mesh, const VKMMathPlane& plane)
       : _mesh(mesh), _heights(mesh.GetPointCount() + 1), _isDone(mesh.GetTriangleCount() + 1) {
+    const double originReach = LargestCoordinate(plane.GetOrigin());
     for (int vertex = 1; vertex <= mesh.GetPointCount(); ++vertex) {
-      _heights[vertex] = Dot(plane.GetNormal(), Position(vertex) - plane.GetOrigin());
+      const VKMMathPoint position = Position(vertex);
+      const double height = Dot(plane.GetNormal(), position - plane.GetOrigin());
+      // A height that rounding alone could give is a vertex in the plane: a face at a round
+      // coordinate stays in the plane of that coordinate once the scene is turned or moved.
+      const double rounding = kRoundingSpan * std::numeric_limits<double>::epsilon() *
+                              (LargestCoordinate(position) + originReach);
+      _heights[vertex] = std::abs(height) <= rounding ? 0.0 : height;
     }
   }
 
@@ -77,10 +98,28 @@ private:
     const int other = isLowAlone ? high : low;
     const double toMiddle = Share(alone, middle);
     const double toOther = Share(alone, other);
-    // An edge in the plane would come a second time from the triangle across it.
-    if (toMiddle == 1 && toOther == 1)
-      _isDone[_mesh.GetNeighbourAcross(triangle, middle, other)] = true;
+    if (toMiddle == 1 && toOther == 1 && !IsSectionEdge(middle, other)) return std::nullopt;
     return Segment{OnEdge(alone, middle, toMiddle), OnEdge(alone, other, toOther)};
+  }
+
+  /// Whether an edge in the plane belongs to the section: not where every triangle on it lies on
+  /// one side, since the surface only touches the plane there, and a section through such a vertex
+  /// would meet its own loops at it. Every triangle that would give the edge is done with.
+  bool IsSectionEdge(int first, int second) {
+    bool isBelow = false, isAbove = false, isInPlane = false;
+    int count = 0;
+    for (const int triangle : _mesh.GetTrianglesOfEdge(first, second)) {
+      if (!_mesh.IsTriangleActive(triangle)) continue;
+      ++count;
+      _isDone[triangle] = true;
+      for (const int corner : _mesh.GetCorners(triangle)) {
+        if (corner == first || corner == second) continue;
+        isBelow |= _heights[corner] < 0;
+        isAbove |= _heights[corner] > 0;
+        isInPlane |= _heights[corner] == 0;
+      }
+    }
+    return count < 2 || isInPlane || (isBelow && isAbove);
   }
 
   double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
@@ -97,11 +136,30 @@ private:
 };
 
 /// Hands out the polylines of a list of segments.
+///
+/// Segments that run on from one another share a place of the mesh, the edge or the vertex where
+/// they meet, whichever triangle they come from; a polyline grows through those places alone. Where
+/// a vertex in the plane joins more than two segments, each goes on through the one across from it
+/// in their turn about the vertex, so the polylines do not follow the order of the triangles. Ends
+/// that meet no other segment at their place, at a border or a seam between meshes, are joined to
+/// other such ends within the matching distance.
 class Chainer {
 public:
   Chainer(std::vector<Segment> segments, Match match)
-      : _segments(std::move(segments)), _match(match), _ends(kSearchMargin * match.Distance()) {
-    for (const auto& [first, second] : _segments) _ends.Add(first.point, second.point);
+      : _segments(std::move(segments)),
+        _match(match),
+        _ends(kSearchMargin * match.Distance()),
+        _partner(2 * _segments.size(), kNoEnd) {
+    for (int piece = 0; piece < std::ssize(_segments); ++piece) {
+      auto& [first, second] = _segments[piece];
+      first.end = 2 * piece;
+      second.end = 2 * piece + 1;
+      _ends.Add(first.point, second.point);
+      for (const CutPoint& point : _segments[piece]) _byPlace[point.Place()].push_back(point.end);
+    }
+    for (const auto& [place, ends] : _byPlace) {
+      if (ends.size() > 2 && ends.size() % 2 == 0) PairAcross(ends);
+    }
   }
 
   /// Empty at the end.
@@ -111,11 +169,9 @@ public:
       if (_ends.IsTaken(_seed) || Matches(first, second)) continue;
       _ends.Take(_seed);
       Polyline polyline{first, second};
-      const auto takeNext = [&](int from) {
-        return _ends.TakeNext(polyline.front().point, polyline.back().point, from, _match);
-      };
-      for (auto next = takeNext(0); next; next = takeNext(*next + 1)) {
-        Attach(_segments[*next], polyline);
+      for (int from = 0; const auto next = TakeNext(polyline, from);) {
+        Attach(*next, polyline);
+        from = next->end / 2 + 1;
       }
       // Matching ends close a loop, but rounding may leave them apart in the last bits.
       if (polyline.size() > 3 && Matches(polyline.front(), polyline.back())) {
@@ -128,18 +184,97 @@ public:
 
 private:
   static constexpr double kSearchMargin = 1.01;  // the grid's reach, beyond the match
+  static constexpr int kNoEnd = -1;
+
+  /// A segment end to be joined to a tip of the polyline.
+  struct Join {
+    int end;
+    bool isAtFront;
+  };
 
   bool Matches(const CutPoint& a, const CutPoint& b) const { return _match(a.point, b.point); }
 
-  void Attach(const Segment& segment, Polyline& polyline) const {
-    const auto touches = [&](const CutPoint& tip, int end) { return Matches(tip, segment[end]); };
-    const bool isAtFront = touches(polyline.front(), 0) || touches(polyline.front(), 1);
-    CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
-    const CutPoint& beyond = segment[touches(tip, 0) ? 1 : 0];
+  const CutPoint& EndPoint(int end) const { return _segments[end / 2][end % 2]; }
+  const CutPoint& OtherEnd(int end) const { return _segments[end / 2][1 - end % 2]; }
+
+  bool IsLoose(const CutPoint& point) const { return _byPlace.at(point.Place()).size() == 1; }
+
+  /// Pairs the ends at one place, each with the one opposite in their turn about it: the turn's
+  /// start and sense do not matter.
+  void PairAcross(const std::vector<int>& ends) {
+    std::vector<VKMMathVector> ways;
+    for (const int end : ends) ways.push_back(OtherEnd(end).point - EndPoint(end).point);
+    VKMMathVector normal;
+    for (const VKMMathVector& way : ways) {
+      const VKMMathVector across = Cross(ways[0], way);
+      if (across.SquareNorm() > normal.SquareNorm()) normal = across;
+    }
+    if (!(normal.SquareNorm() > 0)) return;
+    std::vector<std::pair<double, int>> turn;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      turn.emplace_back(
+          std::atan2(Dot(normal, Cross(ways[0], ways[i])) / normal.Norm(), Dot(ways[0], ways[i])),
+          ends[i]);
+    }
+    std::ranges::sort(turn);
+    const std::size_t half = turn.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+      _partner[turn[i].second] = turn[i + half].second;
+      _partner[turn[i + half].second] = turn[i].second;
+    }
+  }
+
+  /// The first free segment, from number `from` on and wrapping round, that goes on from a tip: at
+  /// the tip's place, or within the matching distance of a loose tip by a loose end.
+  std::optional<Join> TakeNext(const Polyline& polyline, int from) {
+    std::optional<Join> next;
+    const auto rank = [&](int end) { return std::pair{end / 2 < from, end / 2}; };
+    for (const bool isAtFront : {true, false}) {
+      const CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
+      const int partner = tip.end == kNoEnd ? kNoEnd : _partner[tip.end];
+      for (const int end : _byPlace.at(tip.Place())) {
+        if (_ends.IsTaken(end / 2) || (partner != kNoEnd && end != partner)) continue;
+        if (!next || rank(end) < rank(next->end)) next = Join{end, isAtFront};
+      }
+    }
+    if (!next) next = TakeLooseEnd(polyline, from);
+    if (next) _ends.Take(next->end / 2);
+    return next;
+  }
+
+  std::optional<Join> TakeLooseEnd(const Polyline& polyline, int from) {
+    const CutPoint& front = polyline.front();
+    const CutPoint& back = polyline.back();
+    const bool isFrontLoose = IsLoose(front);
+    const bool isBackLoose = IsLoose(back);
+    if (!isFrontLoose && !isBackLoose) return std::nullopt;
+    const auto piece = _ends.TakeNext(
+        front.point, back.point, from, [&](const VKMMathPoint& tip, const VKMMathPoint&, int end) {
+          const bool isLooseTip =
+              (isFrontLoose && tip == front.point) || (isBackLoose && tip == back.point);
+          return isLooseTip && IsLoose(EndPoint(end)) && _match(tip, EndPoint(end).point);
+        });
+    if (!piece) return std::nullopt;
+    // Which of its ends fits which tip.
+    for (const int end : {2 * *piece, 2 * *piece + 1}) {
+      for (const bool isFront : {true, false}) {
+        const CutPoint& tip = isFront ? front : back;
+        if ((isFront ? isFrontLoose : isBackLoose) && IsLoose(EndPoint(end)) &&
+            Matches(tip, EndPoint(end))) {
+          return Join{end, isFront};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  void Attach(const Join& join, Polyline& polyline) const {
+    CutPoint& tip = join.isAtFront ? polyline.front() : polyline.back();
+    const CutPoint& beyond = OtherEnd(join.end);
     if (Matches(tip, beyond)) {
       tip = beyond;
     } else {
-      isAtFront ? polyline.push_front(beyond) : polyline.push_back(beyond);
+      join.isAtFront ? polyline.push_front(beyond) : polyline.push_back(beyond);
     }
   }
 
@@ -154,6 +289,8 @@ private:
   std::vector<Segment> _segments;
   Match _match;
   vkm::LooseEnds _ends;
+  std::map<std::pair<int, int>, std::vector<int>> _byPlace;  // the segment ends at each place
+  std::vector<int> _partner;  // by segment end, the one it goes on through, at a crowded vertex
   int _seed = 0;
 };
 

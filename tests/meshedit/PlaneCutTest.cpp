@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 #include "VKMZqCloudPolygonCutOper.h"
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -15,8 +17,10 @@
 namespace vkm::test {
 namespace {
 
-/// The lengths of the polylines, negated for open ones. Every point is checked on the way.
-std::vector<double> CutLengths(const VKMCldBody* body, const VKMMathPlane& plane) {
+/// The lengths of the polylines, negated for open ones. Every point is checked on the way, within
+/// `slack`.
+std::vector<double> CutLengths(const VKMCldBody* body, const VKMMathPlane& plane,
+                               double slack = 1e-4) {
   VKMZqCloudPolygonCutOper cutter(body);
   cutter.Run(&plane);
   cutter.InitGetResult();
@@ -28,9 +32,9 @@ std::vector<double> CutLengths(const VKMCldBody* body, const VKMMathPlane& plane
     for (int i = 0; i < count; ++i) {
       const VKMMathPoint a = body->GetPointByNumber(firstEnds[i]);
       const VKMMathPoint b = body->GetPointByNumber(secondEnds[i]);
-      EXPECT_LT(plane.DistanceTo(points[i]), 1e-4);
-      EXPECT_LT(VKMMathLine(a, b).DistanceTo(points[i]), 1e-4);
-      EXPECT_LT(Dot(points[i] - a, points[i] - b), 1e-4);
+      EXPECT_LT(plane.DistanceTo(points[i]), slack);
+      EXPECT_LT(VKMMathLine(a, b).DistanceTo(points[i]), slack);
+      EXPECT_LT(Dot(points[i] - a, points[i] - b), slack);
       if (i > 0) length += points[i - 1].DistanceTo(points[i]);
     }
     lengths.push_back(Near(points.front(), points.back(), 0.0005) ? length : -length);
@@ -57,6 +61,63 @@ TEST(PlaneCut, TakesAnEdgeInThePlaneOnce) {
   }
   EXPECT_TRUE(CutLengths(cube, {{}, VKMMathVector(1, 1, 1)}).empty());
   EXPECT_TRUE(CutLengths(nullptr, {}).empty());
+}
+
+TEST(PlaneCut, ClosesTheSameLoopsOnEveryCopyThroughVerticesAndAlongEdges) {
+  // A torus about z, radii 10 and 3, with vertex rings on both equators and on top.
+  constexpr int kSegments = 24;
+  const IndexedMesh torus = Moved(TorusMesh(10, 3, kSegments, 16), kSkewMotion);
+  const double ring = 2 * kSegments * std::sin(VKMPI / kSegments);
+  const struct {
+    const char* name;
+    VKMMathPoint origin;
+    VKMMathVector normal;
+    int loops;                    // -1 when only the copies' agreement is known
+    std::vector<double> lengths;  // when known, shortest first
+  } cases[] = {
+      // Tangent at a vertex of the inner equator, a saddle: one figure eight crossing there.
+      {"saddle", {7, 0, 0}, {1, 0, 0}, 1, {}},
+      {"equators", {0, 0, 0}, {0, 0, 1}, 2, {7 * ring, 13 * ring}},
+      // The plane only touches the torus along the top ring.
+      {"top", {0, 0, 3}, {0, 0, 1}, 0, {}},
+      {"vertex", {10 + 3 * std::cos(VKMPI / 4), 0, 3 * std::sin(VKMPI / 4)}, {1, 2, 0.5}, -1, {}},
+  };
+  const ScopedFactory factory;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VKMMathPlane plane(kSkewMotion * c.origin, kSkewMotion.GetMatrix() * c.normal);
+    std::optional<std::vector<double>> atHome;
+    for (const MeshVariant& copy : InvarianceTableAndFar(torus)) {
+      if (copy.scale < 1) continue;  // edges at the resolution
+      SCOPED_TRACE(copy.name);
+      const VKMMathPlane moved(OnVariant(copy, plane.GetOrigin()),
+                               copy.motion.GetMatrix() * plane.GetNormal());
+      // The polylines are floats.
+      double reach = 0;
+      for (const VKMMathPoint& point : copy.mesh.points) {
+        reach = std::max(reach, point.DistanceTo({}));
+      }
+      std::vector<double> lengths =
+          CutLengths(MakeMeshBody(factory, copy.mesh), moved, 1e-4 + 2.4e-7 * reach);
+      for (double& length : lengths) {
+        EXPECT_GT(length, 0) << "open";
+        length /= copy.scale;
+      }
+      std::ranges::sort(lengths);
+      if (!atHome) atHome = lengths;
+      EXPECT_EQ(lengths.size(), atHome->size());
+      for (std::size_t i = 0; i < std::min(lengths.size(), atHome->size()); ++i) {
+        EXPECT_NEAR(lengths[i], (*atHome)[i], 1e-4 + 2.4e-6 * reach);
+      }
+    }
+    if (c.loops >= 0) {
+      EXPECT_EQ(std::ssize(*atHome), c.loops);
+    }
+    if (!c.lengths.empty() && atHome->size() == c.lengths.size()) {
+      for (std::size_t i = 0; i < atHome->size(); ++i)
+        EXPECT_NEAR((*atHome)[i], c.lengths[i], 1e-4);
+    }
+  }
 }
 
 TEST(PlaneCut, RepeatsTheFirstPointOfALoopThroughAVertexFarFromTheOrigin) {
