@@ -4,8 +4,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <map>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "VKMCldTolerance.h"
@@ -155,10 +155,14 @@ public:
       first.end = 2 * piece;
       second.end = 2 * piece + 1;
       _ends.Add(first.point, second.point);
-      for (const CutPoint& point : _segments[piece]) _byPlace[point.Place()].push_back(point.end);
+      for (const CutPoint& point : _segments[piece]) _byPlace.push_back({point.Place(), point.end});
     }
-    for (const auto& [place, ends] : _byPlace) {
-      if (ends.size() > 2 && ends.size() % 2 == 0) PairAcross(ends);
+    std::ranges::sort(_byPlace);
+    for (auto run = _byPlace.begin(); run != _byPlace.end();) {
+      const auto next =
+          std::find_if(run, _byPlace.end(), [&](auto& e) { return e.first != run->first; });
+      if (next - run > 2 && (next - run) % 2 == 0) PairAcross({run, next});
+      run = next;
     }
   }
 
@@ -197,11 +201,21 @@ private:
   const CutPoint& EndPoint(int end) const { return _segments[end / 2][end % 2]; }
   const CutPoint& OtherEnd(int end) const { return _segments[end / 2][1 - end % 2]; }
 
-  bool IsLoose(const CutPoint& point) const { return _byPlace.at(point.Place()).size() == 1; }
+  using PlacedEnd = std::pair<std::pair<int, int>, int>;
+
+  /// The ends at the place of `point`, in the order of their numbers.
+  std::span<const PlacedEnd> EndsAt(const CutPoint& point) const {
+    const auto place = point.Place();
+    return std::ranges::equal_range(_byPlace, place, {}, &PlacedEnd::first);
+  }
+
+  bool IsLoose(const CutPoint& point) const { return EndsAt(point).size() == 1; }
 
   /// Pairs the ends at one place, each with the one opposite in their turn about it: the turn's
   /// start and sense do not matter.
-  void PairAcross(const std::vector<int>& ends) {
+  void PairAcross(std::span<const PlacedEnd> placed) {
+    std::vector<int> ends;
+    for (const auto& [place, end] : placed) ends.push_back(end);
     std::vector<VKMMathVector> ways;
     for (const int end : ends) ways.push_back(OtherEnd(end).point - EndPoint(end).point);
     VKMMathVector normal;
@@ -212,9 +226,11 @@ private:
     if (!(normal.SquareNorm() > 0)) return;
     std::vector<std::pair<double, int>> turn;
     for (std::size_t i = 0; i < ends.size(); ++i) {
-      turn.emplace_back(
-          std::atan2(Dot(normal, Cross(ways[0], ways[i])) / normal.Norm(), Dot(ways[0], ways[i])),
-          ends[i]);
+      // From 0 to a full turn, so that a way straight back is half a turn whatever the sign of 0.
+      double angle =
+          std::atan2(Dot(normal, Cross(ways[0], ways[i])) / normal.Norm(), Dot(ways[0], ways[i]));
+      if (angle < 0) angle += 2 * VKMPI;
+      turn.emplace_back(angle, ends[i]);
     }
     std::ranges::sort(turn);
     const std::size_t half = turn.size() / 2;
@@ -232,7 +248,7 @@ private:
     for (const bool isAtFront : {true, false}) {
       const CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
       const int partner = tip.end == kNoEnd ? kNoEnd : _partner[tip.end];
-      for (const int end : _byPlace.at(tip.Place())) {
+      for (const auto& [place, end] : EndsAt(tip)) {
         if (_ends.IsTaken(end / 2) || (partner != kNoEnd && end != partner)) continue;
         if (!next || rank(end) < rank(next->end)) next = Join{end, isAtFront};
       }
@@ -289,7 +305,7 @@ private:
   std::vector<Segment> _segments;
   Match _match;
   vkm::LooseEnds _ends;
-  std::map<std::pair<int, int>, std::vector<int>> _byPlace;  // the segment ends at each place
+  std::vector<PlacedEnd> _byPlace;  // every segment end after its place, in that order
   std::vector<int> _partner;  // by segment end, the one it goes on through, at a crowded vertex
   int _seed = 0;
 };
