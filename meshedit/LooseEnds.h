@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,7 +35,7 @@ public:
     for (const VKMMathPoint& tip : {front, back}) {
       for (const int end : _ends.Within(tip, _reach)) {
         const int piece = end / 2;
-        if (IsTaken(piece) || !IsFit(fits, tip, end)) continue;
+        if (IsTaken(piece) || !fits(tip, _ends.Point(end))) continue;
         if (!next || rank(piece) < rank(*next)) next = piece;
       }
     }
@@ -45,16 +44,6 @@ public:
   }
 
 private:
-  /// `fits` may also be given the end's number: twice its piece, plus one for the piece's end.
-  template <class Test>
-  bool IsFit(Test& fits, const VKMMathPoint& tip, int end) const {
-    if constexpr (std::is_invocable_v<Test&, const VKMMathPoint&, const VKMMathPoint&, int>) {
-      return fits(tip, _ends.Point(end), end);
-    } else {
-      return fits(tip, _ends.Point(end));
-    }
-  }
-
   double _reach;
   PointGrid _ends;  // two for each piece
   std::vector<bool> _isTaken;

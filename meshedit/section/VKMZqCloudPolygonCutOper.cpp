@@ -10,9 +10,9 @@
 
 #include "VKMCldTolerance.h"
 #include "foundation/MemoryGuard.h"
-#include "meshedit/LooseEnds.h"
 #include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/math/PointGrid.h"
 #include "platform/math/VKMMathPlane.h"
 
 namespace {
@@ -45,9 +45,8 @@ struct CutPoint {
   int firstEnd;
   int secondEnd;
   int end = -1;  // the segment end that it is, as the chaining numbers them
-
   /// The same for every triangle of the edge, and for every edge that the point is a vertex of.
-  std::pair<int, int> Place() const { return std::minmax(firstEnd, secondEnd); }
+  std::pair<int, int> place = std::minmax(firstEnd, secondEnd);
 };
 
 using Segment = std::array<CutPoint, 2>;
@@ -126,8 +125,9 @@ private:
 
   CutPoint OnEdge(int from, int to, double share) const {
     const VKMMathPoint start = Position(from);
-    return {start + share * (Position(to) - start), _mesh.GetPointNumberAt(share < 1 ? from : to),
-            _mesh.GetPointNumberAt(share > 0 ? to : from)};
+    const int first = _mesh.GetPointNumberAt(share < 1 ? from : to);
+    const int second = _mesh.GetPointNumberAt(share > 0 ? to : from);
+    return {start + share * (Position(to) - start), first, second};
   }
 
   const VKMCldPolygon& _mesh;
@@ -138,26 +138,25 @@ private:
 /// Hands out the polylines of a list of segments.
 ///
 /// Segments that run on from one another share a place of the mesh, the edge or the vertex where
-/// they meet, whichever triangle they come from; a polyline grows through those places alone. Where
-/// a vertex in the plane joins more than two segments, each goes on through the one across from it
-/// in their turn about the vertex, so the polylines do not follow the order of the triangles. Ends
-/// that meet no other segment at their place, at a border or a seam between meshes, are joined to
-/// other such ends within the matching distance.
+/// they meet, whichever triangle they come from; a polyline grows through those places alone. Ends
+/// that meet no other segment at their place, at a border or a seam between meshes, make one place
+/// with the other such ends within the matching distance. Where more than two segments meet at a
+/// place, each goes on through the one across from it in their turn about it, so the polylines do
+/// not follow the order of the triangles.
 class Chainer {
 public:
   Chainer(std::vector<Segment> segments, Match match)
       : _segments(std::move(segments)),
         _match(match),
-        _ends(kSearchMargin * match.Distance()),
+        _isTaken(_segments.size()),
         _partner(2 * _segments.size(), kNoEnd) {
     for (int piece = 0; piece < std::ssize(_segments); ++piece) {
-      auto& [first, second] = _segments[piece];
-      first.end = 2 * piece;
-      second.end = 2 * piece + 1;
-      _ends.Add(first.point, second.point);
-      for (const CutPoint& point : _segments[piece]) _byPlace.push_back({point.Place(), point.end});
+      _segments[piece][0].end = 2 * piece;
+      _segments[piece][1].end = 2 * piece + 1;
     }
-    std::ranges::sort(_byPlace);
+    PlaceEnds();
+    GatherLooseEnds();
+    PlaceEnds();
     for (auto run = _byPlace.begin(); run != _byPlace.end();) {
       const auto next =
           std::find_if(run, _byPlace.end(), [&](auto& e) { return e.first != run->first; });
@@ -170,8 +169,8 @@ public:
   Polyline Next() {
     for (; _seed < std::ssize(_segments); ++_seed) {
       const auto& [first, second] = _segments[_seed];
-      if (_ends.IsTaken(_seed) || Matches(first, second)) continue;
-      _ends.Take(_seed);
+      if (_isTaken[_seed] || Matches(first, second)) continue;
+      _isTaken[_seed] = true;
       Polyline polyline{first, second};
       for (int from = 0; const auto next = TakeNext(polyline, from);) {
         Attach(*next, polyline);
@@ -198,15 +197,55 @@ private:
 
   bool Matches(const CutPoint& a, const CutPoint& b) const { return _match(a.point, b.point); }
 
+  CutPoint& EndPoint(int end) { return _segments[end / 2][end % 2]; }
   const CutPoint& EndPoint(int end) const { return _segments[end / 2][end % 2]; }
+
+  void PlaceEnds() {
+    _byPlace.clear();
+    for (const Segment& segment : _segments) {
+      for (const CutPoint& point : segment) _byPlace.push_back({point.place, point.end});
+    }
+    std::ranges::sort(_byPlace);
+  }
+
+  /// Gives the loose ends within the matching distance of one another, one after another, a place
+  /// of their own. Mesh places are numbers of points, so these are negative.
+  void GatherLooseEnds() {
+    std::vector<int> loose;
+    vkm::PointGrid grid(kSearchMargin * _match.Distance());
+    for (const auto& [place, end] : _byPlace) {
+      if (IsLoose(EndPoint(end))) {
+        loose.push_back(end);
+        grid.Add(EndPoint(end).point);
+      }
+    }
+    std::vector<int> group(loose.size(), kNoEnd);
+    int groups = 0;
+    for (std::size_t seed = 0; seed < loose.size(); ++seed) {
+      if (group[seed] != kNoEnd) continue;
+      group[seed] = groups;
+      for (std::vector<int> open{static_cast<int>(seed)}; !open.empty();) {
+        const VKMMathPoint point = grid.Point(open.back());
+        open.pop_back();
+        for (const int other : grid.Within(point, _match.Distance())) {
+          if (group[other] != kNoEnd || !_match(point, grid.Point(other))) continue;
+          group[other] = groups;
+          open.push_back(other);
+        }
+      }
+      ++groups;
+    }
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+      EndPoint(loose[i]).place = {-1 - group[i], -1 - group[i]};
+    }
+  }
   const CutPoint& OtherEnd(int end) const { return _segments[end / 2][1 - end % 2]; }
 
   using PlacedEnd = std::pair<std::pair<int, int>, int>;
 
   /// The ends at the place of `point`, in the order of their numbers.
   std::span<const PlacedEnd> EndsAt(const CutPoint& point) const {
-    const auto place = point.Place();
-    return std::ranges::equal_range(_byPlace, place, {}, &PlacedEnd::first);
+    return std::ranges::equal_range(_byPlace, point.place, {}, &PlacedEnd::first);
   }
 
   bool IsLoose(const CutPoint& point) const { return EndsAt(point).size() == 1; }
@@ -240,8 +279,8 @@ private:
     }
   }
 
-  /// The first free segment, from number `from` on and wrapping round, that goes on from a tip: at
-  /// the tip's place, or within the matching distance of a loose tip by a loose end.
+  /// The first free segment, from number `from` on and wrapping round, that goes on from a tip at
+  /// its place.
   std::optional<Join> TakeNext(const Polyline& polyline, int from) {
     std::optional<Join> next;
     const auto rank = [&](int end) { return std::pair{end / 2 < from, end / 2}; };
@@ -249,39 +288,12 @@ private:
       const CutPoint& tip = isAtFront ? polyline.front() : polyline.back();
       const int partner = tip.end == kNoEnd ? kNoEnd : _partner[tip.end];
       for (const auto& [place, end] : EndsAt(tip)) {
-        if (_ends.IsTaken(end / 2) || (partner != kNoEnd && end != partner)) continue;
+        if (_isTaken[end / 2] || (partner != kNoEnd && end != partner)) continue;
         if (!next || rank(end) < rank(next->end)) next = Join{end, isAtFront};
       }
     }
-    if (!next) next = TakeLooseEnd(polyline, from);
-    if (next) _ends.Take(next->end / 2);
+    if (next) _isTaken[next->end / 2] = true;
     return next;
-  }
-
-  std::optional<Join> TakeLooseEnd(const Polyline& polyline, int from) {
-    const CutPoint& front = polyline.front();
-    const CutPoint& back = polyline.back();
-    const bool isFrontLoose = IsLoose(front);
-    const bool isBackLoose = IsLoose(back);
-    if (!isFrontLoose && !isBackLoose) return std::nullopt;
-    const auto piece = _ends.TakeNext(
-        front.point, back.point, from, [&](const VKMMathPoint& tip, const VKMMathPoint&, int end) {
-          const bool isLooseTip =
-              (isFrontLoose && tip == front.point) || (isBackLoose && tip == back.point);
-          return isLooseTip && IsLoose(EndPoint(end)) && _match(tip, EndPoint(end).point);
-        });
-    if (!piece) return std::nullopt;
-    // Which of its ends fits which tip.
-    for (const int end : {2 * *piece, 2 * *piece + 1}) {
-      for (const bool isFront : {true, false}) {
-        const CutPoint& tip = isFront ? front : back;
-        if ((isFront ? isFrontLoose : isBackLoose) && IsLoose(EndPoint(end)) &&
-            Matches(tip, EndPoint(end))) {
-          return Join{end, isFront};
-        }
-      }
-    }
-    return std::nullopt;
   }
 
   void Attach(const Join& join, Polyline& polyline) const {
@@ -304,7 +316,7 @@ private:
 
   std::vector<Segment> _segments;
   Match _match;
-  vkm::LooseEnds _ends;
+  std::vector<bool> _isTaken;       // by segment
   std::vector<PlacedEnd> _byPlace;  // every segment end after its place, in that order
   std::vector<int> _partner;  // by segment end, the one it goes on through, at a crowded vertex
   int _seed = 0;
