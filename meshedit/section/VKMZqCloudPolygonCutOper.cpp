@@ -52,6 +52,14 @@ struct CutPoint {
 using Segment = std::array<CutPoint, 2>;
 using Polyline = std::deque<CutPoint>;
 
+/// An edge in the plane that has a triangle on one side only, `side` -1 below and 1 above.
+struct BorderEdge {
+  Segment segment;
+  int side;
+};
+
+constexpr double kSearchMargin = 1.01;  // a grid's reach, beyond the match
+
 /// Marching triangles on the heights of one mesh's vertices over the plane.
 class MeshCut {
 public:
@@ -69,7 +77,9 @@ public:
     }
   }
 
-  void AppendTo(std::vector<Segment>& segments) {
+  /// Edges in the plane on a border of the mesh go to `borderEdges`, to be matched across meshes.
+  void AppendTo(std::vector<Segment>& segments, std::vector<BorderEdge>& borderEdges) {
+    _borderEdges = &borderEdges;
     for (int triangle = 1; triangle <= _mesh.GetTriangleCount(); ++triangle) {
       if (const auto segment = Cut(triangle)) segments.push_back(*segment);
     }
@@ -97,14 +107,27 @@ private:
     const int other = isLowAlone ? high : low;
     const double toMiddle = Share(alone, middle);
     const double toOther = Share(alone, other);
-    if (toMiddle == 1 && toOther == 1 && !IsSectionEdge(middle, other)) return std::nullopt;
-    return Segment{OnEdge(alone, middle, toMiddle), OnEdge(alone, other, toOther)};
+    const Segment segment{OnEdge(alone, middle, toMiddle), OnEdge(alone, other, toOther)};
+    if (toMiddle == 1 && toOther == 1) {
+      switch (EdgeInPlane(middle, other)) {
+        case EdgeKind::Section:
+          return segment;
+        case EdgeKind::Touching:
+          return std::nullopt;
+        case EdgeKind::Border:
+          _borderEdges->push_back({segment, _heights[alone] < 0 ? -1 : 1});
+          return std::nullopt;
+      }
+    }
+    return segment;
   }
+
+  enum class EdgeKind { Section, Touching, Border };
 
   /// Whether an edge in the plane belongs to the section: not where every triangle on it lies on
   /// one side, since the surface only touches the plane there, and a section through such a vertex
   /// would meet its own loops at it. Every triangle that would give the edge is done with.
-  bool IsSectionEdge(int first, int second) {
+  EdgeKind EdgeInPlane(int first, int second) {
     bool isBelow = false, isAbove = false, isInPlane = false;
     int count = 0;
     for (const int triangle : _mesh.GetTrianglesOfEdge(first, second)) {
@@ -118,7 +141,8 @@ private:
         isInPlane |= _heights[corner] == 0;
       }
     }
-    return count < 2 || isInPlane || (isBelow && isAbove);
+    if (count < 2) return EdgeKind::Border;
+    return isInPlane || (isBelow && isAbove) ? EdgeKind::Section : EdgeKind::Touching;
   }
 
   double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
@@ -133,7 +157,42 @@ private:
   const VKMCldPolygon& _mesh;
   std::vector<double> _heights;  // by vertex
   std::vector<bool> _isDone;     // by triangle
+  std::vector<BorderEdge>* _borderEdges = nullptr;
 };
+
+/// Appends the border edges in the plane, each once, but none where the same edge, on other points
+/// or in another mesh, borders triangles that lie on its side too: the seam then only touches the
+/// plane, as an edge inside one mesh would.
+void AppendBorderEdges(const std::vector<BorderEdge>& edges, const Match& match,
+                       std::vector<Segment>& segments) {
+  vkm::PointGrid starts(kSearchMargin * match.Distance());
+  for (const BorderEdge& edge : edges) starts.Add(edge.segment[0].point);
+  const auto isSame = [&](const Segment& a, const Segment& b) {
+    return (match(a[0].point, b[0].point) && match(a[1].point, b[1].point)) ||
+           (match(a[0].point, b[1].point) && match(a[1].point, b[0].point));
+  };
+  std::vector<bool> isGrouped(edges.size());
+  for (std::size_t seed = 0; seed < edges.size(); ++seed) {
+    if (isGrouped[seed]) continue;
+    isGrouped[seed] = true;
+    bool isBelow = false, isAbove = false;
+    int count = 0;
+    for (std::vector<int> open{static_cast<int>(seed)}; !open.empty();) {
+      const BorderEdge& edge = edges[open.back()];
+      open.pop_back();
+      ++count;
+      (edge.side < 0 ? isBelow : isAbove) = true;
+      for (const CutPoint& end : edge.segment) {
+        for (const int other : starts.Within(end.point, match.Distance())) {
+          if (isGrouped[other] || !isSame(edge.segment, edges[other].segment)) continue;
+          isGrouped[other] = true;
+          open.push_back(other);
+        }
+      }
+    }
+    if (count == 1 || (isBelow && isAbove)) segments.push_back(edges[seed].segment);
+  }
+}
 
 /// Hands out the polylines of a list of segments.
 ///
@@ -186,7 +245,6 @@ public:
   }
 
 private:
-  static constexpr double kSearchMargin = 1.01;  // the grid's reach, beyond the match
   static constexpr int kNoEnd = -1;
 
   /// A segment end to be joined to a tip of the polyline.
@@ -358,7 +416,11 @@ void VKMZqCloudPolygonCutOper::Run(const VKMMathPlane* plane) {
   if (!plane->IsValid()) return;
   vkm::WithMemoryGuard([&] {
     std::vector<Segment> segments;
-    for (const VKMCldPolygon* mesh : _state->meshes) MeshCut(*mesh, *plane).AppendTo(segments);
+    std::vector<BorderEdge> borderEdges;
+    for (const VKMCldPolygon* mesh : _state->meshes) {
+      MeshCut(*mesh, *plane).AppendTo(segments, borderEdges);
+    }
+    AppendBorderEdges(borderEdges, _state->match, segments);
     _state->segments = std::move(segments);
   });
 }

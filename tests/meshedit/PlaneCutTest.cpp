@@ -117,6 +117,13 @@ TEST(PlaneCut, ClosesTheSameLoopsOnEveryCopyThroughVerticesAndAlongEdges) {
       for (std::size_t i = 0; i < atHome->size(); ++i)
         EXPECT_NEAR((*atHome)[i], c.lengths[i], 1e-4);
     }
+    // Each triangle on points of its own: every edge is a seam, chained by distance alone.
+    std::vector<double> apart = CutLengths(MakeMeshBody(factory, Unwelded(torus)), plane);
+    std::ranges::sort(apart);
+    EXPECT_EQ(apart.size(), atHome->size()) << "unwelded";
+    for (std::size_t i = 0; i < std::min(apart.size(), atHome->size()); ++i) {
+      EXPECT_NEAR(apart[i], (*atHome)[i], 1e-4) << "unwelded";
+    }
   }
 }
 
