@@ -21,16 +21,16 @@ struct PolygonCutAccess;
 /// all shorter gives none. A closed polyline repeats its first point exactly at the end.
 ///
 /// A vertex whose height over the plane is within what rounding of its coordinates explains lies
-/// in the plane. A triangle that lies in the plane gives nothing of its own; an edge in the plane
-/// gives one segment where its triangles lie on both sides or one of them lies in the plane, and
-/// none where they all lie on one side (the surface only touches the plane); a border edge in the
-/// plane gives one unless a border edge of another mesh lies on it with triangles on its side.
-/// Where the section crosses itself at a vertex, each polyline goes straight on across it. So a
-/// closed mesh cut through vertices and along edges gives closed polylines, and the same ones
-/// whatever the order, winding and numbering of its triangles, except where a patch of triangles
-/// lying in the plane is crossed through: both sides of its rim belong to the section, and one of
-/// them comes out as an open polyline. The cut and the chaining are done in double precision;
-/// `GetResult` hands out floats.
+/// in the plane. A triangle that lies in the plane gives nothing of its own. An edge in the plane
+/// gives one segment where its triangles lie on both sides, and none where they all lie on one side
+/// (the surface only touches the plane); border edges of meshes that lie on one another count as
+/// one edge. The rim of a patch of triangles lying in the plane is the section, except where the
+/// surface crosses the plane through the patch: then only the shorter of the rim's two sides, the
+/// one along triangles below and the one along triangles above, is kept. Where the section crosses
+/// itself at a vertex, each polyline goes straight on across it. So a closed mesh cut through
+/// vertices and along edges gives closed polylines, the same ones whatever the order, winding and
+/// numbering of its triangles. The cut and the chaining are done in double precision; `GetResult`
+/// hands out floats.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.

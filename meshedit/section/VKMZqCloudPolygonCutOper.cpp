@@ -4,7 +4,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <utility>
 
@@ -52,10 +54,29 @@ struct CutPoint {
 using Segment = std::array<CutPoint, 2>;
 using Polyline = std::deque<CutPoint>;
 
-/// An edge in the plane that has a triangle on one side only, `side` -1 below and 1 above.
+/// A flat patch, triangles that lie in the plane and join at edges: a mesh's place in the list of
+/// the body's meshes, and the patch's lowest triangle there.
+using PatchKey = std::pair<int, int>;
+
+/// An edge in the plane on a border of its mesh, with the side of its triangle: -1 below, 1 above,
+/// or 0 when the triangle lies in the plane, in the patch `patch`.
 struct BorderEdge {
   Segment segment;
   int side;
+  PatchKey patch;
+};
+
+/// An edge between a flat patch and a triangle on one side of the plane.
+struct RimEdge {
+  Segment segment;
+  int side;
+  PatchKey patch;
+};
+
+/// The edges in the plane that only the cut of every mesh together can settle.
+struct EdgesInPlane {
+  std::vector<BorderEdge> borders;
+  std::vector<RimEdge> rims;
 };
 
 constexpr double kSearchMargin = 1.01;  // a grid's reach, beyond the match
@@ -63,8 +84,11 @@ constexpr double kSearchMargin = 1.01;  // a grid's reach, beyond the match
 /// Marching triangles on the heights of one mesh's vertices over the plane.
 class MeshCut {
 public:
-  MeshCut(const VKMCldPolygon& mesh, const VKMMathPlane& plane)
-      : _mesh(mesh), _heights(mesh.GetPointCount() + 1), _isDone(mesh.GetTriangleCount() + 1) {
+  MeshCut(const VKMCldPolygon& mesh, int place, const VKMMathPlane& plane)
+      : _mesh(mesh),
+        _place(place),
+        _heights(mesh.GetPointCount() + 1),
+        _isDone(mesh.GetTriangleCount() + 1) {
     const double originReach = LargestCoordinate(plane.GetOrigin());
     for (int vertex = 1; vertex <= mesh.GetPointCount(); ++vertex) {
       const VKMMathPoint position = Position(vertex);
@@ -78,10 +102,12 @@ public:
   }
 
   /// Edges in the plane on a border of the mesh go to `borderEdges`, to be matched across meshes.
-  void AppendTo(std::vector<Segment>& segments, std::vector<BorderEdge>& borderEdges) {
-    _borderEdges = &borderEdges;
+  /// Edges in the plane on borders and on flat patches go to `inPlane`, for all meshes together.
+  void AppendTo(std::vector<Segment>& segments, EdgesInPlane& inPlane) {
+    _inPlane = &inPlane;
     for (int triangle = 1; triangle <= _mesh.GetTriangleCount(); ++triangle) {
       if (const auto segment = Cut(triangle)) segments.push_back(*segment);
+      if (IsFlat(triangle)) AppendFlatBorders(triangle);
     }
   }
 
@@ -115,14 +141,58 @@ private:
         case EdgeKind::Touching:
           return std::nullopt;
         case EdgeKind::Border:
-          _borderEdges->push_back({segment, _heights[alone] < 0 ? -1 : 1});
+          _inPlane->borders.push_back({segment, _heights[alone] < 0 ? -1 : 1, {}});
+          return std::nullopt;
+        case EdgeKind::Rim:
+          _inPlane->rims.push_back({segment, _heights[alone] < 0 ? -1 : 1, {_place, _lastFlat}});
           return std::nullopt;
       }
     }
     return segment;
   }
 
-  enum class EdgeKind { Section, Touching, Border };
+  enum class EdgeKind { Section, Touching, Border, Rim };
+
+  bool IsFlat(int triangle) const {
+    return _mesh.IsTriangleActive(triangle) &&
+           std::ranges::all_of(_mesh.GetCorners(triangle), [&](int c) { return _heights[c] == 0; });
+  }
+
+  /// The lowest triangle of the flat patch of `triangle`, found once for the patch.
+  int FlatPatch(int triangle) {
+    if (_patchOf.empty()) _patchOf.assign(_mesh.GetTriangleCount() + 1, 0);
+    if (_patchOf[triangle] != 0) return _patchOf[triangle];
+    std::vector<int> patch{triangle};
+    _patchOf[triangle] = -1;
+    for (std::size_t open = 0; open < patch.size(); ++open) {
+      const auto corners = _mesh.GetCorners(patch[open]);
+      for (int k = 0; k < 3; ++k) {
+        for (const int other : _mesh.GetTrianglesOfEdge(corners[k], corners[(k + 1) % 3])) {
+          if (_patchOf[other] != 0 || !IsFlat(other)) continue;
+          _patchOf[other] = -1;
+          patch.push_back(other);
+        }
+      }
+    }
+    const int lowest = std::ranges::min(patch);
+    for (const int member : patch) _patchOf[member] = lowest;
+    return lowest;
+  }
+
+  /// The edges of a flat triangle on a border of the mesh, which a seam may join to others.
+  void AppendFlatBorders(int triangle) {
+    const auto corners = _mesh.GetCorners(triangle);
+    for (int k = 0; k < 3; ++k) {
+      const int from = corners[k];
+      const int to = corners[(k + 1) % 3];
+      const auto around = _mesh.GetTrianglesOfEdge(from, to);
+      const auto active =
+          std::ranges::count_if(around, [&](int other) { return _mesh.IsTriangleActive(other); });
+      if (active != 1) continue;
+      _inPlane->borders.push_back(
+          {{OnEdge(from, to, 0), OnEdge(to, from, 0)}, 0, {_place, FlatPatch(triangle)}});
+    }
+  }
 
   /// Whether an edge in the plane belongs to the section: not where every triangle on it lies on
   /// one side, since the surface only touches the plane there, and a section through such a vertex
@@ -138,11 +208,15 @@ private:
         if (corner == first || corner == second) continue;
         isBelow |= _heights[corner] < 0;
         isAbove |= _heights[corner] > 0;
-        isInPlane |= _heights[corner] == 0;
+        if (_heights[corner] == 0 && !isInPlane) {
+          isInPlane = true;
+          _lastFlat = FlatPatch(triangle);
+        }
       }
     }
     if (count < 2) return EdgeKind::Border;
-    return isInPlane || (isBelow && isAbove) ? EdgeKind::Section : EdgeKind::Touching;
+    if (isBelow && isAbove) return EdgeKind::Section;
+    return isInPlane ? EdgeKind::Rim : EdgeKind::Touching;
   }
 
   double Share(int from, int to) const { return _heights[from] / (_heights[from] - _heights[to]); }
@@ -155,42 +229,112 @@ private:
   }
 
   const VKMCldPolygon& _mesh;
+  int _place;                    // in the body's list of meshes
   std::vector<double> _heights;  // by vertex
   std::vector<bool> _isDone;     // by triangle
-  std::vector<BorderEdge>* _borderEdges = nullptr;
+  EdgesInPlane* _inPlane = nullptr;
+  std::vector<int> _patchOf;  // by triangle: the lowest triangle of its flat patch, 0 unknown
+  int _lastFlat = 0;          // the patch of the last edge found on a rim
 };
 
-/// Appends the border edges in the plane, each once, but none where the same edge, on other points
-/// or in another mesh, borders triangles that lie on its side too: the seam then only touches the
-/// plane, as an edge inside one mesh would.
-void AppendBorderEdges(const std::vector<BorderEdge>& edges, const Match& match,
-                       std::vector<Segment>& segments) {
+/// Appends the edges in the plane that belong to the section, once each. Border edges are matched
+/// with those of other meshes, or of triangles on points of their own, that lie on them: together
+/// they are one edge with triangles on its sides, as an edge inside a mesh is, and flat patches
+/// that meet at them are one patch. The rim of a flat patch is the section, except where the
+/// surface crosses the plane through the patch, going on below it on one part of the rim and above
+/// it on another: the rim on either side would do, and both would meet the rest of the section in
+/// three segments at the vertices where the sides meet. The shorter side is kept, which neither
+/// the triangles' numbers nor the plane's sense decide.
+void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
+                        std::vector<Segment>& segments) {
+  std::map<PatchKey, PatchKey> merged;  // a union of patches, by their keys
+  const auto root = [&](PatchKey key) {
+    for (auto up = merged.find(key); up != merged.end() && up->second != key;
+         up = merged.find(key)) {
+      key = up->second;
+    }
+    return key;
+  };
+  const auto join = [&](const PatchKey& a, const PatchKey& b) {
+    merged.try_emplace(a, a);
+    merged.try_emplace(b, b);
+    const PatchKey first = root(a);
+    const PatchKey second = root(b);
+    if (first != second) merged[std::max(first, second)] = std::min(first, second);
+  };
+
+  const std::vector<BorderEdge>& edges = inPlane.borders;
   vkm::PointGrid starts(kSearchMargin * match.Distance());
   for (const BorderEdge& edge : edges) starts.Add(edge.segment[0].point);
   const auto isSame = [&](const Segment& a, const Segment& b) {
     return (match(a[0].point, b[0].point) && match(a[1].point, b[1].point)) ||
            (match(a[0].point, b[1].point) && match(a[1].point, b[0].point));
   };
+  std::vector<RimEdge> rims = inPlane.rims;
   std::vector<bool> isGrouped(edges.size());
   for (std::size_t seed = 0; seed < edges.size(); ++seed) {
     if (isGrouped[seed]) continue;
     isGrouped[seed] = true;
-    bool isBelow = false, isAbove = false;
-    int count = 0;
-    for (std::vector<int> open{static_cast<int>(seed)}; !open.empty();) {
-      const BorderEdge& edge = edges[open.back()];
-      open.pop_back();
-      ++count;
-      (edge.side < 0 ? isBelow : isAbove) = true;
-      for (const CutPoint& end : edge.segment) {
+    std::vector<int> group{static_cast<int>(seed)};
+    for (std::size_t open = 0; open < group.size(); ++open) {
+      for (const CutPoint& end : edges[group[open]].segment) {
         for (const int other : starts.Within(end.point, match.Distance())) {
-          if (isGrouped[other] || !isSame(edge.segment, edges[other].segment)) continue;
+          if (isGrouped[other] || !isSame(edges[group[open]].segment, edges[other].segment)) {
+            continue;
+          }
           isGrouped[other] = true;
-          open.push_back(other);
+          group.push_back(other);
         }
       }
     }
-    if (count == 1 || (isBelow && isAbove)) segments.push_back(edges[seed].segment);
+    std::ranges::sort(group);
+    std::optional<int> below, above, flat;
+    for (const int member : group) {
+      const int side = edges[member].side;
+      std::optional<int>& kind = side < 0 ? below : side > 0 ? above : flat;
+      if (!kind) kind = member;
+      if (side == 0) join(edges[*flat].patch, edges[member].patch);
+    }
+    if (below && above) {
+      segments.push_back(edges[*below].segment);
+    } else if (flat) {
+      for (const auto& side : {below, above}) {
+        if (side) rims.push_back({edges[*side].segment, edges[*side].side, edges[*flat].patch});
+      }
+    } else if (group.size() == 1) {
+      segments.push_back(edges[seed].segment);
+    }
+  }
+
+  std::map<PatchKey, std::array<double, 2>> lengths;  // below and above, by patch
+  vkm::PointGrid belowEnds(kSearchMargin * match.Distance());
+  std::vector<PatchKey> belowPatches;
+  for (RimEdge& rim : rims) {
+    if (merged.contains(rim.patch)) rim.patch = root(rim.patch);
+    lengths[rim.patch][rim.side > 0] += rim.segment[0].point.DistanceTo(rim.segment[1].point);
+    if (rim.side > 0) continue;
+    for (const CutPoint& end : rim.segment) {
+      belowEnds.Add(end.point);
+      belowPatches.push_back(rim.patch);
+    }
+  }
+  // A patch is crossed through where its rim goes from one side to the other at a vertex.
+  std::set<PatchKey> crossed;
+  for (const RimEdge& rim : rims) {
+    if (rim.side < 0) continue;
+    for (const CutPoint& end : rim.segment) {
+      for (const int near : belowEnds.Within(end.point, match.Distance())) {
+        if (belowPatches[near] == rim.patch && match(end.point, belowEnds.Point(near))) {
+          crossed.insert(rim.patch);
+        }
+      }
+    }
+  }
+  for (const RimEdge& rim : rims) {
+    const auto [below, above] = lengths.at(rim.patch);
+    if (!crossed.contains(rim.patch) || (rim.side > 0) == (above < below)) {
+      segments.push_back(rim.segment);
+    }
   }
 }
 
@@ -416,11 +560,11 @@ void VKMZqCloudPolygonCutOper::Run(const VKMMathPlane* plane) {
   if (!plane->IsValid()) return;
   vkm::WithMemoryGuard([&] {
     std::vector<Segment> segments;
-    std::vector<BorderEdge> borderEdges;
-    for (const VKMCldPolygon* mesh : _state->meshes) {
-      MeshCut(*mesh, *plane).AppendTo(segments, borderEdges);
+    EdgesInPlane inPlane;
+    for (int place = 0; place < std::ssize(_state->meshes); ++place) {
+      MeshCut(*_state->meshes[place], place, *plane).AppendTo(segments, inPlane);
     }
-    AppendBorderEdges(borderEdges, _state->match, segments);
+    AppendEdgesInPlane(inPlane, _state->match, segments);
     _state->segments = std::move(segments);
   });
 }

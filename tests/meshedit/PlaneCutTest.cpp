@@ -63,31 +63,63 @@ TEST(PlaneCut, TakesAnEdgeInThePlaneOnce) {
   EXPECT_TRUE(CutLengths(nullptr, {}).empty());
 }
 
+/// A block of 2 x 2 x 2 with a step: the profile of its front, in x and z, is an L whose lower arm
+/// ends at x = 2 and whose upper one, from z = 0 to 1, runs on to x = 4.
+IndexedMesh SteppedBlock() {
+  const std::vector<VKMMathPoint2D> profile = {{0, -1}, {2, -1}, {2, 0}, {4, 0}, {4, 1}, {0, 1}};
+  IndexedMesh block;
+  for (const double y : {0.0, 2.0}) {
+    for (const VKMMathPoint2D& corner : profile) block.points.emplace_back(corner.x, y, corner.y);
+  }
+  for (int k = 0; k < 6; ++k) {
+    const int next = (k + 1) % 6;
+    block.triangles.push_back({k, next, 6 + next});
+    block.triangles.push_back({k, 6 + next, 6 + k});
+  }
+  for (const auto& [a, b, c] : {std::array{0, 2, 1}, {0, 5, 2}, {2, 4, 3}, {2, 5, 4}}) {
+    block.triangles.push_back({a, b, c});
+    block.triangles.push_back({6 + a, 6 + c, 6 + b});
+  }
+  return block;
+}
+
 TEST(PlaneCut, ClosesTheSameLoopsOnEveryCopyThroughVerticesAndAlongEdges) {
   // A torus about z, radii 10 and 3, with vertex rings on both equators and on top.
   constexpr int kSegments = 24;
   const IndexedMesh torus = Moved(TorusMesh(10, 3, kSegments, 16), kSkewMotion);
+  const IndexedMesh block = Moved(SteppedBlock(), kSkewMotion);
   const double ring = 2 * kSegments * std::sin(VKMPI / kSegments);
   const struct {
     const char* name;
+    const IndexedMesh& mesh;
     VKMMathPoint origin;
     VKMMathVector normal;
     int loops;                    // -1 when only the copies' agreement is known
     std::vector<double> lengths;  // when known, shortest first
   } cases[] = {
       // Tangent at a vertex of the inner equator, a saddle: one figure eight crossing there.
-      {"saddle", {7, 0, 0}, {1, 0, 0}, 1, {}},
-      {"equators", {0, 0, 0}, {0, 0, 1}, 2, {7 * ring, 13 * ring}},
+      {"saddle", torus, {7, 0, 0}, {1, 0, 0}, 1, {}},
+      {"equators", torus, {0, 0, 0}, {0, 0, 1}, 2, {7 * ring, 13 * ring}},
       // The plane only touches the torus along the top ring.
-      {"top", {0, 0, 3}, {0, 0, 1}, 0, {}},
-      {"vertex", {10 + 3 * std::cos(VKMPI / 4), 0, 3 * std::sin(VKMPI / 4)}, {1, 2, 0.5}, -1, {}},
+      {"top", torus, {0, 0, 3}, {0, 0, 1}, 0, {}},
+      {"vertex",
+       torus,
+       {10 + 3 * std::cos(VKMPI / 4), 0, 3 * std::sin(VKMPI / 4)},
+       {1, 2, 0.5},
+       -1,
+       {}},
+      // The tread lies in the plane, with the block going on below it at one riser and above it at
+      // the other: the section is the lower arm's outline, as just below.
+      {"tread", block, {0, 0, 0}, {0, 0, 1}, 1, {8}},
+      // The block's top touches the plane from below: its outline.
+      {"top of the block", block, {0, 0, 1}, {0, 0, 1}, 1, {12}},
   };
   const ScopedFactory factory;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const VKMMathPlane plane(kSkewMotion * c.origin, kSkewMotion.GetMatrix() * c.normal);
     std::optional<std::vector<double>> atHome;
-    for (const MeshVariant& copy : InvarianceTableAndFar(torus)) {
+    for (const MeshVariant& copy : InvarianceTableAndFar(c.mesh)) {
       if (copy.scale < 1) continue;  // edges at the resolution
       SCOPED_TRACE(copy.name);
       const VKMMathPlane moved(OnVariant(copy, plane.GetOrigin()),
@@ -118,7 +150,7 @@ TEST(PlaneCut, ClosesTheSameLoopsOnEveryCopyThroughVerticesAndAlongEdges) {
         EXPECT_NEAR((*atHome)[i], c.lengths[i], 1e-4);
     }
     // Each triangle on points of its own: every edge is a seam, chained by distance alone.
-    std::vector<double> apart = CutLengths(MakeMeshBody(factory, Unwelded(torus)), plane);
+    std::vector<double> apart = CutLengths(MakeMeshBody(factory, Unwelded(c.mesh)), plane);
     std::ranges::sort(apart);
     EXPECT_EQ(apart.size(), atHome->size()) << "unwelded";
     for (std::size_t i = 0; i < std::min(apart.size(), atHome->size()); ++i) {
