@@ -101,7 +101,6 @@ public:
     }
   }
 
-  /// Edges in the plane on a border of the mesh go to `borderEdges`, to be matched across meshes.
   /// Edges in the plane on borders and on flat patches go to `inPlane`, for all meshes together.
   void AppendTo(std::vector<Segment>& segments, EdgesInPlane& inPlane) {
     _inPlane = &inPlane;
@@ -194,9 +193,11 @@ private:
     }
   }
 
-  /// Whether an edge in the plane belongs to the section: not where every triangle on it lies on
-  /// one side, since the surface only touches the plane there, and a section through such a vertex
-  /// would meet its own loops at it. Every triangle that would give the edge is done with.
+  /// What an edge in the plane is to the section. It belongs to it where its triangles lie on both
+  /// sides, and not where they all lie on one side: the surface only touches the plane there, and
+  /// a section through such a vertex would meet its own loops at it. An edge on a border, or on the
+  /// rim of a flat patch, waits for the other meshes. Every triangle that would give the edge is
+  /// done with.
   EdgeKind EdgeInPlane(int first, int second) {
     bool isBelow = false, isAbove = false, isInPlane = false;
     int count = 0;
