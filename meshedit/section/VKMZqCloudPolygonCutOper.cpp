@@ -97,7 +97,7 @@ public:
       // coordinate stays in the plane of that coordinate once the scene is turned or moved.
       const double rounding = kRoundingSpan * std::numeric_limits<double>::epsilon() *
                               (LargestCoordinate(position) + originReach);
-      _heights[vertex] = std::abs(height) <= rounding ? 0.0 : height;
+      _heights[vertex] = std::isfinite(height) && std::abs(height) <= rounding ? 0.0 : height;
     }
   }
 
