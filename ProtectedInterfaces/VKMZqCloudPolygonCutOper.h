@@ -26,11 +26,12 @@ struct PolygonCutAccess;
 /// (the surface only touches the plane); border edges of meshes that lie on one another count as
 /// one edge. The rim of a patch of triangles lying in the plane is the section, except where the
 /// surface crosses the plane through the patch: then only the shorter of the rim's two sides, the
-/// one along triangles below and the one along triangles above, is kept. Where the section crosses
-/// itself at a vertex, each polyline goes straight on across it. So a closed mesh cut through
-/// vertices and along edges gives closed polylines, the same ones whatever the order, winding and
-/// numbering of its triangles. The cut and the chaining are done in double precision; `GetResult`
-/// hands out floats.
+/// one along triangles below and the one along triangles above, is kept. Of two sides that only
+/// rounding tells apart, the one below (opposite the plane's normal) is kept, so a plane of the
+/// other sense may keep the other. Where the section crosses itself at a vertex, each polyline goes
+/// straight on across it. So a closed mesh cut through vertices and along edges gives closed
+/// polylines, the same ones whatever the order, winding and numbering of its triangles. The cut
+/// and the chaining are done in double precision; `GetResult` hands out floats.
 class VKM_EXPORT VKMZqCloudPolygonCutOper {
 public:
   /// Borrows the meshes that the body has now; null stands for none.

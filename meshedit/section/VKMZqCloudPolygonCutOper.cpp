@@ -238,14 +238,34 @@ private:
   int _lastFlat = 0;          // the patch of the last edge found on a rim
 };
 
+/// The lengths of the two sides of a flat patch's rim, and how far rounding of the corners'
+/// coordinates could move their difference.
+class RimSides {
+public:
+  void Add(const RimEdge& rim) {
+    const auto& [start, end] = rim.segment;
+    _lengths[rim.side > 0] += start.point.DistanceTo(end.point);
+    _rounding += kRoundingSpan * std::numeric_limits<double>::epsilon() *
+                 (LargestCoordinate(start.point) + LargestCoordinate(end.point));
+  }
+
+  /// Sides whose lengths only rounding tells apart are equal, and then the side below is kept:
+  /// the sum would otherwise follow the order of the triangles and the pose.
+  bool IsAboveShorter() const { return _lengths[1] < _lengths[0] - _rounding; }
+
+private:
+  std::array<double, 2> _lengths{};  // below and above
+  double _rounding = 0;
+};
+
 /// Appends the edges in the plane that belong to the section, once each. Border edges are matched
 /// with those of other meshes, or of triangles on points of their own, that lie on them: together
 /// they are one edge with triangles on its sides, as an edge inside a mesh is, and flat patches
 /// that meet at them are one patch. The rim of a flat patch is the section, except where the
 /// surface crosses the plane through the patch, going on below it on one part of the rim and above
 /// it on another: the rim on either side would do, and both would meet the rest of the section in
-/// three segments at the vertices where the sides meet. The shorter side is kept, which neither
-/// the triangles' numbers nor the plane's sense decide.
+/// three segments at the vertices where the sides meet. The shorter side is kept, which the
+/// triangles' numbers do not decide; of two equal sides, the one below the plane.
 void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
                         std::vector<Segment>& segments) {
   std::map<PatchKey, PatchKey> merged;  // a union of patches, by their keys
@@ -307,12 +327,12 @@ void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
     }
   }
 
-  std::map<PatchKey, std::array<double, 2>> lengths;  // below and above, by patch
+  std::map<PatchKey, RimSides> sides;
   vkm::PointGrid belowEnds(kSearchMargin * match.Distance());
   std::vector<PatchKey> belowPatches;
   for (RimEdge& rim : rims) {
     if (merged.contains(rim.patch)) rim.patch = root(rim.patch);
-    lengths[rim.patch][rim.side > 0] += rim.segment[0].point.DistanceTo(rim.segment[1].point);
+    sides[rim.patch].Add(rim);
     if (rim.side > 0) continue;
     for (const CutPoint& end : rim.segment) {
       belowEnds.Add(end.point);
@@ -332,8 +352,7 @@ void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
     }
   }
   for (const RimEdge& rim : rims) {
-    const auto [below, above] = lengths.at(rim.patch);
-    if (!crossed.contains(rim.patch) || (rim.side > 0) == (above < below)) {
+    if (!crossed.contains(rim.patch) || (rim.side > 0) == sides.at(rim.patch).IsAboveShorter()) {
       segments.push_back(rim.segment);
     }
   }

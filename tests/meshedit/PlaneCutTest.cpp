@@ -159,6 +159,48 @@ TEST(PlaneCut, ClosesTheSameLoopsOnEveryCopyThroughVerticesAndAlongEdges) {
   }
 }
 
+TEST(PlaneCut, KeepsTheSideBelowThePlaneOfAFlatPatchWhoseTwoSidesAreEqual) {
+  // Flat on [1, 2] x [1, 2], falling away beyond two of its sides and rising beyond the other two:
+  // a half turn about the patch's centre and the plane's normal swaps the sides.
+  const auto slope = [](double t) { return t < 1 ? t - 1 : t > 2 ? t - 2 : 0; };
+  const IndexedMesh sheet =
+      Moved(HeightFieldMesh(12, 12, 3, 3, [&](double x, double y) { return slope(x) + slope(y); }),
+            kSkewMotion);
+  // The section leaves the patch at (1, 2) and (2, 1), along the sheet's diagonals.
+  const double length = 2 + 2 * std::sqrt(2.0);
+  const ScopedFactory factory;
+  for (const double sense : {1.0, -1.0}) {
+    SCOPED_TRACE(sense);
+    // The corner that the side below the plane runs through.
+    const VKMMathPoint corner =
+        kSkewMotion * (sense > 0 ? VKMMathPoint(1, 1, 0) : VKMMathPoint(2, 2, 0));
+    const VKMMathPlane plane(kSkewMotion * VKMMathPoint(),
+                             kSkewMotion.GetMatrix() * VKMMathVector(0, 0, sense));
+    for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+      if (copy.scale < 1) continue;  // edges at the resolution
+      SCOPED_TRACE(copy.name);
+      const VKMMathPlane moved(OnVariant(copy, plane.GetOrigin()),
+                               copy.motion.GetMatrix() * plane.GetNormal());
+      VKMZqCloudPolygonCutOper cutter(MakeMeshBody(factory, copy.mesh));
+      cutter.Run(&moved);
+      cutter.InitGetResult();
+      int count = 0;
+      const float* xyz = cutter.GetResult(count);
+      ASSERT_NE(xyz, nullptr);
+      const std::vector<VKMMathPoint> points = PointsOf(xyz, count);
+      EXPECT_EQ(cutter.GetResult(count), nullptr);
+      double sum = 0;
+      for (std::size_t i = 1; i < points.size(); ++i) sum += points[i - 1].DistanceTo(points[i]);
+      // Floats 1e6 from the origin are 0.06 apart.
+      EXPECT_NEAR(sum / copy.scale, length, 0.2);
+      const VKMMathPoint target = OnVariant(copy, corner);
+      EXPECT_TRUE(std::ranges::any_of(points, [&](const VKMMathPoint& point) {
+        return point.DistanceTo(target) < 0.25 * copy.scale;
+      }));
+    }
+  }
+}
+
 TEST(PlaneCut, RepeatsTheFirstPointOfALoopThroughAVertexFarFromTheOrigin) {
   const ScopedFactory factory;
   const VKMMathTransformation farAway =
