@@ -14,6 +14,7 @@
 #include "foundation/MemoryGuard.h"
 #include "meshedit/section/PolygonCutInDouble.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/math/DisjointSets.h"
 #include "platform/math/PointGrid.h"
 #include "platform/math/VKMMathPlane.h"
 
@@ -268,21 +269,18 @@ private:
 /// triangles' numbers do not decide; of two equal sides, the one below the plane.
 void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
                         std::vector<Segment>& segments) {
-  std::map<PatchKey, PatchKey> merged;  // a union of patches, by their keys
-  const auto root = [&](PatchKey key) {
-    for (auto up = merged.find(key); up != merged.end() && up->second != key;
-         up = merged.find(key)) {
-      key = up->second;
-    }
-    return key;
+  // Patches that meet at a seam are one, known by the lowest key among them.
+  std::vector<PatchKey> patches;
+  for (const BorderEdge& edge : inPlane.borders) {
+    if (edge.side == 0) patches.push_back(edge.patch);
+  }
+  for (const RimEdge& rim : inPlane.rims) patches.push_back(rim.patch);
+  std::ranges::sort(patches);
+  patches.erase(std::ranges::unique(patches).begin(), patches.end());
+  const auto numberOf = [&](const PatchKey& key) {
+    return static_cast<int>(std::ranges::lower_bound(patches, key) - patches.begin());
   };
-  const auto join = [&](const PatchKey& a, const PatchKey& b) {
-    merged.try_emplace(a, a);
-    merged.try_emplace(b, b);
-    const PatchKey first = root(a);
-    const PatchKey second = root(b);
-    if (first != second) merged[std::max(first, second)] = std::min(first, second);
-  };
+  vkm::DisjointSets joined(static_cast<int>(patches.size()));
 
   const std::vector<BorderEdge>& edges = inPlane.borders;
   vkm::PointGrid starts(kSearchMargin * match.Distance());
@@ -314,7 +312,7 @@ void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
       const int side = edges[member].side;
       std::optional<int>& kind = side < 0 ? below : side > 0 ? above : flat;
       if (!kind) kind = member;
-      if (side == 0) join(edges[*flat].patch, edges[member].patch);
+      if (side == 0) joined.Join(numberOf(edges[*flat].patch), numberOf(edges[member].patch));
     }
     if (below && above) {
       segments.push_back(edges[*below].segment);
@@ -331,7 +329,7 @@ void AppendEdgesInPlane(const EdgesInPlane& inPlane, const Match& match,
   vkm::PointGrid belowEnds(kSearchMargin * match.Distance());
   std::vector<PatchKey> belowPatches;
   for (RimEdge& rim : rims) {
-    if (merged.contains(rim.patch)) rim.patch = root(rim.patch);
+    rim.patch = patches[joined.Lowest(numberOf(rim.patch))];
     sides[rim.patch].Add(rim);
     if (rim.side > 0) continue;
     for (const CutPoint& end : rim.segment) {
