@@ -397,8 +397,11 @@ public:
         Attach(*next, polyline);
         from = next->end / 2 + 1;
       }
-      // Matching ends close a loop, but rounding may leave them apart in the last bits.
-      if (polyline.size() > 3 && Matches(polyline.front(), polyline.back())) {
+      // Ends at one place close a loop, though the ends gathered at a seam may lie up to a few
+      // matching distances apart, and matching ends close one too.
+      const CutPoint& front = polyline.front();
+      const CutPoint& back = polyline.back();
+      if (polyline.size() > 3 && (front.place == back.place || Matches(front, back))) {
         polyline.back() = polyline.front();
       }
       if (HasLength(polyline)) return polyline;

@@ -63,19 +63,26 @@ TEST(PlaneCut, TakesAnEdgeInThePlaneOnce) {
   EXPECT_TRUE(CutLengths(nullptr, {}).empty());
 }
 
+/// The walls of a closed profile in x and z, from y = 0 to 2: point k of the profile is point k
+/// at y = 0 and point k + profile size at y = 2.
+IndexedMesh Extruded(const std::vector<VKMMathPoint2D>& profile) {
+  IndexedMesh walls;
+  for (const double y : {0.0, 2.0}) {
+    for (const VKMMathPoint2D& corner : profile) walls.points.emplace_back(corner.x, y, corner.y);
+  }
+  const int count = static_cast<int>(profile.size());
+  for (int k = 0; k < count; ++k) {
+    const int next = (k + 1) % count;
+    walls.triangles.push_back({k, next, count + next});
+    walls.triangles.push_back({k, count + next, count + k});
+  }
+  return walls;
+}
+
 /// A block of 2 x 2 x 2 with a step: the profile of its front, in x and z, is an L whose lower arm
 /// ends at x = 2 and whose upper one, from z = 0 to 1, runs on to x = 4.
 IndexedMesh SteppedBlock() {
-  const std::vector<VKMMathPoint2D> profile = {{0, -1}, {2, -1}, {2, 0}, {4, 0}, {4, 1}, {0, 1}};
-  IndexedMesh block;
-  for (const double y : {0.0, 2.0}) {
-    for (const VKMMathPoint2D& corner : profile) block.points.emplace_back(corner.x, y, corner.y);
-  }
-  for (int k = 0; k < 6; ++k) {
-    const int next = (k + 1) % 6;
-    block.triangles.push_back({k, next, 6 + next});
-    block.triangles.push_back({k, 6 + next, 6 + k});
-  }
+  IndexedMesh block = Extruded({{0, -1}, {2, -1}, {2, 0}, {4, 0}, {4, 1}, {0, 1}});
   for (const auto& [a, b, c] : {std::array{0, 2, 1}, {0, 5, 2}, {2, 4, 3}, {2, 5, 4}}) {
     block.triangles.push_back({a, b, c});
     block.triangles.push_back({6 + a, 6 + c, 6 + b});
@@ -197,6 +204,34 @@ TEST(PlaneCut, KeepsTheSideBelowThePlaneOfAFlatPatchWhoseTwoSidesAreEqual) {
       EXPECT_TRUE(std::ranges::any_of(points, [&](const VKMMathPoint& point) {
         return point.DistanceTo(target) < 0.25 * copy.scale;
       }));
+    }
+  }
+}
+
+TEST(PlaneCut, ClosesALoopOfASoupWhoseEndsMeetAmongSegmentsShorterThanTheMatch) {
+  // A square tube with a bump on one side in two steps shorter than the match, which together span
+  // more than it. Each triangle on points of its own: the ends there are gathered into one place.
+  // The table's copies turn it.
+  const std::vector<VKMMathPoint2D> profile = {{0, 0},           {2, 0}, {2, 2}, {1.0006, 2},
+                                               {1.0003, 2.0002}, {1, 2}, {0, 2}};
+  double perimeter = 0;
+  for (std::size_t k = 0; k < profile.size(); ++k) {
+    perimeter += profile[k].DistanceTo(profile[(k + 1) % profile.size()]);
+  }
+  const VKMMathVector shift(3, -2, 5);
+  const ScopedFactory factory;
+  for (const double sense : {1.0, -1.0}) {
+    SCOPED_TRACE(sense);
+    const VKMMathPlane plane(VKMMathPoint(0, 1, 0) + shift, VKMMathVector(0, sense, 0));
+    for (const MeshVariant& copy : InvarianceTable(Unwelded(Moved(Extruded(profile), shift)))) {
+      if (copy.scale != 1) continue;
+      SCOPED_TRACE(copy.name);
+      const VKMMathPlane moved(OnVariant(copy, plane.GetOrigin()),
+                               copy.motion.GetMatrix() * plane.GetNormal());
+      // Floats 1e5 from the origin are 0.008 apart.
+      const std::vector<double> lengths = CutLengths(MakeMeshBody(factory, copy.mesh), moved, 0.01);
+      ASSERT_EQ(lengths.size(), 1U);
+      EXPECT_NEAR(lengths.front(), perimeter, 0.02);
     }
   }
 }
