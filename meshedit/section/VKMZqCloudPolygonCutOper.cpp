@@ -1,6 +1,7 @@
 #include "VKMZqCloudPolygonCutOper.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "VKMZqCloudPolygonCutOper.h"
 #include "platform/base/VKMHWBOutput.h"
