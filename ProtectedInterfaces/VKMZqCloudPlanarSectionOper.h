@@ -11,8 +11,9 @@ class VKMMathPlane;
 ///
 /// Points that are each other's nearest across the plane give a crossing, and the crossings are
 /// chained by nearness. A section in several pieces is chained into one all the same. The points'
-/// floats are measured from the plane in double precision, so far from the origin the section is
-/// as exact as the floats of the result.
+/// floats are measured from the plane in double precision, and chained about their own centre, so
+/// far from the origin, and wherever in the plane its origin lies, the section is as exact as the
+/// floats of the result.
 class VKM_EXPORT VKMZqCloudPlanarSectionOper {
 public:
   /// Only points within `halfThickness` of the plane are used. Borrows three coordinates for each.

@@ -91,12 +91,20 @@ VKMMathPlane ChainingFrame(const Points& crossings, const VKMMathPlane& plane) {
   return {plane.GetOrigin(), inPlane(2), inPlane(1)};
 }
 
+/// The crossings are chained in floats about their centre: about the plane's origin, which may lie
+/// anywhere in the plane, floats would round them by as much as the origin lies away.
 std::vector<float> Section(const Points& crossings, const VKMMathPlane& plane) {
   if (crossings.size() < 2) return {};
-  const VKMMathPlane frame = ChainingFrame(crossings, plane);
+  VKMMathVector sum;
+  for (const VKMMathPoint& crossing : crossings) sum += crossing.AsVector();
+  const VKMMathVector2D centre(sum.y / crossings.size(), sum.z / crossings.size());
+  const VKMMathPlane axes = ChainingFrame(crossings, plane);
+  const VKMMathPlane frame(plane.EvalPoint(centre.x, centre.y), axes.GetFirstDirection(),
+                           axes.GetSecondDirection());
   std::vector<VKMMathPointf> flat;
   for (const VKMMathPoint& crossing : crossings) {
-    const VKMMathVector2D uv = frame.ProjectVector(plane.EvalVector({crossing.y, crossing.z}));
+    const VKMMathVector2D uv =
+        frame.ProjectVector(plane.EvalVector({crossing.y - centre.x, crossing.z - centre.y}));
     flat.emplace_back(uv.x, uv.y, 0);
   }
   std::vector<float> xyz;

@@ -80,6 +80,32 @@ TEST(CloudSection, IsTheSameFarFromTheOriginUpToTheSpacingOfFloatsThere) {
   }
 }
 
+TEST(CloudSection, IsTheSameWhereverThePlaneHasItsOrigin) {
+  const std::vector<float> xyz = Flattened<float>(Moved(TubeMesh(5, 10, 90, 40).points));
+  const VKMMathPlane plane =
+      kSkewMotion * VKMMathPlane({0.1, 0.2, 5.13}, VKMMathVector(0, 0.05, 1));
+  const auto sectionFrom = [&](double u, double v) {
+    const VKMMathPlane same(plane.EvalPoint(u, v), plane.GetFirstDirection(),
+                            plane.GetSecondDirection());
+    VKMZqCloudPlanarSectionOper oper(0.3F, xyz.data(), static_cast<int>(xyz.size() / 3));
+    oper.SetPlane(&same);
+    oper.Run();
+    int count = 0;
+    const float* result = oper.GetResult(count);
+    return PointsOf(result, count);
+  };
+  const Points atHome = sectionFrom(0, 0);
+  ASSERT_GT(atHome.size(), 60U);
+  for (const double away : {1e3, 1e6}) {
+    SCOPED_TRACE(away);
+    const Points section = sectionFrom(away, -0.7 * away);
+    ASSERT_EQ(section.size(), atHome.size());
+    // The section lies about 15 from the origin, where floats are 2e-6 apart.
+    for (std::size_t i = 0; i < section.size(); ++i)
+      EXPECT_LT(section[i].DistanceTo(atHome[i]), 1e-5);
+  }
+}
+
 TEST(CloudSection, PutsAStragglerBackInItsPlace) {
   // Growth runs along the row and leaves the point beside it for last.
   Points cloud;
