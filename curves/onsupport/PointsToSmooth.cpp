@@ -24,10 +24,14 @@ struct TakeOff {
 
 Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const UserPoint& start,
                  const UserPoint& end, double tolerance3D) {
-  const VKMMathVector startView =
-      Dot(start.viewDirection, end.viewDirection) < 0 ? -start.viewDirection : start.viewDirection;
+  const VKMMathVector startView = StartView(start, end);
   const std::vector<double>& parameters = drifted.params;
   const double reach = kSightReach * tolerance3D;
+  // The samples are seen from the side from which the user sees the ends: an eye on the other side
+  // sees what is hidden from the user, as the back of a hill past its crest. Only when the ends
+  // tell nothing, or each wants its own side, is either side asked.
+  const int sense = SenseOfSpan(binding, start, end, tolerance3D);
+
   Span span;
   for (auto k = std::ranges::upper_bound(parameters, start.parameter) - parameters.begin();
        k < std::ssize(parameters) && parameters[k] < end.parameter; ++k) {
@@ -35,8 +39,12 @@ Span ProjectSpan(const Binding& binding, const EdgePolyline& drifted, const User
     S_LocalTessPoint& sample = span.emplace_back();
     sample.onDriftedCurve = sample.point = drifted.points[k];
     sample.direction = Lerp(startView, end.viewDirection, ratio);
-    if (const auto hit =
-            binding.FirstInSight(sample.onDriftedCurve, sample.direction, tolerance3D, reach)) {
+    const auto hit =
+        sense == 0
+            ? binding.FirstInSight(sample.onDriftedCurve, sample.direction, tolerance3D, reach)
+            : binding.FirstInSight(sample.onDriftedCurve, sense * sample.direction, tolerance3D,
+                                   reach, true);
+    if (hit) {
       sample.isKept = true;
       sample.point = hit->point;
       sample.normal = hit->normal;
@@ -99,6 +107,37 @@ void AddTakeOffs(Span& span, const UserPoint& start, const UserPoint& end) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sides from which an eye outside the support sees the user's point: 1 looking along `view`,
+/// 2 looking the other way, both or neither.
+int SidesInSight(const Binding& binding, const UserPoint& point, const VKMMathVector& view,
+                 double tolerance3D) {
+  if (!point.isOnSupport) return 0;
+  const double reach = kSightReach * tolerance3D;
+  int sides = 0;
+  for (const int side : {1, 2}) {
+    const VKMMathVector along = side == 1 ? view : -view;
+    const auto seen = binding.FirstInSight(point.supportPoint, along, tolerance3D, reach, true);
+    if (seen &&
+        Dot(point.supportPoint - seen->point, along.Normalized()) <= kInSightDepth * tolerance3D) {
+      sides |= side;
+    }
+  }
+  return sides;
+}
+
+}  // namespace
+
+int SenseOfSpan(const Binding& binding, const UserPoint& start, const UserPoint& end,
+                double tolerance3D, bool* areBothInSight) {
+  const int atStart = SidesInSight(binding, start, StartView(start, end), tolerance3D);
+  const int atEnd = SidesInSight(binding, end, end.viewDirection, tolerance3D);
+  const int common = atStart == 0 ? atEnd : atEnd == 0 ? atStart : atStart & atEnd;
+  if (areBothInSight) *areBothInSight = (atStart & atEnd) != 0;
+  return (common & 1) ? 1 : (common & 2) ? -1 : 0;
+}
 
 std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
                                                         const EdgePolyline& drifted,

@@ -247,6 +247,57 @@ TEST_F(CurveOnSupport, AStrokeRoundALegStaysOnItOrFailsOnAMeshAndOnACloud) {
   }
 }
 
+TEST_F(CurveOnSupport, AStrokeOverTheCrestOfAHillFailsWhereItsBackIsHidden) {
+  // A hill of height 12, seen from its foot looking down a little: its back is steeper than the
+  // view and hidden, and past the crest the eye sees the plain behind. Picks on a screen line
+  // beside the top, each seen along the view or, as a user may give it, the reversed view; between
+  // two on either side of the crest a curve on what the user sees would jump, and one on the
+  // surface runs over the hidden back.
+  const IndexedMesh hill = HeightFieldMesh(90, 90, 60, 60, [](double x, double y) {
+    return 12 * std::exp(-(std::pow(x - 30, 2) + std::pow(y - 30, 2)) / 32);
+  });
+  Use(hill);
+  const VKMMathVector view = VKMMathVector(0, 1, -0.36).Normalized();
+  const VKMMathVector up = (VKMMathVector(0, 0, 1) - view.z * view).Normalized();
+  struct Pick {
+    VKMMathPoint point;
+    double depth;
+  };
+  std::vector<Pick> picks;
+  for (int k = 0; k < 40; ++k) {
+    const VKMMathPoint eye = VKMMathPoint(35.8, 30, 6) + (-13 + 0.65 * k) * up - 100 * view;
+    if (const auto depth = FirstHitAlong(hill, eye, view)) {
+      picks.push_back({eye + *depth * view, *depth});
+    }
+  }
+  int crossings = 0;
+  for (std::size_t first = 0; first < picks.size(); ++first) {
+    for (std::size_t last = first + 1; last < picks.size(); ++last) {
+      SCOPED_TRACE(testing::Message() << first << " to " << last);
+      bool isCrossing = false;  // the depth along the screen line jumps between the picks
+      for (std::size_t k = first + 1; k <= last; ++k)
+        isCrossing |= picks[k].depth - picks[k - 1].depth > 3;
+      crossings += isCrossing;
+      for (const double sense : {1, -1}) {
+        _curve->RemoveAllPoints();
+        Add(picks[first].point, sense * view);
+        Add(picks[last].point, sense * view);
+        if (isCrossing) {
+          EXPECT_FALSE(_curve->Run());
+          EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+        } else {
+          ASSERT_TRUE(_curve->Run());
+          if (sense > 0 && (first + last) % 13 == 0) {
+            EXPECT_LT(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(hill, p); }),
+                      0.12);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(crossings, 100);
+}
+
 TEST_F(CurveOnSupport, KeepsTheDriftedCurveWhereNoTakeOffExists) {
   UsePlane();
   Add({5, 5, 0}, kDown);
