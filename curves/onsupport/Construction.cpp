@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "curves/LineOfSight.h"
 #include "curves/WireGauge.h"
 #include "curves/onsupport/DriftedCurve.h"
 #include "curves/onsupport/PointsToSmooth.h"
@@ -29,10 +30,8 @@ constexpr double kSampleSpacing = 20;
 /// distance from the support: a tangent to a convex support from twice its radius away is
 /// sqrt(3) times as long.
 constexpr double kTakeOffReach = 4;
-/// In tolerances, how far apart the points of a wire are looked at for what hides them; and where
-/// along the line of sight to such a point the support is looked for.
+/// In tolerances, how far apart the points of a wire are looked at for what hides them.
 constexpr double kSightCheckSpacing = 2;
-constexpr double kSightChecks[] = {0.25, 0.5, 0.75};
 /// The length of a stretch of the wire is measured along this many chords.
 constexpr int kLengthSteps = 32;
 
@@ -149,21 +148,16 @@ bool IsFaithful(const Binding& binding, const VKMBody& wire, const VKMMathSetOfP
   return deviation && *deviation <= most;
 }
 
-/// Whether a point of the wire lies behind what an eye looking along `along` sees: deeper than the
-/// first surface in sight, with a line of sight to it that leaves the support, each by more than
-/// the wire may stray. A wall seen edge-on shows as a line, and the sight from in front of one of
-/// its points runs down it: a wire drawn down such a wall is not hidden.
+/// Whether a point of the wire lies behind what an eye looking along `along` sees, by more than the
+/// wire may stray from the support in depth and along the line of sight.
 bool IsHidden(const Binding& binding, const VKMMathPoint& point, const VKMMathVector& along,
               double tolerance) {
   const double most = kMostWireDeviation * tolerance;
   const auto seen = binding.FirstInSight(point, along, tolerance, VKMMathInfinite, true);
-  if (!seen || Dot(point - seen->point, along.Normalized()) <= most) return false;
-  for (const double share : kSightChecks) {
-    const VKMMathPoint onSight = Lerp(seen->point, point, share);
-    const auto distance = binding.DistanceTo(onSight);
-    if (!distance || *distance > most) return true;
-  }
-  return false;
+  const DistanceToSurface toSupport = [&](const VKMMathPoint& onSight) {
+    return binding.DistanceTo(onSight);
+  };
+  return seen && IsHiddenBehind(point, seen->point, along.Normalized(), most, most, toSupport);
 }
 
 /// Whether the wire stays on what the user sees between each two points on the support that are
