@@ -21,9 +21,11 @@ class VKMIHWBObject;
 /// or a cloud the point nearest the eye of those within Tolerance3D of the line (within up to 4
 /// times that where none lies nearer), taken where the line passes it. The eye looks from the side
 /// from which it sees the points on the support at the stretch's ends, along the views or against
-/// them, as given when both sides do; only where the ends tell no side, or each its own, are both
-/// sides asked, the views first. A sample keeps its hit only within 100 times Tolerance3D of it;
-/// others are dropped, and a stretch between two points on the support that keeps none fails.
+/// them: the side that sees them nearer by more than 5 times Tolerance3D, as on a thin plate, or
+/// the views as given when both sides see them alike, as on an open sheet; only where the ends tell
+/// no side, or each its own, are both sides asked, the views first. A sample keeps its hit only
+/// within 100 times Tolerance3D of it; others are dropped, and a stretch between two points on the
+/// support that keeps none fails.
 ///
 /// **Every curve is measured before it is kept**: its largest distance from the points that it
 /// smooths and from the support (on a scan or a cloud, from its nearest point), bounded from points

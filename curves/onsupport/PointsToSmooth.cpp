@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolbox/curves/SurfaceBound.h"
+
 namespace vkm::onsupport {
 namespace {
 
@@ -106,26 +108,27 @@ void AddTakeOffs(Span& span, const UserPoint& start, const UserPoint& end) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 /// The sides from which an eye outside the support sees the user's point: 1 looking along `view`,
-/// 2 looking the other way, both or neither.
+/// 2 looking the other way, both or neither. Where both do, the one that sees it nearer by more
+/// than a wire may stray is taken alone: from behind a plate thinner than the depth allowed, the
+/// face under the point shows, and the point lies on the other.
 int SidesInSight(const Binding& binding, const UserPoint& point, const VKMMathVector& view,
                  double tolerance3D) {
   if (!point.isOnSupport) return 0;
   const double reach = kSightReach * tolerance3D;
-  int sides = 0;
-  for (const int side : {1, 2}) {
-    const VKMMathVector along = side == 1 ? view : -view;
+  std::optional<double> depths[2];
+  for (int k = 0; k < 2; ++k) {
+    const VKMMathVector along = k == 0 ? view : -view;
     const auto seen = binding.FirstInSight(point.supportPoint, along, tolerance3D, reach, true);
-    if (seen &&
-        Dot(point.supportPoint - seen->point, along.Normalized()) <= kInSightDepth * tolerance3D) {
-      sides |= side;
-    }
+    if (!seen) continue;
+    const double depth = Dot(point.supportPoint - seen->point, along.Normalized());
+    if (depth <= kInSightDepth * tolerance3D) depths[k] = depth;
   }
-  return sides;
+  if (!depths[0] || !depths[1]) return (depths[0] ? 1 : 0) | (depths[1] ? 2 : 0);
+  const double apart = kMostWireDeviation * tolerance3D;
+  if (*depths[0] + apart < *depths[1]) return 1;
+  if (*depths[1] + apart < *depths[0]) return 2;
+  return 3;
 }
 
 }  // namespace

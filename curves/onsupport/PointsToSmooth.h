@@ -22,7 +22,8 @@ constexpr double kInSightDepth = 20;
 /// views (1), the other way (-1), or either (0) when the ends tell nothing or each is seen from its
 /// own side only. An end is told by where it lies on the support: on an open sheet it may be seen
 /// from both sides, and then the other end chooses, and the views as given when both ends allow
-/// either. `areBothInSight`, when given, tells whether that side sees both ends.
+/// either; of two sides that see it at depths more than a wire may stray apart, the nearer alone.
+/// `areBothInSight`, when given, tells whether that side sees both ends.
 int SenseOfSpan(const Binding& binding, const UserPoint& start, const UserPoint& end,
                 double tolerance3D, bool* areBothInSight = nullptr);
 

@@ -298,6 +298,24 @@ TEST_F(CurveOnSupport, AStrokeOverTheCrestOfAHillFailsWhereItsBackIsHidden) {
   EXPECT_GE(crossings, 100);
 }
 
+TEST_F(CurveOnSupport, AStrokeOnAThinPlateStaysOnTheFaceOfItsPointsWhicheverWayItsViewsAreGiven) {
+  // A plate whose top lies at height 3, thinner than the depth at which a point still counts as
+  // seen: from below, the eye meets the bottom face just under a point on the top. Picked on the
+  // top, with the views given either way, the curve runs on the top.
+  const VKMMathVector view = VKMMathVector(0.2, 0.1, -1).Normalized();
+  for (const double thickness : {0.8, 1.5}) {
+    Use(BoxMesh({0, 0, 3 - thickness}, {40, 30, 3}, 20));
+    for (const double sense : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "thickness " << thickness << ", sense " << sense);
+      for (const VKMMathPoint& pick : {VKMMathPoint(5, 6, 3), {20, 22, 3}, {33, 25, 3}})
+        Add(pick, sense * view);
+      ASSERT_TRUE(_curve->Run());
+      EXPECT_LT(Largest([](const VKMMathPoint& p) { return std::abs(p.z - 3); }), 0.12);
+      _curve->RemoveAllPoints();
+    }
+  }
+}
+
 TEST_F(CurveOnSupport, KeepsTheDriftedCurveWhereNoTakeOffExists) {
   UsePlane();
   Add({5, 5, 0}, kDown);
