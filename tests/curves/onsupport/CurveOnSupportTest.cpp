@@ -316,6 +316,38 @@ TEST_F(CurveOnSupport, AStrokeOnAThinPlateStaysOnTheFaceOfItsPointsWhicheverWayI
   }
 }
 
+TEST_F(CurveOnSupport, AStrokeDownAStepIsKeptWhereTheWallIsSeenAndFailsWhereItIsHidden) {
+  // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
+  // above. Tilted toward the lower floor, the view shows the wall, whose foot lies deep behind the
+  // first surface in sight along the lines of sight that graze its top; tilted the other way, even
+  // a little, the upper floor hides the wall.
+  const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
+    const double along = 48 * u;
+    if (along <= 20) return VKMMathPoint(along, 30 * v, 8);
+    if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
+    return VKMMathPoint(along - 8, 30 * v, 0);
+  });
+  constexpr double kTolerance = 0.1;
+  Use(step);
+  ASSERT_TRUE(_curve->SetTolerance3D(kTolerance));
+  for (const double degrees : {-10, 3, 10}) {
+    SCOPED_TRACE(testing::Message() << "tilted by " << degrees << " degrees");
+    const double tilt = degrees * VKMDegreeToRadian;
+    const VKMMathVector view(std::sin(tilt), 0, -std::cos(tilt));
+    _curve->RemoveAllPoints();
+    Add({10, 15, 8}, view);
+    Add({30, 15, 0}, view);
+    if (degrees > 0) {
+      EXPECT_FALSE(_curve->Run());
+      EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+      continue;
+    }
+    ASSERT_TRUE(_curve->Run());
+    EXPECT_LT(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(step, p); }),
+              kMostWireDeviation * kTolerance);
+  }
+}
+
 TEST_F(CurveOnSupport, KeepsTheDriftedCurveWhereNoTakeOffExists) {
   UsePlane();
   Add({5, 5, 0}, kDown);
