@@ -36,10 +36,11 @@ class VKMIHWBObject;
 /// those points, it lies more than 5 times Tolerance3D behind the first surface in sight and the
 /// line of sight to it leaves the support by as much, as a curve drawn over the crest of a hill and
 /// down its hidden back. A wall seen edge-on keeps its line of sight near it, and a curve down it
-/// is not taken for hidden. Known limit: the samples, projected along views that run down such a
-/// wall, miss it, and the curve that joins the floors above and below it across the gap strays
-/// from the support past the bound above and fails; a step 80 times Tolerance3D high is so refused
-/// when seen within 6 degrees of edge-on.
+/// is not taken for hidden. Such a wall gets no sample of its own, those along views that run down
+/// it landing on the floors above and below it: where two points to smooth on a stretch between
+/// two points on the support lie farther apart than the samples, and the chord between them keeps
+/// within 5 times Tolerance3D of the support, the points of the support nearest to the chord, 5
+/// times Tolerance3D apart, fill the gap.
 
 /// Points count from 1, and an index out of range raises `VKMHWBIndexOutOfRangeError`. Every array
 /// holds three coordinates; a call that is given a null one answers false and does nothing.

@@ -90,7 +90,7 @@ std::optional<Binding::Hit> Binding::FirstInSight(const VKMMathPoint& point,
   return found;
 }
 
-std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
+std::optional<VKMMathPoint> Binding::Nearest(const VKMMathPoint& point) const {
   _projector->SetProjectionMode(VKMCldProjectionOper::kNearest);
   VKMMathPoint nearest;
   const bool isFound =
@@ -98,7 +98,13 @@ std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
                                     VKMCldProjectionOper::kNoProjection;
   _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   if (!isFound) return std::nullopt;
-  return nearest.DistanceTo(point);
+  return nearest;
+}
+
+std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
+  const auto nearest = Nearest(point);
+  if (!nearest) return std::nullopt;
+  return nearest->DistanceTo(point);
 }
 
 }  // namespace vkm::onsupport

@@ -48,7 +48,8 @@ public:
   std::optional<Hit> FirstInSight(const VKMMathPoint& point, const VKMMathVector& direction,
                                   double tolerance, double reach, bool isOneSided = false) const;
 
-  /// To the nearest point of the support: a point of a scan or a cloud, or of a mesh's triangles.
+  /// The nearest point of the support: a point of a scan or a cloud, or of a mesh's triangles.
+  std::optional<VKMMathPoint> Nearest(const VKMMathPoint& point) const;
   std::optional<double> DistanceTo(const VKMMathPoint& point) const;
 
   double GetRadius() const { return _radius; }

@@ -23,9 +23,6 @@ using Smoother = VKMIPGMBtoSmoothingOper;
 constexpr double kStepsBetweenTwoPoints = 20;
 /// Along its box, a curve gets at most about this many steps, however fine the support.
 constexpr double kMostSteps = 1e4;
-/// The samples of the drifted curve lie at most this many times Tolerance3D apart, so that the
-/// smoothing has no room to swing away between them.
-constexpr double kSampleSpacing = 20;
 /// A take-off run from a point off the support is at most this many times as long as the point's
 /// distance from the support: a tangent to a convex support from twice its radius away is
 /// sqrt(3) times as long.

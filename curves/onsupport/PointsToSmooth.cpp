@@ -1,6 +1,7 @@
 #include "curves/onsupport/PointsToSmooth.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "toolbox/curves/SurfaceBound.h"
 
@@ -17,6 +18,9 @@ struct S_LocalTessPoint {
 };
 
 using Span = std::vector<S_LocalTessPoint>;
+
+/// In tolerances, how far apart the points that fill a gap between two samples lie.
+constexpr double kFillSpacing = 5;
 
 /// Where the straight run to an end of a span leaves the support.
 struct TakeOff {
@@ -108,6 +112,27 @@ void AddTakeOffs(Span& span, const UserPoint& start, const UserPoint& end) {
   }
 }
 
+/// Points of the support along the chord between two consecutive points of the set that lie
+/// farther apart than the samples of the drifted curve do, where the whole chord keeps near the
+/// support. Seen edge-on, a wall shows as a line: the samples, projected along views that run down
+/// it, land on the floors above and below it and none on the wall, which the smoothing would then
+/// cut across. None where a point of the chord lies away from the support, as over a hole.
+std::vector<VKMMathPoint> FillGap(const Binding& binding, const VKMMathPoint& from,
+                                  const VKMMathPoint& to, double tolerance3D) {
+  const double gap = from.DistanceTo(to);
+  if (!(gap > kSampleSpacing * tolerance3D)) return {};
+  const int count = static_cast<int>(std::ceil(gap / (kFillSpacing * tolerance3D)));
+  const double most = kMostWireDeviation * tolerance3D;
+  std::vector<VKMMathPoint> points;
+  for (int k = 1; k < count; ++k) {
+    const VKMMathPoint onChord = Lerp(from, to, static_cast<double>(k) / count);
+    const auto nearest = binding.Nearest(onChord);
+    if (!nearest || nearest->DistanceTo(onChord) > most) return {};
+    points.push_back(*nearest);
+  }
+  return points;
+}
+
 /// The sides from which an eye outside the support sees the user's point: 1 looking along `view`,
 /// 2 looking the other way, both or neither. Where both do, the one that sees it nearer by more
 /// than a wire may stray is taken alone: from behind a plate thinner than the depth allowed, the
@@ -155,9 +180,19 @@ std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
       if (isOnSupport && !span.empty() && std::ranges::none_of(span, &S_LocalTessPoint::isKept))
         return std::nullopt;
       AddTakeOffs(span, points[i - 1], points[i]);
+      VKMMathPoint previous = points[i - 1].supportPoint;
+      const auto fillUpTo = [&](const VKMMathPoint& point) {
+        if (!isOnSupport) return;
+        for (const VKMMathPoint& fill : FillGap(binding, previous, point, tolerance3D))
+          set.AddNewPoint(fill, resolution);
+        previous = point;
+      };
       for (const S_LocalTessPoint& sample : span) {
-        if (sample.isKept) set.AddNewPoint(sample.point, resolution);
+        if (!sample.isKept) continue;
+        fillUpTo(sample.point);
+        set.AddNewPoint(sample.point, resolution);
       }
+      fillUpTo(points[i].supportPoint);
     }
     set.AddNewPoint(points[i].supportPoint, resolution);
     points[i].smoothingIndex = set.GetNumberOfPoints();

@@ -9,6 +9,10 @@
 
 namespace vkm::onsupport {
 
+/// The samples of the drifted curve lie at most this many times Tolerance3D apart, so that the
+/// smoothing has no room to swing away between them.
+constexpr double kSampleSpacing = 20;
+
 /// A point of the drifted polyline is pulled onto the first surface in sight along its view only
 /// when that lies at most this many times Tolerance3D from it.
 constexpr double kSightReach = 100;
@@ -37,7 +41,9 @@ inline VKMMathVector StartView(const UserPoint& start, const UserPoint& end) {
 /// The user's points, and between them the polyline of the drifted curve pulled onto the support.
 /// It gives each of the user's points its smoothing index. A point of the polyline with no surface
 /// in sight within reach is left out; none when that leaves no point between two points on the
-/// support: the curve would leave what the user sees.
+/// support: the curve would leave what the user sees. Between two points on the support, a gap
+/// wider than the samples' spacing along which the support stays near is filled with points of
+/// the support.
 std::optional<VKMMathSetOfPointsND> SetOfPointsToSmooth(const Binding& binding,
                                                         const EdgePolyline& drifted,
                                                         std::vector<UserPoint>& points,

@@ -316,11 +316,11 @@ TEST_F(CurveOnSupport, AStrokeOnAThinPlateStaysOnTheFaceOfItsPointsWhicheverWayI
   }
 }
 
-TEST_F(CurveOnSupport, AStrokeDownAStepIsKeptWhereTheWallIsSeenAndFailsWhereItIsHidden) {
+TEST_F(CurveOnSupport, AStrokeDownAStepIsKeptWhereTheWallIsSeenOrEdgeOnAndFailsWhereItIsHidden) {
   // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
-  // above. Tilted toward the lower floor, the view shows the wall, whose foot lies deep behind the
-  // first surface in sight along the lines of sight that graze its top; tilted the other way, even
-  // a little, the upper floor hides the wall.
+  // above. Tilted toward the lower floor, the view shows the wall; along the wall it sees it
+  // edge-on, as a line, and no sample lands on it, yet the curve runs down it; tilted the other
+  // way, the upper floor hides the wall.
   const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
     const double along = 48 * u;
     if (along <= 20) return VKMMathPoint(along, 30 * v, 8);
@@ -330,7 +330,7 @@ TEST_F(CurveOnSupport, AStrokeDownAStepIsKeptWhereTheWallIsSeenAndFailsWhereItIs
   constexpr double kTolerance = 0.1;
   Use(step);
   ASSERT_TRUE(_curve->SetTolerance3D(kTolerance));
-  for (const double degrees : {-10, 3, 10}) {
+  for (const double degrees : {-10, -3, 0, 10}) {
     SCOPED_TRACE(testing::Message() << "tilted by " << degrees << " degrees");
     const double tilt = degrees * VKMDegreeToRadian;
     const VKMMathVector view(std::sin(tilt), 0, -std::cos(tilt));
