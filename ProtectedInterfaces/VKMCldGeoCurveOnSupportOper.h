@@ -17,17 +17,30 @@ class VKMIHWBObject;
 /// lies off the support the curve takes off to reach it.
 ///
 /// The samples, at most 20 times Tolerance3D apart, are projected along their views onto the first
-/// surface in sight, as an eye outside the support sees it along the view or, failing that, along
-/// the reversed view: on a mesh the first crossing, on a scan or a cloud the point nearest the eye
-/// of those within Tolerance3D of the line (within up to 4 times that where none lies nearer),
-/// taken where the line passes it. A sample keeps its hit only within 100 times Tolerance3D of it;
-/// others are dropped, and a stretch between two points on the support that keeps none fails.
+/// surface in sight, as an eye outside the support sees it: on a mesh the first crossing, on a scan
+/// or a cloud the point nearest the eye of those within Tolerance3D of the line (within up to 4
+/// times that where none lies nearer), taken where the line passes it. The eye looks from the side
+/// from which it sees the points on the support at the stretch's ends, along the views or against
+/// them: the side that sees them nearer by more than 5 times Tolerance3D, as on a thin plate, or
+/// the views as given when both sides see them alike, as on an open sheet; only where the ends tell
+/// no side, or each its own, are both sides asked, the views first. A sample keeps its hit only
+/// within 100 times Tolerance3D of it; others are dropped, and a stretch between two points on the
+/// support that keeps none fails.
 ///
 /// **Every curve is measured before it is kept**: its largest distance from the points that it
 /// smooths and from the support (on a scan or a cloud, from its nearest point), bounded from points
 /// of the curve at most Tolerance3D apart. Past 5 times Tolerance3D, `Run` answers false with the
 /// status `Failed`. A take-off run may stray near its point as far as the point lies from the
 /// support. On a scan or a cloud, Tolerance3D should therefore be about the spacing of its points.
+/// Between two points that one side sees, the curve must stay in sight: it fails where, away from
+/// those points, it lies more than 5 times Tolerance3D behind the first surface in sight and the
+/// line of sight to it leaves the support by as much, as a curve drawn over the crest of a hill and
+/// down its hidden back. A wall seen edge-on keeps its line of sight near it, and a curve down it
+/// is not taken for hidden. Such a wall gets no sample of its own, those along views that run down
+/// it landing on the floors above and below it: where two points to smooth on a stretch between
+/// two points on the support lie farther apart than the samples, and the chord between them keeps
+/// within 5 times Tolerance3D of the support, the points of the support nearest to the chord, 5
+/// times Tolerance3D apart, fill the gap.
 
 /// Points count from 1, and an index out of range raises `VKMHWBIndexOutOfRangeError`. Every array
 /// holds three coordinates; a call that is given a null one answers false and does nothing.

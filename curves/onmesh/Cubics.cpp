@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "curves/LineOfSight.h"
 #include "curves/onmesh/Curve.h"
 
 namespace vkm::onmesh {
@@ -178,18 +179,15 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   const bool isInOneSight = fromStart.isPickInView && fromEnd.isPickInView &&
                             fromStart.view.GetAngleTo(fromEnd.view) <= kOneViewAngle;
   const double nearEnd = kNearEndTolerances * settings.tolerance;
+  const DistanceToSurface toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
+    const auto nearest = _support.Project(point, VKMMathVector());
+    if (!nearest) return std::nullopt;
+    return nearest->point.DistanceTo(point);
+  };
   const auto isHiddenAlong = [&](const VKMMathPoint& point, const Sight& sight) {
     const auto seen = _support.Project(point - sight.fromAfar, sight.view);
-    if (!seen || Dot(point - seen->point, sight.unitView) <= depthInView) return false;
-    // A wall seen edge-on, as the side of a part in a view along an axis, shows as a line, and the
-    // sight from the place in front of one of its points runs down the wall: a stroke across that
-    // line is drawn down it, and no other part hides the point.
-    for (const double along : {0.25, 0.5, 0.75}) {
-      const VKMMathPoint onSight = Lerp(seen->point, point, along);
-      const auto nearest = _support.Project(onSight, VKMMathVector());
-      if (!nearest || nearest->point.DistanceTo(onSight) > settings.tolerance) return true;
-    }
-    return false;
+    return seen && IsHiddenBehind(point, seen->point, sight.unitView, depthInView,
+                                  settings.tolerance, toMesh);
   };
   // Of two views a little apart, the point is hidden from both.
   const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,

@@ -1,5 +1,7 @@
 #include "curves/onsupport/Binding.h"
 
+#include <span>
+
 #include "VKMCldProjectionOper.h"
 #include "platform/cloud/VKMCldUniCell.h"
 
@@ -54,14 +56,16 @@ std::optional<Binding::Hit> Binding::Project(const VKMMathPoint& point,
 
 std::optional<Binding::Hit> Binding::FirstInSight(const VKMMathPoint& point,
                                                   const VKMMathVector& direction, double tolerance,
-                                                  double reach) const {
+                                                  double reach, bool isOneSided) const {
   if (direction.IsZero() || !direction.IsFinite() || !point.IsFinite()) return std::nullopt;
   const VKMMathBox box = _support.GetBoundingBox();
   const double distance = box.GetDiagonal().Norm() + point.DistanceTo(box.GetCenter());
   _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   std::optional<Hit> found;
   // A view gives the line of sight, whose side the user may have turned.
-  for (const VKMMathVector& along : {direction.Normalized(), -direction.Normalized()}) {
+  const int sides = isOneSided ? 1 : 2;
+  const VKMMathVector alongs[] = {direction.Normalized(), -direction.Normalized()};
+  for (const VKMMathVector& along : std::span(alongs, sides)) {
     _projector->SetProjectionDirection(along);
     const VKMMathPoint eye = point - distance * along;
     for (double radius = tolerance; radius <= kWidestSightRadius * tolerance; radius *= 2) {
@@ -86,7 +90,7 @@ std::optional<Binding::Hit> Binding::FirstInSight(const VKMMathPoint& point,
   return found;
 }
 
-std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
+std::optional<VKMMathPoint> Binding::Nearest(const VKMMathPoint& point) const {
   _projector->SetProjectionMode(VKMCldProjectionOper::kNearest);
   VKMMathPoint nearest;
   const bool isFound =
@@ -94,7 +98,13 @@ std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
                                     VKMCldProjectionOper::kNoProjection;
   _projector->SetProjectionMode(VKMCldProjectionOper::kAlongLine);
   if (!isFound) return std::nullopt;
-  return nearest.DistanceTo(point);
+  return nearest;
+}
+
+std::optional<double> Binding::DistanceTo(const VKMMathPoint& point) const {
+  const auto nearest = Nearest(point);
+  if (!nearest) return std::nullopt;
+  return nearest->DistanceTo(point);
 }
 
 }  // namespace vkm::onsupport

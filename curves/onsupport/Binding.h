@@ -43,11 +43,13 @@ public:
   /// the support: on a mesh the first crossing of the line, on a scan or a cloud the point nearest
   /// the eye of those within `tolerance` of the line, or failing any, within up to
   /// `kWidestSightRadius` tolerances, taken where the line passes it. Refused when it lies farther
-  /// than `reach` from the point; the eye on the other side of the support is then asked.
+  /// than `reach` from the point; unless `isOneSided`, the eye on the other side of the support is
+  /// then asked.
   std::optional<Hit> FirstInSight(const VKMMathPoint& point, const VKMMathVector& direction,
-                                  double tolerance, double reach) const;
+                                  double tolerance, double reach, bool isOneSided = false) const;
 
-  /// To the nearest point of the support: a point of a scan or a cloud, or of a mesh's triangles.
+  /// The nearest point of the support: a point of a scan or a cloud, or of a mesh's triangles.
+  std::optional<VKMMathPoint> Nearest(const VKMMathPoint& point) const;
   std::optional<double> DistanceTo(const VKMMathPoint& point) const;
 
   double GetRadius() const { return _radius; }

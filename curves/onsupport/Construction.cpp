@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "curves/LineOfSight.h"
 #include "curves/WireGauge.h"
 #include "curves/onsupport/DriftedCurve.h"
 #include "curves/onsupport/PointsToSmooth.h"
@@ -22,13 +23,14 @@ using Smoother = VKMIPGMBtoSmoothingOper;
 constexpr double kStepsBetweenTwoPoints = 20;
 /// Along its box, a curve gets at most about this many steps, however fine the support.
 constexpr double kMostSteps = 1e4;
-/// The samples of the drifted curve lie at most this many times Tolerance3D apart, so that the
-/// smoothing has no room to swing away between them.
-constexpr double kSampleSpacing = 20;
 /// A take-off run from a point off the support is at most this many times as long as the point's
 /// distance from the support: a tangent to a convex support from twice its radius away is
 /// sqrt(3) times as long.
 constexpr double kTakeOffReach = 4;
+/// In tolerances, how far apart the points of a wire are looked at for what hides them.
+constexpr double kSightCheckSpacing = 2;
+/// The length of a stretch of the wire is measured along this many chords.
+constexpr int kLengthSteps = 32;
 
 bool IsYes(const char* variable) {
   const char* const value = VKMGetEnv(variable);
@@ -143,6 +145,56 @@ bool IsFaithful(const Binding& binding, const VKMBody& wire, const VKMMathSetOfP
   return deviation && *deviation <= most;
 }
 
+/// Whether a point of the wire lies behind what an eye looking along `along` sees, by more than the
+/// wire may stray from the support in depth and along the line of sight.
+bool IsHidden(const Binding& binding, const VKMMathPoint& point, const VKMMathVector& along,
+              double tolerance) {
+  const double most = kMostWireDeviation * tolerance;
+  const auto seen = binding.FirstInSight(point, along, tolerance, VKMMathInfinite, true);
+  const DistanceToSurface toSupport = [&](const VKMMathPoint& onSight) {
+    return binding.DistanceTo(onSight);
+  };
+  return seen && IsHiddenBehind(point, seen->point, along.Normalized(), most, most, toSupport);
+}
+
+/// Whether the wire stays on what the user sees between each two points on the support that are
+/// in sight from one side of their views, which have their parameters from the smoothing: past a
+/// silhouette the smoothing may join the surfaces on either side of it over one that the user does
+/// not see, near enough to it to pass for a curve on it. Points of the wire near the user's points
+/// are not looked at.
+bool IsInSight(const Binding& binding, const VKMCurve& curve, const Sketch& sketch) {
+  const double tolerance = sketch.tolerance3D;
+  const double nearEnd = kMostWireDeviation * tolerance;
+  for (std::size_t i = 1; i < sketch.points.size(); ++i) {
+    const UserPoint& start = sketch.points[i - 1];
+    const UserPoint& end = sketch.points[i];
+    bool areBothInSight = false;
+    const int sense = SenseOfSpan(binding, start, end, tolerance, &areBothInSight);
+    if (!areBothInSight) continue;
+    const VKMMathVector startView = StartView(start, end);
+    const double first = start.parameter;
+    const double last = end.parameter;
+    double length = 0;
+    VKMMathPoint previous = curve.Eval(first).point;
+    for (int k = 1; k <= kLengthSteps; ++k) {
+      const VKMMathPoint next = curve.Eval(first + (last - first) * k / kLengthSteps).point;
+      length += next.DistanceTo(std::exchange(previous, next));
+    }
+    const int steps = static_cast<int>(std::ceil(length / (kSightCheckSpacing * tolerance)));
+    for (int k = 1; k < steps; ++k) {
+      const double share = static_cast<double>(k) / steps;
+      const VKMMathPoint point = curve.Eval(first + (last - first) * share).point;
+      if (point.DistanceTo(start.supportPoint) <= nearEnd ||
+          point.DistanceTo(end.supportPoint) <= nearEnd) {
+        continue;
+      }
+      const VKMMathVector along = sense * Lerp(startView, end.viewDirection, share);
+      if (IsHidden(binding, point, along, tolerance)) return false;
+    }
+  }
+  return true;
+}
+
 void MapUserPoints(const VKMEdge& edge, std::vector<UserPoint>& points) {
   const VKMCurve& curve = *edge.GetCurve();
   const CurveDistance distance(curve, edge.GetLimits());
@@ -164,7 +216,9 @@ ScopedGeometry<VKMBody> BuildWire(const Binding& binding, Sketch& sketch) {
   ScopedGeometry<VKMBody> smoothed = Smooth(factory, *set, sketch);
   if (!smoothed || smoothed->GetAllEdges().size() != 1) return {};
   if (!IsFaithful(binding, *smoothed, *set, sketch)) return {};
-  MapUserPoints(*smoothed->GetAllEdges().front(), sketch.points);
+  const VKMEdge& edge = *smoothed->GetAllEdges().front();
+  if (!IsInSight(binding, *edge.GetCurve(), sketch)) return {};
+  MapUserPoints(edge, sketch.points);
   return smoothed;
 }
 

@@ -247,6 +247,107 @@ TEST_F(CurveOnSupport, AStrokeRoundALegStaysOnItOrFailsOnAMeshAndOnACloud) {
   }
 }
 
+TEST_F(CurveOnSupport, AStrokeOverTheCrestOfAHillFailsWhereItsBackIsHidden) {
+  // A hill of height 12, seen from its foot looking down a little: its back is steeper than the
+  // view and hidden, and past the crest the eye sees the plain behind. Picks on a screen line
+  // beside the top, each seen along the view or, as a user may give it, the reversed view; between
+  // two on either side of the crest a curve on what the user sees would jump, and one on the
+  // surface runs over the hidden back.
+  const IndexedMesh hill = HeightFieldMesh(90, 90, 60, 60, [](double x, double y) {
+    return 12 * std::exp(-(std::pow(x - 30, 2) + std::pow(y - 30, 2)) / 32);
+  });
+  Use(hill);
+  const VKMMathVector view = VKMMathVector(0, 1, -0.36).Normalized();
+  const VKMMathVector up = (VKMMathVector(0, 0, 1) - view.z * view).Normalized();
+  struct Pick {
+    VKMMathPoint point;
+    double depth;
+  };
+  std::vector<Pick> picks;
+  for (int k = 0; k < 40; ++k) {
+    const VKMMathPoint eye = VKMMathPoint(35.8, 30, 6) + (-13 + 0.65 * k) * up - 100 * view;
+    if (const auto depth = FirstHitAlong(hill, eye, view)) {
+      picks.push_back({eye + *depth * view, *depth});
+    }
+  }
+  int crossings = 0;
+  for (std::size_t first = 0; first < picks.size(); ++first) {
+    for (std::size_t last = first + 1; last < picks.size(); ++last) {
+      SCOPED_TRACE(testing::Message() << first << " to " << last);
+      bool isCrossing = false;  // the depth along the screen line jumps between the picks
+      for (std::size_t k = first + 1; k <= last; ++k)
+        isCrossing |= picks[k].depth - picks[k - 1].depth > 3;
+      crossings += isCrossing;
+      for (const double sense : {1, -1}) {
+        _curve->RemoveAllPoints();
+        Add(picks[first].point, sense * view);
+        Add(picks[last].point, sense * view);
+        if (isCrossing) {
+          EXPECT_FALSE(_curve->Run());
+          EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+        } else {
+          ASSERT_TRUE(_curve->Run());
+          if (sense > 0 && (first + last) % 13 == 0) {
+            EXPECT_LT(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(hill, p); }),
+                      0.12);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(crossings, 100);
+}
+
+TEST_F(CurveOnSupport, AStrokeOnAThinPlateStaysOnTheFaceOfItsPointsWhicheverWayItsViewsAreGiven) {
+  // A plate whose top lies at height 3, thinner than the depth at which a point still counts as
+  // seen: from below, the eye meets the bottom face just under a point on the top. Picked on the
+  // top, with the views given either way, the curve runs on the top.
+  const VKMMathVector view = VKMMathVector(0.2, 0.1, -1).Normalized();
+  for (const double thickness : {0.8, 1.5}) {
+    Use(BoxMesh({0, 0, 3 - thickness}, {40, 30, 3}, 20));
+    for (const double sense : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << "thickness " << thickness << ", sense " << sense);
+      for (const VKMMathPoint& pick : {VKMMathPoint(5, 6, 3), {20, 22, 3}, {33, 25, 3}})
+        Add(pick, sense * view);
+      ASSERT_TRUE(_curve->Run());
+      EXPECT_LT(Largest([](const VKMMathPoint& p) { return std::abs(p.z - 3); }), 0.12);
+      _curve->RemoveAllPoints();
+    }
+  }
+}
+
+TEST_F(CurveOnSupport, AStrokeDownAStepIsKeptWhereTheWallIsSeenOrEdgeOnAndFailsWhereItIsHidden) {
+  // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
+  // above. Tilted toward the lower floor, the view shows the wall; along the wall it sees it
+  // edge-on, as a line, and no sample lands on it, yet the curve runs down it; tilted the other
+  // way, the upper floor hides the wall.
+  const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
+    const double along = 48 * u;
+    if (along <= 20) return VKMMathPoint(along, 30 * v, 8);
+    if (along <= 28) return VKMMathPoint(20, 30 * v, 28 - along);
+    return VKMMathPoint(along - 8, 30 * v, 0);
+  });
+  constexpr double kTolerance = 0.1;
+  Use(step);
+  ASSERT_TRUE(_curve->SetTolerance3D(kTolerance));
+  for (const double degrees : {-10, -3, 0, 10}) {
+    SCOPED_TRACE(testing::Message() << "tilted by " << degrees << " degrees");
+    const double tilt = degrees * VKMDegreeToRadian;
+    const VKMMathVector view(std::sin(tilt), 0, -std::cos(tilt));
+    _curve->RemoveAllPoints();
+    Add({10, 15, 8}, view);
+    Add({30, 15, 0}, view);
+    if (degrees > 0) {
+      EXPECT_FALSE(_curve->Run());
+      EXPECT_EQ(_curve->GetStatus(), Codes::Failed);
+      continue;
+    }
+    ASSERT_TRUE(_curve->Run());
+    EXPECT_LT(Largest([&](const VKMMathPoint& p) { return DistanceToMesh(step, p); }),
+              kMostWireDeviation * kTolerance);
+  }
+}
+
 TEST_F(CurveOnSupport, KeepsTheDriftedCurveWhereNoTakeOffExists) {
   UsePlane();
   Add({5, 5, 0}, kDown);
