@@ -1,6 +1,7 @@
 #include "network/engine/NodeNormals.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -22,6 +23,10 @@ constexpr double kKeysPerDegree = 1000;
 constexpr double kTouchingDegrees = 0.5;
 /// How far on, in G0 tolerances and at most a quarter of the edge, that order is read.
 constexpr double kTouchReachInTolerances = 10;
+/// Steps along an edge over which a node's normal is carried to the node at its other end.
+constexpr int kCarrySteps = 64;
+/// Edges that carry a normal nearly across the other node's tell nothing of its side.
+constexpr double kLeastAgreement = 0.25;
 
 /// The normal of a node, and the direction from which the angles of its edges count.
 struct Frame {
@@ -198,6 +203,84 @@ bool OrderRing(Network& network, int node, const Frame& frame) {
   return true;
 }
 
+/// How the normal of an edge's start node, carried along the edge with the least turn, meets the
+/// normal of its end node: positive where they face the same side of the surface.
+double CarriedAgreement(const Edge& edge, const VKMMathVector& startNormal,
+                        const VKMMathVector& endNormal) {
+  const double low = edge.ends[kStartSide].parameter;
+  const double high = edge.ends[kEndSide].parameter;
+  VKMMathVector carried = startNormal;
+  for (int k = 1; k <= kCarrySteps; ++k) {
+    const VKMMathVector tangent = edge.curve->EvalFirstDeriv(low + (high - low) * k / kCarrySteps);
+    const VKMMathVector across = carried.Across(tangent);
+    if (!across.IsZero()) carried = across.Normalized();
+  }
+  return Dot(carried, endNormal);
+}
+
+/// Gives the normals of each connected part of the network one side of the surface. The scan's
+/// normals come from its stored winding, which a scan of several zones, or of mixed winding, may
+/// read one way on one zone and the other way on the next: the ring orders would then turn against
+/// each other and no loop could be traced. Along each edge the start node's normal is carried to
+/// the end node; the edges that tell most clearly join the nodes first, so that the answer does
+/// not follow their numbers, and each part then takes the side that most of its nodes on the scan
+/// already face.
+void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
+                      std::vector<Frame>& frames) {
+  struct Link {
+    double clarity;
+    int from, to;
+    bool agrees;
+  };
+  std::vector<Link> links;
+  for (const Edge& edge : network.edges) {
+    const int from = edge.ends[kStartSide].node;
+    const int to = edge.ends[kEndSide].node;
+    if (!edge.isActive || !edge.curve || from == 0 || to == 0 || from == to) continue;
+    const double agreement = CarriedAgreement(edge, frames[from - 1].normal, frames[to - 1].normal);
+    if (std::abs(agreement) < kLeastAgreement) continue;
+    links.push_back({std::abs(agreement), from - 1, to - 1, agreement > 0});
+  }
+  std::ranges::stable_sort(links, std::greater{}, &Link::clarity);
+
+  // A forest of the nodes, in which each knows whether it faces as its parent does.
+  std::vector<int> parent(frames.size());
+  std::vector<bool> isFlipped(frames.size(), false);
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto root = [&](int node) {
+    bool flipped = false;
+    while (parent[node] != node) {
+      flipped = flipped != isFlipped[node];
+      node = parent[node];
+    }
+    return std::pair(node, flipped);
+  };
+  for (const Link& link : links) {
+    const auto [fromRoot, fromFlipped] = root(link.from);
+    const auto [toRoot, toFlipped] = root(link.to);
+    if (fromRoot == toRoot) continue;
+    parent[toRoot] = fromRoot;
+    isFlipped[toRoot] = (fromFlipped != toFlipped) != !link.agrees;
+  }
+
+  std::vector<int> votes(frames.size(), 0);
+  std::vector<bool> hasScan(frames.size(), false);
+  std::vector<bool> flips(frames.size());
+  for (std::size_t node = 0; node < frames.size(); ++node) {
+    const auto [top, flipped] = root(static_cast<int>(node));
+    flips[node] = flipped;
+    if (!isOnScan[node]) continue;
+    hasScan[top] = true;
+    votes[top] += flipped ? -1 : 1;
+  }
+  for (std::size_t node = 0; node < frames.size(); ++node) {
+    const int top = root(static_cast<int>(node)).first;
+    // A part with no node on the scan keeps the normals that its edges gave.
+    if (!hasScan[top]) continue;
+    if (flips[node] != (votes[top] < 0)) frames[node].normal = -frames[node].normal;
+  }
+}
+
 }  // namespace
 
 bool HasNormalOfScan(const Network& network, const Node& node) {
@@ -207,8 +290,15 @@ bool HasNormalOfScan(const Network& network, const Node& node) {
 
 bool ComputeNormaleAuxNoeuds(Network& network) {
   network.areNormalsComputed = true;
+  std::vector<Frame> frames;
+  std::vector<bool> isOnScan;
+  for (const Node& node : network.nodes) {
+    frames.push_back(FrameAt(network, node));
+    isOnScan.push_back(HasNormalOfScan(network, node));
+  }
+  OrientAlongEdges(network, isOnScan, frames);
   for (int node = 1; node <= network.nodes.Size(); ++node) {
-    const Frame frame = FrameAt(network, network.nodes[node]);
+    const Frame& frame = frames[node - 1];
     network.nodes[node].normal = frame.normal;
     if (!OrderRing(network, node, frame)) return false;
   }

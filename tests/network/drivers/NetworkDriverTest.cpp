@@ -236,7 +236,20 @@ TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
   // Three curves x = k z and three y = k z on the cap, for k = -0.4, 0 and 0.4, each ending at
   // the crossings of the outer two of the others: four quads on nine nodes, and their outline.
   constexpr double kSlopes[] = {-0.4, 0.0, 0.4};
-  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(NetworkCapMesh(), kSkewMotion))) {
+  const IndexedMesh cap = Moved(NetworkCapMesh(), kSkewMotion);
+  std::vector<MeshVariant> variants = InvarianceTableAndFar(cap);
+  // The same cap as loose triangles, every other one turned over: each is a zone of its own, and
+  // nothing in the scan tells which way its normal faces.
+  IndexedMesh soup = Unwelded(cap);
+  for (std::size_t k = 1; k < soup.triangles.size(); k += 2) {
+    std::swap(soup.triangles[k][1], soup.triangles[k][2]);
+  }
+  MeshVariant loose;
+  loose.name = "loose, half turned";
+  loose.mesh = soup;
+  loose.isRewound = true;
+  variants.push_back(loose);
+  for (const MeshVariant& variant : variants) {
     SCOPED_TRACE(variant.name);
     const ScopedFactory factory;
     const auto on = [&](double a, double b) {
