@@ -61,6 +61,13 @@ struct Pipeline {
   /// records it. The journal, if any, learns of its deletion.
   void DropDuplicatePieces(VKMHWBJournalList* journal);
 
+  /// `kNoNetwork`, with the first such piece in the error lists, when a piece strays from the mesh
+  /// by more than `kMostWireDeviation` G0 tolerances, as a stroke laid on what a view shows does
+  /// where it jumps past a silhouette to another sheet. Over a hole the piece is measured from the
+  /// surface that the hole leaves out, so that it may bridge it. 0 without a mesh or a G0
+  /// tolerance.
+  int RefuseStrayPieces();
+
   /// Records, after the duplicates, the pieces that the engine leaves out of the network, and once
   /// the loops are known those that no loop runs along.
   void RecordDroppedPieces();
