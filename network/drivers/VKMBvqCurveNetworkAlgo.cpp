@@ -128,7 +128,7 @@ int VKMBvqCurveNetworkAlgo::ComputeBreakEdge() {
   if (_findsAllIntersections) breaker.SetAllIntersections();
   if (const int status = _pipeline->Break(_crossings)) return status;
   _cutPieceCount = _pipeline->pieces.Size();
-  return _projects ? ProjectPieces() : 0;
+  return _projects ? ProjectPieces() : _pipeline->RefuseStrayPieces();
 }
 
 int VKMBvqCurveNetworkAlgo::ProjectPieces() {

@@ -299,38 +299,58 @@ TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
   }
 }
 
-TEST(SecondNetworkDriver, RefusesAStrokeThatCrossesTheAirBetweenTwoSheets) {
+TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
-  // there, and the same strokes cross the air, up to 4 from either sheet: 8 G0 tolerances.
+  // there, and the same strokes cross the air, up to 4 from either sheet: 8 G0 tolerances. Both
+  // versions take the strokes as they are, without projection.
   const auto height = [](double x) { return -8 * std::clamp((x - 10) / 2, 0.0, 1.0); };
   const IndexedMesh ramp =
       HeightFieldMesh(44, 20, 22, 10, [&](double x, double) { return height(x); });
   const IndexedMesh apart = Without(
       ramp, [](const VKMMathPoint& centroid) { return centroid.x > 10 && centroid.x < 12; });
-  for (const auto& [name, mesh, status] :
-       {std::tuple("with its ramp", ramp, 0), std::tuple("apart", apart, -1)}) {
-    SCOPED_TRACE(name);
-    const ScopedFactory factory;
-    const auto at = [&](double x, double y) { return kSkewMotion * VKMMathPoint(x, y, height(x)); };
-    VKMListPtrVKMEdge strokes;
-    for (const double y : {2.0, 5.0, 8.0}) {
-      std::vector<VKMMathPoint> points;
-      for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
-      strokes.Append(MakeSplineEdge(factory, points));
-    }
-    for (const double x : {3.0, 17.0}) strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
-    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
-    VKMBvqCurveNetworkAlgoV2 driver(factory, &data, strokes,
-                                    VKMListPtrVKMCell(std::vector<VKMCell*>(5)), {0, 0, 0, 0, 0});
-    driver.SetToleranceG0(0.5);
-    driver.SetPolygon(MakeMesh(factory, Moved(mesh, kSkewMotion)));
-    EXPECT_EQ(driver.ComputeCurveNetwork(), status);
-    VKMRawCollint nodes, edges, loops;
-    driver.GetErrInfos(nodes, edges, loops);
-    EXPECT_EQ(edges.Size() == 0, status == 0);
-    if (status == 0) {
-      EXPECT_EQ(driver.GetNbLoops(), 3);
+  for (const int version : {1, 2}) {
+    for (const auto& [name, mesh, status] :
+         {std::tuple("with its ramp", ramp, 0), std::tuple("apart", apart, -1)}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
+      const ScopedFactory factory;
+      const auto at = [&](double x, double y) {
+        return kSkewMotion * VKMMathPoint(x, y, height(x));
+      };
+      VKMListPtrVKMEdge strokes;
+      for (const double y : {2.0, 5.0, 8.0}) {
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+        strokes.Append(MakeSplineEdge(factory, points));
+      }
+      for (const double x : {3.0, 17.0}) {
+        strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
+      }
+      VKMCldPolygon* scan = MakeMesh(factory, Moved(mesh, kSkewMotion));
+      VKMRawCollint nodes, edges, loops;
+      if (version == 1) {
+        VKMBvqCurveNetworkAlgo driver(factory, strokes);
+        driver.SetToleranceG0(0.5);
+        driver.Set_Rayon_Vertex(0.5);
+        driver.SetPolygon(scan);
+        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
+        driver.GetErrInfos(nodes, edges, loops);
+        if (status == 0) {
+          EXPECT_EQ(driver.GetNbWires(), 3);
+        }
+      } else {
+        VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+        VKMBvqCurveNetworkAlgoV2 driver(
+            factory, &data, strokes, VKMListPtrVKMCell(std::vector<VKMCell*>(5)), {0, 0, 0, 0, 0});
+        driver.SetToleranceG0(0.5);
+        driver.SetPolygon(scan);
+        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
+        driver.GetErrInfos(nodes, edges, loops);
+        if (status == 0) {
+          EXPECT_EQ(driver.GetNbLoops(), 3);
+        }
+      }
+      EXPECT_EQ(edges.Size() == 0, status == 0);
     }
   }
 }
