@@ -7,6 +7,7 @@
 #include "VKMCldEdgeFaceServices.h"
 #include "VKMCldGeoServices.h"
 #include "network/engine/Network.h"
+#include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCurve.h"
 
 namespace vkm::network {
@@ -218,13 +219,39 @@ double CarriedAgreement(const Edge& edge, const VKMMathVector& startNormal,
   return Dot(carried, endNormal);
 }
 
+/// The connected piece of the scan under each node on it, from 0, or -1.
+std::vector<int> PieceUnderNodes(const Network& network, const std::vector<bool>& isOnScan) {
+  std::vector<int> pieceOfNode(isOnScan.size(), -1);
+  if (std::ranges::count(isOnScan, true) < 2) return pieceOfNode;
+  const std::vector<std::vector<int>> pieces = network.mesh->GetTriangleStore().ConnectedPieces();
+  std::vector<int> pieceOfTriangle;
+  for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+    for (const int triangle : pieces[piece]) {
+      if (triangle >= static_cast<int>(pieceOfTriangle.size())) {
+        pieceOfTriangle.resize(triangle + 1, -1);
+      }
+      pieceOfTriangle[triangle] = static_cast<int>(piece);
+    }
+  }
+  for (std::size_t node = 0; node < isOnScan.size(); ++node) {
+    if (!isOnScan[node]) continue;
+    const auto foot =
+        network.mesh->GetNearestLocation(network.nodes[static_cast<int>(node) + 1].position);
+    if (foot && foot->triangle > 0 && foot->triangle < static_cast<int>(pieceOfTriangle.size())) {
+      pieceOfNode[node] = pieceOfTriangle[foot->triangle];
+    }
+  }
+  return pieceOfNode;
+}
+
 /// Gives the normals of each connected part of the network one side of the surface. The scan's
-/// normals come from its stored winding, which a scan of several zones, or of mixed winding, may
-/// read one way on one zone and the other way on the next: the ring orders would then turn against
-/// each other and no loop could be traced. Along each edge the start node's normal is carried to
-/// the end node; the edges that tell most clearly join the nodes first, so that the answer does
-/// not follow their numbers, and each part then takes the side that most of its nodes on the scan
-/// already face.
+/// normals follow its oriented order, which agrees across each connected piece of the scan but may
+/// read one piece one way and the next the other way, as on a scan of several zones or of loose
+/// triangles: the ring orders would then turn against each other and no loop could be traced.
+/// The nodes on one piece face it together, as the scan's normals there do. Between pieces, and to
+/// nodes off the scan, the start node's normal is carried along each edge to the end node; the
+/// edges that tell most clearly join the nodes first, so that the answer does not follow their
+/// numbers, and each part then takes the side that most of its nodes on the scan already face.
 void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
                       std::vector<Frame>& frames) {
   struct Link {
@@ -232,11 +259,26 @@ void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
     int from, to;
     bool agrees;
   };
+  // Above any agreement carried along an edge.
+  constexpr double kSamePiece = 2;
   std::vector<Link> links;
+  const std::vector<int> pieceOfNode = PieceUnderNodes(network, isOnScan);
+  std::vector<int> firstOnPiece;
+  for (int node = 0; node < static_cast<int>(pieceOfNode.size()); ++node) {
+    const int piece = pieceOfNode[node];
+    if (piece < 0) continue;
+    if (piece >= static_cast<int>(firstOnPiece.size())) firstOnPiece.resize(piece + 1, -1);
+    if (firstOnPiece[piece] < 0) {
+      firstOnPiece[piece] = node;
+    } else {
+      links.push_back({kSamePiece, firstOnPiece[piece], node, true});
+    }
+  }
   for (const Edge& edge : network.edges) {
     const int from = edge.ends[kStartSide].node;
     const int to = edge.ends[kEndSide].node;
     if (!edge.isActive || !edge.curve || from == 0 || to == 0 || from == to) continue;
+    if (pieceOfNode[from - 1] >= 0 && pieceOfNode[from - 1] == pieceOfNode[to - 1]) continue;
     const double agreement = CarriedAgreement(edge, frames[from - 1].normal, frames[to - 1].normal);
     if (std::abs(agreement) < kLeastAgreement) continue;
     links.push_back({std::abs(agreement), from - 1, to - 1, agreement > 0});

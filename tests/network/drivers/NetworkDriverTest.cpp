@@ -299,6 +299,61 @@ TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
   }
 }
 
+TEST(SecondNetworkDriver, NodeNormalsFollowATubeAlongHelicalStrokes) {
+  // Two helices of opposite hands at 45 degrees on a tube of radius 3 cross at four nodes. Between
+  // two nodes the surface turns about each piece by more than a right angle, so a normal carried
+  // along a piece without the scan would end up facing the other side.
+  constexpr double kRadius = 3, kHeight = 40;
+  const IndexedMesh tube = Moved(TubeMesh(kRadius, kHeight, 96, 48), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTableAndFar(tube)) {
+    // A G0 tolerance of 5e-5 lies below the absolute resolution.
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMListPtrVKMEdge strokes;
+    for (const double hand : {1.0, -1.0}) {
+      std::vector<VKMMathPoint> points;
+      for (int i = 0; i <= 160; ++i) {
+        const double z = 2 + (kHeight - 4) * i / 160;
+        const double angle = 0.3 + hand * z / kRadius;
+        points.push_back(OnVariant(
+            variant,
+            kSkewMotion * VKMMathPoint(kRadius * std::cos(angle), kRadius * std::sin(angle), z)));
+      }
+      strokes.Append(MakeSplineEdge(factory, points));
+    }
+    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+    VKMBvqCurveNetworkAlgoV2 driver(factory, &data, strokes,
+                                    VKMListPtrVKMCell(std::vector<VKMCell*>(2)), {0, 0});
+    driver.SetToleranceG0(0.05 * variant.scale);
+    driver.SetPolygon(MakeMesh(factory, variant.mesh));
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+    ASSERT_EQ(driver.GetNbNodes(), 4);
+    const VKMMathTransformation back = *(variant.motion * kSkewMotion).Inverse();
+    std::set<bool> sides;
+    for (int node = 1; node <= 4; ++node) {
+      VKMMathPoint point;
+      VKMMathVector normal;
+      driver.GetInfoNoeud(node, point, normal);
+      const VKMMathPoint local = back * point;
+      const bool isOutward = Dot(back * normal, VKMMathVector(local.x, local.y, 0)) > 0;
+      sides.insert(isOutward);
+      // The tube is wound outwards; a copy of mixed winding may take either side, but one only.
+      if (!variant.isRewound) {
+        EXPECT_TRUE(isOutward) << "node " << node;
+      }
+    }
+    EXPECT_EQ(sides.size(), 1u);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+      VKMRawCollint edges, loopNodes;
+      driver.GetEdgesForALoop(loop, edges, loopNodes);
+      loopSizes.insert(edges.Size());
+    }
+    EXPECT_EQ(loopSizes, (std::multiset<int>{2, 2, 4, 4}));
+  }
+}
+
 TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
