@@ -19,7 +19,7 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells) {
 
 namespace {
 
-/// A piece is measured against the mesh at steps of this share of the G0 tolerance.
+/// A curve is measured against the mesh at steps of this share of the tolerance.
 constexpr double kMeshCheckShare = 0.05;
 
 /// Points at which a piece is compared with another.
@@ -103,16 +103,18 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
   return status;
 }
 
+std::optional<double> StrayFromMesh(const VKMCurve& curve, double tolerance, HoleSpan& holes) {
+  return BoundFromSurface(curve, kMeshCheckShare * tolerance,
+                          [&](const VKMMathPoint& point) { return holes.Distance(point); });
+}
+
 int Pipeline::RefuseStrayPieces() {
   if (!mesh || !(toleranceG0 > 0)) return 0;
   HoleSpan holes(*mesh);
   const double most = kMostWireDeviation * toleranceG0;
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
     const VKMCurve* curve = pieces[piece].edge ? pieces[piece].edge->GetFirstCurve() : nullptr;
-    const auto offSurface =
-        curve ? BoundFromSurface(*curve, kMeshCheckShare * toleranceG0,
-                                 [&](const VKMMathPoint& point) { return holes.Distance(point); })
-              : std::nullopt;
+    const auto offSurface = curve ? StrayFromMesh(*curve, toleranceG0, holes) : std::nullopt;
     if (offSurface && *offSurface <= most) continue;
     _errorNodes.RemoveAll();
     _errorEdges = {piece};
