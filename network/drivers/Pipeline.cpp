@@ -103,8 +103,10 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
   return status;
 }
 
-std::optional<double> StrayFromMesh(const VKMCurve& curve, double tolerance, HoleSpan& holes) {
-  return BoundFromSurface(curve, kMeshCheckShare * tolerance,
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes) {
+  const VKMCurve* curve = edge.GetFirstCurve();
+  if (!curve) return std::nullopt;
+  return BoundFromSurface(*curve, edge.GetLimits(), kMeshCheckShare * tolerance,
                           [&](const VKMMathPoint& point) { return holes.Distance(point); });
 }
 
@@ -113,8 +115,8 @@ int Pipeline::RefuseStrayPieces() {
   HoleSpan holes(*mesh);
   const double most = kMostWireDeviation * toleranceG0;
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
-    const VKMCurve* curve = pieces[piece].edge ? pieces[piece].edge->GetFirstCurve() : nullptr;
-    const auto offSurface = curve ? StrayFromMesh(*curve, toleranceG0, holes) : std::nullopt;
+    const VKMEdge* edge = pieces[piece].edge;
+    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, holes) : std::nullopt;
     if (offSurface && *offSurface <= most) continue;
     _errorNodes.RemoveAll();
     _errorEdges = {piece};

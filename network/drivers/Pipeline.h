@@ -8,7 +8,6 @@
 #include "VKMBvqNetworkEngine.h"
 #include "platform/math/VKMMathLists.h"
 
-class VKMCurve;
 class VKMHWBJournalList;
 
 namespace vkm {
@@ -53,10 +52,11 @@ struct DroppedPiece {
 /// Takes the cells that are faces; any other gives a null entry.
 VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
 
-/// An upper bound of how far a curve strays from the surface that the mesh of `holes` samples,
-/// measured at steps of a twentieth of `tolerance`; over a hole, from the surface that the hole
-/// leaves out. None where a point of the curve reaches no surface.
-std::optional<double> StrayFromMesh(const VKMCurve& curve, double tolerance, HoleSpan& holes);
+/// An upper bound of how far an edge, between its limits, strays from the surface that the mesh of
+/// `holes` samples, measured at steps of a twentieth of `tolerance`; over a hole, from the surface
+/// that the hole leaves out. None for an edge without a curve, or where a point of it reaches no
+/// surface.
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes);
 
 /// The state of a network driver, and the work that its two versions share. Each version makes its
 /// own breaker and engines, and sets them up between these steps.

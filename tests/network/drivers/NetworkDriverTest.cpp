@@ -6,6 +6,7 @@
 #include "VKMBvqCurveNetworkAlgo.h"
 #include "VKMBvqCurveNetworkAlgoV2.h"
 #include "platform/model/VKMTopData.h"
+#include "platform/topology/Builders.h"
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
@@ -358,15 +359,18 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
   // there, and the same strokes cross the air, up to 4 from either sheet: 8 G0 tolerances. Both
-  // versions take the strokes as they are, without projection.
+  // versions take the strokes as they are, without projection. Only the edges are measured: a
+  // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
+  // scan.
   const auto height = [](double x) { return -8 * std::clamp((x - 10) / 2, 0.0, 1.0); };
   const IndexedMesh ramp =
       HeightFieldMesh(44, 20, 22, 10, [&](double x, double) { return height(x); });
   const IndexedMesh apart = Without(
       ramp, [](const VKMMathPoint& centroid) { return centroid.x > 10 && centroid.x < 12; });
   for (const int version : {1, 2}) {
-    for (const auto& [name, mesh, status] :
-         {std::tuple("with its ramp", ramp, 0), std::tuple("apart", apart, -1)}) {
+    for (const auto& [name, mesh, runsOn, status] :
+         {std::tuple("with its ramp", ramp, false, 0), std::tuple("apart", apart, false, -1),
+          std::tuple("on longer curves", ramp, true, 0)}) {
       SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
       const ScopedFactory factory;
       const auto at = [&](double x, double y) {
@@ -376,7 +380,15 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
       for (const double y : {2.0, 5.0, 8.0}) {
         std::vector<VKMMathPoint> points;
         for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
-        strokes.Append(MakeSplineEdge(factory, points));
+        if (!runsOn) {
+          strokes.Append(MakeSplineEdge(factory, points));
+          continue;
+        }
+        for (int i = 1; i <= 16; ++i) {
+          points.push_back(at(17 + 0.25 * i, y) + kSkewMotion * VKMMathVector(0, 0, 6) * i / 16);
+        }
+        // Point i of the spline has the parameter i.
+        strokes.Append(BuildEdge(*MakeSplineEdge(factory, points)->GetFirstCurve(), {0, 56}));
       }
       for (const double x : {3.0, 17.0}) {
         strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
