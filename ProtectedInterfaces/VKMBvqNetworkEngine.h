@@ -86,9 +86,10 @@ public:
   /// axis becomes that axis. The normals of each connected part of the network that has a node on
   /// the mesh then face one side of the surface: the nodes on one connected piece of the mesh face
   /// it together, as the mesh's normals there do, and between pieces the normals are carried from
-  /// node to node along the edges, to the side that most of the part's nodes on the mesh face, so
-  /// that zones of the mesh wound against each other do not turn the edge orders of their nodes
-  /// against each other.
+  /// node to node along the edges, to the side that most of the part's nodes on the mesh face
+  /// (with as many each way, the side that the larger area of their pieces faces), so that zones
+  /// of the mesh wound against each other do not turn the edge orders of their nodes against each
+  /// other.
   ///
   /// Answers 2 for a tolerance that is not positive. Answers 4, with the node and the edge in the
   /// error lists, when an edge leaves a node along its normal; later nodes then have no normal.

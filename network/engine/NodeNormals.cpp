@@ -219,29 +219,39 @@ double CarriedAgreement(const Edge& edge, const VKMMathVector& startNormal,
   return Dot(carried, endNormal);
 }
 
-/// The connected piece of the scan under each node on it, from 0, or -1.
-std::vector<int> PieceUnderNodes(const Network& network, const std::vector<bool>& isOnScan) {
-  std::vector<int> pieceOfNode(isOnScan.size(), -1);
-  if (std::ranges::count(isOnScan, true) < 2) return pieceOfNode;
+/// The connected pieces of the scan under the nodes.
+struct PiecesUnderNodes {
+  /// Under each node on the scan, from 0, or -1.
+  std::vector<int> pieceOfNode;
+  std::vector<double> areaOfPiece;
+};
+
+PiecesUnderNodes PieceUnderNodes(const Network& network, const std::vector<bool>& isOnScan) {
+  PiecesUnderNodes under{std::vector<int>(isOnScan.size(), -1), {}};
+  if (std::ranges::count(isOnScan, true) < 2) return under;
   const std::vector<std::vector<int>> pieces = network.mesh->GetTriangleStore().ConnectedPieces();
   std::vector<int> pieceOfTriangle;
   for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+    double area = 0;
     for (const int triangle : pieces[piece]) {
       if (triangle >= static_cast<int>(pieceOfTriangle.size())) {
         pieceOfTriangle.resize(triangle + 1, -1);
       }
       pieceOfTriangle[triangle] = static_cast<int>(piece);
+      const auto [a, b, c] = network.mesh->GetCornerPoints(triangle);
+      area += Cross(b - a, c - a).Norm() / 2;
     }
+    under.areaOfPiece.push_back(area);
   }
   for (std::size_t node = 0; node < isOnScan.size(); ++node) {
     if (!isOnScan[node]) continue;
     const auto foot =
         network.mesh->GetNearestLocation(network.nodes[static_cast<int>(node) + 1].position);
     if (foot && foot->triangle > 0 && foot->triangle < static_cast<int>(pieceOfTriangle.size())) {
-      pieceOfNode[node] = pieceOfTriangle[foot->triangle];
+      under.pieceOfNode[node] = pieceOfTriangle[foot->triangle];
     }
   }
-  return pieceOfNode;
+  return under;
 }
 
 /// Gives the normals of each connected part of the network one side of the surface. The scan's
@@ -251,7 +261,8 @@ std::vector<int> PieceUnderNodes(const Network& network, const std::vector<bool>
 /// The nodes on one piece face it together, as the scan's normals there do. Between pieces, and to
 /// nodes off the scan, the start node's normal is carried along each edge to the end node; the
 /// edges that tell most clearly join the nodes first, so that the answer does not follow their
-/// numbers, and each part then takes the side that most of its nodes on the scan already face.
+/// numbers, and each part then takes the side that most of its nodes on the scan already face, or
+/// with as many each way, the side that the larger area of its pieces faces.
 void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
                       std::vector<Frame>& frames) {
   struct Link {
@@ -262,7 +273,8 @@ void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
   // Above any agreement carried along an edge.
   constexpr double kSamePiece = 2;
   std::vector<Link> links;
-  const std::vector<int> pieceOfNode = PieceUnderNodes(network, isOnScan);
+  const PiecesUnderNodes under = PieceUnderNodes(network, isOnScan);
+  const std::vector<int>& pieceOfNode = under.pieceOfNode;
   std::vector<int> firstOnPiece;
   for (int node = 0; node < static_cast<int>(pieceOfNode.size()); ++node) {
     const int piece = pieceOfNode[node];
@@ -306,6 +318,7 @@ void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
   }
 
   std::vector<int> votes(frames.size(), 0);
+  std::vector<double> areaVotes(frames.size(), 0);
   std::vector<bool> hasScan(frames.size(), false);
   std::vector<bool> flips(frames.size());
   for (std::size_t node = 0; node < frames.size(); ++node) {
@@ -314,12 +327,18 @@ void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
     if (!isOnScan[node]) continue;
     hasScan[top] = true;
     votes[top] += flipped ? -1 : 1;
+    // The nodes on one piece share its side: the piece's area counts once, with its first node.
+    const int piece = pieceOfNode[node];
+    if (piece >= 0 && firstOnPiece[piece] == static_cast<int>(node)) {
+      areaVotes[top] += flipped ? -under.areaOfPiece[piece] : under.areaOfPiece[piece];
+    }
   }
   for (std::size_t node = 0; node < frames.size(); ++node) {
     const int top = root(static_cast<int>(node)).first;
     // A part with no node on the scan keeps the normals that its edges gave.
     if (!hasScan[top]) continue;
-    if (flips[node] != (votes[top] < 0)) frames[node].normal = -frames[node].normal;
+    const bool isAgainst = votes[top] < 0 || (votes[top] == 0 && areaVotes[top] < 0);
+    if (flips[node] != isAgainst) frames[node].normal = -frames[node].normal;
   }
 }
 
