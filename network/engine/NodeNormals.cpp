@@ -337,6 +337,8 @@ void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
     const int top = root(static_cast<int>(node)).first;
     // A part with no node on the scan keeps the normals that its edges gave.
     if (!hasScan[top]) continue;
+    // Equal areas too, as on a symmetric scan, leave the side of the part's root in the forest,
+    // which follows the order of the edges that joined it.
     const bool isAgainst = votes[top] < 0 || (votes[top] == 0 && areaVotes[top] < 0);
     if (flips[node] != isAgainst) frames[node].normal = -frames[node].normal;
   }
