@@ -81,7 +81,9 @@ public:
   /// Runs the stages that are switched on, **except `ComputeAdjustNode`**, from the input edges.
   int ComputeCurveNetwork();
 
-  /// Also answers the status of a failed projection.
+  /// Also answers the status of a failed projection. Without projection, with a mesh and a G0
+  /// tolerance, answers -1 when a piece strays from the mesh by more than 5 G0 tolerances, as for
+  /// `VKMBvqCurveNetworkAlgoV2::ComputeBreakEdge`.
   int ComputeBreakEdge();
   /// Also answers the status of `VKMBvqNetworkEngine::ComputeNoeud`.
   int ComputeLookForNode();

@@ -53,12 +53,15 @@ public:
 
   /// Runs the seven stages below from the input edges, up to the first that fails.
   ///
-  /// A stage answers 0 when done, -1 when there is no node or no node look-up before it, -2 for an
-  /// input edge without a code, -3 for a piece without ancestor, or else the status of the breaker
-  /// or the engine.
+  /// A stage answers 0 when done, -1 when there is no node or no node look-up before it or a piece
+  /// strays from the mesh, -2 for an input edge without a code, -3 for a piece without ancestor, or
+  /// else the status of the breaker or the engine.
   int ComputeCurveNetwork();
 
-  /// Cuts the input edges where they cross.
+  /// Cuts the input edges where they cross. With a mesh and a G0 tolerance, answers -1, with the
+  /// piece in the error lists, when a piece strays from the mesh by more than 5 G0 tolerances, as
+  /// a stroke laid on what a view shows does where it jumps past a silhouette to another sheet;
+  /// over a hole of the mesh it is measured from the surface that the hole leaves out.
   int ComputeBreakEdge();
   /// Gathers the ends of the pieces into nodes. A node without a normal shows in the error lists,
   /// **not in the status**.

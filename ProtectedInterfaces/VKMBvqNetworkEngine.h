@@ -83,7 +83,13 @@ public:
   /// is none, and gives each node its position, its normal and the order of its edges about that.
   /// A node that lies within G0 of the mesh takes the mesh's normal there. Elsewhere the edges
   /// leaving it give its normal, the mesh only its sense, and a normal within 15 degrees of an
-  /// axis becomes that axis.
+  /// axis becomes that axis. The normals of each connected part of the network that has a node on
+  /// the mesh then face one side of the surface: the nodes on one connected piece of the mesh face
+  /// it together, as the mesh's normals there do, and between pieces the normals are carried from
+  /// node to node along the edges, to the side that most of the part's nodes on the mesh face
+  /// (with as many each way, the side that the larger area of their pieces faces), so that zones
+  /// of the mesh wound against each other do not turn the edge orders of their nodes against each
+  /// other.
   ///
   /// Answers 2 for a tolerance that is not positive. Answers 4, with the node and the edge in the
   /// error lists, when an edge leaves a node along its normal; later nodes then have no normal.

@@ -32,7 +32,6 @@ VKMMathVector FittedNormal(const std::vector<VKMMathVector>& tangents) {
       samples.emplace_back(tangent.Normalized() * k / (kSamplesPerTangent - 1));
     }
   }
-  samples.pop_back();
   const auto plane = VKMPolyFitPlaneToPointsOper::Fit(samples);
   return plane ? plane->GetNormal() : VKMMathVector();
 }

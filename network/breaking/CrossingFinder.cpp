@@ -49,32 +49,40 @@ CrossingSegment ExtremitiesInTolIntersect(const SampledEdge& edge, int segment,
   return {segment, {isNear(segment), isNear(segment + 1)}};
 }
 
-/// Removes one record from each of the segments that lie `steps` beyond the near ends of `kept`,
-/// if it is near at its facing end too. Answers whether the contact goes on past one of them. The
-/// first record, which is the nearest, always stays.
-bool RemoveEchoes(std::vector<CrossingRecord>& records, const CrossingRecord& kept, int steps) {
+/// Removes one record from each of the segments that lie `steps` beyond the near ends of the record
+/// at `kept`, if it is near at its facing end too. Answers whether the contact goes on past one of
+/// them. Only farther records are echoes, so that a record once kept stays, and the echoes of both
+/// edges are found before any is removed, so that neither edge is searched first.
+bool RemoveEchoes(std::vector<CrossingRecord>& records, std::size_t kept, int steps) {
+  const CrossingRecord& source = records[kept];
   bool goesOn = false;
+  std::vector<std::ptrdiff_t> echoes;
   for (const int edge : {0, 1}) {
     for (const int end : {0, 1}) {
-      if (!kept.on[edge].isNear[end]) continue;
-      const int segment = kept.on[edge].segment + (end == 0 ? -steps : steps);
-      const auto echo = std::find_if(records.begin() + 1, records.end(), [&](const auto& record) {
-        return record.on[edge].segment == segment && record.on[edge].isNear[1 - end];
-      });
+      if (!source.on[edge].isNear[end]) continue;
+      const int segment = source.on[edge].segment + (end == 0 ? -steps : steps);
+      const auto echo = std::find_if(records.begin() + static_cast<std::ptrdiff_t>(kept) + 1,
+                                     records.end(), [&](const auto& record) {
+                                       return record.on[edge].segment == segment &&
+                                              record.on[edge].isNear[1 - end];
+                                     });
       if (echo == records.end()) continue;
       goesOn = goesOn || echo->on[edge].isNear[end];
-      records.erase(echo);
+      echoes.push_back(echo - records.begin());
     }
   }
+  std::ranges::sort(echoes, std::greater{});
+  const auto repeated = std::ranges::unique(echoes);
+  echoes.erase(repeated.begin(), repeated.end());
+  for (const std::ptrdiff_t echo : echoes) records.erase(records.begin() + echo);
   return goesOn;
 }
 
 void RemoveDuplicates(std::vector<CrossingRecord>& records) {
   std::ranges::stable_sort(records, {}, [](const auto& record) { return record.foot.distance; });
   for (std::size_t cursor = 0; cursor + 1 < records.size(); ++cursor) {
-    const CrossingRecord kept = records[cursor];
     int steps = 1;
-    while (RemoveEchoes(records, kept, steps)) ++steps;
+    while (RemoveEchoes(records, cursor, steps)) ++steps;
   }
 }
 

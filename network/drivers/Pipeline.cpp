@@ -6,6 +6,8 @@
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
+#include "toolbox/curves/SurfaceBound.h"
+#include "toolbox/mesh/HoleSpan.h"
 
 namespace vkm::network {
 
@@ -16,6 +18,9 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells) {
 }
 
 namespace {
+
+/// A curve is measured against the mesh at steps of this share of the tolerance.
+constexpr double kMeshCheckShare = 0.05;
 
 /// Points at which a piece is compared with another.
 constexpr int kDuplicateSamples = 16;
@@ -96,6 +101,29 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
   }
   if (status == 0) TakePieces();
   return status;
+}
+
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes) {
+  const VKMCurve* curve = edge.GetFirstCurve();
+  if (!curve) return std::nullopt;
+  return BoundFromSurface(*curve, edge.GetLimits(), kMeshCheckShare * tolerance,
+                          [&](const VKMMathPoint& point) { return holes.Distance(point); });
+}
+
+int Pipeline::RefuseStrayPieces() {
+  if (!mesh || !(toleranceG0 > 0)) return 0;
+  HoleSpan holes(*mesh);
+  const double most = kMostWireDeviation * toleranceG0;
+  for (int piece = 1; piece <= pieces.Size(); ++piece) {
+    const VKMEdge* edge = pieces[piece].edge;
+    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, holes) : std::nullopt;
+    if (offSurface && *offSurface <= most) continue;
+    _errorNodes.RemoveAll();
+    _errorEdges = {piece};
+    _errorLoops.RemoveAll();
+    return kNoNetwork;
+  }
+  return 0;
 }
 
 void Pipeline::TakePieces() {

@@ -10,6 +10,10 @@
 
 class VKMHWBJournalList;
 
+namespace vkm {
+class HoleSpan;
+}
+
 namespace vkm::network {
 
 /// The statuses that the drivers add to those of the breaker and the engine.
@@ -48,6 +52,12 @@ struct DroppedPiece {
 /// Takes the cells that are faces; any other gives a null entry.
 VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
 
+/// An upper bound of how far an edge, between its limits, strays from the surface that the mesh of
+/// `holes` samples, measured at steps of a twentieth of `tolerance`; over a hole, from the surface
+/// that the hole leaves out. None for an edge without a curve, or where a point of it reaches no
+/// surface.
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes);
+
 /// The state of a network driver, and the work that its two versions share. Each version makes its
 /// own breaker and engines, and sets them up between these steps.
 struct Pipeline {
@@ -60,6 +70,13 @@ struct Pipeline {
   /// Removes each piece that runs within the G0 tolerance of an earlier one, from end to end, and
   /// records it. The journal, if any, learns of its deletion.
   void DropDuplicatePieces(VKMHWBJournalList* journal);
+
+  /// `kNoNetwork`, with the first such piece in the error lists, when a piece strays from the mesh
+  /// by more than `kMostWireDeviation` G0 tolerances, as a stroke laid on what a view shows does
+  /// where it jumps past a silhouette to another sheet. Over a hole the piece is measured from the
+  /// surface that the hole leaves out, so that it may bridge it. 0 without a mesh or a G0
+  /// tolerance.
+  int RefuseStrayPieces();
 
   /// Records, after the duplicates, the pieces that the engine leaves out of the network, and once
   /// the loops are known those that no loop runs along.

@@ -27,8 +27,6 @@ constexpr int kDeformationBySmoothing = 2;
 constexpr int kLeastProjectionDegree = 5;
 constexpr int kProjectionArcsWithoutKnots = 15;
 constexpr int kTooShortToProject = 111;
-/// A projected piece is measured against the mesh at steps of this share of the tolerance.
-constexpr double kMeshCheckShare = 0.05;
 
 /// A NURBS keeps its number of arcs. A projection that leaves the surface, where the feet of the
 /// samples jump past a silhouette or to another sheet, is no piece: it is removed, and null
@@ -48,12 +46,7 @@ int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance,
   const double most = vkm::kMostWireDeviation * tolerance;
   if (maxDeviation <= most * most) return status;
   // Off the mesh by more than that, the piece may still bridge a hole.
-  const VKMCurve* laid = projected->GetFirstCurve();
-  const auto offSurface =
-      laid && holes
-          ? vkm::BoundFromSurface(*laid, kMeshCheckShare * tolerance,
-                                  [&](const VKMMathPoint& point) { return holes->Distance(point); })
-          : std::nullopt;
+  const auto offSurface = holes ? StrayFromMesh(*projected, tolerance, *holes) : std::nullopt;
   if (!(offSurface && *offSurface <= most)) {
     pipeline.factory->Remove(projected, VKMRemoval::WithDependencies);
     projected = nullptr;
@@ -128,7 +121,7 @@ int VKMBvqCurveNetworkAlgo::ComputeBreakEdge() {
   if (_findsAllIntersections) breaker.SetAllIntersections();
   if (const int status = _pipeline->Break(_crossings)) return status;
   _cutPieceCount = _pipeline->pieces.Size();
-  return _projects ? ProjectPieces() : 0;
+  return _projects ? ProjectPieces() : _pipeline->RefuseStrayPieces();
 }
 
 int VKMBvqCurveNetworkAlgo::ProjectPieces() {

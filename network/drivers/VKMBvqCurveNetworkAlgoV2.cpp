@@ -104,7 +104,7 @@ int VKMBvqCurveNetworkAlgoV2::ComputeBreakEdge() {
   if (const int status = _pipeline->Break(crossings)) return status;
   _pipeline->DropDuplicatePieces(_topData ? _topData->GetJournal() : nullptr);
   _breakEdges = _pipeline->PieceEdges();
-  return 0;
+  return _pipeline->RefuseStrayPieces();
 }
 
 int VKMBvqCurveNetworkAlgoV2::ComputeLookForNode() {

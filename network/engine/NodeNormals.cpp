@@ -1,11 +1,13 @@
 #include "network/engine/NodeNormals.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "VKMCldEdgeFaceServices.h"
 #include "VKMCldGeoServices.h"
 #include "network/engine/Network.h"
+#include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCurve.h"
 
 namespace vkm::network {
@@ -22,6 +24,10 @@ constexpr double kKeysPerDegree = 1000;
 constexpr double kTouchingDegrees = 0.5;
 /// How far on, in G0 tolerances and at most a quarter of the edge, that order is read.
 constexpr double kTouchReachInTolerances = 10;
+/// Steps along an edge over which a node's normal is carried to the node at its other end.
+constexpr int kCarrySteps = 64;
+/// Edges that carry a normal nearly across the other node's tell nothing of its side.
+constexpr double kLeastAgreement = 0.25;
 
 /// The normal of a node, and the direction from which the angles of its edges count.
 struct Frame {
@@ -198,6 +204,146 @@ bool OrderRing(Network& network, int node, const Frame& frame) {
   return true;
 }
 
+/// How the normal of an edge's start node, carried along the edge with the least turn, meets the
+/// normal of its end node: positive where they face the same side of the surface.
+double CarriedAgreement(const Edge& edge, const VKMMathVector& startNormal,
+                        const VKMMathVector& endNormal) {
+  const double low = edge.ends[kStartSide].parameter;
+  const double high = edge.ends[kEndSide].parameter;
+  VKMMathVector carried = startNormal;
+  for (int k = 1; k <= kCarrySteps; ++k) {
+    const VKMMathVector tangent = edge.curve->EvalFirstDeriv(low + (high - low) * k / kCarrySteps);
+    const VKMMathVector across = carried.Across(tangent);
+    if (!across.IsZero()) carried = across.Normalized();
+  }
+  return Dot(carried, endNormal);
+}
+
+/// The connected pieces of the scan under the nodes.
+struct PiecesUnderNodes {
+  /// Under each node on the scan, from 0, or -1.
+  std::vector<int> pieceOfNode;
+  std::vector<double> areaOfPiece;
+};
+
+PiecesUnderNodes PieceUnderNodes(const Network& network, const std::vector<bool>& isOnScan) {
+  PiecesUnderNodes under{std::vector<int>(isOnScan.size(), -1), {}};
+  if (std::ranges::count(isOnScan, true) < 2) return under;
+  const std::vector<std::vector<int>> pieces = network.mesh->GetTriangleStore().ConnectedPieces();
+  std::vector<int> pieceOfTriangle;
+  for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+    double area = 0;
+    for (const int triangle : pieces[piece]) {
+      if (triangle >= static_cast<int>(pieceOfTriangle.size())) {
+        pieceOfTriangle.resize(triangle + 1, -1);
+      }
+      pieceOfTriangle[triangle] = static_cast<int>(piece);
+      const auto [a, b, c] = network.mesh->GetCornerPoints(triangle);
+      area += Cross(b - a, c - a).Norm() / 2;
+    }
+    under.areaOfPiece.push_back(area);
+  }
+  for (std::size_t node = 0; node < isOnScan.size(); ++node) {
+    if (!isOnScan[node]) continue;
+    const auto foot =
+        network.mesh->GetNearestLocation(network.nodes[static_cast<int>(node) + 1].position);
+    if (foot && foot->triangle > 0 && foot->triangle < static_cast<int>(pieceOfTriangle.size())) {
+      under.pieceOfNode[node] = pieceOfTriangle[foot->triangle];
+    }
+  }
+  return under;
+}
+
+/// Gives the normals of each connected part of the network one side of the surface. The scan's
+/// normals follow its oriented order, which agrees across each connected piece of the scan but may
+/// read one piece one way and the next the other way, as on a scan of several zones or of loose
+/// triangles: the ring orders would then turn against each other and no loop could be traced.
+/// The nodes on one piece face it together, as the scan's normals there do. Between pieces, and to
+/// nodes off the scan, the start node's normal is carried along each edge to the end node; the
+/// edges that tell most clearly join the nodes first, so that the answer does not follow their
+/// numbers, and each part then takes the side that most of its nodes on the scan already face, or
+/// with as many each way, the side that the larger area of its pieces faces.
+void OrientAlongEdges(const Network& network, const std::vector<bool>& isOnScan,
+                      std::vector<Frame>& frames) {
+  struct Link {
+    double clarity;
+    int from, to;
+    bool agrees;
+  };
+  // Above any agreement carried along an edge.
+  constexpr double kSamePiece = 2;
+  std::vector<Link> links;
+  const PiecesUnderNodes under = PieceUnderNodes(network, isOnScan);
+  const std::vector<int>& pieceOfNode = under.pieceOfNode;
+  std::vector<int> firstOnPiece;
+  for (int node = 0; node < static_cast<int>(pieceOfNode.size()); ++node) {
+    const int piece = pieceOfNode[node];
+    if (piece < 0) continue;
+    if (piece >= static_cast<int>(firstOnPiece.size())) firstOnPiece.resize(piece + 1, -1);
+    if (firstOnPiece[piece] < 0) {
+      firstOnPiece[piece] = node;
+    } else {
+      links.push_back({kSamePiece, firstOnPiece[piece], node, true});
+    }
+  }
+  for (const Edge& edge : network.edges) {
+    const int from = edge.ends[kStartSide].node;
+    const int to = edge.ends[kEndSide].node;
+    if (!edge.isActive || !edge.curve || from == 0 || to == 0 || from == to) continue;
+    if (pieceOfNode[from - 1] >= 0 && pieceOfNode[from - 1] == pieceOfNode[to - 1]) continue;
+    const double agreement = CarriedAgreement(edge, frames[from - 1].normal, frames[to - 1].normal);
+    if (std::abs(agreement) < kLeastAgreement) continue;
+    links.push_back({std::abs(agreement), from - 1, to - 1, agreement > 0});
+  }
+  std::ranges::stable_sort(links, std::greater{}, &Link::clarity);
+
+  // A forest of the nodes, in which each knows whether it faces as its parent does.
+  std::vector<int> parent(frames.size());
+  std::vector<bool> isFlipped(frames.size(), false);
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto root = [&](int node) {
+    bool flipped = false;
+    while (parent[node] != node) {
+      flipped = flipped != isFlipped[node];
+      node = parent[node];
+    }
+    return std::pair(node, flipped);
+  };
+  for (const Link& link : links) {
+    const auto [fromRoot, fromFlipped] = root(link.from);
+    const auto [toRoot, toFlipped] = root(link.to);
+    if (fromRoot == toRoot) continue;
+    parent[toRoot] = fromRoot;
+    isFlipped[toRoot] = (fromFlipped != toFlipped) != !link.agrees;
+  }
+
+  std::vector<int> votes(frames.size(), 0);
+  std::vector<double> areaVotes(frames.size(), 0);
+  std::vector<bool> hasScan(frames.size(), false);
+  std::vector<bool> flips(frames.size());
+  for (std::size_t node = 0; node < frames.size(); ++node) {
+    const auto [top, flipped] = root(static_cast<int>(node));
+    flips[node] = flipped;
+    if (!isOnScan[node]) continue;
+    hasScan[top] = true;
+    votes[top] += flipped ? -1 : 1;
+    // The nodes on one piece share its side: the piece's area counts once, with its first node.
+    const int piece = pieceOfNode[node];
+    if (piece >= 0 && firstOnPiece[piece] == static_cast<int>(node)) {
+      areaVotes[top] += flipped ? -under.areaOfPiece[piece] : under.areaOfPiece[piece];
+    }
+  }
+  for (std::size_t node = 0; node < frames.size(); ++node) {
+    const int top = root(static_cast<int>(node)).first;
+    // A part with no node on the scan keeps the normals that its edges gave.
+    if (!hasScan[top]) continue;
+    // Equal areas too, as on a symmetric scan, leave the side of the part's root in the forest,
+    // which follows the order of the edges that joined it.
+    const bool isAgainst = votes[top] < 0 || (votes[top] == 0 && areaVotes[top] < 0);
+    if (flips[node] != isAgainst) frames[node].normal = -frames[node].normal;
+  }
+}
+
 }  // namespace
 
 bool HasNormalOfScan(const Network& network, const Node& node) {
@@ -207,8 +353,15 @@ bool HasNormalOfScan(const Network& network, const Node& node) {
 
 bool ComputeNormaleAuxNoeuds(Network& network) {
   network.areNormalsComputed = true;
+  std::vector<Frame> frames;
+  std::vector<bool> isOnScan;
+  for (const Node& node : network.nodes) {
+    frames.push_back(FrameAt(network, node));
+    isOnScan.push_back(HasNormalOfScan(network, node));
+  }
+  OrientAlongEdges(network, isOnScan, frames);
   for (int node = 1; node <= network.nodes.Size(); ++node) {
-    const Frame frame = FrameAt(network, network.nodes[node]);
+    const Frame& frame = frames[node - 1];
     network.nodes[node].normal = frame.normal;
     if (!OrderRing(network, node, frame)) return false;
   }

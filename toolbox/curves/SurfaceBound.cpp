@@ -15,8 +15,12 @@ constexpr double kMostSteps = 100'000;
 
 std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
                                        const DistanceToSurface& toSurface) {
+  return BoundFromSurface(curve, curve.GetLimits(), spacing, toSurface);
+}
+
+std::optional<double> BoundFromSurface(const VKMCurve& curve, const VKMCrvLimits& range,
+                                       double spacing, const DistanceToSurface& toSurface) {
   if (!(spacing > 0)) return std::nullopt;
-  const VKMCrvLimits range = curve.GetLimits();
   const double length = CurveLength(curve, range).Total();
   if (!std::isfinite(length)) return std::nullopt;
   const int steps = static_cast<int>(std::clamp(std::ceil(length / spacing), 1.0, kMostSteps));

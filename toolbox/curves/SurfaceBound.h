@@ -5,6 +5,7 @@
 
 #include "platform/math/VKMMathPoint.h"
 
+class VKMCrvLimits;
 class VKMCurve;
 
 namespace vkm {
@@ -24,5 +25,8 @@ using DistanceToSurface = std::function<std::optional<double>(const VKMMathPoint
 /// arc. None when `spacing` is not positive or a point of the curve reaches no surface.
 std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
                                        const DistanceToSurface& toSurface);
+/// The same between other limits, as those of an edge on the curve.
+std::optional<double> BoundFromSurface(const VKMCurve& curve, const VKMCrvLimits& range,
+                                       double spacing, const DistanceToSurface& toSurface);
 
 }  // namespace vkm

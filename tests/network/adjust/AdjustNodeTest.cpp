@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "VKMBvqTools_AdjustNode.h"
 #include "platform/geometry/measure/CurveEnds.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -62,6 +64,27 @@ TEST_P(AdjustNode, BringsFreeEndsToTheirMean) {
       EXPECT_TRUE(Near(End(results[k], -sides[k]).point, End(edges[k], -sides[k]).point));
       if (angle < 0) continue;
       EXPECT_TRUE(Near(End(results[k], sides[k]).first, End(edges[k], sides[k]).first));
+    }
+  }
+}
+
+TEST_P(AdjustNode, TakesTheSamePlaneInAnyOrderOfTheEdges) {
+  // Four free edges that leave the node at four climbs: no plane holds their tangents, and the
+  // median plane must not lean towards whichever comes first or last.
+  const std::vector<VKMEdge*> rays{Ray(At(0, 0), 0, 25), Ray(At(0, 0), 100, -10),
+                                   Ray(At(0, 0), 190, 15), Ray(At(0, 0), 280, -30)};
+  std::optional<VKMMathVector> first;
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "from " << rotation << (isReversed ? ", reversed" : ""));
+      std::vector<VKMEdge*> order = rays;
+      std::ranges::rotate(order, order.begin() + rotation);
+      if (isReversed) std::ranges::reverse(order);
+      ASSERT_TRUE(SetNode(VKMListPtrVKMEdge(order), {0, 0, 0, 0}));
+      ASSERT_EQ(adjuster.ComputeMedianPlaneAuNoeud(point, normal), 0);
+      EXPECT_TRUE(Near(point, At(0, 0)));
+      if (!first) first = normal;
+      EXPECT_TRUE(NearUpToSign(normal, *first, 1e-9));
     }
   }
 }

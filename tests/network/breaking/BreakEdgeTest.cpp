@@ -190,6 +190,67 @@ TEST_F(BreakEdge, CutsAlikeOnEveryCopy) {
   }
 }
 
+TEST_F(BreakEdge, CutsAStrokeThatWeavesAlongABarAlikeInEitherOrder) {
+  // A bowed bar, and a stroke drawn along it that weaves about it within G0 over a stretch and
+  // crosses it on the way: its contacts there lie in runs, each beside a nearer one, and which
+  // of them are cut, or whether the pair is refused, must not follow which edge comes first or
+  // which way each is drawn.
+  const struct {
+    double bow, weave, frequency, phase, slope, sag;
+  } cases[] = {
+      {0.003, 0.55, 0.31, 3.4, 0.011, 0.0077},
+      {0.0002, 0.85, 0.44, 2.1, 0.01, 0.0037},
+      {0.0028, 1.58, 0.52, 0.8, 0.004, 0.0033},
+      {0.002, 1.52, 0.61, 4.9, 0.017, 0.0024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weave);
+    std::vector<VKMMathPoint> bar, stroke;
+    for (int i = 0; i <= 40; ++i) {
+      const double x = 2.5 * i;
+      bar.push_back(At(x, c.bow * (x - 50) * (x - 50)));
+    }
+    for (int i = 0; i <= 80; ++i) {
+      const double x = 1.25 * i;
+      const double weave =
+          c.weave * std::sin(c.frequency * x + c.phase) * std::exp(-std::pow((x - 50) / 20, 2));
+      const double rise = x > 80 ? 5 * (x - 80) / 20 : 0;
+      stroke.push_back(
+          At(x, 0.4 + weave + c.slope * (x - 50) + c.sag * (x - 50) * (x - 50) - 2.5 + rise));
+    }
+    std::optional<std::vector<VKMMathPoint>> first;
+    for (const bool isSwapped : {false, true}) {
+      for (const bool isReversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "swapped " << isSwapped << ", reversed " << isReversed);
+        VKMEdge* one = MakeSplineEdge(factory, bar);
+        VKMEdge* other = MakeSplineEdge(factory, stroke);
+        if (isReversed) {
+          one = MakeReversedEdge(one);
+          other = MakeReversedEdge(other);
+        }
+        VKMListPtrVKMEdge edges;
+        edges.Append(isSwapped ? other : one);
+        edges.Append(isSwapped ? one : other);
+        VKMBvqBreakEdge breaker(factory, edges);
+        breaker.SetToleranceG0(1);
+        const Broken broken(breaker);
+        ASSERT_EQ(broken.status, 0);
+        ASSERT_FALSE(broken.points.empty());
+        if (!first) {
+          first = broken.points;
+          continue;
+        }
+        ASSERT_EQ(broken.points.size(), first->size());
+        for (const VKMMathPoint& point : broken.points) {
+          const auto nearest = std::ranges::min(
+              *first, {}, [&](const VKMMathPoint& cut) { return cut.DistanceTo(point); });
+          EXPECT_TRUE(Near(point, nearest, 1e-6));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(BreakEdge, CutsAnEdgeWhereItCrossesItselfAndHalvesWhatCloses) {
   // The four legs of the bow tie cross at one point, and its right lobe closes there.
   VKMEdge* bowTie =

@@ -6,6 +6,7 @@
 #include "VKMBvqCurveNetworkAlgo.h"
 #include "VKMBvqCurveNetworkAlgoV2.h"
 #include "platform/model/VKMTopData.h"
+#include "platform/topology/Builders.h"
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/EdgeShapes.h"
@@ -236,7 +237,20 @@ TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
   // Three curves x = k z and three y = k z on the cap, for k = -0.4, 0 and 0.4, each ending at
   // the crossings of the outer two of the others: four quads on nine nodes, and their outline.
   constexpr double kSlopes[] = {-0.4, 0.0, 0.4};
-  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(NetworkCapMesh(), kSkewMotion))) {
+  const IndexedMesh cap = Moved(NetworkCapMesh(), kSkewMotion);
+  std::vector<MeshVariant> variants = InvarianceTableAndFar(cap);
+  // The same cap as loose triangles, every other one turned over: each is a zone of its own, and
+  // nothing in the scan tells which way its normal faces.
+  IndexedMesh soup = Unwelded(cap);
+  for (std::size_t k = 1; k < soup.triangles.size(); k += 2) {
+    std::swap(soup.triangles[k][1], soup.triangles[k][2]);
+  }
+  MeshVariant loose;
+  loose.name = "loose, half turned";
+  loose.mesh = soup;
+  loose.isRewound = true;
+  variants.push_back(loose);
+  for (const MeshVariant& variant : variants) {
     SCOPED_TRACE(variant.name);
     const ScopedFactory factory;
     const auto on = [&](double a, double b) {
@@ -283,6 +297,128 @@ TEST(SecondNetworkDriver, FindsTheSameNetworkOnEveryCopyOfTheScan) {
     }
     // The outline is a loop too, run the other way round.
     EXPECT_EQ(loopSizes, (std::multiset<int>{4, 4, 4, 4, 8}));
+  }
+}
+
+TEST(SecondNetworkDriver, NodeNormalsFollowATubeAlongHelicalStrokes) {
+  // Two helices of opposite hands at 45 degrees on a tube of radius 3 cross at four nodes. Between
+  // two nodes the surface turns about each piece by more than a right angle, so a normal carried
+  // along a piece without the scan would end up facing the other side.
+  constexpr double kRadius = 3, kHeight = 40;
+  const IndexedMesh tube = Moved(TubeMesh(kRadius, kHeight, 96, 48), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTableAndFar(tube)) {
+    // A G0 tolerance of 5e-5 lies below the absolute resolution.
+    if (variant.scale < 1) continue;
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMListPtrVKMEdge strokes;
+    for (const double hand : {1.0, -1.0}) {
+      std::vector<VKMMathPoint> points;
+      for (int i = 0; i <= 160; ++i) {
+        const double z = 2 + (kHeight - 4) * i / 160;
+        const double angle = 0.3 + hand * z / kRadius;
+        points.push_back(OnVariant(
+            variant,
+            kSkewMotion * VKMMathPoint(kRadius * std::cos(angle), kRadius * std::sin(angle), z)));
+      }
+      strokes.Append(MakeSplineEdge(factory, points));
+    }
+    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+    VKMBvqCurveNetworkAlgoV2 driver(factory, &data, strokes,
+                                    VKMListPtrVKMCell(std::vector<VKMCell*>(2)), {0, 0});
+    driver.SetToleranceG0(0.05 * variant.scale);
+    driver.SetPolygon(MakeMesh(factory, variant.mesh));
+    ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+    ASSERT_EQ(driver.GetNbNodes(), 4);
+    const VKMMathTransformation back = *(variant.motion * kSkewMotion).Inverse();
+    std::set<bool> sides;
+    for (int node = 1; node <= 4; ++node) {
+      VKMMathPoint point;
+      VKMMathVector normal;
+      driver.GetInfoNoeud(node, point, normal);
+      const VKMMathPoint local = back * point;
+      const bool isOutward = Dot(back * normal, VKMMathVector(local.x, local.y, 0)) > 0;
+      sides.insert(isOutward);
+      // The tube is wound outwards; a copy of mixed winding may take either side, but one only.
+      if (!variant.isRewound) {
+        EXPECT_TRUE(isOutward) << "node " << node;
+      }
+    }
+    EXPECT_EQ(sides.size(), 1u);
+    std::multiset<int> loopSizes;
+    for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+      VKMRawCollint edges, loopNodes;
+      driver.GetEdgesForALoop(loop, edges, loopNodes);
+      loopSizes.insert(edges.Size());
+    }
+    EXPECT_EQ(loopSizes, (std::multiset<int>{2, 2, 4, 4}));
+  }
+}
+
+TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
+  // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
+  // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
+  // there, and the same strokes cross the air, up to 4 from either sheet: 8 G0 tolerances. Both
+  // versions take the strokes as they are, without projection. Only the edges are measured: a
+  // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
+  // scan.
+  const auto height = [](double x) { return -8 * std::clamp((x - 10) / 2, 0.0, 1.0); };
+  const IndexedMesh ramp =
+      HeightFieldMesh(44, 20, 22, 10, [&](double x, double) { return height(x); });
+  const IndexedMesh apart = Without(
+      ramp, [](const VKMMathPoint& centroid) { return centroid.x > 10 && centroid.x < 12; });
+  for (const int version : {1, 2}) {
+    for (const auto& [name, mesh, runsOn, status] :
+         {std::tuple("with its ramp", ramp, false, 0), std::tuple("apart", apart, false, -1),
+          std::tuple("on longer curves", ramp, true, 0)}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
+      const ScopedFactory factory;
+      const auto at = [&](double x, double y) {
+        return kSkewMotion * VKMMathPoint(x, y, height(x));
+      };
+      VKMListPtrVKMEdge strokes;
+      for (const double y : {2.0, 5.0, 8.0}) {
+        std::vector<VKMMathPoint> points;
+        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+        if (!runsOn) {
+          strokes.Append(MakeSplineEdge(factory, points));
+          continue;
+        }
+        for (int i = 1; i <= 16; ++i) {
+          points.push_back(at(17 + 0.25 * i, y) + kSkewMotion * VKMMathVector(0, 0, 6) * i / 16);
+        }
+        // Point i of the spline has the parameter i.
+        strokes.Append(BuildEdge(*MakeSplineEdge(factory, points)->GetFirstCurve(), {0, 56}));
+      }
+      for (const double x : {3.0, 17.0}) {
+        strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
+      }
+      VKMCldPolygon* scan = MakeMesh(factory, Moved(mesh, kSkewMotion));
+      VKMRawCollint nodes, edges, loops;
+      if (version == 1) {
+        VKMBvqCurveNetworkAlgo driver(factory, strokes);
+        driver.SetToleranceG0(0.5);
+        driver.Set_Rayon_Vertex(0.5);
+        driver.SetPolygon(scan);
+        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
+        driver.GetErrInfos(nodes, edges, loops);
+        if (status == 0) {
+          EXPECT_EQ(driver.GetNbWires(), 3);
+        }
+      } else {
+        VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+        VKMBvqCurveNetworkAlgoV2 driver(
+            factory, &data, strokes, VKMListPtrVKMCell(std::vector<VKMCell*>(5)), {0, 0, 0, 0, 0});
+        driver.SetToleranceG0(0.5);
+        driver.SetPolygon(scan);
+        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
+        driver.GetErrInfos(nodes, edges, loops);
+        if (status == 0) {
+          EXPECT_EQ(driver.GetNbLoops(), 3);
+        }
+      }
+      EXPECT_EQ(edges.Size() == 0, status == 0);
+    }
   }
 }
 

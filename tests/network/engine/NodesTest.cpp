@@ -152,6 +152,40 @@ TEST_F(NetworkNodes, NormalsComeFromTheMeshUnderThemElseSnapToANearAxis) {
   }
 }
 
+TEST_F(NetworkNodes, NormalsOnTwoPiecesWoundAgainstEachOtherFaceTheLargerOne) {
+  // Two pieces of a floor apart, the right one, of less area, turned over: two nodes on each, so
+  // that only the pieces' areas tell a side, in any order and direction of the edges.
+  const IndexedMesh grid = Moved(GridMesh(20, 20, 10), VKMMathVector(-100, -100, 0));
+  const IndexedMesh left =
+      Without(grid, [](const VKMMathPoint& centroid) { return centroid.x > 0; });
+  const IndexedMesh right =
+      Without(grid, [](const VKMMathPoint& centroid) { return centroid.x < 10; });
+  const IndexedMesh floor = Moved(Joined(left, TurnedOver(right)), kSkewMotion);
+  const Points corners{{-20, -20, 0}, {30, -20, 0}, {30, 20, 0}, {-20, 20, 0}};
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "from " << rotation << (isReversed ? ", reversed" : ""));
+      VKMBvqBaseNetworkAlgo engine(factory, kG0);
+      VKMListPtrVKMEdge edges;
+      for (int i = 0; i < 4; ++i) {
+        const VKMMathPoint& start = corners[(rotation + i) % 4];
+        const VKMMathPoint& end = corners[(rotation + i + 1) % 4];
+        edges.Append(isReversed ? Line(end, start) : Line(start, end));
+      }
+      Add(engine, edges);
+      engine.SetPolygon(MakeMesh(factory, floor));
+      ASSERT_EQ(engine.ComputeNoeud(), 0);
+      for (int node = 1; node <= 4; ++node) {
+        VKMMathPoint position;
+        VKMMathVector normal;
+        engine.GetInfoNoeud(node, position, normal);
+        EXPECT_NEAR(Dot(normal, up), 1, 1e-9) << "node " << node;
+      }
+    }
+  }
+}
+
 TEST_F(NetworkNodes, AnEdgeAlongTheNormalIsAnError) {
   // The mast of a square pyramid's frame rises along the sum of the five edges at its foot.
   const Points points{{0, 0, 0}, {9, 0, 0}, {0, 9, 0}, {-9, 0, 0}, {0, -9, 0}, {0, 0, 9}};
