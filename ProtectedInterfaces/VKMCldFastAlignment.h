@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace vkm {
 class Convergence;
-}
+}  // namespace vkm
 
 /// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
 /// and can restrict the motion to a turn about a given axis.
@@ -34,6 +35,19 @@ class Convergence;
 /// one does whose scan's far end alone tells a slide. Points that are not finite, or lie a million
 /// sizes of the targets away, are refused with `kNotDone`. The getters then answer false. The
 /// statistics are those of the transformation found.
+///
+/// Steps of a fit stop at the pose nearest their start, which on a part turned far enough is not
+/// its true pose. Without a constrained axis, a run that has stopped (at rest or moving its pairs
+/// farther off), or is still moving after 50 steps, therefore looks further, once: a sample of 300
+/// of its points is fitted until it comes to rest from 47 starts, the 23 turns about the points'
+/// middle that swap or reverse their principal axes, and the 24 poses that lay those axes on the
+/// principal axes of the targets' surface (as the feet of a lattice of points over their box find
+/// it). No pose is more than about 63 degrees from one of those turns. Where the sample's mean
+/// distance to the targets (each point counting at most a tenth of the sample's size) falls below
+/// half of that at the rest it reaches from the pose found, and by more than the resolution, the
+/// run goes on within its 100 steps from the rest, among those nearly as near, that is nearest the
+/// pose found. A part with a symmetry thus keeps the pose that it came to, or one near it where the
+/// run had stalled. The callback is not called while it looks.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.
@@ -163,6 +177,12 @@ private:
     double Gain() const { return before - after; }
   };
   LikeForLike MeanGain(const PairDistances& previous) const;
+  /// Where the pose has stopped, the pose about the targets' centre at which the steps come to
+  /// rest from a turn of the points that swaps or reverses their principal axes, or lays them on
+  /// those of the targets, when a sample of the points lies clearly nearer the targets there.
+  std::optional<VKMMathTransformation> NearerRest() const;
+  /// The feet on the targets of a lattice of points over their box, about their centre.
+  std::vector<VKMMathPoint> LatticeFeet() const;
   /// The mean squared distance of the valid pairs once `step` moves their points, before
   /// projecting again: what the fitted step alone promises, since a new projection is never
   /// farther. Squares, as the fit minimises them: their mean never rises under a plain step.
