@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include "platform/base/VKMEnvironment.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathNxNMatrix.h"
@@ -80,7 +81,16 @@ std::vector<int> SpatialOrder(std::span<const float> xyz) {
                    spread(cell(point.z, low.z, size.z)) << 2,
                i};
   }
-  std::ranges::sort(keys);
+  // Points in one cell follow their coordinates, so that the order is that of the points, not of
+  // their numbers.
+  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const auto coordinates = [&](int i) {
+      return std::tuple(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    };
+    const auto first = coordinates(a.second), second = coordinates(b.second);
+    return first != second ? first < second : a.second < b.second;
+  });
   std::vector<int> order(count);
   std::ranges::transform(keys, order.begin(), [](const auto& key) { return key.second; });
   return order;

@@ -22,7 +22,8 @@ void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type);
 
 /// The points' numbers from 0, in an order that keeps near points together (Morton's), so that
-/// their projections find in the cache what the last one used.
+/// their projections find in the cache what the last one used. It follows the points alone: the
+/// same points in another order come in the same order.
 std::vector<int> SpatialOrder(std::span<const float> xyz);
 
 /// The box of the loaded points.

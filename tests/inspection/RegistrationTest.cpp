@@ -459,14 +459,25 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfAPartTurnedFarOff) {
     SCOPED_TRACE(testing::Message()
                  << degrees << " degrees about " << axis.x << ", " << axis.y << ", " << axis.z);
     const VKMMathTransformation turn = Turn(degrees, axis, middle);
-    VKMCldFastAlignment fast;
-    Load(fast, Moved(stairs.points, turn), MakeMesh(_factory, stairs));
-    const VKMMathTransformation found = Result(fast);
+    const auto pose = [&](Points scan) {
+      VKMCldFastAlignment fast;
+      Load(fast, Moved(scan, turn), MakeMesh(_factory, stairs));
+      return Result(fast);
+    };
+    // Each point twice, a hundredth of the resolution apart, as a dense scan holds them.
+    Points scan = stairs.points;
+    for (const VKMMathPoint& p : stairs.points) scan.push_back(p + VKMMathVector(1e-5, 0, 0));
+    const VKMMathTransformation found = pose(scan);
+    std::ranges::reverse(scan);
+    const VKMMathTransformation foundReversed = pose(scan);
     double largest = 0;
+    double apart = 0;
     for (const VKMMathPoint& p : stairs.points) {
       largest = std::max(largest, p.DistanceTo(found * (turn * p)));
+      apart = std::max(apart, (found * p).DistanceTo(foundReversed * p));
     }
     EXPECT_LT(largest, 1e-3);
+    EXPECT_LT(apart, 1e-9);
   }
 }
 
