@@ -31,10 +31,13 @@ class Convergence;
 /// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
 /// 30 % of its projected points left out, or with points left out that alone hold some motion that
 /// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
-/// quarter as firmly as all projected pairs do): the run has then stalled short of those points, as
-/// one does whose scan's far end alone tells a slide. Points that are not finite, or lie a million
-/// sizes of the targets away, are refused with `kNotDone`. The getters then answer false. The
-/// statistics are those of the transformation found.
+/// quarter as firmly as all projected pairs and the points beyond a border do): the run has then
+/// stalled short of those points, as one does whose scan's far end alone tells a slide. A point
+/// beyond a border, which overhangs the targets' border by more than the trimming distance and
+/// more than 0.01 (the sag of a tessellation, within which a border as measured may stray), holds
+/// the pose along its way back to the border; no step pairs it, as on a part slid along an open
+/// tube. Points that are not finite, or lie a million sizes of the targets away, are refused with
+/// `kNotDone`. The getters then answer false. The statistics are those of the transformation found.
 ///
 /// Steps of a fit stop at the pose nearest their start, which on a part turned far enough is not
 /// its true pose. Without a constrained axis, a run that has stopped (at rest or moving its pairs
@@ -151,7 +154,8 @@ private:
   /// Kept in `_distances`, whose room serves every step.
   const PairDistances& ValidDistances();
   /// Whether the pose at rest is held by its inliers: at most 30 % of the points that project are
-  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them.
+  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them
+  /// and the points beyond a border together.
   bool HoldsItsInliers() const;
   /// The small motions that combine into every step's, each a translation and a turn, the turn in
   /// radians times `size`, about `middle`.

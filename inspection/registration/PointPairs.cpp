@@ -14,7 +14,6 @@ namespace {
 
 /// The tessellation only seeds an exact projection, but stands for the surface otherwise.
 constexpr double kSeedSag = 0.2;
-constexpr double kMeshSag = 0.01;
 constexpr double kRoundingShare = 0.01;
 /// The points are floats: a few units in their last place is as still as they can keep.
 constexpr double kRoundingUnits = 4;

@@ -17,6 +17,10 @@ namespace vkm {
 /// `kExact` when the environment asks for it, else `kOnMesh`.
 VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType();
 
+/// The sag with which B-rep targets are tessellated where the tessellation stands for their
+/// surface: how far from a target's true surface, or border, a point on the targets may lie.
+inline constexpr double kMeshSag = 0.01;
+
 /// Sets the sag that suits the result type.
 void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type);

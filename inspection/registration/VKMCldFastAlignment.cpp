@@ -541,23 +541,38 @@ bool VKMCldFastAlignment::HoldsItsInliers() const {
   const VKMMathPoint middle = box.GetCenter();
   const double size = std::max(box.GetDiagonal().Norm(), _resolution);
   const std::vector<Motion> motions = FreeMotions(middle, size);
-  if (leftOut == 0 || motions.empty()) return true;
+  const bool hasUnprojected = projected < _order.size();
+  if ((leftOut == 0 && !hasUnprojected) || motions.empty()) return true;
 
+  // A point that overhangs a border of the targets by more than the trimming distance is left out
+  // too: it holds the pose along its way back to the border, which the steps never take, as a part
+  // slid along an open tube shows by its points beyond the tube's end alone. Within the sag of a
+  // tessellation, a point on the border of the part as measured may overhang the targets' border.
+  const double overhang = std::max(_trimming, vkm::kMeshSag);
   Firmness kept{}, all{};
+  bool isOverhanging = false;
   VKMCldProjectionOper& projector = *_projector.Get();
   for (const PointPair& pair : vkm::AllPairs(_pairs)) {
-    if (pair.squareDistance == kNoDistance) continue;
+    const VKMMathPoint point = _centre + pair.moving.ToDouble().AsVector();
     VKMMathPoint foot;
+    if (!projector.Run(point)) continue;
+    const auto position = projector.GetResult(foot, _resultType);
     VKMMathVector normal;
-    if (!projector.Run(_centre + pair.moving.ToDouble().AsVector()) ||
-        projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kNoProjection ||
-        !projector.GetNormal(normal)) {
-      continue;
+    if (pair.squareDistance != kNoDistance) {
+      if (position == VKMCldProjectionOper::kNoProjection || !projector.GetNormal(normal)) continue;
+    } else {
+      if (position != VKMCldProjectionOper::kNotOrthogonal ||
+          !(point.DistanceTo(foot) > overhang)) {
+        continue;
+      }
+      normal = (point - foot).Normalized();
+      isOverhanging = true;
     }
     const VKMMathVector lever = (pair.projected.ToDouble() - middle) / size;
     AddFirmness(all, normal, lever);
     if (pair.isValid) AddFirmness(kept, normal, lever);
   }
+  if (leftOut == 0 && !isOverhanging) return true;
   return LeastHoldShare(kept, all, motions) >= kLeastHoldShare;
 }
 

@@ -386,6 +386,30 @@ TEST_F(RegistrationTest, FastAlignmentNeverCallsAStalledPoseDone) {
   }
 }
 
+TEST_F(RegistrationTest, FastAlignmentNeverCallsDoneWithPointsBeyondABorder) {
+  // An open tube holds no slide along its axis but by its ends. Slid along it, the part's points
+  // beyond an end have no orthogonal projection and so no pair: nothing pulls the pose back, and
+  // the run comes to rest there. The band vertices of a finer tube lie on the coarse one's faces.
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  VKMCldPolygon* tube = MakeMesh(_factory, Moved(TubeMesh(30, 80, 64, 4), kSkewMotion));
+  const Points scan = Moved(TubeMesh(30, 80, 64, 16).points);
+  const struct {
+    double slide;
+    Registration::Code code;
+  } cases[] = {
+      {0, Registration::kDone}, {0.3, Registration::kNotDone}, {5, Registration::kNotDone}};
+  for (const auto& [slide, code] : cases) {
+    for (const bool isAxisConstrained : {false, true}) {
+      SCOPED_TRACE(testing::Message() << slide << (isAxisConstrained ? ", about the axis" : ""));
+      VKMCldFastAlignment fast;
+      fast.SetConstrainedAxis(isAxisConstrained);
+      fast.SetConstrainedAxis(axis.ToArray().data());
+      Load(fast, Moved(scan, VKMMathTransformation(slide * axis)), tube);
+      EXPECT_EQ(fast.Run(), code);
+    }
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentTurnsAboutAConstrainedAxis) {
   const VKMMathPoint origin = kCentre + VKMMathVector(5, -3, 2);
   for (const VKMMathVector& axis : {VKMMathVector(0, 0, 1), {0, 0, -1}, {2, -3, 6}}) {
