@@ -40,6 +40,9 @@ private:
   /// How far, across the direction, the point at `position` lies within the square of pixels
   /// `ring` round its own; infinite where the square reaches the outer pixels on every side.
   double ClearanceOfRing(int position, int ring) const;
+  /// The least ring of pixels round a point whose square holds every point within `distance` of
+  /// it across the direction.
+  int RingReaching(double distance) const;
 
   /// The low end of a coordinate's range across the direction, and the width of a pixel along it.
   struct Bins {

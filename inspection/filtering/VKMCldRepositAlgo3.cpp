@@ -97,7 +97,8 @@ double VKMCldRepositAlgo3::ClearanceOfRing(int position, int ring) const {
   for (int axis = 0; axis < 2; ++axis) {
     const double along = _projected[position][axis];
     const Bins& bins = _bins[axis];
-    // No point lies beyond the outer pixels.
+    // All points share a coordinate of no width; none lies beyond the outer pixels.
+    if (!(bins.width > 0)) continue;
     if (place[axis] - ring > 0) {
       clearance = std::min(clearance, along - (bins.low + (place[axis] - ring) * bins.width));
     }
@@ -106,6 +107,16 @@ double VKMCldRepositAlgo3::ClearanceOfRing(int position, int ring) const {
     }
   }
   return clearance;
+}
+
+int VKMCldRepositAlgo3::RingReaching(double distance) const {
+  // The point lies in the middle pixel, so the square's inner sides are at least `ring` pixels
+  // away from it.
+  double ring = 0;
+  for (const Bins& bins : _bins) {
+    if (bins.width > 0) ring = std::max(ring, std::ceil(distance / bins.width));
+  }
+  return static_cast<int>(std::min(ring, static_cast<double>(_side)));
 }
 
 bool VKMCldRepositAlgo3::GetNeighbours(int point, int& count, int*& neighbours) const {
@@ -119,9 +130,12 @@ bool VKMCldRepositAlgo3::GetNeighbours(int point, int& count, int*& neighbours) 
   // the nearest of all, however the pixels fall about the point.
   std::vector<int> candidates;
   std::vector<std::pair<float, int>> ranked;  // a tie goes to the candidate met first
-  for (int ring = 0;; ++ring) {
+  for (int ring = 0;;) {
     candidates = PositionsInRing(_pixelOfPoint[position], ring);
-    if (std::ssize(candidates) < count) continue;
+    if (std::ssize(candidates) < count) {
+      ++ring;
+      continue;
+    }
     ranked.clear();
     for (int k = 0; k < std::ssize(candidates); ++k) {
       ranked.emplace_back(_points[position].SquareDistanceTo(_points[candidates[k]]), k);
@@ -129,6 +143,7 @@ bool VKMCldRepositAlgo3::GetNeighbours(int point, int& count, int*& neighbours) 
     std::ranges::partial_sort(ranked, ranked.begin() + count);
     const double farthest = count > 0 ? std::sqrt(ranked[count - 1].first) : 0;
     if (!(farthest > ClearanceOfRing(position, ring))) break;
+    ring = std::max(ring + 1, RingReaching(farthest));
   }
 
   delete[] std::exchange(neighbours, new int[count]);
