@@ -42,15 +42,21 @@ class Convergence;
 /// Steps of a fit stop at the pose nearest their start, which on a part turned far enough is not
 /// its true pose. Without a constrained axis, a run that has stopped (at rest or moving its pairs
 /// farther off), or is still moving after 50 steps, therefore looks further, once: a sample of 300
-/// of its points is fitted until it comes to rest from 47 starts, the 23 turns about the points'
-/// middle that swap or reverse their principal axes, and the 24 poses that lay those axes on the
-/// principal axes of the targets' surface (as the feet of a lattice of points over their box find
-/// it). No pose is more than about 63 degrees from one of those turns. Where the sample's mean
+/// of its points is fitted from 47 starts until it comes to rest, or its mean distance has not
+/// fallen by a tenth of the resolution in three steps. The starts are the 23 turns about the
+/// points' middle that swap or reverse their principal axes, and the 24 poses that lay those axes
+/// on the principal axes of the targets' surface (as the feet of a lattice of points over their box
+/// find it). No pose is more than about 63 degrees from one of those turns. Where the sample's mean
 /// distance to the targets (each point counting at most a tenth of the sample's size) falls below
 /// half of that at the rest it reaches from the pose found, and by more than the resolution, the
 /// run goes on within its 100 steps from the rest, among those nearly as near, that is nearest the
-/// pose found. A part with a symmetry thus keeps the pose that it came to, or one near it where the
-/// run had stalled. The callback is not called while it looks.
+/// pose found. Twin rests of a part with a symmetry hold the same sample against the same surface,
+/// and their means differ by what the steps leave at rest, within the resolution: such a part keeps
+/// the pose that it came to, or one near it where the run had stalled. The half is a margin for a
+/// scan whose cut or noise makes a twin fit a little better or worse, not a bound. The callback is
+/// not called while it looks. The search is skipped only when the rest lies within the resolution
+/// of the targets, so a scan with noise pays for it on every run, whatever its size: on a surface
+/// of 70,000 triangles, about as much as 20 steps of a scan of 100,000 points.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.

@@ -41,6 +41,10 @@ constexpr double kFirmnessFloor = 1e-9;
 /// of this many points judges the turns.
 constexpr std::size_t kSampleSize = 300;
 constexpr int kMostSampleSteps = 100;
+/// A sample's steps stop once its mean distance has fallen by less than this share of the
+/// resolution in this many steps.
+constexpr double kLeastSampleGain = 0.1;
+constexpr int kMostSampleStepsWithoutGain = 3;
 /// Another pose is taken only when the mean distance of the sample falls below this share of the
 /// one at rest, and by more than the resolution: a symmetric part rests equally well in each of its
 /// poses, and keeps the one that it came to.
@@ -215,17 +219,27 @@ public:
   /// counts as that far.
   double MeanDistance(const VKMMathTransformation& pose) {
     Project(pose);
-    const double farthest = kFarthestShare * _box.GetDiagonal().Norm();
-    double sum = 0;
-    for (const Pair& pair : _pairs) sum += std::min(pair.distance, farthest);
-    return sum / static_cast<double>(_pairs.size());
+    return ProjectedMean();
   }
 
-  /// The pose at which the fit's steps from `pose` come to rest, or stop.
+  /// The pose at which the fit's steps from `pose` come to rest, or stop: also the nearest pose met
+  /// once the mean distance has not fallen by a tenth of the resolution in some steps, as on a
+  /// noisy scan, whose pairs change from step to step long after the pose has settled.
   VKMMathTransformation Settled(VKMMathTransformation pose) {
     vkm::Convergence convergence(_box, _resolution);
+    VKMMathTransformation nearest = pose;
+    double nearestMean = std::numeric_limits<double>::infinity();
+    int stepsWithoutGain = 0;
     for (int step = 0; step < kMostSampleSteps; ++step) {
       Project(pose);
+      const double mean = ProjectedMean();
+      if (mean < nearestMean - kLeastSampleGain * _resolution) {
+        nearest = pose;
+        nearestMean = mean;
+        stepsWithoutGain = 0;
+      } else if (++stepsWithoutGain == kMostSampleStepsWithoutGain) {
+        return mean < nearestMean ? pose : nearest;
+      }
       const auto fitted = Fit();
       if (!fitted) break;
       if (convergence.IsSteady(*fitted, pose)) return *fitted * pose;
@@ -270,6 +284,13 @@ private:
     std::ranges::nth_element(distances, middle);
     const double trimming = std::max(kTrimmingSpreads * kSpreadOverMedian * *middle, _resolution);
     for (Pair& pair : _pairs) pair.isValid = pair.isValid && pair.distance <= trimming;
+  }
+
+  double ProjectedMean() const {
+    const double farthest = kFarthestShare * _box.GetDiagonal().Norm();
+    double sum = 0;
+    for (const Pair& pair : _pairs) sum += std::min(pair.distance, farthest);
+    return sum / static_cast<double>(_pairs.size());
   }
 
   std::optional<VKMMathTransformation> Fit() const {
