@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathNxNFullSymMatrix.h"
 
 namespace {
@@ -178,24 +179,11 @@ std::vector<VKMMath3x3Matrix> TurnsOfTheAxes() {
   return turns;
 }
 
-/// The principal axes of points, in columns, and their mean point.
-std::pair<VKMMath3x3Matrix, VKMMathPoint> PrincipalAxes(const std::vector<VKMMathPoint>& points) {
-  VKMMathVector sum;
-  for (const VKMMathPoint& point : points) sum += point.AsVector();
-  const VKMMathPoint mean(sum / static_cast<double>(std::max<std::size_t>(points.size(), 1)));
-  VKMMath3x3Matrix spread(0);
-  for (const VKMMathPoint& point : points) {
-    const VKMMathVector offset = point - mean;
-    spread += VKMMath3x3Matrix::OuterProduct(offset, offset);
-  }
-  VKMMathNxNFullSymMatrix symmetric(3);
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = i; j <= 3; ++j) symmetric.SetCoef(i, j, spread.GetCoef(i, j));
-  }
-  VKMMathNxNMatrix axes(3);
-  std::array<double, 3> values{};
-  symmetric.EvalEigenVal(axes, values.data());
-  return {axes.To3x3(), mean};
+/// The principal axes of points, in columns, and their centroid.
+std::pair<VKMMath3x3Matrix, VKMMathPoint> AxesInColumns(const std::vector<VKMMathPoint>& points) {
+  const vkm::PrincipalAxes found = vkm::FindPrincipalAxes(points);
+  const auto& [first, second, third] = found.axes;
+  return {VKMMath3x3Matrix::FromColumns(first, second, third), found.center};
 }
 
 /// The points of a sample, in coordinates about the targets' centre, brought towards the targets
@@ -494,9 +482,9 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
   // Turns about the middle of the points where they rest, and turns that lay their principal axes
   // on those of the targets' surface, as points of a lattice over the targets' box find it.
   std::vector<VKMMathTransformation> starts;
-  const auto [axes, middle] = PrincipalAxes(fit.Moved(rest));
-  const auto [loadedAxes, loadedMiddle] = PrincipalAxes(fit.Moved({}));
-  const auto [targetAxes, targetMiddle] = PrincipalAxes(LatticeFeet());
+  const auto [axes, middle] = AxesInColumns(fit.Moved(rest));
+  const auto [loadedAxes, loadedMiddle] = AxesInColumns(fit.Moved({}));
+  const auto [targetAxes, targetMiddle] = AxesInColumns(LatticeFeet());
   for (const VKMMath3x3Matrix& turn : TurnsOfTheAxes()) {
     const VKMMath3x3Matrix about = axes * turn * axes.Transposed();
     if (turn != VKMMath3x3Matrix()) {
