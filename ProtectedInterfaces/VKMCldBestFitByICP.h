@@ -10,7 +10,9 @@
 /// Iterative closest point (Besl and McKay, 1992), in at most 25 steps and without rejection.
 ///
 /// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
-/// from the moved points, or use `VKMCldFastAlignment`.
+/// from the moved points, or use `VKMCldFastAlignment`. `kDone` comes when the steps end, wherever
+/// they end: from a turn of some tens of degrees that is short of the pose, or at another one, and
+/// only the statistics tell it, by a mean distance far above the scan's noise.
 class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
 public:
   struct PointPair {

@@ -7,7 +7,8 @@ class VKMCldGenEntity;
 
 /// Base of the operators that bring measured points onto reference geometry by one rigid motion.
 ///
-/// They improve the present pose step by step, and so find the nearest fit, not the best of all.
+/// They improve the present pose step by step, and so find the nearest fit, not the best of all;
+/// `VKMCldFastAlignment`, when free to turn, also looks further once, from other starts.
 /// From `VKMCldBestFitByICP`, `kDone` says that the steps ended, not that they converged: the
 /// statistics tell how well the points fit. `VKMCldFastAlignment` answers it only when its steps
 /// have come to rest. Targets with a symmetry, such as a cylinder, do not fix the motion.

@@ -42,7 +42,9 @@ public:
   Code Run(const VKMCldEnumReposit::CTRSolverOption& option);
 
   /// One solve, without the check. `alignments` has a `VKMCAlignment` for each constraint, or is
-  /// empty for the same sense everywhere.
+  /// empty for the same sense everywhere. With `orientLinePairs`, the reference's line of a pair of
+  /// lines is reversed where the two point apart once the part is moved by a first solve that takes
+  /// every pair of lines in either sense: a part given half round is oriented as one given near.
   Code RunBase(const VKMRawCollint& alignments, const unsigned char& orientLinePairs);
 
   /// Judges the result by the gaps of `ComputeGap`; the angle is in degrees.

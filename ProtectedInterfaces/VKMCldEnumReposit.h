@@ -20,7 +20,7 @@ public:
 
   enum CTRSolverOption : int {
     kSingleSolve = 0,   ///< Lines and planes keep the senses given.
-    kOrientLines = 1,   ///< Each pair of lines takes the sense that is nearer at the start.
+    kOrientLines = 1,   ///< Each pair of lines takes the sense that is nearer where the part lands.
     kCombinatorial = 2  ///< The same, then other senses of lines and planes until one fits.
   };
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace vkm {
 class Convergence;
-}
+}  // namespace vkm
 
 /// Iterative closest point in at most 100 steps, which leaves out the points beyond the threshold
 /// and can restrict the motion to a turn about a given axis.
@@ -30,10 +31,32 @@ class Convergence;
 /// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
 /// 30 % of its projected points left out, or with points left out that alone hold some motion that
 /// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
-/// quarter as firmly as all projected pairs do): the run has then stalled short of those points, as
-/// one does whose scan's far end alone tells a slide. Points that are not finite, or lie a million
-/// sizes of the targets away, are refused with `kNotDone`. The getters then answer false. The
-/// statistics are those of the transformation found.
+/// quarter as firmly as all projected pairs and the points beyond a border do): the run has then
+/// stalled short of those points, as one does whose scan's far end alone tells a slide. A point
+/// beyond a border, which overhangs the targets' border by more than the trimming distance and
+/// more than 0.01 (the sag of a tessellation, within which a border as measured may stray), holds
+/// the pose along its way back to the border; no step pairs it, as on a part slid along an open
+/// tube. Points that are not finite, or lie a million sizes of the targets away, are refused with
+/// `kNotDone`. The getters then answer false. The statistics are those of the transformation found.
+///
+/// Steps of a fit stop at the pose nearest their start, which on a part turned far enough is not
+/// its true pose. Without a constrained axis, a run that has stopped (at rest or moving its pairs
+/// farther off), or is still moving after 50 steps, therefore looks further, once: a sample of 300
+/// of its points is fitted from 47 starts until it comes to rest, or its mean distance has not
+/// fallen by a tenth of the resolution in three steps. The starts are the 23 turns about the
+/// points' middle that swap or reverse their principal axes, and the 24 poses that lay those axes
+/// on the principal axes of the targets' surface (as the feet of a lattice of points over their box
+/// find it). No pose is more than about 63 degrees from one of those turns. Where the sample's mean
+/// distance to the targets (each point counting at most a tenth of the sample's size) falls below
+/// half of that at the rest it reaches from the pose found, and by more than the resolution, the
+/// run goes on within its 100 steps from the rest, among those nearly as near, that is nearest the
+/// pose found. Twin rests of a part with a symmetry hold the same sample against the same surface,
+/// and their means differ by what the steps leave at rest, within the resolution: such a part keeps
+/// the pose that it came to, or one near it where the run had stalled. The half is a margin for a
+/// scan whose cut or noise makes a twin fit a little better or worse, not a bound. The callback is
+/// not called while it looks. The search is skipped only when the rest lies within the resolution
+/// of the targets, so a scan with noise pays for it on every run, whatever its size: on a surface
+/// of 70,000 triangles, about as much as 20 steps of a scan of 100,000 points.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.
@@ -137,7 +160,8 @@ private:
   /// Kept in `_distances`, whose room serves every step.
   const PairDistances& ValidDistances();
   /// Whether the pose at rest is held by its inliers: at most 30 % of the points that project are
-  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them.
+  /// left out, and those kept hold every small motion at least a quarter as firmly as all of them
+  /// and the points beyond a border together.
   bool HoldsItsInliers() const;
   /// The small motions that combine into every step's, each a translation and a turn, the turn in
   /// radians times `size`, about `middle`.
@@ -163,6 +187,12 @@ private:
     double Gain() const { return before - after; }
   };
   LikeForLike MeanGain(const PairDistances& previous) const;
+  /// Where the pose has stopped, the pose about the targets' centre at which the steps come to
+  /// rest from a turn of the points that swaps or reverses their principal axes, or lays them on
+  /// those of the targets, when a sample of the points lies clearly nearer the targets there.
+  std::optional<VKMMathTransformation> NearerRest() const;
+  /// The feet on the targets of a lattice of points over their box, about their centre.
+  std::vector<VKMMathPoint> LatticeFeet() const;
   /// The mean squared distance of the valid pairs once `step` moves their points, before
   /// projecting again: what the fitted step alone promises, since a new projection is never
   /// farther. Squares, as the fit minimises them: their mean never rises under a plain step.

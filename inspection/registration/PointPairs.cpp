@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include "platform/base/VKMEnvironment.h"
 #include "platform/math/VKMMathLine.h"
 #include "platform/math/VKMMathNxNMatrix.h"
@@ -13,7 +14,6 @@ namespace {
 
 /// The tessellation only seeds an exact projection, but stands for the surface otherwise.
 constexpr double kSeedSag = 0.2;
-constexpr double kMeshSag = 0.01;
 constexpr double kRoundingShare = 0.01;
 /// The points are floats: a few units in their last place is as still as they can keep.
 constexpr double kRoundingUnits = 4;
@@ -80,7 +80,16 @@ std::vector<int> SpatialOrder(std::span<const float> xyz) {
                    spread(cell(point.z, low.z, size.z)) << 2,
                i};
   }
-  std::ranges::sort(keys);
+  // Points in one cell follow their coordinates, so that the order is that of the points, not of
+  // their numbers.
+  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const auto coordinates = [&](int i) {
+      return std::tuple(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    };
+    const auto first = coordinates(a.second), second = coordinates(b.second);
+    return first != second ? first < second : a.second < b.second;
+  });
   std::vector<int> order(count);
   std::ranges::transform(keys, order.begin(), [](const auto& key) { return key.second; });
   return order;

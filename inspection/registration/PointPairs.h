@@ -17,12 +17,17 @@ namespace vkm {
 /// `kExact` when the environment asks for it, else `kOnMesh`.
 VKMCldProjectionOper::VKMCldPrjResultType RegistrationResultType();
 
+/// The sag with which B-rep targets are tessellated where the tessellation stands for their
+/// surface: how far from a target's true surface, or border, a point on the targets may lie.
+inline constexpr double kMeshSag = 0.01;
+
 /// Sets the sag that suits the result type.
 void PrepareProjector(VKMCldProjectionOper& projector,
                       VKMCldProjectionOper::VKMCldPrjResultType type);
 
 /// The points' numbers from 0, in an order that keeps near points together (Morton's), so that
-/// their projections find in the cache what the last one used.
+/// their projections find in the cache what the last one used. It follows the points alone: the
+/// same points in another order come in the same order.
 std::vector<int> SpatialOrder(std::span<const float> xyz);
 
 /// The box of the loaded points.

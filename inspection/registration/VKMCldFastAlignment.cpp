@@ -4,9 +4,13 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <ranges>
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathNxNFullSymMatrix.h"
 
 namespace {
@@ -16,6 +20,7 @@ using Rows = std::array<double, 9>;
 
 constexpr int kMaxFittingSteps = 100;
 constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
+constexpr int kStepsBeforeLookingFurther = kMaxFittingSteps / 2;
 /// A pair farther than this many robust spreads of the distances is an outlier.
 constexpr double kTrimmingSpreads = 4;
 /// The spread of distances |N(0, s)| over their median.
@@ -31,6 +36,26 @@ constexpr double kLeastHoldShare = 0.25;
 /// Below this share of the firmest motion's firmness, a motion counts as held by no pair at all,
 /// kept or not: a plane does not hold its own slides.
 constexpr double kFirmnessFloor = 1e-9;
+/// A pose at rest is one of the poses where the steps of a fit stop, and the start decides which.
+/// No pose is more than about 63 degrees from one of the 24 turns that take the axes onto the axes,
+/// and the steps reach the true pose from farther than that on a part without symmetry. A sample
+/// of this many points judges the turns.
+constexpr std::size_t kSampleSize = 300;
+constexpr int kMostSampleSteps = 100;
+/// A sample's steps stop once its mean distance has fallen by less than this share of the
+/// resolution in this many steps.
+constexpr double kLeastSampleGain = 0.1;
+constexpr int kMostSampleStepsWithoutGain = 3;
+/// Another pose is taken only when the mean distance of the sample falls below this share of the
+/// one at rest, and by more than the resolution: a symmetric part rests equally well in each of its
+/// poses, and keeps the one that it came to.
+constexpr double kClearlyNearer = 0.5;
+/// Rests whose means differ by less than this share are alike.
+constexpr double kAlike = 0.1;
+/// The farthest that a point counts in that mean, in sizes of the sample.
+constexpr double kFarthestShare = 0.1;
+/// The side of the lattice of points over the targets' box whose feet on them tell their axes.
+constexpr int kLatticeSide = 8;
 
 /// How firmly pairs on a surface hold each small motion: the sum of J J^T, J being the surface's
 /// normal followed by its moment about the middle of the points, in rows of six.
@@ -136,6 +161,152 @@ Pair Centroids(const Pairs& pairs) {
           VKMMathPointf(projectedMiddle.ToDouble() + projectedSum / count)};
 }
 
+/// The 24 turns that take the axes onto the axes, the identity first.
+std::vector<VKMMath3x3Matrix> TurnsOfTheAxes() {
+  std::vector<VKMMath3x3Matrix> turns;
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    for (int signs = 0; signs < 8; ++signs) {
+      std::array<VKMMathVector, 3> rows;
+      for (std::size_t row = 0; row < 3; ++row) {
+        const double sign = (signs >> row) & 1 ? -1.0 : 1.0;
+        rows[row] = sign * VKMMathVector::Axis(order[row]);
+      }
+      const auto turn = VKMMath3x3Matrix::FromRows(rows[0], rows[1], rows[2]);
+      if (turn.Determinant() > 0) turns.push_back(turn);
+    }
+  } while (std::ranges::next_permutation(order).found);
+  return turns;
+}
+
+/// The principal axes of points, in columns, and their centroid.
+std::pair<VKMMath3x3Matrix, VKMMathPoint> AxesInColumns(const std::vector<VKMMathPoint>& points) {
+  const vkm::PrincipalAxes found = vkm::FindPrincipalAxes(points);
+  const auto& [first, second, third] = found.axes;
+  return {VKMMath3x3Matrix::FromColumns(first, second, third), found.center};
+}
+
+/// The points of a sample, in coordinates about the targets' centre, brought towards the targets
+/// by a trimmed fit as the run's own steps do.
+class SampleFit {
+public:
+  SampleFit(VKMCldProjectionOper& projector, VKMCldProjectionOper::VKMCldPrjResultType type,
+            const VKMMathPoint& centre, std::vector<VKMMathPoint> sample, double resolution,
+            double threshold)
+      : _projector(projector),
+        _type(type),
+        _centre(centre),
+        _sample(std::move(sample)),
+        _resolution(resolution),
+        _threshold(threshold) {
+    for (const VKMMathPoint& point : _sample) _box.AddInside(point);
+  }
+
+  /// The mean distance of the sample's points to the targets at `pose`, each at most a tenth of
+  /// the sample's size, so that outliers weigh alike in every pose; a point that does not project
+  /// counts as that far.
+  double MeanDistance(const VKMMathTransformation& pose) {
+    Project(pose);
+    return ProjectedMean();
+  }
+
+  /// The pose at which the fit's steps from `pose` come to rest, or stop: also the nearest pose met
+  /// once the mean distance has not fallen by a tenth of the resolution in some steps, as on a
+  /// noisy scan, whose pairs change from step to step long after the pose has settled.
+  VKMMathTransformation Settled(VKMMathTransformation pose) {
+    vkm::Convergence convergence(_box, _resolution);
+    VKMMathTransformation nearest = pose;
+    double nearestMean = std::numeric_limits<double>::infinity();
+    int stepsWithoutGain = 0;
+    for (int step = 0; step < kMostSampleSteps; ++step) {
+      Project(pose);
+      const double mean = ProjectedMean();
+      if (mean < nearestMean - kLeastSampleGain * _resolution) {
+        nearest = pose;
+        nearestMean = mean;
+        stepsWithoutGain = 0;
+      } else if (++stepsWithoutGain == kMostSampleStepsWithoutGain) {
+        return mean < nearestMean ? pose : nearest;
+      }
+      const auto fitted = Fit();
+      if (!fitted) break;
+      if (convergence.IsSteady(*fitted, pose)) return *fitted * pose;
+      pose = convergence.Carried(*fitted, pose * _box.GetCenter()) * pose;
+    }
+    return pose;
+  }
+
+  /// The sample's points at `pose`.
+  std::vector<VKMMathPoint> Moved(const VKMMathTransformation& pose) const {
+    std::vector<VKMMathPoint> moved;
+    for (const VKMMathPoint& point : _sample) moved.push_back(pose * point);
+    return moved;
+  }
+
+private:
+  struct Pair {
+    VKMMathPoint moving;
+    VKMMathPoint projected;
+    double distance = std::numeric_limits<double>::infinity();
+    bool isValid = false;
+  };
+
+  void Project(const VKMMathTransformation& pose) {
+    _pairs.assign(_sample.size(), {});
+    std::vector<double> distances;
+    for (std::size_t i = 0; i < _sample.size(); ++i) {
+      Pair& pair = _pairs[i];
+      pair.moving = pose * _sample[i];
+      VKMMathPoint foot;
+      if (!_projector.Run(_centre + pair.moving.AsVector())) continue;
+      const auto position = _projector.GetResult(foot, _type);
+      if (position == VKMCldProjectionOper::kNoProjection) continue;
+      pair.projected = VKMMathPoint(foot - _centre);
+      pair.distance = pair.moving.DistanceTo(pair.projected);
+      pair.isValid = position == VKMCldProjectionOper::kOrthogonal &&
+                     (_threshold <= 0 || pair.distance <= _threshold);
+      if (pair.isValid) distances.push_back(pair.distance);
+    }
+    if (distances.empty()) return;
+    const auto middle = distances.begin() + distances.size() / 2;
+    std::ranges::nth_element(distances, middle);
+    const double trimming = std::max(kTrimmingSpreads * kSpreadOverMedian * *middle, _resolution);
+    for (Pair& pair : _pairs) pair.isValid = pair.isValid && pair.distance <= trimming;
+  }
+
+  double ProjectedMean() const {
+    const double farthest = kFarthestShare * _box.GetDiagonal().Norm();
+    double sum = 0;
+    for (const Pair& pair : _pairs) sum += std::min(pair.distance, farthest);
+    return sum / static_cast<double>(_pairs.size());
+  }
+
+  std::optional<VKMMathTransformation> Fit() const {
+    VKMMathVector moving, projected;
+    int count = 0;
+    for (const Pair& pair : vkm::ValidPairs(_pairs)) {
+      moving += pair.moving.AsVector();
+      projected += pair.projected.AsVector();
+      ++count;
+    }
+    if (count == 0) return std::nullopt;
+    const Pair centres{VKMMathPoint(moving / count), VKMMathPoint(projected / count)};
+    const auto rotation = vkm::BestRotation(vkm::CrossCovariance(_pairs, centres));
+    if (!rotation) return std::nullopt;
+    return VKMMathTransformation(
+        *rotation, centres.projected.AsVector() - *rotation * centres.moving.AsVector());
+  }
+
+  VKMCldProjectionOper& _projector;
+  VKMCldProjectionOper::VKMCldPrjResultType _type;
+  VKMMathPoint _centre;
+  std::vector<VKMMathPoint> _sample;
+  double _resolution;
+  double _threshold;
+  VKMMathBox _box;
+  std::vector<Pair> _pairs;
+};
+
 }  // namespace
 
 VKMCldFastAlignment::SharedProjector::SharedProjector(const VKMListPtrVKMGeometry& targets)
@@ -225,6 +396,7 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
   for (const Pair& pair : vkm::AllPairs(_pairs)) box.AddInside(pair.moving.ToDouble());
   vkm::Convergence convergence(box, _resolution);
   const VKMMathPoint localOrigin(_origin - _centre);
+  bool hasLookedFurther = false;
   for (int i = 1; i <= kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
@@ -249,11 +421,104 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     const double gain = isPlain ? MeanGain(previous).Gain() : 0;
     _statistics = statistics;
     _statistics.iterationCount = i;
-    if (isSteady || !(gain >= 0)) {
-      return EndRun(isSteady && HoldsItsInliers() ? kDone : kNotDone);
+    const bool hasStopped = isSteady || !(gain >= 0);
+    // A run still moving halfway through its steps may be sliding slowly towards another pose.
+    if ((hasStopped || i == kStepsBeforeLookingFurther) && !_isAxisConstrained &&
+        !hasLookedFurther) {
+      hasLookedFurther = true;
+      const auto elsewhere = NearerRest();
+      if (elsewhere) {
+        _transformation = VKMMathTransformation(_centre.AsVector()) * *elsewhere *
+                          VKMMathTransformation(-_centre.AsVector());
+        if (!_ApplyTransformation({}) || !_ComputeProjections() ||
+            !_ComputeStatistics(_statistics)) {
+          return EndRun(kNotDone);
+        }
+        convergence = vkm::Convergence(box, _resolution);
+        continue;
+      }
     }
+    if (hasStopped) return EndRun(isSteady && HoldsItsInliers() ? kDone : kNotDone);
   }
   return EndRun(kNotDone);
+}
+
+std::vector<VKMMathPoint> VKMCldFastAlignment::LatticeFeet() const {
+  const VKMMathBox box = vkm::TargetBox(_targets);
+  const VKMMathVector size = box.GetDiagonal();
+  VKMCldProjectionOper& projector = *_projector.Get();
+  std::vector<VKMMathPoint> feet;
+  for (int i = 0; i < kLatticeSide; ++i) {
+    for (int j = 0; j < kLatticeSide; ++j) {
+      for (int k = 0; k < kLatticeSide; ++k) {
+        const VKMMathVector place((i + 0.5) * size.x, (j + 0.5) * size.y, (k + 0.5) * size.z);
+        VKMMathPoint foot;
+        if (projector.Run(box.GetLow() + place / kLatticeSide) &&
+            projector.GetResult(foot, _resultType) != VKMCldProjectionOper::kNoProjection) {
+          feet.push_back(VKMMathPoint(foot - _centre));
+        }
+      }
+    }
+  }
+  return feet;
+}
+
+std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
+  const std::size_t count = _order.size();
+  const std::size_t size = std::min(count, kSampleSize);
+  std::vector<VKMMathPoint> sample;
+  for (std::size_t k = 0; k < size; ++k) {
+    sample.push_back(VKMMathPoint(&_xyz[3 * static_cast<std::size_t>(_order[k * count / size])]) -
+                     _centre.AsVector());
+  }
+  SampleFit fit(*_projector.Get(), _resultType, _centre, std::move(sample), _resolution,
+                _threshold);
+  const VKMMathTransformation rest = LocalPose();
+  // The sample, brought on from the pose found as from every other start, so that a pose that
+  // stopped short of its rest is judged by the rest that it leads to.
+  const double restMean = fit.MeanDistance(fit.Settled(rest));
+  if (!(restMean > _resolution)) return std::nullopt;
+
+  // Turns about the middle of the points where they rest, and turns that lay their principal axes
+  // on those of the targets' surface, as points of a lattice over the targets' box find it.
+  std::vector<VKMMathTransformation> starts;
+  const auto [axes, middle] = AxesInColumns(fit.Moved(rest));
+  const auto [loadedAxes, loadedMiddle] = AxesInColumns(fit.Moved({}));
+  const auto [targetAxes, targetMiddle] = AxesInColumns(LatticeFeet());
+  for (const VKMMath3x3Matrix& turn : TurnsOfTheAxes()) {
+    const VKMMath3x3Matrix about = axes * turn * axes.Transposed();
+    if (turn != VKMMath3x3Matrix()) {
+      starts.emplace_back(
+          VKMMathTransformation(about, middle.AsVector() - about * middle.AsVector()) * rest);
+    }
+    const VKMMath3x3Matrix onto = targetAxes * turn * loadedAxes.Transposed();
+    starts.emplace_back(onto, targetMiddle.AsVector() - onto * loadedMiddle.AsVector());
+  }
+  std::vector<std::pair<VKMMathTransformation, double>> rests;
+  double best = std::numeric_limits<double>::infinity();
+  for (const VKMMathTransformation& start : starts) {
+    const VKMMathTransformation settled = fit.Settled(start);
+    const double mean = fit.MeanDistance(settled);
+    rests.emplace_back(settled, mean);
+    best = std::min(best, mean);
+  }
+  if (!(best < kClearlyNearer * restMean && restMean - best > _resolution)) return std::nullopt;
+
+  // A part with a symmetry rests as well in each of its poses: the one nearest that found.
+  const std::vector<VKMMathPoint> found = fit.Moved(rest);
+  std::optional<VKMMathTransformation> nearest;
+  double shortest = std::numeric_limits<double>::infinity();
+  for (const auto& [pose, mean] : rests) {
+    if (mean > best + std::max(kAlike * best, _resolution)) continue;
+    const std::vector<VKMMathPoint> moved = fit.Moved(pose);
+    double shift = 0;
+    for (std::size_t i = 0; i < moved.size(); ++i) shift += moved[i].DistanceTo(found[i]);
+    if (shift < shortest) {
+      nearest = pose;
+      shortest = shift;
+    }
+  }
+  return nearest;
 }
 
 bool VKMCldFastAlignment::Advance(const VKMMathTransformation& taken,
@@ -285,23 +550,38 @@ bool VKMCldFastAlignment::HoldsItsInliers() const {
   const VKMMathPoint middle = box.GetCenter();
   const double size = std::max(box.GetDiagonal().Norm(), _resolution);
   const std::vector<Motion> motions = FreeMotions(middle, size);
-  if (leftOut == 0 || motions.empty()) return true;
+  const bool hasUnprojected = projected < _order.size();
+  if ((leftOut == 0 && !hasUnprojected) || motions.empty()) return true;
 
+  // A point that overhangs a border of the targets by more than the trimming distance is left out
+  // too: it holds the pose along its way back to the border, which the steps never take, as a part
+  // slid along an open tube shows by its points beyond the tube's end alone. Within the sag of a
+  // tessellation, a point on the border of the part as measured may overhang the targets' border.
+  const double overhang = std::max(_trimming, vkm::kMeshSag);
   Firmness kept{}, all{};
+  bool isOverhanging = false;
   VKMCldProjectionOper& projector = *_projector.Get();
   for (const PointPair& pair : vkm::AllPairs(_pairs)) {
-    if (pair.squareDistance == kNoDistance) continue;
+    const VKMMathPoint point = _centre + pair.moving.ToDouble().AsVector();
     VKMMathPoint foot;
+    if (!projector.Run(point)) continue;
+    const auto position = projector.GetResult(foot, _resultType);
     VKMMathVector normal;
-    if (!projector.Run(_centre + pair.moving.ToDouble().AsVector()) ||
-        projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kNoProjection ||
-        !projector.GetNormal(normal)) {
-      continue;
+    if (pair.squareDistance != kNoDistance) {
+      if (position == VKMCldProjectionOper::kNoProjection || !projector.GetNormal(normal)) continue;
+    } else {
+      if (position != VKMCldProjectionOper::kNotOrthogonal ||
+          !(point.DistanceTo(foot) > overhang)) {
+        continue;
+      }
+      normal = (point - foot).Normalized();
+      isOverhanging = true;
     }
     const VKMMathVector lever = (pair.projected.ToDouble() - middle) / size;
     AddFirmness(all, normal, lever);
     if (pair.isValid) AddFirmness(kept, normal, lever);
   }
+  if (leftOut == 0 && !isOverhanging) return true;
   return LeastHoldShare(kept, all, motions) >= kLeastHoldShare;
 }
 

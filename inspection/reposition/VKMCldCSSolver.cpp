@@ -66,6 +66,24 @@ VKMCldCSSolver::Code VKMCldCSSolver::RunBase(const VKMRawCollint& alignments,
                                              const unsigned char& orientLinePairs) {
   const int count = static_cast<int>(_constraints.size());
   if (count < 1 || (!alignments.IsEmpty() && alignments.Size() != count)) return Enum::kBadInput;
+  const auto alignmentOf = [&](int i) {
+    return alignments.IsEmpty() ? static_cast<int>(VKMCSameSense) : alignments[i + 1];
+  };
+  const auto isLinePair = [](const Constraint& c) {
+    return IsPairOfLines(c.part.type, c.reference.type);
+  };
+
+  // Pairs of lines are oriented alike where the part lands, not where it was given, which may be
+  // turned half round: a solve that takes each of them in either sense tells where that is.
+  VKMMathTransformation landing;
+  if (orientLinePairs && std::ranges::any_of(_constraints, isLinePair)) {
+    VKMRawCollint eitherSense;
+    for (int i = 0; i < count; ++i) {
+      eitherSense.Append(isLinePair(_constraints[i]) ? VKMCEitherSense : alignmentOf(i));
+    }
+    if (RunBase(eitherSense, false) == Enum::kBadInput) return Enum::kBadInput;
+    landing = _result;
+  }
   const VKMTimeMark start = VKMResetTimes();
 
   VKMCldCSRigidSet part, reference;
@@ -85,11 +103,11 @@ VKMCldCSSolver::Code VKMCldCSSolver::RunBase(const VKMRawCollint& alignments,
   std::vector<VKMCldCSCoincidence> coincidences(count);
   for (int i = 0; i < count; ++i) {
     const Constraint& c = _constraints[i];
-    const bool turnsLine = orientLinePairs && IsPairOfLines(c.part.type, c.reference.type) &&
-                           Dot(c.part.direction, c.reference.direction) < 0;
+    const bool turnsLine = orientLinePairs && isLinePair(c) &&
+                           Dot(landing * c.part.direction, c.reference.direction) < 0;
     const VKMCSGeometry* first = add(c.part, false, part);
     const VKMCSGeometry* second = add(c.reference, turnsLine, reference);
-    const int alignment = alignments.IsEmpty() ? VKMCSameSense : alignments[i + 1];
+    const int alignment = alignmentOf(i);
     coincidences[i] = VKMCldCSCoincidence(static_cast<VKMCAlignment>(alignment));
     if (_debugLevel == kTraceConstraints) TraceConstraint(i + 1, alignment, c.weight);
     c.IsSpring() ? solver.AddSpring(&coincidences[i], first, second, c.weight)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "VKMCldFilterPointsAlgo.h"
@@ -84,6 +85,34 @@ TEST(PixelNeighbours, ComeByRisingDistanceFromThePointItself) {
     delete[] numbers;
   }
   EXPECT_FALSE(VKMCldRepositAlgo3(nullptr).CloudPixelisation({}));
+}
+
+TEST(PixelNeighbours, AreTheNearestWhateverTheDirection) {
+  // A point's nearest neighbours can lie in the next pixel while farther points fill its own; the
+  // answer is that of a search through all points, along any direction.
+  const ScopedFactory factory;
+  const Points points = RandomPoints(600, 10);
+  VKMCldRepositAlgo3 search(MakeCloudBody(factory, points));
+  int* numbers = nullptr;
+  const std::array<float, 3> directions[] = {{0, 0, 1}, {0.1F, 0.2F, 1}, {3, -1, 2}};
+  for (const auto& [x, y, z] : directions) {
+    SCOPED_TRACE(testing::Message() << x << ", " << y << ", " << z);
+    ASSERT_TRUE(search.CloudPixelisation({x, y, z}));
+    for (int point = 1; point <= std::ssize(points); point += 5) {
+      int count = 12;
+      ASSERT_TRUE(search.GetNeighbours(point, count, numbers));
+      std::vector<double> all, found;
+      for (const VKMMathPoint& other : points) all.push_back(other.DistanceTo(points[point - 1]));
+      std::ranges::sort(all);
+      for (int k = 0; k < count; ++k)
+        found.push_back(points[numbers[k] - 1].DistanceTo(points[point - 1]));
+      all.resize(count);
+      EXPECT_TRUE(std::ranges::equal(found, all,
+                                     [](double a, double b) { return std::abs(a - b) <= 1e-5; }))
+          << "point " << point;
+    }
+  }
+  delete[] numbers;
 }
 
 TEST(PixelNeighbours, AreThoseOfHomeAMillionAway) {

@@ -355,7 +355,9 @@ TEST_F(RegistrationTest, FastAlignmentHoldsANoisyScanAmongOutliers) {
 TEST_F(RegistrationTest, FastAlignmentNeverCallsAStalledPoseDone) {
   // A box scanned without its end at x = 0, slid along x: the other faces fix all but the slide,
   // which only the far end tells. Once its points lie beyond the trimming distance, nothing pulls
-  // the pose back: the run comes to rest short of them and must not say done.
+  // the pose back: the run comes to rest short of them and must not say done. Free to turn, it
+  // looks further from there, and a sample of its points, brought on from the poses that it tries,
+  // rests nearer the box: it goes on to the pose.
   Random random(5);
   Points local;
   for (const VKMMathPoint& p : BoxMesh({0, 0, 0}, {100, 100, 100}, 10).points) {
@@ -376,9 +378,34 @@ TEST_F(RegistrationTest, FastAlignmentNeverCallsAStalledPoseDone) {
       fast.SetConstrainedAxis((kSkewMotion * VKMMathVector(0, 0, 1)).ToArray().data());
       fast.SetThreshold(isAxisConstrained ? 5.0 : 0.0);
       Load(fast, Moved(Moved(local), slide));
-      EXPECT_EQ(fast.Run(), c.isDone ? Registration::kDone : Registration::kNotDone);
+      EXPECT_EQ(fast.Run(),
+                c.isDone || !isAxisConstrained ? Registration::kDone : Registration::kNotDone);
       VKMMathTransformation found;
       if (fast.GetTransformation(found)) ExpectIdentity(found * slide, 0.01, 0.02);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentNeverCallsDoneWithPointsBeyondABorder) {
+  // An open tube holds no slide along its axis but by its ends. Slid along it, the part's points
+  // beyond an end have no orthogonal projection and so no pair: nothing pulls the pose back, and
+  // the run comes to rest there. The band vertices of a finer tube lie on the coarse one's faces.
+  const VKMMathVector axis = kSkewMotion * VKMMathVector(0, 0, 1);
+  VKMCldPolygon* tube = MakeMesh(_factory, Moved(TubeMesh(30, 80, 64, 4), kSkewMotion));
+  const Points scan = Moved(TubeMesh(30, 80, 64, 16).points);
+  const struct {
+    double slide;
+    Registration::Code code;
+  } cases[] = {
+      {0, Registration::kDone}, {0.3, Registration::kNotDone}, {5, Registration::kNotDone}};
+  for (const auto& [slide, code] : cases) {
+    for (const bool isAxisConstrained : {false, true}) {
+      SCOPED_TRACE(testing::Message() << slide << (isAxisConstrained ? ", about the axis" : ""));
+      VKMCldFastAlignment fast;
+      fast.SetConstrainedAxis(isAxisConstrained);
+      fast.SetConstrainedAxis(axis.ToArray().data());
+      Load(fast, Moved(scan, VKMMathTransformation(slide * axis)), tube);
+      EXPECT_EQ(fast.Run(), code);
     }
   }
 }
@@ -436,6 +463,45 @@ TEST_F(RegistrationTest, FastAlignmentFromFarOffConvergesOrSaysSo) {
     } else {
       EXPECT_FALSE(fast.GetTransformation(found));
     }
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfAPartTurnedFarOff) {
+  // Three blocks in steps have no symmetry. Turned this far, the steps stop at another pose, where
+  // all points lie within the trimming distance with a mean of some millimetres, or give up; a turn
+  // that swaps the points' principal axes, or lays them on the blocks', leads on to the true pose.
+  const IndexedMesh stairs = Moved(
+      Joined(Joined(BoxMesh({0, 0, 0}, {100, 50, 20}, 8), BoxMesh({0, 0, 20}, {60, 50, 40}, 8)),
+             BoxMesh({0, 0, 40}, {25, 50, 60}, 8)),
+      kSkewMotion);
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  const struct {
+    double degrees;
+    VKMMathVector axis;
+  } cases[] = {{90, {0.5, 3, -1}}, {120, {1, 2, 3}}, {150, {0.5, 3, -1}}, {180, {1, 2, 3}}};
+  for (const auto& [degrees, axis] : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << degrees << " degrees about " << axis.x << ", " << axis.y << ", " << axis.z);
+    const VKMMathTransformation turn = Turn(degrees, axis, middle);
+    const auto pose = [&](Points scan) {
+      VKMCldFastAlignment fast;
+      Load(fast, Moved(scan, turn), MakeMesh(_factory, stairs));
+      return Result(fast);
+    };
+    // Each point twice, a hundredth of the resolution apart, as a dense scan holds them.
+    Points scan = stairs.points;
+    for (const VKMMathPoint& p : stairs.points) scan.push_back(p + VKMMathVector(1e-5, 0, 0));
+    const VKMMathTransformation found = pose(scan);
+    std::ranges::reverse(scan);
+    const VKMMathTransformation foundReversed = pose(scan);
+    double largest = 0;
+    double apart = 0;
+    for (const VKMMathPoint& p : stairs.points) {
+      largest = std::max(largest, p.DistanceTo(found * (turn * p)));
+      apart = std::max(apart, (found * p).DistanceTo(foundReversed * p));
+    }
+    EXPECT_LT(largest, 1e-3);
+    EXPECT_LT(apart, 1e-9);
   }
 }
 

@@ -116,6 +116,25 @@ TEST(Repositioning, SpringsSettleWithinTheFixedConstraints) {
   EXPECT_TRUE(Near(arm.GetResult() * VKMMathPoint(5, 0, 0), {0, 0, 5}, 1e-5));
 }
 
+TEST(Repositioning, OrientsPairsOfLinesWhereThePartLands) {
+  // Springs between three lines and their slightly inconsistent images settle at one motion
+  // wherever the part is given: half round, each line's direction points away from its image's
+  // until the part has moved.
+  const VKMMathTransformation motion = Turn(40, {1, 2, 3}, {5, -6, 7});
+  const VKMMathTransformation halfRound = Turn(170, {1, 1, 0}, {20, 0, -5});
+  const auto solve = [&](const VKMMathTransformation& given) {
+    VKMCldCSSolver solver(nullptr);
+    for (int k = 0; k < 3; ++k) {
+      Side image = Datum(kLine, k, motion);
+      image.origin = image.origin + VKMMathVector(0.02 * k, -0.03, 0.05 * k);
+      Constrain(solver, Datum(kLine, k, given), image, 1 + k);
+    }
+    EXPECT_EQ(solver.Run(Enum::kOrientLines), Enum::kDone);
+    return solver.GetResult() * given;
+  };
+  ExpectMotion(solve(halfRound), solve({}));
+}
+
 TEST(Repositioning, TheCombinatorialSearchMendsAReversedNormal) {
   VKMCldCSSolver solver(nullptr);
   for (int k = 0; k < 3; ++k) {
