@@ -1563,6 +1563,49 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
   }
 }
 
+TEST(PowerFit, MakesOnePatchOnFourSidesFromWhicheverSideTheLoopStarts) {
+  // Without points the patch on four sides is the face, re-approximated on fewer spans; it follows
+  // the bump's boundary alone, so the loop's start is all that differs between these fits.
+  const std::array<double, 2> corners[] = {{20, 15}, {85, 25}, {75, 80}, {25, 70}};
+  const ScopedFactory factory;
+  const VKMFace* first = nullptr;
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      const auto& from = corners[(start + k) % 4];
+      const auto& to = corners[(start + k + 1) % 4];
+      std::vector<VKMMathPoint> points;
+      for (int i = 0; i <= 20; ++i) {
+        const double x = std::lerp(from[0], to[0], i / 20.0),
+                     y = std::lerp(from[1], to[1], i / 20.0);
+        points.push_back(At(x, y, Bump(x, y)));
+      }
+      edges.Append(MakeSplineEdge(factory, points));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    if (!first) {
+      first = face;
+      continue;
+    }
+    double stray = 0;
+    for (const VKMMathPoint& sample : SampleFace(*face, 20)) {
+      stray = std::max(stray,
+                       VKMNearestOnSurface(sample, *first->GetSurface()).point.DistanceTo(sample));
+    }
+    EXPECT_LT(stray, 1e-9);
+  }
+}
+
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
