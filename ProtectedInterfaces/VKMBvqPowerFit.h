@@ -182,11 +182,11 @@ public:
 
   /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
   /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
-  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
-  /// the points; over a hole, by how far the face leaves the arc that goes on from the hole's
-  /// border along the scan, which on a noisy scan errs towards refusal). A face much larger than
-  /// its points also gets 1789. Distances are taken in double, so that they hold far from the
-  /// origin too.
+  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the points,
+  /// or the mesh where it is the scan of the face: the region that the loop encloses when one is
+  /// taken, else the whole mesh). Over a hole, where the nearest point of that scan lies on a free
+  /// border or beyond the region, only the points tell. A face much larger than its points also
+  /// gets 1789. Distances are taken in double, so that they hold far from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
@@ -298,10 +298,10 @@ private:
                   const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
-  /// given; over a hole of the mesh, by the height of its nearest point on the hole's border over
-  /// the sample's tangent plane less the height that an arc from there along the scan to the sample
-  /// along the face would have. A point counts only within twice `bound`. 0 for a face without
-  /// boundary, or when no curve is imposed.
+  /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
+  /// nearest point of the mesh lies on a free border or beyond the loop's region is measured by
+  /// the points alone. A point counts only within twice `bound`. 0 for a face without boundary, or
+  /// when no curve is imposed.
   double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
@@ -401,6 +401,9 @@ private:
   bool _journalMode = false;
   bool _noG1Factor = false;
   bool _regionUnknown = false;
+  /// By vertex number, the vertices of the mesh region that the loop encloses, once one is taken;
+  /// empty when the whole mesh is the scan of the face.
+  std::vector<bool> _regionVertices;
   std::vector<VKMMathPoint> _outsidePoints;
   std::vector<double> _heldG1;
   std::vector<EdgeReport> _edgeReports;

@@ -214,52 +214,38 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   }
   const VKMSurLimits box = region ? region->GetParamBox() : _resultSurface->GetLimits();
 
-  // The scan is the mesh and the points measured: a sample near either is near the scan. A sample
-  // whose nearest point of the mesh lies on its free border, as over a hole, counts by the height
-  // of that point over its tangent plane: the face goes on as the scan around the hole does.
+  // The scan is the mesh and the points measured: a sample near either is near the scan. The mesh
+  // counts where it is the scan of the face, the region that the loop encloses when one was taken:
+  // a sample whose nearest point of the mesh lies on a free border, as over a hole, or beyond that
+  // region, as across a hole in a closed scan, has no scan under it, and the points alone tell.
   const double reach = kFaceToScanReach * bound;
   vkm::PointGrid points(reach);
   for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
     points.Add(CloudPoint(_distancePoints, k / 3));
-  const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
-  const auto isOnBorder = [&](const vkm::MeshLocation& location) {
+  const auto inRegion = [&](int triangle) {
+    if (_regionVertices.empty()) return true;
+    return std::ranges::all_of(_mesh->GetCorners(triangle), [&](int vertex) {
+      return vertex > 0 && vertex < std::ssize(_regionVertices) && _regionVertices[vertex];
+    });
+  };
+  // Whether every triangle at the location is of the region, and the location on no free edge.
+  const auto isUnderFace = [&](const vkm::MeshLocation& location) {
     using Kind = vkm::MeshLocation::Kind;
-    if (location.kind == Kind::Edge) return isFree(location.vertices[0], location.vertices[1]);
-    if (location.kind != Kind::Vertex) return false;
+    if (location.kind == Kind::Triangle) return inRegion(location.triangle);
+    const auto edgeIsInner = [&](int a, int b) {
+      const std::vector<int> triangles = _mesh->GetTrianglesOfEdge(a, b);
+      return triangles.size() > 1 && std::ranges::all_of(triangles, inRegion);
+    };
+    if (location.kind == Kind::Edge) return edgeIsInner(location.vertices[0], location.vertices[1]);
     const int vertex = location.vertices[0];
-    return std::ranges::any_of(_mesh->GetNeighbourVertices(vertex),
-                               [&](int next) { return isFree(vertex, next); });
+    return std::ranges::all_of(_mesh->GetNeighbourVertices(vertex),
+                               [&](int next) { return edgeIsInner(vertex, next); });
   };
-  // The scan's normal at a point of it, from its vertices' normals.
-  const auto scanNormal = [&](const vkm::MeshLocation& location) {
-    const auto corners = _mesh->GetCorners(location.triangle);
-    VKMMathVector normal;
-    for (int k = 0; k < 3; ++k) normal += location.weights[k] * _mesh->GetVertexNormal(corners[k]);
-    return normal;
-  };
-  // Over a hole, the face is to go on as the scan around it does. A circular arc from the border
-  // point, leaving it along the scan and reaching the sample along the face, rises over the
-  // sample's tangent plane by the chord times the sine of half the angle between the two normals:
-  // what the face rises by beyond that is its stray from the scan's course.
-  const auto overHole = [&](const VKMMathPoint& sample, const VKMMathVector& normal,
-                            const vkm::MeshLocation& location) {
-    const VKMMathVector unit = normal.Normalized();
-    const VKMMathVector chord = location.point - sample;
-    const double rise = std::abs(Dot(chord, unit));
-    const VKMMathVector border = scanNormal(location);
-    if (border.IsZero()) return rise;
-    const double cosine = std::min(1.0, std::abs(Dot(unit, border.Normalized())));
-    const double arc = chord.Norm() * std::sqrt(0.5 * (1 - cosine));  // sine of the half angle
-    return std::abs(rise - arc);
-  };
-  const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
+  const auto toScan = [&](const VKMMathPoint& sample) {
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
-      if (const auto location = _mesh->GetNearestLocation(sample)) {
-        distance = location->distance;
-        if (!normal.IsZero() && isOnBorder(*location))
-          distance = overHole(sample, normal, *location);
-      }
+      if (const auto location = _mesh->GetNearestLocation(sample))
+        distance = isUnderFace(*location) ? location->distance : 0;
     }
     if (const std::optional<int> nearest = points.Nearest(sample, reach))
       distance = std::min(distance, sample.DistanceTo(points.Point(*nearest)));
@@ -271,8 +257,7 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
     for (int j = 0; j <= kFaceSamples; ++j) {
       const VKMSurParam at = box.At(double(i) / kFaceSamples, double(j) / kFaceSamples);
       if (region && !region->Contains(at)) continue;
-      farthest =
-          std::max(farthest, toScan(_resultSurface->EvalPoint(at), _resultSurface->EvalNormal(at)));
+      farthest = std::max(farthest, toScan(_resultSurface->EvalPoint(at)));
     }
   }
   return farthest;

@@ -275,6 +275,7 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
     std::vector<bool> side(leftVotes.size(), false);
     for (const int label : *inner) side[label] = true;
     if (ShareOverLoop(*_mesh, component, side, polyline) < kOverShare) {
+      _regionVertices.assign(component.size(), false);
       _cloud.clear();
       _meshVertices.clear();
       _selected.clear();
@@ -296,6 +297,9 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
 
   std::vector<bool> kept(leftVotes.size(), false);
   for (const int label : *inner) kept[label] = true;
+  _regionVertices.assign(component.size(), false);
+  for (size_t vertex = 1; vertex < component.size(); ++vertex)
+    _regionVertices[vertex] = kept[component[vertex]];
   size_t count = 0;
   for (size_t i = 0; i < _meshVertices.size(); ++i) {
     const int vertex = _meshVertices[i];

@@ -1641,6 +1641,63 @@ TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
   }
 }
 
+// A sphere cut flat far from its middle has a wide hole, whose border the scan leaves at a slant
+// to the face that closes it, and the rest of the sphere lies beyond that face. The flat lid is
+// kept without a warning. The same loop with the whole sphere as its points leaves them far from
+// the face, and warns.
+TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
+  constexpr int kBands = 16, kCutBands = 5;
+  const double polar = kPi * kCutBands / kBands;
+  const double cut = kSphereRadius * std::cos(polar), rim = kSphereRadius * std::sin(polar);
+  IndexedMesh sphere = SphereMesh(kSphereRadius, 32, kBands);
+  std::erase_if(sphere.triangles, [&](const auto& triangle) {
+    return std::ranges::all_of(triangle, [&](int k) { return sphere.points[k].z > cut - 1e-9; });
+  });
+  sphere = Moved(sphere, kSkewMotion);
+  std::vector<float> xyz;
+  for (const VKMMathPoint& point : sphere.points)
+    xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  for (const int sides : {4, 5}) {
+    for (const bool asPoints : {false, true}) {
+      SCOPED_TRACE(std::to_string(sides) + (asPoints ? " sides, the sphere as points" : " sides"));
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int i = 0; i < sides; ++i) {
+        edges.Append(MakeArcEdge(factory, FrameAt(cut), rim, 2 * kPi * i / sides,
+                                 2 * kPi * (i + 1) / sides));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      if (asPoints)
+        fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+      else
+        fit.SetPolygon(MakeMesh(factory, sphere));
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      const int answer = fit.MakeFace(body, face);
+      if (asPoints) {
+        // Taken as a hidden layer the far side is dropped, and the face then refused; else warned.
+        EXPECT_TRUE(answer == VKMBvqPowerFit::kRejected ||
+                    fit.GetStatus() == VKMBvqPowerFit::kStatusWarning)
+            << answer << " " << fit.GetStatus();
+        continue;
+      }
+      EXPECT_EQ(answer, VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      if (!face) continue;
+      double stray = 0;
+      for (const VKMMathPoint& point : SampleFace(*face, 20))
+        stray = std::max(stray, std::abs(Back(point).z - cut));
+      EXPECT_LT(stray, 2 * kPointTolerance);
+      EXPECT_NEAR(face->CalcArea(), kPi * rim * rim, 0.01 * kPi * rim * rim);
+    }
+  }
+}
+
 // A loop drawn along the border of a hole in a closed scan has the scan on one side only, and the
 // scan lies beyond the loop, not over it: the loop patches the hole, and no point from across the
 // scan pulls the face or enters its distances, however the border is split and run. The cap cut
