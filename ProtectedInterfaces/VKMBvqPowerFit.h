@@ -300,8 +300,8 @@ private:
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
   /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
   /// nearest point of the mesh lies on a free border or beyond the loop's region is measured by
-  /// the points alone. A point counts only within twice `bound`. 0 for a face without boundary, or
-  /// when no curve is imposed.
+  /// the points alone. A point counts only within twice `bound`, by its height over the sample's
+  /// tangent plane. 0 for a face without boundary, or when no curve is imposed.
   double FaceToScanDistance(double bound) const;
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 

@@ -241,14 +241,19 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
     return std::ranges::all_of(_mesh->GetNeighbourVertices(vertex),
                                [&](int next) { return edgeIsInner(vertex, next); });
   };
-  const auto toScan = [&](const VKMMathPoint& sample) {
+  const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
       if (const auto location = _mesh->GetNearestLocation(sample))
         distance = isUnderFace(*location) ? location->distance : 0;
     }
-    if (const std::optional<int> nearest = points.Nearest(sample, reach))
-      distance = std::min(distance, sample.DistanceTo(points.Point(*nearest)));
+    // A point measures the face by its height over the sample's tangent plane: beside the face,
+    // as where the points stop at its loop, it lies near the face though not under the sample.
+    if (const std::optional<int> nearest = points.Nearest(sample, reach)) {
+      const VKMMathVector offset = points.Point(*nearest) - sample;
+      const double height = normal.IsZero() ? offset.Norm() : std::abs(Dot(offset, normal));
+      distance = std::min(distance, height);
+    }
     return distance;
   };
 
@@ -257,7 +262,8 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
     for (int j = 0; j <= kFaceSamples; ++j) {
       const VKMSurParam at = box.At(double(i) / kFaceSamples, double(j) / kFaceSamples);
       if (region && !region->Contains(at)) continue;
-      farthest = std::max(farthest, toScan(_resultSurface->EvalPoint(at)));
+      farthest = std::max(farthest, toScan(_resultSurface->EvalPoint(at),
+                                           _resultSurface->EvalNormal(at).Normalized()));
     }
   }
   return farthest;

@@ -344,25 +344,29 @@ TEST(PowerFit, LaysTheFaceOfPointsWithoutBoundaryAlongTheirMedianPlane) {
 }
 
 TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
-  const ScopedFactory factory;
-  const IndexedMesh arrays = BumpMesh();
-  const Square square = SquareLoop(factory);
-  // A smaller mesh first: its vertex numbers must not follow the larger cloud.
-  VKMCldPolygon* small = MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion));
-  std::vector<float> doubled = Floats(arrays, 2);
+  // A smaller mesh first: its vertex numbers must not follow the larger cloud. Without it the
+  // points alone are the scan, and they stop at the loop: the square's corners, a spacing from the
+  // nearest point inside, are no stray of the face.
+  for (const bool hasMesh : {true, false}) {
+    SCOPED_TRACE(hasMesh);
+    const ScopedFactory factory;
+    const IndexedMesh arrays = BumpMesh();
+    const Square square = SquareLoop(factory);
+    std::vector<float> doubled = Floats(arrays, 2);
 
-  VKMBvqPowerFit fit(factory, nullptr);
-  Configure(fit);
-  fit.SetPolygon(small);
-  fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
-  fit.SetCurves(square.edges, square.faces, square.codes, 1);
-  VKMBody* body = nullptr;
-  VKMFace* face = nullptr;
-  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-  ASSERT_TRUE(face);
-  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
-  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    if (hasMesh) fit.SetPolygon(MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion)));
+    fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 1);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+  }
 }
 
 TEST(PowerFit, FollowsThePointsUnderEveryCurveHandling) {
