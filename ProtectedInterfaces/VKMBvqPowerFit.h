@@ -185,8 +185,11 @@ public:
   /// scan from the face, or a point of the face, sampled over its loop, from the scan (the points,
   /// or the mesh where it is the scan of the face: the region that the loop encloses when one is
   /// taken, else the whole mesh). Over a hole, where the nearest point of that scan lies on a free
-  /// border or beyond the region, only the points tell. A face much larger than its points also
-  /// gets 1789. Distances are taken in double, so that they hold far from the origin too.
+  /// border or beyond the region, the scan under the face is missing: the face is then held to lie
+  /// no farther from the scan than from its loop, which is drawn on the scan. So a face over a hole
+  /// is told by its points and by where its loop lies, not by its shape between. A face much
+  /// larger than its points also gets 1789. Distances are taken in double, so that they hold far
+  /// from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
@@ -299,10 +302,11 @@ private:
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
   /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
-  /// nearest point of the mesh lies on a free border or beyond the loop's region is measured by
-  /// the points alone. A point counts only within twice `bound`, by its height over the sample's
-  /// tangent plane. 0 for a face without boundary, or when no curve is imposed.
-  double FaceToScanDistance(double bound) const;
+  /// nearest point of the mesh lies on a free border or beyond the loop's region counts by how much
+  /// farther that point lies than the loop does. A point counts only within twice `bound`, by its
+  /// height over the sample's tangent plane. 0 for a face without boundary, or when no curve is
+  /// imposed.
+  double FaceToScanDistance(double bound);
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
   VKMGeoFactory* _factory;

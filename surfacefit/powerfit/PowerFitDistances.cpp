@@ -2,6 +2,7 @@
 // crosses itself.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -38,6 +39,10 @@ constexpr double kHealedAreaShare = 0.01;
 constexpr int kFaceSamples = 40;
 /// How far, in bounds, a sample looks for the nearest scan point when there is no mesh.
 constexpr double kFaceToScanReach = 2;
+/// The loop's chords, against which a sample with no scan under it is held, are about this share
+/// of the bound long, and at most this many, so that they keep near its curves.
+constexpr double kLoopChordShare = 0.5;
+constexpr int kMostLoopChords = 1 << 14;
 
 /// Samples of a surface, to start each projection near its foot.
 class StartGrid {
@@ -200,7 +205,7 @@ float VKMBvqPowerFit::GetDistanceFace(int index, float* point, float* projection
   }
 }
 
-double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
+double VKMBvqPowerFit::FaceToScanDistance(double bound) {
   // Without a loop imposed, the face's extent is its own, and only the points tell.
   constexpr int kNoCurveImposed = 2;
   if (!_resultSurface || _edges.IsEmpty() || _curveHandling == kNoCurveImposed ||
@@ -215,10 +220,27 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   const VKMSurLimits box = region ? region->GetParamBox() : _resultSurface->GetLimits();
 
   // The scan is the mesh and the points measured: a sample near either is near the scan. The mesh
-  // counts where it is the scan of the face, the region that the loop encloses when one was taken:
-  // a sample whose nearest point of the mesh lies on a free border, as over a hole, or beyond that
-  // region, as across a hole in a closed scan, has no scan under it, and the points alone tell.
+  // counts where it is the scan of the face, the region that the loop encloses when one was taken.
+  // A sample whose nearest point of the mesh lies on a free border, as over a hole, or beyond that
+  // region, as across a hole in a closed scan, has no scan under it: the loop lies on the scan, so
+  // such a sample is held to lie no farther from the scan than from its loop.
   const double reach = kFaceToScanReach * bound;
+  std::optional<std::vector<double>> loop;  // closed, made for the first sample that needs it
+  const auto toLoop = [&](const VKMMathPoint& sample) {
+    if (!loop) {
+      int count = 0;
+      double* polyline = nullptr;
+      double length = 0;
+      Discretise(_edges, 0, count, polyline, length);
+      const double chords = std::min(length / (kLoopChordShare * bound), 1.0 * kMostLoopChords);
+      Discretise(_edges, -std::max(1, static_cast<int>(chords)), count, polyline, length);
+      loop.emplace(polyline, polyline + 3 * count);
+      std::free(polyline);
+      if (count > 0) loop->insert(loop->end(), {loop->at(0), loop->at(1), loop->at(2)});
+    }
+    std::array<double, 3> xyz = sample.ToArray();
+    return Dist_Point_Polyline(xyz.data(), static_cast<int>(loop->size() / 3), loop->data());
+  };
   vkm::PointGrid points(reach);
   for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
     points.Add(CloudPoint(_distancePoints, k / 3));
@@ -244,8 +266,10 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
-      if (const auto location = _mesh->GetNearestLocation(sample))
-        distance = isUnderFace(*location) ? location->distance : 0;
+      if (const auto location = _mesh->GetNearestLocation(sample)) {
+        distance = location->distance;
+        if (!isUnderFace(*location)) distance = std::max(0.0, distance - toLoop(sample));
+      }
     }
     // A point measures the face by its height over the sample's tangent plane: beside the face,
     // as where the points stop at its loop, it lies near the face though not under the sample.

@@ -1648,7 +1648,8 @@ TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
 // A sphere cut flat far from its middle has a wide hole, whose border the scan leaves at a slant
 // to the face that closes it, and the rest of the sphere lies beyond that face. The flat lid is
 // kept without a warning. The same loop with the whole sphere as its points leaves them far from
-// the face, and warns.
+// the face, and warns; so does a lid whose loop is drawn off the scan, above the hole or in it,
+// for nothing then lies near the face.
 TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
   constexpr int kBands = 16, kCutBands = 5;
   const double polar = kPi * kCutBands / kBands;
@@ -1661,21 +1662,29 @@ TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
   std::vector<float> xyz;
   for (const VKMMathPoint& point : sphere.points)
     xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  const struct {
+    const char* name;
+    double lift;  // of the loop above the cut
+    bool asPoints;
+  } cases[] = {{"the lid", 0, false},
+               {"the sphere as points", 0, true},
+               {"the loop above the hole", 10, false},
+               {"the loop in the sphere", -10, false}};
   for (const int sides : {4, 5}) {
-    for (const bool asPoints : {false, true}) {
-      SCOPED_TRACE(std::to_string(sides) + (asPoints ? " sides, the sphere as points" : " sides"));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(sides) + " sides, " + c.name);
       const ScopedFactory factory;
       VKMListPtrVKMCell edges, faces;
       VKMRawCollint codes;
       for (int i = 0; i < sides; ++i) {
-        edges.Append(MakeArcEdge(factory, FrameAt(cut), rim, 2 * kPi * i / sides,
+        edges.Append(MakeArcEdge(factory, FrameAt(cut + c.lift), rim, 2 * kPi * i / sides,
                                  2 * kPi * (i + 1) / sides));
         faces.Append(nullptr);
         codes.Append(0);
       }
       VKMBvqPowerFit fit(factory, nullptr);
       Configure(fit);
-      if (asPoints)
+      if (c.asPoints)
         fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
       else
         fit.SetPolygon(MakeMesh(factory, sphere));
@@ -1683,7 +1692,7 @@ TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
       VKMBody* body = nullptr;
       VKMFace* face = nullptr;
       const int answer = fit.MakeFace(body, face);
-      if (asPoints) {
+      if (c.asPoints || c.lift != 0) {
         // Taken as a hidden layer the far side is dropped, and the face then refused; else warned.
         EXPECT_TRUE(answer == VKMBvqPowerFit::kRejected ||
                     fit.GetStatus() == VKMBvqPowerFit::kStatusWarning)
