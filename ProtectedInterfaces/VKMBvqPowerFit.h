@@ -187,9 +187,11 @@ public:
   /// taken, else the whole mesh). Over a hole, where the nearest point of that scan lies on a free
   /// border or beyond the region, the scan under the face is missing: the face is then held to lie
   /// no farther from the scan than from its loop, which is drawn on the scan. So a face over a hole
-  /// is told by its points and by where its loop lies, not by its shape between. A face much
-  /// larger than its points also gets 1789. Distances are taken in double, so that they hold far
-  /// from the origin too.
+  /// is told by its points and by where its loop lies, not by its shape between. The points given
+  /// tell by the height of the nearest one over the face's tangent plane, and only within twice
+  /// that distance: where they stop, as at the loop, or over a gap narrower than that, the face
+  /// has not left them. A face much larger than its points also gets 1789. Distances are taken in
+  /// double, so that they hold far from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
