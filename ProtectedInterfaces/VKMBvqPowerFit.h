@@ -185,9 +185,10 @@ public:
   /// scan from the face, or a point of the face, sampled over its loop, from the scan (the points,
   /// or the mesh where it is the scan of the face: the region that the loop encloses when one is
   /// taken, else the whole mesh). Over a hole, where the nearest point of that scan lies on a free
-  /// border or beyond the region, the scan under the face is missing: the face is then held to lie
-  /// no farther from the scan than from its loop, which is drawn on the scan. So a face over a hole
-  /// is told by its points and by where its loop lies, not by its shape between. The points given
+  /// border or beyond the region, the scan under the face is missing: the face there is far only
+  /// when that point lies off the face's tangent plane and farther from the face than its loop
+  /// does, which is drawn on the scan. So a face over a hole is told by its points and by where
+  /// its loop lies, not by its shape between. The points given
   /// tell by the height of the nearest one over the face's tangent plane, and only within twice
   /// that distance: where they stop, as at the loop, or over a gap narrower than that, the face
   /// has not left them. A face much larger than its points also gets 1789. Distances are taken in
@@ -304,8 +305,9 @@ private:
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
   /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
-  /// nearest point of the mesh lies on a free border or beyond the loop's region counts by how much
-  /// farther that point lies than the loop does. A point counts only within twice `bound`, by its
+  /// nearest point of the mesh lies on a free border or beyond the loop's region counts by the
+  /// height of that point over its tangent plane, or by how much farther that point lies than the
+  /// loop does, whichever is less. A point counts only within twice `bound`, by its
   /// height over the sample's tangent plane. 0 for a face without boundary, or when no curve is
   /// imposed.
   double FaceToScanDistance(double bound);

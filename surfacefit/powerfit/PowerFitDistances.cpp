@@ -222,8 +222,9 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) {
   // The scan is the mesh and the points measured: a sample near either is near the scan. The mesh
   // counts where it is the scan of the face, the region that the loop encloses when one was taken.
   // A sample whose nearest point of the mesh lies on a free border, as over a hole, or beyond that
-  // region, as across a hole in a closed scan, has no scan under it: the loop lies on the scan, so
-  // such a sample is held to lie no farther from the scan than from its loop.
+  // region, as across a hole in a closed scan, has no scan under it. The loop lies on the scan, so
+  // such a sample strays only by as much as that point lies farther than the loop; and a point
+  // beside it, level with the face, as the scan around a hole that the loop crosses, is no stray.
   const double reach = kFaceToScanReach * bound;
   std::optional<std::vector<double>> loop;  // closed, made for the first sample that needs it
   const auto toLoop = [&](const VKMMathPoint& sample) {
@@ -268,7 +269,11 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) {
     if (_mesh) {
       if (const auto location = _mesh->GetNearestLocation(sample)) {
         distance = location->distance;
-        if (!isUnderFace(*location)) distance = std::max(0.0, distance - toLoop(sample));
+        if (!isUnderFace(*location)) {
+          const double height =
+              normal.IsZero() ? distance : std::abs(Dot(location->point - sample, normal));
+          distance = std::min(height, std::max(0.0, distance - toLoop(sample)));
+        }
       }
     }
     // A point measures the face by its height over the sample's tangent plane: beside the face,

@@ -1711,6 +1711,36 @@ TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
   }
 }
 
+// A round hole of the bump's mesh that a side of the square crosses, or that comes near it: over
+// the hole only the loop holds the face, and the scan beside the hole, level with the face, makes
+// no stray of it.
+TEST(PowerFit, KeepsAFaceWhoseLoopCrossesAHoleOfTheScan) {
+  constexpr double kHoleRadius = 8;
+  for (const double inside : {0.0, 6.0}) {
+    SCOPED_TRACE(inside);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    IndexedMesh bump = BumpMesh();
+    const VKMMathPoint middle = At(kSide / 2, inside, Bump(kSide / 2, inside));
+    std::erase_if(bump.triangles, [&](const auto& triangle) {
+      const VKMMathPoint& a = bump.points[triangle[0]];
+      const VKMMathPoint centroid =
+          a + (bump.points[triangle[1]] - a) / 3 + (bump.points[triangle[2]] - a) / 3;
+      return centroid.DistanceTo(middle) < kHoleRadius;
+    });
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, bump));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  }
+}
+
 // A loop drawn along the border of a hole in a closed scan has the scan on one side only, and the
 // scan lies beyond the loop, not over it: the loop patches the hole, and no point from across the
 // scan pulls the face or enters its distances, however the border is split and run. The cap cut
