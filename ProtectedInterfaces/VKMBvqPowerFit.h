@@ -188,11 +188,11 @@ public:
   /// border or beyond the region, the scan under the face is missing: the face there is far only
   /// when that point lies off the face's tangent plane and farther from the face than its loop
   /// does, which is drawn on the scan. So a face over a hole is told by its points and by where
-  /// its loop lies, not by its shape between. The points given
-  /// tell by the height of the nearest one over the face's tangent plane, and only within twice
-  /// that distance: where they stop, as at the loop, or over a gap narrower than that, the face
-  /// has not left them. A face much larger than its points also gets 1789. Distances are taken in
-  /// double, so that they hold far from the origin too.
+  /// its loop lies, not by its shape between. The points given tell by the height of the nearest
+  /// one over the face's tangent plane, and only within twice the far distance: where they stop,
+  /// as at the loop, or over a gap narrower than that, the face has not left them. A face much
+  /// larger than its points also gets 1789. Distances are taken in double, so that they hold far
+  /// from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
@@ -307,9 +307,8 @@ private:
   /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
   /// nearest point of the mesh lies on a free border or beyond the loop's region counts by the
   /// height of that point over its tangent plane, or by how much farther that point lies than the
-  /// loop does, whichever is less. A point counts only within twice `bound`, by its
-  /// height over the sample's tangent plane. 0 for a face without boundary, or when no curve is
-  /// imposed.
+  /// loop does, whichever is less. A point counts only within twice `bound`, by its height over the
+  /// sample's tangent plane. 0 for a face without boundary, or when no curve is imposed.
   double FaceToScanDistance(double bound);
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
