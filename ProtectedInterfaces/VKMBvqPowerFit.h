@@ -279,6 +279,13 @@ private:
                   double& length);
   void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
   std::vector<double> BoundaryPolyline(const VKMListPtrVKMCell& edges, double& length);
+  /// The signed positions, from 1, of the edges chained into a contour: the order given when it
+  /// closes and chains as well as chaining by nearest ends does.
+  VKMRawCollint ChainOrder(const VKMListPtrVKMCell& edges);
+  /// The boundary edges, chained, as a closed polyline whose last point repeats its first and
+  /// whose chords stray from the curves by at most `sag` at their middles (each edge in at most
+  /// 8 x 4096 chords).
+  std::vector<VKMMathPoint> LoopPolyline(double sag);
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
   bool SelectByLasso(std::vector<double>& boundary, int count);

@@ -1810,19 +1810,89 @@ TEST(PowerFit, PatchesAHoleOfAClosedScanAlongItsBorder) {
           ASSERT_TRUE(face);
           double largest = 0, mean = 0, deviation = 0;
           fit.GetErreurStatistique(largest, mean, deviation);
-          EXPECT_LT(largest, kPointTolerance);
           int* indices = nullptr;
           int count = 0;
           double percent = 0;
           fit.GetErreurSupValue(-1.0, indices, count, percent);
           std::free(indices);
-          // Off the cap, at most the vertices of the border itself are measured.
-          if (onCap) {
-            EXPECT_GT(count, 0);
-          }
+          // Off the cap no point is measured: the vertices of the border lie on the loop, on
+          // neither side. The cap's inner vertices are; the ragged cap is so small that its
+          // proximity radius leaves the fill none of them, and its face keeps within the far
+          // bound of them only.
+          EXPECT_EQ(count > 0, onCap);
+          EXPECT_LT(largest, (onCap && isRagged ? 25 : 1) * kPointTolerance);
           for (const VKMMathPoint& point : SampleFace(*face, 20))
             ASSERT_GT(Back(point).z, lowest - 0.5);
         }
+  }
+}
+
+// Closed scans with a hole that the loop is drawn along, whose rest lies over the loop but rises
+// from it far more steeply than a cap: a box without its bottom, and a can, whose rim is the loop.
+// The loop patches the hole flat, and takes no point of the walls or the top.
+TEST(PowerFit, PatchesTheOpenEndOfABoxOrACan) {
+  constexpr double kWidth = 40, kHeight = 30;
+  const auto bottomless = [&](IndexedMesh mesh) {
+    return Without(mesh, [](const VKMMathPoint& centroid) { return centroid.z < 1e-9; });
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    std::vector<std::array<double, 2>> rim;  // corners of the loop at z = 0
+  } cases[] = {
+      {"box",
+       bottomless(BoxMesh({0, 0, 0}, {kWidth, kWidth, kHeight}, 8)),
+       {{0, 0}, {kWidth, 0}, {kWidth, kWidth}, {0, kWidth}}},
+      {"can", bottomless(CylinderMesh(kWidth / 2, kHeight, 32, 8)), {}},
+  };
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      if (c.rim.empty()) {
+        for (int i = 0; i < 4; ++i) {
+          edges.Append(
+              MakeArcEdge(factory, FrameAt(0), kWidth / 2, kPi * i / 2, kPi * (i + 1) / 2));
+          faces.Append(nullptr);
+          codes.Append(0);
+        }
+      } else {
+        for (size_t i = 0; i < c.rim.size(); ++i) {
+          const auto& a = c.rim[i];
+          const auto& b = c.rim[(i + 1) % c.rim.size()];
+          edges.Append(MakeLineEdge(factory, At(a[0], a[1], 0), At(b[0], b[1], 0)));
+          faces.Append(nullptr);
+          codes.Append(0);
+        }
+      }
+      if (reversed) {
+        VKMListPtrVKMCell back;
+        for (int i = edges.Size(); i >= 1; --i)
+          back.Append(MakeReversedEdge(dynamic_cast<VKMEdge*>(edges[i])));
+        edges = back;
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, Moved(c.mesh, kSkewMotion)));
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      ASSERT_TRUE(face);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      int* indices = nullptr;
+      int count = 0;
+      double percent = 0;
+      fit.GetErreurSupValue(-1.0, indices, count, percent);
+      std::free(indices);
+      EXPECT_EQ(count, 0);
+      double stray = 0;
+      for (const VKMMathPoint& point : SampleFace(*face, 20))
+        stray = std::max(stray, std::abs(Back(point).z));
+      EXPECT_LT(stray, kPointTolerance);
+    }
   }
 }
 
