@@ -158,12 +158,13 @@ double ShareOverLoop(const VKMCldPolygon& mesh, const std::vector<int>& piece,
 }
 
 /// The area of the triangles of the kept pieces against the area of their shadow along the loop's
-/// normal, with its sign in the mesh's orientation: 1 for a flat scan over the loop, 2 for a
-/// hemisphere, infinite for none.
+/// normal, each piece's with its sign in the piece's own orientation: 1 for a flat scan over the
+/// loop, 2 for a hemisphere, infinite for none.
 double AreaOverShadow(const VKMCldPolygon& mesh, const std::vector<int>& piece,
                       const std::vector<bool>& kept, const std::vector<VKMMathPoint>& polyline) {
   const VKMMathVector normal = vkm::powerfit::VectorAreaOf(polyline).Normalized();
-  double area = 0, shadow = 0;
+  double area = 0;
+  std::vector<double> shadows(kept.size(), 0);
   for (const int triangle : mesh.GetValidTriangles()) {
     const auto corners = mesh.GetOrientedCorners(triangle);
     if (!std::ranges::all_of(corners, [&](int vertex) { return kept[piece[vertex]]; })) continue;
@@ -171,9 +172,11 @@ double AreaOverShadow(const VKMCldPolygon& mesh, const std::vector<int>& piece,
     const VKMMathVector vectorArea =
         0.5 * Cross(mesh.GetPointAt(corners[1]) - a, mesh.GetPointAt(corners[2]) - a);
     area += vectorArea.Norm();
-    shadow += Dot(vectorArea, normal);
+    shadows[piece[corners[0]]] += Dot(vectorArea, normal);
   }
-  return std::abs(shadow) > 0 ? area / std::abs(shadow) : std::numeric_limits<double>::infinity();
+  double shadow = 0;
+  for (const double each : shadows) shadow += std::abs(each);
+  return shadow > 0 ? area / shadow : std::numeric_limits<double>::infinity();
 }
 
 /// The mesh cut along the loop, whose curves `fine` follows and `coarse` follows more loosely:
