@@ -182,11 +182,17 @@ public:
 
   /// 0, 1789 for a face kept with a warning, or 15 for a face rejected after points of a hidden
   /// layer were dropped. Far means past 25 times the point tolerance, either way: a point of the
-  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the mesh or
-  /// the points; over a hole, by how far the face leaves the arc that goes on from the hole's
-  /// border along the scan, which on a noisy scan errs towards refusal). A face much larger than
-  /// its points also gets 1789. Distances are taken in double, so that they hold far from the
-  /// origin too.
+  /// scan from the face, or a point of the face, sampled over its loop, from the scan (the points,
+  /// or the mesh where it is the scan of the face: the region that the loop encloses when one is
+  /// taken, else the whole mesh). Over a hole, where the nearest point of that scan lies on a free
+  /// border or beyond the region, the scan under the face is missing: the face there is far only
+  /// when that point lies off the face's tangent plane and farther from the face than its loop
+  /// does, which is drawn on the scan. So a face over a hole is told by its points and by where
+  /// its loop lies, not by its shape between. The points given tell by the height of the nearest
+  /// one over the face's tangent plane, and only within twice the far distance: where they stop,
+  /// as at the loop, or over a gap narrower than that, the face has not left them. A face much
+  /// larger than its points also gets 1789. Distances are taken in double, so that they hold far
+  /// from the origin too.
   int GetStatus() const { return _status; }
   /// The largest distance of the boundary from the face, both the caller's edges and the repaired
   /// copies that an ordered contour imposes, and the largest angle in degrees on the tangent
@@ -273,6 +279,13 @@ private:
                   double& length);
   void DiscretiseEdge(VKMEdge* edge, int k, double*& points);
   std::vector<double> BoundaryPolyline(const VKMListPtrVKMCell& edges, double& length);
+  /// The signed positions, from 1, of the edges chained into a contour: the order given when it
+  /// closes and chains as well as chaining by nearest ends does.
+  VKMRawCollint ChainOrder(const VKMListPtrVKMCell& edges);
+  /// The boundary edges, chained, as a closed polyline whose last point repeats its first and
+  /// whose chords stray from the curves by at most `sag` at their middles (each edge in at most
+  /// 8 x 4096 chords).
+  std::vector<VKMMathPoint> LoopPolyline(double sag);
   double Dist_Point_Polyline(double* point, int count, double* polyline);
   void Select_Points_Inner_Contour(const VKMListPtrVKMCell& edges, VKMSurface*& plane);
   bool SelectByLasso(std::vector<double>& boundary, int count);
@@ -298,11 +311,12 @@ private:
                   const VKMRawCollint& continuity, VKMListPtrVKMPCurve& pcurves);
   void ComputeDistances();
   /// How far points of the face sampled over its loop lie from the scan, the mesh or the points
-  /// given; over a hole of the mesh, by the height of its nearest point on the hole's border over
-  /// the sample's tangent plane less the height that an arc from there along the scan to the sample
-  /// along the face would have. A point counts only within twice `bound`. 0 for a face without
-  /// boundary, or when no curve is imposed.
-  double FaceToScanDistance(double bound) const;
+  /// given. The mesh counts where it is the scan of the face (see `GetStatus`): a sample whose
+  /// nearest point of the mesh lies on a free border or beyond the loop's region counts by the
+  /// height of that point over its tangent plane, or by how much farther that point lies than the
+  /// loop does, whichever is less. A point counts only within twice `bound`, by its height over the
+  /// sample's tangent plane. 0 for a face without boundary, or when no curve is imposed.
+  double FaceToScanDistance(double bound);
   void Healer(VKMFace* face, VKMBody* body, VKMFace*& newFace, VKMBody*& newBody);
 
   VKMGeoFactory* _factory;
@@ -401,6 +415,9 @@ private:
   bool _journalMode = false;
   bool _noG1Factor = false;
   bool _regionUnknown = false;
+  /// By vertex number, the vertices of the mesh region that the loop encloses, once one is taken;
+  /// empty when the whole mesh is the scan of the face.
+  std::vector<bool> _regionVertices;
   std::vector<VKMMathPoint> _outsidePoints;
   std::vector<double> _heldG1;
   std::vector<EdgeReport> _edgeReports;

@@ -2,6 +2,7 @@
 // crosses itself.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -38,6 +39,10 @@ constexpr double kHealedAreaShare = 0.01;
 constexpr int kFaceSamples = 40;
 /// How far, in bounds, a sample looks for the nearest scan point when there is no mesh.
 constexpr double kFaceToScanReach = 2;
+/// The loop's chords, against which a sample with no scan under it is held, are about this share
+/// of the bound long, and at most this many, so that they keep near its curves.
+constexpr double kLoopChordShare = 0.5;
+constexpr int kMostLoopChords = 1 << 14;
 
 /// Samples of a surface, to start each projection near its foot.
 class StartGrid {
@@ -200,7 +205,7 @@ float VKMBvqPowerFit::GetDistanceFace(int index, float* point, float* projection
   }
 }
 
-double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
+double VKMBvqPowerFit::FaceToScanDistance(double bound) {
   // Without a loop imposed, the face's extent is its own, and only the points tell.
   constexpr int kNoCurveImposed = 2;
   if (!_resultSurface || _edges.IsEmpty() || _curveHandling == kNoCurveImposed ||
@@ -214,55 +219,70 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
   }
   const VKMSurLimits box = region ? region->GetParamBox() : _resultSurface->GetLimits();
 
-  // The scan is the mesh and the points measured: a sample near either is near the scan. A sample
-  // whose nearest point of the mesh lies on its free border, as over a hole, counts by the height
-  // of that point over its tangent plane: the face goes on as the scan around the hole does.
+  // The scan is the mesh and the points measured: a sample near either is near the scan. The mesh
+  // counts where it is the scan of the face, the region that the loop encloses when one was taken.
+  // A sample whose nearest point of the mesh lies on a free border, as over a hole, or beyond that
+  // region, as across a hole in a closed scan, has no scan under it. The loop lies on the scan, so
+  // such a sample strays only by as much as that point lies farther than the loop; and a point
+  // beside it, level with the face, as the scan around a hole that the loop crosses, is no stray.
   const double reach = kFaceToScanReach * bound;
+  std::optional<std::vector<double>> loop;  // closed, made for the first sample that needs it
+  const auto toLoop = [&](const VKMMathPoint& sample) {
+    if (!loop) {
+      int count = 0;
+      double* polyline = nullptr;
+      double length = 0;
+      Discretise(_edges, 0, count, polyline, length);
+      const double chords = std::min(length / (kLoopChordShare * bound), 1.0 * kMostLoopChords);
+      Discretise(_edges, -std::max(1, static_cast<int>(chords)), count, polyline, length);
+      loop.emplace(polyline, polyline + 3 * count);
+      std::free(polyline);
+      if (count > 0) loop->insert(loop->end(), {loop->at(0), loop->at(1), loop->at(2)});
+    }
+    std::array<double, 3> xyz = sample.ToArray();
+    return Dist_Point_Polyline(xyz.data(), static_cast<int>(loop->size() / 3), loop->data());
+  };
   vkm::PointGrid points(reach);
   for (size_t k = 0; k + 2 < _distancePoints.size(); k += 3)
     points.Add(CloudPoint(_distancePoints, k / 3));
-  const auto isFree = [&](int a, int b) { return _mesh->GetTrianglesOfEdge(a, b).size() == 1; };
-  const auto isOnBorder = [&](const vkm::MeshLocation& location) {
+  const auto inRegion = [&](int triangle) {
+    if (_regionVertices.empty()) return true;
+    return std::ranges::all_of(_mesh->GetCorners(triangle), [&](int vertex) {
+      return vertex > 0 && vertex < std::ssize(_regionVertices) && _regionVertices[vertex];
+    });
+  };
+  // Whether every triangle at the location is of the region, and the location on no free edge.
+  const auto isUnderFace = [&](const vkm::MeshLocation& location) {
     using Kind = vkm::MeshLocation::Kind;
-    if (location.kind == Kind::Edge) return isFree(location.vertices[0], location.vertices[1]);
-    if (location.kind != Kind::Vertex) return false;
+    if (location.kind == Kind::Triangle) return inRegion(location.triangle);
+    const auto edgeIsInner = [&](int a, int b) {
+      const std::vector<int> triangles = _mesh->GetTrianglesOfEdge(a, b);
+      return triangles.size() > 1 && std::ranges::all_of(triangles, inRegion);
+    };
+    if (location.kind == Kind::Edge) return edgeIsInner(location.vertices[0], location.vertices[1]);
     const int vertex = location.vertices[0];
-    return std::ranges::any_of(_mesh->GetNeighbourVertices(vertex),
-                               [&](int next) { return isFree(vertex, next); });
-  };
-  // The scan's normal at a point of it, from its vertices' normals.
-  const auto scanNormal = [&](const vkm::MeshLocation& location) {
-    const auto corners = _mesh->GetCorners(location.triangle);
-    VKMMathVector normal;
-    for (int k = 0; k < 3; ++k) normal += location.weights[k] * _mesh->GetVertexNormal(corners[k]);
-    return normal;
-  };
-  // Over a hole, the face is to go on as the scan around it does. A circular arc from the border
-  // point, leaving it along the scan and reaching the sample along the face, rises over the
-  // sample's tangent plane by the chord times the sine of half the angle between the two normals:
-  // what the face rises by beyond that is its stray from the scan's course.
-  const auto overHole = [&](const VKMMathPoint& sample, const VKMMathVector& normal,
-                            const vkm::MeshLocation& location) {
-    const VKMMathVector unit = normal.Normalized();
-    const VKMMathVector chord = location.point - sample;
-    const double rise = std::abs(Dot(chord, unit));
-    const VKMMathVector border = scanNormal(location);
-    if (border.IsZero()) return rise;
-    const double cosine = std::min(1.0, std::abs(Dot(unit, border.Normalized())));
-    const double arc = chord.Norm() * std::sqrt(0.5 * (1 - cosine));  // sine of the half angle
-    return std::abs(rise - arc);
+    return std::ranges::all_of(_mesh->GetNeighbourVertices(vertex),
+                               [&](int next) { return edgeIsInner(vertex, next); });
   };
   const auto toScan = [&](const VKMMathPoint& sample, const VKMMathVector& normal) {
     double distance = std::numeric_limits<double>::infinity();
     if (_mesh) {
       if (const auto location = _mesh->GetNearestLocation(sample)) {
         distance = location->distance;
-        if (!normal.IsZero() && isOnBorder(*location))
-          distance = overHole(sample, normal, *location);
+        if (!isUnderFace(*location)) {
+          const double height =
+              normal.IsZero() ? distance : std::abs(Dot(location->point - sample, normal));
+          distance = std::min(height, std::max(0.0, distance - toLoop(sample)));
+        }
       }
     }
-    if (const std::optional<int> nearest = points.Nearest(sample, reach))
-      distance = std::min(distance, sample.DistanceTo(points.Point(*nearest)));
+    // A point measures the face by its height over the sample's tangent plane: beside the face,
+    // as where the points stop at its loop, it lies near the face though not under the sample.
+    if (const std::optional<int> nearest = points.Nearest(sample, reach)) {
+      const VKMMathVector offset = points.Point(*nearest) - sample;
+      const double height = normal.IsZero() ? offset.Norm() : std::abs(Dot(offset, normal));
+      distance = std::min(distance, height);
+    }
     return distance;
   };
 
@@ -271,8 +291,8 @@ double VKMBvqPowerFit::FaceToScanDistance(double bound) const {
     for (int j = 0; j <= kFaceSamples; ++j) {
       const VKMSurParam at = box.At(double(i) / kFaceSamples, double(j) / kFaceSamples);
       if (region && !region->Contains(at)) continue;
-      farthest =
-          std::max(farthest, toScan(_resultSurface->EvalPoint(at), _resultSurface->EvalNormal(at)));
+      farthest = std::max(farthest, toScan(_resultSurface->EvalPoint(at),
+                                           _resultSurface->EvalNormal(at).Normalized()));
     }
   }
   return farthest;

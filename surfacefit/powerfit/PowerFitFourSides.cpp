@@ -39,6 +39,14 @@ Ends EndsOf(const VKMEdge& edge) {
   return {edge.EvalPoint(edge.GetStartParam()), edge.EvalPoint(edge.GetEndParam())};
 }
 
+/// Relatively, sides this close in length are as long.
+constexpr double kSameLength = 1e-9;
+
+double LengthOf(VKMCell* cell) {
+  const auto* edge = dynamic_cast<const VKMEdge*>(cell);
+  return edge ? edge->CalcLength() : 0.0;
+}
+
 bool Matches(const Ends& a, const Ends& b, double tolerance) {
   return (a.start.DistanceTo(b.start) < tolerance && a.end.DistanceTo(b.end) < tolerance) ||
          (a.start.DistanceTo(b.end) < tolerance && a.end.DistanceTo(b.start) < tolerance);
@@ -70,6 +78,14 @@ void VKMBvqPowerFit::Fill4Sides(const VKMListPtrVKMCell& edges, const VKMListPtr
     std::vector<int> sides;
     for (const int position : order) sides.push_back(std::abs(position));
     if (!std::ranges::is_permutation(sides, std::array{1, 2, 3, 4})) sides = {1, 2, 3, 4};
+    // The patch's first direction runs along the first side, and its re-approximation tries the
+    // spans of that direction first: the contour starts on its longest side, so that where the
+    // loop starts changes nothing. Sides as long to rounding keep the contour's order.
+    double longest = 0;
+    for (const int i : sides) longest = std::max(longest, LengthOf(edges[i]));
+    std::ranges::rotate(sides, std::ranges::find_if(sides, [&](int i) {
+                          return LengthOf(edges[i]) >= (1 - kSameLength) * longest;
+                        }));
     VKMListPtrVKMEdge sideEdges;
     VKMListPtrVKMFace sideFaces;
     VKMRawCollint sideContinuity;

@@ -148,6 +148,7 @@ int VKMBvqPowerFit::RunMakeFace(VKMBody*& body, VKMFace*& face) {
   _edgeReports.clear();
   _heldG1.clear();
   _regionUnknown = false;
+  _regionVertices.clear();
   std::fill(_selected.begin(), _selected.end(), 1);
   if (_cloud.empty() && _normalPoints.empty() && _edges.IsEmpty()) return kNothingToFit;
   if (const int answer = CheckSettings(); answer != kDone) return answer;

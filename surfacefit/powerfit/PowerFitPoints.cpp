@@ -23,6 +23,9 @@ namespace {
 /// Samples per boundary edge, over the whole contour, for the boundary polyline.
 constexpr int kSamplesPerEdge = 15;
 constexpr int kLeastSamples = 3;
+/// A loop's polyline starts from this many pieces of each edge, each halved at most this often.
+constexpr int kFirstLoopPieces = 8;
+constexpr int kMostHalvings = 12;
 
 /// The lasso reaches this far on either side of the boundary's median plane.
 constexpr double kLassoDepth = 100000;
@@ -55,11 +58,7 @@ void VKMBvqPowerFit::Discretise(const VKMListPtrVKMCell& edges, int k, int& coun
   count = 0;
   length = 0;
   if (edges.IsEmpty()) return;
-  // The order given stands when it closes, and chains as well as chaining by nearest ends does.
-  VKMRawCollint order;
-  const double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
-  if (const auto given = vkm::powerfit::GivenOrderIfNoWorse(edges, gap)) order = given->order;
-
+  const VKMRawCollint order = ChainOrder(edges);
   const auto lengthOf = [&](int position) {
     const VKMEdge* edge = AsEdge(edges[std::abs(position)]);
     return edge ? edge->CalcLength() : 0.0;
@@ -91,6 +90,50 @@ void VKMBvqPowerFit::Discretise(const VKMListPtrVKMCell& edges, int k, int& coun
     return;
   }
   std::copy(xyz.begin(), xyz.end(), points);
+}
+
+VKMRawCollint VKMBvqPowerFit::ChainOrder(const VKMListPtrVKMCell& edges) {
+  // The order given stands when it closes, and chains as well as chaining by nearest ends does.
+  VKMRawCollint order;
+  const double gap = VKMBvqContourCleaner(_factory, edges, 0).GetBonOrdre(edges, 1, order);
+  if (const auto given = vkm::powerfit::GivenOrderIfNoWorse(edges, gap)) order = given->order;
+  return order;
+}
+
+std::vector<VKMMathPoint> VKMBvqPowerFit::LoopPolyline(double sag) {
+  std::vector<VKMMathPoint> polyline;
+  if (_edges.IsEmpty()) return polyline;
+  for (const int position : ChainOrder(_edges)) {
+    const VKMEdge* edge = AsEdge(_edges[std::abs(position)]);
+    if (!edge || !edge->GetFirstCurve()) continue;
+    double start = edge->GetStartParam(), end = edge->GetEndParam();
+    if (position < 0) std::swap(start, end);
+    // Each piece is halved while the curve at its middle strays from its chord.
+    const auto refine = [&](auto& self, double from, double to, const VKMMathPoint& a,
+                            const VKMMathPoint& b, int depth) -> void {
+      const double middle = 0.5 * (from + to);
+      const VKMMathPoint at = edge->EvalPoint(middle);
+      const VKMMathVector chord = b - a;
+      const double t =
+          chord.IsZero() ? 0 : std::clamp(Dot(at - a, chord) / Dot(chord, chord), 0.0, 1.0);
+      if (depth < kMostHalvings && at.DistanceTo(a + t * chord) > sag) {
+        self(self, from, middle, a, at, depth + 1);
+        self(self, middle, to, at, b, depth + 1);
+        return;
+      }
+      polyline.push_back(a);
+    };
+    VKMMathPoint a = edge->EvalPoint(start);
+    for (int j = 1; j <= kFirstLoopPieces; ++j) {
+      const double from = start + (j - 1) * (end - start) / kFirstLoopPieces;
+      const double to = start + j * (end - start) / kFirstLoopPieces;
+      const VKMMathPoint b = edge->EvalPoint(to);
+      refine(refine, from, to, a, b, 0);
+      a = b;
+    }
+  }
+  if (!polyline.empty()) polyline.push_back(polyline.front());
+  return polyline;
 }
 
 void VKMBvqPowerFit::DiscretiseEdge(VKMEdge* edge, int k, double*& points) {

@@ -17,8 +17,16 @@ namespace {
 constexpr double kMixedVotes = 0.1;
 /// A mesh edge is tested against the loop when its middle lies within this share of its length.
 constexpr double kReach = 0.75;
-/// A vertex nearer the loop than this share of an edge's length lies on it.
+/// A vertex nearer the loop than this share of an edge's length lies on it; so does one within the
+/// curve tolerance, up to the second share, so that the vertices beside the loop still vote.
 constexpr double kOnLoop = 1e-6;
+constexpr double kMostOnLoop = 0.25;
+/// The loop's curves are followed by chords that keep within this share of the curve tolerance.
+constexpr double kLoopSagShare = 0.25;
+/// A scan over the loop whose area is more than this many times its shadow along the loop's normal
+/// rises from the loop more steeply than a hemisphere, as the rest of a closed scan round one of
+/// its holes does: it is no cap over the loop.
+constexpr double kMostAreaOverShadow = 2.5;
 /// Of two regions that nothing else tells apart, the smaller is enclosed when its area is below
 /// this share of the other's; closer than that, they are alike.
 constexpr double kSmallerShare = 0.8;
@@ -149,7 +157,38 @@ double ShareOverLoop(const VKMCldPolygon& mesh, const std::vector<int>& piece,
   return all > 0 ? over / all : 0;
 }
 
-MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& polyline) {
+/// The area of the triangles of the kept pieces against the area of their shadow along the loop's
+/// normal, each piece's with its sign in the piece's own orientation: 1 for a flat scan over the
+/// loop, 2 for a hemisphere, infinite for none.
+double AreaOverShadow(const VKMCldPolygon& mesh, const std::vector<int>& piece,
+                      const std::vector<bool>& kept, const std::vector<VKMMathPoint>& polyline) {
+  const VKMMathVector normal = vkm::powerfit::VectorAreaOf(polyline).Normalized();
+  double area = 0;
+  std::vector<double> shadows(kept.size(), 0);
+  for (const int triangle : mesh.GetValidTriangles()) {
+    const auto corners = mesh.GetOrientedCorners(triangle);
+    if (!std::ranges::all_of(corners, [&](int vertex) { return kept[piece[vertex]]; })) continue;
+    const VKMMathPoint a = mesh.GetPointAt(corners[0]);
+    const VKMMathVector vectorArea =
+        0.5 * Cross(mesh.GetPointAt(corners[1]) - a, mesh.GetPointAt(corners[2]) - a);
+    area += vectorArea.Norm();
+    shadows[piece[corners[0]]] += Dot(vectorArea, normal);
+  }
+  double shadow = 0;
+  for (const double each : shadows) shadow += std::abs(each);
+  return shadow > 0 ? area / shadow : std::numeric_limits<double>::infinity();
+}
+
+/// The mesh cut along the loop, whose curves `fine` follows and `coarse` follows more loosely:
+/// the coarse one finds the edges near the loop, the fine one decides. A vertex within
+/// `onLoopDistance` of the curves, and within a share of its edge's length, lies on them and takes
+/// no side.
+MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoint>& coarse,
+                        const std::vector<VKMMathPoint>& fine, double onLoopDistance) {
+  const std::vector<VKMMathPoint>& polyline = fine;
+  double slack = 0;  // how far the coarse polyline leaves the curves
+  for (const VKMMathPoint& point : fine)
+    slack = std::max(slack, std::sqrt(NearestOn(coarse, point).square));
   const int top = mesh.GetPointCount();
   const PieceFacing facing = FacingOfPieces(mesh, vkm::powerfit::VectorAreaOf(polyline));
   MeshPieces pieces;
@@ -180,9 +219,12 @@ MeshPieces CutAlongLoop(const VKMCldPolygon& mesh, const std::vector<VKMMathPoin
       for (const int next : mesh.GetNeighbourVertices(vertex)) {
         const VKMMathPoint there = mesh.GetPointAt(next);
         const double length = at.DistanceTo(there);
-        const PolylineFoot middle = NearestOn(polyline, at + 0.5 * (there - at));
-        if (middle.square <= kReach * kReach * length * length) {
-          const double onLoop = kOnLoop * length;
+        const VKMMathPoint half = at + 0.5 * (there - at);
+        const double reach = kReach * length;
+        if (NearestOn(coarse, half).square <= (reach + slack) * (reach + slack) &&
+            NearestOn(polyline, half).square <= reach * reach) {
+          const double onLoop =
+              std::max(kOnLoop * length, std::min(onLoopDistance, kMostOnLoop * length));
           const double here = sideOf(vertex), across = sideOf(next);
           if (here * across <= 0 || std::abs(here) < onLoop || std::abs(across) < onLoop) {
             if (here >= onLoop) pieces.leftVotes[label] += 1;
@@ -230,8 +272,13 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   for (size_t i = 0; i + 2 < boundary.size(); i += 3)
     polyline.emplace_back(boundary[i], boundary[i + 1], boundary[i + 2]);
   polyline.push_back(polyline.front());
+  // The sides are taken against the loop's curves themselves: the vertices that they pass within
+  // the curve tolerance, as those of a border that the loop is drawn along, lie on the loop,
+  // whichever side of a chord they would fall.
+  const std::vector<VKMMathPoint> curves = LoopPolyline(kLoopSagShare * _toleranceG0Curves);
+  if (curves.size() < 4) return false;
 
-  const MeshPieces pieces = CutAlongLoop(*_mesh, polyline);
+  const MeshPieces pieces = CutAlongLoop(*_mesh, polyline, curves, _toleranceG0Curves);
   const std::vector<int>& component = pieces.piece;
   const std::vector<double>& leftVotes = pieces.leftVotes;
   const std::vector<double>& rightVotes = pieces.rightVotes;
@@ -239,8 +286,9 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   // A component beside the loop on one side only is a region; one on both is not parted by it.
   std::vector<int> left, right;
   for (size_t label = 1; label < leftVotes.size(); ++label) {
+    // A piece without a triangle of its own, as a vertex that the loop cuts off, holds no scan.
     const double votes = leftVotes[label] + rightVotes[label];
-    if (votes == 0) continue;
+    if (votes == 0 || pieces.area[label] <= 0) continue;
     if (std::min(leftVotes[label], rightVotes[label]) > kMixedVotes * votes) {
       _regionUnknown = true;
       return true;
@@ -269,12 +317,15 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
   const double leftArea = sum(pieces.area, left), rightArea = sum(pieces.area, right);
   if (left.empty() || right.empty()) {
     // A loop along the scan's border has the scan on one side only. It encloses the scan that lies
-    // over it; a scan that mostly lies beyond it, as a closed scan round one of its holes, it does
-    // not enclose: the loop then patches the hole, and takes no point.
+    // over it as a cap; a scan that mostly lies beyond it, or rises from it as walls, as a closed
+    // scan round one of its holes, it does not enclose: the loop then patches the hole, and takes
+    // no point.
     inner = left.empty() ? &right : &left;
     std::vector<bool> side(leftVotes.size(), false);
     for (const int label : *inner) side[label] = true;
-    if (ShareOverLoop(*_mesh, component, side, polyline) < kOverShare) {
+    if (ShareOverLoop(*_mesh, component, side, polyline) < kOverShare ||
+        AreaOverShadow(*_mesh, component, side, polyline) > kMostAreaOverShadow) {
+      _regionVertices.assign(component.size(), false);
       _cloud.clear();
       _meshVertices.clear();
       _selected.clear();
@@ -296,6 +347,9 @@ bool VKMBvqPowerFit::SelectLoopRegion(const std::vector<double>& boundary) {
 
   std::vector<bool> kept(leftVotes.size(), false);
   for (const int label : *inner) kept[label] = true;
+  _regionVertices.assign(component.size(), false);
+  for (size_t vertex = 1; vertex < component.size(); ++vertex)
+    _regionVertices[vertex] = kept[component[vertex]];
   size_t count = 0;
   for (size_t i = 0; i < _meshVertices.size(); ++i) {
     const int vertex = _meshVertices[i];

@@ -344,25 +344,29 @@ TEST(PowerFit, LaysTheFaceOfPointsWithoutBoundaryAlongTheirMedianPlane) {
 }
 
 TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
-  const ScopedFactory factory;
-  const IndexedMesh arrays = BumpMesh();
-  const Square square = SquareLoop(factory);
-  // A smaller mesh first: its vertex numbers must not follow the larger cloud.
-  VKMCldPolygon* small = MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion));
-  std::vector<float> doubled = Floats(arrays, 2);
+  // A smaller mesh first: its vertex numbers must not follow the larger cloud. Without it the
+  // points alone are the scan, and they stop at the loop: the square's corners, a spacing from the
+  // nearest point inside, are no stray of the face.
+  for (const bool hasMesh : {true, false}) {
+    SCOPED_TRACE(hasMesh);
+    const ScopedFactory factory;
+    const IndexedMesh arrays = BumpMesh();
+    const Square square = SquareLoop(factory);
+    std::vector<float> doubled = Floats(arrays, 2);
 
-  VKMBvqPowerFit fit(factory, nullptr);
-  Configure(fit);
-  fit.SetPolygon(small);
-  fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
-  fit.SetCurves(square.edges, square.faces, square.codes, 1);
-  VKMBody* body = nullptr;
-  VKMFace* face = nullptr;
-  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-  ASSERT_TRUE(face);
-  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
-  EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    if (hasMesh) fit.SetPolygon(MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion)));
+    fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
+    fit.SetCurves(square.edges, square.faces, square.codes, 1);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
+  }
 }
 
 TEST(PowerFit, FollowsThePointsUnderEveryCurveHandling) {
@@ -1563,6 +1567,49 @@ TEST(PowerFit, FacesTheSideAboutWhichItsEdgesTurnInTheOrderGiven) {
   }
 }
 
+TEST(PowerFit, MakesOnePatchOnFourSidesFromWhicheverSideTheLoopStarts) {
+  // Without points the patch on four sides is the face, re-approximated on fewer spans; it follows
+  // the bump's boundary alone, so the loop's start is all that differs between these fits.
+  const std::array<double, 2> corners[] = {{20, 15}, {85, 25}, {75, 80}, {25, 70}};
+  const ScopedFactory factory;
+  const VKMFace* first = nullptr;
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    VKMListPtrVKMCell edges, faces;
+    VKMRawCollint codes;
+    for (int k = 0; k < 4; ++k) {
+      const auto& from = corners[(start + k) % 4];
+      const auto& to = corners[(start + k + 1) % 4];
+      std::vector<VKMMathPoint> points;
+      for (int i = 0; i <= 20; ++i) {
+        const double x = std::lerp(from[0], to[0], i / 20.0),
+                     y = std::lerp(from[1], to[1], i / 20.0);
+        points.push_back(At(x, y, Bump(x, y)));
+      }
+      edges.Append(MakeSplineEdge(factory, points));
+      faces.Append(nullptr);
+      codes.Append(0);
+    }
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetCurves(edges, faces, codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    if (!first) {
+      first = face;
+      continue;
+    }
+    double stray = 0;
+    for (const VKMMathPoint& sample : SampleFace(*face, 20)) {
+      stray = std::max(stray,
+                       VKMNearestOnSurface(sample, *first->GetSurface()).point.DistanceTo(sample));
+    }
+    EXPECT_LT(stray, 1e-9);
+  }
+}
+
 // One bicubic span cannot follow the bump: the face stays far from the points. Kept with a
 // warning, unless points of a hidden layer were removed, which makes the far face a refusal.
 TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
@@ -1595,6 +1642,102 @@ TEST(PowerFit, RefusesAFarFaceOnlyAfterRemovingAHiddenLayer) {
       ASSERT_TRUE(face);
       EXPECT_GT(LargestBumpError(SampleFace(*face)), 25 * 0.01);
     }
+  }
+}
+
+// A sphere cut flat far from its middle has a wide hole, whose border the scan leaves at a slant
+// to the face that closes it, and the rest of the sphere lies beyond that face. The flat lid is
+// kept without a warning. The same loop with the whole sphere as its points leaves them far from
+// the face, and warns; so does a lid whose loop is drawn off the scan, above the hole or in it,
+// for nothing then lies near the face.
+TEST(PowerFit, TellsTheLidOfACutSphereFromTheSphereTakenAsPoints) {
+  constexpr int kBands = 16, kCutBands = 5;
+  const double polar = kPi * kCutBands / kBands;
+  const double cut = kSphereRadius * std::cos(polar), rim = kSphereRadius * std::sin(polar);
+  IndexedMesh sphere = SphereMesh(kSphereRadius, 32, kBands);
+  std::erase_if(sphere.triangles, [&](const auto& triangle) {
+    return std::ranges::all_of(triangle, [&](int k) { return sphere.points[k].z > cut - 1e-9; });
+  });
+  sphere = Moved(sphere, kSkewMotion);
+  std::vector<float> xyz;
+  for (const VKMMathPoint& point : sphere.points)
+    xyz.insert(xyz.end(), {float(point.x), float(point.y), float(point.z)});
+  const struct {
+    const char* name;
+    double lift;  // of the loop above the cut
+    bool asPoints;
+  } cases[] = {{"the lid", 0, false},
+               {"the sphere as points", 0, true},
+               {"the loop above the hole", 10, false},
+               {"the loop in the sphere", -10, false}};
+  for (const int sides : {4, 5}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(sides) + " sides, " + c.name);
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      for (int i = 0; i < sides; ++i) {
+        edges.Append(MakeArcEdge(factory, FrameAt(cut + c.lift), rim, 2 * kPi * i / sides,
+                                 2 * kPi * (i + 1) / sides));
+        faces.Append(nullptr);
+        codes.Append(0);
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      if (c.asPoints)
+        fit.SetCloudOfPoints(xyz.data(), static_cast<int>(xyz.size() / 3));
+      else
+        fit.SetPolygon(MakeMesh(factory, sphere));
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      const int answer = fit.MakeFace(body, face);
+      if (c.asPoints || c.lift != 0) {
+        // Taken as a hidden layer the far side is dropped, and the face then refused; else warned.
+        EXPECT_TRUE(answer == VKMBvqPowerFit::kRejected ||
+                    fit.GetStatus() == VKMBvqPowerFit::kStatusWarning)
+            << answer << " " << fit.GetStatus();
+        continue;
+      }
+      EXPECT_EQ(answer, VKMBvqPowerFit::kDone);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      if (!face) continue;
+      double stray = 0;
+      for (const VKMMathPoint& point : SampleFace(*face, 20))
+        stray = std::max(stray, std::abs(Back(point).z - cut));
+      EXPECT_LT(stray, 2 * kPointTolerance);
+      EXPECT_NEAR(face->CalcArea(), kPi * rim * rim, 0.01 * kPi * rim * rim);
+    }
+  }
+}
+
+// A round hole of the bump's mesh that a side of the square crosses, or that comes near it: over
+// the hole only the loop holds the face, and the scan beside the hole, level with the face, makes
+// no stray of it.
+TEST(PowerFit, KeepsAFaceWhoseLoopCrossesAHoleOfTheScan) {
+  constexpr double kHoleRadius = 8;
+  for (const double inside : {0.0, 6.0}) {
+    SCOPED_TRACE(inside);
+    const ScopedFactory factory;
+    const Square square = SquareLoop(factory);
+    IndexedMesh bump = BumpMesh();
+    const VKMMathPoint middle = At(kSide / 2, inside, Bump(kSide / 2, inside));
+    std::erase_if(bump.triangles, [&](const auto& triangle) {
+      const VKMMathPoint& a = bump.points[triangle[0]];
+      const VKMMathPoint centroid =
+          a + (bump.points[triangle[1]] - a) / 3 + (bump.points[triangle[2]] - a) / 3;
+      return centroid.DistanceTo(middle) < kHoleRadius;
+    });
+    VKMBvqPowerFit fit(factory, nullptr);
+    Configure(fit);
+    fit.SetPolygon(MakeMesh(factory, bump));
+    fit.SetCurves(square.edges, square.faces, square.codes, 0);
+    VKMBody* body = nullptr;
+    VKMFace* face = nullptr;
+    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
   }
 }
 
@@ -1667,19 +1810,89 @@ TEST(PowerFit, PatchesAHoleOfAClosedScanAlongItsBorder) {
           ASSERT_TRUE(face);
           double largest = 0, mean = 0, deviation = 0;
           fit.GetErreurStatistique(largest, mean, deviation);
-          EXPECT_LT(largest, kPointTolerance);
           int* indices = nullptr;
           int count = 0;
           double percent = 0;
           fit.GetErreurSupValue(-1.0, indices, count, percent);
           std::free(indices);
-          // Off the cap, at most the vertices of the border itself are measured.
-          if (onCap) {
-            EXPECT_GT(count, 0);
-          }
+          // Off the cap no point is measured: the vertices of the border lie on the loop, on
+          // neither side. The cap's inner vertices are; the ragged cap is so small that its
+          // proximity radius leaves the fill none of them, and its face keeps within the far
+          // bound of them only.
+          EXPECT_EQ(count > 0, onCap);
+          EXPECT_LT(largest, (onCap && isRagged ? 25 : 1) * kPointTolerance);
           for (const VKMMathPoint& point : SampleFace(*face, 20))
             ASSERT_GT(Back(point).z, lowest - 0.5);
         }
+  }
+}
+
+// Closed scans with a hole that the loop is drawn along, whose rest lies over the loop but rises
+// from it far more steeply than a cap: a box without its bottom, and a can, whose rim is the loop.
+// The loop patches the hole flat, and takes no point of the walls or the top.
+TEST(PowerFit, PatchesTheOpenEndOfABoxOrACan) {
+  constexpr double kWidth = 40, kHeight = 30;
+  const auto bottomless = [&](IndexedMesh mesh) {
+    return Without(mesh, [](const VKMMathPoint& centroid) { return centroid.z < 1e-9; });
+  };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    std::vector<std::array<double, 2>> rim;  // corners of the loop at z = 0
+  } cases[] = {
+      {"box",
+       bottomless(BoxMesh({0, 0, 0}, {kWidth, kWidth, kHeight}, 8)),
+       {{0, 0}, {kWidth, 0}, {kWidth, kWidth}, {0, kWidth}}},
+      {"can", bottomless(CylinderMesh(kWidth / 2, kHeight, 32, 8)), {}},
+  };
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+      const ScopedFactory factory;
+      VKMListPtrVKMCell edges, faces;
+      VKMRawCollint codes;
+      if (c.rim.empty()) {
+        for (int i = 0; i < 4; ++i) {
+          edges.Append(
+              MakeArcEdge(factory, FrameAt(0), kWidth / 2, kPi * i / 2, kPi * (i + 1) / 2));
+          faces.Append(nullptr);
+          codes.Append(0);
+        }
+      } else {
+        for (size_t i = 0; i < c.rim.size(); ++i) {
+          const auto& a = c.rim[i];
+          const auto& b = c.rim[(i + 1) % c.rim.size()];
+          edges.Append(MakeLineEdge(factory, At(a[0], a[1], 0), At(b[0], b[1], 0)));
+          faces.Append(nullptr);
+          codes.Append(0);
+        }
+      }
+      if (reversed) {
+        VKMListPtrVKMCell back;
+        for (int i = edges.Size(); i >= 1; --i)
+          back.Append(MakeReversedEdge(dynamic_cast<VKMEdge*>(edges[i])));
+        edges = back;
+      }
+      VKMBvqPowerFit fit(factory, nullptr);
+      Configure(fit);
+      fit.SetPolygon(MakeMesh(factory, Moved(c.mesh, kSkewMotion)));
+      fit.SetCurves(edges, faces, codes, 0);
+      VKMBody* body = nullptr;
+      VKMFace* face = nullptr;
+      ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+      ASSERT_TRUE(face);
+      EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+      int* indices = nullptr;
+      int count = 0;
+      double percent = 0;
+      fit.GetErreurSupValue(-1.0, indices, count, percent);
+      std::free(indices);
+      EXPECT_EQ(count, 0);
+      double stray = 0;
+      for (const VKMMathPoint& point : SampleFace(*face, 20))
+        stray = std::max(stray, std::abs(Back(point).z));
+      EXPECT_LT(stray, kPointTolerance);
+    }
   }
 }
 

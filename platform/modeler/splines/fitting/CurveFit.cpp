@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/geometry/VKMCurve.h"
 #include "platform/geometry/internal/Require.h"
@@ -110,12 +111,20 @@ private:
     return best;
   }
 
-  double SplitPlace(const VKMCrvLimits& arc) const {
+  /// Where an arc is split, by rising parameter: its middle, or the break of the source nearest
+  /// to it. Breaks as near as rounding tells, as those of a curve broken at even steps, are all
+  /// taken, so that rounding does not choose one, nor does the direction of the curve.
+  std::vector<double> SplitPlaces(const VKMCrvLimits& arc) const {
     const double middle = arc.At(0.5);
     const auto breaks = _curves.front()->GetBreaks(
         {arc.At(0.5 - kBreakAttraction), arc.At(0.5 + kBreakAttraction)});
-    if (breaks.empty()) return middle;
-    return std::ranges::min(breaks, {}, [&](double at) { return std::abs(at - middle); });
+    if (breaks.empty()) return {middle};
+    const auto aside = [&](double at) { return std::abs(at - middle); };
+    const double nearest = aside(std::ranges::min(breaks, {}, aside));
+    std::vector<double> places;
+    for (const double at : breaks)
+      if (aside(at) <= nearest + NarrowestArc(arc)) places.push_back(at);
+    return places;
   }
 
   Trial SplitUntilMet(int degree) const {
@@ -127,7 +136,7 @@ private:
       std::vector<double> bounds{old.front()};
       for (size_t i = 1; i < old.size(); ++i) {
         if (trial.arcErrors[i - 1] > threshold && old[i] - old[i - 1] > NarrowestArc(_range))
-          bounds.push_back(SplitPlace({old[i - 1], old[i]}));
+          std::ranges::copy(SplitPlaces({old[i - 1], old[i]}), std::back_inserter(bounds));
         bounds.push_back(old[i]);
       }
       if (bounds.size() == old.size() || bounds.size() > kMaxChosenArcs + _corners.size()) break;

@@ -9,6 +9,7 @@
 #include "platform/math/VKMMathSetOfPointsND.h"
 #include "platform/modeler/splines/VKMFrFCurveAdaptation.h"
 #include "platform/modeler/splines/VKMQuinticInterpolation.h"
+#include "platform/modeler/splines/fitting/CurveFit.h"
 #include "platform/modeler/splines/fitting/VKMConvertCrvToNurbsCrv.h"
 #include "platform/modeler/splines/fitting/VKMNurbsCurveTools.h"
 #include "platform/modeler/splines/fitting/VKMSurFittingToNurbsSur.h"
@@ -81,6 +82,32 @@ TEST_F(Fitting, CurvesKeepEndsParametersAndCountsAndTellTheTrueDeviation) {
   }
   EXPECT_EQ(MakeRef<VKMCrvFittingToNurbsCrv>(*_factory, *circle, VKMCrvLimits(1, 1), 0.1)->Run(),
             1);
+}
+
+// A curve across a surface of even spans breaks at even steps: splitting an arc at the break
+// nearest its middle then meets two breaks as near, and a fit that took one of them would lay its
+// knots by rounding and by the curve's direction.
+TEST_F(Fitting, CurveKnotsDoNotFollowTheDirectionAcrossEvenBreaks) {
+  const VKMKnotVector alongU(3, false, 6, {0, 6}), alongV(3, false, 1, {0, 1});
+  Random random;
+  std::vector<VKMMathPoint> poles;
+  for (int i = 0; i < alongU.GetNumberOfControlPoints(); ++i)
+    for (int j = 0; j < alongV.GetNumberOfControlPoints(); ++j)
+      poles.push_back(kFrame.EvalPoint(3.0 * i, 4.0 * j) +
+                      2 * random.Uniform(-1, 1) * kFrame.GetNormal());
+  VKMSurface* surface = _factory->CreateNurbsSurface({alongU, alongV, poles});
+  const VKMCrvLimits range(0, 6);
+  const VKMCurve* forward = _factory->CreatePCurve(surface, {0, 0.4}, {6, 0.4}, range);
+  const VKMCurve* backward = _factory->CreatePCurve(surface, {6, 0.4}, {0, 0.4}, range);
+  const CurveFit there = ToNurbs(*forward, range, {1e-9});
+  const CurveFit back = ToNurbs(*backward, range, {1e-9});
+  EXPECT_LE(there.deviation, 1e-9);
+  std::vector<double> mirrored;
+  for (const double knot : back.curve.GetKnotVector().GetKnots())
+    mirrored.insert(mirrored.begin(), 6 - knot);
+  const std::vector<double>& knots = there.curve.GetKnotVector().GetKnots();
+  ASSERT_EQ(knots.size(), mirrored.size());
+  for (size_t i = 0; i < knots.size(); ++i) EXPECT_NEAR(knots[i], mirrored[i], 1e-12);
 }
 
 TEST_F(Fitting, ConversionIsExactForLinesAndNurbs) {
