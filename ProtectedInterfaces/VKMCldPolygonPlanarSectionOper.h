@@ -16,7 +16,10 @@ class VKMMathPlane;
 /// of the triangles: the side that each closed piece faces is told by its volume, the pieces of all
 /// the meshes nesting together, once, at the first `Run`. On an open piece a polyline runs as the
 /// store reads its triangles: the same way across a piece of mixed winding, the other way once
-/// every triangle is turned. Further planes cost only the triangles near them.
+/// every triangle is turned. A piece with a hole, with a triangle that is not finite or with an
+/// edge of more than two triangles is open. The sides are those of the meshes as they stand at the
+/// first `Run`: after an edit of a mesh, a new operator reads it afresh. Further planes cost only
+/// the triangles near them.
 class VKM_EXPORT VKMCldPolygonPlanarSectionOper {
 public:
   /// Null leaves nothing to cut.

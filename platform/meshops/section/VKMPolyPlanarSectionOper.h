@@ -40,7 +40,8 @@ public:
   /// plane's frame. Fails for a plane that is not finite. The flag has no effect. `inwards`, by
   /// triangle number, marks the triangles whose reading is turned, as `vkm::InwardTriangles` marks
   /// those of a closed piece that faces into its matter: with it, every wire of a closed piece runs
-  /// as the piece faces out of its matter, whatever its winding.
+  /// as the piece faces out of its matter, whatever its winding. Triangles past its end keep the
+  /// store's reading.
   HRESULT Run(const VKMIPolyMesh& mesh, int flag, const VKMMathPlane& plane,
               std::unique_ptr<VKMPolyPolygon2D>& polygon,
               std::unique_ptr<VKMPolyPolygonVertex3DPositionLayer>& positions,
