@@ -121,10 +121,14 @@ public:
   /// `DecodeTopo` handed out. Turning every loop is no error.
   int ValidCurveNetwork();
 
-  /// An order in which to fill the loops: the given ones first, then their neighbours across shared
-  /// edges, breadth first; when that dies out, the untaken loop with the most edges of its own
-  /// (the lowest number on a tie) starts again. Given loops that are repeated or out of range are
-  /// skipped. Loops not decoded have no neighbours. Answers 1.
+  /// An order in which to fill the loops: the given ones first, in their order, then their
+  /// neighbours across shared edges, breadth first; when that dies out, the first untaken loop
+  /// starts again. Loops rank by their edges of their own, most first, then by their length (the
+  /// sum of their edges' lengths), shortest first, and by number only where they have one length to
+  /// a part in 10^9; the neighbours that a loop brings in join in that rank. So the order, and the
+  /// faces fitted in it, hold whichever way the curves run and wherever each loop starts, which set
+  /// the loop numbers. Given loops that are repeated or out of range are skipped. Loops not decoded
+  /// have no neighbours. Answers 1.
   int GetBestOrder(const VKMRawCollint& firstLoops, VKMRawCollint& order);
 
   /// A loop's edges in chain order with their faces, ribbons, SN flags and edge numbers, as the
@@ -229,6 +233,8 @@ private:
   int FindNodes(std::vector<VKMVertex*> starts, std::vector<VKMVertex*> ends,
                 VKMListPtrVKMVertex& vertices);
   int LoopOfCell(int cell) const;
+  /// The sum of the lengths of a loop's edges, leaving out those without a finite one.
+  double LoopLength(int loop) const;
 
   void Configure(VKMBvqPowerFit& fit) const;
   std::unique_ptr<VKMBvqPowerFit> MakeFit(const VKMListPtrVKMCell& edges,

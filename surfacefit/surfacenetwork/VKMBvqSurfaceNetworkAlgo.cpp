@@ -4,6 +4,7 @@
 #include "VKMBvqSurfaceNetworkAlgo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -32,6 +33,8 @@ constexpr int kNoOrientation = std::numeric_limits<int>::min();
 
 /// A score of `GetBestOrder` for a loop in the order.
 constexpr int kTaken = -1;
+/// Two loops whose lengths differ by less than this part of the longer are of one length.
+constexpr double kSameLength = 1e-9;
 
 /// What the engine loads on the mesh for its projections.
 constexpr VKMCldData kSearchData[] = {VKMCldData::Neighbours, VKMCldData::Projection};
@@ -336,6 +339,21 @@ int VKMBvqSurfaceNetworkAlgo::GetBestOrder(const VKMRawCollint& firstLoops, VKMR
     wave.push_back(loop);
   };
 
+  // Loops rank by their edges of their own, then the shorter first, and only loops of one length by
+  // number: the numbers follow the directions of the curves and the start of each loop, the
+  // edges and lengths do not.
+  std::vector<double> lengths(scores.Size() + 1, 0);
+  for (int loop = 1; loop <= std::min(scores.Size(), _loopLastCells.Size()); ++loop) {
+    lengths[loop] = LoopLength(loop);
+  }
+  const auto ranksBefore = [&](int a, int b) {
+    if (_freeEdgeCounts[a] != _freeEdgeCounts[b]) return _freeEdgeCounts[a] > _freeEdgeCounts[b];
+    if (std::abs(lengths[a] - lengths[b]) > kSameLength * std::max(lengths[a], lengths[b])) {
+      return lengths[a] < lengths[b];
+    }
+    return a < b;
+  };
+
   std::vector<int> wave;
   for (const int loop : firstLoops) {
     if (loop >= 1 && loop <= scores.Size() && scores[loop] != kTaken) take(loop, wave);
@@ -345,7 +363,7 @@ int VKMBvqSurfaceNetworkAlgo::GetBestOrder(const VKMRawCollint& firstLoops, VKMR
     if (wave.empty()) {
       int best = 0;
       for (int loop = 1; loop <= scores.Size(); ++loop) {
-        if (scores[loop] != kTaken && (best == 0 || scores[loop] > scores[best])) best = loop;
+        if (scores[loop] != kTaken && (best == 0 || ranksBefore(loop, best))) best = loop;
       }
       if (best == 0) break;
       take(best, wave);
@@ -353,17 +371,39 @@ int VKMBvqSurfaceNetworkAlgo::GetBestOrder(const VKMRawCollint& firstLoops, VKMR
     std::vector<int> next;
     for (const int loop : wave) {
       if (loop > std::min(_loopFirstCells.Size(), _loopLastCells.Size())) continue;
+      std::vector<int> neighbours;
       for (int cell = _loopFirstCells[loop]; cell <= _loopLastCells[loop]; ++cell) {
         if (cell > _twins.Size() || _twins[cell] == 0) continue;
         const int neighbour = LoopOfCell(_twins[cell]);
-        if (neighbour >= 1 && neighbour <= scores.Size() && scores[neighbour] != kTaken) {
-          take(neighbour, next);
+        if (neighbour >= 1 && neighbour <= scores.Size() && scores[neighbour] != kTaken &&
+            std::ranges::find(neighbours, neighbour) == neighbours.end()) {
+          neighbours.push_back(neighbour);
         }
+      }
+      // Picked one by one: lengths within the tolerance rank by number, which no sort allows.
+      while (!neighbours.empty()) {
+        auto best = neighbours.begin();
+        for (auto it = best + 1; it != neighbours.end(); ++it) {
+          if (ranksBefore(*it, *best)) best = it;
+        }
+        take(*best, next);
+        neighbours.erase(best);
       }
     }
     wave = std::move(next);
   }
   return 1;
+}
+
+double VKMBvqSurfaceNetworkAlgo::LoopLength(int loop) const {
+  double length = 0;
+  for (int cell = _loopFirstCells[loop]; cell <= _loopLastCells[loop]; ++cell) {
+    const VKMEdge* edge = EdgeOf(_cells[cell]);
+    if (!edge || !edge->GetCurve()) continue;
+    const double part = edge->CalcLength();
+    if (std::isfinite(part)) length += part;
+  }
+  return length;
 }
 
 int VKMBvqSurfaceNetworkAlgo::GetInfoLoopToFill(int loop, VKMListPtrVKMEdge& edges,

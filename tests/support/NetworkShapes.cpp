@@ -47,31 +47,38 @@ VKMListPtrVKMEdge MakeArcNetwork(VKMGeoFactory* factory, const std::vector<doubl
 
 std::vector<NetworkLoop> MakeQuadLoops(VKMGeoFactory* factory, const std::vector<double>& slopes,
                                        const VKMMathTransformation& motion) {
-  const int n = static_cast<int>(slopes.size());
+  return MakeQuadLoops(factory, slopes, slopes, motion);
+}
+
+std::vector<NetworkLoop> MakeQuadLoops(VKMGeoFactory* factory, const std::vector<double>& xSlopes,
+                                       const std::vector<double>& ySlopes,
+                                       const VKMMathTransformation& motion) {
+  const int n = static_cast<int>(xSlopes.size());
+  const int m = static_cast<int>(ySlopes.size());
   std::vector<VKMVertex*> vertices;  // vertex (a, b) at a + n b
-  for (int b = 0; b < n; ++b) {
+  for (int b = 0; b < m; ++b) {
     for (int a = 0; a < n; ++a) {
-      vertices.push_back(BuildVertex(*factory, motion * NetworkPoint(slopes[a], slopes[b])));
+      vertices.push_back(BuildVertex(*factory, motion * NetworkPoint(xSlopes[a], ySlopes[b])));
     }
   }
   const auto arc = [&](int a0, int b0, int a1, int b1) {
-    return MakeGreatArcEdge(factory, NetworkPoint(slopes[a0], slopes[b0]),
-                            NetworkPoint(slopes[a1], slopes[b1]), motion, vertices[a0 + n * b0],
+    return MakeGreatArcEdge(factory, NetworkPoint(xSlopes[a0], ySlopes[b0]),
+                            NetworkPoint(xSlopes[a1], ySlopes[b1]), motion, vertices[a0 + n * b0],
                             vertices[a1 + n * b1]);
   };
   std::vector<VKMEdge*> alongX;  // from (a, b) to (a + 1, b), at a + (n - 1) b
-  std::vector<VKMEdge*> alongY;  // from (a, b) to (a, b + 1), at b + (n - 1) a
-  for (int b = 0; b < n; ++b) {
+  std::vector<VKMEdge*> alongY;  // from (a, b) to (a, b + 1), at b + (m - 1) a
+  for (int b = 0; b < m; ++b) {
     for (int a = 0; a + 1 < n; ++a) alongX.push_back(arc(a, b, a + 1, b));
   }
   for (int a = 0; a < n; ++a) {
-    for (int b = 0; b + 1 < n; ++b) alongY.push_back(arc(a, b, a, b + 1));
+    for (int b = 0; b + 1 < m; ++b) alongY.push_back(arc(a, b, a, b + 1));
   }
   std::vector<NetworkLoop> loops;
-  for (int j = 0; j + 1 < n; ++j) {
+  for (int j = 0; j + 1 < m; ++j) {
     for (int i = 0; i + 1 < n; ++i) {
-      loops.push_back({{alongX[i + (n - 1) * j], alongY[j + (n - 1) * (i + 1)],
-                        alongX[i + (n - 1) * (j + 1)], alongY[j + (n - 1) * i]},
+      loops.push_back({{alongX[i + (n - 1) * j], alongY[j + (m - 1) * (i + 1)],
+                        alongX[i + (n - 1) * (j + 1)], alongY[j + (m - 1) * i]},
                        {1, 1, -1, -1}});
     }
   }

@@ -48,6 +48,11 @@ struct NetworkLoop {
 /// 1 + i + (n - 1) j.
 std::vector<NetworkLoop> MakeQuadLoops(VKMGeoFactory* factory, const std::vector<double>& slopes,
                                        const VKMMathTransformation& motion);
+/// The same with slopes of their own for the circles x = k z and for y = k z, two or more of each:
+/// quad (i, j) is loop 1 + i + (number of x slopes - 1) j.
+std::vector<NetworkLoop> MakeQuadLoops(VKMGeoFactory* factory, const std::vector<double>& xSlopes,
+                                       const std::vector<double>& ySlopes,
+                                       const VKMMathTransformation& motion);
 
 /// A line from each corner to the next, and from the last to the first.
 VKMListPtrVKMEdge MakePolygonEdges(VKMGeoFactory* factory,

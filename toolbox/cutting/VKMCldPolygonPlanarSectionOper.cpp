@@ -5,6 +5,7 @@
 
 #include "platform/cloud/VKMCldBody.h"
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/section/VKMPolyPlanarSectionOper.h"
 
 struct VKMCldPolygonPlanarSectionOper::Impl {
@@ -34,7 +35,19 @@ struct VKMCldPolygonPlanarSectionOper::Impl {
     return nullptr;
   }
 
+  /// Which triangles of each mesh face into the matter of a closed piece, its meshes' pieces
+  /// nesting together; judged once, at the first section.
+  const std::vector<std::optional<std::vector<bool>>>& Inwards() {
+    if (!inwards) {
+      std::vector<const vkm::TriangleStore*> stores;
+      for (const auto& mesh : meshes) stores.push_back(&mesh->Store());
+      inwards = vkm::InwardTriangles(stores);
+    }
+    return *inwards;
+  }
+
   std::vector<VKMRef<VKMIPolyMesh>> meshes;
+  std::optional<std::vector<std::optional<std::vector<bool>>>> inwards;
   std::vector<Section> sections;
   std::size_t current = 0;
   std::vector<float> floats;
@@ -58,9 +71,11 @@ void VKMCldPolygonPlanarSectionOper::Run(VKMMathPlane* plane) {
   _impl->sections.clear();
   _impl->current = 0;
   if (!plane || !plane->IsValid()) return;
-  for (const auto& mesh : _impl->meshes) {
+  const auto& inwards = _impl->Inwards();
+  for (std::size_t index = 0; index < _impl->meshes.size(); ++index) {
     Impl::Section section;
-    VKMPolyPlanarSectionOper().Run(*mesh, 0, *plane, section.polygon, section.positions);
+    VKMPolyPlanarSectionOper().Run(*_impl->meshes[index], 0, *plane, section.polygon,
+                                   section.positions, inwards[index] ? &*inwards[index] : nullptr);
     section.wires.emplace(*section.polygon);
     _impl->sections.push_back(std::move(section));
   }

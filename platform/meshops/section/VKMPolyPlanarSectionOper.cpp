@@ -27,10 +27,24 @@ int SideOfPlane(const VKMMathPlane& plane, const VKMMathPoint& point) {
 /// The segments of a section, on points that are known by their mesh vertex or edge.
 class SectionGraph {
 public:
-  SectionGraph(const vkm::TriangleStore& store, const VKMMathPlane& plane) : _plane(plane) {
+  SectionGraph(const vkm::TriangleStore& store, const VKMMathPlane& plane,
+               const std::vector<bool>* inwards)
+      : _plane(plane) {
     const std::vector<int> near = store.Tree().NearPlane(plane.GetOrigin(), plane.GetNormal());
     _pointOfElement.reserve(near.size());
-    for (const int triangle : near) Cut(store.Corners(triangle), store.CornerPositions(triangle));
+    // The segments run as the triangles are read: in the store's reading of the winding, which
+    // agrees across a piece of mixed winding, turned where that reading faces into the matter.
+    for (const int triangle : near) {
+      vkm::TriangleCorners corners = store.Corners(triangle);
+      std::array<VKMMathPoint, 3> positions = store.CornerPositions(triangle);
+      const bool isInwards =
+          inwards && static_cast<std::size_t>(triangle) < inwards->size() && (*inwards)[triangle];
+      if (store.OrientationFlag(triangle) == isInwards) {
+        corners = vkm::Reversed(corners);
+        std::swap(positions[1], positions[2]);
+      }
+      Cut(corners, positions);
+    }
   }
 
   std::vector<VKMMathPoint> points;
@@ -79,12 +93,13 @@ private:
 HRESULT VKMPolyPlanarSectionOper::Run(
     const VKMIPolyMesh& mesh, int /*flag*/, const VKMMathPlane& plane,
     std::unique_ptr<VKMPolyPolygon2D>& polygon,
-    std::unique_ptr<VKMPolyPolygonVertex3DPositionLayer>& positions) const {
+    std::unique_ptr<VKMPolyPolygonVertex3DPositionLayer>& positions,
+    const std::vector<bool>* inwards) const {
   polygon = std::make_unique<VKMPolyPolygon2D>();
   positions = std::make_unique<VKMPolyPolygonVertex3DPositionLayer>();
   if (!plane.GetOrigin().IsFinite()) return E_INVALIDARG;
 
-  const SectionGraph graph(mesh.Store(), plane);
+  const SectionGraph graph(mesh.Store(), plane, inwards);
   std::vector<int> vertexOfPoint(graph.points.size());
   for (std::vector<int>& chain : vkm::ChainEdges(graph.segments)) {
     const int last = chain.back();

@@ -211,7 +211,8 @@ TEST_F(Decoding, OrdersTheLoopsBreadthFirst) {
       {{}, {1, 2, 3, 4}},
       {{4}, {4, 2, 3, 1}},
       {{3, 3, 0, 9, -1}, {3, 1, 4, 2}},
-      {{2, 3}, {2, 3, 4, 1}},
+      // The neighbours that a wave brings in rank as the loops that start a wave do.
+      {{2, 3}, {2, 3, 1, 4}},
   };
   for (const auto& c : cases) {
     VKMRawCollint order;
@@ -224,6 +225,39 @@ TEST_F(Decoding, OrdersTheLoopsBreadthFirst) {
   VKMRawCollint order;
   EXPECT_EQ(network.GetBestOrder({}, order), 1);
   EXPECT_EQ(order, (VKMRawCollint{1, 2, 3, 4}));
+}
+
+// The loop numbers follow the order in which the loops are given, and a network drawn from curves
+// that run the other way gives each loop the other way round from another start: the order of the
+// quads, and so the faces fitted in it, stay. Quads (i, j) of 0.4 and 0.3 by 0.35 and 0.5 rank by
+// their perimeters 0.75, 0.65, 0.9 and 0.8 (times about 100).
+TEST_F(Decoding, OrdersTheSameLoopsAlikeWhicheverWayTheyRun) {
+  const std::vector<Loop> quads =
+      MakeQuadLoops(factory, {-0.4, 0, 0.3}, {-0.35, 0, 0.5}, kSkewMotion);
+  const auto orderOfQuads = [&](bool isTurned) {
+    VKMBvqSurfaceNetworkAlgo network(factory);
+    std::vector<int> quadOfLoop{0};
+    for (int quad = 0; quad < 4; ++quad) {
+      const Loop& given = quads[isTurned ? 3 - quad : quad];
+      Loop loop;
+      for (int k = 0; k < 4; ++k) {
+        const int position = isTurned ? 1 + (5 - k) % 4 : 1 + k;
+        loop.cells.Append(given.cells[position]);
+        loop.orientations.Append(isTurned ? -given.orientations[position]
+                                          : given.orientations[position]);
+      }
+      network.AddMesh(loop.cells, loop.orientations);
+      quadOfLoop.push_back(isTurned ? 3 - quad : quad);
+    }
+    EXPECT_EQ(network.DecodeTopo(edges, nodes), 0);
+    VKMRawCollint order;
+    network.GetBestOrder({}, order);
+    std::vector<int> result;
+    for (const int loop : order) result.push_back(quadOfLoop[loop]);
+    return result;
+  };
+  EXPECT_EQ(orderOfQuads(false), (std::vector<int>{1, 0, 3, 2}));
+  EXPECT_EQ(orderOfQuads(true), (std::vector<int>{1, 0, 3, 2}));
 }
 
 TEST_F(Decoding, UndoesNothingWithoutAnEngine) {

@@ -5,7 +5,9 @@
 #include "VKMCldPolygonPlanarSectionOper.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -52,6 +54,79 @@ TEST(PlanarSection, GivesTheCircleOfTheLastMeshBeforeTheFirstNull) {
   // Without a normal a plane would fall back on z, which meets the middle sphere.
   for (const VKMMathVector& unusable : {VKMMathVector(), VKMMathVector(NAN, 0, 1)}) {
     EXPECT_TRUE(Section(oper, {center, unusable}).empty());
+  }
+}
+
+/// Twice the area that a closed polyline encloses, turning counter-clockwise about `normal`.
+double SignedArea(const std::vector<VKMMathPoint>& loop, const VKMMathVector& normal) {
+  double twice = 0;
+  for (std::size_t i = 1; i < loop.size(); ++i)
+    twice += TripleProduct(normal, loop[i - 1] - loop[0], loop[i] - loop[0]);
+  return twice;
+}
+
+/// A sphere of radius about 10 whose points lie up to 0.5 off it.
+IndexedMesh BumpySphere() {
+  IndexedMesh mesh = IcosphereMesh(10, 3);
+  Random random(11);
+  for (VKMMathPoint& point : mesh.points) {
+    const double radius = 10 + random.Uniform(-0.5, 0.5);
+    point = VKMMathPoint() + point.AsVector().Normalized() * radius;
+  }
+  return mesh;
+}
+
+// The sense of a section of a solid comes from its geometry: the stored winding of its triangles,
+// turned all together, half at random or in the order of its faces, changes nothing.
+TEST(PlanarSection, TurnsRoundASolidCounterClockwiseWhateverItsWinding) {
+  const IndexedMesh ball = Moved(BumpySphere(), kSkewMotion);
+  std::vector<MeshVariant> variants = InvarianceTable(ball);
+  for (MeshVariant& variant : InvarianceTable(TurnedOver(ball), 3)) {
+    variant.name = "rewound, " + variant.name;
+    variants.push_back(std::move(variant));
+  }
+  for (const MeshVariant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    VKMCldPolygonPlanarSectionOper oper(MakeMesh(factory, variant.mesh));
+    for (const VKMMathVector& axis : {VKMMathVector(0, 0, 1), VKMMathVector(1, 2, -2) / 3}) {
+      for (const double height : {-6.0, 0.5, 7.0}) {
+        const VKMMathVector normal = variant.motion * (kSkewMotion * axis);
+        const VKMMathPoint origin = OnVariant(variant, kSkewMotion * VKMMathPoint(height * axis));
+        const Polylines loops = Section(oper, {origin, normal});
+        ASSERT_EQ(loops.size(), 1U);
+        ASSERT_EQ(loops[0].front(), loops[0].back());
+        EXPECT_GT(SignedArea(loops[0], normal), 0);
+      }
+    }
+  }
+}
+
+// A hollow ball in one mesh: the wall of the cavity faces into it, out of the matter, so that its
+// section turns the other way round, however either shell is wound.
+TEST(PlanarSection, TurnsRoundACavityClockwise) {
+  const IndexedMesh outer = Moved(SphereMesh(10), kSkewMotion);
+  const IndexedMesh inner = Moved(SphereMesh(6), kSkewMotion);
+  const VKMMathPlane plane(kSkewMotion * VKMMathPoint(0, 0, 1),
+                           kSkewMotion * VKMMathVector(0, 0, 1));
+  for (const bool isOuterTurned : {false, true}) {
+    for (const bool isInnerTurned : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "outer turned " << isOuterTurned << ", inner turned " << isInnerTurned);
+      const ScopedFactory factory;
+      VKMCldPolygonPlanarSectionOper oper(
+          MakeMesh(factory, Joined(isOuterTurned ? TurnedOver(outer) : outer,
+                                   isInnerTurned ? inner : TurnedOver(inner))));
+      const Polylines loops = Section(oper, plane);
+      ASSERT_EQ(loops.size(), 2U);
+      std::vector<double> areas;
+      for (const auto& loop : loops) areas.push_back(SignedArea(loop, plane.GetNormal()));
+      std::ranges::sort(areas, {}, [](double area) { return std::abs(area); });
+      // Twice the areas of the discs cut 1 off the centres of spheres of radii 6 and 10, to the
+      // facets' sag.
+      EXPECT_NEAR(areas[0] / (2 * VKMPI * (36 - 1)), -1, 0.03);
+      EXPECT_NEAR(areas[1] / (2 * VKMPI * (100 - 1)), 1, 0.03);
+    }
   }
 }
 
