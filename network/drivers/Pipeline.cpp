@@ -103,11 +103,13 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
   return status;
 }
 
-std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes) {
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
+                                    HoleSpan& holes) {
   const VKMCurve* curve = edge.GetFirstCurve();
   if (!curve) return std::nullopt;
-  return BoundFromSurface(*curve, edge.GetLimits(), kMeshCheckShare * tolerance,
-                          [&](const VKMMathPoint& point) { return holes.Distance(point); });
+  return BoundFromSurface(
+      *curve, edge.GetLimits(), kMeshCheckShare * tolerance,
+      [&](const VKMMathPoint& point) { return holes.Distance(point); }, most);
 }
 
 int Pipeline::RefuseStrayPieces() {
@@ -116,7 +118,7 @@ int Pipeline::RefuseStrayPieces() {
   const double most = kMostWireDeviation * toleranceG0;
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
     const VKMEdge* edge = pieces[piece].edge;
-    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, holes) : std::nullopt;
+    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, most, holes) : std::nullopt;
     if (offSurface && *offSurface <= most) continue;
     _errorNodes.RemoveAll();
     _errorEdges = {piece};

@@ -55,8 +55,9 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
 /// An upper bound of how far an edge, between its limits, strays from the surface that the mesh of
 /// `holes` samples, measured at steps of a twentieth of `tolerance`; over a hole, from the surface
 /// that the hole leaves out. None for an edge without a curve, or where a point of it reaches no
-/// surface.
-std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, HoleSpan& holes);
+/// surface. The measure stops once the bound passes `most`, which then tells the edge too far.
+std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
+                                    HoleSpan& holes);
 
 /// The state of a network driver, and the work that its two versions share. Each version makes its
 /// own breaker and engines, and sets them up between these steps.

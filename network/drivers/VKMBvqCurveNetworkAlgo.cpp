@@ -46,7 +46,7 @@ int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance,
   const double most = vkm::kMostWireDeviation * tolerance;
   if (maxDeviation <= most * most) return status;
   // Off the mesh by more than that, the piece may still bridge a hole.
-  const auto offSurface = holes ? StrayFromMesh(*projected, tolerance, *holes) : std::nullopt;
+  const auto offSurface = holes ? StrayFromMesh(*projected, tolerance, most, *holes) : std::nullopt;
   if (!(offSurface && *offSurface <= most)) {
     pipeline.factory->Remove(projected, VKMRemoval::WithDependencies);
     projected = nullptr;

@@ -19,7 +19,8 @@ std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
 }
 
 std::optional<double> BoundFromSurface(const VKMCurve& curve, const VKMCrvLimits& range,
-                                       double spacing, const DistanceToSurface& toSurface) {
+                                       double spacing, const DistanceToSurface& toSurface,
+                                       double enough) {
   if (!(spacing > 0)) return std::nullopt;
   const double length = CurveLength(curve, range).Total();
   if (!std::isfinite(length)) return std::nullopt;
@@ -33,6 +34,7 @@ std::optional<double> BoundFromSurface(const VKMCurve& curve, const VKMCrvLimits
     if (!distance) return std::nullopt;
     bound = std::max(
         bound, i == 0 ? *distance : 0.5 * (distanceBefore + *distance + before.DistanceTo(at)));
+    if (bound > enough) break;
     before = at;
     distanceBefore = *distance;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "platform/math/VKMMathPoint.h"
@@ -25,8 +26,11 @@ using DistanceToSurface = std::function<std::optional<double>(const VKMMathPoint
 /// arc. None when `spacing` is not positive or a point of the curve reaches no surface.
 std::optional<double> BoundFromSurface(const VKMCurve& curve, double spacing,
                                        const DistanceToSurface& toSurface);
-/// The same between other limits, as those of an edge on the curve.
+/// The same between other limits, as those of an edge on the curve. Once the bound passes
+/// `enough` the measure stops and answers the bound so far, which is then above `enough`: a curve
+/// far off the surface is thus told at its first points, not after 100,000 of them.
 std::optional<double> BoundFromSurface(const VKMCurve& curve, const VKMCrvLimits& range,
-                                       double spacing, const DistanceToSurface& toSurface);
+                                       double spacing, const DistanceToSurface& toSurface,
+                                       double enough = std::numeric_limits<double>::infinity());
 
 }  // namespace vkm
