@@ -66,6 +66,10 @@ constexpr double kClearlyNearer = 0.5;
 constexpr double kWithinRoughness = 1.5;
 /// The points through which a quadric is fitted to measure a point's roughness, itself among them.
 constexpr int kRoughnessNeighbours = 20;
+/// The search is skipped only on a scan of at least this many points, so that a point's neighbours
+/// hold at most a fiftieth of it: on a sparse scan they span much of the part, and at a wrong rest
+/// the quadric through their offsets may take up the gap between the part and the targets.
+constexpr std::size_t kLeastPointsToSkip = 50 * kRoughnessNeighbours;
 /// The mean of |N(0, s)| over its median.
 constexpr double kMeanOverMedian = 1.1829;
 /// Rests whose means differ by less than this share are alike.
@@ -589,7 +593,7 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
     return Dot(moved - VKMMathPoint(foot - _centre), atRest * normal);
   };
   const double roughness = RoughnessAt(_xyz, scanned, offsetOf);
-  if (restMean <= kWithinRoughness * roughness) return std::nullopt;
+  if (count >= kLeastPointsToSkip && restMean <= kWithinRoughness * roughness) return std::nullopt;
 
   // Turns about the middle of the points where they rest, and turns that lay their principal axes
   // on those of the targets' surface, as points of a lattice over the targets' box find it.
