@@ -54,9 +54,16 @@ class Convergence;
 /// and their means differ by what the steps leave at rest, within the resolution: such a part keeps
 /// the pose that it came to, or one near it where the run had stalled. The half is a margin for a
 /// scan whose cut or noise makes a twin fit a little better or worse, not a bound. The callback is
-/// not called while it looks. The search is skipped only when the rest lies within the resolution
-/// of the targets, so a scan with noise pays for it on every run, whatever its size: on a surface
-/// of 70,000 triangles, about as much as 20 steps of a scan of 100,000 points.
+/// not called while it looks. The search is skipped when the rest lies within the resolution of the
+/// targets, or, on a scan of at least 1,000 points, when the sample's mean distance there is within
+/// 1.5 times the scan's roughness: the mean noise of its points off their surface, told by how far
+/// each of the sample's points lies off the quadric fitted through its 20 nearest points in the
+/// scan, as heights over their plane or as offsets to the targets (the lesser median of the two).
+/// At any pose a point lies off the targets by about its noise or more, so from a rest within twice
+/// that the search could find no rest at half its mean; 1.5 leaves room for the scatter of that
+/// median and for the shape of the noise, at any scale and place. A scan that departs from its
+/// targets in form, or holds outliers, still pays for the search: on a surface of 70,000 triangles,
+/// about as much as 20 steps of a scan of 100,000 points.
 ///
 /// The work is done in coordinates about the centre of the targets' box, so that a part far from
 /// the origin comes to rest as near its pose as one at the origin.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
+#include "platform/math/NearestPoints.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathNxNFullSymMatrix.h"
 
@@ -50,6 +51,27 @@ constexpr int kMostSampleStepsWithoutGain = 3;
 /// one at rest, and by more than the resolution: a symmetric part rests equally well in each of its
 /// poses, and keeps the one that it came to.
 constexpr double kClearlyNearer = 0.5;
+/// The search is skipped where the sample's mean distance at rest is within this many times the
+/// scan's roughness, the mean of its noise off its surface as measured on its own points. At any
+/// pose, a point lies off the targets by about its own noise or more, and a fit of 300 points
+/// takes up no more of the noise than its six degrees of freedom do, so no rest brings the mean
+/// much below the noise's: from a rest within 1 / kClearlyNearer = 2 times it, the search has
+/// nowhere to go. The roughness is a median, over 300 points, which scatters by about 7 % for a
+/// normal noise; a lighter tail than the normal's, as of a rounding, makes it at most 18 % more
+/// than the noise's mean, a heavier one less. 1.5 stays under 2 by both (1.5 x 1.18 = 1.77), while
+/// at the true pose the mean is the noise's, from 1.0 to 1.46 times the roughness as measured on
+/// scans of 60 to 100,000 points. Form adds to the roughness only where the offsets to the targets
+/// of a point's neighbours do not follow a quadric, at a wrong rest; it was no more than 0.4 of the
+/// mean there. Both means scale alike and neither depends on where the part lies.
+constexpr double kWithinRoughness = 1.5;
+/// The points through which a quadric is fitted to measure a point's roughness, itself among them.
+constexpr int kRoughnessNeighbours = 20;
+/// The search is skipped only on a scan of at least this many points, so that a point's neighbours
+/// hold at most a fiftieth of it: on a sparse scan they span much of the part, and at a wrong rest
+/// the quadric through their offsets may take up the gap between the part and the targets.
+constexpr std::size_t kLeastPointsToSkip = 50 * kRoughnessNeighbours;
+/// The mean of |N(0, s)| over its median.
+constexpr double kMeanOverMedian = 1.1829;
 /// Rests whose means differ by less than this share are alike.
 constexpr double kAlike = 0.1;
 /// The farthest that a point counts in that mean, in sizes of the sample.
@@ -177,6 +199,86 @@ std::vector<VKMMath3x3Matrix> TurnsOfTheAxes() {
     }
   } while (std::ranges::next_permutation(order).found);
   return turns;
+}
+
+/// The height of a point off the quadric fitted through it and its neighbours, `around` about it,
+/// as heights over their plane `plane`, over the root of the share of its noise that the fit leaves
+/// in it, so that it spreads as that noise does.
+std::optional<double> HeightOffQuadric(const std::vector<VKMMathPoint>& around,
+                                       const vkm::PrincipalAxes& plane,
+                                       const std::vector<double>& heights) {
+  // Heights w = c0 + c1 u + c2 v + c3 u^2 + c4 u v + c5 v^2, u and v in spreads of the points.
+  VKMMathNxNFullSymMatrix normalMatrix(6);
+  std::array<double, 6> right{};
+  for (std::size_t k = 0; k < around.size(); ++k) {
+    const double u = Dot(around[k].AsVector(), plane.axes[0]) / plane.spreads[0];
+    const double v = Dot(around[k].AsVector(), plane.axes[1]) / plane.spreads[0];
+    const std::array<double, 6> terms{1, u, v, u * u, u * v, v * v};
+    for (int i = 0; i < 6; ++i) {
+      right[i] += terms[i] * heights[k];
+      for (int j = 0; j <= i; ++j) {
+        normalMatrix.SetCoef(i + 1, j + 1,
+                             normalMatrix.GetCoef(i + 1, j + 1) + terms[i] * terms[j]);
+      }
+    }
+  }
+  VKMMathNxNFullSymMatrix inverse;
+  if (normalMatrix.InverseCholesky(inverse) != 0) return std::nullopt;
+  // At the point itself, u = v = 0: its height off the quadric is c0, and the fit leaves
+  // 1 - (A^-1)00 of its noise's variance in it.
+  double height = heights.front();
+  for (int j = 0; j < 6; ++j) height -= inverse.GetCoef(1, j + 1) * right[j];
+  const double kept = 1 - inverse.GetCoef(1, 1);
+  if (!(kept > 0) || !std::isfinite(height)) return std::nullopt;
+  return std::abs(height) / std::sqrt(kept);
+}
+
+/// The median of `values` times the mean of |N(0, 1)| over its median; 0 for none.
+double MeanOfNormalSpread(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + values.size() / 2;
+  std::ranges::nth_element(values, middle);
+  return kMeanOverMedian * *middle;
+}
+
+/// The roughness of a scan at `sample`, points of its own, as the mean of a normal noise off its
+/// surface, measured twice over the nearest points of each in the scan: by their heights over the
+/// quadric fitted through them, which take in the form of the surface where the quadric does not
+/// follow it, and by the same of their offsets to the targets, `offsetOf` along the normal of their
+/// plane, which do not. The lesser of the two.
+template <class OffsetOf>
+double RoughnessAt(std::span<const float> xyz, const std::vector<VKMMathPoint>& sample,
+                   const OffsetOf& offsetOf) {
+  const vkm::NearestPoints scan(xyz);
+  std::vector<double> ofScan, ofOffsets;
+  std::vector<VKMMathPoint> around;
+  std::vector<double> heights, offsets;
+  for (const VKMMathPoint& point : sample) {
+    around.clear();
+    for (const auto& neighbour : scan.Nearest(point, kRoughnessNeighbours)) {
+      const float* coordinates = &xyz[3 * static_cast<std::size_t>(neighbour.index)];
+      around.push_back(VKMMathPoint(coordinates[0] - point.x, coordinates[1] - point.y,
+                                    coordinates[2] - point.z));
+    }
+    // The point itself comes first, at no distance.
+    if (around.empty() || !(around.front().AsVector().Norm() == 0)) continue;
+    const vkm::PrincipalAxes plane = vkm::FindPrincipalAxes(around);
+    if (!plane.isValid || !(plane.spreads[1] > 0)) continue;
+    heights.clear();
+    offsets.clear();
+    for (const VKMMathPoint& near : around) {
+      heights.push_back(Dot(near.AsVector(), plane.axes[2]));
+      const std::optional<double> offset = offsetOf(point + near.AsVector(), plane.axes[2]);
+      if (offset) offsets.push_back(*offset);
+    }
+    if (const auto height = HeightOffQuadric(around, plane, heights)) ofScan.push_back(*height);
+    if (offsets.size() == around.size()) {
+      if (const auto height = HeightOffQuadric(around, plane, offsets)) {
+        ofOffsets.push_back(*height);
+      }
+    }
+  }
+  return std::min(MeanOfNormalSpread(std::move(ofScan)), MeanOfNormalSpread(std::move(ofOffsets)));
 }
 
 /// The principal axes of points, in columns, and their centroid.
@@ -466,18 +568,32 @@ std::vector<VKMMathPoint> VKMCldFastAlignment::LatticeFeet() const {
 std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
   const std::size_t count = _order.size();
   const std::size_t size = std::min(count, kSampleSize);
-  std::vector<VKMMathPoint> sample;
+  std::vector<VKMMathPoint> scanned, sample;
   for (std::size_t k = 0; k < size; ++k) {
-    sample.push_back(VKMMathPoint(&_xyz[3 * static_cast<std::size_t>(_order[k * count / size])]) -
-                     _centre.AsVector());
+    scanned.emplace_back(&_xyz[3 * static_cast<std::size_t>(_order[k * count / size])]);
+    sample.push_back(scanned.back() - _centre.AsVector());
   }
   SampleFit fit(*_projector.Get(), _resultType, _centre, std::move(sample), _resolution,
                 _threshold);
   const VKMMathTransformation rest = LocalPose();
   // The sample, brought on from the pose found as from every other start, so that a pose that
   // stopped short of its rest is judged by the rest that it leads to.
-  const double restMean = fit.MeanDistance(fit.Settled(rest));
+  const VKMMathTransformation atRest = fit.Settled(rest);
+  const double restMean = fit.MeanDistance(atRest);
   if (!(restMean > _resolution)) return std::nullopt;
+  VKMCldProjectionOper& projector = *_projector.Get();
+  const auto offsetOf = [&](const VKMMathPoint& scannedPoint,
+                            const VKMMathVector& normal) -> std::optional<double> {
+    const VKMMathPoint moved = atRest * (scannedPoint - _centre.AsVector());
+    VKMMathPoint foot;
+    if (!projector.Run(_centre + moved.AsVector()) ||
+        projector.GetResult(foot, _resultType) == VKMCldProjectionOper::kNoProjection) {
+      return std::nullopt;
+    }
+    return Dot(moved - VKMMathPoint(foot - _centre), atRest * normal);
+  };
+  const double roughness = RoughnessAt(_xyz, scanned, offsetOf);
+  if (count >= kLeastPointsToSkip && restMean <= kWithinRoughness * roughness) return std::nullopt;
 
   // Turns about the middle of the points where they rest, and turns that lay their principal axes
   // on those of the targets' surface, as points of a lattice over the targets' box find it.
