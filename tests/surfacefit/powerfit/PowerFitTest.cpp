@@ -197,6 +197,22 @@ std::vector<float> Floats(const IndexedMesh& mesh, int copies) {
   return xyz;
 }
 
+/// Fits the square loop to a scan of the bump given as a mesh: the face follows the bump.
+void ExpectTheSquareToFollowTheBumpOf(const IndexedMesh& scan) {
+  const ScopedFactory factory;
+  const Square square = SquareLoop(factory);
+  VKMBvqPowerFit fit(factory, nullptr);
+  Configure(fit);
+  fit.SetPolygon(MakeMesh(factory, scan));
+  fit.SetCurves(square.edges, square.faces, square.codes, 0);
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+}
+
 TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
   const ScopedFactory factory;
   const IndexedMesh arrays = BumpMesh();
@@ -271,18 +287,7 @@ TEST(PowerFit, TakesTheSideAwayFromTheBorderInEveryWinding) {
 
   for (const auto& [name, mesh] : scans) {
     SCOPED_TRACE(name);
-    const ScopedFactory factory;
-    const Square square = SquareLoop(factory);
-    VKMBvqPowerFit fit(factory, nullptr);
-    Configure(fit);
-    fit.SetPolygon(MakeMesh(factory, mesh));
-    fit.SetCurves(square.edges, square.faces, square.codes, 0);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-    ASSERT_TRUE(face);
-    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    ExpectTheSquareToFollowTheBumpOf(mesh);
   }
 }
 
@@ -1718,8 +1723,6 @@ TEST(PowerFit, KeepsAFaceWhoseLoopCrossesAHoleOfTheScan) {
   constexpr double kHoleRadius = 8;
   for (const double inside : {0.0, 6.0}) {
     SCOPED_TRACE(inside);
-    const ScopedFactory factory;
-    const Square square = SquareLoop(factory);
     IndexedMesh bump = BumpMesh();
     const VKMMathPoint middle = At(kSide / 2, inside, Bump(kSide / 2, inside));
     std::erase_if(bump.triangles, [&](const auto& triangle) {
@@ -1728,16 +1731,7 @@ TEST(PowerFit, KeepsAFaceWhoseLoopCrossesAHoleOfTheScan) {
           a + (bump.points[triangle[1]] - a) / 3 + (bump.points[triangle[2]] - a) / 3;
       return centroid.DistanceTo(middle) < kHoleRadius;
     });
-    VKMBvqPowerFit fit(factory, nullptr);
-    Configure(fit);
-    fit.SetPolygon(MakeMesh(factory, bump));
-    fit.SetCurves(square.edges, square.faces, square.codes, 0);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-    ASSERT_TRUE(face);
-    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+    ExpectTheSquareToFollowTheBumpOf(bump);
   }
 }
 
