@@ -197,6 +197,19 @@ std::vector<float> Floats(const IndexedMesh& mesh, int copies) {
   return xyz;
 }
 
+/// The face of a fit over the bump, which must be made with success and follow the bump; null,
+/// with a failure, where none is made.
+VKMFace* FaceOnTheBump(VKMBvqPowerFit& fit) {
+  VKMBody* body = nullptr;
+  VKMFace* face = nullptr;
+  EXPECT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+  EXPECT_TRUE(face && body);
+  if (!face) return nullptr;
+  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
+  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  return face;
+}
+
 /// Fits the square loop to a scan of the bump given as a mesh: the face follows the bump.
 void ExpectTheSquareToFollowTheBumpOf(const IndexedMesh& scan) {
   const ScopedFactory factory;
@@ -205,12 +218,7 @@ void ExpectTheSquareToFollowTheBumpOf(const IndexedMesh& scan) {
   Configure(fit);
   fit.SetPolygon(MakeMesh(factory, scan));
   fit.SetCurves(square.edges, square.faces, square.codes, 0);
-  VKMBody* body = nullptr;
-  VKMFace* face = nullptr;
-  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-  ASSERT_TRUE(face);
-  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  FaceOnTheBump(fit);
 }
 
 TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
@@ -223,13 +231,8 @@ TEST(PowerFit, FollowsThePointsOfAMeshInsideASquare) {
   Configure(fit);
   fit.SetPolygon(mesh);
   fit.SetCurves(square.edges, square.faces, square.codes, 0);
-  VKMBody* body = nullptr;
-  VKMFace* face = nullptr;
-  ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
-  ASSERT_TRUE(face && body);
-  EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-
-  EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
+  const VKMFace* face = FaceOnTheBump(fit);
+  ASSERT_TRUE(face);
   EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
   EXPECT_EQ(EdgesOf(*face).size(), 4u);
   const VKMSurface& surface = *face->GetSurface();
@@ -364,12 +367,8 @@ TEST(PowerFit, MeetsTheSameBoundsWithEveryPointGivenTwice) {
     if (hasMesh) fit.SetPolygon(MakeMesh(factory, Moved(GridMesh(3, 3), kSkewMotion)));
     fit.SetCloudOfPoints(doubled.data(), static_cast<int>(doubled.size() / 3));
     fit.SetCurves(square.edges, square.faces, square.codes, 1);
-    VKMBody* body = nullptr;
-    VKMFace* face = nullptr;
-    ASSERT_EQ(fit.MakeFace(body, face), VKMBvqPowerFit::kDone);
+    const VKMFace* face = FaceOnTheBump(fit);
     ASSERT_TRUE(face);
-    EXPECT_EQ(fit.GetStatus(), VKMBvqPowerFit::kStatusDone);
-    EXPECT_LT(LargestBumpError(SampleFace(*face)), 0.1);
     EXPECT_LT(LargestSideError(SampleEdges(*face)), 0.02);
   }
 }
