@@ -16,6 +16,11 @@ class VKMCldBody;
 /// A cell is a cube, given by its centre and its *size*, which is half its edge. A point on a
 /// centre plane belongs to the positive side. Nodes carry no geometry: the cursors do, and must not
 /// outlive the tree or a rebuild. A copy has a tree of its own.
+///
+/// The cells are laid out about the root's centre in doubles, and a point is sorted into them by
+/// its offset from that centre, in floats: floats about the world's origin would round a point a
+/// million away by hundredths, and its cells with it, so that the same cloud moved would fall into
+/// other cells. The centres that the cursors give are in the world, in floats.
 class VKM_EXPORT VKMCldOctree {
 public:
   /// An octant: 4 x + 2 y + z, where each is 1 on the positive side.
@@ -135,6 +140,8 @@ public:
     VKMRawCollint _numbers;
   };
 
+  class BranchRunner;
+
   /// A cursor that knows the cube of its node. The node is null on an empty cell.
   class VKM_EXPORT NodeWalker {
   public:
@@ -144,17 +151,20 @@ public:
     NodeWalker& operator=(const NodeWalker&) = default;
     virtual ~NodeWalker() = default;
 
-    void Init(VKMCldOctree& octree) { Init(octree.Root(), octree.RootOrigin(), octree.RootSize()); }
-    void Init(const NodeWalker& other) { _cell = other._cell; }
+    void Init(VKMCldOctree& octree);
+    void Init(const NodeWalker& other) { *this = other; }
     /// A null `center` keeps the centre.
     void Init(Node* node, const float* center, float size);
 
     /// Also into an empty octant. False on a leaf and on an empty cell.
     virtual bool GoToChild(Position position);
     bool GoToChild(const float* point);
+    /// Sorts a point of doubles as the build sorted the points of a body.
+    bool GoToChild(const VKMMathPoint& point);
     /// Goes down as far as it can, and answers whether that is a leaf, whose points it appends.
     bool GoToLeaf(const float* point);
     bool GoToLeaf(const float* point, VKMRawCollint& numbers);
+    bool GoToLeaf(const VKMMathPoint& point);
     NodeWalker GetChildRunner(Position position) const;
 
     const Node* GetNode() const { return _cell.node; }
@@ -167,12 +177,20 @@ public:
     void GetBox(VKMMathBox& box, double margin) const;
 
   protected:
+    friend class BranchRunner;
+
     struct Cell {
       Node* node = nullptr;
       std::array<float, 3> center{};
+      /// The centre's offset from the tree's frame, which sorts the points.
+      std::array<float, 3> offset{};
       float size = 0;
     };
+    /// The offset of a point from the frame.
+    std::array<float, 3> OffsetOf(const VKMMathPoint& point) const;
+
     Cell _cell;
+    VKMMathPoint _frame;
   };
 
   /// A walker that also knows its father.
@@ -302,8 +320,8 @@ private:
   using Entries = std::span<Entry>;
 
   void InitBuild(const Strategy& strategy);
-  /// The root cube comes from `box`.
-  void StartBuild(Entries entries, const VKMMathBox& box);
+  /// The root cube comes first, from the box of the points.
+  void StartBuild(Entries entries);
   bool CalcRootOriginAndSize(const VKMMathBox& box);
   bool IsLeafCell(int count, float size, int depth) const;
   std::unique_ptr<Node> BuildRec(const float* center, float size, Entries entries, int depth);
@@ -311,6 +329,8 @@ private:
   static std::size_t SortByPos(const float* center, int axis, Entries entries);
 
   std::unique_ptr<Node> _root;
+  /// The root's centre in doubles: the points are sorted by their offsets from it.
+  VKMMathPoint _frame;
   std::array<float, 3> _rootCenter{};
   float _rootSize = 0;
   Info _info;

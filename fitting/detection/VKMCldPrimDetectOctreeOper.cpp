@@ -55,10 +55,10 @@ VKMCldOctree::BranchRunner VKMCldPrimDetectOctreeOper::LocateWave(int number) co
 }
 
 VKMCldOctree::BranchRunner VKMCldPrimDetectOctreeOper::Locate(int number) const {
-  float point[3] = {};
+  double point[3] = {};
   GetCoords(number, point);
   VKMCldOctree::BranchRunner cell(*_octree);
-  cell.GoToLeaf(point);
+  cell.GoToLeaf(VKMMathPoint(point));
   return cell;
 }
 

@@ -71,26 +71,51 @@ Direction VKMCldOctree::FatherDir(Position position, Direction direction) {
   return CheckedCrossing(position, direction).fatherDirection;
 }
 
+void VKMCldOctree::NodeWalker::Init(VKMCldOctree& octree) {
+  _frame = octree._frame;
+  Init(octree.Root(), octree.RootOrigin(), octree.RootSize());
+  _cell.offset = {};
+}
+
 void VKMCldOctree::NodeWalker::Init(Node* node, const float* center, float size) {
-  _cell = {node, center ? VKMMathPointf(center).ToArray() : _cell.center, size};
+  if (center) {
+    _cell.center = VKMMathPointf(center).ToArray();
+    _cell.offset = OffsetOf(VKMMathPointf(center).ToDouble());
+  }
+  _cell.node = node;
+  _cell.size = size;
+}
+
+std::array<float, 3> VKMCldOctree::NodeWalker::OffsetOf(const VKMMathPoint& point) const {
+  return (point - _frame).ToArray<float>();
 }
 
 bool VKMCldOctree::NodeWalker::GoToChild(Position position) {
   if (!_cell.node || _cell.node->IsLeaf() || position < 0 || position >= NbPos) return false;
   _cell.size /= 2;
   CalcChildOri(position, GetOrigin(), _cell.size, _cell.center.data());
+  CalcChildOri(position, _cell.offset.data(), _cell.size, _cell.offset.data());
   _cell.node = _cell.node->GetChild(position);
   return true;
 }
 
 bool VKMCldOctree::NodeWalker::GoToChild(const float* point) {
-  if (!point) return false;
+  return point && GoToChild(VKMMathPointf(point).ToDouble());
+}
+
+bool VKMCldOctree::NodeWalker::GoToChild(const VKMMathPoint& point) {
   Position position{};
-  CalcChildPos(point, GetOrigin(), position);
+  CalcChildPos(OffsetOf(point).data(), _cell.offset.data(), position);
   return GoToChild(position);
 }
 
 bool VKMCldOctree::NodeWalker::GoToLeaf(const float* point) {
+  while (GoToChild(point)) {
+  }
+  return _cell.node && _cell.node->IsLeaf();
+}
+
+bool VKMCldOctree::NodeWalker::GoToLeaf(const VKMMathPoint& point) {
   while (GoToChild(point)) {
   }
   return _cell.node && _cell.node->IsLeaf();
@@ -192,8 +217,8 @@ bool VKMCldOctree::BranchRunner::GhostToNeighAscend(Direction direction, StackPo
 }
 
 void VKMCldOctree::BranchRunner::InitGhostDescent() {
-  const Cell& cell = _ghostLevel == _top ? _cell : _ancestors[_ghostLevel].cell;
-  _ghost.Init(cell.node, cell.center.data(), cell.size);
+  _ghost._cell = _ghostLevel == _top ? _cell : _ancestors[_ghostLevel].cell;
+  _ghost._frame = _frame;
 }
 
 bool VKMCldOctree::BranchRunner::GhostToNeighQuick(Direction direction) {

@@ -40,7 +40,8 @@ std::unique_ptr<Node> Clone(const Node* node) {
 
 }  // namespace
 
-/// A point travels with its number, so that the partitions read memory in order.
+/// A point travels with its number, so that the partitions read memory in order. Its coordinates
+/// are its offset from the root's centre.
 struct VKMCldOctree::Entry {
   std::array<float, 3> xyz;
   int number;
@@ -103,6 +104,7 @@ int VKMCldOctree::LeafNode::GetPoints(int* buffer, int capacity) const {
 VKMCldOctree& VKMCldOctree::operator=(const VKMCldOctree& other) {
   if (this == &other) return *this;
   _root = Clone(other._root.get());
+  _frame = other._frame;
   _rootCenter = other._rootCenter;
   _rootSize = other._rootSize;
   _info = other._info;
@@ -114,32 +116,40 @@ void VKMCldOctree::Build(const VKMCldBody* body, const Strategy& strategy) {
   if (!body) return;
   InitBuild(strategy);
   const std::vector<int> numbers = body->GetPointNumbers();
+  const auto isHeld = [body](int number) {
+    return IsFinite(body->GetPointByNumber(number).ToArray<float>());
+  };
+  if (!std::ranges::all_of(numbers, isHeld) || !CalcRootOriginAndSize(body->GetBoundingBox())) {
+    return;
+  }
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
   for (const int number : numbers) {
-    const Entry& entry =
-        entries.emplace_back(body->GetPointByNumber(number).ToArray<float>(), number);
-    if (!IsFinite(entry.xyz)) return;
+    entries.push_back({(body->GetPointByNumber(number) - _frame).ToArray<float>(), number});
   }
   _body = body;
-  StartBuild(entries, body->GetBoundingBox());
+  StartBuild(entries);
   _body = nullptr;
 }
 
 void VKMCldOctree::Build(int count, int* numbers, const float* xyz, const Strategy& strategy) {
   InitBuild(strategy);
   if (count < 1 || !numbers || !xyz) return;
-  std::vector<Entry> entries;
-  entries.reserve(count);
+  const auto pointOf = [xyz](int number) {
+    return VKMMathPointf(xyz + 3 * std::ptrdiff_t{number - 1}).ToDouble();
+  };
   VKMMathBox box;
   for (const int number : std::span(numbers, count)) {
-    if (number < 1) return;
-    const Entry& entry =
-        entries.emplace_back(VKMMathPointf(xyz + 3 * std::ptrdiff_t{number - 1}).ToArray(), number);
-    if (!IsFinite(entry.xyz)) return;
-    box.AddInside(VKMMathPoint(entry.xyz));
+    if (number < 1 || !pointOf(number).IsFinite()) return;
+    box.AddInside(pointOf(number));
   }
-  StartBuild(entries, box);
+  if (!CalcRootOriginAndSize(box)) return;
+  std::vector<Entry> entries;
+  entries.reserve(count);
+  for (const int number : std::span(numbers, count)) {
+    entries.push_back({(pointOf(number) - _frame).ToArray<float>(), number});
+  }
+  StartBuild(entries);
   std::ranges::transform(entries, numbers, &Entry::number);
 }
 
@@ -150,14 +160,16 @@ void VKMCldOctree::Build(const VKMRawCollint& numbers, const float* xyz, const S
 
 void VKMCldOctree::InitBuild(const Strategy& strategy) {
   _root.reset();
+  _frame = VKMMathPoint();
   _rootCenter = {};
   _rootSize = 0;
   _info.Init();
   _strategy = strategy;
 }
 
-void VKMCldOctree::StartBuild(Entries entries, const VKMMathBox& box) {
-  if (CalcRootOriginAndSize(box)) _root = BuildRec(RootOrigin(), _rootSize, entries, 1);
+void VKMCldOctree::StartBuild(Entries entries) {
+  constexpr std::array<float, 3> kFrameCenter{};
+  _root = BuildRec(kFrameCenter.data(), _rootSize, entries, 1);
 }
 
 bool VKMCldOctree::CalcRootOriginAndSize(const VKMMathBox& box) {
@@ -169,10 +181,11 @@ bool VKMCldOctree::CalcRootOriginAndSize(const VKMMathBox& box) {
     edge = static_cast<float>(extent);
   }
   const float size = edge / 2;
-  const VKMMathPointf center(box.GetLow() + VKMMathVector(size, size, size));
-  if (!center.IsFinite()) return false;
+  const VKMMathPoint center = box.GetLow() + VKMMathVector(size, size, size);
+  if (!VKMMathPointf(center).IsFinite()) return false;
   _rootSize = size;
-  _rootCenter = center.ToArray();
+  _frame = center;
+  _rootCenter = VKMMathPointf(center).ToArray();
   return true;
 }
 

@@ -108,6 +108,40 @@ TEST_F(OctreeTest, ASectionOfDoublesFarFromTheOriginIsThatOfTheirOwnDigits) {
   }
 }
 
+TEST_F(OctreeTest, ACloudMovedFarKeepsItsLeavesAndFindsEachPointInItsOwn) {
+  // In floats about the world's origin, a point a million away moves by hundredths, and so does
+  // the root's centre: the points near a cell's face would change cells.
+  const std::vector<VKMMathPoint> home = body->GetPoints();
+  const auto leavesOf = [&](const VKMMathVector& shift) -> std::vector<Numbers> {
+    std::vector<VKMMathPoint> points = home;
+    for (VKMMathPoint& point : points) point += shift;
+    VKMCldBody* moved = MakeCloudBody(factory, points, Precision::Double);
+    Octree octree;
+    octree.Build(moved, {.minSize = 0.25});
+    std::vector<Numbers> leaves;
+    ForEachLeaf(Octree::NodeWalker(octree), [&](const Octree::NodeWalker& leaf) {
+      VKMRawCollint numbers;
+      leaf.GetNode()->AppendPoints(numbers);
+      leaves.push_back(Sorted(numbers));
+    });
+    for (const int n : moved->GetPointNumbers()) {
+      Octree::BranchRunner runner(octree);
+      VKMRawCollint numbers;
+      EXPECT_TRUE(runner.GoToLeaf(moved->GetPointByNumber(n)) &&
+                  (runner.GetNode()->AppendPoints(numbers), numbers.Locate(n) > 0))
+          << n;
+    }
+    std::ranges::sort(leaves);
+    return leaves;
+  };
+  const std::vector<Numbers> atHome = leavesOf({});
+  EXPECT_GT(atHome.size(), 1000u);
+  for (const VKMMathVector& shift : {VKMMathVector(1e5, 0, 0), VKMMathVector(1e6, -7e5, 4e5)}) {
+    SCOPED_TRACE(shift.x);
+    EXPECT_EQ(leavesOf(shift), atHome);
+  }
+}
+
 TEST_F(OctreeTest, NeighboursAreThoseOfTheIntegerCells) {
   using Cell = std::array<int, 3>;
   const Cell steps[] = {

@@ -314,6 +314,32 @@ TEST(SeededDetectionCopies, RunAFilletAlongItsWholeBandOnEveryCopy) {
   }
 }
 
+TEST(SeededDetectionCopies, FitAnEllipticTubeFarAwayAsAtHome) {
+  // No cylinder holds the whole tube, and the fits that the growth reaches depend on how the
+  // cells cut the points: a copy moved away must be cut as the one at home.
+  IndexedMesh tube = TubeMesh(10, 30, 72, 30);
+  for (VKMMathPoint& point : tube.points) point.x *= 1.04;
+  tube = NoisyAndTilted(tube);
+  const int seed = static_cast<int>(tube.points.size()) / 2 + 7;
+  for (const Detector::Algorithm algorithm :
+       {Detector::RefitLoop, Detector::Running, Detector::BoundedRefitLoop}) {
+    SCOPED_TRACE(algorithm);
+    std::optional<std::pair<std::vector<int>, double>> home;
+    DetectOnEveryCopy(tube, seed, 1, [&](Detector& detector, const MeshVariant& copy) {
+      if (copy.name != "as given" && !copy.name.starts_with("moved")) return;
+      detector.SetAlgo(algorithm);
+      Cylinder found;
+      ASSERT_TRUE(detector.BestCylinder() &&
+                  detector.GetCylinder(found.center, found.axis, found.height, found.radius));
+      std::vector<int> selection = detector.GetPrimitiveIdx().AsVector();
+      std::ranges::sort(selection);  // the copies moved keep the point numbers
+      if (!home) home.emplace(selection, found.radius);
+      EXPECT_EQ(selection, home->first);
+      EXPECT_NEAR(found.radius / home->second, 1, 1e-9);
+    });
+  }
+}
+
 TEST_F(SeededDetection, FitsHoldFixedValuesUntilTheyAreFreed) {
   Scan(TubeMesh(5, 10, 125, 40).points, false);
   detector.FixeRadius(5.02);
