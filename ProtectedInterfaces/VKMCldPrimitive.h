@@ -149,11 +149,12 @@ public:
   /// Turns the normals of the oriented points away from the axis line.
   void RedirectNormal() { RedirectNormal(_center, _axis); }
 
-  /// Keeps the best of the equation it has and `iterations` random hypotheses, each scored on at
-  /// most `testPoints` random equation points: the one that holds most of them, and of those that
-  /// hold as many, the one nearest to them (within rounding, the first). It seeds the C runtime's
-  /// generator from the clock, so runs may differ where hypotheses come near. The equation stays
-  /// when there are too few oriented points, or when nothing scores.
+  /// Keeps the best of the equation it has and `iterations` random hypotheses, all scored on the
+  /// same `testPoints` equation points, drawn once, or on every equation point once when there are
+  /// no more of them: the one that holds most of them, and of those that hold as many, the one
+  /// nearest to them (within rounding, the first). It seeds the C runtime's generator from the
+  /// clock, so runs may differ where hypotheses come near. The equation stays when there are too
+  /// few oriented points, or when nothing scores.
   void RANSAC(Mode mode, int iterations, int testPoints);
   /// The same over every sample and every equation point. The work is quadratic in the data for a
   /// plane and cubic for a cylinder: it does not suit large scans.

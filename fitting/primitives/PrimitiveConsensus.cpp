@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
+#include <vector>
 
 #include "VKMCldPrimitive.h"
 #include "platform/cloud/VKMCldBody.h"
@@ -190,16 +192,27 @@ void VKMCldPrimitive::KeepIfBetter(int tests, Pick pick, int& bestScore, bool is
   if (isSampled) SaveSample();
 }
 
+/// Every hypothesis is scored on the same test points, drawn once: hypotheses that each drew
+/// their own would be compared on different points, and the nearer one could lose to one that
+/// drew the points near it. When there are no more equation points than tests, the tests are the
+/// equation points themselves, each once.
 void VKMCldPrimitive::RANSAC(Mode mode, int iterations, int testPoints) {
   if (!BeginConsensus(mode)) return;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   const int pointCount = _equationPoints.Size();
-  const auto anyPoint = [pointCount](int) { return std::rand() % pointCount; };
+  std::vector<int> tests(std::clamp(testPoints, 0, pointCount));
+  if (std::ssize(tests) == pointCount) {
+    std::iota(tests.begin(), tests.end(), 0);
+  } else {
+    for (int& test : tests) test = std::rand() % pointCount;
+  }
+  const auto testPoint = [&tests](int test) { return tests[test]; };
+  const int testCount = static_cast<int>(tests.size());
   int bestScore = 0;
-  if (HasEquation()) KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore, false);
+  if (HasEquation()) KeepIfBetter(testCount, testPoint, bestScore, false);
   for (int iteration = 0; iteration < iterations; ++iteration) {
     CalcEquation(RandomSample());
-    KeepIfBetter(std::min(testPoints, pointCount), anyPoint, bestScore);
+    KeepIfBetter(testCount, testPoint, bestScore);
     if (!MakesHypotheses()) break;
   }
   EndConsensus();

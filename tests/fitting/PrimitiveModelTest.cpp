@@ -175,6 +175,32 @@ TEST_F(PrimitiveModel, ConsensusScoresThePointsAsTheBodyHoldsThem) {
   }
 }
 
+TEST_F(PrimitiveModel, RandomConsensusKeepsTheHypothesisThatHoldsMostPoints) {
+  // Flat facets: one at height 0, four at 0.001, and a lone point at -0.0035. The plane of the
+  // first holds all 16 points; the plane of the four is nearer to 15 of them, but leaves the lone
+  // point. Scored on random draws, it would hold all it drew whenever the lone point was not
+  // drawn, and win by being nearer.
+  std::vector<VKMMathPoint> points;
+  for (int facet = 0; facet < 5; ++facet) {
+    const VKMMathVector place(3 * facet, facet % 2, facet == 0 ? 0 : 0.001);
+    for (const VKMMathVector corner : {VKMMathVector(0, 0, 0), {1, 0, 0}, {0, 1, 0}}) {
+      points.push_back(VKMMathPoint() + place + corner);
+    }
+  }
+  points.emplace_back(7, 2, -0.0035);
+  VKMCldBody& body = Body(points);
+  for (const bool isRandom : {false, true}) {
+    SCOPED_TRACE(isRandom ? "random" : "every sample");
+    VKMCldPlane plane(body);
+    plane.SetDistError(0.004);
+    for (int n = 1; n <= 15; n += 3) plane.AddToEquation({n, n + 1, n + 2});
+    plane.AddToEquation({16});
+    constexpr auto kMode = VKMCldPrimitive::NormalMode;
+    isRandom ? plane.RANSAC(kMode, 1000, 16) : plane.OPTSAC(kMode);
+    EXPECT_NEAR(Dot(plane.Center() - kOrigin, kAxis), 0, 1e-5);
+  }
+}
+
 TEST_F(PrimitiveModel, APlaneHasAnOrthonormalFrameForEveryNormal) {
   VKMCldPlane plane(Body({{0, 0, 0}}));
   plane.SetAxis(1, 1, 1);
