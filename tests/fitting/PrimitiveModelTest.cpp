@@ -171,7 +171,12 @@ TEST_F(PrimitiveModel, ConsensusScoresThePointsAsTheBodyHoldsThem) {
     isRandom ? cylinder.RANSAC(kMode, 100, 100) : cylinder.OPTSAC(kMode);
     EXPECT_NEAR(cylinder.Radius(), 2, 1e-6);
     EXPECT_TRUE(NearUpToSign(cylinder.Axis(), kAxis, 1e-6));
-    EXPECT_NEAR(Cross(cylinder.Center() - (kOrigin + far), kAxis).Norm(), 0, 1e-4);
+    // The centre is where the axis meets the plane of the normals through the world's origin,
+    // about a million along it: there the axis's rounding moves the line a million times as far.
+    // Near the points the line is the axis.
+    const VKMMathVector axis = cylinder.Axis().Normalized();
+    EXPECT_NEAR(Dot(cylinder.Center().AsVector(), axis) / far.Norm(), 0, 1e-12);
+    EXPECT_NEAR(Cross(kOrigin + far - cylinder.Center(), axis).Norm(), 0, 1e-8);
   }
 }
 
