@@ -115,17 +115,14 @@ VKMCldOctree& VKMCldOctree::operator=(const VKMCldOctree& other) {
 void VKMCldOctree::Build(const VKMCldBody* body, const Strategy& strategy) {
   if (!body) return;
   InitBuild(strategy);
+  if (!CalcRootOriginAndSize(body->GetBoundingBox())) return;
   const std::vector<int> numbers = body->GetPointNumbers();
-  const auto isHeld = [body](int number) {
-    return IsFinite(body->GetPointByNumber(number).ToArray<float>());
-  };
-  if (!std::ranges::all_of(numbers, isHeld) || !CalcRootOriginAndSize(body->GetBoundingBox())) {
-    return;
-  }
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
   for (const int number : numbers) {
-    entries.push_back({(body->GetPointByNumber(number) - _frame).ToArray<float>(), number});
+    const VKMMathPoint point = body->GetPointByNumber(number);
+    if (!IsFinite(point.ToArray<float>())) return InitBuild(strategy);
+    entries.push_back({(point - _frame).ToArray<float>(), number});
   }
   _body = body;
   StartBuild(entries);
