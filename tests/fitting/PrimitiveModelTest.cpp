@@ -2,10 +2,12 @@
 
 #include "VKMCldCylinder.h"
 #include "VKMCldPlane.h"
+#include "VKMCldSphere.h"
 #include "VKMCldTorus.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
+#include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
 
@@ -203,6 +205,54 @@ TEST_F(PrimitiveModel, RandomConsensusKeepsTheHypothesisThatHoldsMostPoints) {
     constexpr auto kMode = VKMCldPrimitive::NormalMode;
     isRandom ? plane.RANSAC(kMode, 1000, 16) : plane.OPTSAC(kMode);
     EXPECT_NEAR(Dot(plane.Center() - kOrigin, kAxis), 0, 1e-5);
+  }
+}
+
+TEST_F(PrimitiveModel, ASphereOnANoisyShallowCapIsTheSameOnEveryCopy) {
+  // Eight points 1.3 across on a sphere of radius 60, with noise of 0.05: the sphere of least
+  // squares is supported and nearer than the plane, and a descent that runs towards the plane
+  // reaches radii where the distances are rounding. Moved or scaled, the choice must not change.
+  VKMCldBody& body = Body({{0, 0, 0}});
+  for (const std::uint64_t seed : {9, 12, 14, 21, 28, 30}) {
+    SCOPED_TRACE(seed);
+    Random random(seed);
+    std::vector<VKMMathPoint> cap;
+    for (int i = 0; i < 8; ++i) {
+      const double x = random.Uniform(-0.65, 0.65);
+      const double y = random.Uniform(-0.65, 0.65);
+      const double noise = random.Uniform(-0.05, 0.05);
+      cap.push_back(kSkewMotion * VKMMathPoint(x, y, 60 - std::sqrt(3600 - x * x - y * y) + noise));
+    }
+    std::optional<double> home;
+    for (const auto& [scale, shift] :
+         {std::pair(1.0, 0.0), {1.0, 1e5}, {1.0, 1e6}, {1e3, 0.0}, {1e-3, 0.0}}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << " shift " << shift);
+      std::vector<double> xyz;
+      std::vector<VKMMathPoint> copy;
+      for (const VKMMathPoint& point : cap) {
+        copy.push_back(VKMMathPoint() + scale * point.AsVector() + VKMMathVector(shift, -shift, 0));
+        xyz.insert(xyz.end(), {copy.back().x, copy.back().y, copy.back().z});
+      }
+      VKMCldSphere sphere(body);
+      sphere.SetDistError(0.1 * scale);
+      const double radius = sphere.InitEquation(8, xyz.data()) ? sphere.Radius() / scale : 0;
+      if (!home) home = radius;
+      // The valley is flat along the radius: the descent stops within a few millionths of it.
+      EXPECT_NEAR(radius, *home, 1e-4 * *home);
+      if (radius == 0) continue;
+      // A sphere that is kept is nearer to the points than their plane.
+      double sphereSum = 0;
+      for (const VKMMathPoint& point : copy) {
+        sphereSum += Square(point.DistanceTo(sphere.Center()) - sphere.Radius());
+      }
+      VKMCldPlane plane(body);
+      ASSERT_TRUE(plane.InitEquation(8, xyz.data()));
+      double planeSum = 0;
+      for (const VKMMathPoint& point : copy) {
+        planeSum += Square(Dot(point - plane.Center(), plane.Axis().Normalized()));
+      }
+      EXPECT_LT(sphereSum, planeSum);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/math/DistinctPoints.h"
@@ -119,13 +120,20 @@ private:
     if (_options.start.GetType() == kind) ranked.emplace_back(0, RoundShape::Of(_options.start));
     if (kind == Form::Cone && cylinder) ranked.emplace_back(0, *cylinder).second.kind = kind;
 
+    // A descent towards the plane ends at a radius far beyond the points' extent, where a distance
+    // is the difference of two huge lengths and its sum of squares is rounding: it may look closer
+    // than the true minimum on one copy of the points and not on another. Such a shape is dropped
+    // at the end, so any supported one comes first, and only then the least sum.
     std::optional<RoundShape> best;
-    double least = std::numeric_limits<double>::infinity();
+    std::pair<bool, double> least{true, std::numeric_limits<double>::infinity()};
     for (auto& [sum, shape] : ranked) {
       shape.Impose(_fixed);
       sum = shape.Descend(_sample, _fixed, isRough ? kRoughTrial : kTrial);
-      if (sum < least && shape.ToForm(_sample).IsSurface()) {
-        least = sum;
+      const Form form = shape.ToForm(_sample);
+      if (!form.IsSurface()) continue;
+      const std::pair<bool, double> rank{!IsSupported(form, _sample), sum};
+      if (rank < least) {
+        least = rank;
         best = shape;
       }
     }
