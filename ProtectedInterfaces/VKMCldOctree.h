@@ -153,7 +153,9 @@ public:
 
     void Init(VKMCldOctree& octree);
     void Init(const NodeWalker& other) { *this = other; }
-    /// A null `center` keeps the centre.
+    /// A null `center` keeps the centre. A centre given is in the world, in floats: far from the
+    /// origin the points are then sorted from its rounding, not as the build sorted them, which
+    /// only a walker that goes down from `Init(octree)` does.
     void Init(Node* node, const float* center, float size);
 
     /// Also into an empty octant. False on a leaf and on an empty cell.
@@ -162,6 +164,8 @@ public:
     /// Sorts a point of doubles as the build sorted the points of a body.
     bool GoToChild(const VKMMathPoint& point);
     /// Goes down as far as it can, and answers whether that is a leaf, whose points it appends.
+    /// Far from the origin a point of floats is its own rounding: a body's point is found in the
+    /// leaf the build put it in from its doubles.
     bool GoToLeaf(const float* point);
     bool GoToLeaf(const float* point, VKMRawCollint& numbers);
     bool GoToLeaf(const VKMMathPoint& point);
