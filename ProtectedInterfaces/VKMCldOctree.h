@@ -190,9 +190,6 @@ public:
       std::array<float, 3> offset{};
       float size = 0;
     };
-    /// The offset of a point from the frame.
-    std::array<float, 3> OffsetOf(const VKMMathPoint& point) const;
-
     Cell _cell;
     VKMMathPoint _frame;
   };
@@ -331,6 +328,10 @@ private:
   std::unique_ptr<Node> BuildRec(const float* center, float size, Entries entries, int depth);
   static std::array<Entries, NbPos> SortByPos(const float* center, Entries entries);
   static std::size_t SortByPos(const float* center, int axis, Entries entries);
+  /// The offset of a point from the frame, which sorts it into the cells.
+  static std::array<float, 3> OffsetOf(const VKMMathPoint& frame, const VKMMathPoint& point) {
+    return (point - frame).ToArray<float>();
+  }
 
   std::unique_ptr<Node> _root;
   /// The root's centre in doubles: the points are sorted by their offsets from it.

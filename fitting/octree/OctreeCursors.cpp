@@ -80,14 +80,10 @@ void VKMCldOctree::NodeWalker::Init(VKMCldOctree& octree) {
 void VKMCldOctree::NodeWalker::Init(Node* node, const float* center, float size) {
   if (center) {
     _cell.center = VKMMathPointf(center).ToArray();
-    _cell.offset = OffsetOf(VKMMathPointf(center).ToDouble());
+    _cell.offset = OffsetOf(_frame, VKMMathPointf(center).ToDouble());
   }
   _cell.node = node;
   _cell.size = size;
-}
-
-std::array<float, 3> VKMCldOctree::NodeWalker::OffsetOf(const VKMMathPoint& point) const {
-  return (point - _frame).ToArray<float>();
 }
 
 bool VKMCldOctree::NodeWalker::GoToChild(Position position) {
@@ -105,7 +101,7 @@ bool VKMCldOctree::NodeWalker::GoToChild(const float* point) {
 
 bool VKMCldOctree::NodeWalker::GoToChild(const VKMMathPoint& point) {
   Position position{};
-  CalcChildPos(OffsetOf(point).data(), _cell.offset.data(), position);
+  CalcChildPos(OffsetOf(_frame, point).data(), _cell.offset.data(), position);
   return GoToChild(position);
 }
 

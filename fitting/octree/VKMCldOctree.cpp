@@ -122,7 +122,7 @@ void VKMCldOctree::Build(const VKMCldBody* body, const Strategy& strategy) {
   for (const int number : numbers) {
     const VKMMathPoint point = body->GetPointByNumber(number);
     if (!IsFinite(point.ToArray<float>())) return InitBuild(strategy);
-    entries.push_back({(point - _frame).ToArray<float>(), number});
+    entries.push_back({OffsetOf(_frame, point), number});
   }
   _body = body;
   StartBuild(entries);
@@ -144,7 +144,7 @@ void VKMCldOctree::Build(int count, int* numbers, const float* xyz, const Strate
   std::vector<Entry> entries;
   entries.reserve(count);
   for (const int number : std::span(numbers, count)) {
-    entries.push_back({(pointOf(number) - _frame).ToArray<float>(), number});
+    entries.push_back({OffsetOf(_frame, pointOf(number)), number});
   }
   StartBuild(entries);
   std::ranges::transform(entries, numbers, &Entry::number);
