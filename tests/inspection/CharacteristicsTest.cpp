@@ -126,6 +126,37 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
   }
 }
 
+/// The copies of the table that keep every point where it is.
+bool KeepsThePlaces(const MeshVariant& copy) { return copy.motion == VKMMathTransformation(); }
+
+TEST(Characteristics, TheCylinderOfABlockDoesNotFollowThePointOrder) {
+  // A block is no cylinder: the fit's valley is flat, and where it stops depends on the points
+  // that start it. Those come from the points themselves, however the body lists them.
+  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {40, 25, 15}, 8), kSkewMotion);
+  VKMMathPoint firstOrigin;
+  VKMMathVector firstAxis;
+  double firstHeight = 0;
+  for (const MeshVariant& copy : InvarianceTable(block)) {
+    if (!KeepsThePlaces(copy)) continue;
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMMathPoint origin;
+    VKMMathVector axis;
+    double height = 0;
+    ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
+                                            nullptr),
+              S_OK);
+    if (copy.name == "as given") {
+      firstOrigin = origin;
+      firstAxis = axis;
+      firstHeight = height;
+    }
+    EXPECT_EQ(origin, firstOrigin);
+    EXPECT_EQ(axis, firstAxis);
+    EXPECT_EQ(height, firstHeight);
+  }
+}
+
 TEST(Characteristics, OfABarrel) {
   const ScopedFactory factory;
   VKMCldBody* barrel =

@@ -7,6 +7,7 @@
 
 #include "platform/math/DistinctPoints.h"
 #include "platform/math/PrincipalAxes.h"
+#include "platform/math/VKMMathBox.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/RoundShape.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
@@ -33,6 +34,47 @@ constexpr double kLeastRelativeDetail = 1e-8;
 constexpr double kCrossingCosine = 0.5;
 
 bool IsRound(Form::Kind kind) { return ParameterCount(kind) > ParameterCount(Form::Plane); }
+
+/// By the distance from the middle of their box, which no motion moves off the points, then by
+/// their coordinates: the samples that start a fit, and so the valley that it descends in, then
+/// follow the points and not the order in which a caller lists them. Points that are not all
+/// finite keep their order, which no comparison can fix.
+template <class Item, class PlaceOf, class RestOf>
+std::vector<Item> InOwnOrder(std::span<const Item> items, PlaceOf placeOf, RestOf restOf) {
+  std::vector<Item> ordered(items.begin(), items.end());
+  if (!std::ranges::all_of(items, [&](const Item& item) { return placeOf(item).IsFinite(); })) {
+    return ordered;
+  }
+  VKMMathBox box;
+  for (const Item& item : items) box.AddInside(placeOf(item));
+  const VKMMathPoint middle = box.GetCenter();
+  std::vector<std::pair<double, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    keys.emplace_back(placeOf(items[i]).SquareDistanceTo(middle), i);
+  }
+  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const Item& first = items[a.second];
+    const Item& second = items[b.second];
+    return std::pair(placeOf(first).ToArray(), restOf(first)) <
+           std::pair(placeOf(second).ToArray(), restOf(second));
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) ordered[i] = items[keys[i].second];
+  return ordered;
+}
+
+std::vector<VKMMathPoint> InOwnOrder(Points points) {
+  return InOwnOrder(
+      points, [](const VKMMathPoint& point) -> const VKMMathPoint& { return point; },
+      [](const VKMMathPoint&) { return 0; });
+}
+
+std::vector<NormalSample> InOwnOrder(std::span<const NormalSample> normals) {
+  return InOwnOrder(
+      normals, [](const NormalSample& sample) -> const VKMMathPoint& { return sample.point; },
+      [](const NormalSample& sample) { return sample.normal.ToArray(); });
+}
 
 bool IsUsable(const FixedFormValues& fixed) {
   const auto isSize = [](double value) { return value >= 0 && std::isfinite(value); };
@@ -235,11 +277,22 @@ std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOpti
   if (needed == 0 || !HasDistinctPoints(points, needed) || !IsUsable(options.fixed)) {
     return std::nullopt;
   }
-  const PrincipalAxes frame = FindPrincipalAxes(points);
+  if (!IsRound(kind)) {
+    const PrincipalAxes frame = FindPrincipalAxes(points);
+    if (!frame.isValid) return std::nullopt;
+    Fitter fitter(points, frame, options);
+    if (fitter.IsOnLine()) return std::nullopt;
+    return fitter.FitPlane();
+  }
+  const std::vector<VKMMathPoint> ordered = InOwnOrder(points);
+  const std::vector<NormalSample> normals = InOwnOrder(options.normals);
+  const PrincipalAxes frame = FindPrincipalAxes(ordered);
   if (!frame.isValid) return std::nullopt;
-  Fitter fitter(points, frame, options);
+  FormFitOptions orderedOptions = options;
+  orderedOptions.normals = normals;
+  Fitter fitter(ordered, frame, orderedOptions);
   if (fitter.IsOnLine()) return std::nullopt;
-  return IsRound(kind) ? fitter.FitRound(kind) : fitter.FitPlane();
+  return fitter.FitRound(kind);
 }
 
 bool IsSupported(const Form& form, Points points) {
