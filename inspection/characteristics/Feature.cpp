@@ -99,8 +99,13 @@ std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body) {
   if (!body) return {};
   std::vector<VKMMathPoint> points = body->GetPoints();
   if (points.empty()) return points;
-  // Rounded about the first point, a part far from the origin keeps its single precision.
-  const VKMMathPoint reference = points.front().IsFinite() ? points.front() : VKMMathPoint();
+  // Rounded about the middle of their box, a part far from the origin keeps its single precision,
+  // and every point rounds alike in whatever order the body lists them.
+  VKMMathBox box;
+  for (const VKMMathPoint& point : points) {
+    if (point.IsFinite()) box.AddInside(point);
+  }
+  const VKMMathPoint reference = box.GetCenter();
   for (VKMMathPoint& point : points) {
     const VKMMathVector offset = point - reference;
     point = reference + VKMMathVectorf(offset).ToDouble();

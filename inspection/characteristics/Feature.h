@@ -13,7 +13,7 @@ namespace vkm {
 
 using Polyline = std::vector<VKMMathPoint>;
 
-/// All points of the body, rounded to floats about the first one. None for null.
+/// All points of the body, rounded to floats about the middle of their box. None for null.
 std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body);
 
 inline bool IsAxis(const VKMMathPoint& origin, const VKMMathVector& direction) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
@@ -154,6 +156,61 @@ TEST(Characteristics, TheCylinderOfABlockDoesNotFollowThePointOrder) {
     EXPECT_EQ(origin, firstOrigin);
     EXPECT_EQ(axis, firstAxis);
     EXPECT_EQ(height, firstHeight);
+  }
+}
+
+TEST(Characteristics, FiguresReadInFloatsDoNotFollowThePointOrder) {
+  // Points rounded to floats about one of them round otherwise when another comes first.
+  std::vector<VKMMathPoint> ring;
+  for (int i = 0; i < 90; ++i) {
+    const double angle = 2 * VKMPI * i / 90 + 0.3 * std::sin(7.0 * i);
+    const double radius = 5 + 0.03 * std::cos(3 * angle) + 0.011 * std::sin(5 * angle + 1);
+    ring.emplace_back(radius * std::cos(angle) + 0.3, radius * std::sin(angle) - 0.2, 0);
+  }
+  ring = Moved(ring);
+  std::optional<float> firstCircularity;
+  for (const int start : {0, 1, 17, 50}) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "start " << start << (isReversed ? " reversed" : ""));
+      std::vector<VKMMathPoint> points = ring;
+      std::ranges::rotate(points, points.begin() + start);
+      if (isReversed) std::ranges::reverse(points);
+      const ScopedFactory factory;
+      float circularity = 0;
+      ASSERT_EQ(
+          Services::ComputeCircularityFromSimpleCircle(MakeCloudBody(factory, points), circularity),
+          S_OK);
+      if (!firstCircularity) firstCircularity = circularity;
+      EXPECT_EQ(circularity, *firstCircularity);
+    }
+  }
+
+  // The envelope cylinders of a lobed, tapering tube, also where rings of equal level meet a
+  // slice boundary.
+  const IndexedMesh tube = Moved(ShapedTube(41, 180,
+                                            [](double angle, double height) {
+                                              return 20 + 0.2 * std::cos(3 * angle) +
+                                                     0.05 * std::sin(angle) + 0.001 * height;
+                                            }),
+                                 kSkewMotion);
+  std::optional<VKMCldStructCylinder> firstOutside, firstInside;
+  for (const MeshVariant& copy : InvarianceTable(tube)) {
+    if (!KeepsThePlaces(copy)) continue;
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    if (!firstOutside) {
+      firstOutside = outside.GetCylinder();
+      firstInside = inside.GetCylinder();
+    }
+    EXPECT_EQ(outside.GetCylinder().GetRayon(), firstOutside->GetRayon());
+    EXPECT_EQ(outside.GetCylinder().GetAxis(), firstOutside->GetAxis());
+    EXPECT_EQ(inside.GetCylinder().GetRayon(), firstInside->GetRayon());
+    EXPECT_EQ(inside.GetCylinder().GetAxis(), firstInside->GetAxis());
   }
 }
 
