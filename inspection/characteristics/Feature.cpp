@@ -93,6 +93,25 @@ bool IsClosed(const Polyline& polyline, double resolution) {
   return polyline.size() >= 4 && polyline.front().DistanceTo(polyline.back()) <= 2 * resolution;
 }
 
+/// Whether the plane runs through some triangle of the meshes, with its corners more than a
+/// resolution apart across it: the feature is then there, whatever the cut gives.
+bool CutsATriangle(const std::vector<VKMCldMeshArrays>& meshes, const VKMMathPlane& plane,
+                   double resolution) {
+  const VKMMathVector normal = plane.GetNormal().Normalized();
+  for (const VKMCldMeshArrays& mesh : meshes) {
+    for (const auto& triangle : mesh.triangles) {
+      double low = VKMdoubleMax, high = -VKMdoubleMax;
+      for (const int corner : triangle) {
+        const double side = Dot(mesh.points[corner] - plane.GetOrigin(), normal);
+        low = std::min(low, side);
+        high = std::max(high, side);
+      }
+      if (low < 0 && high > 0 && high - low > 2 * resolution) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body) {
@@ -225,11 +244,18 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
   const double first = box.IsEmpty() ? count : std::clamp(std::ceil(low), 0.0, double(count));
   const double last = box.IsEmpty() ? -1 : std::clamp(std::floor(high), -1.0, count - 1.0);
   survey.missed = count - std::max(0, static_cast<int>(last - first) + 1);
+  std::vector<VKMCldMeshArrays> meshes;  // read at the first cut that gives nothing
   for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
     const VKMMathPlane plane(origin + direction * (i * step), direction);
     const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
     if (polylines.empty()) {
-      ++survey.missed;
+      // A cut that drops segments shorter than the resolution can lose a fine feature whole.
+      if (meshes.empty()) {
+        for (const VKMCldPolygon* mesh : body.GetMeshes()) {
+          meshes.push_back(mesh->GetArrays(VKMCldPolygon::Scope::Active));
+        }
+      }
+      ++(CutsATriangle(meshes, plane, resolution) ? survey.unmeasured : survey.missed);
       continue;
     }
     bool isMeasured = false;

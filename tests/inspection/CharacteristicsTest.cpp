@@ -437,6 +437,37 @@ TEST(Characteristics, ACutThatGivesNoLoopFailsTheMeasure) {
   EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
 }
 
+TEST(Characteristics, ACutThatLosesAFineBoreFailsTheMeasure) {
+  // A bore of radius 0.02 whose sides, of 0.0007, are shorter than the resolution: a cut between
+  // its rings of vertices drops them all, which is no station beyond the feature.
+  const ScopedFactory factory;
+  const VKMMathTransformation shrunk =
+      kSkewMotion * VKMMathTransformation(VKMMath3x3Matrix(1e-3), VKMMathVector());
+  VKMCldBody* bore = MakeMeshBody(
+      factory,
+      Moved(
+          ShapedTube(41, 180, [](double angle, double) { return 20 + 0.2 * std::cos(3 * angle); }),
+          shrunk));
+  const VKMMathPoint first = shrunk * VKMMathPoint(0, 0, 6.3);
+  float circularity = 0, largest = 0, smallest = 0;
+  int measured = -1, dropped = -1;
+  EXPECT_EQ(
+      Services::ComputeCircularity(bore, first, kAxis, 0.085, 10, circularity, measured, dropped),
+      E_FAIL);
+  EXPECT_GT(measured, 0);
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(circularity, -1);
+  EXPECT_EQ(
+      Services::ComputeCylinderDiameter(bore, 0.04, first, kAxis, 0.085, 10, largest, smallest),
+      E_FAIL);
+  VKMMathPoint origin;
+  VKMMathVector line;
+  float distance = 0;
+  EXPECT_EQ(Services::ComputeMeanLineFromConic(bore, first, kAxis, 0.085, 10, origin, line,
+                                               distance, nullptr, nullptr),
+            E_FAIL);
+}
+
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
   // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
   // circumscribed one's centre, and its radii run from the apothem to the circumradius.
