@@ -690,6 +690,40 @@ TEST(Characteristics, CircularityOfOneSection) {
   EXPECT_NEAR(circularity, 0.04, 0.001);
 }
 
+TEST(Characteristics, EnvelopeCylindersAreTheSameOnEveryCopy) {
+  // Slices of equal counts take other points on a turned copy, and their chords other axes: the
+  // envelopes are then the tightest about the axis nearby, the same on every copy but for the
+  // floats that carry the points. The tube is lobed, tapering and off its axis on one side.
+  const IndexedMesh tube = Moved(ShapedTube(41, 180,
+                                            [](double angle, double height) {
+                                              return 20 + 0.2 * std::cos(3 * angle) +
+                                                     0.05 * std::sin(angle) + 0.001 * height;
+                                            }),
+                                 kSkewMotion);
+  const double floatStep = 20.3 * std::numeric_limits<float>::epsilon();
+  double firstOutside = 0, firstInside = 0;
+  for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    const double outer = outside.GetCylinder().GetRayon() / copy.scale;
+    const double inner = inside.GetCylinder().GetRayon() / copy.scale;
+    if (copy.name == "as given") {
+      firstOutside = outer;
+      firstInside = inner;
+    }
+    EXPECT_NEAR(outer, firstOutside, 4 * floatStep);
+    EXPECT_NEAR(inner, firstInside, 4 * floatStep);
+    // Each is the envelope about its own axis.
+    EXPECT_EQ(outside.GetCylinder().GetRayon(), outside.ComputeRayon(body));
+    EXPECT_LT(inner, outer);
+  }
+}
+
 TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
   const ScopedFactory factory;
   // 50 exact rings of 360 points make 100 slices of half a ring each. Level rings fall into their
