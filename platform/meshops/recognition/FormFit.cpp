@@ -7,7 +7,6 @@
 
 #include "platform/math/DistinctPoints.h"
 #include "platform/math/PrincipalAxes.h"
-#include "platform/math/VKMMathBox.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/RoundShape.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
@@ -35,33 +34,36 @@ constexpr double kCrossingCosine = 0.5;
 
 bool IsRound(Form::Kind kind) { return ParameterCount(kind) > ParameterCount(Form::Plane); }
 
-/// By the distance from the middle of their box, which no motion moves off the points, then by
-/// their coordinates: the samples that start a fit, and so the valley that it descends in, then
-/// follow the points and not the order in which a caller lists them. Points that are not all
-/// finite keep their order, which no comparison can fix.
+/// By the distance from the points' centroid, which turns and moves with them, then by their
+/// coordinates: the samples that start a fit, and so the valley that it descends in, then follow
+/// the points and not the order in which a caller lists them. The centroid is summed in the order
+/// of the coordinates, so that it too is the same for every order. Points that are not all finite
+/// keep their order, which no comparison can fix.
 template <class Item, class PlaceOf, class RestOf>
 std::vector<Item> InOwnOrder(std::span<const Item> items, PlaceOf placeOf, RestOf restOf) {
   std::vector<Item> ordered(items.begin(), items.end());
-  if (!std::ranges::all_of(items, [&](const Item& item) { return placeOf(item).IsFinite(); })) {
+  if (ordered.empty() ||
+      !std::ranges::all_of(items, [&](const Item& item) { return placeOf(item).IsFinite(); })) {
     return ordered;
   }
-  VKMMathBox box;
-  for (const Item& item : items) box.AddInside(placeOf(item));
-  const VKMMathPoint middle = box.GetCenter();
+  const auto byCoordinates = [&](const Item& a, const Item& b) {
+    return std::pair(placeOf(a).ToArray(), restOf(a)) < std::pair(placeOf(b).ToArray(), restOf(b));
+  };
+  std::ranges::sort(ordered, byCoordinates);
+  VKMMathVector sum;
+  for (const Item& item : ordered) sum += placeOf(item) - VKMMathPoint();
+  const VKMMathPoint centroid = VKMMathPoint() + sum / static_cast<double>(ordered.size());
   std::vector<std::pair<double, std::size_t>> keys;
-  keys.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    keys.emplace_back(placeOf(items[i]).SquareDistanceTo(middle), i);
+  keys.reserve(ordered.size());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    keys.emplace_back(placeOf(ordered[i]).SquareDistanceTo(centroid), i);
   }
-  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    const Item& first = items[a.second];
-    const Item& second = items[b.second];
-    return std::pair(placeOf(first).ToArray(), restOf(first)) <
-           std::pair(placeOf(second).ToArray(), restOf(second));
-  });
-  for (std::size_t i = 0; i < keys.size(); ++i) ordered[i] = items[keys[i].second];
-  return ordered;
+  // Equal distances keep the order of the coordinates.
+  std::ranges::sort(keys);
+  std::vector<Item> byDistance;
+  byDistance.reserve(ordered.size());
+  for (const auto& key : keys) byDistance.push_back(ordered[key.second]);
+  return byDistance;
 }
 
 std::vector<VKMMathPoint> InOwnOrder(Points points) {
