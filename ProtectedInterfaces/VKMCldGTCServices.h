@@ -35,8 +35,10 @@ public:
 
   /// The largest spread of the radii of a loop, about its least-squares circle, over the loops
   /// that were measured. E_FAIL, with -1, when no section gave a loop, or when a station whose
-  /// plane runs through the feature's triangles gave none: a cut drops what is shorter than the
-  /// resolution, and can so lose a fine feature whole.
+  /// plane crosses the feature's triangles along more than the resolution gave none: a cut drops
+  /// what is shorter than the resolution, and can so lose a feature whose sides are finer (for a
+  /// small part, give its factory a finer resolution). A station that only grazes the feature,
+  /// as at its ends, is one that misses it.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);

@@ -1,6 +1,7 @@
 #include "inspection/characteristics/Feature.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -93,23 +94,34 @@ bool IsClosed(const Polyline& polyline, double resolution) {
   return polyline.size() >= 4 && polyline.front().DistanceTo(polyline.back()) <= 2 * resolution;
 }
 
-/// Whether the plane runs through some triangle of the meshes, with its corners more than a
-/// resolution apart across it: the feature is then there, whatever the cut gives.
-bool CutsATriangle(const std::vector<VKMCldMeshArrays>& meshes, const VKMMathPlane& plane,
-                   double resolution) {
+/// The length of the plane's section through the triangles of the meshes that it crosses, cut by
+/// cut and summed. A plane that grazes a corner by less than a resolution adds next to nothing.
+double SectionLength(const std::vector<VKMCldMeshArrays>& meshes, const VKMMathPlane& plane) {
   const VKMMathVector normal = plane.GetNormal().Normalized();
+  double length = 0;
   for (const VKMCldMeshArrays& mesh : meshes) {
     for (const auto& triangle : mesh.triangles) {
-      double low = VKMdoubleMax, high = -VKMdoubleMax;
-      for (const int corner : triangle) {
-        const double side = Dot(mesh.points[corner] - plane.GetOrigin(), normal);
-        low = std::min(low, side);
-        high = std::max(high, side);
+      std::array<double, 3> side;
+      for (int k = 0; k < 3; ++k)
+        side[k] = Dot(mesh.points[triangle[k]] - plane.GetOrigin(), normal);
+      if (!(std::ranges::min(side) < 0 && std::ranges::max(side) > 0)) continue;
+      // The two points where the sides change sign, a corner on the plane being one of them.
+      std::array<VKMMathPoint, 2> ends;
+      int found = 0;
+      for (int k = 0; k < 3 && found < 2; ++k) {
+        const VKMMathPoint& a = mesh.points[triangle[k]];
+        const VKMMathPoint& b = mesh.points[triangle[(k + 1) % 3]];
+        const double sa = side[k], sb = side[(k + 1) % 3];
+        if (sa == 0) {
+          ends[found++] = a;
+        } else if ((sa < 0) != (sb < 0) && sb != 0) {
+          ends[found++] = a + (sa / (sa - sb)) * (b - a);
+        }
       }
-      if (low < 0 && high > 0 && high - low > 2 * resolution) return true;
+      if (found == 2) length += ends[0].DistanceTo(ends[1]);
     }
   }
-  return false;
+  return length;
 }
 
 }  // namespace
@@ -249,13 +261,14 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
     const VKMMathPlane plane(origin + direction * (i * step), direction);
     const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
     if (polylines.empty()) {
-      // A cut that drops segments shorter than the resolution can lose a fine feature whole.
+      // A cut that drops segments shorter than the resolution can lose a fine feature whole; a
+      // plane that only grazes a corner of the feature, as at its ends, misses it.
       if (meshes.empty()) {
         for (const VKMCldPolygon* mesh : body.GetMeshes()) {
           meshes.push_back(mesh->GetArrays(VKMCldPolygon::Scope::Active));
         }
       }
-      ++(CutsATriangle(meshes, plane, resolution) ? survey.unmeasured : survey.missed);
+      ++(SectionLength(meshes, plane) > resolution ? survey.unmeasured : survey.missed);
       continue;
     }
     bool isMeasured = false;

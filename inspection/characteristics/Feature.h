@@ -60,11 +60,10 @@ struct SectionSurvey {
   std::vector<RoundSection> loops;
   /// Stations with at least one loop measured.
   int measured = 0;
-  /// Stations whose cut met nothing and whose plane runs through no triangle: no section of the
-  /// feature.
+  /// Stations whose cut met nothing and whose plane crosses the triangles along no more than a
+  /// resolution: no section of the feature.
   int missed = 0;
-  /// Stations whose plane runs through the feature, but whose cut gave no loop that could be
-  /// measured.
+  /// Stations whose plane crosses the feature, but whose cut gave no loop that could be measured.
   int unmeasured = 0;
 };
 

@@ -468,6 +468,32 @@ TEST(Characteristics, ACutThatLosesAFineBoreFailsTheMeasure) {
             E_FAIL);
 }
 
+TEST(Characteristics, AStationThatGrazesTheFeaturesTipMissesIt) {
+  // Stations from pole to pole of a sphere, the first and the last a hair inside the poles: their
+  // planes cross triangles, but along next to nothing, and the figures are those of the stations
+  // between them.
+  const ScopedFactory factory;
+  VKMCldBody* sphere = MakeMeshBody(factory, Moved(SphereMesh(20, 64, 32), kSkewMotion));
+  constexpr double kHair = 1e-9;
+  const VKMMathPoint south = kSkewMotion * VKMMathPoint(0, 0, -20);
+  float circularity = 0, inner = 0, largest = 0, smallest = 0, innerLargest = 0, innerSmallest = 0;
+  int measured = -1, dropped = -1;
+  ASSERT_EQ(Services::ComputeCircularity(sphere, south + kHair * kAxis, kAxis, 40 - 2 * kHair, 11,
+                                         circularity, measured, dropped),
+            S_OK);
+  EXPECT_EQ(std::pair(measured, dropped), std::pair(9, 2));
+  ASSERT_EQ(Services::ComputeCircularity(sphere, south + 4 * kAxis, kAxis, 32, 9, inner), S_OK);
+  EXPECT_NEAR(circularity, inner, 1e-6);
+  ASSERT_EQ(Services::ComputeCylinderDiameter(sphere, 40, south + kHair * kAxis, kAxis,
+                                              40 - 2 * kHair, 11, largest, smallest),
+            S_OK);
+  ASSERT_EQ(Services::ComputeCylinderDiameter(sphere, 40, south + 4 * kAxis, kAxis, 32, 9,
+                                              innerLargest, innerSmallest),
+            S_OK);
+  EXPECT_NEAR(largest, innerLargest, 1e-5);
+  EXPECT_NEAR(smallest, innerSmallest, 1e-5);
+}
+
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
   // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
   // circumscribed one's centre, and its radii run from the apothem to the circumradius.
