@@ -41,6 +41,16 @@ IndexedMesh ShapedTube(int rings, int segments,
   return mesh;
 }
 
+/// A tube with three lobes, tapering, and off its axis on one side, placed by `kSkewMotion`.
+IndexedMesh LobedTaperingTube() {
+  return Moved(ShapedTube(41, 180,
+                          [](double angle, double height) {
+                            return 20 + 0.2 * std::cos(3 * angle) + 0.05 * std::sin(angle) +
+                                   0.001 * height;
+                          }),
+               kSkewMotion);
+}
+
 /// That tube as a body of floats, placed by `motion`.
 VKMCldBody* Tube(VKMGeoFactory* factory, int rings, int segments,
                  const std::function<double(double, double)>& radius,
@@ -187,12 +197,7 @@ TEST(Characteristics, FiguresReadInFloatsDoNotFollowThePointOrder) {
 
   // The envelope cylinders of a lobed, tapering tube, also where rings of equal level meet a
   // slice boundary.
-  const IndexedMesh tube = Moved(ShapedTube(41, 180,
-                                            [](double angle, double height) {
-                                              return 20 + 0.2 * std::cos(3 * angle) +
-                                                     0.05 * std::sin(angle) + 0.001 * height;
-                                            }),
-                                 kSkewMotion);
+  const IndexedMesh tube = LobedTaperingTube();
   std::optional<VKMCldStructCylinder> firstOutside, firstInside;
   for (const MeshVariant& copy : InvarianceTable(tube)) {
     if (!KeepsThePlaces(copy)) continue;
@@ -720,12 +725,7 @@ TEST(Characteristics, EnvelopeCylindersAreTheSameOnEveryCopy) {
   // Slices of equal counts take other points on a turned copy, and their chords other axes: the
   // envelopes are then the tightest about the axis nearby, the same on every copy but for the
   // floats that carry the points. The tube is lobed, tapering and off its axis on one side.
-  const IndexedMesh tube = Moved(ShapedTube(41, 180,
-                                            [](double angle, double height) {
-                                              return 20 + 0.2 * std::cos(3 * angle) +
-                                                     0.05 * std::sin(angle) + 0.001 * height;
-                                            }),
-                                 kSkewMotion);
+  const IndexedMesh tube = LobedTaperingTube();
   const double floatStep = 20.3 * std::numeric_limits<float>::epsilon();
   double firstOutside = 0, firstInside = 0;
   for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
