@@ -34,7 +34,11 @@ public:
                                      double& height, float* radialSpread);
 
   /// The largest spread of the radii of a loop, about its least-squares circle, over the loops
-  /// that were measured. E_FAIL, with -1, when no section gave a loop or a cut gave none.
+  /// that were measured. E_FAIL, with -1, when no section gave a loop, or when a station whose
+  /// plane crosses the feature's triangles along more than the resolution gave none: a cut drops
+  /// what is shorter than the resolution, and can so lose a feature whose sides are finer (for a
+  /// small part, give its factory a finer resolution). A station that only grazes the feature,
+  /// as at its ends, is one that misses it.
   static HRESULT ComputeCircularity(VKMCldBody* body, const VKMMathPoint& origin,
                                     const VKMMathVector& direction, const double& length,
                                     const int& sectionCount, float& circularity);
@@ -54,7 +58,8 @@ public:
   static HRESULT ComputeCircularityFromSimpleCircle(VKMCldBody* body, float& circularity);
 
   /// The extremes of the distance from a section's point, through its centre, to the opposite wall.
-  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall or a cut gave no loop.
+  /// E_FAIL, with -1 and 1e6, when no point has an opposite wall or a station through the feature
+  /// gave no loop.
   static HRESULT ComputeCylinderDiameter(VKMCldBody* body, const double& nominalDiameter,
                                          const VKMMathPoint& origin, const VKMMathVector& direction,
                                          const double& length, const int& sectionCount,

@@ -6,7 +6,8 @@
 class VKMCldBody;
 
 /// Maximum inscribed cylinder of all points of a cloud body, found as `VKMCldMCCylinderOper` finds
-/// its own. The result never holds a point, but is the largest only among the axes tried.
+/// its own, from the same start, which points that no cylinder fits well can make follow their
+/// pose. The result never holds a point and is the largest among the axes near its own.
 class VKM_EXPORT VKMCldMICylinderOper {
 public:
   VKMCldMICylinderOper() = default;

@@ -1,6 +1,7 @@
 #include "inspection/characteristics/Feature.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -93,14 +94,49 @@ bool IsClosed(const Polyline& polyline, double resolution) {
   return polyline.size() >= 4 && polyline.front().DistanceTo(polyline.back()) <= 2 * resolution;
 }
 
+/// The length of the plane's section through the triangles of the meshes that it crosses, cut by
+/// cut and summed. A plane that grazes a corner by less than a resolution adds next to nothing.
+double SectionLength(const std::vector<VKMCldMeshArrays>& meshes, const VKMMathPlane& plane) {
+  const VKMMathVector normal = plane.GetNormal().Normalized();
+  double length = 0;
+  for (const VKMCldMeshArrays& mesh : meshes) {
+    for (const auto& triangle : mesh.triangles) {
+      std::array<double, 3> side;
+      for (int k = 0; k < 3; ++k)
+        side[k] = Dot(mesh.points[triangle[k]] - plane.GetOrigin(), normal);
+      if (!(std::ranges::min(side) < 0 && std::ranges::max(side) > 0)) continue;
+      // The two points where the sides change sign, a corner on the plane being one of them.
+      std::array<VKMMathPoint, 2> ends;
+      int found = 0;
+      for (int k = 0; k < 3 && found < 2; ++k) {
+        const VKMMathPoint& a = mesh.points[triangle[k]];
+        const VKMMathPoint& b = mesh.points[triangle[(k + 1) % 3]];
+        const double sa = side[k], sb = side[(k + 1) % 3];
+        if (sa == 0) {
+          ends[found++] = a;
+        } else if ((sa < 0) != (sb < 0) && sb != 0) {
+          ends[found++] = a + (sa / (sa - sb)) * (b - a);
+        }
+      }
+      if (found == 2) length += ends[0].DistanceTo(ends[1]);
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body) {
   if (!body) return {};
   std::vector<VKMMathPoint> points = body->GetPoints();
   if (points.empty()) return points;
-  // Rounded about the first point, a part far from the origin keeps its single precision.
-  const VKMMathPoint reference = points.front().IsFinite() ? points.front() : VKMMathPoint();
+  // Rounded about the middle of their box, a part far from the origin keeps its single precision,
+  // and every point rounds alike in whatever order the body lists them.
+  VKMMathBox box;
+  for (const VKMMathPoint& point : points) {
+    if (point.IsFinite()) box.AddInside(point);
+  }
+  const VKMMathPoint reference = box.GetCenter();
   for (VKMMathPoint& point : points) {
     const VKMMathVector offset = point - reference;
     point = reference + VKMMathVectorf(offset).ToDouble();
@@ -220,11 +256,19 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
   const double first = box.IsEmpty() ? count : std::clamp(std::ceil(low), 0.0, double(count));
   const double last = box.IsEmpty() ? -1 : std::clamp(std::floor(high), -1.0, count - 1.0);
   survey.missed = count - std::max(0, static_cast<int>(last - first) + 1);
+  std::vector<VKMCldMeshArrays> meshes;  // read at the first cut that gives nothing
   for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
     const VKMMathPlane plane(origin + direction * (i * step), direction);
     const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
     if (polylines.empty()) {
-      ++survey.missed;
+      // A cut that drops segments shorter than the resolution can lose a fine feature whole; a
+      // plane that only grazes a corner of the feature, as at its ends, misses it.
+      if (meshes.empty()) {
+        for (const VKMCldPolygon* mesh : body.GetMeshes()) {
+          meshes.push_back(mesh->GetArrays(VKMCldPolygon::Scope::Active));
+        }
+      }
+      ++(SectionLength(meshes, plane) > resolution ? survey.unmeasured : survey.missed);
       continue;
     }
     bool isMeasured = false;

@@ -13,7 +13,7 @@ namespace vkm {
 
 using Polyline = std::vector<VKMMathPoint>;
 
-/// All points of the body, rounded to floats about the first one. None for null.
+/// All points of the body, rounded to floats about the middle of their box. None for null.
 std::vector<VKMMathPoint> FloatPointsOf(const VKMCldBody* body);
 
 inline bool IsAxis(const VKMMathPoint& origin, const VKMMathVector& direction) {
@@ -60,9 +60,10 @@ struct SectionSurvey {
   std::vector<RoundSection> loops;
   /// Stations with at least one loop measured.
   int measured = 0;
-  /// Stations whose cut met nothing: no section of the feature.
+  /// Stations whose cut met nothing and whose plane crosses the triangles along no more than a
+  /// resolution: no section of the feature.
   int missed = 0;
-  /// Stations whose cut met the feature but gave no loop that could be measured.
+  /// Stations whose plane crosses the feature, but whose cut gave no loop that could be measured.
   int unmeasured = 0;
 };
 

@@ -118,7 +118,11 @@ std::vector<VKMMathPoint> VKMCldGTCServices::ComputeRealAxeFromConic(
     return {};
   }
   const VKMMathVector unit = direction.Normalized();
-  std::ranges::stable_sort(points, {}, [&](auto& p) { return std::abs(Dot(p - origin, unit)); });
+  // Points level with each other go by their coordinates, so that a slice boundary between them
+  // does not follow the order of the body.
+  std::ranges::sort(points, {}, [&](const VKMMathPoint& p) {
+    return std::pair(std::abs(Dot(p - origin, unit)), p.ToArray());
+  });
 
   Points centres;
   for (const Points& slice : Slices(points, points.size() / sliceCount, unit)) {

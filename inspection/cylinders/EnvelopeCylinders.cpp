@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
@@ -17,6 +20,12 @@ constexpr int kMostSlices = 100;
 constexpr int kFewestSlicePoints = 10;
 constexpr int kMaxPasses = 10;
 constexpr double kSteadyAxisDegrees = 0.005;
+/// The first and the last bound of a polishing step, as shares of the cylinder's size.
+constexpr double kFirstPolishBound = 1e-4;
+constexpr double kLastPolishBound = 1e-13;
+constexpr int kMostPolishSteps = 200;
+/// The points whose distances model the envelope at each step, the worst first.
+constexpr std::size_t kMostPolishPoints = 48;
 
 /// What tells the two cylinders apart.
 struct Envelope {
@@ -31,6 +40,86 @@ struct Envelope {
 
 constexpr Envelope kCircumscribed{VKMCldCriterionTolZone::kMinimumCircumscribed, true, 0};
 constexpr Envelope kInscribed{VKMCldCriterionTolZone::kMaximumInscribed, false, VKMdoubleMax};
+
+/// Shift along two sides of an axis, then tilt towards them as the move of a point one height
+/// along it.
+using Move = std::array<double, 4>;
+
+/// The move within `bound` of each coordinate that makes the largest of the affine values
+/// `value[i] + slope[i] · move` least: the linear programme, by the simplex method on a dense
+/// tableau with Bland's rule. Its variables are the move plus `bound` and how far the largest
+/// value falls below a ceiling that no move exceeds, so that no move at all is a start.
+Move LeastLargest(const std::vector<double>& value, const std::vector<Move>& slope, double bound) {
+  constexpr int kMoves = 4;
+  constexpr int kColumns = kMoves + 1;  // the shifted move, then the fall
+  const int rows = static_cast<int>(value.size()) + kMoves;
+  double ceiling = -VKMdoubleMax;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    double reach = 0;
+    for (const double s : slope[i]) reach += std::abs(s);
+    ceiling = std::max(ceiling, value[i] + bound * reach);
+  }
+  // Rows of [coefficients of the columns, then of the slacks, then the right-hand side].
+  const int width = kColumns + rows + 1;
+  std::vector<double> tableau(static_cast<std::size_t>((rows + 1) * width), 0.0);
+  const auto at = [&](int row, int column) -> double& {
+    return tableau[static_cast<std::size_t>(row * width + column)];
+  };
+  std::vector<int> basis(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    if (i < static_cast<int>(value.size())) {
+      double sum = 0;
+      for (int k = 0; k < kMoves; ++k) {
+        at(i, k) = slope[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+        sum += at(i, k);
+      }
+      at(i, kMoves) = 1;
+      at(i, width - 1) = std::max(0.0, ceiling - value[static_cast<std::size_t>(i)] + bound * sum);
+    } else {
+      at(i, i - static_cast<int>(value.size())) = 1;
+      at(i, width - 1) = 2 * bound;
+    }
+    at(i, kColumns + i) = 1;
+    basis[static_cast<std::size_t>(i)] = kColumns + i;
+  }
+  at(rows, kMoves) = -1;  // the objective row: the fall, to be made as large as it goes
+  constexpr int kMostPivots = 10000;
+  for (int pivot = 0; pivot < kMostPivots; ++pivot) {
+    int entering = -1;
+    for (int column = 0; column < width - 1 && entering < 0; ++column) {
+      if (at(rows, column) < -1e-14) entering = column;
+    }
+    if (entering < 0) break;
+    int leaving = -1;
+    double ratio = VKMdoubleMax;
+    for (int i = 0; i < rows; ++i) {
+      if (at(i, entering) <= 1e-14) continue;
+      const double candidate = at(i, width - 1) / at(i, entering);
+      if (candidate < ratio ||
+          (candidate == ratio &&
+           basis[static_cast<std::size_t>(i)] < basis[static_cast<std::size_t>(leaving)])) {
+        ratio = candidate;
+        leaving = i;
+      }
+    }
+    if (leaving < 0) break;  // unbounded, which the bounds rule out
+    const double scale = at(leaving, entering);
+    for (int column = 0; column < width; ++column) at(leaving, column) /= scale;
+    for (int i = 0; i <= rows; ++i) {
+      if (i == leaving || at(i, entering) == 0) continue;
+      const double factor = at(i, entering);
+      for (int column = 0; column < width; ++column) at(i, column) -= factor * at(leaving, column);
+    }
+    basis[static_cast<std::size_t>(leaving)] = entering;
+  }
+  Move move{};
+  for (int i = 0; i < rows; ++i) {
+    const int column = basis[static_cast<std::size_t>(i)];
+    if (column < kMoves) move[static_cast<std::size_t>(column)] = at(i, width - 1);
+  }
+  for (double& coordinate : move) coordinate = std::clamp(coordinate - bound, -bound, bound);
+  return move;
+}
 
 class EnvelopeSearch {
 public:
@@ -82,10 +171,94 @@ public:
       origin = chord->GetOrigine();
       axis = chord->GetAxis();
     }
-    return best;
+    return Polished(best);
   }
 
 private:
+  /// `cylinder` with its axis moved to where the envelope is tightest nearby: steps that solve the
+  /// envelope's linear model over the points that may bound it, within a bound that grows after a
+  /// step that tightens and shrinks after one that does not. The chords between slice centres
+  /// land near that axis, but which comes nearest follows the points that round into each slice.
+  VKMCldStructCylinder Polished(const VKMCldStructCylinder& cylinder) {
+    if (cylinder.GetAxis().IsZero() || _points.empty()) return cylinder;
+    const double size = std::max(cylinder.GetRayon(), cylinder.GetHeight());
+    if (!(size > 0) || !std::isfinite(size)) return cylinder;
+    const double height = std::max(cylinder.GetHeight(), size);
+    const VKMMathPoint level = cylinder.GetOrigine();
+    // The worst distance is the largest for the circumscribed cylinder, the smallest for the
+    // inscribed one, whose sign then turns so that both are made least.
+    const double sense = _envelope.isOutside ? 1 : -1;
+    const auto worst = [&](const VKMMathPoint& origin, const VKMMathVector& axis) {
+      return sense * Radius(origin, axis);
+    };
+    VKMMathVector axis = cylinder.GetAxis().Normalized();
+    VKMMathPoint origin = cylinder.GetOrigine();
+    double least = worst(origin, axis);
+    double bound = kFirstPolishBound * size;
+    for (int step = 0; step < kMostPolishSteps && bound > kLastPolishBound * size; ++step) {
+      const VKMMathVector side = axis.AnyPerpendicular().Normalized();
+      const VKMMathVector other = Cross(axis, side);
+      std::vector<double> values;
+      std::vector<Move> slopes;
+      for (const VKMMathPoint& point : _points) {
+        const VKMMathVector offset = point - origin;
+        const double along = Dot(offset, axis);
+        const VKMMathVector spoke = offset - along * axis;
+        const double distance = spoke.Norm();
+        if (!(distance > 0)) continue;
+        const VKMMathVector outward = spoke / distance;
+        const double acrossSide = Dot(outward, side), acrossOther = Dot(outward, other);
+        const Move slope{-acrossSide, -acrossOther, -along / height * acrossSide,
+                         -along / height * acrossOther};
+        double reach = 0;
+        for (const double s : slope) reach += std::abs(s);
+        // Only a point that some move within the bound can make the worst takes part.
+        if (sense * distance + 2 * bound * reach < least) continue;
+        values.push_back(sense * distance);
+        Move signedSlope;
+        for (std::size_t k = 0; k < slope.size(); ++k) signedSlope[k] = sense * slope[k];
+        slopes.push_back(signedSlope);
+      }
+      if (values.empty()) break;
+      if (values.size() > kMostPolishPoints) {
+        // The worst of them: another that overtakes them shows in the true value, and the bound
+        // shrinks.
+        std::vector<std::size_t> order(values.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::ranges::nth_element(order, order.begin() + kMostPolishPoints,
+                                 [&](std::size_t a, std::size_t b) {
+                                   return values[a] != values[b] ? values[a] > values[b] : a < b;
+                                 });
+        order.resize(kMostPolishPoints);
+        std::vector<double> worstValues;
+        std::vector<Move> worstSlopes;
+        for (const std::size_t i : order) {
+          worstValues.push_back(values[i]);
+          worstSlopes.push_back(slopes[i]);
+        }
+        values = std::move(worstValues);
+        slopes = std::move(worstSlopes);
+      }
+      const Move move = LeastLargest(values, slopes, bound);
+      const VKMMathVector tilted =
+          (axis + (move[2] / height) * side + (move[3] / height) * other).Normalized();
+      const VKMMathPoint shifted = origin + move[0] * side + move[1] * other;
+      const VKMMathPoint placed = shifted + Dot(level - shifted, tilted) * tilted;
+      const double value = worst(placed, tilted);
+      if (value < least) {
+        least = value;
+        axis = tilted;
+        origin = placed;
+        bound *= 2;
+      } else {
+        bound /= 4;
+      }
+    }
+    if (!(least < worst(cylinder.GetOrigine(), cylinder.GetAxis()))) return cylinder;
+    const VKMMathVector sensed = Dot(axis, cylinder.GetAxis()) < 0 ? -axis : axis;
+    return {sense * least, origin, sensed, cylinder.GetHeight()};
+  }
+
   /// The best cylinder about a line through two centres, in the sense of `previousAxis` and with
   /// its origin level with that of `fitted`.
   std::optional<VKMCldStructCylinder> BestChord(const Points& centres,

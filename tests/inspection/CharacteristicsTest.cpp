@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "VKMCldCriterionTolZone.h"
 #include "VKMCldGTCServices.h"
@@ -37,6 +39,16 @@ IndexedMesh ShapedTube(int rings, int segments,
     p = {r * p.x, r * p.y, p.z};
   }
   return mesh;
+}
+
+/// A tube with three lobes, tapering, and off its axis on one side, placed by `kSkewMotion`.
+IndexedMesh LobedTaperingTube() {
+  return Moved(ShapedTube(41, 180,
+                          [](double angle, double height) {
+                            return 20 + 0.2 * std::cos(3 * angle) + 0.05 * std::sin(angle) +
+                                   0.001 * height;
+                          }),
+               kSkewMotion);
 }
 
 /// That tube as a body of floats, placed by `motion`.
@@ -123,6 +135,87 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
     const VKMMathPoint foot = Dot(axisBack, kAxis) > 0 ? kFoot : kFoot + 60 * kAxis;
     EXPECT_TRUE(Near(back * origin, foot, 0.001));
     EXPECT_NEAR(height / copy.scale, 60, 0.001);
+  }
+}
+
+/// The copies of the table that keep every point where it is.
+bool KeepsThePlaces(const MeshVariant& copy) { return copy.motion == VKMMathTransformation(); }
+
+TEST(Characteristics, TheCylinderOfABlockDoesNotFollowThePointOrder) {
+  // A block is no cylinder: the fit's valley is flat, and where it stops depends on the points
+  // that start it. Those come from the points themselves, however the body lists them.
+  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {40, 25, 15}, 8), kSkewMotion);
+  VKMMathPoint firstOrigin;
+  VKMMathVector firstAxis;
+  double firstHeight = 0;
+  for (const MeshVariant& copy : InvarianceTable(block)) {
+    if (!KeepsThePlaces(copy)) continue;
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMMathPoint origin;
+    VKMMathVector axis;
+    double height = 0;
+    ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
+                                            nullptr),
+              S_OK);
+    if (copy.name == "as given") {
+      firstOrigin = origin;
+      firstAxis = axis;
+      firstHeight = height;
+    }
+    EXPECT_EQ(origin, firstOrigin);
+    EXPECT_EQ(axis, firstAxis);
+    EXPECT_EQ(height, firstHeight);
+  }
+}
+
+TEST(Characteristics, FiguresReadInFloatsDoNotFollowThePointOrder) {
+  // Points rounded to floats about one of them round otherwise when another comes first.
+  std::vector<VKMMathPoint> ring;
+  for (int i = 0; i < 90; ++i) {
+    const double angle = 2 * VKMPI * i / 90 + 0.3 * std::sin(7.0 * i);
+    const double radius = 5 + 0.03 * std::cos(3 * angle) + 0.011 * std::sin(5 * angle + 1);
+    ring.emplace_back(radius * std::cos(angle) + 0.3, radius * std::sin(angle) - 0.2, 0);
+  }
+  ring = Moved(ring);
+  std::optional<float> firstCircularity;
+  for (const int start : {0, 1, 17, 50}) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "start " << start << (isReversed ? " reversed" : ""));
+      std::vector<VKMMathPoint> points = ring;
+      std::ranges::rotate(points, points.begin() + start);
+      if (isReversed) std::ranges::reverse(points);
+      const ScopedFactory factory;
+      float circularity = 0;
+      ASSERT_EQ(
+          Services::ComputeCircularityFromSimpleCircle(MakeCloudBody(factory, points), circularity),
+          S_OK);
+      if (!firstCircularity) firstCircularity = circularity;
+      EXPECT_EQ(circularity, *firstCircularity);
+    }
+  }
+
+  // The envelope cylinders of a lobed, tapering tube, also where rings of equal level meet a
+  // slice boundary.
+  const IndexedMesh tube = LobedTaperingTube();
+  std::optional<VKMCldStructCylinder> firstOutside, firstInside;
+  for (const MeshVariant& copy : InvarianceTable(tube)) {
+    if (!KeepsThePlaces(copy)) continue;
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    if (!firstOutside) {
+      firstOutside = outside.GetCylinder();
+      firstInside = inside.GetCylinder();
+    }
+    EXPECT_EQ(outside.GetCylinder().GetRayon(), firstOutside->GetRayon());
+    EXPECT_EQ(outside.GetCylinder().GetAxis(), firstOutside->GetAxis());
+    EXPECT_EQ(inside.GetCylinder().GetRayon(), firstInside->GetRayon());
+    EXPECT_EQ(inside.GetCylinder().GetAxis(), firstInside->GetAxis());
   }
 }
 
@@ -349,6 +442,63 @@ TEST(Characteristics, ACutThatGivesNoLoopFailsTheMeasure) {
   EXPECT_EQ(std::pair(measured, dropped), std::pair(18, 1));
 }
 
+TEST(Characteristics, ACutThatLosesAFineBoreFailsTheMeasure) {
+  // A bore of radius 0.02 whose sides, of 0.0007, are shorter than the resolution: a cut between
+  // its rings of vertices drops them all, which is no station beyond the feature.
+  const ScopedFactory factory;
+  const VKMMathTransformation shrunk =
+      kSkewMotion * VKMMathTransformation(VKMMath3x3Matrix(1e-3), VKMMathVector());
+  VKMCldBody* bore = MakeMeshBody(
+      factory,
+      Moved(
+          ShapedTube(41, 180, [](double angle, double) { return 20 + 0.2 * std::cos(3 * angle); }),
+          shrunk));
+  const VKMMathPoint first = shrunk * VKMMathPoint(0, 0, 6.3);
+  float circularity = 0, largest = 0, smallest = 0;
+  int measured = -1, dropped = -1;
+  EXPECT_EQ(
+      Services::ComputeCircularity(bore, first, kAxis, 0.085, 10, circularity, measured, dropped),
+      E_FAIL);
+  EXPECT_GT(measured, 0);
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(circularity, -1);
+  EXPECT_EQ(
+      Services::ComputeCylinderDiameter(bore, 0.04, first, kAxis, 0.085, 10, largest, smallest),
+      E_FAIL);
+  VKMMathPoint origin;
+  VKMMathVector line;
+  float distance = 0;
+  EXPECT_EQ(Services::ComputeMeanLineFromConic(bore, first, kAxis, 0.085, 10, origin, line,
+                                               distance, nullptr, nullptr),
+            E_FAIL);
+}
+
+TEST(Characteristics, AStationThatGrazesTheFeaturesTipMissesIt) {
+  // Stations from pole to pole of a sphere, the first and the last a hair inside the poles: their
+  // planes cross triangles, but along next to nothing, and the figures are those of the stations
+  // between them.
+  const ScopedFactory factory;
+  VKMCldBody* sphere = MakeMeshBody(factory, Moved(SphereMesh(20, 64, 32), kSkewMotion));
+  constexpr double kHair = 1e-9;
+  const VKMMathPoint south = kSkewMotion * VKMMathPoint(0, 0, -20);
+  float circularity = 0, inner = 0, largest = 0, smallest = 0, innerLargest = 0, innerSmallest = 0;
+  int measured = -1, dropped = -1;
+  ASSERT_EQ(Services::ComputeCircularity(sphere, south + kHair * kAxis, kAxis, 40 - 2 * kHair, 11,
+                                         circularity, measured, dropped),
+            S_OK);
+  EXPECT_EQ(std::pair(measured, dropped), std::pair(9, 2));
+  ASSERT_EQ(Services::ComputeCircularity(sphere, south + 4 * kAxis, kAxis, 32, 9, inner), S_OK);
+  EXPECT_NEAR(circularity, inner, 1e-6);
+  ASSERT_EQ(Services::ComputeCylinderDiameter(sphere, 40, south + kHair * kAxis, kAxis,
+                                              40 - 2 * kHair, 11, largest, smallest),
+            S_OK);
+  ASSERT_EQ(Services::ComputeCylinderDiameter(sphere, 40, south + 4 * kAxis, kAxis, 32, 9,
+                                              innerLargest, innerSmallest),
+            S_OK);
+  EXPECT_NEAR(largest, innerLargest, 1e-5);
+  EXPECT_NEAR(smallest, innerSmallest, 1e-5);
+}
+
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
   // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
   // circumscribed one's centre, and its radii run from the apothem to the circumradius.
@@ -569,6 +719,35 @@ TEST(Characteristics, CircularityOfOneSection) {
                                                          circularity),
             S_OK);
   EXPECT_NEAR(circularity, 0.04, 0.001);
+}
+
+TEST(Characteristics, EnvelopeCylindersAreTheSameOnEveryCopy) {
+  // Slices of equal counts take other points on a turned copy, and their chords other axes: the
+  // envelopes are then the tightest about the axis nearby, the same on every copy but for the
+  // floats that carry the points. The tube is lobed, tapering and off its axis on one side.
+  const IndexedMesh tube = LobedTaperingTube();
+  const double floatStep = 20.3 * std::numeric_limits<float>::epsilon();
+  double firstOutside = 0, firstInside = 0;
+  for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
+    SCOPED_TRACE(copy.name);
+    const ScopedFactory factory;
+    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
+    VKMCldMCCylinderOper outside;
+    VKMCldMICylinderOper inside;
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+    const double outer = outside.GetCylinder().GetRayon() / copy.scale;
+    const double inner = inside.GetCylinder().GetRayon() / copy.scale;
+    if (copy.name == "as given") {
+      firstOutside = outer;
+      firstInside = inner;
+    }
+    EXPECT_NEAR(outer, firstOutside, 4 * floatStep);
+    EXPECT_NEAR(inner, firstInside, 4 * floatStep);
+    // Each is the envelope about its own axis.
+    EXPECT_EQ(outside.GetCylinder().GetRayon(), outside.ComputeRayon(body));
+    EXPECT_LT(inner, outer);
+  }
 }
 
 TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {

@@ -35,6 +35,50 @@ constexpr double kCrossingCosine = 0.5;
 
 bool IsRound(Form::Kind kind) { return ParameterCount(kind) > ParameterCount(Form::Plane); }
 
+/// By the distance from the points' centroid, which turns and moves with them, then by their
+/// coordinates: the samples that start a fit, and so the valley that it descends in, then follow
+/// the points and not the order in which a caller lists them. The centroid is summed in the order
+/// of the coordinates, so that it too is the same for every order. Points that are not all finite
+/// keep their order, which no comparison can fix.
+template <class Item, class PlaceOf, class RestOf>
+std::vector<Item> InOwnOrder(std::span<const Item> items, PlaceOf placeOf, RestOf restOf) {
+  std::vector<Item> ordered(items.begin(), items.end());
+  if (ordered.empty() ||
+      !std::ranges::all_of(items, [&](const Item& item) { return placeOf(item).IsFinite(); })) {
+    return ordered;
+  }
+  const auto byCoordinates = [&](const Item& a, const Item& b) {
+    return std::pair(placeOf(a).ToArray(), restOf(a)) < std::pair(placeOf(b).ToArray(), restOf(b));
+  };
+  std::ranges::sort(ordered, byCoordinates);
+  VKMMathVector sum;
+  for (const Item& item : ordered) sum += placeOf(item) - VKMMathPoint();
+  const VKMMathPoint centroid = VKMMathPoint() + sum / static_cast<double>(ordered.size());
+  std::vector<std::pair<double, std::size_t>> keys;
+  keys.reserve(ordered.size());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    keys.emplace_back(placeOf(ordered[i]).SquareDistanceTo(centroid), i);
+  }
+  // Equal distances keep the order of the coordinates.
+  std::ranges::sort(keys);
+  std::vector<Item> byDistance;
+  byDistance.reserve(ordered.size());
+  for (const auto& key : keys) byDistance.push_back(ordered[key.second]);
+  return byDistance;
+}
+
+std::vector<VKMMathPoint> InOwnOrder(Points points) {
+  return InOwnOrder(
+      points, [](const VKMMathPoint& point) -> const VKMMathPoint& { return point; },
+      [](const VKMMathPoint&) { return 0; });
+}
+
+std::vector<NormalSample> InOwnOrder(std::span<const NormalSample> normals) {
+  return InOwnOrder(
+      normals, [](const NormalSample& sample) -> const VKMMathPoint& { return sample.point; },
+      [](const NormalSample& sample) { return sample.normal.ToArray(); });
+}
+
 bool IsUsable(const FixedFormValues& fixed) {
   const auto isSize = [](double value) { return value >= 0 && std::isfinite(value); };
   return fixed.axis.IsFinite() && (!fixed.center || fixed.center->IsFinite()) &&
@@ -243,11 +287,22 @@ std::optional<FormFit> FitForm(Form::Kind kind, Points points, const FormFitOpti
   if (needed == 0 || !HasDistinctPoints(points, needed) || !IsUsable(options.fixed)) {
     return std::nullopt;
   }
-  const PrincipalAxes frame = FindPrincipalAxes(points);
+  if (!IsRound(kind)) {
+    const PrincipalAxes frame = FindPrincipalAxes(points);
+    if (!frame.isValid) return std::nullopt;
+    Fitter fitter(points, frame, options);
+    if (fitter.IsOnLine()) return std::nullopt;
+    return fitter.FitPlane();
+  }
+  const std::vector<VKMMathPoint> ordered = InOwnOrder(points);
+  const std::vector<NormalSample> normals = InOwnOrder(options.normals);
+  const PrincipalAxes frame = FindPrincipalAxes(ordered);
   if (!frame.isValid) return std::nullopt;
-  Fitter fitter(points, frame, options);
+  FormFitOptions orderedOptions = options;
+  orderedOptions.normals = normals;
+  Fitter fitter(ordered, frame, orderedOptions);
   if (fitter.IsOnLine()) return std::nullopt;
-  return IsRound(kind) ? fitter.FitRound(kind) : fitter.FitPlane();
+  return fitter.FitRound(kind);
 }
 
 bool IsSupported(const Form& form, Points points) {
