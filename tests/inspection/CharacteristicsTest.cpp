@@ -30,6 +30,23 @@ const VKMMathPoint kFirstStation = kFoot + 5 * kAxis;
 constexpr double kStationsLength = 90;
 constexpr double kAxisTolerance = 0.01 * VKMDegreeToRadian;
 
+/// The axis that the services fit to a mesh, or nothing where they refuse it.
+struct CylinderAxis {
+  VKMMathPoint origin;
+  VKMMathVector axis;
+  double height = 0;
+};
+
+std::optional<CylinderAxis> CylinderAxisOf(const IndexedMesh& mesh) {
+  const ScopedFactory factory;
+  CylinderAxis found;
+  if (Services::ComputeCylinderAxis(MakeMeshBody(factory, mesh), found.origin, found.axis,
+                                    found.height, nullptr) != S_OK) {
+    return std::nullopt;
+  }
+  return found;
+}
+
 /// An open tube of length 100 along z from the origin. `radius` takes the angle and the height.
 IndexedMesh ShapedTube(int rings, int segments,
                        const std::function<double(double, double)>& radius) {
@@ -118,13 +135,9 @@ TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
 
   for (const MeshVariant& copy : copies) {
     SCOPED_TRACE(copy.name);
-    const ScopedFactory factory;
-    VKMMathPoint origin;
-    VKMMathVector axis;
-    double height = 0;
-    ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
-                                            nullptr),
-              S_OK);
+    const std::optional<CylinderAxis> found = CylinderAxisOf(copy.mesh);
+    ASSERT_TRUE(found);
+    const auto [origin, axis, height] = *found;
     EXPECT_TRUE(HasLargestComponentPositive(axis));
     const VKMMathTransformation back = *copy.motion.Inverse();
     const VKMMathVector axisBack = (back * axis).Normalized();
@@ -151,13 +164,9 @@ TEST(Characteristics, TheCylinderOfABlockDoesNotFollowThePointOrder) {
   for (const MeshVariant& copy : InvarianceTable(block)) {
     if (!KeepsThePlaces(copy)) continue;
     SCOPED_TRACE(copy.name);
-    const ScopedFactory factory;
-    VKMMathPoint origin;
-    VKMMathVector axis;
-    double height = 0;
-    ASSERT_EQ(Services::ComputeCylinderAxis(MakeMeshBody(factory, copy.mesh), origin, axis, height,
-                                            nullptr),
-              S_OK);
+    const std::optional<CylinderAxis> found = CylinderAxisOf(copy.mesh);
+    ASSERT_TRUE(found);
+    const auto [origin, axis, height] = *found;
     if (copy.name == "as given") {
       firstOrigin = origin;
       firstAxis = axis;
