@@ -30,6 +30,19 @@ const VKMMathPoint kFirstStation = kFoot + 5 * kAxis;
 constexpr double kStationsLength = 90;
 constexpr double kAxisTolerance = 0.01 * VKMDegreeToRadian;
 
+/// The envelope cylinders of a mesh, with the body that they were fitted to.
+struct Envelopes {
+  explicit Envelopes(const IndexedMesh& mesh) : body(MakeMeshBody(factory, mesh)) {
+    outside.InitMCCylinder(body);
+    inside.InitMICylinder(body);
+  }
+
+  const ScopedFactory factory;
+  VKMCldBody* body;
+  VKMCldMCCylinderOper outside;
+  VKMCldMICylinderOper inside;
+};
+
 /// The axis that the services fit to a mesh, or nothing where they refuse it.
 struct CylinderAxis {
   VKMMathPoint origin;
@@ -211,12 +224,9 @@ TEST(Characteristics, FiguresReadInFloatsDoNotFollowThePointOrder) {
   for (const MeshVariant& copy : InvarianceTable(tube)) {
     if (!KeepsThePlaces(copy)) continue;
     SCOPED_TRACE(copy.name);
-    const ScopedFactory factory;
-    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
-    VKMCldMCCylinderOper outside;
-    VKMCldMICylinderOper inside;
-    outside.InitMCCylinder(body);
-    inside.InitMICylinder(body);
+    Envelopes envelopes(copy.mesh);
+    VKMCldMCCylinderOper& outside = envelopes.outside;
+    VKMCldMICylinderOper& inside = envelopes.inside;
     if (!firstOutside) {
       firstOutside = outside.GetCylinder();
       firstInside = inside.GetCylinder();
@@ -739,12 +749,9 @@ TEST(Characteristics, EnvelopeCylindersAreTheSameOnEveryCopy) {
   double firstOutside = 0, firstInside = 0;
   for (const MeshVariant& copy : InvarianceTableAndFar(tube)) {
     SCOPED_TRACE(copy.name);
-    const ScopedFactory factory;
-    VKMCldBody* body = MakeMeshBody(factory, copy.mesh);
-    VKMCldMCCylinderOper outside;
-    VKMCldMICylinderOper inside;
-    outside.InitMCCylinder(body);
-    inside.InitMICylinder(body);
+    Envelopes envelopes(copy.mesh);
+    VKMCldMCCylinderOper& outside = envelopes.outside;
+    VKMCldMICylinderOper& inside = envelopes.inside;
     const double outer = outside.GetCylinder().GetRayon() / copy.scale;
     const double inner = inside.GetCylinder().GetRayon() / copy.scale;
     if (copy.name == "as given") {
@@ -754,7 +761,7 @@ TEST(Characteristics, EnvelopeCylindersAreTheSameOnEveryCopy) {
     EXPECT_NEAR(outer, firstOutside, 4 * floatStep);
     EXPECT_NEAR(inner, firstInside, 4 * floatStep);
     // Each is the envelope about its own axis.
-    EXPECT_EQ(outside.GetCylinder().GetRayon(), outside.ComputeRayon(body));
+    EXPECT_EQ(outside.GetCylinder().GetRayon(), outside.ComputeRayon(envelopes.body));
     EXPECT_LT(inner, outer);
   }
 }
