@@ -1,6 +1,7 @@
 #include "platform/meshops/recognition/FormFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -35,35 +36,61 @@ constexpr double kCrossingCosine = 0.5;
 
 bool IsRound(Form::Kind kind) { return ParameterCount(kind) > ParameterCount(Form::Plane); }
 
+/// Counts of a fixed step, wide enough that sums of any number of coordinates stay exact.
+__extension__ typedef __int128 WideCount;
+
+/// The mean of the places, the same bit for bit in every order: each coordinate is summed as an
+/// integer count of a fixed step, 2^-61 of the largest power of two above every coordinate, so that
+/// the sums are exact and the mean lies within that step of the true one.
+
+template <class Item, class PlaceOf>
+VKMMathPoint OrderFreeMean(std::span<const Item> items, PlaceOf placeOf) {
+  double largest = 0;
+  for (const Item& item : items) {
+    for (const double value : placeOf(item).ToArray()) largest = std::max(largest, std::abs(value));
+  }
+  if (largest == 0) return {};
+  int exponent = 0;
+  std::frexp(largest, &exponent);  // every |value| < 2^exponent
+  const int shift = 61 - exponent;
+  std::array<WideCount, 3> sums{};
+  for (const Item& item : items) {
+    const std::array<double, 3> place = placeOf(item).ToArray();
+    for (int axis = 0; axis < 3; ++axis) sums[axis] += std::llround(std::ldexp(place[axis], shift));
+  }
+  const auto mean = [&](int axis) {
+    return std::ldexp(static_cast<double>(sums[axis]), -shift) / static_cast<double>(items.size());
+  };
+  return {mean(0), mean(1), mean(2)};
+}
+
 /// By the distance from the points' centroid, which turns and moves with them, then by their
 /// coordinates: the samples that start a fit, and so the valley that it descends in, then follow
-/// the points and not the order in which a caller lists them. The centroid is summed in the order
-/// of the coordinates, so that it too is the same for every order. Points that are not all finite
-/// keep their order, which no comparison can fix.
+/// the points and not the order in which a caller lists them. Points that are not all finite keep
+/// their order, which no comparison can fix.
 template <class Item, class PlaceOf, class RestOf>
 std::vector<Item> InOwnOrder(std::span<const Item> items, PlaceOf placeOf, RestOf restOf) {
-  std::vector<Item> ordered(items.begin(), items.end());
-  if (ordered.empty() ||
+  if (items.empty() ||
       !std::ranges::all_of(items, [&](const Item& item) { return placeOf(item).IsFinite(); })) {
-    return ordered;
+    return {items.begin(), items.end()};
   }
-  const auto byCoordinates = [&](const Item& a, const Item& b) {
-    return std::pair(placeOf(a).ToArray(), restOf(a)) < std::pair(placeOf(b).ToArray(), restOf(b));
-  };
-  std::ranges::sort(ordered, byCoordinates);
-  VKMMathVector sum;
-  for (const Item& item : ordered) sum += placeOf(item) - VKMMathPoint();
-  const VKMMathPoint centroid = VKMMathPoint() + sum / static_cast<double>(ordered.size());
+  const VKMMathPoint centroid = OrderFreeMean(items, placeOf);
   std::vector<std::pair<double, std::size_t>> keys;
-  keys.reserve(ordered.size());
-  for (std::size_t i = 0; i < ordered.size(); ++i) {
-    keys.emplace_back(placeOf(ordered[i]).SquareDistanceTo(centroid), i);
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    keys.emplace_back(placeOf(items[i]).SquareDistanceTo(centroid), i);
   }
-  // Equal distances keep the order of the coordinates.
-  std::ranges::sort(keys);
+  // Equal distances go by coordinates; items equal in both are alike, in whatever order.
+  std::ranges::sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const Item& first = items[a.second];
+    const Item& second = items[b.second];
+    return std::pair(placeOf(first).ToArray(), restOf(first)) <
+           std::pair(placeOf(second).ToArray(), restOf(second));
+  });
   std::vector<Item> byDistance;
-  byDistance.reserve(ordered.size());
-  for (const auto& key : keys) byDistance.push_back(ordered[key.second]);
+  byDistance.reserve(items.size());
+  for (const auto& key : keys) byDistance.push_back(items[key.second]);
   return byDistance;
 }
 
