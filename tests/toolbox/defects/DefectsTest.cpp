@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "VKMCldMeshCleanerOpr.h"
 #include "VKMCldPolygonServices.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -171,6 +174,51 @@ TEST_F(Defects, TheNormalConeStopsAtACrease) {
   EXPECT_EQ(Detect::GetConnectedTriangles(box, 4, out, true), 108);
   for (const int seed : {-1, 0, 109})
     EXPECT_EQ(Detect::GetConnectedTriangles(box, seed, out, 1), 0);
+}
+
+/// How many defects of each kind a mesh has, and the summary code without its box flag (the box
+/// is judged against the model's scale, which a copy scaled by 1e-3 falls under).
+std::array<int, 9> DefectCounts(VKMCldPolygon* mesh) {
+  Detect::VKMHWBBucketsOfZones zones;
+  Detect::VKMHWBBucketsOfEdges nonManifold, conflicts;
+  Detect::VKMHWBBucketsOfInt vertices, duplicated, corrupted, sharp;
+  Detect::VKMHWBBucketsOfConfusedPoints confused;
+  return {Detect::GetConnectedZones(mesh, zones, true),
+          Detect::GetNonManifoldEdges(mesh, nonManifold, true),
+          Detect::GetNonManifoldVertices(mesh, vertices, true),
+          Detect::GetDuplicatedTriangles(mesh, duplicated, true),
+          Detect::GetCorruptedTriangles(mesh, corrupted, true),
+          Detect::GetNonOrientableTriangles(mesh, conflicts, true),
+          Detect::GetConfusedPoints(mesh, confused, true),
+          Detect::GetSmallAnglesTriangles(mesh, 10.0, sharp, true),
+          VKMCldPolygonServices::CollectCldDefaults(mesh, true) % 10000};
+}
+
+// A torus with a fin, a copy of a triangle in another order and a collapsed one on its edges, a
+// triangle at one of its points through a repeated point, and a band that cannot be oriented.
+TEST(DefectCounts, AreTheSameOnEveryCopyOfTheMesh) {
+  IndexedMesh arrays = Moved(TorusMesh(10, 3, 24, 12), kSkewMotion);
+  const std::array<int, 3> first = arrays.triangles[5];
+  const auto newPoint = [&](const VKMMathPoint& point) {
+    arrays.points.push_back(kSkewMotion * point);
+    return int(arrays.points.size()) - 1;
+  };
+  arrays.triangles.push_back({first[0], first[1], newPoint({40, 2, 3})});
+  arrays.triangles.push_back({first[2], first[1], first[0]});
+  arrays.triangles.push_back({first[0], first[0], first[1]});
+  const int repeated = int(arrays.points.size());
+  arrays.points.push_back(arrays.points[first[2]]);
+  arrays.triangles.push_back({arrays.triangles[40][0], repeated, newPoint({41, 5, 3})});
+  arrays = Joined(arrays, Moved(MoebiusMesh(15, 6, 32), VKMMathVector(80, 0, 0)));
+
+  // The triangle with the fin and its copy hold edges of more than two triangles, which join no
+  // zones: it, the three on its edges, the rest of the torus, the bow tie and the band.
+  const std::array<int, 9> expected = {7, 3, 4, 1, 1, 1, 1, 2, 111};
+  for (const MeshVariant& variant : InvarianceTableAndFar(arrays)) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory factory;
+    EXPECT_EQ(DefectCounts(MakeMesh(factory, variant.mesh)), expected);
+  }
 }
 
 }  // namespace
