@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -86,6 +88,293 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
   }
 }
 
+/// Within a stretch, places nearer than the nearest by up to this many G0 tolerances are as near as
+/// it: the polylines stray that much from the curves. Two such places that the edges part between
+/// leave no one of them nearer but by how the drawing strays.
+constexpr double kAsNearInTolerances = 0.05;
+
+/// Edges that lie this close over a stretch, in G0 tolerances, lie on each other there; over more
+/// than `kCoincidentRunInTolerances` they have no nearest place either.
+constexpr double kCoincidentInTolerances = 0.01;
+constexpr double kCoincidentRunInTolerances = 48;
+
+/// Steps, in G0 tolerances along an edge, at which a stretch is followed and its ends are sought.
+constexpr double kStretchStepInTolerances = 0.25;
+constexpr int kBisections = 40;
+
+/// A stretch of an edge that stays within a reach of another, in lengths along the edge from its
+/// low limit; on a closed edge `low` may be negative or `high` beyond the length, round the seam.
+struct Stretch {
+  double low = 0, high = 0;
+  bool isLowAnEnd = false, isHighAnEnd = false;
+  double Length() const { return high - low; }
+};
+
+/// Follows an edge from one of its points along the places that lie within `reach` of another.
+class StretchWalker {
+public:
+  StretchWalker(const SampledEdge& edge, const SampledEdge& other, double reach, double step,
+                bool isClosed)
+      : _edge(edge),
+        _other(other),
+        _reach(reach),
+        _step(step),
+        _isClosed(isClosed),
+        _length(edge.Lengths().Total()) {}
+
+  double ParameterAt(double along) const {
+    if (_isClosed && _length > 0) along -= _length * std::floor(along / _length);
+    return _edge.Lengths().ParameterAt(_edge.Limits().GetLow(), std::clamp(along, 0.0, _length));
+  }
+  double AlongAt(double parameter) const {
+    return _edge.Lengths().Between(_edge.Limits().GetLow(), parameter);
+  }
+  VKMMathPoint PointAt(double along) const { return _edge.Curve().EvalPoint(ParameterAt(along)); }
+  double Length() const { return _length; }
+  /// A difference of lengths along the edge, round the shorter way on a closed edge.
+  double Wrapped(double difference) const {
+    if (!_isClosed || !(_length > 0)) return difference;
+    return difference - _length * std::round(difference / _length);
+  }
+  /// Whether a parameter lies away from the ends, as an end that makes a node there must.
+  bool IsInside(double parameter) const {
+    const VKMCrvLimits limits = _edge.Limits();
+    return _isClosed || (parameter > limits.At(kEndShare) && parameter < limits.At(1 - kEndShare));
+  }
+  CurveFoot FootAt(double along) const { return _other.Whole().To(PointAt(along)); }
+  double DistanceAt(double along) const { return FootAt(along).distance; }
+
+  /// The stretch about the point at `parameter`, which lies within the reach. None where the whole
+  /// of a closed edge lies within it.
+  std::optional<Stretch> About(double parameter) const {
+    const double start = AlongAt(parameter);
+    Stretch stretch;
+    for (const int sense : {-1, 1}) {
+      const auto end = Walk(start, sense);
+      if (!end) return std::nullopt;
+      (sense < 0 ? stretch.low : stretch.high) = end->first;
+      (sense < 0 ? stretch.isLowAnEnd : stretch.isHighAnEnd) = end->second;
+    }
+    return stretch;
+  }
+
+  /// Where, going from the `end` of a stretch into it, the edge first comes within `nearness` of
+  /// the other: the steps start from the end, so that the place does not hang on the edge's sense.
+  double Inward(double end, int sense, double inner, double nearness) const {
+    double outside = end;
+    for (double along = end + sense * _step; sense * (inner - along) > 0; along += sense * _step) {
+      if (DistanceAt(along) <= nearness) return Bisected(along, outside, nearness);
+      outside = along;
+    }
+    return DistanceAt(inner) <= nearness ? Bisected(inner, outside, nearness) : end;
+  }
+
+  /// Whether no one place of the stretch is the nearest: two places as near as the nearest lie
+  /// apart along it with the edges parting between them, or the edges lie on each other over a long
+  /// run. The places are taken at steps from the ends of the stretch.
+  bool HasNoNearestPlace(const Stretch& stretch, double nearest, double toleranceG0) const {
+    std::vector<std::pair<double, double>> samples;
+    for (double along = stretch.low; along <= stretch.high; along += _step) {
+      samples.emplace_back(along, DistanceAt(along));
+      nearest = std::min(nearest, samples.back().second);
+    }
+    const auto spread = [&](double within, double apart, bool mustPart) {
+      std::optional<double> first, last;
+      bool hasParted = false;
+      for (const auto& [along, distance] : samples) {
+        if (distance > nearest + within) {
+          hasParted = hasParted || first.has_value();
+          continue;
+        }
+        if (mustPart && hasParted && along - *first > apart) return true;
+        if (!first) first = along;
+        last = along;
+      }
+      return !mustPart && first && *last - *first > apart;
+    };
+    return spread(kAsNearInTolerances * toleranceG0, toleranceG0, true) ||
+           spread(kCoincidentInTolerances * toleranceG0, kCoincidentRunInTolerances * toleranceG0,
+                  false);
+  }
+
+private:
+  /// The end of the stretch in one sense, and whether it is an end of the edge.
+  std::optional<std::pair<double, bool>> Walk(double start, int sense) const {
+    double inside = start;
+    for (double walked = _step;; walked += _step) {
+      double along = start + sense * walked;
+      if (_isClosed) {
+        if (walked >= _length) return std::nullopt;
+      } else if (along <= 0 || along >= _length) {
+        along = sense < 0 ? 0 : _length;
+        if (DistanceAt(along) <= _reach) return std::pair(along, true);
+        return std::pair(Bisected(inside, along, _reach), false);
+      }
+      if (DistanceAt(along) > _reach) return std::pair(Bisected(inside, along, _reach), false);
+      inside = along;
+    }
+  }
+
+  /// The place between one within `nearness` and one beyond it where the distance is `nearness`.
+  double Bisected(double inside, double outside, double nearness) const {
+    for (int k = 0; k < kBisections; ++k) {
+      const double middle = (inside + outside) / 2;
+      (DistanceAt(middle) <= nearness ? inside : outside) = middle;
+    }
+    return inside;
+  }
+
+  const SampledEdge& _edge;
+  const SampledEdge& _other;
+  double _reach;
+  double _step;
+  bool _isClosed;
+  double _length;
+};
+
+/// One end of the stretch that two edges share, on the edge that leaves the other first there:
+/// where it leaves, how far into the stretch that lies along the first edge, and whether it is an
+/// end of that edge.
+struct SharedEnd {
+  bool isOnFirst;
+  double along;  ///< On the edge that it lies on.
+  double depth;  ///< Along the first edge, from its end of the stretch inwards.
+  bool isAnEnd;
+};
+
+/// The cuts at both ends of the stretch that two edges share, or none when that stretch is too
+/// short for them to run along each other. The stretch is where each lies within the touch reach
+/// of the other, so at each end it is the edge that leaves first that bounds it. Where that edge
+/// ends there, the other is cut at the foot of that end, unless it ends there too. Where it goes
+/// on, it parts from the other: it is followed back from where it leaves the touch reach to where
+/// it comes within `nearness` of the other, and cut there with its foot on the other. The ends are
+/// compared along the edges, so that neither edge's sense nor the order of the two decides them.
+std::optional<std::vector<CurvePairFoot>> SharedStretchCuts(const StretchWalker& onFirst,
+                                                            const Stretch& alongFirst,
+                                                            const StretchWalker& onSecond,
+                                                            const Stretch& alongSecond,
+                                                            double nearness, double leastLength) {
+  const double middle = (alongFirst.low + alongFirst.high) / 2;
+  const auto onFirstAlong = [&](double parameter) {
+    return middle + onFirst.Wrapped(onFirst.AlongAt(parameter) - middle);
+  };
+  const double secondMiddle = (alongSecond.low + alongSecond.high) / 2;
+  const auto onSecondAlong = [&](double parameter) {
+    return secondMiddle + onSecond.Wrapped(onSecond.AlongAt(parameter) - secondMiddle);
+  };
+  // The ends of each stretch as seen on the other edge.
+  const double secondLowSeen = onFirstAlong(onSecond.FootAt(alongSecond.low).parameter);
+  const double secondHighSeen = onFirstAlong(onSecond.FootAt(alongSecond.high).parameter);
+  const double firstLowSeen = onSecondAlong(onFirst.FootAt(alongFirst.low).parameter);
+  const double firstHighSeen = onSecondAlong(onFirst.FootAt(alongFirst.high).parameter);
+  const double sharedOnFirst = std::min(alongFirst.high, std::max(secondLowSeen, secondHighSeen)) -
+                               std::max(alongFirst.low, std::min(secondLowSeen, secondHighSeen));
+  const double sharedOnSecond = std::min(alongSecond.high, std::max(firstLowSeen, firstHighSeen)) -
+                                std::max(alongSecond.low, std::min(firstLowSeen, firstHighSeen));
+  if (sharedOnFirst <= leastLength || sharedOnSecond <= leastLength) return std::nullopt;
+
+  const bool isSameSense = secondLowSeen <= secondHighSeen;
+  std::vector<CurvePairFoot> cuts;
+  for (const int sense : {-1, 1}) {
+    // This end of the stretch on the first edge, and the end of the second's that lies there.
+    const bool isLow = sense < 0;
+    const bool isSecondLow = isLow == isSameSense;
+    const SharedEnd ofFirst{true, isLow ? alongFirst.low : alongFirst.high, 0,
+                            isLow ? alongFirst.isLowAnEnd : alongFirst.isHighAnEnd};
+    const double secondSeen = isSecondLow ? secondLowSeen : secondHighSeen;
+    const SharedEnd ofSecond{false, isSecondLow ? alongSecond.low : alongSecond.high,
+                             -sense * (secondSeen - ofFirst.along),
+                             isSecondLow ? alongSecond.isLowAnEnd : alongSecond.isHighAnEnd};
+    // The end of an edge wins a tie: a stroke that ends on another bounds the stretch there.
+    const bool isFirstInner =
+        ofFirst.isAnEnd ? ofSecond.depth <= 0 : ofFirst.depth > ofSecond.depth || !ofSecond.isAnEnd;
+    const SharedEnd& inner = ofFirst.depth != ofSecond.depth
+                                 ? (ofFirst.depth > ofSecond.depth ? ofFirst : ofSecond)
+                                 : (isFirstInner ? ofFirst : ofSecond);
+    const StretchWalker& edge = inner.isOnFirst ? onFirst : onSecond;
+    const StretchWalker& other = inner.isOnFirst ? onSecond : onFirst;
+    const Stretch& stretch = inner.isOnFirst ? alongFirst : alongSecond;
+    const bool isEdgeLow = inner.isOnFirst ? isLow : isSecondLow;
+    const auto cutAt = [&](double onEdge, const CurveFoot& foot) {
+      cuts.push_back(inner.isOnFirst ? CurvePairFoot{onEdge, foot.parameter, foot.distance}
+                                     : CurvePairFoot{foot.parameter, onEdge, foot.distance});
+    };
+    if (inner.isAnEnd) {
+      const SharedEnd& outer = inner.isOnFirst ? ofSecond : ofFirst;
+      const CurveFoot foot = edge.FootAt(inner.along);
+      if (!(outer.isAnEnd && ofFirst.depth == ofSecond.depth) && other.IsInside(foot.parameter)) {
+        cutAt(edge.ParameterAt(inner.along), foot);
+      }
+      continue;
+    }
+    const double parting = edge.Inward(inner.along, isEdgeLow ? 1 : -1,
+                                       isEdgeLow ? stretch.high : stretch.low, nearness);
+    cutAt(edge.ParameterAt(parting), edge.FootAt(parting));
+  }
+  return cuts;
+}
+
+/// Takes out of `records` those of the stretches along which the edges run along each other, and
+/// answers where each such stretch ends: the cuts where the edges part, and where one of them ends
+/// on the other inside the stretch.
+std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
+                                         const StretchWalker& onSecond,
+                                         std::vector<CrossingRecord>& records, double toleranceG0,
+                                         double touchTolerance) {
+  const auto isWithin = [](const StretchWalker& walker, const Stretch& stretch, double parameter) {
+    const double along = walker.AlongAt(parameter);
+    return std::ranges::any_of(std::array{-1, 0, 1}, [&](int turns) {
+      const double shifted = along + turns * walker.Length();
+      return shifted >= stretch.low && shifted <= stretch.high;
+    });
+  };
+
+  std::vector<CurvePairFoot> cuts;
+  std::vector<std::pair<Stretch, Stretch>> stretches;
+  std::ranges::stable_sort(records, {}, [](const auto& record) { return record.foot.distance; });
+  std::vector<bool> isAlong(records.size(), false);
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (isAlong[k]) continue;
+    const CurvePairFoot& foot = records[k].foot;
+    const bool isKnown = std::ranges::any_of(stretches, [&](const auto& pair) {
+      return isWithin(onFirst, pair.first, foot.firstParameter) &&
+             isWithin(onSecond, pair.second, foot.secondParameter);
+    });
+    if (isKnown) {
+      isAlong[k] = true;
+      continue;
+    }
+    const auto alongFirst = onFirst.About(foot.firstParameter);
+    const auto alongSecond = onSecond.About(foot.secondParameter);
+    if (!alongFirst || !alongSecond) continue;
+    // The ends come within the mean of the nearest the edges come and the touch reach, so that
+    // each pair of cuts lies within G0 and makes one node, even for edges drawn side by side.
+    // Records are in order of distance: this one is the nearest of its stretch.
+    const double nearness = (foot.distance + touchTolerance) / 2;
+    if (!onFirst.HasNoNearestPlace(*alongFirst, foot.distance, toleranceG0) &&
+        !onSecond.HasNoNearestPlace(*alongSecond, foot.distance, toleranceG0)) {
+      continue;
+    }
+    const auto shared =
+        SharedStretchCuts(onFirst, *alongFirst, onSecond, *alongSecond, nearness, toleranceG0);
+    if (!shared) continue;
+    stretches.emplace_back(*alongFirst, *alongSecond);
+    for (std::size_t j = k; j < records.size(); ++j) {
+      if (isWithin(onFirst, *alongFirst, records[j].foot.firstParameter) &&
+          isWithin(onSecond, *alongSecond, records[j].foot.secondParameter)) {
+        isAlong[j] = true;
+      }
+    }
+    cuts.insert(cuts.end(), shared->begin(), shared->end());
+  }
+  std::vector<CrossingRecord> rest;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (!isAlong[k]) rest.push_back(records[k]);
+  }
+  records = std::move(rest);
+  return cuts;
+}
+
 }  // namespace
 
 bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services, const VKMMathPoint& start1,
@@ -137,6 +426,11 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
                          meeting->crosses});
     }
   }
+  const double step = kStretchStepInTolerances * _toleranceG0;
+  const StretchWalker alongFirst(first, second, _touchTolerance, step, IsClosed(first));
+  const StretchWalker alongSecond(second, first, _touchTolerance, step, IsClosed(second));
+  std::vector<CurvePairFoot> crossings =
+      WhereTheyPart(alongFirst, alongSecond, records, _toleranceG0, _touchTolerance);
   RemoveDuplicates(records);
 
   // A touch is a place where the edges come together and part again on both sides. Where one of
@@ -149,14 +443,14 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   // where the drawing strays, and each way gives other loops. Both stretches are measured, so that
   // the answer does not hang on which edge comes first.
   const double sliverReach = kSliverInTolerances * _toleranceG0;
-  std::vector<CurvePairFoot> crossings;
+  const std::size_t alongCount = crossings.size();
   for (const CrossingRecord& record : records) {
     if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
                             RunsOnToAnEnd(second, record.on[1].segment, first))) {
       continue;
     }
     double parting = std::numeric_limits<double>::infinity();
-    for (const CurvePairFoot& nearer : crossings) {
+    for (const CurvePairFoot& nearer : std::span(crossings).subspan(alongCount)) {
       const double onFirst =
           Parting(first, nearer.firstParameter, record.foot.firstParameter, second, sliverReach);
       if (onFirst > sliverReach) continue;
