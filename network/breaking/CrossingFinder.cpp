@@ -98,6 +98,10 @@ constexpr double kAsNearInTolerances = 0.05;
 constexpr double kCoincidentInTolerances = 0.01;
 constexpr double kCoincidentRunInTolerances = 48;
 
+/// A stretch that holds an end of an edge and is longer than this many G0 tolerances is more than
+/// the meeting of that end with the other edge: the edges run along each other from there.
+constexpr double kEndRunInTolerances = 8;
+
 /// Steps, in G0 tolerances along an edge, at which a stretch is followed and its ends are sought.
 constexpr double kStretchStepInTolerances = 0.25;
 constexpr int kBisections = 40;
@@ -232,23 +236,13 @@ private:
   double _length;
 };
 
-/// One end of the stretch that two edges share, on the edge that leaves the other first there:
-/// where it leaves, how far into the stretch that lies along the first edge, and whether it is an
-/// end of that edge.
-struct SharedEnd {
-  bool isOnFirst;
-  double along;  ///< On the edge that it lies on.
-  double depth;  ///< Along the first edge, from its end of the stretch inwards.
-  bool isAnEnd;
-};
-
 /// The cuts at both ends of the stretch that two edges share, or none when that stretch is too
-/// short for them to run along each other. The stretch is where each lies within the touch reach
-/// of the other, so at each end it is the edge that leaves first that bounds it. Where that edge
-/// ends there, the other is cut at the foot of that end, unless it ends there too. Where it goes
-/// on, it parts from the other: it is followed back from where it leaves the touch reach to where
-/// it comes within `nearness` of the other, and cut there with its foot on the other. The ends are
-/// compared along the edges, so that neither edge's sense nor the order of the two decides them.
+/// short for them to run along each other. Where one edge ends inside the stretch, the other is cut
+/// at the foot of that end, unless it ends there too. Where both go on, they part: each is followed
+/// back from where it leaves the touch reach of the other to where it comes within `nearness` of
+/// it, and cut there. Each edge's cut hangs on that edge and the other's curve alone, so that
+/// neither edge's sense nor the order of the two decides it; at a parting at up to a right angle
+/// the two cuts lie within 1.5 `nearness` of each other.
 std::optional<std::vector<CurvePairFoot>> SharedStretchCuts(const StretchWalker& onFirst,
                                                             const Stretch& alongFirst,
                                                             const StretchWalker& onSecond,
@@ -275,41 +269,35 @@ std::optional<std::vector<CurvePairFoot>> SharedStretchCuts(const StretchWalker&
 
   const bool isSameSense = secondLowSeen <= secondHighSeen;
   std::vector<CurvePairFoot> cuts;
-  for (const int sense : {-1, 1}) {
+  for (const bool isLow : {true, false}) {
     // This end of the stretch on the first edge, and the end of the second's that lies there.
-    const bool isLow = sense < 0;
     const bool isSecondLow = isLow == isSameSense;
-    const SharedEnd ofFirst{true, isLow ? alongFirst.low : alongFirst.high, 0,
-                            isLow ? alongFirst.isLowAnEnd : alongFirst.isHighAnEnd};
-    const double secondSeen = isSecondLow ? secondLowSeen : secondHighSeen;
-    const SharedEnd ofSecond{false, isSecondLow ? alongSecond.low : alongSecond.high,
-                             -sense * (secondSeen - ofFirst.along),
-                             isSecondLow ? alongSecond.isLowAnEnd : alongSecond.isHighAnEnd};
-    // The end of an edge wins a tie: a stroke that ends on another bounds the stretch there.
-    const bool isFirstInner =
-        ofFirst.isAnEnd ? ofSecond.depth <= 0 : ofFirst.depth > ofSecond.depth || !ofSecond.isAnEnd;
-    const SharedEnd& inner = ofFirst.depth != ofSecond.depth
-                                 ? (ofFirst.depth > ofSecond.depth ? ofFirst : ofSecond)
-                                 : (isFirstInner ? ofFirst : ofSecond);
-    const StretchWalker& edge = inner.isOnFirst ? onFirst : onSecond;
-    const StretchWalker& other = inner.isOnFirst ? onSecond : onFirst;
-    const Stretch& stretch = inner.isOnFirst ? alongFirst : alongSecond;
-    const bool isEdgeLow = inner.isOnFirst ? isLow : isSecondLow;
-    const auto cutAt = [&](double onEdge, const CurveFoot& foot) {
-      cuts.push_back(inner.isOnFirst ? CurvePairFoot{onEdge, foot.parameter, foot.distance}
-                                     : CurvePairFoot{foot.parameter, onEdge, foot.distance});
-    };
-    if (inner.isAnEnd) {
-      const SharedEnd& outer = inner.isOnFirst ? ofSecond : ofFirst;
-      const CurveFoot foot = edge.FootAt(inner.along);
-      if (!(outer.isAnEnd && ofFirst.depth == ofSecond.depth) && other.IsInside(foot.parameter)) {
-        cutAt(edge.ParameterAt(inner.along), foot);
+    const double firstEnd = isLow ? alongFirst.low : alongFirst.high;
+    const double secondEnd = isSecondLow ? alongSecond.low : alongSecond.high;
+    const bool isFirstAnEnd = isLow ? alongFirst.isLowAnEnd : alongFirst.isHighAnEnd;
+    const bool isSecondAnEnd = isSecondLow ? alongSecond.isLowAnEnd : alongSecond.isHighAnEnd;
+    if (isFirstAnEnd && isSecondAnEnd) continue;
+    if (isFirstAnEnd) {
+      const CurveFoot foot = onFirst.FootAt(firstEnd);
+      if (onSecond.IsInside(foot.parameter)) {
+        cuts.push_back({onFirst.ParameterAt(firstEnd), foot.parameter, foot.distance});
       }
       continue;
     }
-    const double parting = edge.Inward(inner.along, isEdgeLow ? 1 : -1,
-                                       isEdgeLow ? stretch.high : stretch.low, nearness);
-    cutAt(edge.ParameterAt(parting), edge.FootAt(parting));
+    if (isSecondAnEnd) {
+      const CurveFoot foot = onSecond.FootAt(secondEnd);
+      if (onFirst.IsInside(foot.parameter)) {
+        cuts.push_back({foot.parameter, onSecond.ParameterAt(secondEnd), foot.distance});
+      }
+      continue;
+    }
+    const double onFirstPart = onFirst.Inward(firstEnd, isLow ? 1 : -1,
+                                              isLow ? alongFirst.high : alongFirst.low, nearness);
+    const double onSecondPart =
+        onSecond.Inward(secondEnd, isSecondLow ? 1 : -1,
+                        isSecondLow ? alongSecond.high : alongSecond.low, nearness);
+    cuts.push_back({onFirst.ParameterAt(onFirstPart), onSecond.ParameterAt(onSecondPart),
+                    onFirst.PointAt(onFirstPart).DistanceTo(onSecond.PointAt(onSecondPart))});
   }
   return cuts;
 }
@@ -351,12 +339,15 @@ std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
     // each pair of cuts lies within G0 and makes one node, even for edges drawn side by side.
     // Records are in order of distance: this one is the nearest of its stretch.
     const double nearness = (foot.distance + touchTolerance) / 2;
-    if (!onFirst.HasNoNearestPlace(*alongFirst, foot.distance, toleranceG0) &&
-        !onSecond.HasNoNearestPlace(*alongSecond, foot.distance, toleranceG0)) {
-      continue;
-    }
-    const auto shared =
-        SharedStretchCuts(onFirst, *alongFirst, onSecond, *alongSecond, nearness, toleranceG0);
+    // A stretch that holds an end of either edge and is longer than a T-junction's is run along
+    // too: that end makes a node, and so does the place where the edges part.
+    const bool holdsAnEnd = alongFirst->isLowAnEnd || alongFirst->isHighAnEnd ||
+                            alongSecond->isLowAnEnd || alongSecond->isHighAnEnd;
+    const bool isAmbiguous = onFirst.HasNoNearestPlace(*alongFirst, foot.distance, toleranceG0) ||
+                             onSecond.HasNoNearestPlace(*alongSecond, foot.distance, toleranceG0);
+    if (!isAmbiguous && !holdsAnEnd) continue;
+    const auto shared = SharedStretchCuts(onFirst, *alongFirst, onSecond, *alongSecond, nearness,
+                                          (isAmbiguous ? 1 : kEndRunInTolerances) * toleranceG0);
     if (!shared) continue;
     stretches.emplace_back(*alongFirst, *alongSecond);
     for (std::size_t j = k; j < records.size(); ++j) {
@@ -461,6 +452,20 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
     if (parting <= _toleranceG0) continue;
     if (parting <= sliverReach) return std::nullopt;
     crossings.push_back(record.foot);
+  }
+  // The same holds between the ends of stretches that the edges share and any other cut: two
+  // stretches that part by less than twice G0 between them may be one stretch or two.
+  for (std::size_t shared = 0; shared < alongCount; ++shared) {
+    for (std::size_t other = shared + 1; other < crossings.size(); ++other) {
+      const CurvePairFoot& a = crossings[shared];
+      const CurvePairFoot& b = crossings[other];
+      const double onFirst =
+          Parting(first, a.firstParameter, b.firstParameter, second, sliverReach);
+      if (onFirst > sliverReach) continue;
+      const double parting = std::max(
+          onFirst, Parting(second, a.secondParameter, b.secondParameter, first, sliverReach));
+      if (parting > _toleranceG0 && parting <= sliverReach) return std::nullopt;
+    }
   }
   return crossings;
 }
