@@ -355,6 +355,160 @@ TEST(SecondNetworkDriver, NodeNormalsFollowATubeAlongHelicalStrokes) {
   }
 }
 
+TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
+  // A field with a valley along x = 50, its sides sloping 0.4, framed by four strokes. Strokes are
+  // made as a user makes them: picks 4 apart, 1.5 above the field, projected on the scan, and a
+  // spline through their feet, which fall on either side of the valley, up to 1 apart. G0 is 2.
+  const auto height = [](double x, double y) {
+    return 0.4 * std::abs(x - 50) + 0.001 * (y - 50) * (y - 50);
+  };
+  const IndexedMesh field = Moved(HeightFieldMesh(50, 50, 100, 100, height), kSkewMotion);
+  const auto lifted = [&](double x, double y) {
+    return kSkewMotion * VKMMathPoint(x, y, height(x, y) + 1.5);
+  };
+  using Plan = std::vector<std::pair<double, double>>;
+  const auto feet = [&](const Plan& corners) {
+    std::vector<VKMMathPoint> points;
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+      const auto [x0, y0] = corners[k];
+      const auto [x1, y1] = corners[k + 1];
+      const int count = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0) / 4));
+      for (int i = k == 0 ? 0 : 1; i <= count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        points.push_back(NearestOnMesh(field, lifted(x0 + t * (x1 - x0), y0 + t * (y1 - y0))));
+      }
+    }
+    return points;
+  };
+  const std::vector<Plan> sides = {
+      {{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}, {{100, 100}, {0, 100}}, {{0, 100}, {0, 0}}};
+  const struct {
+    const char* name;
+    std::array<Plan, 2> strokes;
+    Plan nodes;  // in the plan, the corners aside
+    std::multiset<int> loops;
+    // Where one stroke ends on the other along the valley, at a kink, a node of two edges may stay:
+    // it then splits the crease in the two loops beside it.
+    Plan mayStay = {};
+  } figures[] = {
+      // Joins the valley at y = 30 and leaves it at y = 70: nodes where it joins and leaves.
+      {"joins and leaves",
+       {Plan{{50, 0}, {50, 100}}, Plan{{20, 0}, {50, 30}, {50, 70}, {80, 100}}},
+       {{50, 0}, {50, 100}, {20, 0}, {80, 100}, {50, 30}, {50, 70}},
+       {3, 3, 6, 6, 8}},
+      // Two strokes along the valley, overlapping from y = 30 to 70: one crease from end to end.
+      {"overlap",
+       {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}},
+       {{50, 0}, {50, 100}},
+       {4, 4, 6},
+       {{50, 30}, {50, 70}}},
+      // Starts with the valley and leaves it at y = 60.
+      {"leaves from a common start",
+       {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
+       {{50, 0}, {50, 100}, {100, 80}, {50, 60}},
+       {4, 4, 5, 7}},
+  };
+  constexpr double kToleranceG0 = 2;
+  for (const auto& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    std::vector<std::vector<VKMMathPoint>> strokes;
+    for (const Plan& side : sides) strokes.push_back(feet(side));
+    for (const Plan& stroke : figure.strokes) strokes.push_back(feet(stroke));
+    struct Network {
+      std::vector<VKMMathPoint> nodes;
+      std::vector<double> edgeLengths;
+      std::vector<double> loopLengths;
+    };
+    std::optional<Network> first;
+    // The two strokes along the valley each way, after the sides and, reversed, before them; on
+    // every copy of the field, all strokes as drawn and all reversed in the reverse order.
+    for (const MeshVariant& variant : InvarianceTable(field)) {
+      const bool isAsGiven = variant.name == "as given";
+      for (int run = 0; run < (isAsGiven ? 8 : 2); ++run) {
+        const bool isReversedOrder = isAsGiven ? run >= 4 : run == 1;
+        SCOPED_TRACE(testing::Message() << variant.name << ", run " << run);
+        const ScopedFactory factory;
+        VKMListPtrVKMEdge edges;
+        for (std::size_t k = 0; k < strokes.size(); ++k) {
+          const std::size_t stroke = isReversedOrder ? strokes.size() - 1 - k : k;
+          std::vector<VKMMathPoint> points;
+          for (const VKMMathPoint& point : strokes[stroke])
+            points.push_back(OnVariant(variant, point));
+          const bool isAlongTheValley = stroke >= sides.size();
+          const bool isReversed =
+              isAsGiven ? isAlongTheValley && ((run >> (stroke - 4)) & 1) : isReversedOrder;
+          if (isReversed) std::ranges::reverse(points);
+          edges.Append(MakeSplineEdge(factory, points));
+        }
+        VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+        VKMBvqCurveNetworkAlgoV2 driver(factory, &data, edges,
+                                        VKMListPtrVKMCell(std::vector<VKMCell*>(edges.Size())),
+                                        VKMRawCollint(std::vector<int>(edges.Size(), 0)));
+        driver.SetToleranceG0(kToleranceG0 * variant.scale);
+        driver.SetPolygon(MakeMesh(factory, variant.mesh));
+        ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+
+        const VKMMathTransformation back = *variant.motion.Inverse();
+        Network network;
+        for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+          VKMMathPoint point;
+          VKMMathVector normal;
+          driver.GetInfoNoeud(node, point, normal);
+          network.nodes.push_back(back * point);
+        }
+        const auto isAt = [&](const std::pair<double, double>& plan) {
+          const VKMMathPoint place = NearestOnMesh(field, lifted(plan.first, plan.second));
+          return std::ranges::any_of(network.nodes, [&](const VKMMathPoint& node) {
+            return node.DistanceTo(place) < kToleranceG0;
+          });
+        };
+        for (const auto& place : figure.nodes) EXPECT_TRUE(isAt(place)) << place.first;
+        const int stayed = static_cast<int>(std::ranges::count_if(figure.mayStay, isAt));
+        EXPECT_EQ(network.nodes.size(), figure.nodes.size() + 4 + stayed);
+        VKMListPtrVKMEdge networkEdges;
+        VKMListPtrVKMFace faces;
+        VKMRawCollint ancestors;
+        driver.GetEdges(networkEdges, faces, ancestors);
+        for (const VKMEdge* edge : networkEdges) {
+          network.edgeLengths.push_back(edge->CalcLength() / variant.scale);
+        }
+        std::multiset<int> loops;
+        for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+          VKMRawCollint loopEdges, loopNodes;
+          driver.GetEdgesForALoop(loop, loopEdges, loopNodes);
+          loops.insert(loopEdges.Size());
+          double length = 0;
+          for (const int edge : loopEdges) length += network.edgeLengths[std::abs(edge) - 1];
+          network.loopLengths.push_back(length);
+        }
+        std::multiset<int> expected;
+        for (const int size : figure.loops) expected.insert(size == 4 ? size + stayed : size);
+        EXPECT_EQ(loops, expected);
+        std::ranges::sort(network.edgeLengths);
+        std::ranges::sort(network.loopLengths);
+        if (!first) {
+          first = network;
+          continue;
+        }
+        // The same network up to its labels.
+        for (const VKMMathPoint& node : network.nodes) {
+          EXPECT_TRUE(std::ranges::any_of(first->nodes, [&](const VKMMathPoint& other) {
+            return node.DistanceTo(other) < 1e-6;
+          }));
+        }
+        ASSERT_EQ(network.edgeLengths.size(), first->edgeLengths.size());
+        ASSERT_EQ(network.loopLengths.size(), first->loopLengths.size());
+        for (std::size_t k = 0; k < network.edgeLengths.size(); ++k) {
+          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], 1e-3);
+        }
+        for (std::size_t k = 0; k < network.loopLengths.size(); ++k) {
+          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], 1e-3);
+        }
+      }
+    }
+  }
+}
+
 TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
