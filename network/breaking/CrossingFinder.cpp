@@ -104,7 +104,7 @@ constexpr double kEndRunInTolerances = 8;
 
 /// Steps, in G0 tolerances along an edge, at which a stretch is followed and its ends are sought.
 constexpr double kStretchStepInTolerances = 0.25;
-constexpr int kBisections = 40;
+constexpr int kBisections = 32;
 
 /// A stretch of an edge that stays within a reach of another, in lengths along the edge from its
 /// low limit; on a closed edge `low` may be negative or `high` beyond the length, round the seam.
@@ -149,12 +149,12 @@ public:
   double DistanceAt(double along) const { return FootAt(along).distance; }
 
   /// The stretch about the point at `parameter`, which lies within the reach. None where the whole
-  /// of a closed edge lies within it.
-  std::optional<Stretch> About(double parameter) const {
+  /// of a closed edge lies within it. Unless `isExact`, its ends are the last steps within reach.
+  std::optional<Stretch> About(double parameter, bool isExact) const {
     const double start = AlongAt(parameter);
     Stretch stretch;
     for (const int sense : {-1, 1}) {
-      const auto end = Walk(start, sense);
+      const auto end = Walk(start, sense, isExact);
       if (!end) return std::nullopt;
       (sense < 0 ? stretch.low : stretch.high) = end->first;
       (sense < 0 ? stretch.isLowAnEnd : stretch.isHighAnEnd) = end->second;
@@ -203,7 +203,10 @@ public:
 
 private:
   /// The end of the stretch in one sense, and whether it is an end of the edge.
-  std::optional<std::pair<double, bool>> Walk(double start, int sense) const {
+  std::optional<std::pair<double, bool>> Walk(double start, int sense, bool isExact) const {
+    const auto boundary = [&](double inside, double outside) {
+      return isExact ? Bisected(inside, outside, _reach) : inside;
+    };
     double inside = start;
     for (double walked = _step;; walked += _step) {
       double along = start + sense * walked;
@@ -212,9 +215,9 @@ private:
       } else if (along <= 0 || along >= _length) {
         along = sense < 0 ? 0 : _length;
         if (DistanceAt(along) <= _reach) return std::pair(along, true);
-        return std::pair(Bisected(inside, along, _reach), false);
+        return std::pair(boundary(inside, along), false);
       }
-      if (DistanceAt(along) > _reach) return std::pair(Bisected(inside, along, _reach), false);
+      if (DistanceAt(along) > _reach) return std::pair(boundary(inside, along), false);
       inside = along;
     }
   }
@@ -319,33 +322,40 @@ std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
 
   std::vector<CurvePairFoot> cuts;
   std::vector<std::pair<Stretch, Stretch>> stretches;
+  std::vector<std::pair<Stretch, Stretch>> checked;  // on the steps alone
   std::ranges::stable_sort(records, {}, [](const auto& record) { return record.foot.distance; });
   std::vector<bool> isAlong(records.size(), false);
   for (std::size_t k = 0; k < records.size(); ++k) {
     if (isAlong[k]) continue;
     const CurvePairFoot& foot = records[k].foot;
-    const bool isKnown = std::ranges::any_of(stretches, [&](const auto& pair) {
+    const auto holdsFoot = [&](const auto& pair) {
       return isWithin(onFirst, pair.first, foot.firstParameter) &&
              isWithin(onSecond, pair.second, foot.secondParameter);
-    });
-    if (isKnown) {
+    };
+    if (std::ranges::any_of(stretches, holdsFoot)) {
       isAlong[k] = true;
       continue;
     }
-    const auto alongFirst = onFirst.About(foot.firstParameter);
-    const auto alongSecond = onSecond.About(foot.secondParameter);
+    if (std::ranges::any_of(checked, holdsFoot)) continue;
+    // Told first on the steps alone, which is all that most contacts need.
+    const auto roughFirst = onFirst.About(foot.firstParameter, false);
+    const auto roughSecond = onSecond.About(foot.secondParameter, false);
+    if (!roughFirst || !roughSecond) continue;
+    // A stretch that holds an end of either edge and is longer than a T-junction's is run along
+    // too: that end makes a node, and so does the place where the edges part.
+    const bool holdsAnEnd = roughFirst->isLowAnEnd || roughFirst->isHighAnEnd ||
+                            roughSecond->isLowAnEnd || roughSecond->isHighAnEnd;
+    const bool isAmbiguous = onFirst.HasNoNearestPlace(*roughFirst, foot.distance, toleranceG0) ||
+                             onSecond.HasNoNearestPlace(*roughSecond, foot.distance, toleranceG0);
+    checked.emplace_back(*roughFirst, *roughSecond);
+    if (!isAmbiguous && !holdsAnEnd) continue;
+    const auto alongFirst = onFirst.About(foot.firstParameter, true);
+    const auto alongSecond = onSecond.About(foot.secondParameter, true);
     if (!alongFirst || !alongSecond) continue;
     // The ends come within the mean of the nearest the edges come and the touch reach, so that
     // each pair of cuts lies within G0 and makes one node, even for edges drawn side by side.
     // Records are in order of distance: this one is the nearest of its stretch.
     const double nearness = (foot.distance + touchTolerance) / 2;
-    // A stretch that holds an end of either edge and is longer than a T-junction's is run along
-    // too: that end makes a node, and so does the place where the edges part.
-    const bool holdsAnEnd = alongFirst->isLowAnEnd || alongFirst->isHighAnEnd ||
-                            alongSecond->isLowAnEnd || alongSecond->isHighAnEnd;
-    const bool isAmbiguous = onFirst.HasNoNearestPlace(*alongFirst, foot.distance, toleranceG0) ||
-                             onSecond.HasNoNearestPlace(*alongSecond, foot.distance, toleranceG0);
-    if (!isAmbiguous && !holdsAnEnd) continue;
     const auto shared = SharedStretchCuts(onFirst, *alongFirst, onSecond, *alongSecond, nearness,
                                           (isAmbiguous ? 1 : kEndRunInTolerances) * toleranceG0);
     if (!shared) continue;
