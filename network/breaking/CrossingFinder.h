@@ -34,7 +34,11 @@ public:
   /// at a point of both polylines may come twice. None when two contacts are joined by stretches
   /// of both edges that part from each other by more than G0 but at most twice G0: whether they
   /// make one node or two, and so the loops between them, would hang on how the drawing strays.
-  /// The answer is the same whichever edge comes first.
+  /// Edges that run along each other, over a stretch within the touch tolerance that has no one
+  /// nearest place or that holds an end of one of them, give instead the ends of that stretch:
+  /// where each parts from the other, or where one ends on the other, so that both keep the stretch
+  /// between as a piece. The answer is the same whichever edge comes first and whichever way each
+  /// runs.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
 
