@@ -175,7 +175,7 @@ public:
 
   /// Whether no one place of the stretch is the nearest: two places as near as the nearest lie
   /// apart along it with the edges parting between them, or the edges lie on each other over a long
-  /// run. The places are taken at steps from the ends of the stretch.
+  /// run. The places are taken at steps from the low end of the stretch.
   bool HasNoNearestPlace(const Stretch& stretch, double nearest, double toleranceG0) const {
     std::vector<std::pair<double, double>> samples;
     for (double along = stretch.low; along <= stretch.high; along += _step) {
