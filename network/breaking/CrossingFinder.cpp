@@ -89,17 +89,23 @@ void RemoveDuplicates(std::vector<CrossingRecord>& records) {
 }
 
 /// Within a stretch, places nearer than the nearest by up to this many G0 tolerances are as near as
-/// it: the polylines stray that much from the curves. Two such places that the edges part between
-/// leave no one of them nearer but by how the drawing strays.
-constexpr double kAsNearInTolerances = 0.05;
+/// it: the polylines on which contacts are found stray that much from the curves, so their search
+/// cannot rank them. Two such places that the edges part between leave no one of them nearer but by
+/// how the drawing strays.
+constexpr double kAsNearInTolerances = kChordalErrorInTolerances;
 
 /// Edges that lie this close over a stretch, in G0 tolerances, lie on each other there; over more
-/// than `kCoincidentRunInTolerances` they have no nearest place either.
+/// than `kCoincidentRunInTolerances` they have no nearest place either. Within d over a run of
+/// length L, they bend from each other by a radius of at least L^2 / (8 d), about 29,000 here; at
+/// that radius the places within `kAsNearInTolerances` of the nearest span 2 sqrt(2 * 0.05 * R),
+/// about 107, more than the run itself.
 constexpr double kCoincidentInTolerances = 0.01;
 constexpr double kCoincidentRunInTolerances = 48;
 
 /// A stretch that holds an end of an edge and is longer than this many G0 tolerances is more than
-/// the meeting of that end with the other edge: the edges run along each other from there.
+/// the meeting of that end with the other edge: an end that stays within the touch tolerance of the
+/// other over a length L meets it at an angle of at most asin(1 / L), about 7 degrees here, and the
+/// edges run along each other from there rather than make a T.
 constexpr double kEndRunInTolerances = 8;
 
 /// Steps, in G0 tolerances along an edge, at which a stretch is followed and its ends are sought.
