@@ -346,6 +346,12 @@ std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
     // Told first on the steps alone, which is all that most contacts need.
     const auto roughFirst = onFirst.About(foot.firstParameter, false);
     const auto roughSecond = onSecond.About(foot.secondParameter, false);
+    if (!roughFirst && !roughSecond) {
+      // Two closed edges, each wholly within the touch reach of the other: one loop drawn twice,
+      // which the edges never part from. Any cut on it would lie where rounding puts it.
+      isAlong.assign(records.size(), true);
+      break;
+    }
     if (!roughFirst || !roughSecond) continue;
     // A stretch that holds an end of either edge and is longer than a T-junction's is run along
     // too: that end makes a node, and so does the place where the edges part.

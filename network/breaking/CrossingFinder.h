@@ -51,6 +51,8 @@ public:
   ///   the two run along each other rather than make a T.
   /// A stretch whose nearest place stands out, as where a circle touches a line or edges cross at a
   /// shallow angle, keeps its one cut at the nearest points.
+  /// Two closed edges that each lie wholly within the touch tolerance of the other, one loop drawn
+  /// twice, have no cut: they never part, and any one place would be chosen by rounding.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "VKMBvqCurveNetworkAlgo.h"
@@ -504,6 +505,70 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
         for (std::size_t k = 0; k < network.loopLengths.size(); ++k) {
           EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], 1e-3);
         }
+      }
+    }
+  }
+}
+
+TEST(SecondNetworkDriver, ALoopDrawnTwiceFromAnotherStartGivesOneLoopInAnySenseAndOrder) {
+  // A circle of radius 10 on a flat scan, drawn from its point at angle 0 and again from angle 0.3,
+  // on it or 0.02 outside it. G0 is 1: the two strokes never part, so nothing tells where they
+  // would meet, and the network is the one loop whichever way and in whichever order they come.
+  const IndexedMesh flat =
+      Moved(HeightFieldMesh(40, 40, 100, 100, [](double, double) { return 0.0; }), kSkewMotion);
+  const auto circle = [](double radius, double start) {
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= 40; ++k) {
+      const double angle = start + 2 * std::numbers::pi * k / 40;
+      points.push_back(kSkewMotion * VKMMathPoint(50 + radius * std::cos(angle),
+                                                  50 + radius * std::sin(angle), 0));
+    }
+    return points;
+  };
+  for (const double radius : {10.0, 10.02}) {
+    std::optional<std::vector<VKMMathPoint>> first;
+    for (int run = 0; run < 8; ++run) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << ", run " << run);
+      std::array<std::vector<VKMMathPoint>, 2> strokes = {circle(10, 0), circle(radius, 0.3)};
+      for (int k = 0; k < 2; ++k) {
+        if ((run >> k) & 1) std::ranges::reverse(strokes[k]);
+      }
+      if (run & 4) std::swap(strokes[0], strokes[1]);
+      const ScopedFactory factory;
+      VKMListPtrVKMEdge edges;
+      for (const auto& points : strokes) edges.Append(MakeSplineEdge(factory, points));
+      VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+      VKMBvqCurveNetworkAlgoV2 driver(factory, &data, edges,
+                                      VKMListPtrVKMCell(std::vector<VKMCell*>(2)),
+                                      VKMRawCollint(std::vector<int>(2, 0)));
+      driver.SetToleranceG0(1);
+      driver.SetPolygon(MakeMesh(factory, flat));
+      ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+      ASSERT_EQ(driver.GetNbLoops(), 1);
+      VKMListPtrVKMEdge networkEdges;
+      VKMListPtrVKMFace faces;
+      VKMRawCollint ancestors;
+      driver.GetEdges(networkEdges, faces, ancestors);
+      double length = 0;
+      for (const VKMEdge* edge : networkEdges) length += edge->CalcLength();
+      EXPECT_NEAR(length, 2 * std::numbers::pi * 10, 0.2);
+      std::vector<VKMMathPoint> nodes;
+      for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+        VKMMathPoint point;
+        VKMMathVector normal;
+        driver.GetInfoNoeud(node, point, normal);
+        nodes.push_back(point);
+      }
+      if (!first) {
+        first = nodes;
+        continue;
+      }
+      // The same nodes: the two starts. Of two strokes exactly as long, the earlier stays, and the
+      // other's start is taken onto it, 5e-4 away.
+      ASSERT_EQ(nodes.size(), first->size());
+      for (const VKMMathPoint& node : nodes) {
+        EXPECT_TRUE(std::ranges::any_of(
+            *first, [&](const VKMMathPoint& other) { return node.DistanceTo(other) < 1e-3; }));
       }
     }
   }
