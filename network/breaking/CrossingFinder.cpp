@@ -141,6 +141,17 @@ public:
   }
   VKMMathPoint PointAt(double along) const { return _edge.Curve().EvalPoint(ParameterAt(along)); }
   double Length() const { return _length; }
+  /// Whether the seam of a closed edge lies inside a stretch of it, away from the stretch's ends.
+  bool HoldsTheSeam(const Stretch& stretch) const {
+    if (!_isClosed) return false;
+    return std::ranges::any_of(std::array{0.0, _length}, [&](double seam) {
+      return seam > stretch.low && seam < stretch.high;
+    });
+  }
+  /// Whether a parameter lies away from the seam of a closed edge by more than the end share.
+  bool IsAwayFromTheSeam(double parameter) const {
+    return !_isClosed || std::abs(Wrapped(AlongAt(parameter))) > kEndShare * _length;
+  }
   /// A difference of lengths along the edge, round the shorter way on a closed edge.
   double Wrapped(double difference) const {
     if (!_isClosed || !(_length > 0)) return difference;
@@ -379,6 +390,20 @@ std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
       }
     }
     cuts.insert(cuts.end(), shared->begin(), shared->end());
+    // The seam of a closed edge makes a node, as an end does: where it lies inside the stretch, the
+    // other edge is cut at its foot, so that both keep the same pieces on either side of it.
+    if (onFirst.HoldsTheSeam(*alongFirst)) {
+      const CurveFoot seam = onFirst.FootAt(0);
+      if (onSecond.IsInside(seam.parameter) && onSecond.IsAwayFromTheSeam(seam.parameter)) {
+        cuts.push_back({onFirst.ParameterAt(0), seam.parameter, seam.distance});
+      }
+    }
+    if (onSecond.HoldsTheSeam(*alongSecond)) {
+      const CurveFoot seam = onSecond.FootAt(0);
+      if (onFirst.IsInside(seam.parameter) && onFirst.IsAwayFromTheSeam(seam.parameter)) {
+        cuts.push_back({seam.parameter, onSecond.ParameterAt(0), seam.distance});
+      }
+    }
   }
   std::vector<CrossingRecord> rest;
   for (std::size_t k = 0; k < records.size(); ++k) {

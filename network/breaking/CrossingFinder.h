@@ -53,6 +53,8 @@ public:
   /// shallow angle, keeps its one cut at the nearest points.
   /// Two closed edges that each lie wholly within the touch tolerance of the other, one loop drawn
   /// twice, have no cut: they never part, and any one place would be chosen by rounding.
+  /// The start of a closed edge makes a node as an end does: inside a shared stretch, the other
+  /// edge is cut at its foot too.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
 

@@ -510,26 +510,43 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
   }
 }
 
-TEST(SecondNetworkDriver, ALoopDrawnTwiceFromAnotherStartGivesOneLoopInAnySenseAndOrder) {
-  // A circle of radius 10 on a flat scan, drawn from its point at angle 0 and again from angle 0.3,
-  // on it or 0.02 outside it. G0 is 1: the two strokes never part, so nothing tells where they
-  // would meet, and the network is the one loop whichever way and in whichever order they come.
+TEST(SecondNetworkDriver, StrokesAlongALoopGiveOneLoopInAnySenseAndOrder) {
+  // A circle of radius 20 on a flat scan, starting at angle 0, and a second stroke along it within
+  // G0 (1): the circle again from angle 0.3, on it or 0.02 outside, or a stroke that comes in from
+  // outside, runs 0.3 outside the circle from angle -1 to 1, over its start, and leaves outward.
+  // The strokes never part along the circle, or part only where the second leaves it, and the
+  // network is the one loop whichever way and in whichever order they come.
   const IndexedMesh flat =
       Moved(HeightFieldMesh(40, 40, 100, 100, [](double, double) { return 0.0; }), kSkewMotion);
-  const auto circle = [](double radius, double start) {
+  const auto at = [](double radius, double angle) {
+    return kSkewMotion *
+           VKMMathPoint(50 + radius * std::cos(angle), 50 + radius * std::sin(angle), 0);
+  };
+  const auto arc = [&](double radius, double from, double to, int count) {
     std::vector<VKMMathPoint> points;
-    for (int k = 0; k <= 40; ++k) {
-      const double angle = start + 2 * std::numbers::pi * k / 40;
-      points.push_back(kSkewMotion * VKMMathPoint(50 + radius * std::cos(angle),
-                                                  50 + radius * std::sin(angle), 0));
-    }
+    for (int k = 0; k <= count; ++k) points.push_back(at(radius, from + (to - from) * k / count));
     return points;
   };
-  for (const double radius : {10.0, 10.02}) {
+  constexpr double kTurn = 2 * std::numbers::pi;
+  std::vector<VKMMathPoint> overTheStart = arc(20.3, -1, 1, 20);
+  overTheStart.insert(overTheStart.begin(), at(35, -1.3));
+  overTheStart.push_back(at(35, 1.3));
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint> second;
+    // Where the second stroke leaves the loop, the nodes of two edges that its ends leave behind
+    // are not all kept, and which of them stays follows the sense of the loop.
+    bool hasLikeNodes;
+  } figures[] = {
+      {"again from another start", arc(20, 0.3, 0.3 + kTurn, 40), true},
+      {"again, 0.02 outside", arc(20.02, 0.3, 0.3 + kTurn, 40), true},
+      {"along it over its start", overTheStart, false},
+  };
+  for (const auto& figure : figures) {
     std::optional<std::vector<VKMMathPoint>> first;
     for (int run = 0; run < 8; ++run) {
-      SCOPED_TRACE(testing::Message() << "radius " << radius << ", run " << run);
-      std::array<std::vector<VKMMathPoint>, 2> strokes = {circle(10, 0), circle(radius, 0.3)};
+      SCOPED_TRACE(testing::Message() << figure.name << ", run " << run);
+      std::array<std::vector<VKMMathPoint>, 2> strokes = {arc(20, 0, kTurn, 40), figure.second};
       for (int k = 0; k < 2; ++k) {
         if ((run >> k) & 1) std::ranges::reverse(strokes[k]);
       }
@@ -545,13 +562,16 @@ TEST(SecondNetworkDriver, ALoopDrawnTwiceFromAnotherStartGivesOneLoopInAnySenseA
       driver.SetPolygon(MakeMesh(factory, flat));
       ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
       ASSERT_EQ(driver.GetNbLoops(), 1);
+      VKMRawCollint loopEdges, loopNodes;
+      driver.GetEdgesForALoop(1, loopEdges, loopNodes);
       VKMListPtrVKMEdge networkEdges;
       VKMListPtrVKMFace faces;
       VKMRawCollint ancestors;
       driver.GetEdges(networkEdges, faces, ancestors);
       double length = 0;
-      for (const VKMEdge* edge : networkEdges) length += edge->CalcLength();
-      EXPECT_NEAR(length, 2 * std::numbers::pi * 10, 0.2);
+      for (const int edge : loopEdges) length += networkEdges[std::abs(edge)]->CalcLength();
+      EXPECT_NEAR(length, kTurn * 20, 0.2);
+      if (!figure.hasLikeNodes) continue;
       std::vector<VKMMathPoint> nodes;
       for (int node = 1; node <= driver.GetNbNodes(); ++node) {
         VKMMathPoint point;
