@@ -116,8 +116,9 @@ public:
   /// - 1: an end of it meets no other end within the G0 tolerance (a dangling stem);
   /// - 2: its ends meet each other, and nothing else, within the G0 tolerance (a closed curve too
   ///   small to hold two nodes);
-  /// - 3: it runs within the G0 tolerance of an earlier piece from end to end (a stroke drawn
-  ///   twice), and only that piece is kept;
+  /// - 3: it runs within the G0 tolerance of another piece from end to end (a stroke drawn
+  ///   twice, or two strokes along one crease), and only the shorter of them is kept, whatever the
+  ///   order of the strokes; of two as long to 1e-9, the earlier;
   /// - 4: it joins two nodes, but no loop runs along it.
   ///
   /// An input edge appears once for each piece of it that is left out. Empty before a run.

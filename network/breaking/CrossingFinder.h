@@ -34,7 +34,27 @@ public:
   /// at a point of both polylines may come twice. None when two contacts are joined by stretches
   /// of both edges that part from each other by more than G0 but at most twice G0: whether they
   /// make one node or two, and so the loops between them, would hang on how the drawing strays.
-  /// The answer is the same whichever edge comes first.
+  /// Edges that run along each other, over a stretch within the touch tolerance that has no one
+  /// nearest place or that holds an end of one of them, give instead the ends of that stretch:
+  /// where each parts from the other, or where one ends on the other, so that both keep the stretch
+  /// between as a piece. The answer is the same whichever edge comes first and whichever way each
+  /// runs. The limits, in G0 tolerances, and so alike at every scale and place:
+  /// - a stretch has no one nearest place when two of its places lie within 0.05 of the nearest
+  ///   distance and more than 1 apart, with the edges parting by more than that between them: 0.05
+  ///   is how far the polylines on which contacts are found stray from the curves, so the search
+  ///   cannot rank such places;
+  /// - nor when the edges lie within 0.01 of each other over more than 48: bent from each other so
+  ///   little (a radius beyond about 29,000), the places within 0.05 of the nearest span about 107,
+  ///   more than the run;
+  /// - a stretch that holds an end is run along when it is longer than 8: an end that comes within
+  ///   the touch tolerance over that length meets the other edge at under about 7 degrees, where
+  ///   the two run along each other rather than make a T.
+  /// A stretch whose nearest place stands out, as where a circle touches a line or edges cross at a
+  /// shallow angle, keeps its one cut at the nearest points.
+  /// Two closed edges that each lie wholly within the touch tolerance of the other, one loop drawn
+  /// twice, have no cut: they never part, and any one place would be chosen by rounding.
+  /// The start of a closed edge makes a node as an end does: inside a shared stretch, the other
+  /// edge is cut at its foot too.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
 

@@ -51,6 +51,11 @@ const CurveDistance& SampledEdge::Whole() const {
   return *_whole;
 }
 
+const CurveLength& SampledEdge::Lengths() const {
+  if (!_lengths) _lengths.emplace(*_curve, Limits());
+  return *_lengths;
+}
+
 const CurveDistance& SampledEdge::Piece(int segment) const {
   std::optional<CurveDistance>& piece = _pieces[segment];
   if (!piece) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/geometry/measure/CurveDistance.h"
+#include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/VKMMathBox.h"
 
 class VKMCldEdgeFaceServices;
@@ -44,6 +45,8 @@ public:
   /// Distances to the curve, or to its piece along one segment; prepared when first asked for.
   const CurveDistance& Whole() const;
   const CurveDistance& Piece(int segment) const;
+  /// Lengths along the curve between the limits; prepared when first asked for.
+  const CurveLength& Lengths() const;
 
 private:
   explicit SampledEdge(const VKMCurve& curve) : _curve(&curve) {}
@@ -56,6 +59,7 @@ private:
   double _length = 0;
   double _chordalError = 0;
   mutable std::optional<CurveDistance> _whole;
+  mutable std::optional<CurveLength> _lengths;
   mutable std::vector<std::optional<CurveDistance>> _pieces;
 };
 

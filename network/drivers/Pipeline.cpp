@@ -25,6 +25,9 @@ constexpr double kMeshCheckShare = 0.05;
 /// Points at which a piece is compared with another.
 constexpr int kDuplicateSamples = 16;
 
+/// Lengths of duplicate pieces that differ by less than this share are equal.
+constexpr double kLengthTie = 1e-9;
+
 bool IsClosed(VKMEdge* edge, double tolerance) {
   if (!edge) return false;
   const EdgeCourse course(*edge);
@@ -35,27 +38,43 @@ bool IsClosed(VKMEdge* edge, double tolerance) {
 
 void Pipeline::DropDuplicatePieces(VKMHWBJournalList* journal) {
   if (!(toleranceG0 > 0)) return;
-  VKMList<Piece> kept;
-  std::vector<EdgeCourse> keptCourses;
+  struct Kept {
+    Piece piece;
+    std::optional<EdgeCourse> course;
+    double length = 0;
+  };
+  std::vector<Kept> kept;
+  const auto drop = [&](const Piece& piece) {
+    dropped.push_back({piece.ancestor, DropReason::Duplicate});
+    if (journal) journal->ReportDeletion({piece.edge});
+  };
   for (const Piece& piece : pieces) {
-    if (piece.edge && EdgeCourse(*piece.edge).IsValid()) {
-      const EdgeCourse course(*piece.edge);
-      // Each runs along the other: a short piece between the ends of a long one, as the stretch of
-      // a closed stroke between its start and a contact, lies near that one's ends only.
-      const bool isCopy = std::ranges::any_of(keptCourses, [&](const EdgeCourse& original) {
-        return course.RunsAlong(original, toleranceG0, kDuplicateSamples) &&
-               original.RunsAlong(course, toleranceG0, kDuplicateSamples);
-      });
-      if (isCopy) {
-        dropped.push_back({piece.ancestor, DropReason::Duplicate});
-        if (journal) journal->ReportDeletion({piece.edge});
-        continue;
-      }
-      keptCourses.push_back(course);
+    if (!piece.edge || !EdgeCourse(*piece.edge).IsValid()) {
+      kept.push_back({piece, std::nullopt, 0});
+      continue;
     }
-    kept.Append(piece);
+    const EdgeCourse course(*piece.edge);
+    // Each runs along the other: a short piece between the ends of a long one, as the stretch of
+    // a closed stroke between its start and a contact, lies near that one's ends only.
+    const auto original = std::ranges::find_if(kept, [&](const Kept& other) {
+      return other.course && course.RunsAlong(*other.course, toleranceG0, kDuplicateSamples) &&
+             other.course->RunsAlong(course, toleranceG0, kDuplicateSamples);
+    });
+    const double length = piece.edge->CalcLength();
+    if (original == kept.end()) {
+      kept.push_back({piece, course, length});
+      continue;
+    }
+    // Of two strokes drawn along each other, the one that wavers less stays, whichever comes first.
+    if (length < original->length * (1 - kLengthTie)) {
+      drop(original->piece);
+      *original = {piece, course, length};
+    } else {
+      drop(piece);
+    }
   }
-  pieces = std::move(kept);
+  pieces.RemoveAll();
+  for (const Kept& piece : kept) pieces.Append(piece.piece);
   _duplicateCount = dropped.size();
 }
 

@@ -40,7 +40,7 @@ struct Piece {
 enum class DropReason {
   FreeEnd = 1,            ///< An end meets no other end within the G0 tolerance.
   ClosedInTolerance = 2,  ///< Its ends meet each other within the G0 tolerance, and nothing else.
-  Duplicate = 3,          ///< It runs within the G0 tolerance of an earlier piece, end to end.
+  Duplicate = 3,          ///< It runs within the G0 tolerance of a shorter piece, end to end.
   InNoLoop = 4,           ///< It joins two nodes, but no loop runs along it.
 };
 
@@ -68,8 +68,9 @@ struct Pipeline {
   /// Runs that breaker and takes its pieces. The crossing points are appended, also on failure.
   int Break(VKMListValVKMMathPoint& crossings);
 
-  /// Removes each piece that runs within the G0 tolerance of an earlier one, from end to end, and
-  /// records it. The journal, if any, learns of its deletion.
+  /// Of pieces that run within the G0 tolerance of each other from end to end, keeps the shortest,
+  /// or the earliest of those as short to 1e-9, and records the others. The journal, if any, learns
+  /// of their deletion.
   void DropDuplicatePieces(VKMHWBJournalList* journal);
 
   /// `kNoNetwork`, with the first such piece in the error lists, when a piece strays from the mesh

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <set>
 
+#include "platform/math/Simplex.h"
 #include "platform/math/VKMMathTransformation.h"
 #include "platform/poly/VKMIPolyMesh.h"
 
@@ -355,6 +356,16 @@ double DistanceToMesh(const IndexedMesh& mesh, const VKMMathPoint& point) {
     distance = std::min(distance, DistanceToTriangle(CornersOf(mesh, triangle), point));
   }
   return distance;
+}
+
+VKMMathPoint NearestOnMesh(const IndexedMesh& mesh, const VKMMathPoint& point) {
+  SimplexPoint nearest{point, {}, std::numeric_limits<double>::infinity()};
+  for (const std::array<int, 3>& triangle : mesh.triangles) {
+    const auto [a, b, c] = CornersOf(mesh, triangle);
+    const SimplexPoint foot = NearestPoint(Simplex(a, b, c), point);
+    if (foot.squareDistance < nearest.squareDistance) nearest = foot;
+  }
+  return nearest.point;
 }
 
 std::optional<double> FirstHitAlong(const IndexedMesh& mesh, const VKMMathPoint& origin,

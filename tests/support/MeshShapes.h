@@ -86,6 +86,8 @@ int EulerNumber(const IndexedMesh& mesh);
 bool IsConsistentlyWound(const IndexedMesh& mesh);
 /// The distance to the nearest triangle, by trying them all.
 double DistanceToMesh(const IndexedMesh& mesh, const VKMMathPoint& point);
+/// The nearest point of the mesh, by brute force: where a pick lands once projected on it.
+VKMMathPoint NearestOnMesh(const IndexedMesh& mesh, const VKMMathPoint& point);
 /// How far along the unit `direction` from `origin`, past `skipped`, the ray first meets a
 /// triangle, by trying them all; none when it meets none.
 std::optional<double> FirstHitAlong(const IndexedMesh& mesh, const VKMMathPoint& origin,

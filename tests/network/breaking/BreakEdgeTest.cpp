@@ -79,7 +79,8 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     return MakeArcEdge(factory, VKMMathPlane(At(50, 10 + gap), Along(1, 0), Along(0, 1)), 10,
                        -VKMPI / 2 - 1, -VKMPI / 2 + 1);
   };
-  // Crosses the bar at x = 25, then comes back to run along it 0.02 above up to its end.
+  // Crosses the bar at x = 25, then comes back to run along it 0.02 above up to its end: along
+  // that stretch no place is nearer than another, so the two share it from where they meet.
   VKMEdge* hook = tools.BuildEdge(factory, body,
                                   Nurbs(VKMKnotVector(1, false, 3, VKMCrvLimits(0, 3)),
                                         {At(20, -10), At(30, 10), At(40, 0.02), At(70, 0.02)}));
@@ -96,7 +97,7 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     VKMListPtrVKMEdge edges;
     double tolerance;
     VKMRawCollint counts;
-    std::vector<VKMMathPoint> onFirst;
+    std::vector<std::optional<VKMMathPoint>> onFirst;  // none where the edges part
   } cases[] = {
       {"arcs", {meridian(1, 0), meridian(1, 2)}, 0.1, {1, 1}, {At(0, 0, 100)}},
       {"stem", {bar, Line(At(30, 0.05), At(30, 20))}, 0.1, {1, 0}, {At(30, 0)}},
@@ -112,7 +113,11 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
       {"arc beyond G0", {bar, beside(0.11)}, 0.1, {0, 0}, {}},
       {"copy beside", {bar, Line(At(0, 0.09), At(60, 0.09))}, 0.1, {1, 0}, {At(60, 0)}},
       {"along a stretch", {bar, alongside}, 0.1, {1, 1}, {At(45, 0)}},
-      {"copy beside after a crossing", {bar, hook}, 0.1, {2, 1}, {At(25, 0), At(70, 0)}},
+      {"copy beside after a crossing",
+       {bar, hook},
+       0.1,
+       {3, 2},
+       {At(25, 0), std::nullopt, At(70, 0), At(25, 0), std::nullopt}},
       {"glancing", {bar, Line(At(10, -1), At(70, 1))}, 0.1, {1, 1}, {At(40, 0)}},
       {"corner", {bar, Line(At(100, 0), At(100, 20))}, 0.1, {0, 0}, {}},
       {"deep U", {bar, deepU}, 1, {2, 2}, {At(24.5, 0), At(40, 0)}},
@@ -127,7 +132,15 @@ TEST_F(BreakEdge, CutsPairsWhereTheyMeet) {
     EXPECT_EQ(broken.counts, c.counts);
     EXPECT_EQ(broken.pieces.Size(), c.onFirst.empty() ? 0 : 2 + c.counts[1] + c.counts[2]);
     for (size_t i = 0; i < c.onFirst.size(); ++i) {
-      EXPECT_TRUE(Near(broken.points.at(i), c.onFirst[i], 1e-4));
+      if (c.onFirst[i]) {
+        EXPECT_TRUE(Near(broken.points.at(i), *c.onFirst[i], 1e-4));
+        continue;
+      }
+      // Where two edges part, each is cut within G0 of the other's cut, so that they make a node.
+      const auto isNear = [&](const VKMMathPoint& other) {
+        return other.DistanceTo(broken.points.at(i)) < c.tolerance;
+      };
+      EXPECT_EQ(std::ranges::count_if(broken.points, isNear), 2) << i;
     }
   }
 }
@@ -417,7 +430,9 @@ TEST_F(BreakEdge, RefusesWhereOneNodeAndTwoAreAlikeUnsure) {
     int status;
     int barCuts;
   } cases[] = {
-      {"bump within G0", bump(0.08), 0, 1},
+      // Two places of the bump are as near as each other: it runs along the bar from where it
+      // comes within G0 to where it leaves.
+      {"bump within G0", bump(0.08), 0, 2},
       {"bump between G0 and twice G0", bump(0.15), 1, 0},
       {"bump beyond twice G0", bump(0.3), 0, 2},
       {"high spike", spike(3), 0, 2},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "VKMBvqCurveNetworkAlgo.h"
@@ -352,6 +353,244 @@ TEST(SecondNetworkDriver, NodeNormalsFollowATubeAlongHelicalStrokes) {
       loopSizes.insert(edges.Size());
     }
     EXPECT_EQ(loopSizes, (std::multiset<int>{2, 2, 4, 4}));
+  }
+}
+
+TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
+  // A field with a valley along x = 50, its sides sloping 0.4, framed by four strokes. Strokes are
+  // made as a user makes them: picks 4 apart, 1.5 above the field, projected on the scan, and a
+  // spline through their feet, which fall on either side of the valley, up to 1 apart. G0 is 2.
+  const auto height = [](double x, double y) {
+    return 0.4 * std::abs(x - 50) + 0.001 * (y - 50) * (y - 50);
+  };
+  const IndexedMesh field = Moved(HeightFieldMesh(50, 50, 100, 100, height), kSkewMotion);
+  const auto lifted = [&](double x, double y) {
+    return kSkewMotion * VKMMathPoint(x, y, height(x, y) + 1.5);
+  };
+  using Plan = std::vector<std::pair<double, double>>;
+  const auto feet = [&](const Plan& corners) {
+    std::vector<VKMMathPoint> points;
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+      const auto [x0, y0] = corners[k];
+      const auto [x1, y1] = corners[k + 1];
+      const int count = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0) / 4));
+      for (int i = k == 0 ? 0 : 1; i <= count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        points.push_back(NearestOnMesh(field, lifted(x0 + t * (x1 - x0), y0 + t * (y1 - y0))));
+      }
+    }
+    return points;
+  };
+  const std::vector<Plan> sides = {
+      {{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}, {{100, 100}, {0, 100}}, {{0, 100}, {0, 0}}};
+  const struct {
+    const char* name;
+    std::array<Plan, 2> strokes;
+    Plan nodes;  // in the plan, the corners aside
+    std::multiset<int> loops;
+    // Where one stroke ends on the other along the valley, at a kink, a node of two edges may stay:
+    // it then splits the crease in the two loops beside it.
+    Plan mayStay = {};
+  } figures[] = {
+      // Joins the valley at y = 30 and leaves it at y = 70: nodes where it joins and leaves.
+      {"joins and leaves",
+       {Plan{{50, 0}, {50, 100}}, Plan{{20, 0}, {50, 30}, {50, 70}, {80, 100}}},
+       {{50, 0}, {50, 100}, {20, 0}, {80, 100}, {50, 30}, {50, 70}},
+       {3, 3, 6, 6, 8}},
+      // Two strokes along the valley, overlapping from y = 30 to 70: one crease from end to end.
+      {"overlap",
+       {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}},
+       {{50, 0}, {50, 100}},
+       {4, 4, 6},
+       {{50, 30}, {50, 70}}},
+      // Starts with the valley and leaves it at y = 60.
+      {"leaves from a common start",
+       {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
+       {{50, 0}, {50, 100}, {100, 80}, {50, 60}},
+       {4, 4, 5, 7}},
+  };
+  constexpr double kToleranceG0 = 2;
+  for (const auto& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    std::vector<std::vector<VKMMathPoint>> strokes;
+    for (const Plan& side : sides) strokes.push_back(feet(side));
+    for (const Plan& stroke : figure.strokes) strokes.push_back(feet(stroke));
+    struct Network {
+      std::vector<VKMMathPoint> nodes;
+      std::vector<double> edgeLengths;
+      std::vector<double> loopLengths;
+    };
+    std::optional<Network> first;
+    // The two strokes along the valley each way, after the sides and, reversed, before them; on
+    // every copy of the field, all strokes as drawn and all reversed in the reverse order.
+    for (const MeshVariant& variant : InvarianceTable(field)) {
+      const bool isAsGiven = variant.name == "as given";
+      for (int run = 0; run < (isAsGiven ? 8 : 2); ++run) {
+        const bool isReversedOrder = isAsGiven ? run >= 4 : run == 1;
+        SCOPED_TRACE(testing::Message() << variant.name << ", run " << run);
+        const ScopedFactory factory;
+        VKMListPtrVKMEdge edges;
+        for (std::size_t k = 0; k < strokes.size(); ++k) {
+          const std::size_t stroke = isReversedOrder ? strokes.size() - 1 - k : k;
+          std::vector<VKMMathPoint> points;
+          for (const VKMMathPoint& point : strokes[stroke])
+            points.push_back(OnVariant(variant, point));
+          const bool isAlongTheValley = stroke >= sides.size();
+          const bool isReversed =
+              isAsGiven ? isAlongTheValley && ((run >> (stroke - 4)) & 1) : isReversedOrder;
+          if (isReversed) std::ranges::reverse(points);
+          edges.Append(MakeSplineEdge(factory, points));
+        }
+        VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+        VKMBvqCurveNetworkAlgoV2 driver(factory, &data, edges,
+                                        VKMListPtrVKMCell(std::vector<VKMCell*>(edges.Size())),
+                                        VKMRawCollint(std::vector<int>(edges.Size(), 0)));
+        driver.SetToleranceG0(kToleranceG0 * variant.scale);
+        driver.SetPolygon(MakeMesh(factory, variant.mesh));
+        ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+
+        const VKMMathTransformation back = *variant.motion.Inverse();
+        Network network;
+        for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+          VKMMathPoint point;
+          VKMMathVector normal;
+          driver.GetInfoNoeud(node, point, normal);
+          network.nodes.push_back(back * point);
+        }
+        const auto isAt = [&](const std::pair<double, double>& plan) {
+          const VKMMathPoint place = NearestOnMesh(field, lifted(plan.first, plan.second));
+          return std::ranges::any_of(network.nodes, [&](const VKMMathPoint& node) {
+            return node.DistanceTo(place) < kToleranceG0;
+          });
+        };
+        for (const auto& place : figure.nodes) EXPECT_TRUE(isAt(place)) << place.first;
+        const int stayed = static_cast<int>(std::ranges::count_if(figure.mayStay, isAt));
+        EXPECT_EQ(network.nodes.size(), figure.nodes.size() + 4 + stayed);
+        VKMListPtrVKMEdge networkEdges;
+        VKMListPtrVKMFace faces;
+        VKMRawCollint ancestors;
+        driver.GetEdges(networkEdges, faces, ancestors);
+        for (const VKMEdge* edge : networkEdges) {
+          network.edgeLengths.push_back(edge->CalcLength() / variant.scale);
+        }
+        std::multiset<int> loops;
+        for (int loop = 1; loop <= driver.GetNbLoops(); ++loop) {
+          VKMRawCollint loopEdges, loopNodes;
+          driver.GetEdgesForALoop(loop, loopEdges, loopNodes);
+          loops.insert(loopEdges.Size());
+          double length = 0;
+          for (const int edge : loopEdges) length += network.edgeLengths[std::abs(edge) - 1];
+          network.loopLengths.push_back(length);
+        }
+        std::multiset<int> expected;
+        for (const int size : figure.loops) expected.insert(size == 4 ? size + stayed : size);
+        EXPECT_EQ(loops, expected);
+        std::ranges::sort(network.edgeLengths);
+        std::ranges::sort(network.loopLengths);
+        if (!first) {
+          first = network;
+          continue;
+        }
+        // The same network up to its labels.
+        for (const VKMMathPoint& node : network.nodes) {
+          EXPECT_TRUE(std::ranges::any_of(first->nodes, [&](const VKMMathPoint& other) {
+            return node.DistanceTo(other) < 1e-6;
+          }));
+        }
+        ASSERT_EQ(network.edgeLengths.size(), first->edgeLengths.size());
+        ASSERT_EQ(network.loopLengths.size(), first->loopLengths.size());
+        for (std::size_t k = 0; k < network.edgeLengths.size(); ++k) {
+          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], 1e-3);
+        }
+        for (std::size_t k = 0; k < network.loopLengths.size(); ++k) {
+          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], 1e-3);
+        }
+      }
+    }
+  }
+}
+
+TEST(SecondNetworkDriver, StrokesAlongALoopGiveOneLoopInAnySenseAndOrder) {
+  // A circle of radius 20 on a flat scan, starting at angle 0, and a second stroke along it within
+  // G0 (1): the circle again from angle 0.3, on it or 0.02 outside, or a stroke that comes in from
+  // outside, runs 0.3 outside the circle from angle -1 to 1, over its start, and leaves outward.
+  // The strokes never part along the circle, or part only where the second leaves it, and the
+  // network is the one loop whichever way and in whichever order they come.
+  const IndexedMesh flat =
+      Moved(HeightFieldMesh(40, 40, 100, 100, [](double, double) { return 0.0; }), kSkewMotion);
+  const auto at = [](double radius, double angle) {
+    return kSkewMotion *
+           VKMMathPoint(50 + radius * std::cos(angle), 50 + radius * std::sin(angle), 0);
+  };
+  const auto arc = [&](double radius, double from, double to, int count) {
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k <= count; ++k) points.push_back(at(radius, from + (to - from) * k / count));
+    return points;
+  };
+  constexpr double kTurn = 2 * std::numbers::pi;
+  std::vector<VKMMathPoint> overTheStart = arc(20.3, -1, 1, 20);
+  overTheStart.insert(overTheStart.begin(), at(35, -1.3));
+  overTheStart.push_back(at(35, 1.3));
+  const struct {
+    const char* name;
+    std::vector<VKMMathPoint> second;
+    // Where the second stroke leaves the loop, the nodes of two edges that its ends leave behind
+    // are not all kept, and which of them stays follows the sense of the loop.
+    bool hasLikeNodes;
+  } figures[] = {
+      {"again from another start", arc(20, 0.3, 0.3 + kTurn, 40), true},
+      {"again, 0.02 outside", arc(20.02, 0.3, 0.3 + kTurn, 40), true},
+      {"along it over its start", overTheStart, false},
+  };
+  for (const auto& figure : figures) {
+    std::optional<std::vector<VKMMathPoint>> first;
+    for (int run = 0; run < 8; ++run) {
+      SCOPED_TRACE(testing::Message() << figure.name << ", run " << run);
+      std::array<std::vector<VKMMathPoint>, 2> strokes = {arc(20, 0, kTurn, 40), figure.second};
+      for (int k = 0; k < 2; ++k) {
+        if ((run >> k) & 1) std::ranges::reverse(strokes[k]);
+      }
+      if (run & 4) std::swap(strokes[0], strokes[1]);
+      const ScopedFactory factory;
+      VKMListPtrVKMEdge edges;
+      for (const auto& points : strokes) edges.Append(MakeSplineEdge(factory, points));
+      VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+      VKMBvqCurveNetworkAlgoV2 driver(factory, &data, edges,
+                                      VKMListPtrVKMCell(std::vector<VKMCell*>(2)),
+                                      VKMRawCollint(std::vector<int>(2, 0)));
+      driver.SetToleranceG0(1);
+      driver.SetPolygon(MakeMesh(factory, flat));
+      ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
+      ASSERT_EQ(driver.GetNbLoops(), 1);
+      VKMRawCollint loopEdges, loopNodes;
+      driver.GetEdgesForALoop(1, loopEdges, loopNodes);
+      VKMListPtrVKMEdge networkEdges;
+      VKMListPtrVKMFace faces;
+      VKMRawCollint ancestors;
+      driver.GetEdges(networkEdges, faces, ancestors);
+      double length = 0;
+      for (const int edge : loopEdges) length += networkEdges[std::abs(edge)]->CalcLength();
+      EXPECT_NEAR(length, kTurn * 20, 0.2);
+      if (!figure.hasLikeNodes) continue;
+      std::vector<VKMMathPoint> nodes;
+      for (int node = 1; node <= driver.GetNbNodes(); ++node) {
+        VKMMathPoint point;
+        VKMMathVector normal;
+        driver.GetInfoNoeud(node, point, normal);
+        nodes.push_back(point);
+      }
+      if (!first) {
+        first = nodes;
+        continue;
+      }
+      // The same nodes: the two starts. Of two strokes exactly as long, the earlier stays, and the
+      // other's start is taken onto it, 5e-4 away.
+      ASSERT_EQ(nodes.size(), first->size());
+      for (const VKMMathPoint& node : nodes) {
+        EXPECT_TRUE(std::ranges::any_of(
+            *first, [&](const VKMMathPoint& other) { return node.DistanceTo(other) < 1e-3; }));
+      }
+    }
   }
 }
 

@@ -449,6 +449,42 @@ TEST_F(DrawnStrokes, ReportEveryCurveThatIsLeftOut) {
   }
 }
 
+TEST_F(DrawnStrokes, KeepTheSteadierOfASideDrawnTwiceInAnyOrder) {
+  // The bottom side drawn again, wavering up to 0.4 about it (G0 is 1): of the two, the straight
+  // side stays, whichever comes first and whichever way either runs.
+  std::vector<VKMMathPoint> wavering;
+  for (int k = 0; k <= 40; ++k) {
+    wavering.push_back(At(2.5 * k, 0.4 * std::sin(0.9 * k)));
+  }
+  wavering.front() = At(0, 0);
+  wavering.back() = At(100, 0);
+  VKMEdge* again = MakeSplineEdge(factory, wavering);
+  for (const bool isAgainFirst : {false, true}) {
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (isAgainFirst ? "again first" : "again last")
+                                      << (isReversed ? ", reversed" : ""));
+      const VKMListPtrVKMEdge square = Square();
+      VKMListPtrVKMEdge strokes;
+      if (isAgainFirst) strokes.Append(isReversed ? MakeReversedEdge(again) : again);
+      for (VKMEdge* side : square) strokes.Append(side);
+      if (!isAgainFirst) strokes.Append(isReversed ? MakeReversedEdge(again) : again);
+      NetworkRun run(factory, strokes, mesh, 1, 5);
+      ASSERT_EQ(run.oper->Run(), S_OK) << run.oper->GetErrType();
+      VKMRawCollint dropped, reasons;
+      run.oper->GetDroppedEdges(dropped, reasons);
+      EXPECT_EQ(dropped, (VKMRawCollint{isAgainFirst ? 1 : 5}));
+      EXPECT_EQ(reasons, (VKMRawCollint{3}));
+      ASSERT_NE(run.Build(), nullptr);
+      ASSERT_EQ(run.wires.Size(), 1);
+      double perimeter = 0;
+      for (const auto& [edge, orientation] : run.wires[1]->GetEdges()) {
+        perimeter += edge->CalcLength();
+      }
+      EXPECT_NEAR(perimeter, 400, 1e-6);
+    }
+  }
+}
+
 TEST_F(DrawnStrokes, GiveNoBodyWhenTheLoopsCannotBeFound) {
   // A ladder that stands across the mesh: its loops cannot be traced on it.
   const auto across = [&](double x, double z) { return kSkewMotion * VKMMathPoint(x, 50, z); };
