@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -7,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
@@ -73,6 +76,43 @@ protected:
   const VKMMathTransformation _motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3});
   std::vector<float> _xyz;
 };
+
+/// Three blocks in steps, which have no symmetry.
+IndexedMesh Stairs() {
+  return Moved(
+      Joined(Joined(BoxMesh({0, 0, 0}, {100, 50, 20}, 8), BoxMesh({0, 0, 20}, {60, 50, 40}, 8)),
+             BoxMesh({0, 0, 40}, {25, 50, 60}, 8)),
+      kSkewMotion);
+}
+
+/// `count` points strewn over the triangles by their area, off them by a normal noise of
+/// `deviation` along a random direction, on the side of the mesh's box below 0.3 of its width in x
+/// past its middle, as a scan that misses the rest.
+Points SparseScanOf(const IndexedMesh& mesh, int count, double deviation, Random& random) {
+  VKMMathBox box;
+  for (const VKMMathPoint& p : mesh.points) box.AddInside(p);
+  std::vector<double> areas;
+  double total = 0;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathPoint& corner = mesh.points[a];
+    total += Cross(mesh.points[b] - corner, mesh.points[c] - corner).Norm();
+    areas.push_back(total);
+  }
+  Points scan;
+  while (std::ssize(scan) < count) {
+    const double at = random.Uniform(0, total);
+    const auto& [a, b, c] = mesh.triangles[std::ranges::lower_bound(areas, at) - areas.begin()];
+    double u = random.Uniform();
+    double v = random.Uniform();
+    if (u + v > 1) std::tie(u, v) = std::pair(1 - u, 1 - v);
+    const VKMMathPoint& corner = mesh.points[a];
+    const VKMMathPoint p = corner + u * (mesh.points[b] - corner) + v * (mesh.points[c] - corner);
+    if (p.x - box.GetCenter().x > 0.3 * box.GetDiagonal().x) continue;
+    const double offset = random.Gaussian(deviation);
+    scan.push_back(p + offset * random.Direction());
+  }
+  return scan;
+}
 
 TEST_F(RegistrationTest, IcpUndoesASmallMotionOnAMeshAndOnABrep) {
   VKMBody* block = MakeBrepBlock(_factory, kSkewMotion * VKMMathPlane(), 100, 100, 100);
@@ -503,6 +543,54 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfAPartTurnedFarOff) {
     EXPECT_LT(largest, 1e-3);
     EXPECT_LT(apart, 1e-9);
   }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfASparseScanTurnedFarOff) {
+  // Thirty points of the stairs, turned far: from so few points the steps reach the true pose only
+  // from some 30 degrees about it, and the 47 turns of the axes leave poses 63 degrees from any of
+  // them. The rest found elsewhere is no nearer than the run's own, so that the run ends refused,
+  // or done at another pose once a wrong rest lies clearly nearer; starts spread more densely over
+  // all turns find the pose, on every copy of the stairs.
+  const IndexedMesh stairs = Stairs();
+  Random random(7);
+  const Points truth = SparseScanOf(stairs, 30, 0.02, random);
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  const VKMMathTransformation shift(VKMMathVector(0.6, -0.3, 0.5) * 3.5);
+  const auto expectPose = [&](const MeshVariant& variant, const VKMMathTransformation& turn,
+                              const Points& points) {
+    const ScopedFactory factory;
+    VKMCldPolygon* target = MakeMesh(factory, variant.mesh, Precision::Double);
+    Points onCopy, scan;
+    for (const VKMMathPoint& p : points) {
+      onCopy.push_back(OnVariant(variant, p));
+      scan.push_back(variant.motion * (turn * p));
+    }
+    VKMCldFastAlignment fast;
+    Load(fast, scan, target);
+    const VKMMathTransformation found = Result(fast);
+    double largest = 0;
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+      largest = std::max(largest, onCopy[i].DistanceTo(found * scan[i]));
+    }
+    // Thirty points with a noise of 0.02 fix the pose to a few of its deviations; far away, the
+    // scan's floats are coarser.
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_LT(largest, 0.1 + rounding);
+  };
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(stairs);
+  for (const double degrees : {90, 120, 180}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees");
+    const VKMMathTransformation turn = shift * Turn(degrees, {1, 2, 3}, middle);
+    for (const MeshVariant& variant : copies) {
+      // A scaled copy is judged at rest against the unscaled resolution.
+      if (variant.scale != 1 || (degrees != 120 && variant.name != copies.front().name)) continue;
+      SCOPED_TRACE(variant.name);
+      expectPose(variant, turn, truth);
+    }
+  }
+  SCOPED_TRACE("points reversed");
+  expectPose(copies.front(), shift * Turn(120, {1, 2, 3}, middle), {truth.rbegin(), truth.rend()});
 }
 
 TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
