@@ -13,13 +13,13 @@ bool VKMCldBestFitRegistration::LoadMovingPoints(int, unsigned char (*)(void*, i
 }
 
 bool VKMCldBestFitRegistration::GetTransformation(VKMMathTransformation& transformation) const {
-  if (_code == kDone) transformation = _transformation;
-  return _code == kDone;
+  if (HasPose()) transformation = _transformation;
+  return HasPose();
 }
 
 bool VKMCldBestFitRegistration::GetStatistics(Statistics& statistics) const {
-  statistics = _code == kDone ? _statistics : Statistics();
-  return _code == kDone;
+  statistics = HasPose() ? _statistics : Statistics();
+  return HasPose();
 }
 
 void VKMCldBestFitRegistration::StartRun() {
