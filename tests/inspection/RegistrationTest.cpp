@@ -591,11 +591,10 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfAPartTurnedFarOff) {
 }
 
 TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfASparseScanTurnedFarOff) {
-  // Thirty points of the stairs, turned far: from so few points the steps reach the true pose only
-  // from some 30 degrees about it, and the 47 turns of the axes leave poses 63 degrees from any of
-  // them. The rest found elsewhere is no nearer than the run's own, so that the run ends refused,
-  // or done at another pose once a wrong rest lies clearly nearer; starts spread more densely over
-  // all turns find the pose, on every copy of the stairs.
+  // From thirty points of the stairs, turned far, the steps reach the true pose only from some 30
+  // degrees about it, where the turns of the axes leave poses up to 63 degrees from any of them:
+  // the starts spread evenly over all turns for so sparse a scan lead there, on every copy of the
+  // stairs and in either point order.
   const IndexedMesh stairs = Stairs();
   Random random(7);
   const Points truth = SparseScanOf(stairs, 30, 0.02, random);
