@@ -10,18 +10,11 @@
 /// Iterative closest point (Besl and McKay, 1992), in at most 25 steps and without rejection.
 ///
 /// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
-/// from the moved points, or use `VKMCldFastAlignment`. Wherever the 25 steps end, still on their
-/// way from a turn of some tens of degrees or at another pose, the run answers `kNotFitted` when
-/// the points' typical distance to the targets (their median distance times 1.18, as for the mean
-/// of a normal noise) is more than twice the largest of the scan's roughness, 0.01 (the sag of a
-/// tessellation, within which points of a surface lie off a mesh that samples it) and the
-/// resolution of the first target's factory. The roughness is the mean noise of the points off
-/// their surface, told by how far up to 300 of them lie off the quadric fitted through their 20
-/// nearest points, as heights over their plane or as offsets to the targets (the lesser median of
-/// the two). At the true pose the distance and the roughness agree within half; at another pose
-/// where the steps stop, a scan of 1,000 points or more lay 2.5 times its roughness off or more. On
-/// a sparser scan the quadric spans much of the part and can take up the gap to another pose, so
-/// that `kDone` may still come at one.
+/// from the moved points, or use `VKMCldFastAlignment`. `kDone` comes when the steps end, wherever
+/// they end: from a turn of some tens of degrees that is short of the pose, or at another one, and
+/// only the statistics tell it, by a mean distance far above the scan's noise. The run does not
+/// judge that distance itself: a part that departs from its reference in form, bent or worn, lies
+/// farther off than its noise at its right pose too, and that departure is what is measured.
 class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
 public:
   struct PointPair {
@@ -64,16 +57,12 @@ protected:
   void Accumulate(const VKMMathTransformation& step);
   /// Makes invalid the pairs farther apart than the mean plus the deviation. `Run` does not.
   bool FarPoints(const Statistics& statistics);
-  /// Whether the points at the pose found lie plainly farther off the targets than their noise
-  /// explains.
-  bool IsPoor();
 
 private:
   VKMCldProjectionOper::VKMCldPrjResultType _resultType;
   std::unique_ptr<VKMCldProjectionOper> _projector;
   VKMListPtrVKMGeometry _targets;
   VKMMathPoint _centre;
-  double _resolution = 0;
   std::span<const float> _xyz;
   std::vector<std::vector<PointPair>> _pairs;  // in blocks of 1024, in loading order
   void* _context = nullptr;

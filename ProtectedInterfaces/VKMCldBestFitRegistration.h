@@ -9,10 +9,9 @@ class VKMCldGenEntity;
 ///
 /// They improve the present pose step by step, and so find the nearest fit, not the best of all;
 /// `VKMCldFastAlignment`, when free to turn, also looks further once, from other starts.
-/// From `VKMCldBestFitByICP`, `kDone` says that the steps ended with the points about as near the
-/// targets as their noise allows, not that they found the best fit of all. `VKMCldFastAlignment`
-/// answers it only when its steps have come to rest. Targets with a symmetry, such as a cylinder,
-/// do not fix the motion.
+/// From `VKMCldBestFitByICP`, `kDone` says that the steps ended, not that they converged: the
+/// statistics tell how well the points fit. `VKMCldFastAlignment` answers it only when its steps
+/// have come to rest. Targets with a symmetry, such as a cylinder, do not fix the motion.
 ///
 /// With the environment variable VKMCldBestFitExact set, points are projected on the exact faces of
 /// B-rep targets; otherwise on a tessellation with a sag of 0.01.
@@ -23,10 +22,6 @@ public:
     /// Nothing was loaded, a point is not finite or lies a million sizes of the targets away, or
     /// no point has an orthogonal projection.
     kNotDone = 1,
-    /// `VKMCldBestFitByICP` ended its steps with the points plainly farther off the targets than
-    /// their noise explains: the pose is on its way, or elsewhere, not at a fit. The getters
-    /// answer, so that a caller may go on from it.
-    kNotFitted = 2,
     kInterrupted = 3,
   };
 
@@ -72,8 +67,8 @@ public:
   /// Starts from the points as they were loaded.
   virtual Code Run() = 0;
 
-  /// From the points' frame to the targets'. Unless the last run was done or not fitted, both
-  /// answer false: the transformation is then untouched and the statistics are zero.
+  /// From the points' frame to the targets'. Unless the last run was done, both answer false: the
+  /// transformation is then untouched and the statistics are zero.
   bool GetTransformation(VKMMathTransformation& transformation) const;
   bool GetStatistics(Statistics& statistics) const;
 
@@ -83,7 +78,6 @@ protected:
   /// Makes `statistics` the kept ones, unless the step that gave them ends the run.
   bool KeepImprovement(const Statistics& statistics);
   Code EndRun(Code code) { return _code = code; }
-  bool HasPose() const { return _code == kDone || _code == kNotFitted; }
 
   Code _code = kNotDone;
   double _tolerance = 0;

@@ -445,10 +445,7 @@ std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& p
       VKMCldBestFitByICP steps;
       steps.LoadTargets({frame.target});
       steps.LoadMovingPoints(static_cast<int>(places.size()), xyz.data());
-      // A run that ends still on its way is what the next run goes on from.
-      const VKMCldBestFitByICP::Code code = steps.Run();
-      if (code != VKMCldBestFitByICP::kDone && code != VKMCldBestFitByICP::kNotFitted) break;
-      if (!steps.GetTransformation(fine)) break;
+      if (steps.Run() != VKMCldBestFitByICP::kDone || !steps.GetTransformation(fine)) break;
       local = fine * local;
       const VKMMathTransformation motion = frame.toWorld * local;
       const Registration reached{motion, distance.Of(places, motion)};

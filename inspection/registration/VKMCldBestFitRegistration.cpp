@@ -13,13 +13,13 @@ bool VKMCldBestFitRegistration::LoadMovingPoints(int, unsigned char (*)(void*, i
 }
 
 bool VKMCldBestFitRegistration::GetTransformation(VKMMathTransformation& transformation) const {
-  if (HasPose()) transformation = _transformation;
-  return HasPose();
+  if (_code == kDone) transformation = _transformation;
+  return _code == kDone;
 }
 
 bool VKMCldBestFitRegistration::GetStatistics(Statistics& statistics) const {
-  statistics = HasPose() ? _statistics : Statistics();
-  return HasPose();
+  statistics = _code == kDone ? _statistics : Statistics();
+  return _code == kDone;
 }
 
 void VKMCldBestFitRegistration::StartRun() {

@@ -140,57 +140,52 @@ TEST_F(RegistrationTest, IcpUndoesASmallMotionOnAMeshAndOnABrep) {
 }
 
 TEST_F(RegistrationTest, TheStepThatEndsTheRunStaysApplied) {
-  // The precision ends the run at its first step, short of the pose: not a fit, but the pose
-  // reached is given, to go on from.
   VKMCldBestFitByICP icp;
   icp.SetPrecision(100);
   Load(icp, Moved(_points, VKMMathTransformation(kShift)));
-  EXPECT_EQ(icp.Run(), Registration::kNotFitted);
-  VKMMathTransformation found;
-  ASSERT_TRUE(icp.GetTransformation(found));
+  const VKMMathPoint back = Result(icp) * (kCentre + kShift);
   Registration::Statistics statistics;
-  EXPECT_TRUE(icp.GetStatistics(statistics));
+  icp.GetStatistics(statistics);
   EXPECT_EQ(statistics.iterationCount, 0);
-  EXPECT_LT((found * (kCentre + kShift)).DistanceTo(kCentre), 0.8 * kShift.Norm());
+  EXPECT_LT(back.DistanceTo(kCentre), 0.8 * kShift.Norm());
 }
 
-TEST_F(RegistrationTest, IcpSaysWhenItsStepsEndFarFromAFit) {
-  // The stairs' points with a noise of 0.05, turned: from a few degrees the 25 steps end with the
-  // points within their noise, and the run is done; from far, the steps end on their way or at
-  // another pose, the points far off, and the run says so while still giving the pose reached.
+TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
+  // What inspection measures: the stairs bent by 0.5 end to end, or with their lowest fifth worn
+  // by 0.3, scanned with a noise of 0.02, at their pose or turned slightly. The points lie farther
+  // off the reference than their noise at the right pose, and the run is still done there, the
+  // points moved by less than the departure.
   const IndexedMesh stairs = Stairs();
-  Random random(3);
-  Points noisy;
-  for (const VKMMathPoint& p : stairs.points) {
-    const double offset = random.Gaussian(0.05);
-    noisy.push_back(p + offset * random.Direction());
-  }
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
   const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
-  const struct {
-    double degrees;
-    Registration::Code code;
-  } cases[] = {{1, Registration::kDone},
-               {3, Registration::kDone},
-               {45, Registration::kNotFitted},
-               {90, Registration::kNotFitted},
-               {150, Registration::kNotFitted}};
-  for (const auto& [degrees, code] : cases) {
-    SCOPED_TRACE(testing::Message() << degrees << " degrees");
-    const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
-    VKMCldBestFitByICP icp;
-    Load(icp, Moved(noisy, turn), MakeMesh(_factory, stairs));
-    EXPECT_EQ(icp.Run(), code);
-    VKMMathTransformation found;
-    ASSERT_TRUE(icp.GetTransformation(found));
-    double largest = 0;
-    for (const VKMMathPoint& p : stairs.points) {
-      largest = std::max(largest, p.DistanceTo(found * (turn * p)));
-    }
-    // Done within the noise; not fitted only where the pose is plainly off.
-    if (code == Registration::kDone) {
-      EXPECT_LT(largest, 0.05);
-    } else {
-      EXPECT_GT(largest, 0.2);
+  const auto bent = [](const VKMMathPoint& p) {
+    const double along = (p.x - 50) / 50;
+    return p + VKMMathVector(0, 0, 0.5 * along * along);
+  };
+  const auto worn = [](const VKMMathPoint& p) {
+    return p.x < 20 ? p + VKMMathVector(0, 0, -0.3) : p;
+  };
+  for (const bool isBent : {true, false}) {
+    for (const double degrees : {0.0, 2.0}) {
+      SCOPED_TRACE(testing::Message()
+                   << (isBent ? "bent" : "worn") << ", " << degrees << " degrees");
+      Random random(5);
+      Points scan;
+      for (const VKMMathPoint& p : stairs.points) {
+        const VKMMathPoint local = back * p;
+        const double offset = random.Gaussian(0.02);
+        scan.push_back(kSkewMotion * (isBent ? bent(local) : worn(local)) +
+                       offset * random.Direction());
+      }
+      const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+      VKMCldBestFitByICP icp;
+      Load(icp, Moved(scan, turn), MakeMesh(_factory, stairs));
+      const VKMMathTransformation found = Result(icp);
+      double largest = 0;
+      for (const VKMMathPoint& p : stairs.points) {
+        largest = std::max(largest, p.DistanceTo(found * (turn * p)));
+      }
+      EXPECT_LT(largest, 0.3);
     }
   }
 }
