@@ -57,9 +57,7 @@ class Convergence;
 /// run goes on within its 100 steps from the rest, among those nearly as near, that is nearest the
 /// pose found. Twin rests of a part with a symmetry hold the same sample against the same surface,
 /// and their means differ by what the steps leave at rest, within the resolution: such a part keeps
-/// the pose that it came to, or one near it where the run had stalled; the search ends at the
-/// first rest where the sample lies within the resolution of the targets, and a part with a
-/// symmetry then takes that one of its twins. The half is a margin for a
+/// the pose that it came to, or one near it where the run had stalled. The half is a margin for a
 /// scan whose cut or noise makes a twin fit a little better or worse, not a bound. The callback is
 /// not called while it looks. The search is skipped when the rest lies within the resolution of the
 /// targets, or, on a scan of at least 1,000 points, when the sample's mean distance there is within

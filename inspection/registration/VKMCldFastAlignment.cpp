@@ -566,9 +566,6 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
           VKMMathTransformation(turn, middle.AsVector() - turn * middle.AsVector()) * rest);
     }
   }
-  const auto isClearlyNearer = [&](double mean) {
-    return mean < kClearlyNearer * restMean && restMean - mean > _resolution;
-  };
   std::vector<std::pair<VKMMathTransformation, double>> rests;
   double best = std::numeric_limits<double>::infinity();
   for (const VKMMathTransformation& start : starts) {
@@ -576,11 +573,8 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
     const double mean = fit.MeanDistance(settled);
     rests.emplace_back(settled, mean);
     best = std::min(best, mean);
-    // Where the sample lies within the resolution of the targets, no other rest can lie clearly
-    // nearer; a part with a symmetry takes the first of its twin poses found.
-    if (!(mean > _resolution) && isClearlyNearer(mean)) return settled;
   }
-  if (!isClearlyNearer(best)) return std::nullopt;
+  if (!(best < kClearlyNearer * restMean && restMean - best > _resolution)) return std::nullopt;
 
   // A part with a symmetry rests as well in each of its poses: the one nearest that found.
   const std::vector<VKMMathPoint> found = fit.Moved(rest);

@@ -632,6 +632,24 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfASparseScanTurnedFarOff) {
   expectPose(copies.front(), shift * Turn(120, {1, 2, 3}, middle), {truth.rbegin(), truth.rend()});
 }
 
+TEST_F(RegistrationTest, FastAlignmentKeepsTheTwinOfASymmetricPartNearestThePoseItCameTo) {
+  // Thirty exact points of a closed cylinder, turned slightly: the run stalls and looks further,
+  // and its rest end for end fits as well as the true one. The part keeps the end it came to.
+  const IndexedMesh cylinder = Moved(CylinderMesh(20, 60, 48, 12), kSkewMotion);
+  const VKMMathPoint ends[] = {kSkewMotion * VKMMathPoint(0, 0, 0),
+                               kSkewMotion * VKMMathPoint(0, 0, 60)};
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(0, 0, 30);
+  for (const auto& [seed, degrees] : {std::pair(1, 2.0), std::pair(2, 2.0), std::pair(2, 10.0)}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << degrees << " degrees");
+    Random random(seed);
+    const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+    VKMCldFastAlignment fast;
+    Load(fast, Moved(SparseScanOf(cylinder, 30, 0, random), turn), MakeMesh(_factory, cylinder));
+    const VKMMathTransformation found = Result(fast);
+    for (const VKMMathPoint& end : ends) EXPECT_LT((found * (turn * end)).DistanceTo(end), 0.01);
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
   // Every point of a plane is off by the same distance: no step changes that, and it is the answer.
   VKMBody* slab = MakeBrepBlock(_factory, SkewFrame(), 100, 100, 10);
