@@ -12,7 +12,9 @@
 /// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
 /// from the moved points, or use `VKMCldFastAlignment`. `kDone` comes when the steps end, wherever
 /// they end: from a turn of some tens of degrees that is short of the pose, or at another one, and
-/// only the statistics tell it, by a mean distance far above the scan's noise.
+/// only the statistics tell it, by a mean distance far above the scan's noise. The run does not
+/// judge that distance itself: a part that departs from its reference in form, bent or worn, lies
+/// farther off than its noise at its right pose too, and that departure is what is measured.
 class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
 public:
   struct PointPair {

@@ -28,7 +28,8 @@ class Convergence;
 /// steps still to come would add at the rate at which the last two shrank, move no loaded point by
 /// more than that resolution. A precision never ends a run that is still moving. A run that fails
 /// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
-/// off before it comes to rest answers `kNotDone`; so does one that comes to rest with more than
+/// off (by more than the rounding of their float distances) before it comes to rest answers
+/// `kNotDone`; so does one that comes to rest with more than
 /// 30 % of its projected points left out, or with points left out that alone hold some motion that
 /// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
 /// quarter as firmly as all projected pairs and the points beyond a border do): the run has then
@@ -46,7 +47,11 @@ class Convergence;
 /// fallen by a tenth of the resolution in three steps. The starts are the 23 turns about the
 /// points' middle that swap or reverse their principal axes, and the 24 poses that lay those axes
 /// on the principal axes of the targets' surface (as the feet of a lattice of points over their box
-/// find it). No pose is more than about 63 degrees from one of those turns. Where the sample's mean
+/// find it). No pose is more than about 63 degrees from one of those turns. A scan of fewer than
+/// 300 points is its own sample, and is fitted from as many more starts as its fewer points leave
+/// room for at the cost of 47 starts of 300 points (313 starts for 45 points), turns about its
+/// middle spread evenly over all turns: from few points the steps reach the true pose only from
+/// nearer, about 30 degrees on a casting scanned at 45 points. Where the sample's mean
 /// distance to the targets (each point counting at most a tenth of the sample's size) falls below
 /// half of that at the rest it reaches from the pose found, and by more than the resolution, the
 /// run goes on within its 100 steps from the rest, among those nearly as near, that is nearest the

@@ -56,6 +56,9 @@ public:
   /// The step was taken as fitted after all, so that the next one tells the rate again.
   void Withdraw() { _isBoosted = false; }
 
+  /// The length below which a step that does not shrink is rounding.
+  double Rounding() const { return _rounding; }
+
   static constexpr double kMaxBoost = 8;
 
 private:

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "inspection/registration/PointPairs.h"
-#include "platform/math/NearestPoints.h"
+#include "inspection/registration/Roughness.h"
 #include "platform/math/PrincipalAxes.h"
 #include "platform/math/VKMMathNxNFullSymMatrix.h"
 
@@ -64,20 +64,23 @@ constexpr double kClearlyNearer = 0.5;
 /// of a point's neighbours do not follow a quadric, at a wrong rest; it was no more than 0.4 of the
 /// mean there. Both means scale alike and neither depends on where the part lies.
 constexpr double kWithinRoughness = 1.5;
-/// The points through which a quadric is fitted to measure a point's roughness, itself among them.
-constexpr int kRoughnessNeighbours = 20;
 /// The search is skipped only on a scan of at least this many points, so that a point's neighbours
 /// hold at most a fiftieth of it: on a sparse scan they span much of the part, and at a wrong rest
 /// the quadric through their offsets may take up the gap between the part and the targets.
-constexpr std::size_t kLeastPointsToSkip = 50 * kRoughnessNeighbours;
-/// The mean of |N(0, s)| over its median.
-constexpr double kMeanOverMedian = 1.1829;
+constexpr std::size_t kLeastPointsToSkip = 50 * vkm::kRoughnessNeighbours;
 /// Rests whose means differ by less than this share are alike.
 constexpr double kAlike = 0.1;
 /// The farthest that a point counts in that mean, in sizes of the sample.
 constexpr double kFarthestShare = 0.1;
 /// The side of the lattice of points over the targets' box whose feet on them tell their axes.
 constexpr int kLatticeSide = 8;
+/// The starts that the turns of the axes give: 23 about the points and 24 onto the targets.
+constexpr std::size_t kStartsOfTheAxes = 23 + 24;
+/// A sample of fewer points than `kSampleSize` is fitted from more starts, as many as a full
+/// sample's starts cost in projections: its fewer points let a fit reach the true pose from nearer
+/// only. Of 45 points on a casting, about one start in 40 evenly spread over all turns led there,
+/// from within some 30 degrees, where the turns of the axes leave up to 63.
+constexpr std::size_t kSampleStartsBudget = kStartsOfTheAxes * kSampleSize;
 
 /// How firmly pairs on a surface hold each small motion: the sum of J J^T, J being the surface's
 /// normal followed by its moment about the middle of the points, in rows of six.
@@ -201,84 +204,27 @@ std::vector<VKMMath3x3Matrix> TurnsOfTheAxes() {
   return turns;
 }
 
-/// The height of a point off the quadric fitted through it and its neighbours, `around` about it,
-/// as heights over their plane `plane`, over the root of the share of its noise that the fit leaves
-/// in it, so that it spreads as that noise does.
-std::optional<double> HeightOffQuadric(const std::vector<VKMMathPoint>& around,
-                                       const vkm::PrincipalAxes& plane,
-                                       const std::vector<double>& heights) {
-  // Heights w = c0 + c1 u + c2 v + c3 u^2 + c4 u v + c5 v^2, u and v in spreads of the points.
-  VKMMathNxNFullSymMatrix normalMatrix(6);
-  std::array<double, 6> right{};
-  for (std::size_t k = 0; k < around.size(); ++k) {
-    const double u = Dot(around[k].AsVector(), plane.axes[0]) / plane.spreads[0];
-    const double v = Dot(around[k].AsVector(), plane.axes[1]) / plane.spreads[0];
-    const std::array<double, 6> terms{1, u, v, u * u, u * v, v * v};
-    for (int i = 0; i < 6; ++i) {
-      right[i] += terms[i] * heights[k];
-      for (int j = 0; j <= i; ++j) {
-        normalMatrix.SetCoef(i + 1, j + 1,
-                             normalMatrix.GetCoef(i + 1, j + 1) + terms[i] * terms[j]);
-      }
-    }
+/// `count` turns spread evenly over all turns, as unit quaternions on a super-Fibonacci spiral
+/// (Alexa, 2022).
+std::vector<VKMMath3x3Matrix> EvenlySpreadTurns(std::size_t count) {
+  // Irrationals that keep the spiral's two angles from repeating together.
+  const double firstRatio = std::sqrt(2.0);
+  constexpr double kSecondRatio = 1.533751168755204288118041;
+  std::vector<VKMMath3x3Matrix> turns;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double place = (static_cast<double>(i) + 0.5) / static_cast<double>(count);
+    const double inner = std::sqrt(place);
+    const double outer = std::sqrt(1 - place);
+    const double first = VKM2PI * place * static_cast<double>(count) / firstRatio;
+    const double second = VKM2PI * place * static_cast<double>(count) / kSecondRatio;
+    const double w = inner * std::sin(first), x = inner * std::cos(first);
+    const double y = outer * std::sin(second), z = outer * std::cos(second);
+    turns.push_back(VKMMath3x3Matrix::FromRows(
+        {1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+        {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+        {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}));
   }
-  VKMMathNxNFullSymMatrix inverse;
-  if (normalMatrix.InverseCholesky(inverse) != 0) return std::nullopt;
-  // At the point itself, u = v = 0: its height off the quadric is c0, and the fit leaves
-  // 1 - (A^-1)00 of its noise's variance in it.
-  double height = heights.front();
-  for (int j = 0; j < 6; ++j) height -= inverse.GetCoef(1, j + 1) * right[j];
-  const double kept = 1 - inverse.GetCoef(1, 1);
-  if (!(kept > 0) || !std::isfinite(height)) return std::nullopt;
-  return std::abs(height) / std::sqrt(kept);
-}
-
-/// The median of `values` times the mean of |N(0, 1)| over its median; 0 for none.
-double MeanOfNormalSpread(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + values.size() / 2;
-  std::ranges::nth_element(values, middle);
-  return kMeanOverMedian * *middle;
-}
-
-/// The roughness of a scan at `sample`, points of its own, as the mean of a normal noise off its
-/// surface, measured twice over the nearest points of each in the scan: by their heights over the
-/// quadric fitted through them, which take in the form of the surface where the quadric does not
-/// follow it, and by the same of their offsets to the targets, `offsetOf` along the normal of their
-/// plane, which do not. The lesser of the two.
-template <class OffsetOf>
-double RoughnessAt(std::span<const float> xyz, const std::vector<VKMMathPoint>& sample,
-                   const OffsetOf& offsetOf) {
-  const vkm::NearestPoints scan(xyz);
-  std::vector<double> ofScan, ofOffsets;
-  std::vector<VKMMathPoint> around;
-  std::vector<double> heights, offsets;
-  for (const VKMMathPoint& point : sample) {
-    around.clear();
-    for (const auto& neighbour : scan.Nearest(point, kRoughnessNeighbours)) {
-      const float* coordinates = &xyz[3 * static_cast<std::size_t>(neighbour.index)];
-      around.push_back(VKMMathPoint(coordinates[0] - point.x, coordinates[1] - point.y,
-                                    coordinates[2] - point.z));
-    }
-    // The point itself comes first, at no distance.
-    if (around.empty() || !(around.front().AsVector().Norm() == 0)) continue;
-    const vkm::PrincipalAxes plane = vkm::FindPrincipalAxes(around);
-    if (!plane.isValid || !(plane.spreads[1] > 0)) continue;
-    heights.clear();
-    offsets.clear();
-    for (const VKMMathPoint& near : around) {
-      heights.push_back(Dot(near.AsVector(), plane.axes[2]));
-      const std::optional<double> offset = offsetOf(point + near.AsVector(), plane.axes[2]);
-      if (offset) offsets.push_back(*offset);
-    }
-    if (const auto height = HeightOffQuadric(around, plane, heights)) ofScan.push_back(*height);
-    if (offsets.size() == around.size()) {
-      if (const auto height = HeightOffQuadric(around, plane, offsets)) {
-        ofOffsets.push_back(*height);
-      }
-    }
-  }
-  return std::min(MeanOfNormalSpread(std::move(ofScan)), MeanOfNormalSpread(std::move(ofOffsets)));
+  return turns;
 }
 
 /// The principal axes of points, in columns, and their centroid.
@@ -519,11 +465,14 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     }
     // The pairs within the threshold change from step to step: the gain is measured on those that
     // the step was fitted to. A step carried too far is mended by the next one.
+    // A mean of squares that grows by less than the rounding of its float distances has not grown:
+    // on a sparse noisy scan at rest, it wavers so as the pairs kept change.
     const bool isPlain = !convergence.IsCarrying();
-    const double gain = isPlain ? MeanGain(previous).Gain() : 0;
+    const LikeForLike means = isPlain ? MeanGain(previous) : LikeForLike();
+    const double rounding = 2 * std::sqrt(std::max(means.before, 0.0)) * convergence.Rounding();
     _statistics = statistics;
     _statistics.iterationCount = i;
-    const bool hasStopped = isSteady || !(gain >= 0);
+    const bool hasStopped = isSteady || !(means.Gain() >= -rounding);
     // A run still moving halfway through its steps may be sliding slowly towards another pose.
     if ((hasStopped || i == kStepsBeforeLookingFurther) && !_isAxisConstrained &&
         !hasLookedFurther) {
@@ -592,7 +541,7 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
     }
     return Dot(moved - VKMMathPoint(foot - _centre), atRest * normal);
   };
-  const double roughness = RoughnessAt(_xyz, scanned, offsetOf);
+  const double roughness = vkm::RoughnessAt(_xyz, scanned, offsetOf);
   if (count >= kLeastPointsToSkip && restMean <= kWithinRoughness * roughness) return std::nullopt;
 
   // Turns about the middle of the points where they rest, and turns that lay their principal axes
@@ -609,6 +558,13 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
     }
     const VKMMath3x3Matrix onto = targetAxes * turn * loadedAxes.Transposed();
     starts.emplace_back(onto, targetMiddle.AsVector() - onto * loadedMiddle.AsVector());
+  }
+  const std::size_t startsDue = (kSampleStartsBudget + size - 1) / size;
+  if (startsDue > starts.size()) {
+    for (const VKMMath3x3Matrix& turn : EvenlySpreadTurns(startsDue - starts.size())) {
+      starts.emplace_back(
+          VKMMathTransformation(turn, middle.AsVector() - turn * middle.AsVector()) * rest);
+    }
   }
   std::vector<std::pair<VKMMathTransformation, double>> rests;
   double best = std::numeric_limits<double>::infinity();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -7,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "VKMCldBestFitByICP.h"
 #include "VKMCldFastAlignment.h"
@@ -74,6 +77,43 @@ protected:
   std::vector<float> _xyz;
 };
 
+/// Three blocks in steps, which have no symmetry.
+IndexedMesh Stairs() {
+  return Moved(
+      Joined(Joined(BoxMesh({0, 0, 0}, {100, 50, 20}, 8), BoxMesh({0, 0, 20}, {60, 50, 40}, 8)),
+             BoxMesh({0, 0, 40}, {25, 50, 60}, 8)),
+      kSkewMotion);
+}
+
+/// `count` points strewn over the triangles by their area, off them by a normal noise of
+/// `deviation` along a random direction, on the side of the mesh's box below 0.3 of its width in x
+/// past its middle, as a scan that misses the rest.
+Points SparseScanOf(const IndexedMesh& mesh, int count, double deviation, Random& random) {
+  VKMMathBox box;
+  for (const VKMMathPoint& p : mesh.points) box.AddInside(p);
+  std::vector<double> areas;
+  double total = 0;
+  for (const auto& [a, b, c] : mesh.triangles) {
+    const VKMMathPoint& corner = mesh.points[a];
+    total += Cross(mesh.points[b] - corner, mesh.points[c] - corner).Norm();
+    areas.push_back(total);
+  }
+  Points scan;
+  while (std::ssize(scan) < count) {
+    const double at = random.Uniform(0, total);
+    const auto& [a, b, c] = mesh.triangles[std::ranges::lower_bound(areas, at) - areas.begin()];
+    double u = random.Uniform();
+    double v = random.Uniform();
+    if (u + v > 1) std::tie(u, v) = std::pair(1 - u, 1 - v);
+    const VKMMathPoint& corner = mesh.points[a];
+    const VKMMathPoint p = corner + u * (mesh.points[b] - corner) + v * (mesh.points[c] - corner);
+    if (p.x - box.GetCenter().x > 0.3 * box.GetDiagonal().x) continue;
+    const double offset = random.Gaussian(deviation);
+    scan.push_back(p + offset * random.Direction());
+  }
+  return scan;
+}
+
 TEST_F(RegistrationTest, IcpUndoesASmallMotionOnAMeshAndOnABrep) {
   VKMBody* block = MakeBrepBlock(_factory, kSkewMotion * VKMMathPlane(), 100, 100, 100);
   const auto check = [&](VKMGeometry* target) {
@@ -108,6 +148,46 @@ TEST_F(RegistrationTest, TheStepThatEndsTheRunStaysApplied) {
   icp.GetStatistics(statistics);
   EXPECT_EQ(statistics.iterationCount, 0);
   EXPECT_LT(back.DistanceTo(kCentre), 0.8 * kShift.Norm());
+}
+
+TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
+  // What inspection measures: the stairs bent by 0.5 end to end, or with their lowest fifth worn
+  // by 0.3, scanned with a noise of 0.02, at their pose or turned slightly. The points lie farther
+  // off the reference than their noise at the right pose, and the run is still done there, the
+  // points moved by less than the departure.
+  const IndexedMesh stairs = Stairs();
+  const VKMMathTransformation back = *kSkewMotion.Inverse();
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  const auto bent = [](const VKMMathPoint& p) {
+    const double along = (p.x - 50) / 50;
+    return p + VKMMathVector(0, 0, 0.5 * along * along);
+  };
+  const auto worn = [](const VKMMathPoint& p) {
+    return p.x < 20 ? p + VKMMathVector(0, 0, -0.3) : p;
+  };
+  for (const bool isBent : {true, false}) {
+    for (const double degrees : {0.0, 2.0}) {
+      SCOPED_TRACE(testing::Message()
+                   << (isBent ? "bent" : "worn") << ", " << degrees << " degrees");
+      Random random(5);
+      Points scan;
+      for (const VKMMathPoint& p : stairs.points) {
+        const VKMMathPoint local = back * p;
+        const double offset = random.Gaussian(0.02);
+        scan.push_back(kSkewMotion * (isBent ? bent(local) : worn(local)) +
+                       offset * random.Direction());
+      }
+      const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+      VKMCldBestFitByICP icp;
+      Load(icp, Moved(scan, turn), MakeMesh(_factory, stairs));
+      const VKMMathTransformation found = Result(icp);
+      double largest = 0;
+      for (const VKMMathPoint& p : stairs.points) {
+        largest = std::max(largest, p.DistanceTo(found * (turn * p)));
+      }
+      EXPECT_LT(largest, 0.3);
+    }
+  }
 }
 
 /// Reaches the stages of a step.
@@ -502,6 +582,71 @@ TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfAPartTurnedFarOff) {
     }
     EXPECT_LT(largest, 1e-3);
     EXPECT_LT(apart, 1e-9);
+  }
+}
+
+TEST_F(RegistrationTest, FastAlignmentFindsThePoseOfASparseScanTurnedFarOff) {
+  // From thirty points of the stairs, turned far, the steps reach the true pose only from some 30
+  // degrees about it, where the turns of the axes leave poses up to 63 degrees from any of them:
+  // the starts spread evenly over all turns for so sparse a scan lead there, on every copy of the
+  // stairs and in either point order.
+  const IndexedMesh stairs = Stairs();
+  Random random(7);
+  const Points truth = SparseScanOf(stairs, 30, 0.02, random);
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  const VKMMathTransformation shift(VKMMathVector(0.6, -0.3, 0.5) * 3.5);
+  const auto expectPose = [&](const MeshVariant& variant, const VKMMathTransformation& turn,
+                              const Points& points) {
+    const ScopedFactory factory;
+    VKMCldPolygon* target = MakeMesh(factory, variant.mesh, Precision::Double);
+    Points onCopy, scan;
+    for (const VKMMathPoint& p : points) {
+      onCopy.push_back(OnVariant(variant, p));
+      scan.push_back(variant.motion * (turn * p));
+    }
+    VKMCldFastAlignment fast;
+    Load(fast, scan, target);
+    const VKMMathTransformation found = Result(fast);
+    double largest = 0;
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+      largest = std::max(largest, onCopy[i].DistanceTo(found * scan[i]));
+    }
+    // Thirty points with a noise of 0.02 fix the pose to a few of its deviations; far away, the
+    // scan's floats are coarser.
+    const double rounding =
+        8 * std::numeric_limits<float>::epsilon() * variant.motion.GetVector().Norm();
+    EXPECT_LT(largest, 0.1 + rounding);
+  };
+  const std::vector<MeshVariant> copies = InvarianceTableAndFar(stairs);
+  for (const double degrees : {90, 120, 180}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees");
+    const VKMMathTransformation turn = shift * Turn(degrees, {1, 2, 3}, middle);
+    for (const MeshVariant& variant : copies) {
+      // A scaled copy is judged at rest against the unscaled resolution.
+      if (variant.scale != 1 || (degrees != 120 && variant.name != copies.front().name)) continue;
+      SCOPED_TRACE(variant.name);
+      expectPose(variant, turn, truth);
+    }
+  }
+  SCOPED_TRACE("points reversed");
+  expectPose(copies.front(), shift * Turn(120, {1, 2, 3}, middle), {truth.rbegin(), truth.rend()});
+}
+
+TEST_F(RegistrationTest, FastAlignmentKeepsTheTwinOfASymmetricPartNearestThePoseItCameTo) {
+  // Thirty exact points of a closed cylinder, turned slightly: the run stalls and looks further,
+  // and its rest end for end fits as well as the true one. The part keeps the end it came to.
+  const IndexedMesh cylinder = Moved(CylinderMesh(20, 60, 48, 12), kSkewMotion);
+  const VKMMathPoint ends[] = {kSkewMotion * VKMMathPoint(0, 0, 0),
+                               kSkewMotion * VKMMathPoint(0, 0, 60)};
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(0, 0, 30);
+  for (const auto& [seed, degrees] : {std::pair(1, 2.0), std::pair(2, 2.0), std::pair(2, 10.0)}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << degrees << " degrees");
+    Random random(seed);
+    const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+    VKMCldFastAlignment fast;
+    Load(fast, Moved(SparseScanOf(cylinder, 30, 0, random), turn), MakeMesh(_factory, cylinder));
+    const VKMMathTransformation found = Result(fast);
+    for (const VKMMathPoint& end : ends) EXPECT_LT((found * (turn * end)).DistanceTo(end), 0.01);
   }
 }
 
