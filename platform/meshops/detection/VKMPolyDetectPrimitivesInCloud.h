@@ -10,8 +10,9 @@
 /// Sampling consensus proposes connected sets of points. Each takes the simplest form that fits it,
 /// grows over its neighbours and is fitted again by least squares. The same input gives the same
 /// result, and so does a copy of it in another order, turned or moved: the sampling runs on the
-/// points in their own frame (`FindOwnFrame`), in the order of their places there. Primitives and
-/// points count from 1, and an unknown primitive gives nothing or zeros.
+/// points in their own frame (`FindOwnFrame`), tilted off its axes by a fixed turn, in the order of
+/// their places there. Primitives and points count from 1, and an unknown primitive gives nothing
+/// or zeros.
 class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
 public:
   /// Copies the points; `xyz` holds three coordinates for each.
