@@ -4,12 +4,14 @@
 #include <cmath>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/math/BoxTree.h"
 #include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/offset/VKMHWBProgressBar.h"
 #include "platform/meshops/offset/internal/BandContour.h"
+#include "platform/poly/OwnOrder.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
@@ -18,9 +20,20 @@ namespace {
 constexpr int kOneVoxelLevel = 4;
 constexpr int kComplete = 100;
 
+/// The longest side of the box that holds the vertices in their own frame, which a turn or a move
+/// of the mesh leaves as it is.
+double LongestOwnSide(const VKMIPolyMesh& input) {
+  std::vector<VKMMathPoint> points;
+  for (const int vertex : input.GetVertices()) points.push_back(input.GetVertexPosition(vertex));
+  const OwnFrame frame = FindOwnFrame(points);
+  VKMMathBox box;
+  for (const VKMMathPoint& point : points) box.AddInside(frame.fromWorld * point);
+  const VKMMathVector sides = box.GetDiagonal();
+  return sides[sides.DominantAxis()];
+}
+
 double VoxelSizeOfLevel(const VKMIPolyMesh& input, double offset, int level) {
-  const VKMMathVector sides = input.GetBoundingBox().GetDiagonal();
-  const double extent = sides[sides.DominantAxis()] + 2 * std::abs(offset);
+  const double extent = LongestOwnSide(input) + 2 * std::abs(offset);
   return extent * std::exp2(kOneVoxelLevel - static_cast<double>(level));
 }
 
