@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/math/BoxTree.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/offset/VKMHWBProgressBar.h"
 #include "platform/meshops/offset/internal/BandContour.h"
-#include "platform/poly/OwnOrder.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace vkm {
@@ -20,16 +20,12 @@ namespace {
 constexpr int kOneVoxelLevel = 4;
 constexpr int kComplete = 100;
 
-/// The longest side of the box that holds the vertices in their own frame, which a turn or a move
-/// of the mesh leaves as it is.
+/// The longest side of the box that holds the vertices along their principal axes, which a turn
+/// or a move of the mesh leaves as it is.
 double LongestOwnSide(const VKMIPolyMesh& input) {
   std::vector<VKMMathPoint> points;
   for (const int vertex : input.GetVertices()) points.push_back(input.GetVertexPosition(vertex));
-  const OwnFrame frame = FindOwnFrame(points);
-  VKMMathBox box;
-  for (const VKMMathPoint& point : points) box.AddInside(frame.fromWorld * point);
-  const VKMMathVector sides = box.GetDiagonal();
-  return sides[sides.DominantAxis()];
+  return SidesAlongPrincipalAxes(points)[0];
 }
 
 double VoxelSizeOfLevel(const VKMIPolyMesh& input, double offset, int level) {
