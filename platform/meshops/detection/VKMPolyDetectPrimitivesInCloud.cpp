@@ -39,8 +39,10 @@ constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
-/// part's own frame, whole faces on the walls of its cells. This fixed turn (of the quaternion
-/// (7, 3, -2, 4)) takes them off those walls.
+/// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
+/// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
+/// frame lies within 29 degrees of an axis of the cells (the largest entry of the matrix is
+/// 68 / 78). Being applied in the own frame, it follows the points, not the world.
 constexpr VKMMathTransformation kConsensusTilt(
     VKMMath3x3Matrix::FromRows({38, -68, -4}, {44, 28, -58}, {52, 26, 52}) * (1.0 / 78), {});
 
