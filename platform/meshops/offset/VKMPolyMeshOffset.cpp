@@ -20,11 +20,14 @@ namespace {
 constexpr int kOneVoxelLevel = 4;
 constexpr int kComplete = 100;
 
-/// The longest side of the box that holds the vertices along their principal axes, which a turn
-/// or a move of the mesh leaves as it is.
+/// The longest side of the box that holds the finite vertices along their principal axes, which a
+/// turn or a move of the mesh leaves as it is.
 double LongestOwnSide(const VKMIPolyMesh& input) {
   std::vector<VKMMathPoint> points;
-  for (const int vertex : input.GetVertices()) points.push_back(input.GetVertexPosition(vertex));
+  for (const int vertex : input.GetVertices()) {
+    const VKMMathPoint point = input.GetVertexPosition(vertex);
+    if (point.IsFinite()) points.push_back(point);
+  }
   return SidesAlongPrincipalAxes(points)[0];
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/offset/VKMPolyMeshOffset.h"
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -43,6 +45,18 @@ TEST(MeshOffset, GivesALevelOneVoxelSizeInEveryPose) {
       EXPECT_EQ(level, 13);
     }
   }
+}
+
+TEST(MeshOffset, SizesItsLevelsByTheFiniteVertices) {
+  IndexedMesh rod = Moved(CylinderMesh(1, 20, 16, 4), kSkewMotion);
+  rod.points.push_back({NAN, 0, 0});  // a vertex that no triangle uses
+  const auto input = MakePolyMesh(rod);
+  const auto output = MakePolyMesh();
+  double voxel = 0;
+  ASSERT_EQ(VKMCreateVKMPolyMeshOffset(nullptr, VKMTolerance(), *input, *output, 0.5, 12)
+                ->GetVoxelSize(voxel),
+            S_OK);
+  EXPECT_NEAR(voxel, 21.0 / 256, 1e-9);
 }
 
 }  // namespace
