@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -366,11 +367,10 @@ std::optional<std::pair<std::vector<VKMMathVector>, std::vector<VKMMathPoint>>> 
   return std::pair(std::move(normals), std::move(corners));
 }
 
-}  // namespace
-
-double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points) {
+/// The sides of the box along the principal axes, in the order of its directions.
+std::array<double, 3> SidesOfOwnBox(std::span<const VKMMathPoint> points) {
   const PrincipalAxes principal = FindPrincipalAxes(points);
-  if (!principal.isValid) return 0.0;
+  if (!principal.isValid) return {};
   const std::array<double, 3>& spreads = principal.spreads;
   const std::array<VKMMathVector, 3>& axes = principal.axes;
   const double tolerance = kEqualSpreadShare * spreads[0];
@@ -392,30 +392,34 @@ double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points) {
           best = box;
         }
       }
-      if (best) return best->Diagonal();
+      if (best) return best->sides;
     }
   }
   if (isFirstPairAlike) {
-    return LeastBoxAbout(points, principal.center, axes[0], axes[1], axes[2]).Diagonal();
+    return LeastBoxAbout(points, principal.center, axes[0], axes[1], axes[2]).sides;
   }
   if (isSecondPairAlike) {
-    return LeastBoxAbout(points, principal.center, axes[1], axes[2], axes[0]).Diagonal();
+    return LeastBoxAbout(points, principal.center, axes[1], axes[2], axes[0]).sides;
   }
-  std::array<double, 3> lowest{}, highest{};
-  for (int axis = 0; axis < 3; ++axis) {
-    lowest[axis] = std::numeric_limits<double>::infinity();
-    highest[axis] = -std::numeric_limits<double>::infinity();
-  }
+  std::array<Extent, 3> extents;
   for (const VKMMathPoint& point : points) {
-    for (int axis = 0; axis < 3; ++axis) {
-      const double along = Dot(point - principal.center, principal.axes[axis]);
-      lowest[axis] = std::min(lowest[axis], along);
-      highest[axis] = std::max(highest[axis], along);
-    }
+    for (int axis = 0; axis < 3; ++axis)
+      extents[axis].Add(Dot(point - principal.center, axes[axis]));
   }
-  double squares = 0.0;
-  for (int axis = 0; axis < 3; ++axis) squares += std::pow(highest[axis] - lowest[axis], 2);
-  return std::sqrt(squares);
+  return {extents[0].Length(), extents[1].Length(), extents[2].Length()};
+}
+
+}  // namespace
+
+double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points) {
+  const std::array<double, 3> sides = SidesOfOwnBox(points);
+  return std::sqrt(Square(sides[0]) + Square(sides[1]) + Square(sides[2]));
+}
+
+std::array<double, 3> SidesAlongPrincipalAxes(std::span<const VKMMathPoint> points) {
+  std::array<double, 3> sides = SidesOfOwnBox(points);
+  std::ranges::sort(sides, std::greater{});
+  return sides;
 }
 
 }  // namespace vkm

@@ -52,4 +52,7 @@ VKM_EXPORT PrincipalAxes FindPrincipalAxes(int count, const double* xyz);
 /// Elsewhere the box is along the axes as found. Zero for fewer than two finite points.
 VKM_EXPORT double DiagonalAlongPrincipalAxes(std::span<const VKMMathPoint> points);
 
+/// The three sides of that box, the longest first; zeros for fewer than two finite points.
+VKM_EXPORT std::array<double, 3> SidesAlongPrincipalAxes(std::span<const VKMMathPoint> points);
+
 }  // namespace vkm

@@ -78,6 +78,16 @@ std::vector<PlacedTriangle> OrderByPlace(std::span<const VKMMathPoint> places,
   return placed;
 }
 
+std::vector<int> OrderPointsByPlace(std::span<const VKMMathPoint> places) {
+  std::vector<TriangleCorners> single;
+  single.reserve(places.size());
+  for (int index = 0; index < std::ssize(places); ++index) single.push_back({index, index, index});
+  std::vector<int> order;
+  order.reserve(places.size());
+  for (const PlacedTriangle& placed : OrderByPlace(places, single)) order.push_back(placed.index);
+  return order;
+}
+
 std::vector<int> NumbersByFirstUse(std::span<const TriangleCorners> triangles, int pointCount) {
   std::vector<int> numberOf(pointCount, -1);
   int next = 0;

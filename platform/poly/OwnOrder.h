@@ -41,6 +41,10 @@ struct PlacedTriangle {
 VKM_EXPORT std::vector<PlacedTriangle> OrderByPlace(std::span<const VKMMathPoint> places,
                                                     std::span<const TriangleCorners> triangles);
 
+/// The indices of some places in the order of those places, rounded as above; only places that
+/// fall on one keep their given order.
+VKM_EXPORT std::vector<int> OrderPointsByPlace(std::span<const VKMMathPoint> places);
+
 /// The point that each of `pointCount` points becomes, from 0, numbered as the triangles first
 /// use them, corner by corner; -1 for a point that none uses.
 VKM_EXPORT std::vector<int> NumbersByFirstUse(std::span<const TriangleCorners> triangles,

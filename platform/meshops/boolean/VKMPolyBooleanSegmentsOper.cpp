@@ -6,6 +6,16 @@
 #include "platform/meshops/internal/EdgeChains.h"
 #include "platform/meshops/internal/TriangleContact.h"
 
+namespace {
+
+/// The normal of a triangle as its mesh is oriented, so that a mesh of mixed winding gives its
+/// segments one sense along each line.
+VKMMathVector OrientedNormal(const vkm::TriangleStore& store, const vkm::MeshTriangle& triangle) {
+  return store.OrientationFlag(triangle.number) ? triangle.Normal() : -triangle.Normal();
+}
+
+}  // namespace
+
 HRESULT VKMPolyBooleanSegmentsOper::Run() {
   _result.reset();
   if (!vkm::HasFiniteTriangles(_first.Store()) || !vkm::HasFiniteTriangles(_second.Store())) {
@@ -29,7 +39,8 @@ HRESULT VKMPolyBooleanSegmentsOper::Run() {
     if (contact.count < 2) continue;
 
     auto& [from, to] = contact.points;
-    if (TripleProduct(to.position - from.position, second.Normal(), first.Normal()) < 0) {
+    if (TripleProduct(to.position - from.position, OrientedNormal(_second.Store(), second),
+                      OrientedNormal(_first.Store(), first)) < 0) {
       std::swap(from, to);
     }
     const vkm::MeshEdge segment{numberOf(from), numberOf(to)};

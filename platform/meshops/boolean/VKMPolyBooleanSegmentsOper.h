@@ -58,7 +58,9 @@ private:
 /// The meshes may be empty, open, non-manifold or cross themselves. Triangles without area are
 /// skipped, and coplanar pairs give nothing. A point is known by the two elements that meet there,
 /// not by its coordinates, and a segment along an edge comes once. Segments run along the second
-/// mesh's normal crossed with the first's.
+/// mesh's normal crossed with the first's, each mesh facing as the store orients it (see
+/// `TriangleStore::OrientationFlag`): as wound when it is wound consistently, and along one line in
+/// one sense when it is not.
 class VKM_EXPORT VKMPolyBooleanSegmentsOper {
 public:
   /// The meshes and the partition must outlive the operator.

@@ -12,6 +12,7 @@
 #include "platform/meshops/cgal/ShapeConsensus.h"
 #include "platform/meshops/recognition/LocalEstimates.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
+#include "platform/poly/OwnOrder.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ constexpr int kMostGrowthPasses = 6;
 constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
+/// The consensus cells its space along its own axes, and a part's faces often lie square in the
+/// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
+/// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
+/// frame lies within 29 degrees of an axis of the cells (the largest entry of the matrix is
+/// 68 / 78). Being applied in the own frame, it follows the points, not the world.
+constexpr VKMMathTransformation kConsensusTilt(
+    VKMMath3x3Matrix::FromRows({38, -68, -4}, {44, 28, -58}, {52, 26, 52}) * (1.0 / 78), {});
 
 double Median(std::vector<double> values) {
   const auto middle = values.begin() + std::ssize(values) / 2;
@@ -92,8 +100,11 @@ std::optional<double> RadiusOf(const Form& form) {
 /// Shares finite, distinct points out among forms.
 class Detection {
 public:
-  Detection(const Points& points, double tolerance, int leastPointCount)
+  /// `toFrame` takes the points into the frame in which the consensus runs.
+  Detection(const Points& points, const VKMMathTransformation& toFrame, double tolerance,
+            int leastPointCount)
       : _points(points),
+        _toFrame(toFrame),
         _tolerance(tolerance),
         _leastPointCount(leastPointCount),
         _owners(points.size(), kNoOwner) {}
@@ -136,8 +147,8 @@ private:
 
   std::vector<std::vector<int>> Propose() const {
     std::vector<std::array<double, 3>> points, normals;
-    for (const VKMMathPoint& point : _points) points.push_back(point.ToArray());
-    for (const VKMMathVector& normal : _normals) normals.push_back(normal.ToArray());
+    for (const VKMMathPoint& point : _points) points.push_back((_toFrame * point).ToArray());
+    for (const VKMMathVector& normal : _normals) normals.push_back((_toFrame * normal).ToArray());
     auto proposals = vkm::FindShapesByConsensus(
         points, normals,
         {.tolerance = std::max(_tolerance, kCandidateErrorInReaches * _reach),
@@ -251,6 +262,7 @@ private:
   }
 
   const Points& _points;
+  VKMMathTransformation _toFrame;
   double _tolerance;
   int _leastPointCount;
   std::size_t _degree = 0;
@@ -260,6 +272,11 @@ private:
   std::vector<int> _owners;
   std::vector<Form> _forms;
 };
+
+Points Moved(Points points, const VKMMathTransformation& motion) {
+  for (VKMMathPoint& point : points) point = motion * point;
+  return points;
+}
 
 Points SortedDistinctFinite(Points points) {
   std::erase_if(points, [](const VKMMathPoint& point) { return !point.IsFinite(); });
@@ -279,14 +296,25 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
   _unaffected.clear();
   if (_points.empty()) return 1;
 
-  const Points distinct = SortedDistinctFinite(_points);
+  // The consensus samples its candidates by their order and cells its space along its axes, so
+  // the points go to it in the order of their places in their own frame: a turned, moved or
+  // reordered cloud then gives the same proposals.
+  const Points sorted = SortedDistinctFinite(_points);
+  const vkm::OwnFrame frame = vkm::FindOwnFrame(sorted);
+  const std::vector<int> order = vkm::OrderPointsByPlace(Moved(sorted, frame.fromWorld));
+  Points distinct;
+  std::vector<int> rankOf(sorted.size());
+  for (const int index : order) {
+    rankOf[index] = static_cast<int>(distinct.size());
+    distinct.push_back(sorted[index]);
+  }
   const double tolerance =
       _tolerance > 0 ? _tolerance : vkm::ToleranceForNoise(vkm::EstimateNoise(distinct));
   const int leastPointCount =
       std::max(kFewestPoints, _leastPointCount > 0
                                   ? _leastPointCount
                                   : static_cast<int>(distinct.size()) / kPointsPerLeastPoint);
-  Detection detection(distinct, tolerance, leastPointCount);
+  Detection detection(distinct, kConsensusTilt * frame.fromWorld, tolerance, leastPointCount);
   if (std::ssize(distinct) >= leastPointCount) detection.Run();
 
   std::vector<std::vector<int>> contents(detection.Forms().size());
@@ -296,8 +324,8 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
     int owner = kNoOwner;
     if (point.IsFinite()) {
       box.AddInside(point);
-      const auto place = std::lower_bound(distinct.begin(), distinct.end(), point);
-      owner = detection.OwnerOf(static_cast<int>(place - distinct.begin()));
+      const auto place = std::lower_bound(sorted.begin(), sorted.end(), point);
+      owner = detection.OwnerOf(rankOf[place - sorted.begin()]);
     }
     (owner == kNoOwner ? _unaffected : contents[owner]).push_back(number);
   }

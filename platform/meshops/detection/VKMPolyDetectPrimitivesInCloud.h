@@ -9,7 +9,13 @@
 ///
 /// Sampling consensus proposes connected sets of points. Each takes the simplest form that fits it,
 /// grows over its neighbours and is fitted again by least squares. The same input gives the same
-/// result. Primitives and points count from 1, and an unknown primitive gives nothing or zeros.
+/// result, and so does a copy of it in another order, turned or moved: the sampling runs on the
+/// points in their own frame (`FindOwnFrame`), tilted off its axes by a fixed turn, in the order of
+/// their places there. Where the points spread alike along two or three of their principal axes,
+/// as on a cube or a prism of regular section, rounding picks those axes, and a turned or
+/// moved copy may be sampled otherwise and split into other primitives: a noisy cube gave its six
+/// faces on some copies and ten primitives on others. Primitives and points count from 1, and an
+/// unknown primitive gives nothing or zeros.
 class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
 public:
   /// Copies the points; `xyz` holds three coordinates for each.

@@ -314,7 +314,14 @@ int VKMParamOperator::Run() {
 
   const VKMRef<VKMIPolyMesh> topology = vkm::MakePolyMesh(surface);
   if (topology->Store().ConnectedPieces().size() != 1) return kNotConnected;
-  if (topology->Store().IsClosed()) return kNotFlattened;
+  if (topology->Store().IsClosed() || !topology->Store().IsOriented()) return kNotFlattened;
+  // The map is solved in the winding that the store reads from the geometry, so that triangles
+  // stored the other way round turn as their neighbours do.
+  for (std::size_t index = 0; index < surface.triangles.size(); ++index) {
+    const Triangle oriented = topology->Store().OrientedCorners(static_cast<int>(index) + 1);
+    std::ranges::transform(oriented, surface.triangles[index].begin(),
+                           [](int vertex) { return vertex - 1; });
+  }
 
   // The store numbers vertices from 1, the arrays from 0.
   std::vector<MeshBorder> borders = topology->Store().FreeBorders();

@@ -7,10 +7,13 @@
 #include "platform/math/VKMMathPoint2D.h"
 #include "platform/poly/IndexedMesh.h"
 
-/// Flattens a consistently wound mesh by a least-squares conformal map with a free boundary.
+/// Flattens a mesh by a least-squares conformal map with a free boundary.
 ///
 /// The triangles come out counter-clockwise, about the origin, and cover the area that they have in
-/// space. Inner borders are neither cut nor filled, and triangles without area take no part.
+/// space. They are read in the winding of the triangles that hold the larger part of the area (see
+/// `TriangleStore::OrientationFlag`), so that those stored the other way round come out clockwise
+/// and the map is that of the consistently wound mesh. Inner borders are neither cut nor filled,
+/// and triangles without area take no part.
 ///
 /// Where the conformal map turns a triangle over or lets a border cross itself or another, as on a
 /// strongly curved or creased mesh, the map is Tutte's convex combination instead: the longest
@@ -28,7 +31,8 @@ public:
     kDone = 0,
     kInvalidMesh = 1,   ///< An index out of range, a corner that is not finite, or no area.
     kNotConnected = 2,  ///< The triangles with an area do not hang together by their edges.
-    kNotFlattened = 3,  ///< The mesh is closed, or the solve gave no usable map.
+    kNotFlattened = 3,  ///< The mesh is closed or cannot be oriented, as a Moebius band cannot,
+                        ///< or the solve gave no usable map.
   };
 
   explicit VKMParamOperator(vkm::IndexedMesh mesh) : _mesh(std::move(mesh)) {}

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/math/BoxTree.h"
+#include "platform/math/PrincipalAxes.h"
 #include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/internal/MeshExchange.h"
 #include "platform/meshops/offset/VKMHWBProgressBar.h"
@@ -18,9 +20,19 @@ namespace {
 constexpr int kOneVoxelLevel = 4;
 constexpr int kComplete = 100;
 
+/// The longest side of the box that holds the finite vertices along their principal axes, which a
+/// turn or a move of the mesh leaves as it is.
+double LongestOwnSide(const VKMIPolyMesh& input) {
+  std::vector<VKMMathPoint> points;
+  for (const int vertex : input.GetVertices()) {
+    const VKMMathPoint point = input.GetVertexPosition(vertex);
+    if (point.IsFinite()) points.push_back(point);
+  }
+  return SidesAlongPrincipalAxes(points)[0];
+}
+
 double VoxelSizeOfLevel(const VKMIPolyMesh& input, double offset, int level) {
-  const VKMMathVector sides = input.GetBoundingBox().GetDiagonal();
-  const double extent = sides[sides.DominantAxis()] + 2 * std::abs(offset);
+  const double extent = LongestOwnSide(input) + 2 * std::abs(offset);
   return extent * std::exp2(kOneVoxelLevel - static_cast<double>(level));
 }
 

@@ -13,8 +13,11 @@ class VKMTolerance;
 /// open or non-manifold; its triangles without area are ignored. The side of a point is that of
 /// the nearest triangle, so one side alone is open where the mesh crosses itself.
 ///
-/// With D the longest side of the input's box, grown by the offset on every side, level L has the
-/// voxel size D / 2^(L - 4). Level 15 is the finest that runs.
+/// With D the longest side of the box that holds the input's finite vertices along their
+/// principal axes (`SidesAlongPrincipalAxes`, which picks the axes of a cube or a square plate by
+/// the box of least volume), grown by the offset on every side, level L has the voxel size
+/// D / 2^(L - 4), whatever the mesh's pose. On a part that lies along the world's axes D is the
+/// longest side of its box there. Level 15 is the finest that runs.
 ///
 /// Both sides of an open mesh meet round its border, unless the offset is under one voxel: they
 /// then end apart, within a voxel of the border.

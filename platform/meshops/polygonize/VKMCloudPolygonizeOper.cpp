@@ -3,8 +3,10 @@
 #include <limits>
 #include <set>
 
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/cgal/AdvancingFront.h"
 #include "platform/meshops/cgal/Delaunay2D.h"
+#include "platform/poly/VKMPolyMeshImpl.h"
 
 namespace {
 
@@ -67,6 +69,16 @@ bool VKMCloudPolygonizeTo3DOper::Triangulate(std::vector<std::array<int, 3>>& tr
   std::vector<std::array<double, 3>> coordinates;
   for (const VKMMathPoint& point : _points) coordinates.push_back(point.ToArray());
   auto surface = vkm::ReconstructByAdvancingFront(coordinates);
-  if (surface) triangles = std::move(*surface);
-  return surface.has_value();
+  if (!surface) return false;
+  // The front grows from a seed that the order of the points chooses, and a closed piece may come
+  // out facing its inside: it is turned to face out of its matter.
+  const VKMRef<VKMIPolyMesh> mesh = vkm::MakePolyMesh(vkm::IndexedMesh{_points, *surface});
+  if (const auto turns = vkm::OutwardTurns(mesh->Store())) {
+    for (const int triangle : *turns) {
+      auto& corners = (*surface)[triangle - 1];
+      std::swap(corners[1], corners[2]);
+    }
+  }
+  triangles = std::move(*surface);
+  return true;
 }

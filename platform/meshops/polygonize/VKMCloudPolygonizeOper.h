@@ -59,7 +59,9 @@ private:
 };
 
 /// The surface through points that sample it, by an advancing front. Coplanar points are
-/// triangulated in their plane.
+/// triangulated in their plane. Each piece is wound consistently, a closed one facing out of the
+/// matter that it bounds whatever the order of the points; an open one in a sense that the order
+/// may choose.
 class VKM_EXPORT VKMCloudPolygonizeTo3DOper final : public VKMCloudPolygonizeOper {
 public:
   /// The box of the points is a hint, on which the result does not depend.

@@ -4,6 +4,7 @@
 
 #include "platform/math/VKMMathLine.h"
 #include "platform/meshops/flattening/VKMParamOperator.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/SkewMotion.h"
 
@@ -81,6 +82,38 @@ TEST(Flattening, LaysTheSameRimOfABandOnTheCircleInEveryPose) {
   }
 }
 
+TEST(Flattening, MapsEveryCopyAsTheWoundMesh) {
+  // A notched cap: doubly curved and not symmetric, so only one shape is right for each copy.
+  const IndexedMesh cap = Moved(Without(SphereCapMesh(10, 1.1, 16, 6),
+                                        [](const VKMMathPoint& p) { return p.x > 4 && p.y > 0; }),
+                                kSkewMotion);
+  std::optional<std::vector<double>> reference;
+  for (const MeshVariant& variant : InvarianceTableAndFar(cap)) {
+    SCOPED_TRACE(variant.name);
+    VKMParamOperator flattening(variant.mesh);
+    ASSERT_EQ(flattening.Run(), 0);
+    const auto image = [&](int vertex) { return Image(flattening, variant.pointOf[vertex]); };
+    // Read in the original winding, every triangle turns one way, as a map without overlap does.
+    double signedArea = 0, area = 0;
+    for (const auto& [a, b, c] : cap.triangles) {
+      const double doubleArea = Cross(image(b) - image(a), image(c) - image(a));
+      signedArea += doubleArea / 2;
+      area += std::abs(doubleArea) / 2;
+    }
+    const double spaceArea = Area(cap) * variant.scale * variant.scale;
+    EXPECT_NEAR(std::abs(signedArea), spaceArea, 1e-9 * spaceArea);
+    EXPECT_NEAR(area, spaceArea, 1e-9 * spaceArea);
+    std::vector<double> reach;
+    for (int vertex = 0; vertex < std::ssize(cap.points); ++vertex) {
+      reach.push_back(image(vertex).DistanceTo(image(0)) / variant.scale);
+    }
+    if (!reference) reference = reach;
+    for (std::size_t vertex = 0; vertex < reach.size(); ++vertex) {
+      EXPECT_NEAR(reach[vertex], (*reference)[vertex], 1e-9) << vertex;
+    }
+  }
+}
+
 TEST(Flattening, KeepsTheVertexOfATriangleWithoutAreaOnItsLine) {
   VKMParamOperator flattening(
       {{{0, 0, 0}, {4, 0, 0}, {0, 3, 1}, {1, 0, 0}, {9, 9, 9}}, {{0, 1, 2}, {1, 0, 3}}});
@@ -97,7 +130,8 @@ TEST(Flattening, RefusesWhatHasNoFlatImage) {
                                 {grid.points, {{0, 1, 99}}},
                                 {{{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}, {{0, 1, 2}}},
                                 Joined(grid, Moved(grid, VKMMathVector(5, 0, 0))),
-                                TetrahedronMesh()};
+                                TetrahedronMesh(),
+                                MoebiusMesh(5, 2)};
   for (const IndexedMesh& mesh : meshes) {
     VKMParamOperator flattening(mesh);
     EXPECT_GT(flattening.Run(), 0);

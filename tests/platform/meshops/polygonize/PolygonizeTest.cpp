@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/math/VKMMathBox.h"
@@ -46,11 +47,16 @@ TEST(Polygonize, ClosesASphere) {
   }
   points.insert(points.begin() + 1, points.front());
 
-  const IndexedMesh mesh = Polygonized(Moved(points), true);
-  EXPECT_EQ(mesh.triangles.size(), 2u * kCount - 4);
-  EXPECT_EQ(FreeEdgeCount(mesh), 0);
-  EXPECT_TRUE(IsConsistentlyWound(mesh));
-  EXPECT_NEAR(Area(mesh), 4 * VKMPI, 0.1);
+  // The front starts where the order of the points chooses, and faces out from either end.
+  for (const bool isReversed : {false, true}) {
+    if (isReversed) std::ranges::reverse(points);
+    const IndexedMesh mesh = Polygonized(Moved(points), true);
+    EXPECT_EQ(mesh.triangles.size(), 2u * kCount - 4);
+    EXPECT_EQ(FreeEdgeCount(mesh), 0);
+    EXPECT_TRUE(IsConsistentlyWound(mesh));
+    EXPECT_NEAR(Area(mesh), 4 * VKMPI, 0.1);
+    EXPECT_NEAR(Volume(mesh), 4 * VKMPI / 3, 0.05);
+  }
 }
 
 TEST(Polygonize, SettlesTheTiesOfARegularSamplingAlikeInEveryRun) {
