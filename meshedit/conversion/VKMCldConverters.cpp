@@ -78,12 +78,30 @@ Body PolyMeshIntoPolyBody(VKMIPolyMesh& mesh, VKMCldConverterDiagnosis* diagnosi
   return body;
 }
 
-/// A mesh that owes nothing to the cloud or its factory.
+/// Writes every triangle in the order that the store reads it in. A mesh may store its triangles
+/// with any winding; the face it describes is the same, and a B-rep face needs one winding. A
+/// piece that no winding can make agree, such as a Moebius band, is left as stored for the check
+/// to name.
+void WriteAsRead(VKMIPolyMesh& mesh) {
+  vkm::TriangleStore& store = mesh.Store();
+  if (!store.IsOriented()) return;
+  // Each rewritten triangle changes the sums that the reading is made from: read them all first.
+  std::vector<std::pair<int, vkm::TriangleCorners>> turned;
+  for (const int triangle : store.Triangles()) {
+    if (!store.OrientationFlag(triangle))
+      turned.emplace_back(triangle, store.OrientedCorners(triangle));
+  }
+  for (const auto& [triangle, corners] : turned) store.SetTriangle(triangle, corners);
+}
+
+/// A mesh of one winding that owes nothing to the cloud or its factory.
 VKMRef<VKMIPolyMesh> CopyOfZone(const VKMCldPolygon& mesh, std::span<const int> triangles) {
   const vkm::ScopedGeometry zone(mesh.GetFactory(), mesh.CreateSubMesh(triangles),
                                  VKMRemoval::Alone);
   const VKMRef<VKMIPolyMesh> copy = vkm::MakePolyMesh();
-  return zone && SUCCEEDED(VKMPolyMeshCopier::Copy(*zone->GetPolyMesh(), *copy)) ? copy : nullptr;
+  if (!zone || FAILED(VKMPolyMeshCopier::Copy(*zone->GetPolyMesh(), *copy))) return nullptr;
+  WriteAsRead(*copy);
+  return copy;
 }
 
 /// An edge through the points, with a new vertex at each end for which none is given.
