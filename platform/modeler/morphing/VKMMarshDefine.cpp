@@ -1,6 +1,7 @@
 #include "platform/modeler/morphing/VKMMarshDefine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/modeler/morphing/internal/DisplacementField.h"
 #include "platform/topology/VKMBody.h"
@@ -33,24 +34,27 @@ std::vector<Segment> SegmentsOf(const VKMBody& body) {
   return segments;
 }
 
-/// Both ends are among the samples. Empty for a length that is zero or not finite.
-std::vector<VKMMathPoint> SampleEvenly(const std::vector<Segment>& segments) {
+/// The corners, and along each segment evenly spaced points no farther apart than a given part of
+/// the whole length. Each segment is sampled on its own, so that the samples do not depend on
+/// where a closed polyline starts or which way it runs. Empty for a length that is zero or not
+/// finite.
+std::vector<VKMMathPoint> Samples(const std::vector<Segment>& segments) {
   double length = 0.0;
   for (const Segment& segment : segments) length += segment.Length();
   if (!std::isfinite(length) || length == 0) return {};
 
-  std::vector<VKMMathPoint> samples;
+  // The margin keeps a segment whose length is a whole number of steps from being cut into one
+  // piece more or less by rounding, in a moved or turned copy.
+  constexpr double kMargin = 1e-6;
   const double step = length / (kCurveSamples - 1);
-  double passed = 0.0;
-  int next = 0;
+  std::vector<VKMMathPoint> samples;
   for (const Segment& segment : segments) {
-    for (; next < kCurveSamples - 1 && next * step < passed + segment.Length(); ++next) {
-      const double fraction = (next * step - passed) / segment.Length();
+    const int pieces = std::max(1, static_cast<int>(std::ceil(segment.Length() / step - kMargin)));
+    for (int piece = 0; piece <= pieces; ++piece) {
+      const double fraction = static_cast<double>(piece) / pieces;
       samples.push_back(segment.start + fraction * (segment.end - segment.start));
     }
-    passed += segment.Length();
   }
-  samples.push_back(segments.back().end);
   return samples;
 }
 
@@ -82,7 +86,7 @@ void VKMMarshDefine::Add(const VKMMathPoint& origin, const VKMMathPoint& target)
 
 int VKMMarshDefine::AddFixedCurve(const VKMBody* polyline, int, int) {
   if (!polyline) return 0;
-  const std::vector<VKMMathPoint> samples = SampleEvenly(SegmentsOf(*polyline));
+  const std::vector<VKMMathPoint> samples = Samples(SegmentsOf(*polyline));
   const auto canStay = [&](const VKMMathPoint& sample) { return CanAdd(sample, sample); };
   if (samples.empty() || !std::ranges::all_of(samples, canStay)) return 0;
   for (const VKMMathPoint& sample : samples) Add(sample, sample);

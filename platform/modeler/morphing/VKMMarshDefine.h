@@ -34,8 +34,10 @@ public:
   explicit VKMMarshDefine(VKMGeoFactory& factory);
   ~VKMMarshDefine() override;
 
-  /// Holds up to 500 evenly spaced points of a body of wires with straight edges. The body stays
-  /// the caller's.
+  /// Holds the corners of a body of wires with straight edges, and evenly spaced points along each
+  /// edge no farther apart than a 499th of the wires' length: about 500 points in all, or the
+  /// corners where there are more. The points do not depend on where a closed wire starts or
+  /// which way it runs. The body stays the caller's.
   int AddFixedCurve(const VKMBody* polyline, int = -1, int = 1);
   /// Takes over the two point bodies if it accepts them, and removes them when it is deleted.
   int AddPointDisplacement(VKMBody* origin, VKMBody* target, int = 0, int = 0, int = 0);
