@@ -8,6 +8,7 @@
 #include "VKMCldConverterDiagnosis.h"
 #include "VKMCldTolerance.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/check/VKMPolyBodyToVKMBodyChecker.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/modeler/import/VKMIPGMPolyBodyImporter.h"
@@ -78,29 +79,15 @@ Body PolyMeshIntoPolyBody(VKMIPolyMesh& mesh, VKMCldConverterDiagnosis* diagnosi
   return body;
 }
 
-/// Writes every triangle in the order that the store reads it in. A mesh may store its triangles
-/// with any winding; the face it describes is the same, and a B-rep face needs one winding. A
-/// piece that no winding can make agree, such as a Moebius band, is left as stored for the check
-/// to name.
-void WriteAsRead(VKMIPolyMesh& mesh) {
-  vkm::TriangleStore& store = mesh.Store();
-  if (!store.IsOriented()) return;
-  // Each rewritten triangle changes the sums that the reading is made from: read them all first.
-  std::vector<std::pair<int, vkm::TriangleCorners>> turned;
-  for (const int triangle : store.Triangles()) {
-    if (!store.OrientationFlag(triangle))
-      turned.emplace_back(triangle, store.OrientedCorners(triangle));
-  }
-  for (const auto& [triangle, corners] : turned) store.SetTriangle(triangle, corners);
-}
-
-/// A mesh of one winding that owes nothing to the cloud or its factory.
+/// A mesh that owes nothing to the cloud or its factory, in one winding that faces outwards when
+/// the zone is closed, whatever the zone's stored winding. A zone that no winding makes agree, such
+/// as a Moebius band, is left as stored for the check to name.
 VKMRef<VKMIPolyMesh> CopyOfZone(const VKMCldPolygon& mesh, std::span<const int> triangles) {
   const vkm::ScopedGeometry zone(mesh.GetFactory(), mesh.CreateSubMesh(triangles),
                                  VKMRemoval::Alone);
   const VKMRef<VKMIPolyMesh> copy = vkm::MakePolyMesh();
   if (!zone || FAILED(VKMPolyMeshCopier::Copy(*zone->GetPolyMesh(), *copy))) return nullptr;
-  WriteAsRead(*copy);
+  vkm::OrientOutwards(copy->Store());
   return copy;
 }
 

@@ -90,7 +90,13 @@ TEST_F(Converters, AZoneOfAnyWindingBecomesTheSameFace) {
   } cases[] = {{"closed", Moved(BoxMesh({}, {1, 2, 3}, 3), kSkewMotion), 3},
                {"open", Moved(SphereCapMesh(4, 1.1, 24, 6), kSkewMotion), 2}};
   for (const auto& c : cases) {
-    for (const MeshVariant& variant : InvarianceTable(c.mesh)) {
+    std::vector<MeshVariant> variants = InvarianceTable(c.mesh);
+    // Every triangle turned: a closed zone still faces outwards.
+    MeshVariant turnedOver;
+    turnedOver.name = "turned over";
+    turnedOver.mesh = TurnedOver(c.mesh);
+    variants.push_back(turnedOver);
+    for (const MeshVariant& variant : variants) {
       SCOPED_TRACE(testing::Message() << c.name << " " << variant.name);
       const auto bodies = Convert(MakeMeshBody(_factory, variant.mesh));
       ASSERT_EQ(bodies.size(), 1U);
