@@ -20,8 +20,15 @@ public:
   /// those that the list held are dropped without a release, unless `cloud` is null.
   ///
   /// A zone gives one face, with two edges on each border loop: its domain dimension is 2, or 3
-  /// when it is closed. A scan gives one edge, or two when it is closed or its ends meet within the
-  /// resolution: its dimension is 1. A body that fails `CheckPolyBody` is left out.
+  /// when it is closed. The face's triangles are written in one winding, whatever the stored
+  /// winding of the zone (`vkm::OrientOutwards`): a closed zone faces outwards; an open zone keeps
+  /// a consistent winding as stored, and one of mixed winding takes the store's reading
+  /// (`TriangleStore::OrientationFlag`), the sense of the triangles that hold the larger stored
+  /// area, since nothing in the geometry of an open surface chooses a side. So copies of an open
+  /// zone that differ in which triangles are turned may give faces of opposite sense. A zone that
+  /// no winding makes agree, such as a Moebius band, keeps its own and fails the check. A scan
+  /// gives one edge, or two when it is closed or its ends meet within the resolution: its
+  /// dimension is 1. A body that fails `CheckPolyBody` is left out.
   ///
   /// With `facesOnly` scans are skipped, faces get no edges and nothing is checked. An open body
   /// made so cannot become a B-rep body.

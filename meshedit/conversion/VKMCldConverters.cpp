@@ -8,6 +8,7 @@
 #include "VKMCldConverterDiagnosis.h"
 #include "VKMCldTolerance.h"
 #include "platform/cloud/CloudModel.h"
+#include "platform/meshops/boolean/MeshOrientation.h"
 #include "platform/meshops/check/VKMPolyBodyToVKMBodyChecker.h"
 #include "platform/model/ScopedGeometry.h"
 #include "platform/modeler/import/VKMIPGMPolyBodyImporter.h"
@@ -78,12 +79,16 @@ Body PolyMeshIntoPolyBody(VKMIPolyMesh& mesh, VKMCldConverterDiagnosis* diagnosi
   return body;
 }
 
-/// A mesh that owes nothing to the cloud or its factory.
+/// A mesh that owes nothing to the cloud or its factory, in one winding that faces outwards when
+/// the zone is closed, whatever the zone's stored winding. A zone that no winding makes agree, such
+/// as a Moebius band, is left as stored for the check to name.
 VKMRef<VKMIPolyMesh> CopyOfZone(const VKMCldPolygon& mesh, std::span<const int> triangles) {
   const vkm::ScopedGeometry zone(mesh.GetFactory(), mesh.CreateSubMesh(triangles),
                                  VKMRemoval::Alone);
   const VKMRef<VKMIPolyMesh> copy = vkm::MakePolyMesh();
-  return zone && SUCCEEDED(VKMPolyMeshCopier::Copy(*zone->GetPolyMesh(), *copy)) ? copy : nullptr;
+  if (!zone || FAILED(VKMPolyMeshCopier::Copy(*zone->GetPolyMesh(), *copy))) return nullptr;
+  vkm::OrientOutwards(copy->Store());
+  return copy;
 }
 
 /// An edge through the points, with a new vertex at each end for which none is given.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "VKMCldSurveyPntAttr.h"
 #include "VKMCldTopMeshMorphingOper.h"
@@ -77,6 +78,44 @@ TEST_F(Morphing, RaisesAHillInsideTheLimit) {
 
   VKMGeometry* flagged = MakeScanBody(_factory, {_circle.begin(), _circle.end() - 1}, true);
   EXPECT_EQ(ArraysOf(*Morph({flagged}, {summit})).points, hill.points);
+}
+
+TEST_F(Morphing, TheLimitLineMayStartAnywhereAndRunEitherWay) {
+  // A line of few corners is held by each of them; one of many by points spaced along it.
+  for (const int corners : {90, 2000}) {
+    Points outline;
+    for (int corner = 0; corner < corners; ++corner) {
+      const double angle = corner * VKM2PI / corners + 0.1;
+      const double radius = 17 + 2 * std::sin(3 * angle) + std::cos(5 * angle);
+      outline.push_back(kCentre +
+                        VKMMathVector(radius * std::cos(angle), radius * std::sin(angle), 0));
+    }
+    const auto morphed = [&](int start, bool isReversed, bool isClosed) {
+      Points line;
+      for (int offset = 0; offset < corners; ++offset) {
+        line.push_back(outline[(start + (isReversed ? corners - offset : offset)) % corners]);
+      }
+      // A scan that is not flagged closed is closed by repeating its first point.
+      if (!isClosed) line.push_back(line.front());
+      return Morph({MakeScanBody(_factory, line, isClosed)}, {Cloud({kSummit, {21.3, 27.2, 3}})})
+          ->GetPoints();
+    };
+    const Points home = morphed(0, false, true);
+    for (const auto& [start, isReversed, isClosed] :
+         {std::tuple{1, false, true}, {37, false, true}, {0, true, true}, {61, true, false}}) {
+      SCOPED_TRACE(testing::Message()
+                   << corners << " corners from " << start << (isReversed ? " reversed" : "")
+                   << (isClosed ? "" : " repeating its start"));
+      const Points points = morphed(start, isReversed, isClosed);
+      ASSERT_EQ(points.size(), home.size());
+      double worst = 0;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        worst = std::max(worst, points[i].DistanceTo(home[i]));
+      }
+      // The solve meets the same samples in another order: rounding, on a rise of 5.
+      EXPECT_LT(worst, 1e-8);
+    }
+  }
 }
 
 TEST_F(Morphing, DoesNotMagnifyTheRelief) {

@@ -1,6 +1,7 @@
 #include "platform/modeler/morphing/VKMMarshDefine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/modeler/morphing/internal/DisplacementField.h"
 #include "platform/topology/VKMBody.h"
@@ -33,25 +34,90 @@ std::vector<Segment> SegmentsOf(const VKMBody& body) {
   return segments;
 }
 
-/// Both ends are among the samples. Empty for a length that is zero or not finite.
-std::vector<VKMMathPoint> SampleEvenly(const std::vector<Segment>& segments) {
-  double length = 0.0;
-  for (const Segment& segment : segments) length += segment.Length();
-  if (!std::isfinite(length) || length == 0) return {};
-
+/// The corners, and along each segment evenly spaced points no farther apart than `step`. Each
+/// segment is sampled on its own, so that the samples do not depend on where a closed polyline
+/// starts or which way it runs.
+std::vector<VKMMathPoint> CornersAndSamples(const std::vector<Segment>& segments, double step) {
+  // The margin keeps a segment whose length is a whole number of steps from being cut into one
+  // piece more or less by rounding, in a moved or turned copy.
+  constexpr double kMargin = 1e-6;
   std::vector<VKMMathPoint> samples;
-  const double step = length / (kCurveSamples - 1);
-  double passed = 0.0;
-  int next = 0;
   for (const Segment& segment : segments) {
-    for (; next < kCurveSamples - 1 && next * step < passed + segment.Length(); ++next) {
-      const double fraction = (next * step - passed) / segment.Length();
+    const int pieces = std::max(1, static_cast<int>(std::ceil(segment.Length() / step - kMargin)));
+    for (int piece = 0; piece <= pieces; ++piece) {
+      const double fraction = static_cast<double>(piece) / pieces;
       samples.push_back(segment.start + fraction * (segment.end - segment.start));
+    }
+  }
+  return samples;
+}
+
+/// The point of a closed polyline that its shape fixes: the corner farthest from the centre of
+/// its length. Answered as the length along the polyline from its first point.
+double FixedPlaceOf(const std::vector<Segment>& segments) {
+  // About the first corner, which keeps the digits of a polyline far from the origin.
+  const VKMMathPoint first = segments.front().start;
+  VKMMathVector sum;
+  double length = 0.0;
+  for (const Segment& segment : segments) {
+    sum += segment.Length() * (Midpoint(segment.start, segment.end) - first);
+    length += segment.Length();
+  }
+  const VKMMathPoint centre = first + sum / length;
+  double farthest = -1.0;
+  double place = 0.0;
+  double passed = 0.0;
+  for (const Segment& segment : segments) {
+    if (const double distance = segment.start.DistanceTo(centre); distance > farthest) {
+      farthest = distance;
+      place = passed;
     }
     passed += segment.Length();
   }
-  samples.push_back(segments.back().end);
+  return place;
+}
+
+/// `count` points spaced evenly along the polyline by length: from its first point to its last
+/// when it is open, and all round from the point that its shape fixes when it is closed, so that
+/// neither its start nor its sense changes them.
+std::vector<VKMMathPoint> EvenSamples(const std::vector<Segment>& segments, double length,
+                                      int count) {
+  const bool isClosed = segments.front().start == segments.back().end;
+  const double step = length / (isClosed ? count : count - 1);
+  const double offset = isClosed ? FixedPlaceOf(segments) : 0.0;
+  std::vector<double> places;
+  for (int k = 0; k < count; ++k) {
+    const double place = offset + k * step;
+    places.push_back(std::min(place < length ? place : place - length, length));
+  }
+  std::ranges::sort(places);
+  std::vector<VKMMathPoint> samples;
+  double passed = 0.0;
+  auto next = places.begin();
+  for (const Segment& segment : segments) {
+    const double end = passed + segment.Length();
+    for (; next != places.end() && (*next <= end || &segment == &segments.back()); ++next) {
+      const double fraction =
+          segment.Length() > 0 ? std::clamp((*next - passed) / segment.Length(), 0.0, 1.0) : 0.0;
+      samples.push_back(segment.start + fraction * (segment.end - segment.start));
+    }
+    passed = end;
+  }
   return samples;
+}
+
+/// A polyline of few corners is held by its corners and evenly spaced points along each segment,
+/// about `kCurveSamples` in all; one of more corners by `kCurveSamples` points evenly spaced along
+/// it, as many nodes as the solve can take at the cost of a few more. Empty for a length that is
+/// zero or not finite.
+std::vector<VKMMathPoint> Samples(const std::vector<Segment>& segments) {
+  double length = 0.0;
+  for (const Segment& segment : segments) length += segment.Length();
+  if (!std::isfinite(length) || length == 0) return {};
+  if (std::ssize(segments) < kCurveSamples) {
+    return CornersAndSamples(segments, length / (kCurveSamples - 1));
+  }
+  return EvenSamples(segments, length, kCurveSamples);
 }
 
 std::optional<VKMMathPoint> PositionOf(const VKMBody* body) {
@@ -82,7 +148,7 @@ void VKMMarshDefine::Add(const VKMMathPoint& origin, const VKMMathPoint& target)
 
 int VKMMarshDefine::AddFixedCurve(const VKMBody* polyline, int, int) {
   if (!polyline) return 0;
-  const std::vector<VKMMathPoint> samples = SampleEvenly(SegmentsOf(*polyline));
+  const std::vector<VKMMathPoint> samples = Samples(SegmentsOf(*polyline));
   const auto canStay = [&](const VKMMathPoint& sample) { return CanAdd(sample, sample); };
   if (samples.empty() || !std::ranges::all_of(samples, canStay)) return 0;
   for (const VKMMathPoint& sample : samples) Add(sample, sample);

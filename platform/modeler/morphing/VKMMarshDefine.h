@@ -34,8 +34,14 @@ public:
   explicit VKMMarshDefine(VKMGeoFactory& factory);
   ~VKMMarshDefine() override;
 
-  /// Holds up to 500 evenly spaced points of a body of wires with straight edges. The body stays
-  /// the caller's.
+  /// Holds a body of wires with straight edges by 500 to about 1,000 points, so that the
+  /// solve stays small: with fewer than 500 edges, the corners and evenly spaced points along each
+  /// edge no farther apart than a 499th of the wires' length; with more, 500 points evenly spaced
+  /// along the length, from the first point to the last of an open wire, and all round a closed one
+  /// from its corner farthest from the centre of its length. The points do not depend on where a
+  /// closed wire starts or which way it runs, but for a closed wire of 500 edges or more whose
+  /// farthest corners are equally far, as on a regular polygon, where rounding picks one. The body
+  /// stays the caller's.
   int AddFixedCurve(const VKMBody* polyline, int = -1, int = 1);
   /// Takes over the two point bodies if it accepts them, and removes them when it is deleted.
   int AddPointDisplacement(VKMBody* origin, VKMBody* target, int = 0, int = 0, int = 0);

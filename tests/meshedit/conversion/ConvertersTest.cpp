@@ -10,6 +10,7 @@
 #include "platform/poly/VKMPolyMeshImpl.h"
 #include "platform/topology/Topology.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/ScopedFactory.h"
 #include "tests/support/SkewMotion.h"
@@ -81,6 +82,41 @@ TEST_F(Converters, EachZoneBecomesABodyThatKeepsItsMeasures) {
   EXPECT_EQ(_report.GetNbErrors(), 0U);
 }
 
+TEST_F(Converters, AZoneOfAnyWindingBecomesTheSameFace) {
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+    int dimension;
+  } cases[] = {{"closed", Moved(BoxMesh({}, {1, 2, 3}, 3), kSkewMotion), 3},
+               {"open", Moved(SphereCapMesh(4, 1.1, 24, 6), kSkewMotion), 2}};
+  for (const auto& c : cases) {
+    std::vector<MeshVariant> variants = InvarianceTable(c.mesh);
+    // Every triangle turned: a closed zone still faces outwards.
+    MeshVariant turnedOver;
+    turnedOver.name = "turned over";
+    turnedOver.mesh = TurnedOver(c.mesh);
+    variants.push_back(turnedOver);
+    for (const MeshVariant& variant : variants) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << variant.name);
+      const auto bodies = Convert(MakeMeshBody(_factory, variant.mesh));
+      ASSERT_EQ(bodies.size(), 1U);
+      EXPECT_EQ(DimensionOf(*bodies[0]), c.dimension);
+      const IndexedMesh face = ArraysOf(*bodies[0]->GetFace(1)->GetMesh());
+      EXPECT_TRUE(IsConsistentlyWound(face));
+      VKMBody* imported = Import(bodies[0]);
+      ASSERT_TRUE(imported);
+      const IndexedMesh back = ArraysOf(
+          *VKMCldPolygonServices::CreateCldBodyFromBodyPH(_factory.GetProtected(), imported));
+      const double scale = variant.scale;
+      EXPECT_NEAR(Area(back) / (scale * scale * Area(c.mesh)), 1, 1e-9);
+      if (c.dimension == 3) {
+        EXPECT_NEAR(Volume(back) / (scale * scale * scale * Volume(c.mesh)), 1, 1e-9);
+      }
+    }
+  }
+  EXPECT_EQ(_report.GetNbErrors(), 0U);
+}
+
 TEST_F(Converters, InactivePointsSplitAMesh) {
   VKMCldBody* cloud = MakeMeshBody(_factory, GridMesh(4, 1));
   for (const int vertex : {3, 8}) cloud->GetMeshes()[0]->SetActiveAt(vertex, false);
@@ -129,10 +165,9 @@ TEST_F(Converters, AScanBecomesOneEdgeOrTwoThatCloseALoop) {
 TEST_F(Converters, FaultyBodiesAreDroppedAndReported) {
   IndexedMesh pierced = BoxMesh({}, {2, 2, 2}, 2);
   *std::ranges::find(pierced.points, VKMMathPoint(1, 1, 2)) = {1.1, 0.9, -1};
-  IndexedMesh flipped = GridMesh(1, 1);
-  std::swap(flipped.triangles[0][0], flipped.triangles[0][1]);
+  // No winding makes the neighbours of a Moebius band agree.
   VKMCldBody* cloud = MakeMeshBody(_factory, pierced);
-  AddMesh(cloud, flipped);
+  AddMesh(cloud, Moved(MoebiusMesh(3, 1, 24), VKMMathVector(10, 0, 0)));
   AddScan(cloud, {{1, 2, 3}});
   AddScan(cloud, {});
   EXPECT_TRUE(Convert(cloud).empty());
