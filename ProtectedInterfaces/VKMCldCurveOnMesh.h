@@ -207,9 +207,10 @@ public:
   /// border. So a wire that drops through a hole or runs on past a free border fails. The distances
   /// are bounded from points of the wire at most Tolerance3D apart. It fails too where, between two
   /// picks in sight along one view (see `Run`), the wire passes behind the mesh by more than 20
-  /// tolerances and the line of sight to it leaves the mesh by more than 5 times Tolerance3D, as
-  /// where it bends from a bridge over a silhouette onto what lies behind; each point of the wire,
-  /// at most 2 tolerances apart, is seen as the arc of its nearest sample is.
+  /// tolerances and the line of sight to it leaves the mesh by more than Tolerance3D beyond the
+  /// wire's own distance from the mesh, as where it bends from a bridge over a silhouette onto what
+  /// lies behind; each point of the wire, at most 2 tolerances apart, is seen as the arc of its
+  /// nearest sample is.
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

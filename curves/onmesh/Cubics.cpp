@@ -184,9 +184,8 @@ bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, i
 
   // The smoothing may bend the wire between two samples far apart, as where a bridge spans a
   // silhouette, onto what lies behind it: each point is seen as the arc of its nearest sample is.
-  // A wire may stray from the mesh by its bound, so down a wall seen edge-on its line of sight may
-  // leave the wall by as much.
-  const double clearance = kMostWireDeviation * settings.tolerance;
+  // A wire may stray from the mesh within its bound: down a wall seen edge-on its line of sight
+  // may leave the wall by as much as the wire does, and by a tolerance more.
   const double nearEnd = kNearEndTolerances * settings.tolerance;
   for (const VKMMathPoint& point : *points) {
     const auto nearest = std::ranges::min_element(
@@ -197,7 +196,8 @@ bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, i
     if (arc == arcs.end() || point.DistanceTo(samples[arc->from]) <= nearEnd ||
         point.DistanceTo(samples[arc->to]) <= nearEnd)
       continue;
-    if (IsHiddenInSight(point, arc->sights, clearance)) return false;
+    const auto off = _support.DistanceTo(point);
+    if (!off || IsHiddenInSight(point, arc->sights, settings.tolerance + *off)) return false;
   }
   return true;
 }
