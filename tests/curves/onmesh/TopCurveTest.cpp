@@ -399,9 +399,11 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
   // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
   // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
-  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there. Seen
-  // exactly along the wall, a sample halfway between picks set alike about it lands on its top
-  // edge, and the walk from there runs down the wall level with its start.
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there; by 2.5
+  // degrees the wall lies 0.35 past the line of sight down from its top, too little for a wire bent
+  // onto it to stray from the mesh, but out of sight all the same. Seen exactly along the wall, a
+  // sample halfway between picks set alike about it lands on its top edge, and the walk from there
+  // runs down the wall level with its start.
   constexpr double kTolerance = 0.1;
   const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
     const double along = 48 * u;
@@ -423,6 +425,8 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
       {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
       {"exactly along the wall", VKMMathVector(0, 0, -1), true},
       {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
+      {"hiding the wall a little", VKMMathVector(std::sin(tilt / 4), 0, -std::cos(tilt / 4)),
+       false},
   };
   const ScopedFactory factory;
   DrawOnEveryCopy(
