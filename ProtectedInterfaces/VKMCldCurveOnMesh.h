@@ -207,9 +207,11 @@ public:
   /// border. So a wire that drops through a hole or runs on past a free border fails. The distances
   /// are bounded from points of the wire at most Tolerance3D apart. It fails too where, between two
   /// picks in sight along one view (see `Run`), the wire passes behind the mesh by more than 20
-  /// tolerances and the line of sight to it leaves the mesh by more than Tolerance3D beyond the
-  /// wire's own distance from the mesh, as where it bends from a bridge over a silhouette onto what
-  /// lies behind; each point of the wire, at most 2 tolerances apart, is seen as the arc of its
+  /// tolerances, the line of sight to it leaves the mesh by more than Tolerance3D beyond the wire's
+  /// own distance from the mesh, and no line of sight Tolerance3D beside it reaches it, as where it
+  /// bends from a bridge over a silhouette onto what lies behind. Down a wall seen nearly edge-on,
+  /// or just behind a rim that the view grazes, a wire within Tolerance3D of what the view shows
+  /// is kept. Each point of the wire, at most 2 tolerances apart, is seen as the arc of its
   /// nearest sample is.
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);

@@ -28,6 +28,8 @@ constexpr double kBridgeTolerances = 20;
 constexpr double kNearEndTolerances = 5;
 /// In tolerances, how far apart a wire is looked at for points out of sight.
 constexpr double kSightSpacing = 2;
+/// A point of a wire that the mesh hides is looked past along this many lines of sight round it.
+constexpr int kBesideChecks = 16;
 /// Two picks whose views differ by at most this angle, in radians, are seen from one view: a
 /// stroke on screen, with views rounded apart or turned a little by a perspective.
 constexpr double kOneViewAngle = 5 * VKMPI / 180;
@@ -162,6 +164,26 @@ bool Curve::IsHiddenInSight(const VKMMathPoint& point, const ArcSights& sights,
   return isHiddenAlong(sights.fromEnd) && (sights.isOneSight || isHiddenAlong(sights.fromStart));
 }
 
+bool Curve::IsSeenBeside(const VKMMathPoint& point, const ArcSights& sights,
+                         const VKMMathVector& across, double reach) const {
+  const double depthInView = kBridgeTolerances * settings.tolerance;
+  const auto isSeenAlong = [&](const Sight& sight) {
+    const VKMMathVector side = across.Across(sight.unitView);
+    const VKMMathVector first =
+        (side.IsZero() ? sight.unitView.AnyPerpendicular() : side).Normalized();
+    const VKMMathVector second = Cross(sight.unitView, first);
+    for (int i = 0; i < kBesideChecks; ++i) {
+      const double angle = i * VKM2PI / kBesideChecks;
+      const VKMMathPoint beside =
+          point + reach * (std::cos(angle) * first + std::sin(angle) * second);
+      const auto seen = _support.Project(beside - sight.fromAfar, sight.view);
+      if (!seen || Dot(beside - seen->point, sight.unitView) <= depthInView) return true;
+    }
+    return false;
+  };
+  return isSeenAlong(sights.fromEnd) || (!sights.isOneSight && isSeenAlong(sights.fromStart));
+}
+
 bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, int last) {
   // The arcs whose picks are in one sight, by the ranks of their ends among the samples.
   struct InSight {
@@ -185,7 +207,10 @@ bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, i
   // The smoothing may bend the wire between two samples far apart, as where a bridge spans a
   // silhouette, onto what lies behind it: each point is seen as the arc of its nearest sample is.
   // A wire may stray from the mesh within its bound: down a wall seen edge-on its line of sight
-  // may leave the wall by as much as the wire does, and by a tolerance more.
+  // may leave the wall by as much as the wire does, and by a tolerance more. Down a wall seen
+  // nearly edge-on, or just behind a rim that the view grazes, the line through a point meets the
+  // mesh deep in front of it and leaves it, but one a tolerance beside it reaches the point's
+  // depth: the point is then within a tolerance of what the view shows.
   const double nearEnd = kNearEndTolerances * settings.tolerance;
   for (const VKMMathPoint& point : *points) {
     const auto nearest = std::ranges::min_element(
@@ -197,7 +222,11 @@ bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, i
         point.DistanceTo(samples[arc->to]) <= nearEnd)
       continue;
     const auto off = _support.DistanceTo(point);
-    if (!off || IsHiddenInSight(point, arc->sights, settings.tolerance + *off)) return false;
+    if (!off) return false;
+    if (IsHiddenInSight(point, arc->sights, settings.tolerance + *off) &&
+        !IsSeenBeside(point, arc->sights, samples[arc->to] - samples[arc->from],
+                      settings.tolerance))
+      return false;
   }
   return true;
 }

@@ -217,6 +217,12 @@ private:
   /// Whether the point lies past a silhouette of the view of an arc whose picks are in one sight:
   /// behind the mesh, with a line of sight to it that leaves the mesh by more than `clearance`.
   bool IsHiddenInSight(const VKMMathPoint& point, const ArcSights& sights, double clearance) const;
+  /// Whether a line of sight of the arc's view `reach` beside the point, round it, meets the mesh
+  /// no nearer the eye than the point, or misses it: the point then lies within `reach` of what
+  /// the view shows. The lines are spaced from `across` (the arc's chord), so a turned copy looks
+  /// along the same lines.
+  bool IsSeenBeside(const VKMMathPoint& point, const ArcSights& sights, const VKMMathVector& across,
+                    double reach) const;
   /// Whether no point of the wire lies hidden from the picks of the arc whose samples it is
   /// nearest to, where those picks are in one sight; `samples` are those of the range.
   bool IsInSight(const VKMBody& wire, const Polyline& samples, int first, int last);
