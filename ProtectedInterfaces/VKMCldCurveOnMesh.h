@@ -21,7 +21,11 @@ class Curve;
 /// call do nothing and answer 0 or false. Points and vectors are three doubles; a null view
 /// direction is a zero one. **Free every array handed out with `free`.** A closed curve keeps its
 /// last point, which stands for the first. **A query moves the points that it reads onto the
-/// mesh**: along their view direction, or to the nearest place when they have none.
+/// mesh**: along their view direction, or to the nearest place when they have none. Along its view,
+/// a point lies where the view first meets the mesh from outside, when that is within 200
+/// tolerances of it and the place nearest it along the view lies more than a tolerance behind, out
+/// of sight (not down a wall seen edge-on, within a tolerance of the line of sight): so a point
+/// inside a thin sheet or overhang, nearer its hidden side, lies on the side in view.
 ///
 /// A stroke between two places is the section of the mesh by the plane through both that holds the
 /// view direction, or else the mesh normal. It jumps holes, and stops silently at 1000 crossings.
@@ -201,7 +205,14 @@ public:
   /// point of the same border on the far side, leaving each along its side's tangent plane, give or
   /// take a tenth of the distance to the nearer side; past a border with no far side, from the
   /// border. So a wire that drops through a hole or runs on past a free border fails. The distances
-  /// are bounded from points of the wire at most Tolerance3D apart.
+  /// are bounded from points of the wire at most Tolerance3D apart. It fails too where, between two
+  /// picks in sight along one view (see `Run`), the wire passes behind the mesh by more than 20
+  /// tolerances, the line of sight to it leaves the mesh by more than Tolerance3D beyond the wire's
+  /// own distance from the mesh, and no line of sight Tolerance3D beside it reaches it, as where it
+  /// bends from a bridge over a silhouette onto what lies behind. Down a wall seen nearly edge-on,
+  /// or just behind a rim that the view grazes, a wire within Tolerance3D of what the view shows
+  /// is kept. Each point of the wire, at most 2 tolerances apart, is seen as the arc of its
+  /// nearest sample is.
   /// **Call `Run` first**, or the wire fits the user's points alone and leaves the mesh.
   VKMBody* GetCurve(int first, int last);
 

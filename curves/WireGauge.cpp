@@ -110,4 +110,19 @@ std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMath
   return largest + spacing / 2;
 }
 
+std::optional<std::vector<VKMMathPoint>> WirePoints(const VKMBody& wire, double spacing) {
+  if (!(spacing > 0)) return std::nullopt;
+  std::vector<VKMMathPoint> points;
+  try {
+    for (const VKMEdge* edge : wire.GetAllEdges()) {
+      const auto sampled = Sampled(*edge, spacing);
+      if (!sampled) return std::nullopt;
+      points.insert(points.end(), sampled->begin(), sampled->end());
+    }
+  } catch (const VKMError&) {
+    return std::nullopt;
+  }
+  return points;
+}
+
 }  // namespace vkm

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/math/VKMMathPoint.h"
 #include "toolbox/curves/SurfaceBound.h"
@@ -16,6 +17,10 @@ namespace vkm {
 /// on a curved surface may bend away from it. The edges are measured at points at most `spacing`
 /// apart, and half of that spacing is added, so the figure is a bound and not an estimate. None
 /// when the wire has no edge, an edge cannot be evaluated, or a point of it reaches no surface.
+/// Points of each edge of the wire, in order, at most `spacing` apart. None when an edge cannot be
+/// evaluated, or would take more than 2^18 points.
+std::optional<std::vector<VKMMathPoint>> WirePoints(const VKMBody& wire, double spacing);
+
 std::optional<double> WireDeviation(const VKMBody& wire, std::span<const VKMMathPoint> samples,
                                     double spacing, const DistanceToSurface& toSurface,
                                     bool isFollowing = true);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "curves/LineOfSight.h"
+#include "curves/WireGauge.h"
 #include "curves/onmesh/Curve.h"
 
 namespace vkm::onmesh {
@@ -14,8 +15,6 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
-/// A sample of the cubic is draped only by a hit this many tolerances near.
-constexpr double kReachTolerances = 200;
 /// A walk between two hits is at most this many times as long as their distance, plus that reach.
 constexpr double kLongestDetour = 3;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
@@ -27,6 +26,10 @@ constexpr int kBridgeChecks = 8;
 constexpr double kBridgeTolerances = 20;
 /// Points of a walk or a bridge this many tolerances from its ends or nearer are not looked at.
 constexpr double kNearEndTolerances = 5;
+/// In tolerances, how far apart a wire is looked at for points out of sight.
+constexpr double kSightSpacing = 2;
+/// A point of a wire that the mesh hides is looked past along this many lines of sight round it.
+constexpr int kBesideChecks = 16;
 /// Two picks whose views differ by at most this angle, in radians, are seen from one view: a
 /// stroke on screen, with views rounded apart or turned a little by a perspective.
 constexpr double kOneViewAngle = 5 * VKMPI / 180;
@@ -114,20 +117,14 @@ bool Curve::IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
   return false;
 }
 
-Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int endIndex,
-                      const VKMMathPoint& end, bool& isBridgedUnseen) {
+Curve::ArcSights Curve::SightsOf(const VKMMathPoint& start, int startIndex, int endIndex,
+                                 const VKMMathPoint& end) const {
   const double reach = kReachTolerances * settings.tolerance;
+  const double depthInView = kBridgeTolerances * settings.tolerance;
   // Each pick keeps the view from which it was made. From outside the mesh's box, the nearest hit
   // is the one that the user sees; the step back is the box's diagonal along the unit view, so a
   // short view steps as far as a long one. When a pick is not in sight along its view, behind a
   // silhouette, the samples are projected along that view from where they are instead.
-  struct Sight {
-    VKMMathVector view;
-    VKMMathVector fromAfar;
-    bool isPickInView = false;  // nothing hides the pick itself
-    VKMMathVector unitView;     // along which depths are measured
-  };
-  const double depthInView = kBridgeTolerances * settings.tolerance;
   const auto sightOf = [&](const VKMMathPoint& pick, VKMMathVector view,
                            const VKMMathVector& otherView) {
     if (!IsView(view)) view = otherView;
@@ -140,11 +137,108 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
         !sight.fromAfar.IsZero() && Dot(pick - seen->point, sight.unitView) <= depthInView;
     return sight;
   };
+  const VKMMathVector& startView = _points[startIndex - 1].view;
+  const VKMMathVector& endView = _points[endIndex - 1].view;
+  ArcSights sights{sightOf(start, startView, endView), sightOf(end, endView, startView)};
+  sights.isOneSight = sights.fromStart.view == sights.fromEnd.view &&
+                      sights.fromStart.fromAfar == sights.fromEnd.fromAfar;
+  // A stroke between two picks in sight from one view is drawn on what that view shows: a point
+  // that the mesh hides lies past a silhouette. Picks seen from two views, as round a body, or out
+  // of sight leave the test to the mesh.
+  sights.isInOneSight = sights.fromStart.isPickInView && sights.fromEnd.isPickInView &&
+                        sights.fromStart.view.GetAngleTo(sights.fromEnd.view) <= kOneViewAngle;
+  return sights;
+}
+
+bool Curve::IsHiddenInSight(const VKMMathPoint& point, const ArcSights& sights,
+                            double clearance) const {
+  if (!sights.isInOneSight) return false;
+  const DistanceToSurface toMesh = [&](const VKMMathPoint& at) { return _support.DistanceTo(at); };
+  const double depthInView = kBridgeTolerances * settings.tolerance;
+  const auto isHiddenAlong = [&](const Sight& sight) {
+    const auto seen = _support.Project(point - sight.fromAfar, sight.view);
+    return seen &&
+           IsHiddenBehind(point, seen->point, sight.unitView, depthInView, clearance, toMesh);
+  };
+  // Of two views a little apart, the point is hidden from both.
+  return isHiddenAlong(sights.fromEnd) && (sights.isOneSight || isHiddenAlong(sights.fromStart));
+}
+
+bool Curve::IsSeenBeside(const VKMMathPoint& point, const ArcSights& sights,
+                         const VKMMathVector& across, double reach) const {
+  const double depthInView = kBridgeTolerances * settings.tolerance;
+  const auto isSeenAlong = [&](const Sight& sight) {
+    const VKMMathVector side = across.Across(sight.unitView);
+    const VKMMathVector first =
+        (side.IsZero() ? sight.unitView.AnyPerpendicular() : side).Normalized();
+    const VKMMathVector second = Cross(sight.unitView, first);
+    for (int i = 0; i < kBesideChecks; ++i) {
+      const double angle = i * VKM2PI / kBesideChecks;
+      const VKMMathPoint beside =
+          point + reach * (std::cos(angle) * first + std::sin(angle) * second);
+      const auto seen = _support.Project(beside - sight.fromAfar, sight.view);
+      if (!seen || Dot(beside - seen->point, sight.unitView) <= depthInView) return true;
+    }
+    return false;
+  };
+  return isSeenAlong(sights.fromEnd) || (!sights.isOneSight && isSeenAlong(sights.fromStart));
+}
+
+bool Curve::IsInSight(const VKMBody& wire, const Polyline& samples, int first, int last) {
+  // The arcs whose picks are in one sight, by the ranks of their ends among the samples.
+  struct InSight {
+    int from = 0;
+    int to = 0;
+    ArcSights sights;
+  };
+  std::vector<InSight> arcs;
+  int rank = 0;
+  for (int arc = first + 1; arc <= last; ++arc) {
+    const int end = rank + static_cast<int>(At(arc).samples.size()) + 1;
+    if (end >= std::ssize(samples)) break;
+    const ArcSights sights = SightsOf(samples[rank], arc - 1, StandIn(arc), samples[end]);
+    if (sights.isInOneSight) arcs.push_back({rank, end, sights});
+    rank = end;
+  }
+  if (arcs.empty()) return true;
+  const auto points = WirePoints(wire, kSightSpacing * settings.tolerance);
+  if (!points) return false;
+
+  // The smoothing may bend the wire between two samples far apart, as where a bridge spans a
+  // silhouette, onto what lies behind it: each point is seen as the arc of its nearest sample is.
+  // A wire may stray from the mesh within its bound: down a wall seen edge-on its line of sight
+  // may leave the wall by as much as the wire does, and by a tolerance more. Down a wall seen
+  // nearly edge-on, or just behind a rim that the view grazes, the line through a point meets the
+  // mesh deep in front of it and leaves it, but one a tolerance beside it reaches the point's
+  // depth: the point is then within a tolerance of what the view shows.
+  const double nearEnd = kNearEndTolerances * settings.tolerance;
+  for (const VKMMathPoint& point : *points) {
+    const auto nearest = std::ranges::min_element(
+        samples, {}, [&](const VKMMathPoint& sample) { return sample.SquareDistanceTo(point); });
+    const int at = static_cast<int>(nearest - samples.begin());
+    const auto arc = std::ranges::find_if(
+        arcs, [&](const InSight& inSight) { return inSight.from <= at && at <= inSight.to; });
+    if (arc == arcs.end() || point.DistanceTo(samples[arc->from]) <= nearEnd ||
+        point.DistanceTo(samples[arc->to]) <= nearEnd)
+      continue;
+    const auto off = _support.DistanceTo(point);
+    if (!off) return false;
+    if (IsHiddenInSight(point, arc->sights, settings.tolerance + *off) &&
+        !IsSeenBeside(point, arc->sights, samples[arc->to] - samples[arc->from],
+                      settings.tolerance))
+      return false;
+  }
+  return true;
+}
+
+Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int endIndex,
+                      const VKMMathPoint& end, bool& isBridgedUnseen) {
+  const double reach = kReachTolerances * settings.tolerance;
   const VKMMathPoint first = start.point;
-  const VKMMathVector& startView = At(startIndex).view;
-  const Sight fromStart = sightOf(first, startView, At(endIndex).view);
-  const Sight fromEnd = sightOf(end, At(endIndex).view, startView);
-  const bool isOneSight = fromStart.view == fromEnd.view && fromStart.fromAfar == fromEnd.fromAfar;
+  const ArcSights sights = SightsOf(first, startIndex, endIndex, end);
+  const Sight& fromStart = sights.fromStart;
+  const Sight& fromEnd = sights.fromEnd;
+  const bool isOneSight = sights.isOneSight;
 
   const int last = static_cast<int>(cubic.size()) - 1;
   int rank = 0;
@@ -172,29 +266,11 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     return std::nullopt;
   };
 
-  // A stroke between two picks in sight from one view is drawn on what that view shows: a point
-  // that the mesh hides lies past a silhouette. Picks seen from two views, as round a body, or out
-  // of sight leave the test to the mesh. Points next to the places in sight at the ends are not
-  // looked at, which spares most of the projections.
-  const bool isInOneSight = fromStart.isPickInView && fromEnd.isPickInView &&
-                            fromStart.view.GetAngleTo(fromEnd.view) <= kOneViewAngle;
   const double nearEnd = kNearEndTolerances * settings.tolerance;
-  const DistanceToSurface toMesh = [&](const VKMMathPoint& point) -> std::optional<double> {
-    const auto nearest = _support.Project(point, VKMMathVector());
-    if (!nearest) return std::nullopt;
-    return nearest->point.DistanceTo(point);
-  };
-  const auto isHiddenAlong = [&](const VKMMathPoint& point, const Sight& sight) {
-    const auto seen = _support.Project(point - sight.fromAfar, sight.view);
-    return seen && IsHiddenBehind(point, seen->point, sight.unitView, depthInView,
-                                  settings.tolerance, toMesh);
-  };
-  // Of two views a little apart, the point is hidden from both.
   const auto isHiddenAway = [&](const VKMMathPoint& point, const VKMMathPoint& from,
                                 const VKMMathPoint& to) {
-    if (!isInOneSight || point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd)
-      return false;
-    return isHiddenAlong(point, fromEnd) && (isOneSight || isHiddenAlong(point, fromStart));
+    if (point.DistanceTo(from) <= nearEnd || point.DistanceTo(to) <= nearEnd) return false;
+    return IsHiddenInSight(point, sights, settings.tolerance);
   };
   const auto isHiddenBridge = [&](const VKMMathPoint& from, const VKMMathPoint& to) {
     for (int i = 1; i < kBridgeChecks; ++i) {

@@ -15,6 +15,10 @@ namespace vkm::onmesh {
 using Continuity = VKMCldCurveOnMesh::VKMCldCurvePointContinuity;
 using Polyline = std::vector<VKMMathPoint>;
 
+/// A pick or a sample of a cubic is put where its line of sight first meets the mesh only by a
+/// hit this many tolerances near it.
+inline constexpr double kReachTolerances = 200;
+
 /// A body that is removed from its factory when it is dropped. A copy is empty.
 struct CachedBody {
   CachedBody() = default;
@@ -164,6 +168,19 @@ private:
     VKMMathVector start;
     VKMMathVector end;
   };
+  /// How a pick sees its arc.
+  struct Sight {
+    VKMMathVector view;
+    VKMMathVector fromAfar;     ///< Zero when the pick is not the first hit from outside the box.
+    bool isPickInView = false;  ///< Nothing hides the pick itself.
+    VKMMathVector unitView;     ///< Along which depths are measured.
+  };
+  struct ArcSights {
+    Sight fromStart;
+    Sight fromEnd;
+    bool isOneSight = false;    ///< Both picks look along one line.
+    bool isInOneSight = false;  ///< Both picks are in view, along views a few degrees apart.
+  };
 
   bool IsSmooth(int index) const { return ContinuityAt(index) == Continuity::kSmooth; }
   /// Whether the last point stands for the first.
@@ -195,6 +212,20 @@ private:
                  const VKMMathPoint& end, bool& isBridgedUnseen);
   bool IsBridgedUnseen(const VKMMathPoint& from, const VKMMathPoint& to,
                        const VKMMathVector& view) const;
+  ArcSights SightsOf(const VKMMathPoint& start, int startIndex, int endIndex,
+                     const VKMMathPoint& end) const;
+  /// Whether the point lies past a silhouette of the view of an arc whose picks are in one sight:
+  /// behind the mesh, with a line of sight to it that leaves the mesh by more than `clearance`.
+  bool IsHiddenInSight(const VKMMathPoint& point, const ArcSights& sights, double clearance) const;
+  /// Whether a line of sight of the arc's view `reach` beside the point, round it, meets the mesh
+  /// no nearer the eye than the point, or misses it: the point then lies within `reach` of what
+  /// the view shows. The lines are spaced from `across` (the arc's chord), so a turned copy looks
+  /// along the same lines.
+  bool IsSeenBeside(const VKMMathPoint& point, const ArcSights& sights, const VKMMathVector& across,
+                    double reach) const;
+  /// Whether no point of the wire lies hidden from the picks of the arc whose samples it is
+  /// nearest to, where those picks are in one sight; `samples` are those of the range.
+  bool IsInSight(const VKMBody& wire, const Polyline& samples, int first, int last);
   Polyline WithoutRepeats(const Polyline& points, const VKMMathPoint& start,
                           const VKMMathPoint& end) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "curves/LineOfSight.h"
 #include "curves/onmesh/Curve.h"
 #include "toolbox/SegmentFoot.h"
 
@@ -31,7 +32,21 @@ Place Curve::Locate(int index) {
   Place& place = point.place;
   if (place.IsLocated() || !_support.Mesh() || !CanProject()) return place;
 
-  const auto hit = _support.Project(place.point, point.view);
+  auto hit = _support.Project(place.point, point.view);
+  // The user sees the mesh along the view: a pick nearer a sheet hidden behind the one in view,
+  // as inside a thin overhang, is on the one in view, where its line of sight first meets the mesh
+  // from outside the box. A pick on a wall seen edge-on is in sight where it is.
+  if (hit && IsView(point.view)) {
+    const double tolerance = settings.tolerance;
+    const VKMMathVector unitView = point.view.Normalized();
+    const auto seen = _support.Project(place.point - _support.Diagonal() * unitView, point.view);
+    const DistanceToSurface toMesh = [&](const VKMMathPoint& at) {
+      return _support.DistanceTo(at);
+    };
+    if (seen && seen->point.DistanceTo(place.point) <= kReachTolerances * tolerance &&
+        IsHiddenBehind(hit->point, seen->point, unitView, tolerance, tolerance, toMesh))
+      hit = seen;
+  }
   _support.RestoreMode();
   if (!hit) return place;
 

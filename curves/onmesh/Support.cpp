@@ -80,6 +80,12 @@ std::optional<Hit> Support::Nearest(const VKMMathPoint& point, bool& isOnBorder)
   return hit;
 }
 
+std::optional<double> Support::DistanceTo(const VKMMathPoint& point) const {
+  const auto nearest = Project(point, VKMMathVector());
+  if (!nearest) return std::nullopt;
+  return nearest->point.DistanceTo(point);
+}
+
 VKMMathVector Support::NormalAt(const Place& place) const {
   if (_mesh->IsTriangleValid(place.triangle)) return _mesh->GetTriangleNormal(place.triangle);
   return _mesh->IsValidAt(place.vertex) ? _mesh->GetVertexNormal(place.vertex) : VKMMathVector();

@@ -44,6 +44,9 @@ public:
   /// The nearest point of the mesh, and whether it lies on a border, where a curve may bridge a
   /// hole. The operator stays in that mode.
   std::optional<Hit> Nearest(const VKMMathPoint& point, bool& isOnBorder) const;
+  /// How far the point lies from the mesh; none when it has no nearest point. The operator stays in
+  /// the nearest mode.
+  std::optional<double> DistanceTo(const VKMMathPoint& point) const;
   /// Sets the mode in which a host expects to find the operator.
   void RestoreMode() const { Projector()->SetProjectionMode(VKMCldProjectionOper::kAlongLine); }
 

@@ -67,7 +67,8 @@ VKMBody* Curve::Smooth(int first, int last) {
   } catch (const VKMError&) {
     return nullptr;
   }
-  if (wire && !IsFaithful(*wire, points, !hasLooseEnd, IsSampled(first, last))) {
+  if (wire && (!IsFaithful(*wire, points, !hasLooseEnd, IsSampled(first, last)) ||
+               (!hasLooseEnd && !IsInSight(*wire, points, first, last)))) {
     _factory->Remove(wire, VKMRemoval::WithDependencies);
     return nullptr;
   }

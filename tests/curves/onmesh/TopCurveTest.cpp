@@ -399,9 +399,11 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
   // A floor at height 8 up to x = 20, a wall of height 8 and a floor at 0 past it, seen from
   // above. Tilted toward the lower floor, the view shows the wall; along the axis it sees it
   // edge-on, as a line, and a stroke from floor to floor runs down it. Tilted the other way, the
-  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there. Seen
-  // exactly along the wall, a sample halfway between picks set alike about it lands on its top
-  // edge, and the walk from there runs down the wall level with its start.
+  // upper floor hides the wall and the foot of it, and the stroke keeps no wire there; by 2.5
+  // degrees the wall lies 0.35 past the line of sight down from its top, too little for a wire bent
+  // onto it to stray from the mesh, but out of sight all the same. Seen exactly along the wall, a
+  // sample halfway between picks set alike about it lands on its top edge, and the walk from there
+  // runs down the wall level with its start.
   constexpr double kTolerance = 0.1;
   const IndexedMesh step = ParametricMesh(48, 30, [](double u, double v) {
     const double along = 48 * u;
@@ -423,6 +425,8 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
       {"along the wall", VKMMathVector(std::sin(edgeOn), 0, -std::cos(edgeOn)), true},
       {"exactly along the wall", VKMMathVector(0, 0, -1), true},
       {"hiding the wall", VKMMathVector(std::sin(tilt), 0, -std::cos(tilt)), false},
+      {"hiding the wall a little", VKMMathVector(std::sin(tilt / 4), 0, -std::cos(tilt / 4)),
+       false},
   };
   const ScopedFactory factory;
   DrawOnEveryCopy(
@@ -507,33 +511,88 @@ TEST(CurveOnMesh, AStrokeFromAWallSeenEdgeOnClimbsToWhatLiesAheadOfIt) {
   }
 }
 
-TEST(CurveOnMesh, AnEndBetweenTheSheetsOfAPlateLandsOnTheSheetInViewWhateverTheViewsLength) {
-  // A plate 0.3 thick seen from above. The last pick lies between its sheets, nearer the back one,
-  // on which it is first put; the end is then set back towards the eye by ten tolerances and put
-  // on the sheet in view.
+TEST(CurveOnMesh, APickBetweenTheSheetsOfAPlateLiesOnTheSheetInViewWhateverTheViewsLength) {
+  // A plate 0.3 thick seen from above. A pick between its sheets, nearer the back one, lies on the
+  // sheet in view: as the last of three, set back towards the eye by ten tolerances; as the first,
+  // which no arc's end moves; and as the end of a stroke of two picks, whose way over the mesh
+  // would run round the plate's edge to the back sheet and turn the wire back from there.
   constexpr double kTolerance = 0.1;
   const IndexedMesh plate = BoxMesh({0, 0, -0.3}, {40, 20, 0}, 8);
-  const Points picks = {{5.3, 10.2, 0}, {20.1, 11.3, -0.04}, {33.7, 9.6, -0.22}};
+  const VKMMathPoint inside(33.7, 9.6, -0.22);
+  const struct {
+    const char* name;
+    Points picks;
+  } strokes[] = {
+      {"last of three", {{5.3, 10.2, 0}, {20.1, 11.3, -0.04}, inside}},
+      {"first of three", {inside, {20.1, 11.3, -0.04}, {5.3, 10.2, 0}}},
+      {"last of two", {{5.3, 10.2, 0}, inside}},
+  };
   const ScopedFactory factory;
   DrawOnEveryCopy(
       factory, plate,
       [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
-        for (const double viewLength : {1.0, 0.01}) {
-          SCOPED_TRACE(viewLength);
-          const VKMMathVector seen =
-              viewLength * (copy.motion * (kSkewMotion * VKMMathVector(0, 0, -1)));
+        for (const double viewLength : {1.0, 0.01})
+          for (const auto& stroke : strokes) {
+            SCOPED_TRACE(stroke.name);
+            SCOPED_TRACE(viewLength);
+            const VKMMathVector seen =
+                viewLength * (copy.motion * (kSkewMotion * VKMMathVector(0, 0, -1)));
+            VKMCldCurveOnMesh curve;
+            curve.SetMesh(mesh);
+            curve.SetTolerance3D(kTolerance * copy.scale);
+            double chords = 0;
+            for (std::size_t i = 0; i < stroke.picks.size(); ++i) {
+              const VKMMathPoint& pick = stroke.picks[i];
+              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                             seen.ToArray().data());
+              if (i > 0)
+                chords +=
+                    std::hypot(pick.x - stroke.picks[i - 1].x, pick.y - stroke.picks[i - 1].y);
+            }
+            for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+            curve.Run();
+            const Built wire(curve, factory, false);
+            ASSERT_EQ(wire.status, 0);
+            EXPECT_NEAR((back * wire.End(1)).z, 0, 1e-6);
+            EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6);
+            // Through picks nearly in line on the top sheet, with no hook.
+            EXPECT_NEAR(Length(wire.body) / copy.scale, chords, kTolerance);
+          }
+      });
+}
+
+TEST(CurveOnMesh, AStrokeAcrossAPostKeepsNoWireOnTheFloorBehindIt) {
+  // A post of radius 6 and height 30 on a floor, seen from above and aside. Two picks on the floor
+  // on either side of the post's shadow are joined on screen across the post, and the way between
+  // them on the floor runs behind it. The wire may be refused, but keeps no stretch that the post
+  // hides, whichever pick comes first.
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh scene = Joined(BoxMesh({0, 0, -2}, {80, 60, 0}, 20),
+                                   Moved(CylinderMesh(6, 30, 64, 20, 4), VKMMathVector(40, 30, 0)));
+  const VKMMathVector view = VKMMathVector(0.3, 0.3, -0.4).Normalized();
+  const Points picks = {{53.2, 25.8, 0}, {66, 58.8, 0}};
+  for (const VKMMathPoint& pick : picks)
+    ASSERT_FALSE(FirstHitAlong(scene, pick, -view, kTolerance));
+  ASSERT_TRUE(FirstHitAlong(scene, Lerp(picks[0], picks[1], 0.5), -view, kTolerance));
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, scene,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        const VKMMathVector seen = copy.motion * (kSkewMotion * view);
+        for (const bool isReversed : {false, true}) {
+          SCOPED_TRACE(isReversed);
           VKMCldCurveOnMesh curve;
           curve.SetMesh(mesh);
           curve.SetTolerance3D(kTolerance * copy.scale);
-          for (const VKMMathPoint& pick : picks) {
+          for (int i = 0; i < 2; ++i) {
+            const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
             curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
                            seen.ToArray().data());
           }
-          curve.SetContinuity(2, Curve::kTangent);
           curve.Run();
           const Built wire(curve, factory, false);
-          ASSERT_EQ(wire.status, 0);
-          EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6);
+          if (wire.status != 0) continue;
+          EXPECT_EQ(HiddenCount(scene, wire.body, back, view, 20 * kTolerance), 0);
         }
       });
 }
