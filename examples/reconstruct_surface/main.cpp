@@ -239,17 +239,22 @@ struct Seam {
   double angle = 0;  // degrees
 };
 
-/// How the faces on both sides of an edge meet along it.
+/// How the faces on both sides of an edge meet along it. Each sample is taken from either face to
+/// the other and the worse kept, so that the seam does not depend on which face is named first.
 Seam SeamAlong(const VKMEdge& edge, const VKMFace& first, const VKMFace& second) {
   Seam seam;
-  for (int k = 1; k < kSeamSamples; ++k) {
-    const VKMMathPoint point =
-        edge.EvalPoint(edge.GetLimits().At(static_cast<double>(k) / kSeamSamples));
-    const VKMSurfaceFoot near = VKMNearestOnSurface(point, *first.GetSurface());
-    const VKMSurfaceFoot far = VKMNearestOnSurface(near.point, *second.GetSurface());
+  const auto across = [&seam](const VKMMathPoint& point, VKMSurface& from, VKMSurface& to) {
+    const VKMSurfaceFoot near = VKMNearestOnSurface(point, from);
+    const VKMSurfaceFoot far = VKMNearestOnSurface(near.point, to);
     seam.gap = std::max(seam.gap, near.point.DistanceTo(far.point));
     const double angle = near.normal.AngleTo(far.normal);
     seam.angle = std::max(seam.angle, std::min(angle, 180 - angle));
+  };
+  for (int k = 1; k < kSeamSamples; ++k) {
+    const VKMMathPoint point =
+        edge.EvalPoint(edge.GetLimits().At(static_cast<double>(k) / kSeamSamples));
+    across(point, *first.GetSurface(), *second.GetSurface());
+    across(point, *second.GetSurface(), *first.GetSurface());
   }
   return seam;
 }
@@ -449,7 +454,10 @@ const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
 
 /// How far each face lies from the scan: the distances to the scan, in double, of samples on a
 /// fine grid of the face's parameters, those inside its loop. A grid, unlike a tessellation, puts
-/// its samples alike however little the face moves. False when a face has no region to sample.
+/// its samples alike however little the face moves; they lie at the middles of the grid's cells,
+/// none on the border of the parameters, where a loop along that border would keep or drop them
+/// by rounding alone, and alike whichever way the parameters run. False when a face has no region
+/// to sample.
 bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
   for (auto& [loop, distances] : faces.distances) {
     const VKMFace& face = *faces.byLoop.at(loop);
@@ -459,10 +467,9 @@ bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
     const VKMSurLimits& box = region.GetParamBox();
     double squares = 0;
     int count = 0;
-    for (int i = 0; i <= kMeasureSamples; ++i) {
-      for (int j = 0; j <= kMeasureSamples; ++j) {
-        const VKMSurParam at = box.At(static_cast<double>(i) / kMeasureSamples,
-                                      static_cast<double>(j) / kMeasureSamples);
+    for (int i = 0; i < kMeasureSamples; ++i) {
+      for (int j = 0; j < kMeasureSamples; ++j) {
+        const VKMSurParam at = box.At((i + 0.5) / kMeasureSamples, (j + 0.5) / kMeasureSamples);
         if (!region.Contains(at)) continue;
         const auto location = scan.GetNearestLocation(surface->EvalPoint(at));
         if (!location) return false;

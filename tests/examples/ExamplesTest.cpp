@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/VKMMathLine.h"
@@ -170,6 +172,42 @@ TEST(Examples, ReconstructAScanAndFailWhenALoopGetsNoFace) {
   // The table lists the three faces made, and the faces are written.
   EXPECT_EQ(FaceTable(run.out).size(), 2u + 3u + 1u) << run.out;
   EXPECT_NE(directory.Read("reconstructed.obj"), "");
+}
+
+/// The rows of the face table without their face numbers, in order: the faces and seams that a
+/// run found, whatever numbers its loops got.
+std::vector<std::string> FacesUpToLabels(const std::string& out) {
+  std::vector<std::string> rows;
+  const std::vector<std::string> table = FaceTable(out);
+  const std::regex row(" *[0-9]+ +(.*)");
+  for (const std::string& line : table) {
+    if (std::smatch parts; std::regex_match(line, parts, row)) rows.push_back(parts[1].str());
+  }
+  std::ranges::sort(rows);
+  return rows;
+}
+
+// A lumpy scan and the same scan with every triangle wound the other way: the loops get other
+// numbers, but the faces, their distances and the seams between them are the same.
+TEST(Examples, ReconstructAScanWoundEitherWayIntoTheSameFaces) {
+  const TemporaryDirectory directory;
+  IndexedMesh lumpy = SphereMesh(40, 96, 48);
+  for (VKMMathPoint& point : lumpy.points) {
+    const double swell =
+        1 + 0.04 * std::sin(point.x / 7) * std::cos(point.z / 9) + 0.02 * point.x / 40;
+    point = VKMMathPoint(point.x * swell, point.y * swell, point.z * swell);
+  }
+  IndexedMesh rewound = lumpy;
+  for (auto& triangle : rewound.triangles) std::swap(triangle[1], triangle[2]);
+  directory.Write("given.obj", ObjText(lumpy, {}));
+  directory.Write("rewound.obj", ObjText(rewound, {}));
+  const std::string program = std::string("'") + RECONSTRUCT_SURFACE_PROGRAM + "'";
+  const ProgramRun given = RunInDirectory(directory, program + " given.obj");
+  ASSERT_EQ(given.status, 0) << given.err;
+  const ProgramRun other = RunInDirectory(directory, program + " rewound.obj");
+  ASSERT_EQ(other.status, 0) << other.err;
+  ASSERT_EQ(FacesUpToLabels(given.out).size(), 4u) << given.out;
+  EXPECT_EQ(FacesUpToLabels(other.out), FacesUpToLabels(given.out)) << given.out << other.out;
 }
 
 /// The figure of the line that starts with `name` and a colon, or -1 without one.
