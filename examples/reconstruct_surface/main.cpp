@@ -13,7 +13,9 @@
 // across y, or about the place nearest it on a grid over the box where all six reach the top of
 // the scan and make loops; the program says why when there is none. It tells for each face how far
 // the scan's points lie from it and how far it lies from the scan, largest and root mean square
-// (over a hole of the scan, the latter grows with the hole), and how it meets its neighbours.
+// (over a hole of the scan, the latter grows with the hole), and how it meets its neighbours: the
+// largest gap and angle between it and a fitted face that shares one of its edges, at samples
+// along those edges, each taken from either face to the other.
 
 #include <algorithm>
 #include <cmath>
@@ -452,12 +454,36 @@ const VKMCldPolygon* Tessellate(VKMGeoFactory* factory, VKMTopData& data,
   return tessellation ? dynamic_cast<const VKMCldPolygon*>(tessellation->GetCell(1)) : nullptr;
 }
 
+/// The largest distance to the scan, in double, of the points of a face's border: each stretch of
+/// it sampled at even steps of its parameter, both ends included, so alike whichever way it runs.
+std::optional<double> LargestOnBorder(const VKMCldPolygon& scan, const VKMSurface& surface,
+                                      const vkm::FaceRegion& region) {
+  double largest = 0;
+  for (const vkm::FaceRegion::Loop& loop : region.GetLoops()) {
+    for (const vkm::BorderPiece& piece : loop) {
+      if (piece.params.empty()) continue;
+      const double start = piece.params.front();
+      const double end = piece.params.back();
+      for (int k = 0; k <= kMeasureSamples; ++k) {
+        const double param = start + (end - start) * k / kMeasureSamples;
+        const VKMMathPoint point = surface.EvalPoint(vkm::ToSurParam(piece.Eval(param)));
+        const auto location = scan.GetNearestLocation(point);
+        if (!location) return std::nullopt;
+        largest = std::max(largest, location->distance);
+      }
+    }
+  }
+  return largest;
+}
+
 /// How far each face lies from the scan: the distances to the scan, in double, of samples on a
 /// fine grid of the face's parameters, those inside its loop. A grid, unlike a tessellation, puts
 /// its samples alike however little the face moves; they lie at the middles of the grid's cells,
 /// none on the border of the parameters, where a loop along that border would keep or drop them
-/// by rounding alone, and alike whichever way the parameters run. False when a face has no region
-/// to sample.
+/// by rounding alone, and alike whichever way the parameters run. The root mean square is over
+/// those samples, so it weighs the face by area; the largest is also taken over the face's border,
+/// which the grid comes no nearer than half a cell, so that a face that leaves the scan at its edge
+/// is measured there. False when a face has no region to sample.
 bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
   for (auto& [loop, distances] : faces.distances) {
     const VKMFace& face = *faces.byLoop.at(loop);
@@ -480,6 +506,9 @@ bool MeasureFacesFromScan(const VKMCldPolygon& scan, Faces& faces) try {
     }
     if (count == 0) return false;
     distances.faceRms = std::sqrt(squares / count);
+    const std::optional<double> border = LargestOnBorder(scan, *surface, region);
+    if (!border) return false;
+    distances.faceLargest = std::max(distances.faceLargest, *border);
   }
   return true;
 } catch (const VKMError&) {
