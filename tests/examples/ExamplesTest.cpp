@@ -187,8 +187,8 @@ std::vector<std::string> FacesUpToLabels(const std::string& out) {
   return rows;
 }
 
-// A lumpy scan and the same scan with every triangle wound the other way: the loops get other
-// numbers, but the faces, their distances and the seams between them are the same.
+// A lumpy scan and the same scan with every triangle wound the other way: whatever numbers the
+// loops get, the faces, their distances and the seams between them are the same.
 TEST(Examples, ReconstructAScanWoundEitherWayIntoTheSameFaces) {
   const TemporaryDirectory directory;
   IndexedMesh lumpy = SphereMesh(40, 96, 48);
