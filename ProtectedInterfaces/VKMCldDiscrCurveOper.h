@@ -16,7 +16,9 @@ class VKMGeometry;
 /// Turns edges into scans, one for each edge, in a new cloud body.
 ///
 /// Choose a mode, then call `ComputeScan` as often as wanted. A setter that is given an invalid
-/// value leaves no mode at all. **A scan runs with its curve**, whatever the edge's orientation.
+/// value leaves no mode at all. The modes by length step from the edge's start along the edge, so
+/// that their points do not depend on the sense of the curve beneath; **the other modes run with
+/// the curve**, whatever the edge's orientation.
 class VKM_EXPORT VKMCldDiscrCurveOper {
 public:
   VKMCldDiscrCurveOper();

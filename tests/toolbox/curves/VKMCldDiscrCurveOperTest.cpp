@@ -108,6 +108,49 @@ TEST_F(CurveDiscretisation, CrossesEveryPlane) {
   EXPECT_EQ(ScanOf(WireOn(factory->CreateCircle(2.5, VKMMathPlane()), {0, VKM2PI})).size(), 12u);
 }
 
+// The same path from a to b, once on a curve that runs with it and once as a reversed edge on a
+// curve that runs from b to a: the modes by length step from the edge's start on both.
+TEST_F(CurveDiscretisation, StepsByLengthFromTheEdgesStartWhateverTheCurvesSense) {
+  const VKMMathPlane frame = SkewFrame({3, -2, 1});
+  const VKMMathPlane mirror(frame.GetOrigin(), frame.GetFirstDirection(),
+                            -frame.GetSecondDirection());
+  const VKMMathPoint a = frame.EvalPoint(10, 0);
+  const VKMMathPoint b = frame.EvalPoint(10 * std::cos(1.0), 10 * std::sin(1.0));
+  const auto reversedWire = [&](VKMCurve* curve, const VKMCrvLimits& limits) {
+    VKMEdge* edge = BuildEdge(*curve, limits);
+    edge->SetCurve(edge->GetCurve(), kReversed);
+    BindVertex(*edge, VKMEdge::kStart, *BuildVertex(*factory), limits.GetHigh());
+    BindVertex(*edge, VKMEdge::kEnd, *BuildVertex(*factory), limits.GetLow());
+    return BuildWireBody(*factory, {{edge, kForward}});
+  };
+  struct Path {
+    const char* name;
+    VKMBody* forward;
+    VKMBody* reversed;
+    double length;
+  };
+  const Path paths[] = {
+      {"chord", WireOn(factory->CreateLine(a, b), {0, a.DistanceTo(b)}),
+       reversedWire(factory->CreateLine(b, a), {0, a.DistanceTo(b)}), a.DistanceTo(b)},
+      {"arc", WireOn(factory->CreateCircle(10, frame), {0, 1}),
+       reversedWire(factory->CreateCircle(10, mirror), {-1, 0}), 10},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    for (const int mode : {2, 3}) {
+      if (mode == 2) oper.SetModeLengthNbPoints(5);
+      if (mode == 3) oper.SetModeLengthIncrement(0.3 * path.length);
+      const auto forward = ScanOf(path.forward);
+      const auto reversed = ScanOf(path.reversed);
+      ASSERT_EQ(forward.size(), 5u);
+      ASSERT_EQ(reversed.size(), forward.size());
+      EXPECT_TRUE(Near(forward.front(), a, 1e-9));
+      for (std::size_t i = 0; i < forward.size(); ++i)
+        EXPECT_TRUE(Near(reversed[i], forward[i], 1e-9)) << "mode " << mode << " point " << i;
+    }
+  }
+}
+
 TEST_F(CurveDiscretisation, LeavesNothingBehindWithoutPoints) {
   VKMBody* wire = WireOn(factory->CreateCircle(10, SkewFrame()), {0, 1});
   const VKMListPtrVKMEdge unusable{nullptr, wire->CreateEdge()};
