@@ -41,45 +41,30 @@ Points BySag(const VKMCurve& curve, const VKMCrvLimits& limits, double sag, doub
   return points;
 }
 
-/// The ends of the edge on its curve, in the edge's own sense, and the sign of arc lengths along
-/// it.
-struct Course {
-  double start;
-  double end;
-  double sense;
-};
-
-Course CourseOf(const VKMEdge& edge, const VKMCrvLimits& limits) {
-  if (edge.GetOrientation() < 0) return {limits.GetHigh(), limits.GetLow(), -1};
-  return {limits.GetLow(), limits.GetHigh(), 1};
-}
-
-Points ByLength(const VKMCurve& curve, const VKMCrvLimits& limits, const Course& course,
-                int count) {
+Points ByLength(const VKMCurve& curve, const VKMCrvLimits& limits, int count) {
   const vkm::CurveLength length(curve, limits);
   const double spacing = length.Total() / (count - 1);
   Points points;
   for (int i = 0; i < count - 1; ++i)
-    points.push_back(curve.EvalPoint(length.ParameterAt(course.start, course.sense * i * spacing)));
-  points.push_back(curve.EvalPoint(course.end));
+    points.push_back(curve.EvalPoint(length.ParameterAt(limits.GetLow(), i * spacing)));
+  points.push_back(curve.EvalPoint(limits.GetHigh()));
   return points;
 }
 
-/// Steps from the edge's start, so that a reversed edge puts its points where its walk meets them.
 std::optional<Points> ByIncrement(const VKMCurve& curve, const VKMCrvLimits& limits,
-                                  const Course& course, double increment) {
+                                  double increment) {
   const vkm::CurveLength length(curve, limits);
   const double total = length.Total();
   if (!(total / increment <= kMaxSteps)) return std::nullopt;
 
   const int steps = static_cast<int>(total / increment);
-  Points points{curve.EvalPoint(course.start)};
+  Points points{curve.EvalPoint(limits.GetLow())};
   double abscissa = 0;
   for (int i = 0; i < steps; ++i) {
     abscissa += increment;
-    points.push_back(curve.EvalPoint(length.ParameterAt(course.start, course.sense * abscissa)));
+    points.push_back(curve.EvalPoint(length.ParameterAt(limits.GetLow(), abscissa)));
   }
-  if (total > abscissa) points.push_back(curve.EvalPoint(course.end));
+  if (total > abscissa) points.push_back(curve.EvalPoint(limits.GetHigh()));
   return points;
 }
 
@@ -190,9 +175,9 @@ std::optional<Points> VKMCldDiscrCurveOper::PlacePoints(VKMGeoFactory& factory,
     case Mode::SagStep:
       return BySag(curve, limits, std::max(VKMCldTolerance::ResolutionG0(&factory), _sag), _step);
     case Mode::CountByLength:
-      return ByLength(curve, limits, CourseOf(edge, limits), _countByLength);
+      return ByLength(curve, limits, _countByLength);
     case Mode::LengthIncrement:
-      return ByIncrement(curve, limits, CourseOf(edge, limits), _increment);
+      return ByIncrement(curve, limits, _increment);
     case Mode::CountByParameter:
       return ByParameter(curve, limits, _countByParameter);
     case Mode::Planes:
