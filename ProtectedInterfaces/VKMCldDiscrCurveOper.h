@@ -16,7 +16,10 @@ class VKMGeometry;
 /// Turns edges into scans, one for each edge, in a new cloud body.
 ///
 /// Choose a mode, then call `ComputeScan` as often as wanted. A setter that is given an invalid
-/// value leaves no mode at all. **A scan runs with its curve**, whatever the edge's orientation.
+/// value leaves no mode at all. **A scan runs with its curve** in every mode, whatever the edge's
+/// orientation: it starts at the lower of the edge's two parameters on the curve, and the modes by
+/// length measure from there, so an edge reversed on its curve gets the points of the edge that
+/// runs with it, in the same order.
 class VKM_EXPORT VKMCldDiscrCurveOper {
 public:
   VKMCldDiscrCurveOper();

@@ -108,6 +108,60 @@ TEST_F(CurveDiscretisation, CrossesEveryPlane) {
   EXPECT_EQ(ScanOf(WireOn(factory->CreateCircle(2.5, VKMMathPlane()), {0, VKM2PI})).size(), 12u);
 }
 
+// An edge reversed on its curve gives, in every mode, the scan of the edge that runs with the curve
+// over the same limits: its points start at the curve's low parameter.
+TEST_F(CurveDiscretisation, RunsWithTheCurveWhateverTheEdgesOrientation) {
+  const VKMMathPlane frame = SkewFrame({3, -2, 1});
+  const VKMMathPoint a = frame.EvalPoint(10, 0);
+  const VKMMathPoint b = frame.EvalPoint(10 * std::cos(1.0), 10 * std::sin(1.0));
+  const double chord = a.DistanceTo(b);
+  const auto reversedWire = [&](VKMCurve* curve, const VKMCrvLimits& limits) {
+    VKMEdge* edge = BuildEdge(*curve, limits);
+    edge->SetCurve(edge->GetCurve(), kReversed);
+    BindVertex(*edge, VKMEdge::kStart, *BuildVertex(*factory), limits.GetHigh());
+    BindVertex(*edge, VKMEdge::kEnd, *BuildVertex(*factory), limits.GetLow());
+    return BuildWireBody(*factory, {{edge, kForward}});
+  };
+  struct Path {
+    const char* name;
+    VKMCurve* curve;
+    VKMCrvLimits limits;
+    double length;
+  };
+  const Path paths[] = {
+      {"chord", factory->CreateLine(b, a), {0, chord}, chord},
+      {"trimmed arc", factory->CreateCircle(10, frame), {0.4, 1.7}, 13},
+      {"closed circle", factory->CreateCircle(10, frame), {0, VKM2PI}, 20 * VKMPI},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    VKMBody* forward = WireOn(path.curve, path.limits);
+    VKMBody* reversed = reversedWire(path.curve, path.limits);
+    for (int mode = 1; mode <= 5; ++mode) {
+      if (mode == 1) oper.SetModeSagStep(0.01, 0.7);
+      if (mode == 2) oper.SetModeLengthNbPoints(5);
+      if (mode == 3) oper.SetModeLengthIncrement(0.3 * path.length);
+      if (mode == 4) oper.SetModeParam(5);
+      if (mode == 5) oper.SetModeDirection(0.5, 1);
+      const auto expected = ScanOf(forward);
+      const auto points = ScanOf(reversed);
+      ASSERT_GE(expected.size(), 2u) << "mode " << mode;
+      ASSERT_EQ(points.size(), expected.size()) << "mode " << mode;
+      EXPECT_TRUE(Near(points.front(), path.curve->EvalPoint(path.limits.GetLow()), 1e-9))
+          << "mode " << mode;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_TRUE(Near(points[i], expected[i], 1e-9)) << "mode " << mode << " point " << i;
+    }
+  }
+
+  // On the chord, the increment steps from b, where the curve starts, and ends at a.
+  oper.SetModeLengthIncrement(0.3 * chord);
+  const auto points = ScanOf(reversedWire(factory->CreateLine(b, a), {0, chord}));
+  ASSERT_EQ(points.size(), 5u);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    EXPECT_TRUE(Near(points[i], b + std::min(0.3 * i, 1.0) * (a - b), 1e-9)) << "point " << i;
+}
+
 TEST_F(CurveDiscretisation, LeavesNothingBehindWithoutPoints) {
   VKMBody* wire = WireOn(factory->CreateCircle(10, SkewFrame()), {0, 1});
   const VKMListPtrVKMEdge unusable{nullptr, wire->CreateEdge()};
