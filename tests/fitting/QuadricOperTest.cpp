@@ -200,13 +200,18 @@ TEST(QuadricOper, FitsTheSameSurfaceToTurnedCopiesOfPointsOfNoKind) {
   }
   struct Found {
     int kind = 0;
-    double rms = 0;
+    double rms = 0, cylinderRms = 0, radius = 0;
   };
   const auto fit = [](const Points& points) {
     Fitter fitter(points);
     Found found;
     found.kind = fitter.Recognize();
     found.rms = fitter.Rms();
+    VKMMathPoint foot;
+    VKMMathVector axis;
+    double length = 0;
+    EXPECT_TRUE(fitter->BestCylinder() && fitter->GetCylinder(foot, axis, length, found.radius));
+    found.cylinderRms = fitter.Rms();
     return found;
   };
   const Found home = fit(Moved(saddle));
@@ -217,6 +222,8 @@ TEST(QuadricOper, FitsTheSameSurfaceToTurnedCopiesOfPointsOfNoKind) {
     // The points round to floats anew on each copy.
     EXPECT_EQ(turned.kind, home.kind);
     EXPECT_NEAR(turned.rms, home.rms, 1e-4 * home.rms);
+    EXPECT_NEAR(turned.cylinderRms, home.cylinderRms, 1e-4 * home.cylinderRms);
+    EXPECT_NEAR(turned.radius, home.radius, 1e-4 * home.radius);
   }
 }
 
