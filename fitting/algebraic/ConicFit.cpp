@@ -16,9 +16,6 @@ constexpr std::size_t kFewestPoints = 2;
 constexpr std::size_t kCirclePoints = 3;
 constexpr std::size_t kEllipsePoints = 5;
 
-/// The weight of a cross term xy whose factor stands for two equal cells of a symmetric matrix.
-const double kRoot2 = std::sqrt(2.0);
-
 VKMMath3x3Matrix Outer(const VKMMathVector& vector) {
   return VKMMath3x3Matrix::OuterProduct(vector, vector);
 }
@@ -252,7 +249,7 @@ Quadric ConicFitter::GeneralPolynomial() const {
   std::array<VKMMathVector, 2> withAxis;
   for (const VKMMathPoint2D& point : _points) {
     const VKMMathVector2D d = point - _barycentre;
-    const VKMMathVector terms(d.x * d.x, d.y * d.y, kRoot2 * d.x * d.y);
+    const VKMMathVector terms(d.x * d.x, d.y * d.y, Quadric::kCrossWeight * d.x * d.y);
     reduced += Outer(terms);
     withConstant += terms;
     for (int k = 0; k < 2; ++k) withAxis[k] += Dot(d, scatter.vectors[k]) * terms;
@@ -272,7 +269,7 @@ Quadric ConicFitter::GeneralPolynomial() const {
   VKMMathVector2D linear;
   for (int k = 0; k < 2; ++k) linear -= weights[k] * Dot(withAxis[k], factors) * scatter.vectors[k];
   const double constant = -Dot(withConstant, factors) / count;
-  factors.z *= kRoot2;
+  factors.z *= Quadric::kCrossWeight;
   const double length = factors.Norm();
   return {constant / length, InSpace(linear / length),
           Quadric::Form({factors.x / length, factors.y / length, 0, factors.z / length, 0, 0})};

@@ -44,16 +44,17 @@ Quadric WithPositiveTrace(const Quadric& quadric) {
 
 /// The least sum of squared values under a quadratic part of unit length. The linear part is
 /// eliminated, which leaves an eigenproblem; coplanar points do not allow that. The length bound
-/// is that of the quadratic part's symmetric matrix, each cross term counted in both of its
-/// cells, which no turn of the points changes: bounding the six factors as listed would weigh
-/// the cross terms by half and give a turned copy of the points another surface.
+/// is that of the quadratic part's symmetric matrix, half of each cross factor in each of its two
+/// cells, which no turn of the points changes: a bound on the six factors themselves would count
+/// the cross factors twice as much as that length does, and give a turned copy of the points
+/// another surface.
 std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
-  const double root2 = std::sqrt(2.0);
+  constexpr double cross = Quadric::kCrossWeight;
   SymmetricSystem<kLinearTerms + kQuadraticTerms> system;
   ForEachPoint([&](const VKMMathPoint& p) {
     const VKMMathVector d = p - _barycentre;
-    system.AddEquation({1, d.x, d.y, d.z, d.x * d.x, d.y * d.y, d.z * d.z, root2 * d.x * d.y,
-                        root2 * d.x * d.z, root2 * d.y * d.z},
+    system.AddEquation({1, d.x, d.y, d.z, d.x * d.x, d.y * d.y, d.z * d.z, cross * d.x * d.y,
+                        cross * d.x * d.z, cross * d.y * d.z},
                        0);
   });
   const VKMMathNxNFullSymMatrix moments = system.Matrix();
@@ -77,7 +78,7 @@ std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
   regression.Multiply(factors.data(), explained.data());
   double length = 0;
   for (int k = 0; k < kQuadraticTerms; ++k) {
-    if (k >= 3) factors[k] *= root2;
+    if (k >= 3) factors[k] *= cross;
     length += factors[k] * factors[k];
   }
   length = std::sqrt(length);
