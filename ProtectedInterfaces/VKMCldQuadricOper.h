@@ -46,7 +46,9 @@ public:
   bool UltraSphere();
 
   /// The general quadric read as a cylinder, refined by Newton steps from each end of its axis,
-  /// the better kept and never worse than the start.
+  /// the better kept and never worse than the start. Once the general quadric reads as a cylinder,
+  /// it fails only where the steps from both ends meet a singular system; whichever cylinder it
+  /// answers has its errors measured on the points.
   bool BestCylinder();
   bool BestCylinder(const VKMMathVector& axis);
   bool BestCylinder(const VKMMathVector& axis, double radius);

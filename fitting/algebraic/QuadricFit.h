@@ -63,7 +63,8 @@ public:
   Result CylinderAlong(const VKMMathVector& axis, std::optional<double> radius = {}) const;
   Result CylinderAbout(const VKMMathPoint& point, const VKMMathVector& axis) const;
   Result RefinedCylinder(const QuadricFit& start) const;
-  /// The refinement from one end of the start, or the start where it does no better.
+  /// The refinement from one end of the start, or the start where it does no better; nothing
+  /// where a step's system is singular.
   Result RefinedCylinderFrom(const QuadricFit& from, const QuadricFit& start) const;
   Result Cylinder(const VKMMathPoint& point, const VKMMathVector& axis, double radius) const;
 
