@@ -52,6 +52,9 @@ public:
   bool BestEllipse(const VKMMathVector& firstAxis);
 
   /// The general conic. It has coefficients, but no elements or errors until it is recognised.
+  /// It is the least sum of squared values under a quadratic part whose symmetric matrix has unit
+  /// length, so that a frame turned in its plane gives the same conic; the three quadratic
+  /// coefficients are then scaled to unit length.
   bool BestConic();
   /// Reads the general conic as a circle and as an ellipse, and keeps the one of lesser
   /// root-mean-square error: **a hyperbola too becomes one of them**, and `GetErrors` tells the

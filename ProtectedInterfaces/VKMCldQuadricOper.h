@@ -45,7 +45,10 @@ public:
   /// `BestSphere()` refined by Newton steps, and never worse than it.
   bool UltraSphere();
 
-  /// The general quadric read as a cylinder, refined by Newton steps and never made worse.
+  /// The general quadric read as a cylinder, refined by Newton steps from each end of its axis,
+  /// the better kept and never worse than the start. Once the general quadric reads as a cylinder,
+  /// it fails only where the steps from both ends meet a singular system; whichever cylinder it
+  /// answers has its errors measured on the points.
   bool BestCylinder();
   bool BestCylinder(const VKMMathVector& axis);
   bool BestCylinder(const VKMMathVector& axis, double radius);
@@ -56,7 +59,10 @@ public:
   bool BestCone();
 
   /// The general quadric. It has coefficients, but no elements or errors until it is recognised.
-  /// Points on two circles lie on many quadrics: a cylinder or a cone needs more rings.
+  /// It is the least sum of squared values under a quadratic part whose symmetric matrix has unit
+  /// length, so turned or moved points fit the same surface; the six quadratic coefficients are
+  /// then scaled to unit length. Points on two circles lie on many quadrics: a cylinder or a cone
+  /// needs more rings.
   bool BestSurfacicQuadric();
   /// Reads the general quadric as a plane, a sphere, a cylinder and a cone, and keeps the first of
   /// least root-mean-square error. The coefficients stay those of the general quadric.

@@ -234,7 +234,10 @@ ConicFitter::Result ConicFitter::Ellipse() const {
   return EllipseAlong(nearer.x < 0 ? -nearer : nearer);
 }
 
-/// The least sum of squared values under a quadratic part (x^2, y^2, xy) of unit length.
+/// The least sum of squared values under a quadratic part (x^2, y^2, xy) of unit length. The
+/// bound is laid on the part's symmetric matrix, the cross term counted in both of its cells,
+/// which no turn of the frame in its plane changes; the factors are then scaled back to unit
+/// length.
 ///
 /// About the barycentre, the constant and the two principal coordinates are orthogonal over the
 /// points, so they are eliminated one by one. Leaving out one that vanishes, as on collinear
@@ -246,7 +249,7 @@ Quadric ConicFitter::GeneralPolynomial() const {
   std::array<VKMMathVector, 2> withAxis;
   for (const VKMMathPoint2D& point : _points) {
     const VKMMathVector2D d = point - _barycentre;
-    const VKMMathVector terms(d.x * d.x, d.y * d.y, d.x * d.y);
+    const VKMMathVector terms(d.x * d.x, d.y * d.y, Quadric::kCrossWeight * d.x * d.y);
     reduced += Outer(terms);
     withConstant += terms;
     for (int k = 0; k < 2; ++k) withAxis[k] += Dot(d, scatter.vectors[k]) * terms;
@@ -265,8 +268,11 @@ Quadric ConicFitter::GeneralPolynomial() const {
   if (factors.x + factors.y < 0) factors = -factors;  // negative inside, as a circle's is
   VKMMathVector2D linear;
   for (int k = 0; k < 2; ++k) linear -= weights[k] * Dot(withAxis[k], factors) * scatter.vectors[k];
-  return {-Dot(withConstant, factors) / count, InSpace(linear),
-          Quadric::Form({factors.x, factors.y, 0, factors.z, 0, 0})};
+  const double constant = -Dot(withConstant, factors) / count;
+  factors.z *= Quadric::kCrossWeight;
+  const double length = factors.Norm();
+  return {constant / length, InSpace(linear / length),
+          Quadric::Form({factors.x / length, factors.y / length, 0, factors.z / length, 0, 0})};
 }
 
 ConicFitter::Result ConicFitter::General(double collinearityTolerance) const {

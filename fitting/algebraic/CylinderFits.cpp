@@ -80,10 +80,20 @@ QuadricFitter::Result QuadricFitter::CylinderAbout(const VKMMathPoint& point,
 
 QuadricFitter::Result QuadricFitter::RefinedCylinder(const QuadricFit& start) const {
   if (!HasDistinctPoints(DistinctPointsNeeded(VKMCldQuadricOper::kCylinder))) return std::nullopt;
-  const VKMMathPlane base(start.point, start.axis);
+  // The steps turn the axis about the start's point, at one end of the points: which end that
+  // is follows the axis's sense, and so the pose. Both ends are tried and the better kept.
+  const Result fromLow = RefinedCylinderFrom(start, start);
+  const Result otherEnd =
+      Cylinder(start.point + start.length * start.axis, -start.axis, start.radius);
+  return otherEnd ? Better(fromLow, RefinedCylinderFrom(*otherEnd, start)) : fromLow;
+}
+
+QuadricFitter::Result QuadricFitter::RefinedCylinderFrom(const QuadricFit& from,
+                                                         const QuadricFit& start) const {
+  const VKMMathPlane base(from.point, from.axis);
   VKMMath3x3Matrix frame = VKMMath3x3Matrix::FromColumns(
       base.GetFirstDirection(), base.GetSecondDirection(), base.GetNormal());
-  QuadricFit current = start;
+  QuadricFit current = from;
   for (int i = 0; i < kMaxNewtonSteps; ++i) {
     SymmetricSystem<kUnknownCount> system;
     const VKMMath3x3Matrix toLocal = frame.Transposed();

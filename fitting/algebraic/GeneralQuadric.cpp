@@ -1,5 +1,7 @@
 #include "fitting/algebraic/QuadricFit.h"
 
+#include <cmath>
+
 #include "platform/math/Sense.h"
 
 // The general quadric, and the primitives that are read off it.
@@ -41,13 +43,19 @@ Quadric WithPositiveTrace(const Quadric& quadric) {
 }  // namespace
 
 /// The least sum of squared values under a quadratic part of unit length. The linear part is
-/// eliminated, which leaves an eigenproblem; coplanar points do not allow that.
+/// eliminated, which leaves an eigenproblem; coplanar points do not allow that. The length bound
+/// is that of the quadratic part's symmetric matrix, half of each cross factor in each of its two
+/// cells, which no turn of the points changes: a bound on the six factors themselves would count
+/// the cross factors twice as much as that length does, and give a turned copy of the points
+/// another surface.
 std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
+  constexpr double cross = Quadric::kCrossWeight;
   SymmetricSystem<kLinearTerms + kQuadraticTerms> system;
   ForEachPoint([&](const VKMMathPoint& p) {
     const VKMMathVector d = p - _barycentre;
-    system.AddEquation(
-        {1, d.x, d.y, d.z, d.x * d.x, d.y * d.y, d.z * d.z, d.x * d.y, d.x * d.z, d.y * d.z}, 0);
+    system.AddEquation({1, d.x, d.y, d.z, d.x * d.x, d.y * d.y, d.z * d.z, cross * d.x * d.y,
+                        cross * d.x * d.z, cross * d.y * d.z},
+                       0);
   });
   const VKMMathNxNFullSymMatrix moments = system.Matrix();
   const VKMMathNxNFullSymMatrix linear(Block(moments, 0, 0, kLinearTerms, kLinearTerms));
@@ -68,6 +76,14 @@ std::optional<Quadric> QuadricFitter::GeneralPolynomial() const {
   for (int k = 0; k < kQuadraticTerms; ++k) factors[k] = vectors.GetCoef(k + 1, kQuadraticTerms);
   std::array<double, kLinearTerms> explained;
   regression.Multiply(factors.data(), explained.data());
+  double length = 0;
+  for (int k = 0; k < kQuadraticTerms; ++k) {
+    if (k >= 3) factors[k] *= cross;
+    length += factors[k] * factors[k];
+  }
+  length = std::sqrt(length);
+  for (double& factor : factors) factor /= length;
+  for (double& term : explained) term /= length;
   return Quadric{-explained[0], -VKMMathVector(&explained[1]), Quadric::Form(factors)};
 }
 

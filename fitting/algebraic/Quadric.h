@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "fitting/algebraic/LeastSquares.h"
@@ -17,6 +18,10 @@ struct Quadric {
   static Quadric Central(const VKMMath3x3Matrix& form, const VKMMathVector& centre, double level) {
     return Quadric{-level, {}, form}.Translated(centre);
   }
+
+  /// The weight of a cross factor (xy, xz, yz) whose half fills each of two cells of the matrix:
+  /// the length of the factors so weighed is that of the matrix, which no turn changes.
+  static constexpr double kCrossWeight = std::numbers::sqrt2;
 
   /// The matrix of the factors of x^2, y^2, z^2, xy, xz and yz.
   static VKMMath3x3Matrix Form(const std::array<double, 6>& factors) {

@@ -63,6 +63,9 @@ public:
   Result CylinderAlong(const VKMMathVector& axis, std::optional<double> radius = {}) const;
   Result CylinderAbout(const VKMMathPoint& point, const VKMMathVector& axis) const;
   Result RefinedCylinder(const QuadricFit& start) const;
+  /// The refinement from one end of the start, or the start where it does no better; nothing
+  /// where a step's system is singular.
+  Result RefinedCylinderFrom(const QuadricFit& from, const QuadricFit& start) const;
   Result Cylinder(const VKMMathPoint& point, const VKMMathVector& axis, double radius) const;
 
   /// Without elements. It keeps the plane's normal if the mean distance to it is within tolerance.

@@ -121,6 +121,46 @@ TEST(ConicOper, FitsATurnedEllipse) {
   }
 }
 
+TEST(ConicOper, FitsTheSameEllipseWhateverTheFrameIsTurnedInItsPlane) {
+  // Noisy points of no exact ellipse: the free and the recognised ellipse both rest on the
+  // general conic, whose bound must weigh its cross term alike in every frame of the plane.
+  Points points = Arc(4, 2, 4);
+  for (int i = 0; i < std::ssize(points); ++i) {
+    points[i] += 0.01 * std::sin(12.9898 * i) * (points[i] - kCentre).Normalized();
+  }
+  const std::vector<double> xyz = Flattened(Moved(points));
+  struct Found {
+    double rms = 0, shorter = 0, longer = 0;
+  };
+  const auto fit = [&](double turn, bool isRecognised) {
+    const VKMMathVector first(std::cos(turn), std::sin(turn), 0);
+    const VKMMathVector second(-std::sin(turn), std::cos(turn), 0);
+    Oper oper(std::ssize(points), xyz.data(), kSkewMotion * VKMMathPoint(1, 1, 0),
+              kSkewMotion * first, kSkewMotion * second, kSkewMotion * VKMMathVector(0, 0, 1));
+    EXPECT_TRUE(isRecognised ? oper.BestConic() && oper.RecognizeConic() : oper.BestEllipse());
+    VKMMathPoint centre;
+    VKMMathVector firstAxis, secondAxis;
+    double a = 0, b = 0, angle = 0, maximum = 0, mean = 0, deviation = 0;
+    Found found;
+    EXPECT_TRUE(oper.GetEllipse(centre, a, b, angle, firstAxis, secondAxis));
+    oper.GetErrors(maximum, mean, found.rms, deviation);
+    found.shorter = std::min(a, b);
+    found.longer = std::max(a, b);
+    return found;
+  };
+  for (const bool isRecognised : {false, true}) {
+    SCOPED_TRACE(isRecognised ? "recognised" : "free");
+    const Found home = fit(0, isRecognised);
+    for (const double turn : {0.3, 0.7, 2.0, 4.5}) {
+      SCOPED_TRACE(turn);
+      const Found turned = fit(turn, isRecognised);
+      EXPECT_NEAR(turned.rms, home.rms, 1e-9 * home.rms);
+      EXPECT_NEAR(turned.shorter, home.shorter, 1e-9 * home.shorter);
+      EXPECT_NEAR(turned.longer, home.longer, 1e-9 * home.longer);
+    }
+  }
+}
+
 TEST(ConicOper, MeasuresTheTrueDistanceToAnEllipse) {
   Points points = Arc(5, 2, VKM2PI);
   points.push_back(kCentre + 3.9 * kMajor + 0.2 * kMinor);

@@ -190,6 +190,43 @@ TEST(QuadricOper, AFreeAxisOrNormalHasOneSenseWhateverTheOrderAndThePlace) {
   }
 }
 
+TEST(QuadricOper, FitsTheSameSurfaceToTurnedCopiesOfPointsOfNoKind) {
+  // A saddle is none of the kinds asked for, so the best of each kind depends on how the
+  // general quadric weighs its terms: turned copies must weigh them alike.
+  Points saddle;
+  for (int i = 0; i < 400; ++i) {
+    const double x = (i % 20) / 5.0, y = (i / 20) / 5.0;
+    saddle.emplace_back(x, y, 0.1 * (x * x - 0.5 * y * y) + 0.01 * std::sin(12.9898 * i + 0.5));
+  }
+  struct Found {
+    int kind = 0;
+    double rms = 0, cylinderRms = 0, radius = 0;
+  };
+  const auto fit = [](const Points& points) {
+    Fitter fitter(points);
+    Found found;
+    found.kind = fitter.Recognize();
+    found.rms = fitter.Rms();
+    VKMMathPoint foot;
+    VKMMathVector axis;
+    double length = 0;
+    EXPECT_TRUE(fitter->BestCylinder() && fitter->GetCylinder(foot, axis, length, found.radius));
+    found.cylinderRms = fitter.Rms();
+    return found;
+  };
+  const Found home = fit(Moved(saddle));
+  Random random;
+  for (int pose = 0; pose < 6; ++pose) {
+    SCOPED_TRACE(pose);
+    const Found turned = fit(Moved(Moved(saddle), TurnOfPose(pose, random.Vector(1))));
+    // The points round to floats anew on each copy.
+    EXPECT_EQ(turned.kind, home.kind);
+    EXPECT_NEAR(turned.rms, home.rms, 1e-4 * home.rms);
+    EXPECT_NEAR(turned.cylinderRms, home.cylinderRms, 1e-4 * home.cylinderRms);
+    EXPECT_NEAR(turned.radius, home.radius, 1e-4 * home.radius);
+  }
+}
+
 TEST(QuadricOper, HoldsWhatIsGiven) {
   Fitter sphere(Scanned(SphereCapMesh(10, 1).points));
   ASSERT_TRUE(sphere->BestSphere(kOrigin));
