@@ -823,6 +823,52 @@ TEST(TriangleStore, MakesEachPartOfACutPieceAPieceOfItsOwn) {
   }
 }
 
+// A triangle whose every side leads to an arm of its own, the arms meeting only at its corners:
+// taking it away cuts its piece three ways at once, and each arm is then a piece read by its own
+// winding, whichever arms are turned over (each with one triangle turned back, so that every
+// piece is of mixed winding).
+TEST(TriangleStore, ARemovalThatCutsThreeWaysLeavesThreePieces) {
+  IndexedMesh arms{.points = {{0, 0, 0}, {1, 0, 0}, {0.5, 0.8, 0}}, .triangles = {{0, 1, 2}}};
+  std::vector<Numbers> armTriangles;
+  const VKMMathPoint centre(0.5, 0.3, 0);
+  for (const auto [first, second, length] : {std::array{0, 1, 2}, {1, 2, 5}, {2, 0, 9}}) {
+    const VKMMathPoint a = arms.points[first];
+    const VKMMathPoint b = arms.points[second];
+    const VKMMathVector out = ((a - centre) + (b - centre)).Normalized() * 0.5;
+    int left = first;
+    int right = second;
+    armTriangles.emplace_back();
+    for (int step = 1; step <= length; ++step) {
+      const int nextLeft = static_cast<int>(arms.points.size());
+      arms.points.push_back(a + out * step);
+      arms.points.push_back(b + out * step);
+      arms.triangles.push_back({right, left, nextLeft});
+      arms.triangles.push_back({right, nextLeft, nextLeft + 1});
+      for (int added = 1; added >= 0; --added) {
+        armTriangles.back().push_back(static_cast<int>(arms.triangles.size()) - added);
+      }
+      left = nextLeft;
+      right = nextLeft + 1;
+    }
+  }
+  for (int turnedArms = 0; turnedArms < 8; ++turnedArms) {
+    SCOPED_TRACE(turnedArms);
+    const auto mesh = MakePolyMesh(Moved(arms, kSkewMotion));
+    TriangleStore& store = mesh->Store();
+    for (int arm = 0; arm < 3; ++arm) {
+      for (const int triangle : armTriangles[arm]) {
+        if ((turnedArms >> arm & 1) != (triangle == armTriangles[arm].back())) {
+          store.ReverseTriangle(triangle);
+        }
+      }
+    }
+    ASSERT_TRUE(store.IsOriented());
+    store.RemoveTriangle(1);
+    ASSERT_EQ(store.ConnectedPieces().size(), 3U);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, BuiltAfresh(*mesh)->Store()));
+  }
+}
+
 // A band of one row of quads is a chain of triangles whose borders meet at a vertex wherever one
 // is taken away: the neighbours of the next removal meet only the long way round, further than a
 // walk along the hole goes, and the second removal cuts the band. Pages and rewrites between the
