@@ -20,27 +20,34 @@ CellCopy CopyPoints(const VKMCldUniCell& source, VKMCldUniCell* cell,
 }
 
 /// Where the copy of a closed scan that loses points opens: at the kept point after the widest
-/// stretch of dropped points, the first such on a tie. The loop has no start of its own, so the
-/// copy is the same open run wherever the scan starts. Position 1 for a scan that stays whole.
+/// stretch of dropped points, measured by the chord that bridges it, the first from the scan's
+/// start when stretches are equally wide. Holes are no points of the loop, which runs past them,
+/// so they open nothing. The loop has no start of its own, so apart from such a tie the copy is
+/// the same open run wherever the scan starts. Position 1 for a scan that loses no point.
 int OpeningOfLoop(const VKMCldScan& source, const PositionTable& newNumbers) {
-  std::vector<int> kept;
-  bool hasDropped = false;
-  for (const int position : source.GetPositions()) {
-    const bool isKept = position < std::ssize(newNumbers) && newNumbers[position] >= 1;
-    if (isKept) kept.push_back(position);
-    hasDropped = hasDropped || !isKept;
-  }
-  if (!hasDropped || kept.empty()) return 1;
-
-  const auto dropsBetween = [&](int from, int to) {
-    return to > from ? to - from > 1 : to + source.GetPointCount() - from > 1;
+  struct Kept {
+    int position;
+    bool isAfterDrop;  // a dropped point lies between it and the kept point before it
   };
-  int opening = kept.front();
+  std::vector<Kept> kept;
+  bool isDropPending = false;
+  for (const int position : source.GetPositions()) {
+    if (position < std::ssize(newNumbers) && newNumbers[position] >= 1) {
+      kept.push_back({position, isDropPending});
+      isDropPending = false;
+    } else {
+      isDropPending = true;
+    }
+  }
+  if (kept.empty()) return 1;
+  if (isDropPending) kept.front().isAfterDrop = true;  // the stretch that wraps past the end
+
+  int opening = 1;
   double widest = -1;
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    const int from = kept[(i + kept.size() - 1) % kept.size()];
-    const int to = kept[i];
-    if (kept.size() > 1 && !dropsBetween(from, to)) continue;
+    if (!kept[i].isAfterDrop) continue;
+    const int from = kept[(i + kept.size() - 1) % kept.size()].position;
+    const int to = kept[i].position;
     const double gap = source.GetPointAt(from).DistanceTo(source.GetPointAt(to));
     if (gap > widest) {
       widest = gap;

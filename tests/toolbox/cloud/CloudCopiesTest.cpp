@@ -166,6 +166,27 @@ TEST(FilteredDuplicate, KeepsTheSenseOfAMixedMeshAndTheRunOfALoopWhereverItStart
     EXPECT_FALSE(copy->IsClosed());
     EXPECT_EQ(PolylinesOf(*copy).at(0), run);
   }
+
+  // Holes are no stretch of the loop: with the points at 1 to 3 removed and the one at 8 dropped,
+  // the loop is cut at 8 alone, though the chord across the holes is the wider.
+  {
+    const vkm::ScopedFactory factory;
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k < 12; ++k) points.push_back(onEllipse(k));
+    VKMCldBody* const body = MakeCloudBody(factory);
+    VKMCldScan* const scan = AddScan(body, points, true);
+    for (int position = 1; position <= 12; ++position) {
+      body->SetStatusByNumber(scan->GetPointNumberAt(position), position != 9);
+    }
+    for (const int position : {2, 3, 4}) ASSERT_TRUE(scan->RemovePointAt(position));
+    VKMCloudSmartDuplicateOper duplication(body, 1);
+    ASSERT_TRUE(duplication.Run());
+    const VKMCldScan* const copy = duplication.GetResult()->GetScans().at(0);
+    EXPECT_FALSE(copy->IsClosed());
+    std::vector<VKMMathPoint> expected;
+    for (const int k : {9, 10, 11, 0, 4, 5, 6, 7}) expected.push_back(onEllipse(k));
+    EXPECT_EQ(PolylinesOf(*copy).at(0), expected);
+  }
 }
 
 TEST_F(CloudCopies, WholeCellsAreSharedUnlessTheTypeForbidsIt) {
