@@ -20,7 +20,8 @@ CellCopy CopyPoints(const VKMCldUniCell& source, VKMCldUniCell* cell,
 }
 
 /// Where the copy of a closed scan that loses points opens: at the kept point after the widest
-/// stretch of dropped points, measured by the chord that bridges it, the first from the scan's
+/// stretch of dropped points, measured by the chord that bridges it, so that the chords that the
+/// copy keeps across the other stretches are as short as they can be; the first from the scan's
 /// start when stretches are equally wide. Holes are no points of the loop, which runs past them,
 /// so they open nothing. The loop has no start of its own, so apart from such a tie the copy is
 /// the same open run wherever the scan starts. Position 1 for a scan that loses no point.
