@@ -221,7 +221,7 @@ VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromBodyPH(VKMGeoFactoryProtecte
 HRESULT VKMCldPolygonServices::ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldPolygon*& active) {
   active = nullptr;
   if (!mesh || !mesh->GetFactory()) return E_FAIL;
-  if (mesh->GetActivePointCount() == mesh->GetPointCount()) return S_OK;
+  if (mesh->GetActivePointCount() == mesh->GetValidPointCount()) return S_OK;
   VKMCldMeshArrays part = mesh->GetArrays(VKMCldPolygon::Scope::Active);
   if (part.triangles.empty()) return S_OK;
   // The part is wound as the whole reads it: of a mesh of mixed winding, the part may hold more of

@@ -309,6 +309,11 @@ TEST_F(MeshMeasures, HiddenPointsLeaveTheMapsAndHandles) {
   EXPECT_EQ(Services::GetTrianglesMap(grid, count), nullptr);
   EXPECT_EQ(Services::ExtractActivePolygon(grid, active), S_OK);
   EXPECT_EQ(active, nullptr);
+  // A removed vertex is no inactive point: the rest, all active, still gives no part.
+  VKMCldPolygon* const holed = MakeMesh(factory, GridMesh(2, 2));
+  ASSERT_TRUE(holed->RemovePointAt(1));
+  EXPECT_EQ(Services::ExtractActivePolygon(holed, active), S_OK);
+  EXPECT_EQ(active, nullptr);
 
   grid->SetActiveAt(5, false);
   const std::unique_ptr<int[]> map(Services::GetTrianglesMap(grid, count));
