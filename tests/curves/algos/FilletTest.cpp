@@ -21,9 +21,9 @@ constexpr double kRadius = 5;
 constexpr double kArc = kRadius * VKMPIBY2;
 constexpr double kFlat = 15;
 constexpr double kLength = 200;
-/// A median point is the farthest of 52 samples of a smoothed window about 20 long, within half
-/// their spacing of the bulge, and the smoothing flattens the bulge by a few hundredths.
-constexpr double kSampleResolution = 0.25;
+/// A median point lies in the middle of its window's smoothed section, which the smoothing flattens
+/// by a few hundredths.
+constexpr double kSampleResolution = 0.05;
 const double kRetryShiftLength = std::sqrt(0.15 * 0.15 + 0.1 * 0.1 + 0.05 * 0.05);
 
 /// On two flats joined by a quarter cylinder about the x axis, `across` from its middle.
@@ -135,7 +135,7 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       kSkewMotion * VKMMathPoint(140, 25 + 5 * std::cos(0.6), 20 + 5 * std::sin(0.6));
   const ScopedFactory factory;
   std::vector<VKMMathPoint> first;
-  std::optional<VKMMathPoint> firstFailed;
+  std::optional<VKMMathPoint> firstFailed, firstMedian;
   for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
     if (copy.scale != 1.0) continue;
     SCOPED_TRACE(copy.name);
@@ -148,8 +148,8 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
     const VKMMathTransformation back = *copy.motion.Inverse();
     std::vector<VKMMathPoint> found{back * start};
     for (const VKMMathPoint& point : line) found.push_back(back * point);
-    // A single median point from the picked one, and the bulge of a symmetric window of a section
-    // given in floats.
+    // A single median point from the picked one, across a row of vertices, and the bulge of a
+    // symmetric window of a section given in floats.
     VKMMathVector normal = copy.motion * along;
     VKMMathPoint picked = OnVariant(copy, pick), median;
     EXPECT_TRUE(
@@ -190,10 +190,12 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       EXPECT_NEAR(std::abs(steps[1]), 10, 0.1);
       EXPECT_GT(std::abs(Dot(found[1] - found.back(), along)), kBlockLength - 20);
     }
+    if (!firstMedian) firstMedian = back * median;
+    EXPECT_TRUE(Near(back * median, *firstMedian, 1e-8));
     if (!firstFailed) firstFailed = back * failed;
     EXPECT_TRUE(Near(back * failed, *firstFailed, 1e-9));
     ASSERT_EQ(found.size(), first.size());
-    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-5));
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-8));
   }
 }
 
