@@ -262,14 +262,7 @@ private:
   void CutAtHalfWidth(const VKMMathPoint& centre, std::vector<VKMMathPoint>& window,
                       std::size_t outer, std::size_t inner) const {
     if (window.size() < 2 || centre.DistanceTo(window[outer]) < _halfWidth) return;
-    const VKMMathVector segment = window[outer] - window[inner];
-    const VKMMathVector offset = window[inner] - centre;
-    const double a = segment.SquareNorm();
-    const double b = Dot(offset, segment);
-    const double c = offset.SquareNorm() - _halfWidth * _halfWidth;
-    // The root in (0, 1]: c < 0 as the inner point lies within the half-width.
-    const double root = a > 0 ? (-b + std::sqrt(std::max(b * b - a * c, 0.0))) / a : 1;
-    const VKMMathPoint cut = window[inner] + std::clamp(root, 0.0, 1.0) * segment;
+    const VKMMathPoint cut = vkm::PointAtDistance(window[inner], window[outer], centre, _halfWidth);
     if (window.size() > 2 && cut.DistanceTo(window[inner]) <= kCentred * _halfWidth) {
       window.erase(window.begin() + static_cast<std::ptrdiff_t>(outer));
     } else {

@@ -48,6 +48,23 @@ inline std::vector<SectionPolyline> SectionOf(VKMCldPolygonPlanarSectionOper& cu
   return polylines;
 }
 
+/// The point of the segment from `inner`, nearer to `centre` than `radius`, to `outer`, not
+/// nearer, that lies at `radius` from the centre.
+inline VKMMathPoint PointAtDistance(const VKMMathPoint& inner, const VKMMathPoint& outer,
+                                    const VKMMathPoint& centre, double radius) {
+  const VKMMathVector segment = outer - inner;
+  const VKMMathVector offset = inner - centre;
+  const double a = segment.SquareNorm();
+  const double b = Dot(offset, segment);
+  const double c = offset.SquareNorm() - radius * radius;
+  if (!(a > 0)) return outer;
+  // The larger root of a s^2 + 2 b s + c, in (0, 1] as c < 0; taken in the form that loses no
+  // digits when b is positive.
+  const double root = std::sqrt(std::max(b * b - a * c, 0.0));
+  const double along = b > 0 ? -c / (b + root) : (root - b) / a;
+  return inner + std::clamp(along, 0.0, 1.0) * segment;
+}
+
 /// From 0, the first of equals. The polyline is not empty.
 inline int NearestIndex(const SectionPolyline& polyline, const VKMMathPoint& point) {
   int nearest = 0;

@@ -364,9 +364,8 @@ TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
         const double radii[] = {6, 6, 4, 7, 8, 14};
         for (int i = 0; i < 6; ++i) {
           SCOPED_TRACE(i);
-          // The interpolation is linear in the distance along a segment that does not point at the
-          // centre.
-          EXPECT_NEAR(answer[i].DistanceTo(centre), radii[i], 0.01);
+          // At the radius itself, also where the segment reached runs askew to the centre.
+          EXPECT_NEAR(answer[i].DistanceTo(centre), radii[i], 1e-9);
           EXPECT_NEAR(Dot(answer[i] - centre, normal.Normalized()), 0, 1e-9);
           const VKMMathPoint onBlock = unskew * answer[i];
           EXPECT_NEAR(i % 2 == 0 ? onBlock.y : onBlock.z, i % 2 == 0 ? 30 : 25, 1e-9);
