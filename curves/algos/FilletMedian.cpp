@@ -257,17 +257,11 @@ private:
   }
 
   /// Moves the end `outer` of a window, when it lies the half-width or more from `centre`, to that
-  /// distance along its segment from the point `inner` that is nearer; drops it when that point
-  /// is already there.
+  /// distance along its segment from the point `inner` that is nearer.
   void CutAtHalfWidth(const VKMMathPoint& centre, std::vector<VKMMathPoint>& window,
                       std::size_t outer, std::size_t inner) const {
     if (window.size() < 2 || centre.DistanceTo(window[outer]) < _halfWidth) return;
-    const VKMMathPoint cut = vkm::PointAtDistance(window[inner], window[outer], centre, _halfWidth);
-    if (window.size() > 2 && cut.DistanceTo(window[inner]) <= kCentred * _halfWidth) {
-      window.erase(window.begin() + static_cast<std::ptrdiff_t>(outer));
-    } else {
-      window[outer] = cut;
-    }
+    window[outer] = vkm::PointAtDistance(window[inner], window[outer], centre, _halfWidth);
   }
 
   /// The fillet's own frame at a point, from the triangles within the half-width of it: its
