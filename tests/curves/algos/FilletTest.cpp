@@ -380,6 +380,33 @@ TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
   }
 }
 
+TEST(FilletFlanks, RepeatNoPointAcrossARowOfVertices) {
+  // The plane holds the row of vertices at x = 10, each of which every edge that meets it crosses
+  // again, to the last digits of its coordinates.
+  const IndexedMesh sheet = Sheet(20);
+  const VKMMathPoint centre = OnSheet(10, 0.4);
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* const mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathPoint point = OnVariant(copy, centre);
+    VKMMathVector seen = copy.motion * (kSkewMotion * VKMMathVector(1, 0, 0));
+    unsigned char found[4];
+    VKMMathPoint p[4];
+    VKMListValVKMMathPoint flanks[2];
+    Algos::ComputeFictivePoints(mesh, point, seen, 6 * copy.scale, 6 * copy.scale, found[0], p[0],
+                                found[1], p[1], 2, found[2], p[2], found[3], p[3], flanks[0],
+                                flanks[1]);
+    EXPECT_TRUE(found[0] && found[1] && found[2] && found[3]);
+    const double rounding = 1e-12 * (1 + (point - VKMMathPoint()).Norm());
+    for (const auto& flank : flanks) {
+      ASSERT_GT(flank.Size(), 2);
+      for (int i = 2; i <= flank.Size(); ++i)
+        EXPECT_GT(flank[i].DistanceTo(flank[i - 1]), rounding);
+    }
+  }
+}
+
 TEST(FilletFlanks, GoRoundAClosedSectionOnceOnEveryCopy) {
   // Across a thin tube no point is 100 from the centre: each walk takes every point of the loop
   // beyond 0.5, once, wherever the loop is stored to begin.
