@@ -1,6 +1,8 @@
 #include "meshedit/terrain/BreakLineInserter.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +19,8 @@ constexpr double kSnapWeight = 0.001;
 constexpr double kOnPlane = 1e-8;
 constexpr double kNoAdvance = 1e-10;
 constexpr double kSameSheet = 0.001;
+/// A projection along the view this many times longer than the nearest one is on another sheet.
+constexpr double kOtherSheetRatio = 2;
 
 // A small mesh records only so many vertices in a run.
 constexpr int kSmallMeshPoints = 4000;
@@ -59,6 +63,12 @@ std::vector<int> StarPolygon(const VKMCldPolygon& mesh, int centre) {
   }
   if (polygon.back() != polygon.front()) polygon.push_back(polygon.front());
   return polygon;
+}
+
+/// The cross product in stored order, whose sign holds while the triangle keeps its facing.
+VKMMathVector StoredCross(const VKMCldPolygon& mesh, int triangle) {
+  const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+  return TriangleCross(a, b, c);
 }
 
 }  // namespace
@@ -244,13 +254,46 @@ bool BreakLineInserter::MakeBreakLine(const VKMMathPoint& start, const VKMMathPo
 }
 
 void BreakLineInserter::Finish() {
-  for (const auto& [vertex, target] : _record) _mesh.SetPointAt(vertex, target);
-  // The projector holds coordinates of its own. Renewing these costs far less than a new load.
-  for (const Move& move : _record) {
-    for (const int triangle : _mesh.GetTrianglesAround(move.vertex)) {
-      _projector.RemoveTriangle(&_mesh, triangle);
-      _projector.AddTriangle(&_mesh, triangle);
+  // A vertex recorded twice goes to its last target.
+  std::unordered_map<int, VKMMathPoint> targets;
+  std::vector<int> moving;
+  for (const auto& [vertex, target] : _record) {
+    if (targets.insert_or_assign(vertex, target).second) moving.push_back(vertex);
+  }
+  std::unordered_map<int, VKMMathPoint> made;
+  std::unordered_map<int, VKMMathVector> facing;  // of every triangle that a move may turn
+  for (const int vertex : moving) {
+    made.emplace(vertex, _mesh.GetPointAt(vertex));
+    for (const int triangle : _mesh.GetTrianglesAround(vertex)) {
+      facing.emplace(triangle, StoredCross(_mesh, triangle));
     }
+  }
+  for (const int vertex : moving) _mesh.SetPointAt(vertex, targets.at(vertex));
+
+  // A move that turns a triangle over its neighbours, as seen along that triangle's normal before
+  // the moves, is not made: its vertices stay where the insertion made them. Putting one back may
+  // turn another triangle round it, so the check goes on round every vertex put back.
+  std::set<int> toCheck;
+  for (const auto& entry : facing) toCheck.insert(entry.first);
+  while (!toCheck.empty()) {
+    std::set<int> putBack;
+    for (const int triangle : toCheck) {
+      if (Dot(StoredCross(_mesh, triangle), facing.at(triangle)) >= 0) continue;
+      for (const int corner : _mesh.GetCorners(triangle)) {
+        if (targets.erase(corner) > 0) putBack.insert(corner);
+      }
+    }
+    toCheck.clear();
+    for (const int vertex : putBack) {
+      _mesh.SetPointAt(vertex, made.at(vertex));
+      for (const int triangle : _mesh.GetTrianglesAround(vertex)) toCheck.insert(triangle);
+    }
+  }
+
+  // The projector holds coordinates of its own. Renewing these costs far less than a new load.
+  for (const auto& entry : facing) {
+    _projector.RemoveTriangle(&_mesh, entry.first);
+    _projector.AddTriangle(&_mesh, entry.first);
   }
 }
 
@@ -276,6 +319,14 @@ std::optional<int> BreakLineInserter::PlaceEnd(const VKMMathPoint& point,
                                                const VKMMathVector& view) {
   const std::optional<Hit> hit = Project(point, view);
   if (!hit) return std::nullopt;
+  // Where the view grazes the mesh, the line through the point may miss the sheet that the point
+  // lies on and meet another one far away: that is no place for the point, and the segment is left
+  // to be tried along a view of its own.
+  const std::optional<Hit> nearest = Project(point, std::nullopt);
+  if (nearest && hit->point.DistanceTo(point) >
+                     kOtherSheetRatio * nearest->point.DistanceTo(point) + kSameSheet) {
+    return std::nullopt;
+  }
   std::optional<int> vertex =
       hit->kind == Projector::kVertex ? hit->corners[hit->index] : hit->NearVertex();
   if (!vertex) {
