@@ -19,10 +19,11 @@ public:
   void StartPolyline() { _current = 0; }
 
   /// Makes a chain of edges follow the segment as seen along `view`. False when an end misses the
-  /// mesh, or when no more vertices can be recorded.
+  /// mesh or is seen only over another sheet, or when no more vertices can be recorded.
   bool MakeBreakLine(const VKMMathPoint& start, const VKMMathPoint& end, const VKMMathVector& view);
 
-  /// Moves the chains' vertices onto their lines.
+  /// Moves the chains' vertices onto their lines, but for those whose move would turn a triangle
+  /// over: they stay where they were made.
   void Finish();
 
   /// Where a point meets the mesh, with the weights of that triangle's corners.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
 #include "VKMCldZLevelMeshOper.h"
+#include "VKMZqCloudPolygonCutOper.h"
 #include "meshedit/terrain/BreakLineInserter.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
@@ -134,6 +136,86 @@ TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
   VKMCldBreakLinesOper(oper).Run(lines);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasChain(*grid, corners[i], corners[(i + 1) % 4]));
   EXPECT_NEAR(PlanArea(*grid), 100, 1e-9);
+}
+
+/// Edges whose two triangles, both over `minArea`, bend more than 120 degrees.
+int FoldCount(const IndexedMesh& mesh, double minArea) {
+  std::map<std::pair<int, int>, std::vector<VKMMathVector>>
+      sides;  // read along the lower end first
+  for (const auto& corners : mesh.triangles) {
+    const VKMMathVector cross =
+        TriangleCross(mesh.points[corners[0]], mesh.points[corners[1]], mesh.points[corners[2]]);
+    if (cross.Norm() / 2 <= minArea) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int from = corners[k], to = corners[(k + 1) % 3];
+      sides[std::minmax(from, to)].push_back(from < to ? cross : -cross);
+    }
+  }
+  return static_cast<int>(std::ranges::count_if(sides, [](const auto& entry) {
+    const auto& pair = entry.second;
+    return pair.size() == 2 && Dot(pair[0], -pair[1]) < -0.5 * pair[0].Norm() * pair[1].Norm();
+  }));
+}
+
+/// The longest piece of each section, with every point that the cut finds.
+std::vector<Points> SectionLines(const VKMCldBody* body, const std::vector<VKMMathPlane>& planes) {
+  VKMZqCloudPolygonCutOper cutter(body);
+  std::vector<Points> lines;
+  for (const VKMMathPlane& plane : planes) {
+    cutter.Run(&plane);
+    cutter.InitGetResult();
+    Points& longest = lines.emplace_back();
+    for (int count = 0; const float* xyz = cutter.GetResult(count);) {
+      if (count > std::ssize(longest)) longest = PointsOf(xyz, count);
+    }
+  }
+  return lines;
+}
+
+TEST(BreakLines, LyingOnTheMeshLeaveItsShape) {
+  // Seen along the mean normal of a line that runs half round a tube, the tube's flanks are edge
+  // on: there the line through an end of a segment can miss the flank that holds it. On the wavy
+  // sheet a walk that finds no crossing ahead drags the vertex that it makes onto the segment.
+  const auto wave = [](double x, double y) { return 0.7 * std::sin(x / 3) * std::cos(y / 4); };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+  } shapes[] = {{"tube", Moved(TubeMesh(5, 20, 32, 8), kSkewMotion)},
+                {"wavy sheet", Moved(HeightFieldMesh(30, 30, 20, 20, wave), kSkewMotion)}};
+  for (const auto& shape : shapes) {
+    const ScopedFactory factory;
+    const VKMMathBox box(shape.mesh.points);
+    std::vector<VKMMathPlane> planes;
+    for (int k = 0; k < 3; ++k) {
+      planes.emplace_back(box.GetLow() + box.GetDiagonal() * (0.3 + 0.2 * k),
+                          VKMMathVector(1, 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+    }
+    const std::vector<Points> sections = SectionLines(MakeMeshBody(factory, shape.mesh), planes);
+    std::vector<Points> reversed = sections;
+    for (Points& line : reversed) std::ranges::reverse(line);
+    const struct {
+      const char* name;
+      std::vector<Points> lines;
+    } cases[] = {{"as cut", sections},
+                 {"each reversed", reversed},
+                 {"reordered", {sections[1], sections[2], sections[0]}}};
+    for (const auto& entry : cases) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + entry.name);
+      VKMCldPolygon* mesh = MakeMesh(factory, shape.mesh);
+      VKMCldBreakLinesOper oper;
+      oper.LoadMesh(mesh);
+      oper.Run(ScansBody(factory, entry.lines));
+      const IndexedMesh result = ArraysOf(*mesh);
+      EXPECT_GT(result.points.size(), shape.mesh.points.size() + 50);
+      EXPECT_EQ(FoldCount(result, 0), 0);
+      EXPECT_NEAR(Area(result), Area(shape.mesh), 1e-6 * Area(shape.mesh));
+      double farthest = 0;
+      for (const VKMMathPoint& point : result.points) {
+        farthest = std::max(farthest, DistanceToMesh(shape.mesh, point));
+      }
+      EXPECT_LT(farthest, 1e-5);
+    }
+  }
 }
 
 VKMCldPolygon* TerrainOf(const ScopedFactory& factory, const std::vector<Points>& contours) {
