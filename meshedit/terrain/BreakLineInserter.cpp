@@ -21,6 +21,8 @@ constexpr double kNoAdvance = 1e-10;
 constexpr double kSameSheet = 0.001;
 /// A projection along the view this many times longer than the nearest one is on another sheet.
 constexpr double kOtherSheetRatio = 2;
+/// A triangle whose largest angle's sine is below this is flat within rounding.
+constexpr double kFlatSine = 1e-8;
 
 // A small mesh records only so many vertices in a run.
 constexpr int kSmallMeshPoints = 4000;
@@ -69,6 +71,18 @@ std::vector<int> StarPolygon(const VKMCldPolygon& mesh, int centre) {
 VKMMathVector StoredCross(const VKMCldPolygon& mesh, int triangle) {
   const auto [a, b, c] = mesh.GetCornerPoints(triangle);
   return TriangleCross(a, b, c);
+}
+
+/// Whether a triangle faces against `before`, an earlier cross product of its own. A triangle that
+/// is flat, then or now, within rounding has no facing to lose: far from the origin its sign is
+/// noise.
+bool IsTurned(const VKMCldPolygon& mesh, int triangle, const VKMMathVector& before) {
+  const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+  const double side =
+      std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+  const VKMMathVector now = TriangleCross(a, b, c);
+  const double flat = kFlatSine * side;
+  return now.Norm() > flat && before.Norm() > flat && Dot(now, before) < 0;
 }
 
 }  // namespace
@@ -278,7 +292,7 @@ void BreakLineInserter::Finish() {
   while (!toCheck.empty()) {
     std::set<int> putBack;
     for (const int triangle : toCheck) {
-      if (Dot(StoredCross(_mesh, triangle), facing.at(triangle)) >= 0) continue;
+      if (!IsTurned(_mesh, triangle, facing.at(triangle))) continue;
       for (const int corner : _mesh.GetCorners(triangle)) {
         if (targets.erase(corner) > 0) putBack.insert(corner);
       }
