@@ -12,9 +12,10 @@ class VKMCldProjectionOper;
 /// each line, as seen along the mesh's mean normal there, and moves that chain onto the line.
 ///
 /// Nothing is reported. A segment shorter than 0.01 model units is skipped, and so is one whose end
-/// lies beyond the mesh. A line may run above or below the mesh. Where the line's view grazes the
-/// mesh, so that an end seen along it would land on another sheet, the segment is seen along its
-/// own mean normal instead. **No move turns a triangle over**: a chain vertex whose move would turn
+/// lies beyond the mesh; an end within 0.001 of the mesh, on its border say, is taken where it
+/// lies. A line may run above or below the mesh. Where the line's view grazes the mesh, so that an
+/// end seen along it would land on another sheet, the segment is seen along its own mean normal
+/// instead. **No move turns a triangle over**: a chain vertex whose move would turn
 /// a triangle of its star against the way it faced stays where the chain was cut, on the mesh,
 /// and the chain leaves the line there. **A mesh of fewer than 4000 points takes at most 4500
 /// chain vertices in a run**; the segments after that are skipped too.

@@ -331,16 +331,19 @@ std::optional<BreakLineInserter::Hit> BreakLineInserter::Project(
 /// Gives an end of a segment a vertex, which is to move onto that end.
 std::optional<int> BreakLineInserter::PlaceEnd(const VKMMathPoint& point,
                                                const VKMMathVector& view) {
-  const std::optional<Hit> hit = Project(point, view);
-  if (!hit) return std::nullopt;
-  // Where the view grazes the mesh, the line through the point may miss the sheet that the point
-  // lies on and meet another one far away: that is no place for the point, and the segment is left
-  // to be tried along a view of its own.
+  const std::optional<Hit> along = Project(point, view);
   const std::optional<Hit> nearest = Project(point, std::nullopt);
-  if (nearest && hit->point.DistanceTo(point) >
-                     kOtherSheetRatio * nearest->point.DistanceTo(point) + kSameSheet) {
-    return std::nullopt;
-  }
+  const auto distance = [&](const std::optional<Hit>& hit) {
+    return hit ? hit->point.DistanceTo(point) : VKMdoubleMax;
+  };
+  // A point that lies on the mesh is placed where it lies: on a border, or where the view grazes
+  // the mesh, the line through it may pass just beside its own sheet, as rounding has it.
+  const bool isOnMesh = distance(nearest) <= kSameSheet;
+  const std::optional<Hit> hit = isOnMesh && distance(along) > kSameSheet ? nearest : along;
+  if (!hit) return std::nullopt;
+  // Seen along a view that grazes the mesh, a point off it may be over another sheet only, far
+  // away: that is no place for it, and the segment is left to be tried along a view of its own.
+  if (distance(hit) > kOtherSheetRatio * distance(nearest) + kSameSheet) return std::nullopt;
   std::optional<int> vertex =
       hit->kind == Projector::kVertex ? hit->corners[hit->index] : hit->NearVertex();
   if (!vertex) {

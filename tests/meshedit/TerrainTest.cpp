@@ -9,6 +9,7 @@
 #include "VKMCldZLevelMeshOper.h"
 #include "VKMZqCloudPolygonCutOper.h"
 #include "meshedit/terrain/BreakLineInserter.h"
+#include "platform/math/NearestPoints.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
@@ -214,6 +215,14 @@ TEST(BreakLines, LyingOnTheMeshLeaveItsShape) {
         farthest = std::max(farthest, DistanceToMesh(shape.mesh, point));
       }
       EXPECT_LT(farthest, 1e-5);
+      // Every point of a line lies on the mesh, its ends on the border too: each has a vertex,
+      // which stays a little short of it where its move would have turned a sliver over.
+      const NearestPoints vertices(result.points);
+      for (const Points& line : entry.lines) {
+        for (const VKMMathPoint& point : line) {
+          EXPECT_LT(vertices.Nearest(point, 1)[0].distance, 0.02) << point;
+        }
+      }
     }
   }
 }
