@@ -13,6 +13,7 @@
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -223,6 +224,49 @@ TEST(BreakLines, LyingOnTheMeshLeaveItsShape) {
           EXPECT_LT(vertices.Nearest(point, 1)[0].distance, 0.02) << point;
         }
       }
+    }
+  }
+}
+
+TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
+  // Chords of every fifth section point, which run off the surface and end on the border: a move
+  // may leave a triangle flat, and a chain's end may sit on a border edge.
+  const auto wave = [](double x, double y) { return 0.9 * std::sin(x / 4) * std::cos(y / 7); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(12, 12, 10, 10, wave), kSkewMotion);
+  const ScopedFactory factory;
+  const VKMMathBox box(sheet.points);
+  std::vector<VKMMathPlane> planes;
+  for (int k = 0; k < 3; ++k) {
+    planes.emplace_back(box.GetLow() + (0.92 + 0.17 * k) * box.GetDiagonal(),
+                        VKMMathVector(1, 3.35 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+  }
+  std::vector<Points> chords;
+  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
+    Points chord;
+    for (std::size_t i = 0; i < section.size(); i += 5) chord.push_back(section[i]);
+    if (chord.size() > 1) chords.push_back(chord);
+  }
+  std::optional<NearestPoints> expected;
+  std::size_t expectedCount = 0;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    if (copy.scale != 1) continue;  // segments shorter than 0.01 are skipped at any scale
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    std::vector<Points> lines;
+    for (const Points& chord : chords) lines.push_back(Moved(chord, copy.motion));
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, lines));
+    IndexedMesh result = ArraysOf(*mesh);
+    for (VKMMathPoint& point : result.points) point = *copy.motion.Inverse() * point;
+    if (!expected) {
+      expected.emplace(result.points);
+      expectedCount = result.points.size();
+      continue;
+    }
+    EXPECT_EQ(result.points.size(), expectedCount);
+    for (const VKMMathPoint& point : result.points) {
+      EXPECT_LT(expected->Nearest(point, 1)[0].distance, 1e-6) << point;
     }
   }
 }
