@@ -1,6 +1,7 @@
 #include "meshedit/terrain/BreakLineInserter.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,8 +22,9 @@ constexpr double kNoAdvance = 1e-10;
 constexpr double kSameSheet = 0.001;
 /// A projection along the view this many times longer than the nearest one is on another sheet.
 constexpr double kOtherSheetRatio = 2;
-/// A triangle whose largest angle's sine is below this is flat within rounding.
-constexpr double kFlatSine = 1e-8;
+/// A triangle whose height over its longest side is below this share of that side is flat within
+/// rounding.
+constexpr double kFlatShare = 1e-8;
 
 // A small mesh records only so many vertices in a run.
 constexpr int kSmallMeshPoints = 4000;
@@ -67,22 +69,21 @@ std::vector<int> StarPolygon(const VKMCldPolygon& mesh, int centre) {
   return polygon;
 }
 
-/// The cross product in stored order, whose sign holds while the triangle keeps its facing.
-VKMMathVector StoredCross(const VKMCldPolygon& mesh, int triangle) {
+/// The cross product in stored order, whose sign holds while the triangle keeps its facing, or zero
+/// for a triangle that is flat within rounding, measured by its own size: far from the origin the
+/// sign of such a triangle is noise, so it has no facing to keep or to lose.
+VKMMathVector Facing(const VKMCldPolygon& mesh, int triangle) {
   const auto [a, b, c] = mesh.GetCornerPoints(triangle);
-  return TriangleCross(a, b, c);
+  const double longest =
+      std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+  const VKMMathVector cross = TriangleCross(a, b, c);
+  // |cross| is the longest side times the height over it.
+  return cross.Norm() > kFlatShare * longest ? cross : VKMMathVector();
 }
 
-/// Whether a triangle faces against `before`, an earlier cross product of its own. A triangle that
-/// is flat, then or now, within rounding has no facing to lose: far from the origin its sign is
-/// noise.
+/// Whether a triangle faces against `before`, its facing before the moves.
 bool IsTurned(const VKMCldPolygon& mesh, int triangle, const VKMMathVector& before) {
-  const auto [a, b, c] = mesh.GetCornerPoints(triangle);
-  const double side =
-      std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
-  const VKMMathVector now = TriangleCross(a, b, c);
-  const double flat = kFlatSine * side;
-  return now.Norm() > flat && before.Norm() > flat && Dot(now, before) < 0;
+  return Dot(Facing(mesh, triangle), before) < 0;
 }
 
 }  // namespace
@@ -275,11 +276,11 @@ void BreakLineInserter::Finish() {
     if (targets.insert_or_assign(vertex, target).second) moving.push_back(vertex);
   }
   std::unordered_map<int, VKMMathPoint> made;
-  std::unordered_map<int, VKMMathVector> facing;  // of every triangle that a move may turn
+  std::map<int, VKMMathVector> facing;  // of every triangle that a move may turn, by number
   for (const int vertex : moving) {
     made.emplace(vertex, _mesh.GetPointAt(vertex));
     for (const int triangle : _mesh.GetTrianglesAround(vertex)) {
-      facing.emplace(triangle, StoredCross(_mesh, triangle));
+      facing.emplace(triangle, Facing(_mesh, triangle));
     }
   }
   for (const int vertex : moving) _mesh.SetPointAt(vertex, targets.at(vertex));
