@@ -271,6 +271,41 @@ TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
   }
 }
 
+TEST(BreakLines, SeeAnEndBesideASilhouetteAlongItsSegment) {
+  // A pipe lies over the ground, and a line runs round its top just outside it. Seen along the
+  // line's mean normal, which is upright, the ends beside the pipe's flanks are over the ground
+  // alone, 2 below them.
+  constexpr double kRadius = 3, kAxisHeight = 2, kOutside = 0.004;
+  const auto pipe = [&](double u, double v) {
+    const double angle = VKMPI * (1.2 * u - 0.1);
+    return VKMMathPoint(kRadius * std::cos(angle), 10 * v, kAxisHeight + kRadius * std::sin(angle));
+  };
+  const auto ground = [](double u, double v) { return VKMMathPoint(12 * u - 6, 10 * v, 0); };
+  const IndexedMesh scene =
+      Moved(Joined(ParametricMesh(16, 10, pipe), ParametricMesh(24, 20, ground)), kSkewMotion);
+  Points line;
+  for (int k = 0; k <= 20; ++k) {
+    const double angle = VKMPI * k / 20;
+    line.push_back(kSkewMotion *
+                   VKMMathPoint((kRadius + kOutside) * std::cos(angle), 4.3,
+                                kAxisHeight + (kRadius + kOutside) * std::sin(angle)));
+  }
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, scene);
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(mesh);
+  oper.Run(ScansBody(factory, {line}));
+  const IndexedMesh result = ArraysOf(*mesh);
+  EXPECT_EQ(FoldCount(result, 0), 0);
+  // Chains that follow the line keep the area within a few hundredths; a vertex of the ground drawn
+  // up to the line would raise a tent of several units.
+  EXPECT_NEAR(Area(result), Area(scene), 0.1);
+  const NearestPoints vertices(result.points);
+  for (const VKMMathPoint& point : line) {
+    EXPECT_LT(vertices.Nearest(point, 1)[0].distance, 1e-6) << point;
+  }
+}
+
 VKMCldPolygon* TerrainOf(const ScopedFactory& factory, const std::vector<Points>& contours) {
   VKMCldZLevelMeshOper oper(factory.GetProtected());
   oper.SetScan(ScansBody(factory, contours));
