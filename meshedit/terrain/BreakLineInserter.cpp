@@ -20,7 +20,8 @@ constexpr double kSnapWeight = 0.001;
 constexpr double kOnPlane = 1e-8;
 constexpr double kNoAdvance = 1e-10;
 constexpr double kSameSheet = 0.001;
-/// A projection along the view this many times longer than the nearest one is on another sheet.
+/// A projection along the view longer than this many times the nearest one, plus `kSameSheet`, is
+/// on another sheet: on a plane, twice the distance is a view leaning 60 degrees from the normal.
 constexpr double kOtherSheetRatio = 2;
 /// A triangle whose height over its longest side is below this share of that side is flat within
 /// rounding.
