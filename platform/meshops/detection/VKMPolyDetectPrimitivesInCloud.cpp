@@ -38,6 +38,9 @@ constexpr int kMostGrowthPasses = 6;
 constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
+constexpr int kMostJoiningPasses = 4;
+/// The share of a round form's points that lie on the forms beside it, past which it is dropped.
+constexpr double kExplainedShare = 0.9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
 /// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
 /// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
@@ -112,8 +115,13 @@ public:
   void Run() {
     FindNeighbours();
     for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
-    for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
-    Refit();
+    Settle();
+    for (int pass = 0; pass < kMostJoiningPasses; ++pass) {
+      const bool dropped = DropExplainedForms();
+      if (!MergeFormsThatAreOne() && !dropped) break;
+      Regrow();
+      Settle();
+    }
   }
 
   const std::vector<Form>& Forms() const { return _forms; }
@@ -248,6 +256,125 @@ private:
       }
     }
     _owners = std::move(owners);
+  }
+
+  void Settle() {
+    for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
+    Refit();
+  }
+
+  std::vector<std::vector<int>> MembersOfEachForm() const {
+    std::vector<std::vector<int>> members(_forms.size());
+    for (std::size_t i = 0; i < _points.size(); ++i) {
+      if (_owners[i] != kNoOwner) members[_owners[i]].push_back(static_cast<int>(i));
+    }
+    return members;
+  }
+
+  /// The forms that own a neighbour of one of `members`, other than `form`, in increasing order.
+  std::vector<int> FormsBeside(int form, std::span<const int> members) const {
+    std::vector<int> beside;
+    for (const int member : members) {
+      for (const int neighbour : NeighboursOf(member)) {
+        const int owner = _owners[neighbour];
+        if (owner != kNoOwner && owner != form) beside.push_back(owner);
+      }
+    }
+    std::ranges::sort(beside);
+    beside.erase(std::unique(beside.begin(), beside.end()), beside.end());
+    return beside;
+  }
+
+  /// Drops the forms and renumbers the others in the same order; their points become free.
+  void Remove(const std::vector<bool>& removed) {
+    std::vector<int> newNumber(_forms.size(), kNoOwner);
+    std::vector<Form> kept;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (removed[form]) continue;
+      newNumber[form] = static_cast<int>(kept.size());
+      kept.push_back(_forms[form]);
+    }
+    for (int& owner : _owners) {
+      if (owner != kNoOwner) owner = newNumber[owner];
+    }
+    _forms = std::move(kept);
+  }
+
+  /// Along a crease, where two faces meet, the points of both lie near some thin cylinder, cone or
+  /// torus, which may then be accepted before the faces are. Such a round form, whose points
+  /// nearly all lie within the tolerance of the forms beside it, is no surface of its own.
+  bool DropExplainedForms() {
+    const std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<bool> removed(_forms.size(), false);
+    bool any = false;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (_forms[form].IsPlane() || members[form].empty()) continue;
+      const std::vector<int> beside = FormsBeside(static_cast<int>(form), members[form]);
+      std::ptrdiff_t explained = 0;
+      for (const int member : members[form]) {
+        explained += std::ranges::any_of(beside, [&](int other) {
+          return !removed[other] && Distance(_forms[other], _points[member]) <= _tolerance;
+        });
+      }
+      if (static_cast<double>(explained) < kExplainedShare * std::ssize(members[form])) continue;
+      removed[form] = any = true;
+    }
+    if (any) Remove(removed);
+    return any;
+  }
+
+  /// Two forms of one kind, side by side, are one surface when a form fitted to all their points
+  /// keeps them as close as each kept its own: a face that the consensus proposed in parts.
+  bool MergeFormsThatAreOne() {
+    std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<bool> removed(_forms.size(), false);
+    bool any = false;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (removed[form]) continue;
+      for (const int other : FormsBeside(static_cast<int>(form), members[form])) {
+        if (removed[other] || _forms[other].GetType() != _forms[form].GetType()) continue;
+        std::vector<int> both = members[form];
+        both.insert(both.end(), members[other].begin(), members[other].end());
+        const Points points = PointsAt(both);
+        const auto fit = vkm::RefitForm(_forms[form], points);
+        if (!fit) continue;
+        const double ownError =
+            std::max(CappedError(_forms[form], PointsAt(members[form]), _tolerance),
+                     CappedError(_forms[other], PointsAt(members[other]), _tolerance));
+        if (CappedError(fit->form, points, _tolerance) >
+            kRicherKindGain * ownError + kNegligibleError * _tolerance) {
+          continue;
+        }
+        _forms[form] = fit->form;
+        for (const int member : members[other]) _owners[member] = static_cast<int>(form);
+        members[form] = std::move(both);
+        members[other].clear();
+        removed[other] = any = true;
+      }
+    }
+    if (any) Remove(removed);
+    return any;
+  }
+
+  /// Every form, the largest first, takes the free points that agree with it and are connected to
+  /// its own.
+  void Regrow() {
+    std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<int> order(_forms.size());
+    for (std::size_t form = 0; form < order.size(); ++form) order[form] = static_cast<int>(form);
+    std::ranges::stable_sort(order, std::greater(), [&](int form) { return members[form].size(); });
+    for (const int form : order) {
+      std::vector<int> grown = members[form];
+      const auto offer = [&](int index) {
+        if (_owners[index] != kNoOwner || Distance(_forms[form], _points[index]) > _tolerance)
+          return;
+        _owners[index] = form;
+        grown.push_back(index);
+      };
+      for (std::size_t next = 0; next < grown.size(); ++next) {
+        std::ranges::for_each(NeighboursOf(grown[next]), offer);
+      }
+    }
   }
 
   void Refit() {

@@ -6,6 +6,7 @@
 #include "platform/math/VKMMathLine.h"
 #include "platform/meshops/detection/VKMPolyDetectPrimitivesInCloud.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/Random.h"
 #include "tests/support/SkewMotion.h"
 
@@ -94,6 +95,68 @@ TEST(DetectPrimitives, FindsTheSameFormsOnEveryCopyOfACloud) {
     EXPECT_EQ(found.contents, given.contents);
     for (std::size_t primitive = 0; primitive < found.radii.size(); ++primitive) {
       EXPECT_NEAR(found.radii[primitive], given.radii[primitive], 1e-9);
+    }
+  }
+}
+
+/// A cube of edge 4 about the origin, 500 points on each face, each off its face by up to 0.02;
+/// `faceOf` tells the face, from 0, of each point, whose outward normal is `normals[face]`.
+std::vector<VKMMathPoint> NoisyCube(std::vector<int>& faceOf, std::vector<VKMMathVector>& normals) {
+  Random random(4);
+  std::vector<VKMMathPoint> points;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const double side : {-1.0, 1.0}) {
+      VKMMathVector normal;
+      normal[axis] = side;
+      normals.push_back(normal);
+      for (int i = 0; i < 500; ++i) {
+        VKMMathPoint point;
+        for (int k = 0; k < 3; ++k) point[k] = random.Uniform(-2, 2);
+        point[axis] = 2 * side + random.Uniform(-0.02, 0.02);
+        points.push_back(point);
+        faceOf.push_back(static_cast<int>(normals.size()) - 1);
+      }
+    }
+  }
+  return points;
+}
+
+// The consensus may propose a face in parts, or a strip along an edge as a thin round form; the
+// cube's spreads tie, so which it does depends on the copy. Every copy must still give the six
+// faces whole.
+TEST(DetectPrimitives, FindsEachFaceOfACubeWholeOnEveryCopy) {
+  std::vector<int> faceOf;
+  std::vector<VKMMathVector> normals;
+  const IndexedMesh cube{Moved(NoisyCube(faceOf, normals)), {}};
+  for (VKMMathVector& normal : normals) normal = kSkewMotion * normal;
+  for (const MeshVariant& copy : InvarianceTableAndFar(cube)) {
+    SCOPED_TRACE(copy.name);
+    std::vector<int> original(copy.pointOf.size());
+    for (std::size_t i = 0; i < original.size(); ++i)
+      original[copy.pointOf[i]] = static_cast<int>(i);
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                             Flattened(copy.mesh.points).data());
+    // The default tolerance never goes below the library's resolution, which the copy scaled by
+    // 1e-3 would reach; this one follows the copy's scale.
+    detection.SetToleranceOnVertices(0.08 * copy.scale);
+    ASSERT_EQ(detection.Run(), 0);
+    ASSERT_EQ(detection.GetNbPrimitives(), 6);
+    std::vector<bool> seen(normals.size(), false);
+    for (int primitive = 1; primitive <= 6; ++primitive) {
+      const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+      ASSERT_TRUE(form.IsPlane());
+      std::vector<int> onFace(normals.size(), 0);
+      const auto content = detection.GetPrimitiveContent(primitive);
+      for (const int number : content) ++onFace[faceOf[original[number - 1]]];
+      const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
+      EXPECT_FALSE(seen[face]);
+      seen[face] = true;
+      // Points within the noise of an edge may go to either face.
+      EXPECT_GE(onFace[face], 485);
+      EXPECT_LE(std::ssize(content) - onFace[face], 15);
+      const VKMMathVector normal = (copy.motion * normals[face]).Normalized();
+      EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
+                std::cos(2e-3));
     }
   }
 }
