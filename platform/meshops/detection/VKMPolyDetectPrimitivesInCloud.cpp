@@ -38,7 +38,16 @@ constexpr int kMostGrowthPasses = 6;
 constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
+/// Marks of the points of a round form while it is cut into flat pieces.
+constexpr int kSetAside = -2;
+constexpr int kVisited = -3;
+constexpr int kPiecePasses = 3;
+/// The share of a round form's points that its flat pieces must hold to take its place.
+constexpr double kCoveredShare = 0.75;
 constexpr int kMostJoiningPasses = 4;
+/// Each of two parts of a face, settled on the points nearest it, fits them a little more closely
+/// than the whole face fits all: by this share of the tolerance, the whole may miss more.
+constexpr double kJoiningSlack = 0.1;
 /// The share of a round form's points that lie on the forms beside it, past which it is dropped.
 constexpr double kExplainedShare = 0.9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
@@ -218,6 +227,84 @@ private:
     }
   }
 
+  /// The points of a prism of few sides, or those along a crease, lie within the tolerance of a
+  /// cylinder or a cone, which the consensus may find before the faces. Cut into flat pieces that
+  /// each hold enough points, such a round form's points lie as close to the pieces as to it, and
+  /// most of them are in a piece; the pieces then take its place. A true round form is not cut so:
+  /// its flat pieces are either too small or, as wide as its bending allows, farther.
+  bool TakeAsPlanes(const Form& round, const std::vector<int>& members) {
+    const int owner = static_cast<int>(_forms.size());
+    std::vector<std::vector<int>> pieces;
+    std::vector<Form> planes;
+    std::vector<int> scrap;
+    for (const int start : members) {
+      if (_owners[start] != owner) continue;
+      std::vector<int> piece;
+      for (const int index : NeighboursOf(start)) {
+        if (_owners[index] == owner) piece.push_back(index);
+      }
+      std::optional<Form> plane;
+      for (int pass = 0; pass < kPiecePasses && std::ssize(piece) >= kFewestPoints; ++pass) {
+        std::vector<vkm::NormalSample> normals;
+        for (const int index : piece) normals.push_back({_points[index], _normals[index]});
+        const auto fit = FitTrimmed(Form::Plane, PointsAt(piece), normals, _tolerance);
+        if (!fit) break;
+        plane = fit->form;
+        piece = GrowWithin(*plane, owner, start);
+      }
+      if (!plane || std::ssize(piece) < _leastPointCount) {
+        for (const int index : piece.empty() ? std::vector<int>{start} : piece) {
+          _owners[index] = kSetAside;
+          scrap.push_back(index);
+        }
+        continue;
+      }
+      for (const int index : piece) _owners[index] = kSetAside;
+      pieces.push_back(std::move(piece));
+      planes.push_back(*plane);
+    }
+    double squaredError = 0;
+    std::size_t covered = 0;
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const Points points = PointsAt(pieces[piece]);
+      squaredError += vkm::Square(CappedError(planes[piece], points, _tolerance)) * points.size();
+      covered += points.size();
+    }
+    const bool flat = covered >= kCoveredShare * members.size() &&
+                      std::sqrt(squaredError / covered) <=
+                          kRicherKindGain * (CappedError(round, PointsAt(members), _tolerance) +
+                                             kNegligibleError * _tolerance);
+    if (!flat) {
+      for (const int index : members) _owners[index] = owner;
+      return false;
+    }
+    Release(scrap);
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      for (const int index : pieces[piece]) _owners[index] = static_cast<int>(_forms.size());
+      ClaimRim(planes[piece], std::move(pieces[piece]));
+      _forms.push_back(planes[piece]);
+    }
+    return true;
+  }
+
+  /// The points of `owner` connected to `start` within the tolerance of `plane`, whose normals
+  /// agree with it.
+  std::vector<int> GrowWithin(const Form& plane, int owner, int start) {
+    std::vector<int> piece;
+    const auto offer = [&](int index) {
+      if (_owners[index] != owner || Distance(plane, _points[index]) > _tolerance) return;
+      if (std::abs(Dot(plane.NormalAt(_points[index]), _normals[index])) < kLeastCosine) return;
+      _owners[index] = kVisited;
+      piece.push_back(index);
+    };
+    offer(start);
+    for (std::size_t next = 0; next < piece.size(); ++next) {
+      std::ranges::for_each(NeighboursOf(piece[next]), offer);
+    }
+    for (const int index : piece) _owners[index] = owner;
+    return piece;
+  }
+
   void Release(std::span<const int> members) {
     for (const int index : members) _owners[index] = kNoOwner;
   }
@@ -232,6 +319,7 @@ private:
       members = Flood(*form, members);
       if (members.size() <= count || pass + 1 == kMostGrowthPasses) {
         if (std::ssize(members) < _leastPointCount) return Release(members);
+        if (!form->IsPlane() && TakeAsPlanes(*form, members)) return;
         ClaimRim(*form, std::move(members));
         _forms.push_back(*form);
         return;
@@ -324,7 +412,7 @@ private:
   }
 
   /// Two forms of one kind, side by side, are one surface when a form fitted to all their points
-  /// keeps them as close as each kept its own: a face that the consensus proposed in parts.
+  /// keeps them nearly as close as each kept its own: a face that the consensus proposed in parts.
   bool MergeFormsThatAreOne() {
     std::vector<std::vector<int>> members = MembersOfEachForm();
     std::vector<bool> removed(_forms.size(), false);
@@ -342,7 +430,7 @@ private:
             std::max(CappedError(_forms[form], PointsAt(members[form]), _tolerance),
                      CappedError(_forms[other], PointsAt(members[other]), _tolerance));
         if (CappedError(fit->form, points, _tolerance) >
-            kRicherKindGain * ownError + kNegligibleError * _tolerance) {
+            kRicherKindGain * ownError + kJoiningSlack * _tolerance) {
           continue;
         }
         _forms[form] = fit->form;

@@ -8,18 +8,21 @@
 /// Finds planes, cylinders, spheres, cones and tori in an unordered cloud.
 ///
 /// Sampling consensus proposes connected sets of points. Each takes the simplest form that fits it,
-/// grows over its neighbours and is fitted again by least squares. The consensus may propose one
-/// face in parts, or the points along a crease as a thin cylinder, cone or torus; so once every
-/// proposal is claimed, a round form whose points nearly all lie within the tolerance of the forms
-/// beside it is dropped, two forms of one kind side by side are joined where one form fits all
-/// their points as closely as each fitted its own, and the forms grow again over the points left
-/// free. The same input gives the same result, and so does a copy of it in another order, turned
-/// or moved: the sampling runs on the points in their own frame (`FindOwnFrame`), tilted off its
-/// axes by a fixed turn, in the order of their places there. Where the points spread alike along
-/// two or three of their principal axes, as on a cube or a prism of regular section, rounding
-/// picks those axes and a copy may be sampled otherwise; after the joining, such a copy differs
-/// only by points within the noise of a border. Primitives and points count from 1, and an unknown
-/// primitive gives nothing or zeros.
+/// grows over its neighbours and is fitted again by least squares. The consensus may take the sides
+/// of a prism of few sides for a cylinder, or the points along a crease for a thin cylinder, cone
+/// or torus, and may propose one face in parts. So a round form gives way to flat pieces of its
+/// points where the pieces, each of at least the least number of points, hold three quarters of
+/// them and lie as close to them. Once every proposal is claimed, a round form whose points
+/// nearly all lie within the tolerance of the forms beside it is dropped, two forms of one kind
+/// side by side are joined where one form fits all their points nearly as closely as each fitted
+/// its own, and the forms grow again over the points left free. The same input gives the same
+/// result, and so does a copy of it in another order, turned or moved: the sampling runs on the
+/// points in their own frame (`FindOwnFrame`), tilted off its axes by a fixed turn, in the order of
+/// their places there. Where the points spread alike along two or three of their principal axes,
+/// as on a cube or a prism of regular section, rounding picks those axes and a copy may be sampled
+/// otherwise; after the steps above, such a copy of a noisy cube or prism still gives each face
+/// whole, and differs only by points within the noise of an edge. Primitives and points count
+/// from 1, and an unknown primitive gives nothing or zeros.
 class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
 public:
   /// Copies the points; `xyz` holds three coordinates for each.

@@ -99,64 +99,116 @@ TEST(DetectPrimitives, FindsTheSameFormsOnEveryCopyOfACloud) {
   }
 }
 
-/// A cube of edge 4 about the origin, 500 points on each face, each off its face by up to 0.02;
-/// `faceOf` tells the face, from 0, of each point, whose outward normal is `normals[face]`.
-std::vector<VKMMathPoint> NoisyCube(std::vector<int>& faceOf, std::vector<VKMMathVector>& normals) {
-  Random random(4);
+/// Points on flat faces, each off its face by up to 0.02, with the face, from 0, of each point.
+struct Faceted {
   std::vector<VKMMathPoint> points;
+  std::vector<int> faceOf;
+  std::vector<VKMMathVector> normals;  // outward, of each face
+  std::vector<int> sizes;              // points drawn on each face
+
+  /// `count` points at `place(random)` on a new face of normal `normal`, pushed off it by noise.
+  template <class Place>
+  void AddFace(const VKMMathVector& normal, int count, Random& random, const Place& place) {
+    for (int i = 0; i < count; ++i) {
+      const VKMMathPoint point = place(random);
+      points.push_back(point + random.Uniform(-0.02, 0.02) * normal);
+      faceOf.push_back(static_cast<int>(normals.size()));
+    }
+    normals.push_back(normal);
+    sizes.push_back(count);
+  }
+};
+
+/// A cube of edge 4 about the origin, 500 points on each face.
+Faceted NoisyCube() {
+  Random random(4);
+  Faceted cube;
   for (int axis = 0; axis < 3; ++axis) {
     for (const double side : {-1.0, 1.0}) {
       VKMMathVector normal;
       normal[axis] = side;
-      normals.push_back(normal);
-      for (int i = 0; i < 500; ++i) {
+      cube.AddFace(normal, 500, random, [&](Random& draw) {
         VKMMathPoint point;
-        for (int k = 0; k < 3; ++k) point[k] = random.Uniform(-2, 2);
-        point[axis] = 2 * side + random.Uniform(-0.02, 0.02);
-        points.push_back(point);
-        faceOf.push_back(static_cast<int>(normals.size()) - 1);
-      }
+        for (int k = 0; k < 3; ++k) point[k] = draw.Uniform(-2, 2);
+        point[axis] = 2 * side;
+        return point;
+      });
     }
   }
-  return points;
+  return cube;
 }
 
-// The consensus may propose a face in parts, or a strip along an edge as a thin round form; the
-// cube's spreads tie, so which it does depends on the copy. Every copy must still give the six
-// faces whole.
-TEST(DetectPrimitives, FindsEachFaceOfACubeWholeOnEveryCopy) {
-  std::vector<int> faceOf;
-  std::vector<VKMMathVector> normals;
-  const IndexedMesh cube{Moved(NoisyCube(faceOf, normals)), {}};
-  for (VKMMathVector& normal : normals) normal = kSkewMotion * normal;
-  for (const MeshVariant& copy : InvarianceTableAndFar(cube)) {
-    SCOPED_TRACE(copy.name);
-    std::vector<int> original(copy.pointOf.size());
-    for (std::size_t i = 0; i < original.size(); ++i)
-      original[copy.pointOf[i]] = static_cast<int>(i);
-    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
-                                             Flattened(copy.mesh.points).data());
-    // The default tolerance never goes below the library's resolution, which the copy scaled by
-    // 1e-3 would reach; this one follows the copy's scale.
-    detection.SetToleranceOnVertices(0.08 * copy.scale);
-    ASSERT_EQ(detection.Run(), 0);
-    ASSERT_EQ(detection.GetNbPrimitives(), 6);
-    std::vector<bool> seen(normals.size(), false);
-    for (int primitive = 1; primitive <= 6; ++primitive) {
-      const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
-      ASSERT_TRUE(form.IsPlane());
-      std::vector<int> onFace(normals.size(), 0);
-      const auto content = detection.GetPrimitiveContent(primitive);
-      for (const int number : content) ++onFace[faceOf[original[number - 1]]];
-      const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
-      EXPECT_FALSE(seen[face]);
-      seen[face] = true;
-      // Points within the noise of an edge may go to either face.
-      EXPECT_GE(onFace[face], 485);
-      EXPECT_LE(std::ssize(content) - onFace[face], 15);
-      const VKMMathVector normal = (copy.motion * normals[face]).Normalized();
-      EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
-                std::cos(2e-3));
+/// A prism of height 5 on a regular hexagon of radius 2, 400 points on each side and 800 on each
+/// end. Its sides lie within the default tolerance of a cylinder over most of their width.
+Faceted NoisyHexagonalPrism() {
+  Random random(11);
+  Faceted prism;
+  const double apothem = 2 * std::cos(VKMPI / 6);
+  for (int side = 0; side < 6; ++side) {
+    const double first = VKMPI / 3 * side, middle = first + VKMPI / 6;
+    const VKMMathPoint from(2 * std::cos(first), 2 * std::sin(first), 0);
+    const VKMMathVector along =
+        VKMMathPoint(2 * std::cos(first + VKMPI / 3), 2 * std::sin(first + VKMPI / 3), 0) - from;
+    prism.AddFace({std::cos(middle), std::sin(middle), 0}, 400, random, [&](Random& draw) {
+      const double share = draw.Uniform(), height = draw.Uniform(0, 5);
+      return from + share * along + VKMMathVector(0, 0, height);
+    });
+  }
+  for (const double end : {0.0, 5.0}) {
+    prism.AddFace({0, 0, end > 0 ? 1.0 : -1.0}, 800, random, [&](Random& draw) {
+      for (;;) {
+        const double x = draw.Uniform(-2, 2), y = draw.Uniform(-2, 2);
+        bool inside = true;
+        for (int side = 0; side < 6; ++side) {
+          const double middle = VKMPI / 3 * side + VKMPI / 6;
+          inside = inside && x * std::cos(middle) + y * std::sin(middle) <= apothem;
+        }
+        if (inside) return VKMMathPoint(x, y, end);
+      }
+    });
+  }
+  return prism;
+}
+
+// The consensus may propose a face in parts, a strip along an edge as a thin round form, or the
+// sides of a prism as a cylinder; a cube's spreads tie, so which it does depends on the copy.
+// Every copy must still give each face whole, and nothing else.
+TEST(DetectPrimitives, FindsEachFaceWholeOnEveryCopy) {
+  for (Faceted shape : {NoisyCube(), NoisyHexagonalPrism()}) {
+    SCOPED_TRACE(shape.points.size());
+    const IndexedMesh cloud{Moved(shape.points), {}};
+    const int faceCount = static_cast<int>(shape.normals.size());
+    for (const MeshVariant& copy : InvarianceTableAndFar(cloud)) {
+      SCOPED_TRACE(copy.name);
+      std::vector<int> original(copy.pointOf.size());
+      for (std::size_t i = 0; i < original.size(); ++i) {
+        original[copy.pointOf[i]] = static_cast<int>(i);
+      }
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      // The default tolerance never goes below the library's resolution, which the copy scaled
+      // by 1e-3 would reach; this one follows the copy's scale.
+      detection.SetToleranceOnVertices(0.08 * copy.scale);
+      ASSERT_EQ(detection.Run(), 0);
+      ASSERT_EQ(detection.GetNbPrimitives(), faceCount);
+      std::vector<bool> seen(faceCount, false);
+      for (int primitive = 1; primitive <= faceCount; ++primitive) {
+        const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+        ASSERT_TRUE(form.IsPlane());
+        std::vector<int> onFace(faceCount, 0);
+        const auto content = detection.GetPrimitiveContent(primitive);
+        for (const int number : content) ++onFace[shape.faceOf[original[number - 1]]];
+        const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
+        EXPECT_FALSE(seen[face]);
+        seen[face] = true;
+        // Points within the noise of an edge may go to either face.
+        EXPECT_GE(onFace[face], 0.97 * shape.sizes[face]);
+        EXPECT_LE(std::ssize(content) - onFace[face], 0.03 * shape.sizes[face]);
+        const VKMMathVector normal =
+            (copy.motion * (kSkewMotion * shape.normals[face])).Normalized();
+        EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
+                  std::cos(2e-3));
+      }
     }
   }
 }
