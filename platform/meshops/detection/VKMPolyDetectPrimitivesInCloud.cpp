@@ -229,9 +229,10 @@ private:
 
   /// The points of a prism of few sides, or those along a crease, lie within the tolerance of a
   /// cylinder or a cone, which the consensus may find before the faces. Cut into flat pieces that
-  /// each hold enough points, such a round form's points lie as close to the pieces as to it, and
+  /// each hold enough points, such a round form's points lie closer to the pieces than to it, and
   /// most of them are in a piece; the pieces then take its place. A true round form is not cut so:
-  /// its flat pieces are either too small or, as wide as its bending allows, farther.
+  /// a piece of it is as wide as its bending allows within the tolerance, and a form of its kind
+  /// fitted to that piece alone fits it closer than the piece's plane.
   bool TakeAsPlanes(const Form& round, const std::vector<int>& members) {
     const int owner = static_cast<int>(_forms.size());
     std::vector<std::vector<int>> pieces;
@@ -263,23 +264,37 @@ private:
       pieces.push_back(std::move(piece));
       planes.push_back(*plane);
     }
-    double squaredError = 0;
+    // A piece is flat where a form of the round kind, fitted to its points alone, does not beat
+    // its plane as a richer kind must: on a round surface a piece is as wide as its sagitta allows
+    // within the tolerance, and the round kind fits it closer. The flat pieces, which have more to
+    // fit with, must then beat the round form on their own points in the same way.
+    const double margin = kNegligibleError * _tolerance;
+    double squaredError = 0, squaredRoundError = 0;
     std::size_t covered = 0;
     for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
       const Points points = PointsAt(pieces[piece]);
-      squaredError += vkm::Square(CappedError(planes[piece], points, _tolerance)) * points.size();
+      const double planeError = CappedError(planes[piece], points, _tolerance);
+      const auto local = vkm::RefitForm(round, points);
+      if (local &&
+          CappedError(local->form, points, _tolerance) < planeError / kRicherKindGain - margin) {
+        scrap.insert(scrap.end(), pieces[piece].begin(), pieces[piece].end());
+        pieces[piece].clear();
+        continue;
+      }
+      squaredError += vkm::Square(planeError) * points.size();
+      squaredRoundError += vkm::Square(CappedError(round, points, _tolerance)) * points.size();
       covered += points.size();
     }
     const bool flat = covered >= kCoveredShare * members.size() &&
                       std::sqrt(squaredError / covered) <=
-                          kRicherKindGain * (CappedError(round, PointsAt(members), _tolerance) +
-                                             kNegligibleError * _tolerance);
+                          std::sqrt(squaredRoundError / covered) / kRicherKindGain - margin;
     if (!flat) {
       for (const int index : members) _owners[index] = owner;
       return false;
     }
     Release(scrap);
     for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      if (pieces[piece].empty()) continue;
       for (const int index : pieces[piece]) _owners[index] = static_cast<int>(_forms.size());
       ClaimRim(planes[piece], std::move(pieces[piece]));
       _forms.push_back(planes[piece]);

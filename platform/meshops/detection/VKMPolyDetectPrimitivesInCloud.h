@@ -11,8 +11,9 @@
 /// grows over its neighbours and is fitted again by least squares. The consensus may take the sides
 /// of a prism of few sides for a cylinder, or the points along a crease for a thin cylinder, cone
 /// or torus, and may propose one face in parts. So a round form gives way to flat pieces of its
-/// points where the pieces, each of at least the least number of points, hold three quarters of
-/// them and lie as close to them. Once every proposal is claimed, a round form whose points
+/// points where the pieces, each of at least the least number of points and fitted by its plane
+/// as closely as by a form of the round kind, hold three quarters of them and fit them more closely
+/// than the round form does. Once every proposal is claimed, a round form whose points
 /// nearly all lie within the tolerance of the forms beside it is dropped, two forms of one kind
 /// side by side are joined where one form fits all their points nearly as closely as each fitted
 /// its own, and the forms grow again over the points left free. The same input gives the same

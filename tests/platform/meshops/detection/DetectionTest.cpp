@@ -213,5 +213,68 @@ TEST(DetectPrimitives, FindsEachFaceWholeOnEveryCopy) {
   }
 }
 
+/// Noisy points on round surfaces, with those of the flat faces that border them.
+struct RoundAndFlat {
+  const char* name;
+  std::vector<VKMMathPoint> points;
+  std::vector<bool> round;
+};
+
+/// Two coaxial cylinders of radii 1 and 1.1, one above the other.
+RoundAndFlat SteppedShaft() {
+  Random random(8);
+  RoundAndFlat shaft{"stepped shaft", {}, {}};
+  for (int i = 0; i < 6000; ++i) {
+    const double angle = random.Uniform(0, VKM2PI), height = random.Uniform(-1.5, 1.5);
+    const double radius = (height > 0 ? 1.1 : 1.0) + random.Uniform(-0.01, 0.01);
+    shaft.points.push_back({radius * std::cos(angle), radius * std::sin(angle), height});
+    shaft.round.push_back(true);
+  }
+  return shaft;
+}
+
+/// Two faces at a right angle, 0.6 wide and 2 long, joined by a quarter cylinder of radius 0.5.
+RoundAndFlat FilletBetweenFaces() {
+  Random random(9);
+  RoundAndFlat fillet{"fillet", {}, {}};
+  const auto add = [&](const VKMMathPoint& point, const VKMMathVector& normal, bool round) {
+    fillet.points.push_back(point + VKMMathVector(0, 0, random.Uniform(0, 2)) +
+                            random.Uniform(-0.01, 0.01) * normal);
+    fillet.round.push_back(round);
+  };
+  for (int i = 0; i < 3600; ++i) add({-random.Uniform(0, 0.6), -0.5, 0}, {0, -1, 0}, false);
+  for (int i = 0; i < 3600; ++i) add({0.5, random.Uniform(0, 0.6), 0}, {1, 0, 0}, false);
+  for (int i = 0; i < 4700; ++i) {
+    const double angle = random.Uniform(-VKMPI / 2, 0);
+    add({0.5 * std::cos(angle), 0.5 * std::sin(angle), 0}, {std::cos(angle), std::sin(angle), 0},
+        true);
+  }
+  return fillet;
+}
+
+// A strip of a round surface, cut as wide as its bending allows within the tolerance, fits a plane
+// within it too; here the tolerance is 0.05, a tenth of the fillet's radius and half the shaft's
+// step, so that no one form holds both parts of the shaft. The round points must stay on round
+// forms.
+TEST(DetectPrimitives, TakesNoFlatPiecesOnRoundSurfaces) {
+  for (const RoundAndFlat& shape : {SteppedShaft(), FilletBetweenFaces()}) {
+    SCOPED_TRACE(shape.name);
+    const std::vector<VKMMathPoint> points = Moved(shape.points);
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(points.size()),
+                                             Flattened(points).data());
+    detection.SetToleranceOnVertices(0.05);
+    ASSERT_EQ(detection.Run(), 0);
+    const auto roundCount = std::ranges::count(shape.round, true);
+    std::ptrdiff_t onRound = 0;
+    for (int primitive = 1; primitive <= detection.GetNbPrimitives(); ++primitive) {
+      if (detection.GetGeometricForm(primitive).IsPlane()) continue;
+      for (const int number : detection.GetPrimitiveContent(primitive)) {
+        onRound += shape.round[number - 1];
+      }
+    }
+    EXPECT_GE(onRound, 0.9 * roundCount);
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
