@@ -48,8 +48,6 @@ constexpr int kMostJoiningPasses = 4;
 /// Each of two parts of a face, settled on the points nearest it, fits them a little more closely
 /// than the whole face fits all: by this share of the tolerance, the whole may miss more.
 constexpr double kJoiningSlack = 0.1;
-/// The share of a round form's points that lie on the forms beside it, past which it is dropped.
-constexpr double kExplainedShare = 0.9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
 /// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
 /// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
@@ -404,8 +402,10 @@ private:
   }
 
   /// Along a crease, where two faces meet, the points of both lie near some thin cylinder, cone or
-  /// torus, which may then be accepted before the faces are. Such a round form, whose points
-  /// nearly all lie within the tolerance of the forms beside it, is no surface of its own.
+  /// torus, which may then be accepted before the faces are. Such a round form explains nothing
+  /// that the forms beside it do not: its points beyond the tolerance of all of them are too few
+  /// to make a form of their own, and it is no surface of its own. A fillet keeps the points of its
+  /// middle, which lie off both faces.
   bool DropExplainedForms() {
     const std::vector<std::vector<int>> members = MembersOfEachForm();
     std::vector<bool> removed(_forms.size(), false);
@@ -413,13 +413,13 @@ private:
     for (std::size_t form = 0; form < _forms.size(); ++form) {
       if (_forms[form].IsPlane() || members[form].empty()) continue;
       const std::vector<int> beside = FormsBeside(static_cast<int>(form), members[form]);
-      std::ptrdiff_t explained = 0;
+      std::ptrdiff_t ownOnly = 0;
       for (const int member : members[form]) {
-        explained += std::ranges::any_of(beside, [&](int other) {
+        ownOnly += std::ranges::none_of(beside, [&](int other) {
           return !removed[other] && Distance(_forms[other], _points[member]) <= _tolerance;
         });
       }
-      if (static_cast<double>(explained) < kExplainedShare * std::ssize(members[form])) continue;
+      if (ownOnly >= _leastPointCount) continue;
       removed[form] = any = true;
     }
     if (any) Remove(removed);

@@ -13,10 +13,13 @@
 /// or torus, and may propose one face in parts. So a round form gives way to flat pieces of its
 /// points where the pieces, each of at least the least number of points and fitted by its plane
 /// as closely as by a form of the round kind, hold three quarters of them and fit them more closely
-/// than the round form does. Once every proposal is claimed, a round form whose points
-/// nearly all lie within the tolerance of the forms beside it is dropped, two forms of one kind
+/// than the round form does. Once every proposal is claimed, a round form is dropped when fewer
+/// of its points than the least number lie beyond the tolerance of the forms beside it (so a
+/// fillet whose middle lies within the tolerance of both faces goes with it), two forms of one kind
 /// side by side are joined where one form fits all their points nearly as closely as each fitted
-/// its own, and the forms grow again over the points left free. The same input gives the same
+/// its own, and the forms grow again over the points left free. A fillet of a few tolerances'
+/// radius may still come as flat faces, its middle as a strip of its own: a plane holds that strip
+/// within the tolerance and fits it nearly as closely as a cylinder. The same input gives the same
 /// result, and so does a copy of it in another order, turned or moved: the sampling runs on the
 /// points in their own frame (`FindOwnFrame`), tilted off its axes by a fixed turn, in the order of
 /// their places there. Where the points spread alike along two or three of their principal axes,

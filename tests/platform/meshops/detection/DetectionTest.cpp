@@ -233,31 +233,35 @@ RoundAndFlat SteppedShaft() {
   return shaft;
 }
 
-/// Two faces at a right angle, 0.6 wide and 2 long, joined by a quarter cylinder of radius 0.5.
-RoundAndFlat FilletBetweenFaces() {
+/// Two faces at a right angle, 0.6 wide and 2 long, joined by a quarter cylinder, with 3,600
+/// points on a face and 9,400 on a unit of the cylinder's radius, each off its surface by up to
+/// `noise`.
+RoundAndFlat FilletBetweenFaces(const char* name, double radius, double noise) {
   Random random(9);
-  RoundAndFlat fillet{"fillet", {}, {}};
+  RoundAndFlat fillet{name, {}, {}};
   const auto add = [&](const VKMMathPoint& point, const VKMMathVector& normal, bool round) {
     fillet.points.push_back(point + VKMMathVector(0, 0, random.Uniform(0, 2)) +
-                            random.Uniform(-0.01, 0.01) * normal);
+                            random.Uniform(-noise, noise) * normal);
     fillet.round.push_back(round);
   };
-  for (int i = 0; i < 3600; ++i) add({-random.Uniform(0, 0.6), -0.5, 0}, {0, -1, 0}, false);
-  for (int i = 0; i < 3600; ++i) add({0.5, random.Uniform(0, 0.6), 0}, {1, 0, 0}, false);
-  for (int i = 0; i < 4700; ++i) {
+  for (int i = 0; i < 3600; ++i) add({-random.Uniform(0, 0.6), -radius, 0}, {0, -1, 0}, false);
+  for (int i = 0; i < 3600; ++i) add({radius, random.Uniform(0, 0.6), 0}, {1, 0, 0}, false);
+  for (int i = 0; i < static_cast<int>(9400 * radius); ++i) {
     const double angle = random.Uniform(-VKMPI / 2, 0);
-    add({0.5 * std::cos(angle), 0.5 * std::sin(angle), 0}, {std::cos(angle), std::sin(angle), 0},
-        true);
+    add({radius * std::cos(angle), radius * std::sin(angle), 0},
+        {std::cos(angle), std::sin(angle), 0}, true);
   }
   return fillet;
 }
 
-// A strip of a round surface, cut as wide as its bending allows within the tolerance, fits a plane
-// within it too; here the tolerance is 0.05, a tenth of the fillet's radius and half the shaft's
-// step, so that no one form holds both parts of the shaft. The round points must stay on round
-// forms.
-TEST(DetectPrimitives, TakesNoFlatPiecesOnRoundSurfaces) {
-  for (const RoundAndFlat& shape : {SteppedShaft(), FilletBetweenFaces()}) {
+// The tolerance is 0.05: half the shaft's step, so that no one form holds both parts of the shaft,
+// and a tenth and a fifth of the fillets' radii. A strip of a round surface, cut as wide as its
+// bending allows within the tolerance, fits a plane within it too, and most points of the smaller
+// fillet lie within it of a face. Yet the middle of each fillet lies off both faces, and the
+// round points must stay on round forms.
+TEST(DetectPrimitives, KeepsRoundSurfacesRound) {
+  for (const RoundAndFlat& shape : {SteppedShaft(), FilletBetweenFaces("fillet 0.5", 0.5, 0.01),
+                                    FilletBetweenFaces("fillet 0.25", 0.25, 0.0025)}) {
     SCOPED_TRACE(shape.name);
     const std::vector<VKMMathPoint> points = Moved(shape.points);
     VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(points.size()),
