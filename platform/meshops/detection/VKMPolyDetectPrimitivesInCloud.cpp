@@ -197,18 +197,25 @@ private:
 
   /// Gives the next form the free points that agree with it and are connected to the seeds.
   std::vector<int> Flood(const Form& form, std::span<const int> seeds) {
-    std::vector<int> members;
+    return Spread(form, seeds, kNoOwner, static_cast<int>(_forms.size()));
+  }
+
+  /// The points owned by `from` that lie within the tolerance of `form`, whose normals agree with
+  /// it, and that are connected to the seeds through such points. Each is marked `mark` as it is
+  /// reached.
+  std::vector<int> Spread(const Form& form, std::span<const int> seeds, int from, int mark) {
+    std::vector<int> reached;
     const auto offer = [&](int index) {
-      if (_owners[index] != kNoOwner || Distance(form, _points[index]) > _tolerance) return;
+      if (_owners[index] != from || Distance(form, _points[index]) > _tolerance) return;
       if (std::abs(Dot(form.NormalAt(_points[index]), _normals[index])) < kLeastCosine) return;
-      _owners[index] = static_cast<int>(_forms.size());
-      members.push_back(index);
+      _owners[index] = mark;
+      reached.push_back(index);
     };
     std::ranges::for_each(seeds, offer);
-    for (std::size_t next = 0; next < members.size(); ++next) {
-      std::ranges::for_each(NeighboursOf(members[next]), offer);
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+      std::ranges::for_each(NeighboursOf(reached[next]), offer);
     }
-    return members;
+    return reached;
   }
 
   /// Normals are unreliable along an edge. Left free, the points there would make forms of their
@@ -303,17 +310,7 @@ private:
   /// The points of `owner` connected to `start` within the tolerance of `plane`, whose normals
   /// agree with it.
   std::vector<int> GrowWithin(const Form& plane, int owner, int start) {
-    std::vector<int> piece;
-    const auto offer = [&](int index) {
-      if (_owners[index] != owner || Distance(plane, _points[index]) > _tolerance) return;
-      if (std::abs(Dot(plane.NormalAt(_points[index]), _normals[index])) < kLeastCosine) return;
-      _owners[index] = kVisited;
-      piece.push_back(index);
-    };
-    offer(start);
-    for (std::size_t next = 0; next < piece.size(); ++next) {
-      std::ranges::for_each(NeighboursOf(piece[next]), offer);
-    }
+    std::vector<int> piece = Spread(plane, std::span(&start, 1), owner, kVisited);
     for (const int index : piece) _owners[index] = owner;
     return piece;
   }
