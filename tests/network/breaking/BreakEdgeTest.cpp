@@ -302,8 +302,10 @@ TEST_F(BreakEdge, CutsAnEdgeWhereItCrossesItselfAndHalvesWhatCloses) {
 TEST_F(BreakEdge, DropsShortPiecesUnlessConstrainedOnASurface) {
   VKMFace* face =
       BuildPatchFace(*factory->CreatePlane(frame), {VKMCrvLimits(0, 10), VKMCrvLimits(0, 10)});
-  VKMListPtrVKMEdge edges{Line(At(0, 0), At(10, 0))};
-  for (const double x : {4.0, 4.3, 9.6}) edges.Append(Line(At(x, -5), At(x, 6)));
+  // Two strokes cross the bar 0.3 apart, leaving a short piece between; the second runs across the
+  // first, not along it, which would make the two one stroke drawn twice.
+  VKMListPtrVKMEdge edges{Line(At(0, 0), At(10, 0)), Line(At(4, -5), At(4, 6)),
+                          Line(At(-0.7, -5), At(9.3, 5)), Line(At(9.6, -5), At(9.6, 6))};
   for (const int code : {0, 1}) {
     VKMBvqBreakEdge breaker(factory, edges);
     breaker.SetToleranceG0(1);
