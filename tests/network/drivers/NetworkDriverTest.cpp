@@ -430,6 +430,14 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
        {3, 3, 5, 5, 8},
        {{50, 30}},
        {3, 4, 5, 6, 8}},
+      // Crossed at 31 degrees: the crossing node bends the edges so that they meet there in a
+      // plane, which each stroke's sense must leave alone.
+      {"overlap, crossed at 31 degrees",
+       {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}, Plan{{20, 0}, {80, 100}}},
+       {{50, 0}, {50, 100}, {20, 0}, {80, 100}, {50, 50}},
+       {3, 3, 5, 5, 8},
+       {{50, 30}},
+       {3, 4, 5, 6, 8}},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
@@ -520,7 +528,10 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
           first = network;
           continue;
         }
-        // The same network up to its labels.
+        // The same network up to its labels. Lengths agree to a thousandth of the field's units,
+        // or to a hundredth of the model's resolution where the copy is so small that this is the
+        // larger: below the resolution the curve services may round a piece's shape.
+        const double lengthTie = std::max(1e-3, 0.01 * factory->GetResolution() / variant.scale);
         for (const VKMMathPoint& node : network.nodes) {
           EXPECT_TRUE(std::ranges::any_of(first->nodes, [&](const VKMMathPoint& other) {
             return node.DistanceTo(other) < 1e-6;
@@ -529,10 +540,10 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
         ASSERT_EQ(network.edgeLengths.size(), first->edgeLengths.size());
         ASSERT_EQ(network.loopLengths.size(), first->loopLengths.size());
         for (std::size_t k = 0; k < network.edgeLengths.size(); ++k) {
-          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], 1e-3);
+          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], lengthTie);
         }
         for (std::size_t k = 0; k < network.loopLengths.size(); ++k) {
-          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], 1e-3);
+          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], lengthTie);
         }
       }
     }
