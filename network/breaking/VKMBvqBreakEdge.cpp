@@ -8,6 +8,7 @@
 #include "VKMCldTolerance.h"
 #include "network/breaking/CrossingFinder.h"
 #include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveDistance.h"
 #include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/PointGrid.h"
 #include "platform/model/VKMTopData.h"
@@ -128,6 +129,8 @@ struct VKMBvqBreakEdge::State {
     edges[edge].cutsFrom.push_back(from);
   }
   bool IsWithin(std::size_t edge, double low, double high, double parameter) const;
+  vkm::CurveFoot FootAlong(std::size_t edge, double low, double high,
+                           const VKMMathPoint& point) const;
   bool HasCutNear(std::size_t edge, double parameter, double apart) const;
   void CarryCutsAlongSharedStretches();
   void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
@@ -328,6 +331,29 @@ bool VKMBvqBreakEdge::State::IsWithin(std::size_t edge, double low, double high,
   });
 }
 
+/// The foot of a point on the part of an edge between two lengths along it from its low limit,
+/// round the seam of a closed edge where the range runs over it. Another stretch of the edge that
+/// comes back near the point, past a turn or round a loop, cannot take the foot.
+vkm::CurveFoot VKMBvqBreakEdge::State::FootAlong(std::size_t edge, double low, double high,
+                                                 const VKMMathPoint& point) const {
+  const SampledEdge& sampled = samples[edge];
+  const vkm::CurveLength& lengths = sampled.Lengths();
+  const double total = lengths.Total();
+  const double start = sampled.Limits().GetLow();
+  const bool isClosed = sampled.Points().front().position.DistanceTo(
+                            sampled.Points().back().position) <= *toleranceG0;
+  std::optional<vkm::CurveFoot> best;
+  for (const int turns : isClosed ? std::vector{-1, 0, 1} : std::vector{0}) {
+    const double from = std::max(0.0, low + turns * total);
+    const double to = std::min(total, high + turns * total);
+    if (!(from < to)) continue;
+    const VKMCrvLimits part(lengths.ParameterAt(start, from), lengths.ParameterAt(start, to));
+    const vkm::CurveFoot foot = vkm::CurveDistance(sampled.Curve(), part).To(point);
+    if (!best || foot.distance < best->distance) best = foot;
+  }
+  return best ? *best : sampled.Whole().To(point);
+}
+
 /// Whether an edge has a cut within `apart` of a parameter, along it.
 bool VKMBvqBreakEdge::State::HasCutNear(std::size_t edge, double parameter, double apart) const {
   const vkm::CurveLength& lengths = samples[edge].Lengths();
@@ -408,10 +434,18 @@ void VKMBvqBreakEdge::State::JoinCrossingsOfSharedStretches() {
     VKMMathVector offset(0, 0, 0);
     for (const std::size_t k : joined) offset += pairCrossings[k].meeting - first;
     const VKMMathPoint place = first + offset / static_cast<double>(joined.size());
+    // The foot on each edge is sought along it about its own crossing, no farther than the place
+    // can lie from there, so that no other stretch of the edge that comes near the place takes it.
     for (const std::size_t k : joined) {
       PairCrossing& crossing = pairCrossings[k];
       for (const int slot : {0, 1}) {
-        crossing.parameters[slot] = samples[crossing.edges[slot]].Whole().To(place).parameter;
+        const std::size_t edge = crossing.edges[slot];
+        const double parameter = crossing.parameters[slot];
+        const double along =
+            samples[edge].Lengths().Between(samples[edge].Limits().GetLow(), parameter);
+        const double reach =
+            2 * samples[edge].Curve().EvalPoint(parameter).DistanceTo(place) + *toleranceG0;
+        crossing.parameters[slot] = FootAlong(edge, along - reach, along + reach, place).parameter;
       }
       crossing.meeting = place;
     }
@@ -451,11 +485,10 @@ void VKMBvqBreakEdge::State::CarryCutsAlongSharedStretches() {
           continue;
         }
         const VKMMathPoint point = samples[on].Curve().EvalPoint(cut.parameter);
-        const vkm::CurveFoot foot = samples[other].Whole().To(point);
-        if (!IsWithin(other, isFirst ? stretch.secondLow : stretch.firstLow,
-                      isFirst ? stretch.secondHigh : stretch.firstHigh, foot.parameter)) {
-          continue;
-        }
+        const double low = isFirst ? stretch.secondLow : stretch.firstLow;
+        const double high = isFirst ? stretch.secondHigh : stretch.firstHigh;
+        const vkm::CurveFoot foot = FootAlong(other, low, high, point);
+        if (!IsWithin(other, low, high, foot.parameter)) continue;
         if (HasCutNear(other, foot.parameter, apart)) continue;
         AddCut(other, foot.parameter, on);
         meetings.push_back(Midpoint(point, samples[other].Curve().EvalPoint(foot.parameter)));
