@@ -364,7 +364,7 @@ bool VKMBvqBreakEdge::State::HasCutNear(std::size_t edge, double parameter, doub
 
 /// Whether `a`, where a third edge crosses the first edge of a shared stretch, and `b`, where it
 /// crosses the second, are one crossing of the stretch: each inside the stretch on its edge, and
-/// the third edge within G0 of both edges of the stretch all the way between them.
+/// the third edge within G0 of the stretch on both edges all the way between them.
 bool VKMBvqBreakEdge::State::IsSameCrossingOfAStretch(const PairCrossing& a, const PairCrossing& b,
                                                       const Share& share) const {
   const auto slotOf = [](const PairCrossing& crossing, std::size_t edge) {
@@ -389,8 +389,10 @@ bool VKMBvqBreakEdge::State::IsSameCrossingOfAStretch(const PairCrossing& a, con
   for (int k = 0; k <= kCrossingSamples; ++k) {
     const VKMMathPoint point =
         crossing.Curve().EvalPoint(from + (to - from) * k / kCrossingSamples);
-    if (samples[share.first].Whole().To(point).distance > *toleranceG0 ||
-        samples[share.second].Whole().To(point).distance > *toleranceG0) {
+    if (FootAlong(share.first, stretch.firstLow, stretch.firstHigh, point).distance >
+            *toleranceG0 ||
+        FootAlong(share.second, stretch.secondLow, stretch.secondHigh, point).distance >
+            *toleranceG0) {
       return false;
     }
   }
