@@ -14,6 +14,14 @@ class VKMTopData;
 /// cuts or the loop of a self-crossing, is also cut in the middle of its length when it is longer
 /// than twice that tolerance, so that it becomes two pieces between two nodes.
 ///
+/// Two edges that run along each other within the tolerance stand for one stroke drawn twice
+/// there: both are cut where they part or one ends on the other. A third edge that crosses such a
+/// stretch, staying within the tolerance of it between its crossings of the two, cuts them at one
+/// place, the mean of those crossings, each edge at its foot there; a cut that a third edge makes
+/// inside the stretch on one of them is made on the other too, at its foot. So the pieces along
+/// the stretch share their ends and are taken as duplicates. A place moves by at most half the
+/// distance between the two crossings.
+///
 /// Edges count from 1 in the order given. They never change; the pieces live in the factory.
 class VKM_EXPORT VKMBvqBreakEdge {
 public:

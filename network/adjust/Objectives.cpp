@@ -25,11 +25,14 @@ VKMMathVector UnitCross(const VKMMathVector& a, const VKMMathVector& b) {
   return isDegenerate ? VKMMathVector() : product.Normalized();
 }
 
+/// The plane through the node that holds the tangents best, each taken as the line it spans: an
+/// end tangent points whichever way its curve runs, and the plane must not follow the way a
+/// stroke was drawn. Points on both sides of the node make the fit pass through it.
 VKMMathVector FittedNormal(const std::vector<VKMMathVector>& tangents) {
   std::vector<VKMMathPoint> samples;
   for (const VKMMathVector& tangent : tangents) {
     for (int k = 0; k < kSamplesPerTangent; ++k) {
-      samples.emplace_back(tangent.Normalized() * k / (kSamplesPerTangent - 1));
+      samples.emplace_back(tangent.Normalized() * (2.0 * k / (kSamplesPerTangent - 1) - 1));
     }
   }
   const auto plane = VKMPolyFitPlaneToPointsOper::Fit(samples);

@@ -328,7 +328,8 @@ std::optional<std::vector<CurvePairFoot>> SharedStretchCuts(const StretchWalker&
 std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
                                          const StretchWalker& onSecond,
                                          std::vector<CrossingRecord>& records, double toleranceG0,
-                                         double touchTolerance) {
+                                         double touchTolerance,
+                                         std::vector<SharedStretch>& sharedStretches) {
   const auto isWithin = [](const StretchWalker& walker, const Stretch& stretch, double parameter) {
     const double along = walker.AlongAt(parameter);
     return std::ranges::any_of(std::array{-1, 0, 1}, [&](int turns) {
@@ -383,6 +384,8 @@ std::vector<CurvePairFoot> WhereTheyPart(const StretchWalker& onFirst,
                                           (isAmbiguous ? 1 : kEndRunInTolerances) * toleranceG0);
     if (!shared) continue;
     stretches.emplace_back(*alongFirst, *alongSecond);
+    sharedStretches.push_back(
+        {alongFirst->low, alongFirst->high, alongSecond->low, alongSecond->high});
     for (std::size_t j = k; j < records.size(); ++j) {
       if (isWithin(onFirst, *alongFirst, records[j].foot.firstParameter) &&
           isWithin(onSecond, *alongSecond, records[j].foot.secondParameter)) {
@@ -447,6 +450,16 @@ std::optional<CrossingFinder::Meeting> CrossingFinder::SegmentsMeet(const Sample
 
 std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
     const SampledEdge& first, const SampledEdge& second) const {
+  std::vector<SharedStretch> stretches;
+  std::size_t endCuts = 0;
+  return IntersectionEdgeEdge(first, second, stretches, endCuts);
+}
+
+std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
+    const SampledEdge& first, const SampledEdge& second, std::vector<SharedStretch>& stretches,
+    std::size_t& endCuts) const {
+  stretches.clear();
+  endCuts = 0;
   if (&first.Curve() == &second.Curve()) return std::vector<CurvePairFoot>{};
   if (!BoxIntersection(first.Box(), second.Box(), _toleranceG0)) {
     return std::vector<CurvePairFoot>{};
@@ -468,7 +481,7 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   const StretchWalker alongFirst(first, second, _touchTolerance, step, IsClosed(first));
   const StretchWalker alongSecond(second, first, _touchTolerance, step, IsClosed(second));
   std::vector<CurvePairFoot> crossings =
-      WhereTheyPart(alongFirst, alongSecond, records, _toleranceG0, _touchTolerance);
+      WhereTheyPart(alongFirst, alongSecond, records, _toleranceG0, _touchTolerance, stretches);
   RemoveDuplicates(records);
 
   // A touch is a place where the edges come together and part again on both sides. Where one of
@@ -482,6 +495,7 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   // the answer does not hang on which edge comes first.
   const double sliverReach = kSliverInTolerances * _toleranceG0;
   const std::size_t alongCount = crossings.size();
+  endCuts = alongCount;
   for (const CrossingRecord& record : records) {
     if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
                             RunsOnToAnEnd(second, record.on[1].segment, first))) {

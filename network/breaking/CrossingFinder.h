@@ -17,6 +17,14 @@ VKM_EXPORT bool IntersectionDansLe2D(const VKMCldEdgeFaceServices& services,
                                      double tolerance, double& distance, double& fraction1,
                                      double& fraction2);
 
+/// A stretch along which two edges run along each other, within the touch tolerance, in lengths
+/// along each edge from its low limit. On a closed edge a range may start below 0 or end beyond the
+/// edge's length: it runs round the seam.
+struct SharedStretch {
+  double firstLow = 0, firstHigh = 0;
+  double secondLow = 0, secondHigh = 0;
+};
+
 /// Finds where two edges cross, and where the end of one touches the inside of the other.
 class CrossingFinder {
 public:
@@ -57,6 +65,12 @@ public:
   /// edge is cut at its foot too.
   std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(const SampledEdge& first,
                                                                  const SampledEdge& second) const;
+  /// The same, and the stretches that the edges run along each other over in `stretches`. The
+  /// first `endCuts` of the answer are the cuts at the ends of those stretches, where the edges
+  /// part or one ends on the other; the rest are where the edges cross or touch.
+  std::optional<std::vector<CurvePairFoot>> IntersectionEdgeEdge(
+      const SampledEdge& first, const SampledEdge& second, std::vector<SharedStretch>& stretches,
+      std::size_t& endCuts) const;
 
   /// Where an edge crosses itself, within the G0 tolerance, nearest first: the lower parameter
   /// first. Only parts of the edge that lie farther apart along it than twice the pair tolerance

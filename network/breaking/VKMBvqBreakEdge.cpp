@@ -1,11 +1,14 @@
 #include "VKMBvqBreakEdge.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 #include "VKMCldEdgeFaceServices.h"
 #include "VKMCldTolerance.h"
 #include "network/breaking/CrossingFinder.h"
 #include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveDistance.h"
 #include "platform/geometry/measure/CurveLength.h"
 #include "platform/math/PointGrid.h"
 #include "platform/model/VKMTopData.h"
@@ -26,6 +29,8 @@ constexpr double kMergeInTolerances = 0.2;
 constexpr double kTouchInTolerances = 1.0;
 /// Without a G0 tolerance, the polylines follow the resolution: 0.05 at the usual 0.001.
 constexpr double kChordalErrorInResolutions = 50;
+/// Points at which a third edge is compared with a shared stretch between two of its crossings.
+constexpr int kCrossingSamples = 16;
 
 struct InputEdge {
   VKMEdge* given;
@@ -33,6 +38,9 @@ struct InputEdge {
   VKMFace* face = nullptr;
   int constraint = 0;
   std::vector<double> cuts = {};
+  /// For each cut, the other edge of the pair that made it; the edge itself where it crosses
+  /// itself.
+  std::vector<std::size_t> cutsFrom = {};
 
   bool IsOnSurface() const {
     VKMPCurve* pcurve = nullptr;
@@ -116,6 +124,15 @@ struct VKMBvqBreakEdge::State {
 
   bool InitDataBase();
   bool FindCuts(const CrossingFinder& finder, std::size_t first, std::size_t second);
+  void AddCut(std::size_t edge, double parameter, std::size_t from) {
+    edges[edge].cuts.push_back(parameter);
+    edges[edge].cutsFrom.push_back(from);
+  }
+  bool IsWithin(std::size_t edge, double low, double high, double parameter) const;
+  vkm::CurveFoot FootAlong(std::size_t edge, double low, double high,
+                           const VKMMathPoint& point) const;
+  bool HasCutNear(std::size_t edge, double parameter, double apart) const;
+  void CarryCutsAlongSharedStretches();
   void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
   std::vector<VKMCrvLimits> KeptPieces(const InputEdge& edge) const;
   std::vector<VKMMathPoint> PieceEnds() const;
@@ -135,6 +152,23 @@ struct VKMBvqBreakEdge::State {
   std::vector<InputEdge> edges;
   std::vector<SampledEdge> samples;
   std::vector<Contact> contacts;
+  struct Share {
+    std::size_t first, second;
+    SharedStretch stretch;
+  };
+  std::vector<Share> shares;
+  /// Where two edges meet: the two edges, their parameters there, the place midway, and whether it
+  /// is an end of a stretch that they share rather than a place where they cross.
+  struct PairCrossing {
+    std::array<std::size_t, 2> edges;
+    std::array<double, 2> parameters;
+    VKMMathPoint meeting;
+    bool isStretchEnd;
+  };
+  std::vector<PairCrossing> pairCrossings;
+  bool IsSameCrossingOfAStretch(const PairCrossing& a, const PairCrossing& b,
+                                const Share& share) const;
+  void JoinCrossingsOfSharedStretches();
   std::vector<VKMMathPoint> meetings;  ///< Midway between the nearest points where two edges meet.
   std::vector<VKMMathPoint> cutPoints;
   VKMRawCollint cutCounts;
@@ -145,6 +179,8 @@ struct VKMBvqBreakEdge::State {
 bool VKMBvqBreakEdge::State::InitDataBase() {
   samples.clear();
   contacts.clear();
+  shares.clear();
+  pairCrossings.clear();
   meetings.clear();
   cutPoints.clear();
   cutCounts.RemoveAll();
@@ -157,6 +193,7 @@ bool VKMBvqBreakEdge::State::InitDataBase() {
   double meanLength = 0;
   for (InputEdge& edge : edges) {
     edge.cuts.clear();
+    edge.cutsFrom.clear();
     auto sampled = SampledEdge::Of(services, edge.working, chordalError);
     if (!sampled) return false;
     meanLength += sampled->Length() / EdgeCount();
@@ -242,14 +279,19 @@ bool VKMBvqBreakEdge::State::EachContactMakesOneNode() const {
 /// Answers false, with nothing recorded, where the pair's contacts may make one node or two.
 bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t first,
                                       std::size_t second) {
-  const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second]);
+  std::vector<SharedStretch> shared;
+  std::size_t endCuts = 0;
+  const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second], shared, endCuts);
   if (!found) return false;
+  for (const SharedStretch& stretch : shared) shares.push_back({first, second, stretch});
   const std::vector<vkm::CurvePairFoot>& crossings = *found;
-  for (const vkm::CurvePairFoot& crossing : crossings) {
-    edges[first].cuts.push_back(crossing.firstParameter);
-    edges[second].cuts.push_back(crossing.secondParameter);
-    meetings.push_back(Midpoint(samples[first].Curve().EvalPoint(crossing.firstParameter),
-                                samples[second].Curve().EvalPoint(crossing.secondParameter)));
+  for (std::size_t k = 0; k < crossings.size(); ++k) {
+    const vkm::CurvePairFoot& crossing = crossings[k];
+    pairCrossings.push_back({{first, second},
+                             {crossing.firstParameter, crossing.secondParameter},
+                             Midpoint(samples[first].Curve().EvalPoint(crossing.firstParameter),
+                                      samples[second].Curve().EvalPoint(crossing.secondParameter)),
+                             k < endCuts});
     PseudoInterEnCompte(first, second, crossing);
   }
 
@@ -269,11 +311,193 @@ bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
     if (!crossings.empty() && isClosed) continue;
     for (const vkm::CurvePairFoot& touch : finder.ExtremitiesTest(samples[stem], samples[bar])) {
       if (isAtACrossing(samples[stem].Curve().EvalPoint(touch.firstParameter))) continue;
-      edges[bar].cuts.push_back(touch.secondParameter);
+      AddCut(bar, touch.secondParameter, stem);
       PseudoInterEnCompte(stem, bar, touch);
     }
   }
   return true;
+}
+
+/// Whether a parameter of an edge lies inside a range of lengths along it, round the seam of a
+/// closed edge where the range runs over it.
+bool VKMBvqBreakEdge::State::IsWithin(std::size_t edge, double low, double high,
+                                      double parameter) const {
+  const vkm::CurveLength& lengths = samples[edge].Lengths();
+  const double total = lengths.Total();
+  const double along = lengths.Between(samples[edge].Limits().GetLow(), parameter);
+  return std::ranges::any_of(std::array{-1, 0, 1}, [&](int turns) {
+    const double shifted = along + turns * total;
+    return shifted > low && shifted < high;
+  });
+}
+
+/// The foot of a point on the part of an edge between two lengths along it from its low limit,
+/// round the seam of a closed edge where the range runs over it. Another stretch of the edge that
+/// comes back near the point, past a turn or round a loop, cannot take the foot.
+vkm::CurveFoot VKMBvqBreakEdge::State::FootAlong(std::size_t edge, double low, double high,
+                                                 const VKMMathPoint& point) const {
+  const SampledEdge& sampled = samples[edge];
+  const vkm::CurveLength& lengths = sampled.Lengths();
+  const double total = lengths.Total();
+  const double start = sampled.Limits().GetLow();
+  const bool isClosed = sampled.Points().front().position.DistanceTo(
+                            sampled.Points().back().position) <= *toleranceG0;
+  std::optional<vkm::CurveFoot> best;
+  for (const int turns : isClosed ? std::vector{-1, 0, 1} : std::vector{0}) {
+    const double from = std::max(0.0, low + turns * total);
+    const double to = std::min(total, high + turns * total);
+    if (!(from < to)) continue;
+    const VKMCrvLimits part(lengths.ParameterAt(start, from), lengths.ParameterAt(start, to));
+    const vkm::CurveFoot foot = vkm::CurveDistance(sampled.Curve(), part).To(point);
+    if (!best || foot.distance < best->distance) best = foot;
+  }
+  return best ? *best : sampled.Whole().To(point);
+}
+
+/// Whether an edge has a cut within `apart` of a parameter, along it.
+bool VKMBvqBreakEdge::State::HasCutNear(std::size_t edge, double parameter, double apart) const {
+  const vkm::CurveLength& lengths = samples[edge].Lengths();
+  return std::ranges::any_of(edges[edge].cuts, [&](double cut) {
+    return lengths.Between(std::min(cut, parameter), std::max(cut, parameter)) < apart;
+  });
+}
+
+/// Whether `a`, where a third edge crosses the first edge of a shared stretch, and `b`, where it
+/// crosses the second, are one crossing of the stretch: each inside the stretch on its edge, and
+/// the third edge within G0 of the stretch on both edges all the way between them.
+bool VKMBvqBreakEdge::State::IsSameCrossingOfAStretch(const PairCrossing& a, const PairCrossing& b,
+                                                      const Share& share) const {
+  const auto slotOf = [](const PairCrossing& crossing, std::size_t edge) {
+    return crossing.edges[0] == edge ? 0 : crossing.edges[1] == edge ? 1 : -1;
+  };
+  if (a.isStretchEnd || b.isStretchEnd) return false;
+  const int onFirst = slotOf(a, share.first);
+  const int onSecond = slotOf(b, share.second);
+  if (onFirst < 0 || onSecond < 0) return false;
+  const std::size_t third = a.edges[1 - onFirst];
+  if (third != b.edges[1 - onSecond] || third == share.first || third == share.second) {
+    return false;
+  }
+  const SharedStretch& stretch = share.stretch;
+  if (!IsWithin(share.first, stretch.firstLow, stretch.firstHigh, a.parameters[onFirst]) ||
+      !IsWithin(share.second, stretch.secondLow, stretch.secondHigh, b.parameters[onSecond])) {
+    return false;
+  }
+  const double from = a.parameters[1 - onFirst];
+  const double to = b.parameters[1 - onSecond];
+  const SampledEdge& crossing = samples[third];
+  for (int k = 0; k <= kCrossingSamples; ++k) {
+    const VKMMathPoint point =
+        crossing.Curve().EvalPoint(from + (to - from) * k / kCrossingSamples);
+    if (FootAlong(share.first, stretch.firstLow, stretch.firstHigh, point).distance >
+            *toleranceG0 ||
+        FootAlong(share.second, stretch.secondLow, stretch.secondHigh, point).distance >
+            *toleranceG0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// A third edge that crosses a stretch that two edges share crosses each of them at its own nearest
+/// place, and where it crosses at a shallow angle, or the two lie apart across the stretch, those
+/// places lie apart along it, by more than G0 at times: the crossing would become two nodes, or a
+/// node and a sliver, where the strokes cross once. Crossings of one edge with the edges of a
+/// stretch, joined by it staying within G0 of them, are one crossing: all are moved to the mean of
+/// their places, each edge cut at its foot there. The mean is taken over the whole group, so that
+/// neither the order of the edges nor of the stretches decides it.
+void VKMBvqBreakEdge::State::JoinCrossingsOfSharedStretches() {
+  if (shares.empty()) return;
+  std::vector<std::size_t> group(pairCrossings.size());
+  for (std::size_t k = 0; k < group.size(); ++k) group[k] = k;
+  const auto root = [&](std::size_t k) {
+    while (group[k] != k) k = group[k] = group[group[k]];
+    return k;
+  };
+  bool isJoined = false;
+  for (const Share& share : shares) {
+    for (std::size_t a = 0; a < pairCrossings.size(); ++a) {
+      for (std::size_t b = 0; b < pairCrossings.size(); ++b) {
+        if (a == b || !IsSameCrossingOfAStretch(pairCrossings[a], pairCrossings[b], share)) {
+          continue;
+        }
+        const std::size_t low = std::min(root(a), root(b)), high = std::max(root(a), root(b));
+        group[high] = low;
+        isJoined = true;
+      }
+    }
+  }
+  if (!isJoined) return;
+  std::map<std::size_t, std::vector<std::size_t>> members;
+  for (std::size_t k = 0; k < group.size(); ++k) members[root(k)].push_back(k);
+  for (const auto& [_, joined] : members) {
+    if (joined.size() < 2) continue;
+    const VKMMathPoint first = pairCrossings[joined.front()].meeting;
+    VKMMathVector offset(0, 0, 0);
+    for (const std::size_t k : joined) offset += pairCrossings[k].meeting - first;
+    const VKMMathPoint place = first + offset / static_cast<double>(joined.size());
+    // The foot on each edge is sought along it about its own crossing, no farther than the place
+    // can lie from there, so that no other stretch of the edge that comes near the place takes it.
+    for (const std::size_t k : joined) {
+      PairCrossing& crossing = pairCrossings[k];
+      for (const int slot : {0, 1}) {
+        const std::size_t edge = crossing.edges[slot];
+        const double parameter = crossing.parameters[slot];
+        const double along =
+            samples[edge].Lengths().Between(samples[edge].Limits().GetLow(), parameter);
+        const double reach =
+            2 * samples[edge].Curve().EvalPoint(parameter).DistanceTo(place) + *toleranceG0;
+        crossing.parameters[slot] = FootAlong(edge, along - reach, along + reach, place).parameter;
+      }
+      crossing.meeting = place;
+    }
+  }
+}
+
+/// Two edges that run along each other over a stretch stand for one stroke there: each is cut at
+/// the ends of the stretch, and the pieces between are duplicates, of which one is kept. A cut that
+/// a third edge makes on one of them inside the stretch, where it crosses or ends on it, is carried
+/// over to the other at its foot, so that the pieces on both edges keep sharing their ends on
+/// either side of it. A carried cut is carried on in turn, to every edge that runs along the
+/// stretch; one that falls next to a cut the edge has already is not made again.
+void VKMBvqBreakEdge::State::CarryCutsAlongSharedStretches() {
+  if (shares.empty()) return;
+  struct Pending {
+    std::size_t edge;
+    double parameter;
+    std::size_t from;
+  };
+  std::vector<Pending> pending;
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    for (std::size_t i = 0; i < edges[k].cuts.size(); ++i) {
+      pending.push_back({k, edges[k].cuts[i], edges[k].cutsFrom[i]});
+    }
+  }
+  const double apart = kMergeInTolerances * *toleranceG0;
+  for (std::size_t next = 0; next < pending.size(); ++next) {
+    const Pending cut = pending[next];
+    for (const Share& share : shares) {
+      for (const bool isFirst : {true, false}) {
+        const std::size_t on = isFirst ? share.first : share.second;
+        const std::size_t other = isFirst ? share.second : share.first;
+        if (on != cut.edge || other == cut.from) continue;
+        const SharedStretch& stretch = share.stretch;
+        if (!IsWithin(on, isFirst ? stretch.firstLow : stretch.secondLow,
+                      isFirst ? stretch.firstHigh : stretch.secondHigh, cut.parameter)) {
+          continue;
+        }
+        const VKMMathPoint point = samples[on].Curve().EvalPoint(cut.parameter);
+        const double low = isFirst ? stretch.secondLow : stretch.firstLow;
+        const double high = isFirst ? stretch.secondHigh : stretch.firstHigh;
+        const vkm::CurveFoot foot = FootAlong(other, low, high, point);
+        if (!IsWithin(other, low, high, foot.parameter)) continue;
+        if (HasCutNear(other, foot.parameter, apart)) continue;
+        AddCut(other, foot.parameter, on);
+        meetings.push_back(Midpoint(point, samples[other].Curve().EvalPoint(foot.parameter)));
+        pending.push_back({other, foot.parameter, on});
+      }
+    }
+  }
 }
 
 bool VKMBvqBreakEdge::State::BuildPieces(int number, VKMBody* body) {
@@ -354,14 +578,21 @@ int VKMBvqBreakEdge::ComputeBreakEdge() try {
                               state.samples.empty() ? 0 : state.samples.front().ChordalError());
   for (std::size_t first = 0; first < state.edges.size(); ++first) {
     for (const vkm::CurvePairFoot& crossing : finder.SelfCrossings(state.samples[first])) {
-      state.edges[first].cuts.push_back(crossing.firstParameter);
-      state.edges[first].cuts.push_back(crossing.secondParameter);
+      state.AddCut(first, crossing.firstParameter, first);
+      state.AddCut(first, crossing.secondParameter, first);
       state.PseudoInterEnCompte(first, first, crossing);
     }
     for (std::size_t second = first + 1; second < state.edges.size(); ++second) {
       if (!state.FindCuts(finder, first, second)) return kFailed;
     }
   }
+  state.JoinCrossingsOfSharedStretches();
+  for (const State::PairCrossing& crossing : state.pairCrossings) {
+    state.AddCut(crossing.edges[0], crossing.parameters[0], crossing.edges[1]);
+    state.AddCut(crossing.edges[1], crossing.parameters[1], crossing.edges[0]);
+    state.meetings.push_back(crossing.meeting);
+  }
+  state.CarryCutsAlongSharedStretches();
 
   bool hasRawCut = false;
   for (std::size_t k = 0; k < state.edges.size(); ++k) {

@@ -68,23 +68,31 @@ TEST_P(AdjustNode, BringsFreeEndsToTheirMean) {
   }
 }
 
-TEST_P(AdjustNode, TakesTheSamePlaneInAnyOrderOfTheEdges) {
+TEST_P(AdjustNode, TakesTheSamePlaneInAnyOrderAndSenseOfTheEdges) {
   // Four free edges that leave the node at four climbs: no plane holds their tangents, and the
-  // median plane must not lean towards whichever comes first or last.
-  const std::vector<VKMEdge*> rays{Ray(At(0, 0), 0, 25), Ray(At(0, 0), 100, -10),
-                                   Ray(At(0, 0), 190, 15), Ray(At(0, 0), 280, -30)};
+  // median plane must not lean towards whichever comes first or last, nor follow the way each is
+  // drawn, from the node or towards it.
+  const double climbs[] = {25, -10, 15, -30};
   std::optional<VKMMathVector> first;
-  for (int rotation = 0; rotation < 4; ++rotation) {
-    for (const bool isReversed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "from " << rotation << (isReversed ? ", reversed" : ""));
-      std::vector<VKMEdge*> order = rays;
-      std::ranges::rotate(order, order.begin() + rotation);
-      if (isReversed) std::ranges::reverse(order);
-      ASSERT_TRUE(SetNode(VKMListPtrVKMEdge(order), {0, 0, 0, 0}));
-      ASSERT_EQ(adjuster.ComputeMedianPlaneAuNoeud(point, normal), 0);
-      EXPECT_TRUE(Near(point, At(0, 0)));
-      if (!first) first = normal;
-      EXPECT_TRUE(NearUpToSign(normal, *first, 1e-9));
+  for (int senses = 0; senses < 16; ++senses) {
+    std::vector<VKMEdge*> rays;
+    for (int k = 0; k < 4; ++k) {
+      const VKMMathPoint tip = At(0, 0) + 10 * Heading(100 * k, climbs[k]);
+      rays.push_back((senses >> k) & 1 ? Line(tip, At(0, 0)) : Line(At(0, 0), tip));
+    }
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      for (const bool isReversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "senses " << senses << ", from " << rotation
+                                        << (isReversed ? ", reversed" : ""));
+        std::vector<VKMEdge*> order = rays;
+        std::ranges::rotate(order, order.begin() + rotation);
+        if (isReversed) std::ranges::reverse(order);
+        ASSERT_TRUE(SetNode(VKMListPtrVKMEdge(order), {0, 0, 0, 0}));
+        ASSERT_EQ(adjuster.ComputeMedianPlaneAuNoeud(point, normal), 0);
+        EXPECT_TRUE(Near(point, At(0, 0)));
+        if (!first) first = normal;
+        EXPECT_TRUE(NearUpToSign(normal, *first, 1e-9));
+      }
     }
   }
 }

@@ -299,11 +299,53 @@ TEST_F(BreakEdge, CutsAnEdgeWhereItCrossesItselfAndHalvesWhatCloses) {
   }
 }
 
+TEST_F(BreakEdge, CutsStrokesDrawnAlongEachOtherAtOnePlaceWhereAThirdCrossesThem) {
+  // C and D run 1.6 apart from x = 30 to 70, G0 being 2: one stroke drawn twice there. E crosses
+  // them at a slope of 1/3, C at x = 50 and D at x = 54.8, more than G0 apart: both are cut where
+  // E crosses the middle of the pair, (52.4, 0.8), each at its foot there. C then turns back and
+  // crosses the pair 0.6 from that place, nearer to it than C's own pass along D: that pass must
+  // still be cut where E crosses it.
+  const auto polyline = [&](const std::vector<VKMMathPoint>& points) {
+    std::vector<double> knots{0};
+    for (std::size_t k = 1; k < points.size(); ++k) {
+      knots.push_back(knots.back() + points[k].DistanceTo(points[k - 1]));
+    }
+    std::vector<int> multiplicities(knots.size(), 1);
+    multiplicities.front() = multiplicities.back() = 2;
+    return tools.BuildEdge(factory, body,
+                           Nurbs(VKMKnotVector(1, false, knots, multiplicities), points));
+  };
+  VKMEdge* along = Line(At(0, 0), At(100, 0));
+  VKMEdge* back = polyline({At(0, 0), At(100, 0), At(100, 20), At(53, 20), At(53, -20)});
+  for (VKMEdge* c : {along, back}) {
+    SCOPED_TRACE(c == along ? "straight" : "turning back");
+    const VKMListPtrVKMEdge edges{c, Line(At(30, 1.6), At(70, 1.6)), Line(At(20, -10), At(80, 10))};
+    VKMBvqBreakEdge breaker(factory, edges);
+    breaker.SetToleranceG0(2);
+    const Broken broken(breaker);
+    ASSERT_EQ(broken.status, 0);
+    const auto isCutAt = [&](int edge, const VKMMathPoint& place) {
+      int first = 0;
+      for (int k = 1; k < edge; ++k) first += broken.counts[k];
+      return std::any_of(broken.points.begin() + first,
+                         broken.points.begin() + first + broken.counts[edge],
+                         [&](const VKMMathPoint& point) { return Near(point, place, 1e-6); });
+    };
+    EXPECT_TRUE(isCutAt(1, At(52.4, 0)));
+    EXPECT_TRUE(isCutAt(2, At(52.4, 1.6)));
+    EXPECT_TRUE(isCutAt(3, At(52.4, 0.8)));
+    EXPECT_FALSE(isCutAt(1, At(50, 0)));
+    EXPECT_FALSE(isCutAt(2, At(54.8, 1.6)));
+  }
+}
+
 TEST_F(BreakEdge, DropsShortPiecesUnlessConstrainedOnASurface) {
   VKMFace* face =
       BuildPatchFace(*factory->CreatePlane(frame), {VKMCrvLimits(0, 10), VKMCrvLimits(0, 10)});
-  VKMListPtrVKMEdge edges{Line(At(0, 0), At(10, 0))};
-  for (const double x : {4.0, 4.3, 9.6}) edges.Append(Line(At(x, -5), At(x, 6)));
+  // Two strokes cross the bar 0.3 apart, leaving a short piece between; the second runs across the
+  // first, not along it, which would make the two one stroke drawn twice.
+  VKMListPtrVKMEdge edges{Line(At(0, 0), At(10, 0)), Line(At(4, -5), At(4, 6)),
+                          Line(At(-0.7, -5), At(9.3, 5)), Line(At(9.6, -5), At(9.6, 6))};
   for (const int code : {0, 1}) {
     VKMBvqBreakEdge breaker(factory, edges);
     breaker.SetToleranceG0(1);

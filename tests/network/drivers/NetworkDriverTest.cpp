@@ -385,24 +385,59 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
       {{0, 0}, {100, 0}}, {{100, 0}, {100, 100}}, {{100, 100}, {0, 100}}, {{0, 100}, {0, 0}}};
   const struct {
     const char* name;
-    std::array<Plan, 2> strokes;
+    std::vector<Plan> strokes;
     Plan nodes;  // in the plan, the corners aside
     std::multiset<int> loops;
     // Where one stroke ends on the other along the valley, at a kink, a node of two edges may stay:
     // it then splits the crease in the two loops beside it.
     Plan mayStay = {};
+    // The loops when it does, where that is not just each loop of 4 growing by one.
+    std::multiset<int> loopsWithAStay = {};
   } figures[] = {
       // Joins the valley at y = 30 and leaves it at y = 70: nodes where it joins and leaves.
       {"joins and leaves",
        {Plan{{50, 0}, {50, 100}}, Plan{{20, 0}, {50, 30}, {50, 70}, {80, 100}}},
        {{50, 0}, {50, 100}, {20, 0}, {80, 100}, {50, 30}, {50, 70}},
        {3, 3, 6, 6, 8}},
+      // The same, crossed at about 17 degrees in the middle of the shared stretch: each of the two
+      // is crossed at its own place, and where they lie apart across the valley those places lie
+      // apart along it. One node where the third stroke crosses the stretch.
+      {"joins and leaves, crossed at a shallow angle",
+       {Plan{{50, 0}, {50, 100}}, Plan{{20, 0}, {50, 30}, {50, 70}, {80, 100}},
+        Plan{{35, 0}, {65, 100}}},
+       {{50, 0},
+        {50, 100},
+        {20, 0},
+        {80, 100},
+        {50, 30},
+        {50, 70},
+        {35, 0},
+        {65, 100},
+        {50, 50},
+        {41.4, 21.4},
+        {58.6, 78.6}},
+       {3, 3, 3, 3, 4, 4, 7, 7, 10}},
       // Two strokes along the valley, overlapping from y = 30 to 70: one crease from end to end.
       {"overlap",
        {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}},
        {{50, 0}, {50, 100}},
        {4, 4, 6},
        {{50, 30}, {50, 70}}},
+      // The same, crossed at a shallow angle where they overlap: one crease and one node across it.
+      {"overlap, crossed at a shallow angle",
+       {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}, Plan{{35, 0}, {65, 100}}},
+       {{50, 0}, {50, 100}, {35, 0}, {65, 100}, {50, 50}},
+       {3, 3, 5, 5, 8},
+       {{50, 30}},
+       {3, 4, 5, 6, 8}},
+      // Crossed at 31 degrees: the crossing node bends the edges so that they meet there in a
+      // plane, which each stroke's sense must leave alone.
+      {"overlap, crossed at 31 degrees",
+       {Plan{{50, 0}, {50, 70}}, Plan{{50, 30}, {50, 100}}, Plan{{20, 0}, {80, 100}}},
+       {{50, 0}, {50, 100}, {20, 0}, {80, 100}, {50, 50}},
+       {3, 3, 5, 5, 8},
+       {{50, 30}},
+       {3, 4, 5, 6, 8}},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
@@ -421,12 +456,13 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
       std::vector<double> loopLengths;
     };
     std::optional<Network> first;
-    // The two strokes along the valley each way, after the sides and, reversed, before them; on
-    // every copy of the field, all strokes as drawn and all reversed in the reverse order.
+    // The strokes inside the frame each way, after the sides and, reversed, before them; on every
+    // copy of the field, all strokes as drawn and all reversed in the reverse order.
+    const int senses = 1 << figure.strokes.size();
     for (const MeshVariant& variant : InvarianceTable(field)) {
       const bool isAsGiven = variant.name == "as given";
-      for (int run = 0; run < (isAsGiven ? 8 : 2); ++run) {
-        const bool isReversedOrder = isAsGiven ? run >= 4 : run == 1;
+      for (int run = 0; run < (isAsGiven ? 2 * senses : 2); ++run) {
+        const bool isReversedOrder = isAsGiven ? run >= senses : run == 1;
         SCOPED_TRACE(testing::Message() << variant.name << ", run " << run);
         const ScopedFactory factory;
         VKMListPtrVKMEdge edges;
@@ -435,9 +471,9 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
           std::vector<VKMMathPoint> points;
           for (const VKMMathPoint& point : strokes[stroke])
             points.push_back(OnVariant(variant, point));
-          const bool isAlongTheValley = stroke >= sides.size();
+          const bool isInTheFrame = stroke >= sides.size();
           const bool isReversed =
-              isAsGiven ? isAlongTheValley && ((run >> (stroke - 4)) & 1) : isReversedOrder;
+              isAsGiven ? isInTheFrame && ((run >> (stroke - 4)) & 1) : isReversedOrder;
           if (isReversed) std::ranges::reverse(points);
           edges.Append(MakeSplineEdge(factory, points));
         }
@@ -484,6 +520,7 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
         }
         std::multiset<int> expected;
         for (const int size : figure.loops) expected.insert(size == 4 ? size + stayed : size);
+        if (stayed > 0 && !figure.loopsWithAStay.empty()) expected = figure.loopsWithAStay;
         EXPECT_EQ(loops, expected);
         std::ranges::sort(network.edgeLengths);
         std::ranges::sort(network.loopLengths);
@@ -491,7 +528,10 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
           first = network;
           continue;
         }
-        // The same network up to its labels.
+        // The same network up to its labels. Lengths agree to a thousandth of the field's units,
+        // or to a hundredth of the model's resolution where the copy is so small that this is the
+        // larger: below the resolution the curve services may round a piece's shape.
+        const double lengthTie = std::max(1e-3, 0.01 * factory->GetResolution() / variant.scale);
         for (const VKMMathPoint& node : network.nodes) {
           EXPECT_TRUE(std::ranges::any_of(first->nodes, [&](const VKMMathPoint& other) {
             return node.DistanceTo(other) < 1e-6;
@@ -500,10 +540,10 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
         ASSERT_EQ(network.edgeLengths.size(), first->edgeLengths.size());
         ASSERT_EQ(network.loopLengths.size(), first->loopLengths.size());
         for (std::size_t k = 0; k < network.edgeLengths.size(); ++k) {
-          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], 1e-3);
+          EXPECT_NEAR(network.edgeLengths[k], first->edgeLengths[k], lengthTie);
         }
         for (std::size_t k = 0; k < network.loopLengths.size(); ++k) {
-          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], 1e-3);
+          EXPECT_NEAR(network.loopLengths[k], first->loopLengths[k], lengthTie);
         }
       }
     }
