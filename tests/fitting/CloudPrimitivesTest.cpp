@@ -12,6 +12,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
@@ -255,6 +256,44 @@ TEST(MeshPatches, SplitAGridOnlyFromBorderToBorder) {
     Oper::GetSplitZone(factory, mesh, 15, end, triangles);
     EXPECT_EQ(triangles.Size(), 0);
   }
+}
+
+/// Many paths along the edges of a grid are equally short. The zone is that of the leftmost of
+/// them on every copy, whatever the numbers and the rounding of the lengths. An open grid of mixed
+/// winding has no outside to read its left from, so those copies are left out.
+TEST(MeshPatches, SplitAlongTheSameOfEquallyShortPathsOnEveryCopy) {
+  const IndexedMesh grid = Moved(GridMesh(8, 6), kSkewMotion);
+  const auto vertexAt = [&](double x, double y) {
+    const VKMMathPoint target = kSkewMotion * VKMMathPoint(x, y, 0);
+    return static_cast<int>(
+        std::ranges::min_element(grid.points, {},
+                                 [&](const VKMMathPoint& p) { return p.DistanceTo(target); }) -
+        grid.points.begin());
+  };
+  const int start = vertexAt(0, 0);
+  const int end = vertexAt(8, 3);
+  std::vector<int> expected;
+  for (const MeshVariant& variant : InvarianceTable(grid)) {
+    if (variant.isRewound) continue;
+    SCOPED_TRACE(variant.name);
+    ScopedFactory factory;
+    const CapturedOutput output;
+    VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+    VKMRawCollint triangles;
+    Oper::GetSplitZone(factory, mesh, variant.pointOf[start] + 1, variant.pointOf[end] + 1,
+                       triangles);
+    std::vector<int> zone;
+    for (const int triangle : triangles) {
+      zone.push_back(static_cast<int>(std::ranges::find(variant.triangleOf, triangle - 1) -
+                                      variant.triangleOf.begin()));
+    }
+    std::ranges::sort(zone);
+    if (expected.empty()) expected = zone;
+    EXPECT_EQ(zone, expected);
+  }
+  // The leftmost path climbs its three diagonals first: the three rows above its end, and the
+  // 1 + 3 + 5 triangles above those diagonals.
+  EXPECT_EQ(expected.size(), 57U);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 class VKMGeoFactory;
 
-/// The shortest path along the edges of a mesh between two of its vertices.
+/// The shortest path along the edges of a mesh between two of its vertices. Of paths as short, to
+/// rounding, it takes those that keep off the border between their ends, and of them the leftmost
+/// in the mesh's reading of its winding.
 class VKM_EXPORT VKMSmgMeshGeodesicOperator {
 public:
   /// Holds a reference on the mesh. Nothing is made in the factory.
