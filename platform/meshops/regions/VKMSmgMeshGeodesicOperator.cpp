@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -21,44 +22,63 @@ constexpr double kTiedLength = 1e-9;
 struct Reach {
   double length;
   int next;  // the neighbour one step nearer the end, 0 at the end
+  bool isSettled = false;
 };
 
+/// Whether an edge of the vertex has one triangle.
 bool IsOnBorder(const vkm::TriangleStore& store, int vertex) {
-  return std::ranges::any_of(store.NeighbourVertices(vertex), [&](int other) {
-    return store.TrianglesOfEdge(vertex, other).size() == 1;
-  });
+  std::unordered_map<int, int> uses;
+  for (const int triangle : store.TrianglesAround(vertex)) {
+    for (const int corner : store.Corners(triangle)) {
+      if (corner != vertex) ++uses[corner];
+    }
+  }
+  return std::ranges::any_of(uses, [](const auto& entry) { return entry.second == 1; });
 }
 
-/// The length along edges from each vertex to `end`, for all vertices as near as `start` and a
-/// little more. With `isInside`, the paths touch no border between their ends.
+/// The length along edges from each vertex to `end`, for every vertex from which `start` is as
+/// near, along those edges and then straight, as by the shortest path and a little more. With
+/// `isInside`, the paths touch no border between their ends.
 std::unordered_map<int, Reach> ReachesOf(const VKMIPolyMesh& mesh, int start, int end,
                                          bool isInside) {
-  using Entry = std::pair<double, int>;
+  // A*: the straight line to the start never overestimates, and keeps the search near the path.
+  using Entry = std::tuple<double, int, double>;  // estimate of the whole, vertex, length so far
+  const VKMMathPoint goal = mesh.GetVertexPosition(start);
   std::unordered_map<int, Reach> reaches{{end, {0, 0}}};
-  std::unordered_set<int> settled;
+  std::unordered_map<int, bool> isBorder;
+  const auto isOffLimits = [&](int vertex) {
+    if (!isInside || vertex == start) return false;
+    const auto [known, isNew] = isBorder.try_emplace(vertex, false);
+    if (isNew) known->second = IsOnBorder(mesh.Store(), vertex);
+    return known->second;
+  };
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> front;
-  front.emplace(0, end);
+  front.emplace(0, end, 0);
   double bound = std::numeric_limits<double>::infinity();
   while (!front.empty()) {
-    const auto [length, vertex] = front.top();
+    const auto [estimate, vertex, length] = front.top();
     front.pop();
-    if (length > bound) break;
-    if (!settled.insert(vertex).second) continue;
+    if (estimate > bound) break;
+    Reach& reach = reaches.at(vertex);
+    if (length > reach.length || reach.isSettled) continue;
+    reach.isSettled = true;
     if (vertex == start) bound = length * (1 + kTiedLength);
     const VKMMathPoint position = mesh.GetVertexPosition(vertex);
     for (const int other : mesh.GetVertexNeighbours(vertex)) {
-      if (isInside && other != start && IsOnBorder(mesh.Store(), other)) continue;
-      const double total = length + position.DistanceTo(mesh.GetVertexPosition(other));
-      if (!std::isfinite(total)) continue;
+      if (isOffLimits(other)) continue;
+      const VKMMathPoint otherPosition = mesh.GetVertexPosition(other);
+      const double total = length + position.DistanceTo(otherPosition);
+      const double otherEstimate = total + otherPosition.DistanceTo(goal);
+      if (!std::isfinite(otherEstimate)) continue;
       const auto [known, isNew] = reaches.try_emplace(other, Reach{total, vertex});
-      if (!isNew && known->second.length <= total) continue;
+      if (!isNew && (known->second.isSettled || known->second.length <= total)) continue;
       known->second = {total, vertex};
-      front.emplace(total, other);
+      front.emplace(otherEstimate, other, total);
     }
   }
-  // Vertices that were never settled may keep a length above their own: none of them is as near
-  // as the bound, and leaving them out keeps every length exact.
-  std::erase_if(reaches, [&](const auto& entry) { return !settled.contains(entry.first); });
+  // A vertex that was never settled may keep a length above its own, but no step of a path as
+  // short reaches it: a walk from the start to it is at least as long as the straight line.
+  std::erase_if(reaches, [](const auto& entry) { return !entry.second.isSettled; });
   return reaches;
 }
 
@@ -125,33 +145,19 @@ std::vector<int> FirstSteps(const vkm::TriangleStore& store, int vertex) {
   return order;
 }
 
-}  // namespace
-
-/// Of the paths that are as short, the leftmost: each step takes the first neighbour, turning
-/// clockwise from where the path came, from which the end is still reached as soon. That path
-/// depends on the surface alone, not on how its vertices are numbered or where it lies. Paths that
-/// keep off the border between their ends come first, since touching it would cut off a piece.
-int VKMSmgMeshGeodesicOperator::Run() {
-  _path.clear();
-  if (!_mesh || !_mesh->IsVertexValid(_start) || !_mesh->IsVertexValid(_end)) return E_INVALIDARG;
-  std::unordered_map<int, Reach> reaches = ReachesOf(*_mesh, _start, _end, false);
-  auto whole = reaches.find(_start);
-  if (whole == reaches.end()) return E_FAIL;
-  const double bound = whole->second.length * (1 + kTiedLength);
-  std::unordered_map<int, Reach> inside = ReachesOf(*_mesh, _start, _end, true);
-  if (const auto found = inside.find(_start);
-      found != inside.end() && found->second.length <= bound) {
-    reaches = std::move(inside);
-    whole = reaches.find(_start);
-  }
-
-  const vkm::TriangleStore& store = _mesh->Store();
-  std::vector<int> path{_start};
-  std::unordered_set<int> isOnPath{_start};
+/// Of the paths within `bound` along the reaches, the leftmost: each step takes the first
+/// neighbour, turning clockwise from where the path came, from which the end is still reached
+/// within the bound.
+std::vector<int> LeftmostPath(const VKMIPolyMesh& mesh,
+                              const std::unordered_map<int, Reach>& reaches, int start, int end,
+                              double bound) {
+  const vkm::TriangleStore& store = mesh.Store();
+  std::vector<int> path{start};
+  std::unordered_set<int> isOnPath{start};
   double walked = 0;
-  while (path.back() != _end) {
+  while (path.back() != end) {
     const int vertex = path.back();
-    const VKMMathPoint position = _mesh->GetVertexPosition(vertex);
+    const VKMMathPoint position = mesh.GetVertexPosition(vertex);
     const std::vector<int> candidates = path.size() == 1
                                             ? FirstSteps(store, vertex)
                                             : ClockwiseFrom(store, vertex, path[path.size() - 2]);
@@ -159,7 +165,7 @@ int VKMSmgMeshGeodesicOperator::Run() {
     for (const int other : candidates) {
       const auto reach = reaches.find(other);
       if (reach == reaches.end() || isOnPath.contains(other)) continue;
-      const double step = position.DistanceTo(_mesh->GetVertexPosition(other));
+      const double step = position.DistanceTo(mesh.GetVertexPosition(other));
       if (walked + step + reach->second.length <= bound) {
         next = other;
         walked += step;
@@ -168,15 +174,43 @@ int VKMSmgMeshGeodesicOperator::Run() {
     }
     if (next == 0) {
       // Only edges without length can close a loop within the ties: take the search's own path.
-      path = {_start};
-      for (int step = whole->second.next; step != 0; step = reaches.at(step).next) {
+      path = {start};
+      for (int step = reaches.at(start).next; step != 0; step = reaches.at(step).next) {
         path.push_back(step);
       }
-      break;
+      return path;
     }
     path.push_back(next);
     isOnPath.insert(next);
   }
-  _path = std::move(path);
+  return path;
+}
+
+}  // namespace
+
+/// Of the paths that are as short, the leftmost. That path depends on the surface alone, not on
+/// how its vertices are numbered or where it lies. Paths that keep off the border between their
+/// ends come first, since touching it would cut off a piece.
+int VKMSmgMeshGeodesicOperator::Run() {
+  _path.clear();
+  if (!_mesh || !_mesh->IsVertexValid(_start) || !_mesh->IsVertexValid(_end)) return E_INVALIDARG;
+  const std::unordered_map<int, Reach> reaches = ReachesOf(*_mesh, _start, _end, false);
+  const auto whole = reaches.find(_start);
+  if (whole == reaches.end()) return E_FAIL;
+  const double bound = whole->second.length * (1 + kTiedLength);
+  _path = LeftmostPath(*_mesh, reaches, _start, _end, bound);
+
+  // The leftmost of all, if it keeps off the border, is also the leftmost of those that do.
+  const auto touchesBorder = [&](const std::vector<int>& path) {
+    return std::any_of(path.begin() + 1, path.end() - 1,
+                       [&](int vertex) { return IsOnBorder(_mesh->Store(), vertex); });
+  };
+  if (_path.size() > 2 && touchesBorder(_path)) {
+    const std::unordered_map<int, Reach> inside = ReachesOf(*_mesh, _start, _end, true);
+    if (const auto found = inside.find(_start);
+        found != inside.end() && found->second.length <= bound) {
+      _path = LeftmostPath(*_mesh, inside, _start, _end, bound);
+    }
+  }
   return S_OK;
 }
