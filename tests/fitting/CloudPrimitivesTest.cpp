@@ -258,9 +258,10 @@ TEST(MeshPatches, SplitAGridOnlyFromBorderToBorder) {
   }
 }
 
-/// Many paths along the edges of a grid are equally short. The zone is that of the leftmost of
-/// them on every copy, whatever the numbers and the rounding of the lengths. An open grid of mixed
-/// winding has no outside to read its left from, so those copies are left out.
+/// Many paths along the edges of a grid are equally short. The cut is the same on every copy,
+/// whatever the numbers, the winding's reading, the rounding of the lengths and the order of the
+/// ends. The zone is the piece on the cut's left, seen from the normals: the other piece when the
+/// ends are swapped, and either on a copy of mixed winding, which has no outside to read.
 TEST(MeshPatches, SplitAlongTheSameOfEquallyShortPathsOnEveryCopy) {
   const IndexedMesh grid = Moved(GridMesh(8, 6), kSkewMotion);
   const auto vertexAt = [&](double x, double y) {
@@ -270,30 +271,42 @@ TEST(MeshPatches, SplitAlongTheSameOfEquallyShortPathsOnEveryCopy) {
                                  [&](const VKMMathPoint& p) { return p.DistanceTo(target); }) -
         grid.points.begin());
   };
-  const int start = vertexAt(0, 0);
-  const int end = vertexAt(8, 3);
-  std::vector<int> expected;
-  for (const MeshVariant& variant : InvarianceTable(grid)) {
-    if (variant.isRewound) continue;
-    SCOPED_TRACE(variant.name);
+  const int corner = vertexAt(0, 0);
+  const int side = vertexAt(8, 3);
+  const auto zoneOf = [](const MeshVariant& variant, int start, int end) {
     ScopedFactory factory;
     const CapturedOutput output;
     VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
     VKMRawCollint triangles;
     Oper::GetSplitZone(factory, mesh, variant.pointOf[start] + 1, variant.pointOf[end] + 1,
                        triangles);
-    std::vector<int> zone;
+    std::vector<bool> isIn(variant.triangleOf.size());
     for (const int triangle : triangles) {
-      zone.push_back(static_cast<int>(std::ranges::find(variant.triangleOf, triangle - 1) -
-                                      variant.triangleOf.begin()));
+      isIn[std::ranges::find(variant.triangleOf, triangle - 1) - variant.triangleOf.begin()] = true;
     }
-    std::ranges::sort(zone);
-    if (expected.empty()) expected = zone;
-    EXPECT_EQ(zone, expected);
+    return isIn;
+  };
+  const std::vector<bool> expected = zoneOf(InvarianceTable(grid).front(), corner, side);
+  std::vector<bool> complement = expected;
+  complement.flip();
+  for (const MeshVariant& variant : InvarianceTable(grid)) {
+    SCOPED_TRACE(variant.name);
+    const std::vector<bool> zone = zoneOf(variant, corner, side);
+    const std::vector<bool> swapped = zoneOf(variant, side, corner);
+    if (variant.isRewound) {
+      EXPECT_TRUE(zone == expected || zone == complement);
+    } else {
+      EXPECT_EQ(zone, expected);
+    }
+    std::vector<bool> rest = zone;
+    rest.flip();
+    EXPECT_EQ(swapped, rest);
   }
-  // The leftmost path climbs its three diagonals first: the three rows above its end, and the
-  // 1 + 3 + 5 triangles above those diagonals.
-  EXPECT_EQ(expected.size(), 57U);
+  // Off the border, the paths leave the corner by its diagonal and take two more. The one that
+  // climbs them first strays further from the straight line than the one that runs along the
+  // first row inside and climbs them last; below that one lie 15 triangles of the bottom row and
+  // 1 + 2 + 1 beside its climb, and the zone above it holds the other 77.
+  EXPECT_EQ(std::ranges::count(expected, true), 77);
 }
 
 }  // namespace
