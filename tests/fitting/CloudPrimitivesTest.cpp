@@ -12,6 +12,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "tests/support/CapturedOutput.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Random.h"
 #include "tests/support/ScopedFactory.h"
@@ -255,6 +256,57 @@ TEST(MeshPatches, SplitAGridOnlyFromBorderToBorder) {
     Oper::GetSplitZone(factory, mesh, 15, end, triangles);
     EXPECT_EQ(triangles.Size(), 0);
   }
+}
+
+/// Many paths along the edges of a grid are equally short. The cut is the same on every copy,
+/// whatever the numbers, the winding's reading, the rounding of the lengths and the order of the
+/// ends. The zone is the piece on the cut's left, seen from the normals: the other piece when the
+/// ends are swapped, and either on a copy of mixed winding, which has no outside to read.
+TEST(MeshPatches, SplitAlongTheSameOfEquallyShortPathsOnEveryCopy) {
+  const IndexedMesh grid = Moved(GridMesh(8, 6), kSkewMotion);
+  const auto vertexAt = [&](double x, double y) {
+    const VKMMathPoint target = kSkewMotion * VKMMathPoint(x, y, 0);
+    return static_cast<int>(
+        std::ranges::min_element(grid.points, {},
+                                 [&](const VKMMathPoint& p) { return p.DistanceTo(target); }) -
+        grid.points.begin());
+  };
+  const int corner = vertexAt(0, 0);
+  const int side = vertexAt(8, 3);
+  const auto zoneOf = [](const MeshVariant& variant, int start, int end) {
+    ScopedFactory factory;
+    const CapturedOutput output;
+    VKMCldPolygon* mesh = MakeMesh(factory, variant.mesh);
+    VKMRawCollint triangles;
+    Oper::GetSplitZone(factory, mesh, variant.pointOf[start] + 1, variant.pointOf[end] + 1,
+                       triangles);
+    std::vector<bool> isIn(variant.triangleOf.size());
+    for (const int triangle : triangles) {
+      isIn[std::ranges::find(variant.triangleOf, triangle - 1) - variant.triangleOf.begin()] = true;
+    }
+    return isIn;
+  };
+  const std::vector<bool> expected = zoneOf(InvarianceTable(grid).front(), corner, side);
+  std::vector<bool> complement = expected;
+  complement.flip();
+  for (const MeshVariant& variant : InvarianceTable(grid)) {
+    SCOPED_TRACE(variant.name);
+    const std::vector<bool> zone = zoneOf(variant, corner, side);
+    const std::vector<bool> swapped = zoneOf(variant, side, corner);
+    if (variant.isRewound) {
+      EXPECT_TRUE(zone == expected || zone == complement);
+    } else {
+      EXPECT_EQ(zone, expected);
+    }
+    std::vector<bool> rest = zone;
+    rest.flip();
+    EXPECT_EQ(swapped, rest);
+  }
+  // Off the border, the paths leave the corner by its diagonal and take two more. The one that
+  // climbs them first strays further from the straight line than the one that runs along the
+  // first row inside and climbs them last; below that one lie 15 triangles of the bottom row and
+  // 1 + 2 + 1 beside its climb, and the zone above it holds the other 77.
+  EXPECT_EQ(std::ranges::count(expected, true), 77);
 }
 
 }  // namespace

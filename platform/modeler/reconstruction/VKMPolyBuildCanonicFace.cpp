@@ -110,7 +110,14 @@ VKMBody* VKMPolyBuildCanonicFace::MakeFace(VKMGeoFactory* factory, const VKMPoly
   if (!limits.IsFinite()) return nullptr;
   vkm::ScopedGeometry surface(factory, vkm::Support(*shape).Create(*factory));
   surface->SetLimits(limits);
-  VKMFace* face = vkm::BuildPatchFace(*surface, limits);
+  VKMFace* face = nullptr;
+  try {
+    face = vkm::BuildPatchFace(*surface, limits);
+  } catch (const VKMError&) {
+    // Sides within the resolution of each other on a surface not much larger than it, as on a
+    // torus whose axis circle is that small, cannot be told apart: no face is as good as any.
+    return nullptr;
+  }
   if (!face) return nullptr;
   surface.Keep();
   return vkm::BuildShellBody(*factory, {{face, vkm::kForward}});

@@ -14,8 +14,9 @@ class VKMTopData;
 /// the axis. Otherwise it leaves out the widest angle that holds no point, unless that is just the
 /// spacing of the points. A sphere's axis runs through the middle of its points.
 ///
-/// The answer is null for a null factory, for values that describe no surface, and for points that
-/// are not finite or span no area on it. The topological data may be null.
+/// The answer is null for a null factory, for values that describe no surface, for points that
+/// are not finite or span no area on it, and for a surface so small beside the factory's
+/// resolution that the sides of the face cannot be told apart. The topological data may be null.
 class VKM_EXPORT VKMPolyBuildCanonicFace {
 public:
   /// A face on the plane, cylinder, cone, sphere or torus of the form; null for any other kind.

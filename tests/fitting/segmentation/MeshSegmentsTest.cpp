@@ -301,6 +301,29 @@ TEST_F(MeshSegments, TakeAWantedTypeOrGiveUp) {
   EXPECT_EQ(FaceOf(plate), nullptr);
 }
 
+/// A patch of a spindle torus, scaled until its axis circle is the resolution: its sides cannot be
+/// told apart there, so the segment keeps its torus without a face instead of failing the caller.
+TEST_F(MeshSegments, KeepTheirFormWhereNoFaceCanBeBuilt) {
+  for (const double scale : {1.0, 1e-3}) {
+    SCOPED_TRACE(scale);
+    const IndexedMesh patch = ParametricMesh(8, 6, [&](double u, double v) {
+      const double around = 4 * u;
+      const double across = 5 * (v - 0.5);
+      const double fromAxis = scale * (1 + 2 * std::cos(across));
+      return VKMMathPoint(fromAxis * std::cos(around), fromAxis * std::sin(around),
+                          2 * scale * std::sin(across));
+    });
+    VKMCldPolygon* mesh = Tilted(patch);
+    VKMPolyGeometricForm torus;
+    torus.SetTorus(kSkewMotion * VKMMathPoint(), kSkewMotion * VKMMathVector(0, 0, 1), scale,
+                   2 * scale);
+    ASSERT_NO_THROW(Oper::InitPolygonAttr(factory, &data, mesh, torus));
+    EXPECT_EQ(TypeOf(mesh), 7);
+    EXPECT_NEAR(SecondRadius(mesh), 2 * scale, 1e-12);
+    EXPECT_EQ(FaceOf(mesh) != nullptr, scale == 1.0);
+  }
+}
+
 TEST_F(MeshSegments, CoverOnlyActiveTrianglesAndEndWithTheSlivers) {
   VKMCldPolygon* mesh =
       Tilted(Joined(GridMesh(3, 3), {{{0, 0, 5}, {1, 0, 5}, {2, 0, 5}}, {{0, 1, 2}}}));

@@ -526,5 +526,33 @@ TEST(MeshGeodesic, TakesTheShortestWayRoundAHole) {
   }
 }
 
+/// On a fine grid far from the origin the rounding of the coordinates outweighs any share of the
+/// length: the equally short paths must still be told by it, giving the path found at home.
+TEST(MeshGeodesic, TakesTheSamePathOfEquallyShortOnesFarAway) {
+  const auto pathOn = [](double step, double far, bool isReversed) {
+    IndexedMesh grid = GridMesh(40, 30, step);
+    const VKMMathVector offset = kSkewMotion * VKMMathVector(1, 0.7, 0.3) * far;
+    for (VKMMathPoint& point : grid.points) point = kSkewMotion * point + offset;
+    const auto mesh = MakePolyMesh(grid);
+    const int corner = 1;
+    const int side = 1 + 15 * 41 + 40;
+    VKMSmgMeshGeodesicOperator geodesic(nullptr, mesh.Get());
+    geodesic.SetStartExtremity(isReversed ? side : corner);
+    geodesic.SetEndExtremity(isReversed ? corner : side);
+    EXPECT_EQ(geodesic.Run(), 0);
+    std::vector<int> path = geodesic.GetShortestPath();
+    if (isReversed) std::ranges::reverse(path);
+    return path;
+  };
+  const std::vector<int> home = pathOn(1, 0, false);
+  for (const double step : {1.0, 0.01, 0.001}) {
+    for (const double far : {0.0, 1e5, 1e6}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << ", " << far << " away");
+      EXPECT_EQ(pathOn(step, far, false), home);
+      EXPECT_EQ(pathOn(step, far, true), home);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
