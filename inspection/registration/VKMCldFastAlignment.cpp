@@ -286,7 +286,7 @@ public:
         return nearest ? *nearest : At(start);
       }
       const auto fitted = Fit();
-      if (!fitted) break;
+      if (!fitted) return {pose, mean};
       if (convergence.IsSteady(*fitted, pose)) return At(*fitted * pose);
       pose = convergence.Carried(*fitted, pose * _box.GetCenter()) * pose;
     }
@@ -580,12 +580,11 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
           VKMMathTransformation(turn, middle.AsVector() - turn * middle.AsVector()) * rest);
     }
   }
-  std::vector<std::pair<VKMMathTransformation, double>> rests;
+  std::vector<SampleFit::Rest> rests;
   double best = std::numeric_limits<double>::infinity();
   for (const VKMMathTransformation& start : starts) {
-    const auto [settled, mean] = fit.Settled(start);
-    rests.emplace_back(settled, mean);
-    best = std::min(best, mean);
+    rests.push_back(fit.Settled(start));
+    best = std::min(best, rests.back().mean);
   }
   if (!(best < kClearlyNearer * restMean && restMean - best > _resolution)) return std::nullopt;
 
