@@ -250,6 +250,12 @@ public:
     for (const VKMMathPoint& point : _sample) _box.AddInside(point);
   }
 
+  /// A pose and the sample's mean distance there.
+  struct Rest {
+    VKMMathTransformation pose;
+    double mean;
+  };
+
   /// The mean distance of the sample's points to the targets at `pose`, each at most a tenth of
   /// the sample's size, so that outliers weigh alike in every pose; a point that does not project
   /// counts as that far.
@@ -258,31 +264,37 @@ public:
     return ProjectedMean();
   }
 
-  /// The pose at which the fit's steps from `pose` come to rest, or stop: also the nearest pose met
-  /// once the mean distance has not fallen by a tenth of the resolution in some steps, as on a
-  /// noisy scan, whose pairs change from step to step long after the pose has settled.
-  VKMMathTransformation Settled(VKMMathTransformation pose) {
+  /// The pose at which the fit's steps from `start` come to rest, or stop: also the nearest pose
+  /// met once the mean distance has not fallen by a tenth of the resolution in some steps, as on a
+  /// noisy scan, whose pairs change from step to step long after the pose has settled. A pose that
+  /// the steps have projected keeps the mean they measured there, which is what projecting it again
+  /// gives.
+  Rest Settled(const VKMMathTransformation& start) {
     vkm::Convergence convergence(_box, _resolution);
-    VKMMathTransformation nearest = pose;
-    double nearestMean = std::numeric_limits<double>::infinity();
+    VKMMathTransformation pose = start;
+    std::optional<Rest> nearest;
     int stepsWithoutGain = 0;
     for (int step = 0; step < kMostSampleSteps; ++step) {
       Project(pose);
       const double mean = ProjectedMean();
+      const double nearestMean = nearest ? nearest->mean : std::numeric_limits<double>::infinity();
       if (mean < nearestMean - kLeastSampleGain * _resolution) {
-        nearest = pose;
-        nearestMean = mean;
+        nearest = Rest{pose, mean};
         stepsWithoutGain = 0;
       } else if (++stepsWithoutGain == kMostSampleStepsWithoutGain) {
-        return mean < nearestMean ? pose : nearest;
+        if (mean < nearestMean) return {pose, mean};
+        return nearest ? *nearest : At(start);
       }
       const auto fitted = Fit();
-      if (!fitted) break;
-      if (convergence.IsSteady(*fitted, pose)) return *fitted * pose;
+      if (!fitted) return {pose, mean};
+      if (convergence.IsSteady(*fitted, pose)) return At(*fitted * pose);
       pose = convergence.Carried(*fitted, pose * _box.GetCenter()) * pose;
     }
-    return pose;
+    return At(pose);
   }
+
+  /// `pose`, projected once more for its mean distance.
+  Rest At(const VKMMathTransformation& pose) { return {pose, MeanDistance(pose)}; }
 
   /// The sample's points at `pose`.
   std::vector<VKMMathPoint> Moved(const VKMMathTransformation& pose) const {
@@ -301,7 +313,8 @@ private:
 
   void Project(const VKMMathTransformation& pose) {
     _pairs.assign(_sample.size(), {});
-    std::vector<double> distances;
+    std::vector<double>& distances = _distances;
+    distances.clear();
     for (std::size_t i = 0; i < _sample.size(); ++i) {
       Pair& pair = _pairs[i];
       pair.moving = pose * _sample[i];
@@ -353,6 +366,8 @@ private:
   double _threshold;
   VKMMathBox _box;
   std::vector<Pair> _pairs;
+  /// The distances of the valid pairs, kept from one projection to the next.
+  std::vector<double> _distances;
 };
 
 }  // namespace
@@ -527,8 +542,7 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
   const VKMMathTransformation rest = LocalPose();
   // The sample, brought on from the pose found as from every other start, so that a pose that
   // stopped short of its rest is judged by the rest that it leads to.
-  const VKMMathTransformation atRest = fit.Settled(rest);
-  const double restMean = fit.MeanDistance(atRest);
+  const auto [atRest, restMean] = fit.Settled(rest);
   if (!(restMean > _resolution)) return std::nullopt;
   VKMCldProjectionOper& projector = *_projector.Get();
   const auto offsetOf = [&](const VKMMathPoint& scannedPoint,
@@ -566,13 +580,11 @@ std::optional<VKMMathTransformation> VKMCldFastAlignment::NearerRest() const {
           VKMMathTransformation(turn, middle.AsVector() - turn * middle.AsVector()) * rest);
     }
   }
-  std::vector<std::pair<VKMMathTransformation, double>> rests;
+  std::vector<SampleFit::Rest> rests;
   double best = std::numeric_limits<double>::infinity();
   for (const VKMMathTransformation& start : starts) {
-    const VKMMathTransformation settled = fit.Settled(start);
-    const double mean = fit.MeanDistance(settled);
-    rests.emplace_back(settled, mean);
-    best = std::min(best, mean);
+    rests.push_back(fit.Settled(start));
+    best = std::min(best, rests.back().mean);
   }
   if (!(best < kClearlyNearer * restMean && restMean - best > _resolution)) return std::nullopt;
 
