@@ -229,6 +229,9 @@ struct TriangleStore::Caches {
     int piece = 0;                ///< That of the triangle before the edit.
     TriangleCorners corners{};    ///< Those of the triangle before the edit.
     std::array<int, 3> across{};  ///< Its neighbours before the edit.
+    /// By corner: whether every edge at it had two triangles before the edit, so that a removal
+    /// leaves the neighbours on its two sides joined the other way round it.
+    std::array<bool, 3> closedFans{};
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}

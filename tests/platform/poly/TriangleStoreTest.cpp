@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/poly/internal/Adjacency.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
@@ -1122,6 +1123,51 @@ TEST(TriangleStore, NormalsAreAngleWeightedAndSkipTrianglesWithoutArea) {
   box->SetVertexPosition(1, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
   EXPECT_TRUE(store.VertexNormal(1).IsZero());
   EXPECT_NEAR(store.VertexNormal(2).Norm(), 1, 1e-12);
+}
+
+// A removal takes the count of open sides at each corner as its proof that a fan closes, so the
+// counts must follow every pairing: edges of one, two and more triangles, triangles that repeat a
+// vertex, and rewrites in place.
+TEST(TriangleStore, OpenSidesAtEachVertexFollowEveryEdit) {
+  constexpr int kVertices = 7;
+  Random random;
+  std::vector<TriangleCorners> corners(1);
+  const auto randomCorners = [&] {
+    TriangleCorners triangle;
+    for (int& vertex : triangle) vertex = random.Integer(1, kVertices);
+    return triangle;
+  };
+  for (int triangle = 0; triangle < 12; ++triangle) corners.push_back(randomCorners());
+  Adjacency adjacency(corners);
+  for (int round = 0; round < 2000; ++round) {
+    SCOPED_TRACE(round);
+    const int triangle = random.Integer(1, static_cast<int>(corners.size()));
+    if (triangle == std::ssize(corners)) {
+      corners.push_back(randomCorners());
+      adjacency.Insert(triangle);
+    } else {
+      if (corners[triangle][0] != 0) adjacency.Remove(triangle);
+      corners[triangle] = random.Integer(0, 2) == 0 ? TriangleCorners{} : randomCorners();
+      if (corners[triangle][0] != 0) adjacency.Insert(triangle);
+    }
+    std::map<MeshEdge, int> sharing;
+    for (const TriangleCorners& each : corners) {
+      if (each[0] == 0 || RepeatsVertex(each)) continue;
+      for (int side = 0; side < 3; ++side) {
+        const auto [low, high] = std::minmax(each[side], each[NextCorner(side)]);
+        ++sharing[{low, high}];
+      }
+    }
+    std::array<int, kVertices + 1> open{};
+    for (const auto& [edge, count] : sharing) {
+      if (count == 2) continue;
+      open[edge[0]] += count;
+      open[edge[1]] += count;
+    }
+    for (int vertex = 1; vertex <= kVertices; ++vertex) {
+      ASSERT_EQ(adjacency.OpenSidesAt(vertex), open[vertex]) << vertex;
+    }
+  }
 }
 
 TEST(TriangleStore, ActivityFiltersSearchesButNotAdjacency) {
