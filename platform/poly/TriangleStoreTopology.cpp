@@ -655,7 +655,9 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
   using Outcome = OrientationEdit::Outcome;
   if (isOrientationFrozen || !orientation) return {};
   if (!adjacency || !orientation->isConsistent) return {.outcome = Outcome::Derive, .affected = {}};
-  OrientationEdit edit{.outcome = Outcome::Keep, .affected = {}};
+  // The list of the last edit lends its room, so that a common edit allocates nothing.
+  OrientationEdit edit{.outcome = Outcome::Keep, .affected = std::move(spareAffected)};
+  edit.affected.clear();
   if (store.IsValid(triangle)) {
     edit.piece = orientation->PieceOf(triangle);
     edit.corners = store._corners[triangle];
@@ -669,6 +671,11 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
 }
 
 void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit edit) {
+  KeepFlagsThrough(triangle, edit);
+  spareAffected = std::move(edit.affected);
+}
+
+void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit) {
   using Outcome = OrientationEdit::Outcome;
   if (edit.outcome == Outcome::Untouched) return;
   if (edit.outcome == Outcome::Derive || !adjacency) {
