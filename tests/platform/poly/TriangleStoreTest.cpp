@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <numeric>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
@@ -1001,6 +1002,69 @@ TEST(TriangleStore, ATriangleMovedOntoAnEdgeOfTwoMayCutTheirPiece) {
       const auto fresh = BuiltAfresh(*mesh);
       ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
       ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+    }
+  }
+}
+
+// A rewrite may crowd an edge of the fan that its triangle left, so the fan is no ring after it:
+// here triangle 1 leaves the closed fan of three about vertex 1 for the edge between its other two
+// triangles, which then part, each a piece of its own, in every winding.
+TEST(TriangleStore, ARewriteOntoAnEdgeOfItsOwnFanPartsTheTrianglesBesideIt) {
+  const IndexedMesh fan{{{0, 0, 1}, {1, 0, 0}, {-0.5, 0.87, 0}, {-0.5, -0.87, 0}, {0, -1, 2}},
+                        {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}};
+  for (const TriangleCorners rewrite : {TriangleCorners{1, 4, 5}, TriangleCorners{4, 1, 5}}) {
+    for (int mask = 0; mask < 8; ++mask) {
+      SCOPED_TRACE(testing::Message() << "rewrite " << rewrite[0] << ", reversed " << mask);
+      const auto mesh = MakePolyMesh(Moved(fan, kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= 3; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      ASSERT_TRUE(store.SetTriangle(1, rewrite));
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+      ASSERT_EQ(store.ConnectedPieces().size(), 3U);
+    }
+  }
+}
+
+// Two cones touch at their tips, each a closed fan there, so every edge at the tip has two
+// triangles though its fan is two rings; a bridge of two triangles joins the rims, from the rim
+// edge of triangle 1 to that of triangle 4. Taking away either of those cuts the piece, and
+// any other triangle at the tip leaves it whole: in every winding, the store must end as one built
+// afresh.
+TEST(TriangleStore, RemovalsAtATipWhereTwoClosedFansTouchEqualAMeshBuiltAfresh) {
+  IndexedMesh cones{{{0, 0, 0}}, {}};
+  for (const double height : {1.0, -1.0}) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const double angle = (2 * corner + (height < 0 ? 1 : 0)) * std::numbers::pi / 3;
+      cones.points.push_back({std::cos(angle), std::sin(angle), height});
+    }
+  }
+  for (int corner = 0; corner < 3; ++corner)
+    cones.triangles.push_back({0, 1 + corner, 1 + (corner + 1) % 3});
+  for (int corner = 0; corner < 3; ++corner)
+    cones.triangles.push_back({0, 4 + (corner + 1) % 3, 4 + corner});
+  cones.triangles.push_back({2, 1, 4});
+  cones.triangles.push_back({1, 4, 5});
+  const int count = static_cast<int>(cones.triangles.size());
+  for (int mask = 0; mask < (1 << count); ++mask) {
+    for (int removal = 1; removal <= 6; ++removal) {
+      SCOPED_TRACE(testing::Message() << "reversed " << mask << ", removed " << removal);
+      const auto mesh = MakePolyMesh(Moved(cones, kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= count; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      ASSERT_EQ(store.ConnectedPieces().size(), 1U);
+      store.RemoveTriangle(removal);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+      ASSERT_EQ(store.ConnectedPieces().size(), removal == 1 || removal == 4 ? 2U : 1U);
     }
   }
 }
