@@ -732,7 +732,8 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
   // also parts those two, which may cut their piece: the triangles of other pieces are settled
   // by a search all the same.
   std::vector<int> unsettled;
-  // A fan closed before the edit is closed after it only if the triangle went.
+  // A rewrite may put the triangle onto an edge of a fan that it left, which then holds three
+  // triangles and parts the two beside it: only a removal leaves those joined round the corner.
   if (store.IsValid(triangle)) edit.closedFans = {};
   if (AreJoinedAroundCorners(edit, edit.affected)) {
     if (store.IsValid(triangle)) {

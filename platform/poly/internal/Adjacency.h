@@ -42,7 +42,7 @@ public:
   /// How many sides at the vertex have no neighbour, of the triangles that lie on edges. None
   /// means that every edge at it has exactly two triangles, so that those triangles close into
   /// rings about it, where each of them reaches both its neighbours at the vertex the other way
-  /// round.
+  /// round: one ring, or several where closed fans touch at the vertex, each whole.
   int OpenSidesAt(int vertex) const {
     return vertex >= 1 && vertex < static_cast<int>(_openSides.size()) ? _openSides[vertex] : 0;
   }
