@@ -655,17 +655,27 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
   using Outcome = OrientationEdit::Outcome;
   if (isOrientationFrozen || !orientation) return {};
   if (!adjacency || !orientation->isConsistent) return {.outcome = Outcome::Derive, .affected = {}};
-  OrientationEdit edit{.outcome = Outcome::Keep, .affected = {}};
+  // The list of the last edit lends its room, so that a common edit allocates nothing.
+  OrientationEdit edit{.outcome = Outcome::Keep, .affected = std::move(spareAffected)};
+  edit.affected.clear();
   if (store.IsValid(triangle)) {
     edit.piece = orientation->PieceOf(triangle);
     edit.corners = store._corners[triangle];
-    for (int side = 0; side < 3; ++side) edit.across[side] = adjacency->Neighbour(triangle, side);
+    for (int side = 0; side < 3; ++side) {
+      edit.across[side] = adjacency->Neighbour(triangle, side);
+      edit.closedFans[side] = adjacency->OpenSidesAt(edit.corners[side]) == 0;
+    }
     CollectAround(triangle, edit.affected);
   }
   return edit;
 }
 
 void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit edit) {
+  KeepFlagsThrough(triangle, edit);
+  spareAffected = std::move(edit.affected);
+}
+
+void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit) {
   using Outcome = OrientationEdit::Outcome;
   if (edit.outcome == Outcome::Untouched) return;
   if (edit.outcome == Outcome::Derive || !adjacency) {
@@ -722,6 +732,9 @@ void TriangleStore::Caches::FinishOrientationEdit(int triangle, OrientationEdit 
   // also parts those two, which may cut their piece: the triangles of other pieces are settled
   // by a search all the same.
   std::vector<int> unsettled;
+  // A rewrite may put the triangle onto an edge of a fan that it left, which then holds three
+  // triangles and parts the two beside it: only a removal leaves those joined round the corner.
+  if (store.IsValid(triangle)) edit.closedFans = {};
   if (AreJoinedAroundCorners(edit, edit.affected)) {
     if (store.IsValid(triangle)) {
       std::ranges::copy_if(edit.affected, std::back_inserter(unsettled),
@@ -1063,6 +1076,14 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
     }
     walks[side] = {other, edit.corners[side], edit.corners[NextCorner(side)]};
     starts[side] = walks[side];
+  }
+  // About a corner whose fan was a ring, the neighbours on its two sides are joined the other way
+  // round: no walk is needed there.
+  for (int corner = 0; corner < 3; ++corner) {
+    const int before = PreviousCorner(corner);  // the side that ends at the corner
+    if (edit.closedFans[corner] && members[corner] != 0 && members[before] != 0) {
+      join(corner, before);
+    }
   }
   // A walk is on while its side has a member: one that closes on itself, round the whole edge of
   // a hole, or meets a triangle that it cannot turn in, stops.

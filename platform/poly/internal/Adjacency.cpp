@@ -15,8 +15,12 @@ Adjacency::Adjacency(const std::vector<TriangleCorners>& corners) : _corners(cor
     maxVertex = std::max(maxVertex, std::ranges::max(triangle));
   }
   ResizeWithSpare(_lastLink, maxVertex + 1);
+  ResizeWithSpare(_openSides, maxVertex + 1);
+  // Every side starts open; pairing them closes them.
   for (int triangle = 1; triangle < std::ssize(corners); ++triangle) {
-    if (corners[triangle][0] != 0) LinkCorners(triangle);
+    if (corners[triangle][0] == 0) continue;
+    LinkCorners(triangle);
+    CountOpenSides(triangle, 1);
   }
   PairAllSides();
 }
@@ -27,7 +31,9 @@ void Adjacency::Insert(int triangle) {
   _across.resize(_corners.size());
   const int maxVertex = std::ranges::max(_corners[triangle]);
   if (maxVertex >= std::ssize(_lastLink)) _lastLink.resize(maxVertex + 1);
+  if (maxVertex >= std::ssize(_openSides)) _openSides.resize(maxVertex + 1);
   LinkCorners(triangle);
+  CountOpenSides(triangle, 1);
   if (RepeatsVertex(_corners[triangle])) return;
   for (int side = 0; side < 3; ++side) JoinEdge({triangle, side});
 }
@@ -36,6 +42,7 @@ void Adjacency::Remove(int triangle) {
   if (!RepeatsVertex(_corners[triangle])) {
     for (int side = 0; side < 3; ++side) LeaveEdge({triangle, side});
   }
+  CountOpenSides(triangle, -1);
   UnlinkCorners(triangle);
 }
 
@@ -236,7 +243,19 @@ void Adjacency::Pair(Side first, Side second) {
 void Adjacency::SetAcross(Side side, int value) {
   int& across = _across[side.triangle][side.index];
   _clashCount += (value < 0) - (across < 0);
+  if (const int opened = (value == 0) - (across == 0); opened != 0) {
+    const TriangleCorners& corners = _corners[side.triangle];
+    _openSides[corners[side.index]] += opened;
+    _openSides[corners[NextCorner(side.index)]] += opened;
+  }
   across = value;
+}
+
+void Adjacency::CountOpenSides(int triangle, int change) {
+  const TriangleCorners& corners = _corners[triangle];
+  if (RepeatsVertex(corners)) return;
+  // Each corner is an end of two sides.
+  for (const int vertex : corners) _openSides[vertex] += 2 * change;
 }
 
 }  // namespace vkm

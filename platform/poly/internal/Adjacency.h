@@ -20,9 +20,10 @@ namespace vkm {
 /// A side paired across an edge of two triangles knows its partner. The sides of an edge of three
 /// or more triangles, rare on scans, are listed under the edge, each with its place in the list.
 /// Removing a triangle therefore frees or re-pairs each of its sides in constant expected time,
-/// whatever the valences of its corners. Adding one walks the rings of each edge's ends in step, up
-/// to the first triangle already on the edge or the end of the smaller ring, unless the edge is
-/// listed.
+/// whatever the valences of its corners. Each vertex counts the sides at it that have no
+/// neighbour, which every change of a pairing keeps in constant time. Adding one walks the rings of
+/// each edge's ends in step, up to the first triangle already on the edge or the end of the smaller
+/// ring, unless the edge is listed.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
@@ -38,6 +39,13 @@ public:
   bool Clashes(int triangle, int side) const { return _across[triangle][side] < 0; }
   bool HasClashes() const { return _clashCount > 0; }
   bool IsUsed(int vertex) const { return LastLink(vertex) != 0; }
+  /// How many sides at the vertex have no neighbour, of the triangles that lie on edges. None
+  /// means that every edge at it has exactly two triangles, so that those triangles close into
+  /// rings about it, where each of them reaches both its neighbours at the vertex the other way
+  /// round: one ring, or several where closed fans touch at the vertex, each whole.
+  int OpenSidesAt(int vertex) const {
+    return vertex >= 1 && vertex < static_cast<int>(_openSides.size()) ? _openSides[vertex] : 0;
+  }
   int TriangleCountOnEdge(int vertexA, int vertexB) const;
   /// How many triangles share the edge of a side, the triangle's own included: 0 for a triangle
   /// that repeats a vertex. Constant time.
@@ -120,12 +128,15 @@ private:
   void Crowd(std::uint64_t edge, std::vector<int> links);
   void Pair(Side first, Side second);
   void SetAcross(Side side, int value);
+  /// Adds `change` to the open sides at both ends of each side of a triangle on edges.
+  void CountOpenSides(int triangle, int change);
 
   const std::vector<TriangleCorners>& _corners;
   std::vector<int> _lastLink;               // by vertex; a link is 3 * triangle + corner
   std::vector<int> _nextLink;               // by link
   std::vector<int> _previousLink;           // by link, so that a corner leaves its ring at once
   std::vector<std::array<int, 3>> _across;  // the neighbours, negated where they clash
+  std::vector<int> _openSides;              // by vertex
   int _clashCount = 0;
   // Only looked up, never walked, so that no answer depends on the order of a hash table. The
   // link of side k of a triangle is that of its corner k.

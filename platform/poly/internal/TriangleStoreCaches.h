@@ -94,7 +94,7 @@ struct Clusters {
   /// By cluster: where its triangles that touch other clusters, which come first, end.
   std::vector<int> borderEnd;
   std::vector<int> touchStart, touchEnd, touching;  ///< 0 for a triangle in no cluster.
-  std::vector<bool> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
+  std::vector<std::uint8_t> isDirty;  ///< By cluster; 0 stands for none and is always dirty.
   /// Triangles of larger pieces that searches went over one at a time since the clusters were made.
   std::size_t singleSteps = 0;
 
@@ -128,7 +128,7 @@ struct Clusters {
   std::vector<PieceMeasures> groupMeasures;
   /// By cluster and by group: whether a split gave it a piece that its triangles, or for a group
   /// its clusters, do not hold, to be handed down when it gets dirty.
-  std::vector<bool> hasNewPiece, hasGroupNewPiece;
+  std::vector<std::uint8_t> hasNewPiece, hasGroupNewPiece;
 
   /// The piece of the triangles of a clean cluster.
   int PieceOfClean(int cluster) const {
@@ -144,7 +144,7 @@ struct Clusters {
   /// By group, and one past the last: where its clusters, and the groups that it touches, start.
   std::vector<int> groupMemberStart, groupMembers;
   std::vector<int> groupTouchStart, groupTouching;
-  std::vector<bool> isGroupDirty;  ///< By group; 0 stands for none and is always dirty.
+  std::vector<std::uint8_t> isGroupDirty;  ///< By group; 0 stands for none and is always dirty.
 
   /// The group of a cluster if it is clean, else 0.
   int CleanGroupOf(int cluster) const {
@@ -229,6 +229,9 @@ struct TriangleStore::Caches {
     int piece = 0;                ///< That of the triangle before the edit.
     TriangleCorners corners{};    ///< Those of the triangle before the edit.
     std::array<int, 3> across{};  ///< Its neighbours before the edit.
+    /// By corner: whether every edge at it had two triangles before the edit, so that a removal
+    /// leaves the neighbours on its two sides joined the other way round it.
+    std::array<bool, 3> closedFans{};
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}
@@ -259,7 +262,8 @@ struct TriangleStore::Caches {
   std::uint32_t walkCount = 0;
   std::optional<BoxTree> tree;
   int treeEditsSinceSearch = 0;
-  std::vector<int> undecided;  // pieces whose sums an edit changed
+  std::vector<int> undecided;      // pieces whose sums an edit changed
+  std::vector<int> spareAffected;  // the room of the last edit's list of affected triangles
 
   /// Whether the sums of the pieces follow the edits now: the pieces are known and not held.
   bool AreMeasuresKept() const {
@@ -277,6 +281,8 @@ struct TriangleStore::Caches {
   void Reclean(int cluster);
 
 private:
+  /// The work of `FinishOrientationEdit`, which then keeps the room of the edit's lists.
+  void KeepFlagsThrough(int triangle, OrientationEdit& edit);
   void CollectAround(int triangle, std::vector<int>& affected) const;
   int FreeSidesOf(int triangle) const;
   /// Takes what the triangle adds to the sums of its piece from its corners and sides.

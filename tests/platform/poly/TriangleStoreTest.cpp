@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <numeric>
 
 #include "platform/poly/VKMPolyMeshImpl.h"
+#include "platform/poly/internal/Adjacency.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
@@ -1004,6 +1006,69 @@ TEST(TriangleStore, ATriangleMovedOntoAnEdgeOfTwoMayCutTheirPiece) {
   }
 }
 
+// A rewrite may crowd an edge of the fan that its triangle left, so the fan is no ring after it:
+// here triangle 1 leaves the closed fan of three about vertex 1 for the edge between its other two
+// triangles, which then part, each a piece of its own, in every winding.
+TEST(TriangleStore, ARewriteOntoAnEdgeOfItsOwnFanPartsTheTrianglesBesideIt) {
+  const IndexedMesh fan{{{0, 0, 1}, {1, 0, 0}, {-0.5, 0.87, 0}, {-0.5, -0.87, 0}, {0, -1, 2}},
+                        {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}};
+  for (const TriangleCorners rewrite : {TriangleCorners{1, 4, 5}, TriangleCorners{4, 1, 5}}) {
+    for (int mask = 0; mask < 8; ++mask) {
+      SCOPED_TRACE(testing::Message() << "rewrite " << rewrite[0] << ", reversed " << mask);
+      const auto mesh = MakePolyMesh(Moved(fan, kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= 3; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      ASSERT_TRUE(store.SetTriangle(1, rewrite));
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+      ASSERT_EQ(store.ConnectedPieces().size(), 3U);
+    }
+  }
+}
+
+// Two cones touch at their tips, each a closed fan there, so every edge at the tip has two
+// triangles though its fan is two rings; a bridge of two triangles joins the rims, from the rim
+// edge of triangle 1 to that of triangle 4. Taking away either of those cuts the piece, and
+// any other triangle at the tip leaves it whole: in every winding, the store must end as one built
+// afresh.
+TEST(TriangleStore, RemovalsAtATipWhereTwoClosedFansTouchEqualAMeshBuiltAfresh) {
+  IndexedMesh cones{{{0, 0, 0}}, {}};
+  for (const double height : {1.0, -1.0}) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const double angle = (2 * corner + (height < 0 ? 1 : 0)) * std::numbers::pi / 3;
+      cones.points.push_back({std::cos(angle), std::sin(angle), height});
+    }
+  }
+  for (int corner = 0; corner < 3; ++corner)
+    cones.triangles.push_back({0, 1 + corner, 1 + (corner + 1) % 3});
+  for (int corner = 0; corner < 3; ++corner)
+    cones.triangles.push_back({0, 4 + (corner + 1) % 3, 4 + corner});
+  cones.triangles.push_back({2, 1, 4});
+  cones.triangles.push_back({1, 4, 5});
+  const int count = static_cast<int>(cones.triangles.size());
+  for (int mask = 0; mask < (1 << count); ++mask) {
+    for (int removal = 1; removal <= 6; ++removal) {
+      SCOPED_TRACE(testing::Message() << "reversed " << mask << ", removed " << removal);
+      const auto mesh = MakePolyMesh(Moved(cones, kSkewMotion));
+      TriangleStore& store = mesh->Store();
+      for (int triangle = 1; triangle <= count; ++triangle) {
+        if ((mask >> (triangle - 1) & 1) != 0) store.ReverseTriangle(triangle);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      ASSERT_EQ(store.ConnectedPieces().size(), 1U);
+      store.RemoveTriangle(removal);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+      ASSERT_EQ(store.ConnectedPieces(), fresh->Store().ConnectedPieces());
+      ASSERT_EQ(store.ConnectedPieces().size(), removal == 1 || removal == 4 ? 2U : 1U);
+    }
+  }
+}
+
 // Pages on one edge, each with a flap on its outer edge, taken off in every order and put back in
 // the same order: each count of pages on the edge, from five down to none and up again, must
 // leave the neighbours, edges and borders of a brute-force count, and every flag of a store built
@@ -1122,6 +1187,51 @@ TEST(TriangleStore, NormalsAreAngleWeightedAndSkipTrianglesWithoutArea) {
   box->SetVertexPosition(1, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
   EXPECT_TRUE(store.VertexNormal(1).IsZero());
   EXPECT_NEAR(store.VertexNormal(2).Norm(), 1, 1e-12);
+}
+
+// A removal takes the count of open sides at each corner as its proof that a fan closes, so the
+// counts must follow every pairing: edges of one, two and more triangles, triangles that repeat a
+// vertex, and rewrites in place.
+TEST(TriangleStore, OpenSidesAtEachVertexFollowEveryEdit) {
+  constexpr int kVertices = 7;
+  Random random;
+  std::vector<TriangleCorners> corners(1);
+  const auto randomCorners = [&] {
+    TriangleCorners triangle;
+    for (int& vertex : triangle) vertex = random.Integer(1, kVertices);
+    return triangle;
+  };
+  for (int triangle = 0; triangle < 12; ++triangle) corners.push_back(randomCorners());
+  Adjacency adjacency(corners);
+  for (int round = 0; round < 2000; ++round) {
+    SCOPED_TRACE(round);
+    const int triangle = random.Integer(1, static_cast<int>(corners.size()));
+    if (triangle == std::ssize(corners)) {
+      corners.push_back(randomCorners());
+      adjacency.Insert(triangle);
+    } else {
+      if (corners[triangle][0] != 0) adjacency.Remove(triangle);
+      corners[triangle] = random.Integer(0, 2) == 0 ? TriangleCorners{} : randomCorners();
+      if (corners[triangle][0] != 0) adjacency.Insert(triangle);
+    }
+    std::map<MeshEdge, int> sharing;
+    for (const TriangleCorners& each : corners) {
+      if (each[0] == 0 || RepeatsVertex(each)) continue;
+      for (int side = 0; side < 3; ++side) {
+        const auto [low, high] = std::minmax(each[side], each[NextCorner(side)]);
+        ++sharing[{low, high}];
+      }
+    }
+    std::array<int, kVertices + 1> open{};
+    for (const auto& [edge, count] : sharing) {
+      if (count == 2) continue;
+      open[edge[0]] += count;
+      open[edge[1]] += count;
+    }
+    for (int vertex = 1; vertex <= kVertices; ++vertex) {
+      ASSERT_EQ(adjacency.OpenSidesAt(vertex), open[vertex]) << vertex;
+    }
+  }
 }
 
 TEST(TriangleStore, ActivityFiltersSearchesButNotAdjacency) {
