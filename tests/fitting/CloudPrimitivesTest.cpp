@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <set>
 
 #include "VKMCldMeshSegmentOper.h"
 #include "platform/cloud/CloudModel.h"
@@ -187,6 +188,43 @@ TEST_F(CloudPrimitives, MeshesEachRoundKindAcrossItsSeams) {
       EXPECT_NEAR(Volume(mesh) / Volume(c.shape), 1, 0.01);
     }
   }
+}
+
+TEST_F(CloudPrimitives, MeshATorusAcrossItsSeamsAlikeInEitherPointOrder) {
+  // Most of a torus, so that its triangles cross both seams of the chart.
+  Random random(37);
+  const double majorSweep = random.Uniform(1, 6.3), minorSweep = random.Uniform(1, 6.3);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 400; ++i) {
+    const double major = 2 + random.Uniform(0, majorSweep),
+                 minor = 1 + random.Uniform(0, minorSweep);
+    const double reach = 3 + random.Uniform(-0.01, 0.01);
+    points.emplace_back((10 + reach * std::cos(minor)) * std::cos(major),
+                        (10 + reach * std::cos(minor)) * std::sin(major), reach * std::sin(minor));
+  }
+  points = Moved(points);
+  const auto trianglesOf = [&](const std::vector<VKMMathPoint>& cloudPoints) {
+    Detect(cloudPoints, 0.05);
+    const std::vector<VKMCldBody*> meshes = Meshes();
+    EXPECT_EQ(meshes.size(), 1U);
+    std::set<std::array<VKMMathPoint, 3>> corners;
+    if (meshes.empty()) return corners;
+    const IndexedMesh mesh = ArraysOf(*meshes[0]);
+    for (const auto& triangle : mesh.triangles) {
+      std::array<VKMMathPoint, 3> corner;
+      std::ranges::transform(triangle, corner.begin(), [&](int i) { return mesh.points[i]; });
+      std::rotate(corner.begin(), std::min_element(corner.begin(), corner.end()), corner.end());
+      corners.insert(corner);
+    }
+    return corners;
+  };
+  const auto given = trianglesOf(points);
+  std::ranges::reverse(points);
+  const auto reversed = trianglesOf(points);
+  std::vector<std::array<VKMMathPoint, 3>> differing;
+  std::ranges::set_symmetric_difference(given, reversed, std::back_inserter(differing));
+  EXPECT_EQ(differing.size(), 0U);
+  EXPECT_GT(given.size(), 700U);
 }
 
 TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {

@@ -77,7 +77,9 @@ Chart ChartOf(const VKMPolyGeometricForm& form, PointSpan points) {
   return chart;
 }
 
-/// Of the copies of a triangle, the one that has its lowest point in the original place is kept.
+/// Of the copies of a triangle, the one whose centroid lies within half a period of the origin is
+/// kept: the chart there is at least a quarter of a period from the ends of the copies, where
+/// their triangles are not those of the surface.
 Triangles TriangulateChart(Chart chart) {
   const int count = static_cast<int>(chart.places.size());
   std::vector<int> originals(count);
@@ -98,7 +100,14 @@ Triangles TriangulateChart(Chart chart) {
   Triangles triangles;
   for (const Triangle& copy : delaunay->triangles) {
     const Triangle triangle{originals[copy[0]], originals[copy[1]], originals[copy[2]]};
-    if (copy[std::ranges::min_element(triangle) - triangle.begin()] >= count) continue;
+    // Places lie on a grid of 2^-30 and a shift is a whole period, so these sums are exact.
+    const auto isCentral = [&](int axis) {
+      const double period = chart.periods[axis];
+      const double sum =
+          chart.places[copy[0]][axis] + chart.places[copy[1]][axis] + chart.places[copy[2]][axis];
+      return period <= 0 || (-1.5 * period <= sum && sum < 1.5 * period);
+    };
+    if (!isCentral(0) || !isCentral(1)) continue;
     const auto spansOverlap = [&](int axis) {
       const auto [low, high] = std::minmax(
           {chart.places[copy[0]][axis], chart.places[copy[1]][axis], chart.places[copy[2]][axis]});
