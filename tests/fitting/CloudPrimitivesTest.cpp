@@ -24,7 +24,8 @@ namespace {
 using Form = VKMPolyGeometricForm;
 using Oper = VKMCldMeshSegmentOper;
 
-constexpr int kAllKinds = 1 | 2 | 8 | 16 | 32;
+constexpr int kPlaneBit = 1, kCylinderBit = 2;
+constexpr int kAllKinds = kPlaneBit | kCylinderBit | 8 | 16 | 32;
 constexpr int kShapeSize = 3000;
 
 /// A plane, a cylinder and a sphere of `kShapeSize` noisy points each, then stray points.
@@ -139,6 +140,34 @@ TEST_F(CloudPrimitives, SeparatesThreeShapesFromStrayPointsAndRebuildsThem) {
   std::ranges::sort(seen);
   EXPECT_EQ(seen, correspondence);
   EXPECT_EQ(remainder->GetUniCells()[0]->GetColorAt(1), (VKMCldColor{0, 0, 0, 255}));
+}
+
+TEST_F(CloudPrimitives, SenseThePlaneAndTheAxisByThePointsWhereverTheCloudLies) {
+  // The plane lies below the middle of the cloud, the cylinder's points above it.
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+  } copies[] = {
+      {"as given", {}},
+      {"moved", VKMMathTransformation(VKMMathVector(1e5, -3e4, 2e4))},
+      {"turned", VKMMathTransformation(2.5, VKMMathLine({1, 2, 3}, VKMMathVector(1, -1, 2)))},
+  };
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    Detect(Moved(ThreeShapes(), copy.motion), 0.05);
+    Segment(kPlaneBit | kCylinderBit);
+    ASSERT_EQ(forms.size(), 2U);
+    VKMMathPoint point;
+    VKMMathVector normal, axis;
+    double radius = 0;
+    forms[0].IsPlane() ? forms[0].GetPlaneParameters(point, normal)
+                       : forms[1].GetPlaneParameters(point, normal);
+    forms[0].IsCylinder() ? forms[0].GetCylinderParameters(point, axis, radius)
+                          : forms[1].GetCylinderParameters(point, axis, radius);
+    EXPECT_LT(Dot(normal, copy.motion * up), -0.99);
+    EXPECT_GT(Dot(axis, copy.motion * up), 0.99);
+  }
 }
 
 TEST_F(CloudPrimitives, FiltersByRadiusMaskSizeAndCorrespondence) {

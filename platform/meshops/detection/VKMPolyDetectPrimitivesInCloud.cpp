@@ -38,6 +38,8 @@ constexpr int kMostGrowthPasses = 6;
 constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
+/// Below this share of the diagonal, two centroids are level along a direction.
+constexpr double kLevelInDiagonals = 1e-9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
 /// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
 /// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
@@ -273,6 +275,42 @@ private:
   std::vector<Form> _forms;
 };
 
+/// A plane's normal and the axis of a cylinder or a torus have no sense of their own. Each is
+/// taken to point from the centroid of the cloud towards that of the form's points, so that it
+/// follows the points and not the world's axes: the plane of a face of a solid then faces out.
+/// Where the two centroids lie level along it, the cloud's reach on either side decides.
+Form Sensed(const Form& form, const Points& members, const Points& cloud,
+            const VKMMathPoint& cloudCenter, double diagonal) {
+  VKMMathPoint point;
+  VKMMathVector direction;
+  double radius = 0, otherRadius = 0;
+  if (form.IsPlane()) form.GetPlaneParameters(point, direction);
+  if (form.IsCylinder()) form.GetCylinderParameters(point, direction, radius);
+  if (form.IsTorus()) form.GetTorusParameters(point, direction, radius, otherRadius);
+  if (direction.IsZero() || members.empty()) return form;
+
+  VKMMathVector offset;
+  for (const VKMMathPoint& member : members) offset += member - cloudCenter;
+  const double lead = Dot(offset, direction) / static_cast<double>(members.size());
+  double sense = std::abs(lead) > kLevelInDiagonals * diagonal ? lead : 0;
+  if (sense == 0) {
+    double moment = 0, size = 0;
+    for (const VKMMathPoint& other : cloud) {
+      const double height = Dot(other - cloudCenter, direction);
+      moment += height * height * height;
+      size += std::abs(height * height * height);
+    }
+    if (std::abs(moment) > kLevelInDiagonals * size) sense = moment;
+  }
+  if (sense >= 0) return form;
+
+  Form sensed = form;
+  if (form.IsPlane()) sensed.SetPlane(point, -direction);
+  if (form.IsCylinder()) sensed.SetCylinder(point, -direction, radius);
+  if (form.IsTorus()) sensed.SetTorus(point, -direction, radius, otherRadius);
+  return sensed;
+}
+
 Points Moved(Points points, const VKMMathTransformation& motion) {
   for (VKMMathPoint& point : points) point = motion * point;
   return points;
@@ -330,6 +368,7 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
     (owner == kNoOwner ? _unaffected : contents[owner]).push_back(number);
   }
 
+  const VKMMathPoint cloudCenter = frame.toWorld * VKMMathPoint();
   const double minRadius = _minRadius > 0 ? _minRadius : tolerance;
   const double maxRadius =
       _maxRadius > 0 ? _maxRadius : kLargestRadiusInDiagonals * box.GetDiagonal().Norm();
@@ -344,7 +383,8 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
     }
     Points points;
     for (const int number : content) points.push_back(_points[number - 1]);
-    _primitives.push_back({vkm::MeasureForm(form, points), std::move(content)});
+    const Form sensed = Sensed(form, points, distinct, cloudCenter, box.GetDiagonal().Norm());
+    _primitives.push_back({vkm::MeasureForm(sensed, points), std::move(content)});
   }
   std::ranges::sort(_unaffected);
   std::ranges::stable_sort(_primitives, std::greater(),

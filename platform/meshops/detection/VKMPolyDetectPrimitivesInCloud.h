@@ -14,8 +14,10 @@
 /// their places there. Where the points spread alike along two or three of their principal axes,
 /// as on a cube or a prism of regular section, rounding picks those axes, and a turned or
 /// moved copy may be sampled otherwise and split into other primitives: a noisy cube gave its six
-/// faces on some copies and ten primitives on others. Primitives and points count from 1, and an
-/// unknown primitive gives nothing or zeros.
+/// faces on some copies and ten primitives on others. A plane's normal and the axis of a cylinder
+/// or a torus point from the centroid of the cloud towards that of the form's points, so that the
+/// plane of a face of a solid faces out. Primitives and points count from 1, and an unknown
+/// primitive gives nothing or zeros.
 class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
 public:
   /// Copies the points; `xyz` holds three coordinates for each.
