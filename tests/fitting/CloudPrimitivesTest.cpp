@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -265,6 +266,36 @@ TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {
   const std::vector<int> first = clouds.at(0)->GetPointNumbers();
   Detect(points, 0.05);
   EXPECT_TRUE(std::ranges::equal(detector->GetPrimitiveContent(1), first));
+}
+
+TEST_F(CloudPrimitives, GiveTheEdgesOfACornerToTheSameSidesOnEveryCopy) {
+  // The three sides of a block's corner. The points on an edge lie on two sides at once, and on a
+  // turned copy rounding alone makes either side the nearer.
+  std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points;
+  std::erase_if(points, [](const VKMMathPoint& point) {
+    return point.x != 0 && point.y != 0 && point.z != 0;
+  });
+  points = Moved(points);
+  const auto sidesOf = [&](const VKMMathTransformation& motion) {
+    Detect(Moved(points, motion), 0.05);
+    std::vector<int> sides(points.size(), 0);
+    for (int side = 1; side <= detector->GetNbPrimitives(); ++side) {
+      for (const int point : detector->GetPrimitiveContent(side)) sides[point - 1] = side;
+    }
+    return sides;
+  };
+  const std::vector<int> given = sidesOf({});
+  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
+  for (const double angle : {1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    const std::vector<int> turned = sidesOf(VKMMathTransformation(angle, skewLine));
+    std::map<int, int> sideOf;
+    int differing = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      differing += sideOf.try_emplace(turned[i], given[i]).first->second != given[i];
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(CloudPrimitives, FindsNothingInDegenerateClouds) {

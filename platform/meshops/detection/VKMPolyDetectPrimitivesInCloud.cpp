@@ -112,6 +112,9 @@ public:
         _owners(points.size(), kNoOwner) {}
 
   void Run() {
+    VKMMathBox box;
+    for (const VKMMathPoint& point : _points) box.AddInside(point);
+    _levelDistance = kLevelInDiagonals * box.GetDiagonal().Norm();
     FindNeighbours();
     for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
     for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
@@ -236,6 +239,10 @@ private:
 
   /// The first form to reach a join overruns it: each point goes to the nearest form among those of
   /// its neighbours.
+  ///
+  /// A point on a crease lies on two forms, and rounding alone makes either the nearer: forms
+  /// within `_levelDistance` of each other count as equally near, and the first form found takes
+  /// the point.
   void SettleBorders() {
     std::vector<int> owners(_points.size(), kNoOwner);
     for (std::size_t i = 0; i < _points.size(); ++i) {
@@ -244,8 +251,10 @@ private:
         const int owner = _owners[neighbour];
         if (owner == kNoOwner || owner == owners[i]) continue;
         const double distance = Distance(_forms[owner], _points[i]);
-        if (distance > least) continue;
-        least = distance;
+        if (distance > _tolerance) continue;
+        const bool isNearer = owners[i] == kNoOwner || distance < least - _levelDistance;
+        if (!isNearer && (distance > least + _levelDistance || owner > owners[i])) continue;
+        least = isNearer ? distance : std::min(least, distance);
         owners[i] = owner;
       }
     }
@@ -271,6 +280,7 @@ private:
   std::vector<int> _neighbours;  // `_degree` for each point, itself among them
   std::vector<VKMMathVector> _normals;
   double _reach = 0;  // of a typical neighbourhood
+  double _levelDistance = 0;
   std::vector<int> _owners;
   std::vector<Form> _forms;
 };
