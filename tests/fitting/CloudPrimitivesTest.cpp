@@ -257,6 +257,21 @@ TEST_F(CloudPrimitives, MeshATorusAcrossItsSeamsAlikeInEitherPointOrder) {
   EXPECT_GT(given.size(), 700U);
 }
 
+TEST_F(CloudPrimitives, MeshAPlateWithoutFlatTrianglesAlongItsStraightBorders) {
+  const std::vector<VKMMathPoint> points = Moved(GridMesh(30, 20).points);
+  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
+  for (const double angle : {0.0, 1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    Detect(Moved(points, VKMMathTransformation(angle, skewLine)), 0.01);
+    const std::vector<VKMCldBody*> meshes = Meshes();
+    ASSERT_EQ(meshes.size(), 1U);
+    const IndexedMesh mesh = ArraysOf(*meshes[0]);
+    EXPECT_EQ(mesh.triangles.size(), 2U * 30 * 20);
+    EXPECT_EQ(FreeEdgeCount(mesh), 2 * (30 + 20));
+    EXPECT_NEAR(Area(mesh), 30 * 20, 1e-9);
+  }
+}
+
 TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {
   const std::vector<VKMMathPoint> points = Moved(BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points);
   Detect(points, 0.05);

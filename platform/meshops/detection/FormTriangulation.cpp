@@ -16,6 +16,8 @@ using Place = std::array<double, 2>;
 using PointSpan = std::span<const VKMMathPoint>;
 
 constexpr double kLongestSideInMedians = 3;
+/// A triangle lower than this share of its longest side lies on a line, to rounding.
+constexpr double kFlatHeightInSides = 1e-9;
 /// The share of a period that is repeated beyond each side of a seam.
 constexpr double kOverlap = 0.25;
 constexpr int kPlaceBits = 30;
@@ -160,8 +162,15 @@ void DropLongTriangles(Triangles& triangles, PointSpan points) {
   std::ranges::transform(triangles, lengths.begin(), longestSide);
   const auto median = lengths.begin() + std::ssize(lengths) / 2;
   std::ranges::nth_element(lengths, median);
+  // Points along a straight border are rounded off their line on either side, and the side on
+  // which the triangulation then lays a triangle of no area depends on the pose.
+  const auto isFlat = [&](const Triangle& triangle) {
+    const auto& [a, b, c] = triangle;
+    const double twiceArea = Cross(points[b] - points[a], points[c] - points[a]).Norm();
+    return twiceArea <= kFlatHeightInSides * Square(longestSide(triangle));
+  };
   std::erase_if(triangles, [&](const Triangle& triangle) {
-    return longestSide(triangle) > kLongestSideInMedians * *median;
+    return longestSide(triangle) > kLongestSideInMedians * *median || isFlat(triangle);
   });
 }
 
