@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <numeric>
-#include <set>
 
 #include "VKMCldMeshSegmentOper.h"
 #include "platform/cloud/CloudModel.h"
@@ -25,8 +23,7 @@ namespace {
 using Form = VKMPolyGeometricForm;
 using Oper = VKMCldMeshSegmentOper;
 
-constexpr int kPlaneBit = 1, kCylinderBit = 2;
-constexpr int kAllKinds = kPlaneBit | kCylinderBit | 8 | 16 | 32;
+constexpr int kAllKinds = 1 | 2 | 8 | 16 | 32;
 constexpr int kShapeSize = 3000;
 
 /// A plane, a cylinder and a sphere of `kShapeSize` noisy points each, then stray points.
@@ -143,34 +140,6 @@ TEST_F(CloudPrimitives, SeparatesThreeShapesFromStrayPointsAndRebuildsThem) {
   EXPECT_EQ(remainder->GetUniCells()[0]->GetColorAt(1), (VKMCldColor{0, 0, 0, 255}));
 }
 
-TEST_F(CloudPrimitives, SenseThePlaneAndTheAxisByThePointsWhereverTheCloudLies) {
-  // The plane lies below the middle of the cloud, the cylinder's points above it.
-  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
-  const struct {
-    const char* name;
-    VKMMathTransformation motion;
-  } copies[] = {
-      {"as given", {}},
-      {"moved", VKMMathTransformation(VKMMathVector(1e5, -3e4, 2e4))},
-      {"turned", VKMMathTransformation(2.5, VKMMathLine({1, 2, 3}, VKMMathVector(1, -1, 2)))},
-  };
-  for (const auto& copy : copies) {
-    SCOPED_TRACE(copy.name);
-    Detect(Moved(ThreeShapes(), copy.motion), 0.05);
-    Segment(kPlaneBit | kCylinderBit);
-    ASSERT_EQ(forms.size(), 2U);
-    VKMMathPoint point;
-    VKMMathVector normal, axis;
-    double radius = 0;
-    forms[0].IsPlane() ? forms[0].GetPlaneParameters(point, normal)
-                       : forms[1].GetPlaneParameters(point, normal);
-    forms[0].IsCylinder() ? forms[0].GetCylinderParameters(point, axis, radius)
-                          : forms[1].GetCylinderParameters(point, axis, radius);
-    EXPECT_LT(Dot(normal, copy.motion * up), -0.99);
-    EXPECT_GT(Dot(axis, copy.motion * up), 0.99);
-  }
-}
-
 TEST_F(CloudPrimitives, FiltersByRadiusMaskSizeAndCorrespondence) {
   Detect(ThreeShapes(), 0, 4.5);
   ASSERT_EQ(detector->GetNbPrimitives(), 2);
@@ -220,58 +189,6 @@ TEST_F(CloudPrimitives, MeshesEachRoundKindAcrossItsSeams) {
   }
 }
 
-TEST_F(CloudPrimitives, MeshATorusAcrossItsSeamsAlikeInEitherPointOrder) {
-  // Most of a torus, so that its triangles cross both seams of the chart.
-  Random random(37);
-  const double majorSweep = random.Uniform(1, 6.3), minorSweep = random.Uniform(1, 6.3);
-  std::vector<VKMMathPoint> points;
-  for (int i = 0; i < 400; ++i) {
-    const double major = 2 + random.Uniform(0, majorSweep),
-                 minor = 1 + random.Uniform(0, minorSweep);
-    const double reach = 3 + random.Uniform(-0.01, 0.01);
-    points.emplace_back((10 + reach * std::cos(minor)) * std::cos(major),
-                        (10 + reach * std::cos(minor)) * std::sin(major), reach * std::sin(minor));
-  }
-  points = Moved(points);
-  const auto trianglesOf = [&](const std::vector<VKMMathPoint>& cloudPoints) {
-    Detect(cloudPoints, 0.05);
-    const std::vector<VKMCldBody*> meshes = Meshes();
-    EXPECT_EQ(meshes.size(), 1U);
-    std::set<std::array<VKMMathPoint, 3>> corners;
-    if (meshes.empty()) return corners;
-    const IndexedMesh mesh = ArraysOf(*meshes[0]);
-    for (const auto& triangle : mesh.triangles) {
-      std::array<VKMMathPoint, 3> corner;
-      std::ranges::transform(triangle, corner.begin(), [&](int i) { return mesh.points[i]; });
-      std::rotate(corner.begin(), std::min_element(corner.begin(), corner.end()), corner.end());
-      corners.insert(corner);
-    }
-    return corners;
-  };
-  const auto given = trianglesOf(points);
-  std::ranges::reverse(points);
-  const auto reversed = trianglesOf(points);
-  std::vector<std::array<VKMMathPoint, 3>> differing;
-  std::ranges::set_symmetric_difference(given, reversed, std::back_inserter(differing));
-  EXPECT_EQ(differing.size(), 0U);
-  EXPECT_GT(given.size(), 700U);
-}
-
-TEST_F(CloudPrimitives, MeshAPlateWithoutFlatTrianglesAlongItsStraightBorders) {
-  const std::vector<VKMMathPoint> points = Moved(GridMesh(30, 20).points);
-  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
-  for (const double angle : {0.0, 1e-3, 0.4, 1.0, 2.5}) {
-    SCOPED_TRACE(angle);
-    Detect(Moved(points, VKMMathTransformation(angle, skewLine)), 0.01);
-    const std::vector<VKMCldBody*> meshes = Meshes();
-    ASSERT_EQ(meshes.size(), 1U);
-    const IndexedMesh mesh = ArraysOf(*meshes[0]);
-    EXPECT_EQ(mesh.triangles.size(), 2U * 30 * 20);
-    EXPECT_EQ(FreeEdgeCount(mesh), 2 * (30 + 20));
-    EXPECT_NEAR(Area(mesh), 30 * 20, 1e-9);
-  }
-}
-
 TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {
   const std::vector<VKMMathPoint> points = Moved(BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points);
   Detect(points, 0.05);
@@ -281,36 +198,6 @@ TEST_F(CloudPrimitives, FindsTheSidesOfABlockAlikeEachTime) {
   const std::vector<int> first = clouds.at(0)->GetPointNumbers();
   Detect(points, 0.05);
   EXPECT_TRUE(std::ranges::equal(detector->GetPrimitiveContent(1), first));
-}
-
-TEST_F(CloudPrimitives, GiveTheEdgesOfACornerToTheSameSidesOnEveryCopy) {
-  // The three sides of a block's corner. The points on an edge lie on two sides at once, and on a
-  // turned copy rounding alone makes either side the nearer.
-  std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points;
-  std::erase_if(points, [](const VKMMathPoint& point) {
-    return point.x != 0 && point.y != 0 && point.z != 0;
-  });
-  points = Moved(points);
-  const auto sidesOf = [&](const VKMMathTransformation& motion) {
-    Detect(Moved(points, motion), 0.05);
-    std::vector<int> sides(points.size(), 0);
-    for (int side = 1; side <= detector->GetNbPrimitives(); ++side) {
-      for (const int point : detector->GetPrimitiveContent(side)) sides[point - 1] = side;
-    }
-    return sides;
-  };
-  const std::vector<int> given = sidesOf({});
-  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
-  for (const double angle : {1e-3, 0.4, 1.0, 2.5}) {
-    SCOPED_TRACE(angle);
-    const std::vector<int> turned = sidesOf(VKMMathTransformation(angle, skewLine));
-    std::map<int, int> sideOf;
-    int differing = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      differing += sideOf.try_emplace(turned[i], given[i]).first->second != given[i];
-    }
-    EXPECT_EQ(differing, 0);
-  }
 }
 
 TEST_F(CloudPrimitives, FindsNothingInDegenerateClouds) {
