@@ -11,11 +11,20 @@ class VKMCldProjectionOper;
 /// Inserts break lines, such as ridges and kerbs, into a mesh: it makes a chain of edges follow
 /// each line, as seen along the mesh's mean normal there, and moves that chain onto the line.
 ///
-/// Nothing is reported. A segment shorter than 0.01 model units is skipped, and so is one whose end
-/// lies beyond the mesh. A line may run above or below the mesh. Where the mean normal leans,
-/// though, its chain moves sideways as seen from above, so a line far off a sloping mesh can turn
-/// over thin triangles beside it. **A mesh of fewer than 4000 points takes at most 4500 chain
-/// vertices in a run**; the segments after that are skipped too.
+/// Nothing is reported. Lengths are in model units, whatever the mesh's size. A segment shorter
+/// than 0.01 is skipped, and so is one whose end lies beyond the mesh; an end within 0.001 of the
+/// mesh, on its border say, is taken where it lies. A line may run above or below the mesh. An end
+/// off it is taken where the line's view meets the mesh, but only within twice its distance from
+/// the mesh plus 0.001: on a plane that admits a view leaning up to 60 degrees from the normal.
+/// A hit farther along means that the view grazes the mesh and has found another sheet: the segment
+/// is then seen along a view of its own.
+///
+/// **No move turns a triangle over**: where the moves would turn a triangle against the way it
+/// faced, its chain vertices stay where the chain was cut, on the mesh, and the chain leaves the
+/// line there by the length of those moves. A triangle flat for its size, before or after the
+/// moves, has no facing to keep. A line off the mesh still draws the mesh to it, so the triangles
+/// beside such a line may fold sharply without turning over. **A mesh of fewer than 4000 points
+/// takes at most 4500 chain vertices in a run**; the segments after that are skipped too.
 class VKM_EXPORT VKMCldBreakLinesOper {
 public:
   VKMCldBreakLinesOper();

@@ -34,26 +34,34 @@ public:
 
   /// The point of the body's section that lies farthest from its chord, within `halfWidth` of
   /// `point`, along the polyline of the section that passes nearest to `point` (round it when it
-  /// is closed); then again within `halfWidth` of the point found, until it stays, since a window
-  /// that reaches farther on one side of the middle moves the point towards that side. So a point
-  /// costs one section and one smoothing, and up to eight more to centre it. A closed polyline that
-  /// lies within `halfWidth` of `point` gives none. After a failure `result` is no median point.
+  /// is closed) up to where that is `halfWidth` away; then again within `halfWidth` of the point
+  /// found, until it stays, since a window that reaches farther on one side of the middle moves the
+  /// point towards that side. The window is smoothed through points at equal steps along it, so
+  /// that the answer follows the section's shape and not where its points fall. So a point costs
+  /// one section and one smoothing, and up to eight more to centre it. A closed polyline that lies
+  /// within `halfWidth` of `point` gives none. After a failure `result` is no median point.
+  /// `halfWidth` must reach past the fillet onto both faces: a window that lies on the round alone
+  /// bulges in its own middle, and that point, near `point`, is the answer.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 
-  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and gives that of 52 samples
-  /// of the curve which lies farthest from their chord, with its number from 1: the bulge to within
-  /// half their spacing, a 102nd of the curve's length. Fails with the number 0 when they are
+  /// Smooths the points `first` to `last`, counted from 0, within 0.1, and finds which of 52
+  /// samples of the curve lies farthest from their chord, with its number from 1; the location is
+  /// the curve's bulge itself, where it runs parallel to the chord between that sample's
+  /// neighbours, or the sample where it does not turn there. Fails with the number 0 when they are
   /// straight, which it notes on the error stream unless they are exactly so.
   static bool FindMaxCurveLocation(VKMCldPolygon* mesh, float* points, int first, int last,
                                    VKMMathPoint& location, int& number);
 
   // The flanks of a fillet. Both walk each way along the nearest polyline of the section, round it
-  // when it is closed, and interpolate on the segment that reaches a distance, which is exact where
-  // it points at `point`. Forwards is the sense in which the polyline, closed by its chord when it
-  // is open, turns positively about `normal`, whatever the winding or the numbering; a polyline
-  // that encloses no area, a straight one, keeps the sense in which the section comes. What is not
-  // found is `point`; a radius below the resolution finds `point` itself.
+  // when it is closed, and take the point at a distance on the first segment that reaches it.
+  // Forwards is the sense in which the polyline, closed by its chord when it is open, turns
+  // positively about `normal`, whatever the winding or the numbering; a polyline that encloses no
+  // area, a straight one, keeps the sense in which the section comes. What is not found is
+  // `point`; a radius below the resolution finds `point` itself. No point of a section repeats the
+  // one before it to rounding; but where the plane holds edges of the mesh, its points along them
+  // fall where rounding puts them, so that two copies of a mesh may list other points of the same
+  // polyline between the same ends.
 
   /// The points at `radius` from `point`, backwards (1) and forwards (2).
   static void ComputeFilletPoints(VKMCldPolygon* mesh, const VKMMathPoint& point,

@@ -66,8 +66,9 @@ public:
   /// give one mesh, and several faces are merged as `VKMCloudMeshMergeOper` does.
   static VKMCldBody* CreateCldBodyFromBodyPH(VKMGeoFactoryProtected* factory, VKMBody* body);
 
-  /// `active` becomes a new mesh, in no body, of the active points and triangles. It is null, with
-  /// S_OK, when all points are active or no triangle is. E_FAIL for a null mesh.
+  /// `active` becomes a new mesh, in no body, of the active points and triangles, each wound as the
+  /// whole mesh reads it. It is null, with S_OK, when all points are active (removed vertices
+  /// aside) or no triangle is. E_FAIL for a null mesh.
   static HRESULT ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldPolygon*& active);
 
   // Tessellating B-rep bodies; `VKMTessSettings` tells what sag, step and angle mean

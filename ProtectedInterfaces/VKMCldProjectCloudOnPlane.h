@@ -11,7 +11,10 @@ class VKMCldGenEntity;
 ///
 /// The copy has a new point set of doubles, and stays in the source's factory until the caller
 /// removes it. Copying rewrites the point links of the source: each point and its copy name each
-/// other.
+/// other. Each cell keeps the copied points as `VKMCloudSmartDuplicateOper` keeps its points: a
+/// mesh keeps the triangles whose three corners are copied, wound as the source reads them, and a
+/// closed scan that loses points opens after its widest stretch of them; a grid keeps the smallest
+/// window of rows and columns that holds its active points.
 class VKM_EXPORT VKMCldProjectCloudOnPlane {
 public:
   VKMCldProjectCloudOnPlane();

@@ -48,7 +48,10 @@ public:
 
   /// Drops the sets whose points all lie within `tolerance` of those of another, joins ends within
   /// 100 times the tolerance, drops repeated points, and closes gaps of up to 10 times the
-  /// tolerance. `closed` receives 1 or 0 for each set that is left.
+  /// tolerance. `closed` receives 1 or 0 for each set that is left. Both forms join an end to the
+  /// nearest end within reach, so that a set shorter than that reach joins by its nearer end, in
+  /// any order of the list; ends equally near, as where three sets meet at one point, go to the
+  /// earlier set in the list, and to its first point.
   static void PointsReorg(VKMListPtrVKMMathSetOfPointsND& sets, VKMRawCollint& closed,
                           double tolerance);
 

@@ -12,7 +12,10 @@ class VKMGeoFactoryProtected;
 ///
 /// The result **shares the source's point set**, so moving a point moves it in both. Points keep
 /// their data and survey marks, cells their colour, name and segment attribute. A triangle stays
-/// when its three corners do, a grid gets holes, and a cell without a kept point is left out.
+/// when its three corners do, wound as the source reads it, a grid gets holes, and a cell without a
+/// kept point is left out. A closed scan that loses points becomes the open run that starts after
+/// its widest stretch of dropped points, measured by the chord across it, wherever the scan starts;
+/// of stretches equally wide, as on a regular loop, the first from the scan's start is taken.
 class VKM_EXPORT VKMCloudSmartDuplicateOper {
 public:
   enum DuplicationType : int {

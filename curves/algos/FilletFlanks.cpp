@@ -48,11 +48,11 @@ struct Reach {
 
 Reach FindReach(const SectionPolyline& walk, const VKMMathPoint& centre, double radius) {
   for (std::size_t i = 1; i < walk.size(); ++i) {
-    if (walk[i].SquareDistanceTo(centre) >= radius * radius) {
-      const VKMMathVector segment = walk[i] - walk[i - 1];
-      const double excess = walk[i].DistanceTo(centre) - radius;
-      return {i, true, walk[i] - segment * (excess / segment.Norm())};
-    }
+    // The point at the radius itself: taking the excess of distance as a length along the
+    // segment puts it off the radius by up to the segment's length where the segment runs
+    // askew to the centre.
+    if (walk[i].SquareDistanceTo(centre) >= radius * radius)
+      return {i, true, vkm::PointAtDistance(walk[i - 1], walk[i], centre, radius)};
   }
   return {walk.size(), false, centre};
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_set>
 
@@ -19,8 +20,12 @@ namespace {
 constexpr int kSmoothingDegree = 5;
 constexpr double kSmoothingTolerance = 0.1;
 constexpr int kSampleCount = 52;
+/// A window is smoothed through this many points at equal steps along the section.
+constexpr int kWindowPoints = 2 * kSampleCount;
 /// A window is flat when its chord is this many times the square of its bulge, or more.
 constexpr double kFlatness = 750;
+/// Bisections, which narrow the place of the bulge from two sample spacings to rounding.
+constexpr int kBulgeSteps = 52;
 
 constexpr int kStartAttempts = 3;
 constexpr VKMMathVector kRetryShift(0.15, 0.1, 0.05);
@@ -64,17 +69,21 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
   if (!wire) return 0;
 
   const VKMEdge& edge = *wire->GetAllEdges().front();
+  const auto squareAt = [&](double fraction, VKMMathPoint& sample) {
+    VKMCrvParam parameter;
+    parameter.SetParam(fraction, edge.GetStartParam(), edge.GetEndParam());
+    sample = edge.EvalPoint(parameter);
+    return vkm::FootOnSegment(sample, window.front(), window.back()).squareDistance;
+  };
   int farthest = 0;
   double squareBulge = 0;
+  VKMMathPoint bulge;
   for (int number = 1; number <= kSampleCount; ++number) {
-    VKMCrvParam parameter;
-    parameter.SetParam((number - 1.0) / (kSampleCount - 1), edge.GetStartParam(),
-                       edge.GetEndParam());
-    const VKMMathPoint sample = edge.EvalPoint(parameter);
-    const double square = vkm::FootOnSegment(sample, window.front(), window.back()).squareDistance;
+    VKMMathPoint sample;
+    const double square = squareAt((number - 1.0) / (kSampleCount - 1), sample);
     if (square > squareBulge) {
       squareBulge = square;
-      location = origin + (sample - VKMMathPoint());
+      bulge = sample;
       farthest = number;
     }
   }
@@ -82,7 +91,54 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
     VKMHWBOutput::GetOut() << "Zone plate\n";
     return 0;
   }
+  if (farthest != 0) {
+    // The samples lie a fifty-first of the curve apart, so the farthest of them may stand off the
+    // bulge by half that, a few tenths on a window of the usual width. Between the two neighbours
+    // of that sample the bulge is where the curve runs parallel to the chord: there the slope of
+    // the distance changes sign, which bisection finds to rounding, where the distance itself,
+    // flat at its top, would give the place only to the square root of it.
+    const auto slopeAt = [&](double fraction) {
+      VKMCrvParam parameter;
+      parameter.SetParam(fraction, edge.GetStartParam(), edge.GetEndParam());
+      const VKMMathPoint sample = edge.EvalPoint(parameter);
+      const VKMMathPoint foot = vkm::FootOnSegment(sample, window.front(), window.back()).point;
+      return Dot(edge.EvalFirstDeriv(parameter), sample - foot);
+    };
+    double low = std::max(farthest - 2.0, 0.0) / (kSampleCount - 1);
+    double high = std::min<double>(farthest, kSampleCount - 1) / (kSampleCount - 1);
+    if (slopeAt(low) > 0 && slopeAt(high) < 0) {
+      for (int step = 0; step < kBulgeSteps; ++step) {
+        const double middle = (low + high) / 2;
+        (slopeAt(middle) > 0 ? low : high) = middle;
+      }
+      VKMMathPoint refined;
+      if (squareAt((low + high) / 2, refined) >= squareBulge) bulge = refined;
+    }
+    location = origin + (bulge - VKMMathPoint());
+  }
   return farthest;
+}
+
+/// Points at equal steps along a polyline, its ends included, so that a smoothing of them follows
+/// its shape alone: a plane through a row of vertices meets the edges that lie in it wherever
+/// rounding puts the crossings, and a smoothing that weighed every point would lean towards them.
+std::vector<VKMMathPoint> Resampled(const std::vector<VKMMathPoint>& polyline) {
+  std::vector<double> lengths{0};
+  for (std::size_t i = 1; i < polyline.size(); ++i)
+    lengths.push_back(lengths.back() + polyline[i].DistanceTo(polyline[i - 1]));
+  if (polyline.size() < 2 || !(lengths.back() > 0)) return polyline;
+  std::vector<VKMMathPoint> points{polyline.front()};
+  std::size_t segment = 1;
+  for (int step = 1; step < kWindowPoints - 1; ++step) {
+    const double at = lengths.back() * step / (kWindowPoints - 1);
+    while (segment + 1 < polyline.size() && lengths[segment] < at) ++segment;
+    const double span = lengths[segment] - lengths[segment - 1];
+    const double fraction = span > 0 ? std::clamp((at - lengths[segment - 1]) / span, 0.0, 1.0) : 0;
+    points.push_back(polyline[segment - 1] +
+                     fraction * (polyline[segment] - polyline[segment - 1]));
+  }
+  points.push_back(polyline.back());
+  return points;
 }
 
 /// Finds the median points of the fillets of one body, all with one section operator.
@@ -188,10 +244,24 @@ private:
     std::vector<VKMMathPoint> window(behind.rend() - back, behind.rend());
     window.insert(window.end(), ahead.begin() + 1, ahead.begin() + front);
     if (window.size() < 2) return false;
+    const VKMMathPoint last = front > 1 ? window.back() : window.front();
+    // The window ends where the section is the half-width away: ending at the section's next
+    // point would tilt the chord by up to a segment's length, and move the bulge along the arc
+    // by as much as that times its radius over the chord.
+    CutAtHalfWidth(point, window, 0, 1);
+    CutAtHalfWidth(point, window, window.size() - 1, window.size() - 2);
 
-    const int sample = FindBulge(_mesh.GetFactory(), window, result);
-    if (sample == 0) result = front > 1 ? window.back() : window.front();
+    const int sample = FindBulge(_mesh.GetFactory(), Resampled(window), result);
+    if (sample == 0) result = last;
     return sample > 1 && sample < kSampleCount;
+  }
+
+  /// Moves the end `outer` of a window, when it lies the half-width or more from `centre`, to that
+  /// distance along its segment from the point `inner` that is nearer.
+  void CutAtHalfWidth(const VKMMathPoint& centre, std::vector<VKMMathPoint>& window,
+                      std::size_t outer, std::size_t inner) const {
+    if (window.size() < 2 || centre.DistanceTo(window[outer]) < _halfWidth) return;
+    window[outer] = vkm::PointAtDistance(window[inner], window[outer], centre, _halfWidth);
   }
 
   /// The fillet's own frame at a point, from the triangles within the half-width of it: its

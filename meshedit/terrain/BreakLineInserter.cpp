@@ -1,6 +1,9 @@
 #include "meshedit/terrain/BreakLineInserter.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +20,12 @@ constexpr double kSnapWeight = 0.001;
 constexpr double kOnPlane = 1e-8;
 constexpr double kNoAdvance = 1e-10;
 constexpr double kSameSheet = 0.001;
+/// A projection along the view longer than this many times the nearest one, plus `kSameSheet`, is
+/// on another sheet: on a plane, twice the distance is a view leaning 60 degrees from the normal.
+constexpr double kOtherSheetRatio = 2;
+/// A triangle whose height over its longest side is below this share of that side is flat within
+/// rounding.
+constexpr double kFlatShare = 1e-8;
 
 // A small mesh records only so many vertices in a run.
 constexpr int kSmallMeshPoints = 4000;
@@ -59,6 +68,23 @@ std::vector<int> StarPolygon(const VKMCldPolygon& mesh, int centre) {
   }
   if (polygon.back() != polygon.front()) polygon.push_back(polygon.front());
   return polygon;
+}
+
+/// The cross product in stored order, whose sign holds while the triangle keeps its facing, or zero
+/// for a triangle that is flat within rounding, measured by its own size: far from the origin the
+/// sign of such a triangle is noise, so it has no facing to keep or to lose.
+VKMMathVector Facing(const VKMCldPolygon& mesh, int triangle) {
+  const auto [a, b, c] = mesh.GetCornerPoints(triangle);
+  const double longest =
+      std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+  const VKMMathVector cross = TriangleCross(a, b, c);
+  // |cross| is the longest side times the height over it.
+  return cross.Norm() > kFlatShare * longest ? cross : VKMMathVector();
+}
+
+/// Whether a triangle faces against `before`, its facing before the moves.
+bool IsTurned(const VKMCldPolygon& mesh, int triangle, const VKMMathVector& before) {
+  return Dot(Facing(mesh, triangle), before) < 0;
 }
 
 }  // namespace
@@ -244,13 +270,46 @@ bool BreakLineInserter::MakeBreakLine(const VKMMathPoint& start, const VKMMathPo
 }
 
 void BreakLineInserter::Finish() {
-  for (const auto& [vertex, target] : _record) _mesh.SetPointAt(vertex, target);
-  // The projector holds coordinates of its own. Renewing these costs far less than a new load.
-  for (const Move& move : _record) {
-    for (const int triangle : _mesh.GetTrianglesAround(move.vertex)) {
-      _projector.RemoveTriangle(&_mesh, triangle);
-      _projector.AddTriangle(&_mesh, triangle);
+  // A vertex recorded twice goes to its last target.
+  std::unordered_map<int, VKMMathPoint> targets;
+  std::vector<int> moving;
+  for (const auto& [vertex, target] : _record) {
+    if (targets.insert_or_assign(vertex, target).second) moving.push_back(vertex);
+  }
+  std::unordered_map<int, VKMMathPoint> made;
+  std::map<int, VKMMathVector> facing;  // of every triangle that a move may turn, by number
+  for (const int vertex : moving) {
+    made.emplace(vertex, _mesh.GetPointAt(vertex));
+    for (const int triangle : _mesh.GetTrianglesAround(vertex)) {
+      facing.emplace(triangle, Facing(_mesh, triangle));
     }
+  }
+  for (const int vertex : moving) _mesh.SetPointAt(vertex, targets.at(vertex));
+
+  // A move that turns a triangle over its neighbours, as seen along that triangle's normal before
+  // the moves, is not made: its vertices stay where the insertion made them. Putting one back may
+  // turn another triangle round it, so the check goes on round every vertex put back.
+  std::set<int> toCheck;
+  for (const auto& entry : facing) toCheck.insert(entry.first);
+  while (!toCheck.empty()) {
+    std::set<int> putBack;
+    for (const int triangle : toCheck) {
+      if (!IsTurned(_mesh, triangle, facing.at(triangle))) continue;
+      for (const int corner : _mesh.GetCorners(triangle)) {
+        if (targets.erase(corner) > 0) putBack.insert(corner);
+      }
+    }
+    toCheck.clear();
+    for (const int vertex : putBack) {
+      _mesh.SetPointAt(vertex, made.at(vertex));
+      for (const int triangle : _mesh.GetTrianglesAround(vertex)) toCheck.insert(triangle);
+    }
+  }
+
+  // The projector holds coordinates of its own. Renewing these costs far less than a new load.
+  for (const auto& entry : facing) {
+    _projector.RemoveTriangle(&_mesh, entry.first);
+    _projector.AddTriangle(&_mesh, entry.first);
   }
 }
 
@@ -274,8 +333,19 @@ std::optional<BreakLineInserter::Hit> BreakLineInserter::Project(
 /// Gives an end of a segment a vertex, which is to move onto that end.
 std::optional<int> BreakLineInserter::PlaceEnd(const VKMMathPoint& point,
                                                const VKMMathVector& view) {
-  const std::optional<Hit> hit = Project(point, view);
+  const std::optional<Hit> along = Project(point, view);
+  const std::optional<Hit> nearest = Project(point, std::nullopt);
+  const auto distance = [&](const std::optional<Hit>& hit) {
+    return hit ? hit->point.DistanceTo(point) : VKMdoubleMax;
+  };
+  // A point that lies on the mesh is placed where it lies: on a border, or where the view grazes
+  // the mesh, the line through it may pass just beside its own sheet, as rounding has it.
+  const bool isOnMesh = distance(nearest) <= kSameSheet;
+  const std::optional<Hit> hit = isOnMesh && distance(along) > kSameSheet ? nearest : along;
   if (!hit) return std::nullopt;
+  // Seen along a view that grazes the mesh, a point off it may be over another sheet only, far
+  // away: that is no place for it, and the segment is left to be tried along a view of its own.
+  if (distance(hit) > kOtherSheetRatio * distance(nearest) + kSameSheet) return std::nullopt;
   std::optional<int> vertex =
       hit->kind == Projector::kVertex ? hit->corners[hit->index] : hit->NearVertex();
   if (!vertex) {

@@ -18,11 +18,13 @@ public:
   /// The next segment does not continue from the last one's end.
   void StartPolyline() { _current = 0; }
 
-  /// Makes a chain of edges follow the segment as seen along `view`. False when an end misses the
-  /// mesh, or when no more vertices can be recorded.
+  /// Makes a chain of edges follow the segment as seen along `view`; an end within 0.001 of the
+  /// mesh is taken where it lies. False when an end misses the mesh or is seen only over another
+  /// sheet, or when no more vertices can be recorded.
   bool MakeBreakLine(const VKMMathPoint& start, const VKMMathPoint& end, const VKMMathVector& view);
 
-  /// Moves the chains' vertices onto their lines.
+  /// Moves the chains' vertices onto their lines, but for those whose move would turn a triangle
+  /// over: they stay where they were made.
   void Finish();
 
   /// Where a point meets the mesh, with the weights of that triangle's corners.

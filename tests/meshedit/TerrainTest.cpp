@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "VKMCldBreakLinesOper.h"
 #include "VKMCldTopExcavationOper.h"
 #include "VKMCldZLevelMeshOper.h"
+#include "VKMZqCloudPolygonCutOper.h"
 #include "meshedit/terrain/BreakLineInserter.h"
+#include "platform/math/NearestPoints.h"
 #include "platform/math/VKMMathPlane.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -134,6 +138,172 @@ TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
   VKMCldBreakLinesOper(oper).Run(lines);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasChain(*grid, corners[i], corners[(i + 1) % 4]));
   EXPECT_NEAR(PlanArea(*grid), 100, 1e-9);
+}
+
+/// Edges whose two triangles, both over `minArea`, bend more than 120 degrees.
+int FoldCount(const IndexedMesh& mesh, double minArea) {
+  std::map<std::pair<int, int>, std::vector<VKMMathVector>>
+      sides;  // read along the lower end first
+  for (const auto& corners : mesh.triangles) {
+    const VKMMathVector cross =
+        TriangleCross(mesh.points[corners[0]], mesh.points[corners[1]], mesh.points[corners[2]]);
+    if (cross.Norm() / 2 <= minArea) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int from = corners[k], to = corners[(k + 1) % 3];
+      sides[std::minmax(from, to)].push_back(from < to ? cross : -cross);
+    }
+  }
+  return static_cast<int>(std::ranges::count_if(sides, [](const auto& entry) {
+    const auto& pair = entry.second;
+    return pair.size() == 2 && Dot(pair[0], -pair[1]) < -0.5 * pair[0].Norm() * pair[1].Norm();
+  }));
+}
+
+/// The longest piece of each section, with every point that the cut finds.
+std::vector<Points> SectionLines(const VKMCldBody* body, const std::vector<VKMMathPlane>& planes) {
+  VKMZqCloudPolygonCutOper cutter(body);
+  std::vector<Points> lines;
+  for (const VKMMathPlane& plane : planes) {
+    cutter.Run(&plane);
+    cutter.InitGetResult();
+    Points& longest = lines.emplace_back();
+    for (int count = 0; const float* xyz = cutter.GetResult(count);) {
+      if (count > std::ssize(longest)) longest = PointsOf(xyz, count);
+    }
+  }
+  return lines;
+}
+
+TEST(BreakLines, LyingOnTheMeshLeaveItsShape) {
+  // Seen along the mean normal of a line that runs half round a tube, the tube's flanks are edge
+  // on: there the line through an end of a segment can miss the flank that holds it. On the wavy
+  // sheet a walk that finds no crossing ahead drags the vertex that it makes onto the segment.
+  const auto wave = [](double x, double y) { return 0.7 * std::sin(x / 3) * std::cos(y / 4); };
+  const struct {
+    const char* name;
+    IndexedMesh mesh;
+  } shapes[] = {{"tube", Moved(TubeMesh(5, 20, 32, 8), kSkewMotion)},
+                {"wavy sheet", Moved(HeightFieldMesh(30, 30, 20, 20, wave), kSkewMotion)}};
+  for (const auto& shape : shapes) {
+    const ScopedFactory factory;
+    const VKMMathBox box(shape.mesh.points);
+    std::vector<VKMMathPlane> planes;
+    for (int k = 0; k < 3; ++k) {
+      planes.emplace_back(box.GetLow() + box.GetDiagonal() * (0.3 + 0.2 * k),
+                          VKMMathVector(1, 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+    }
+    const std::vector<Points> sections = SectionLines(MakeMeshBody(factory, shape.mesh), planes);
+    std::vector<Points> reversed = sections;
+    for (Points& line : reversed) std::ranges::reverse(line);
+    const struct {
+      const char* name;
+      std::vector<Points> lines;
+    } cases[] = {{"as cut", sections},
+                 {"each reversed", reversed},
+                 {"reordered", {sections[1], sections[2], sections[0]}}};
+    for (const auto& entry : cases) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + entry.name);
+      VKMCldPolygon* mesh = MakeMesh(factory, shape.mesh);
+      VKMCldBreakLinesOper oper;
+      oper.LoadMesh(mesh);
+      oper.Run(ScansBody(factory, entry.lines));
+      const IndexedMesh result = ArraysOf(*mesh);
+      EXPECT_GT(result.points.size(), shape.mesh.points.size() + 50);
+      EXPECT_EQ(FoldCount(result, 0), 0);
+      EXPECT_NEAR(Area(result), Area(shape.mesh), 1e-6 * Area(shape.mesh));
+      double farthest = 0;
+      for (const VKMMathPoint& point : result.points) {
+        farthest = std::max(farthest, DistanceToMesh(shape.mesh, point));
+      }
+      EXPECT_LT(farthest, 1e-5);
+      // Every point of a line lies on the mesh, its ends on the border too: each has a vertex,
+      // which stays a little short of it where its move would have turned a sliver over.
+      const NearestPoints vertices(result.points);
+      for (const Points& line : entry.lines) {
+        for (const VKMMathPoint& point : line) {
+          EXPECT_LT(vertices.Nearest(point, 1)[0].distance, 0.02) << point;
+        }
+      }
+    }
+  }
+}
+
+TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
+  // Chords of every fifth section point, which run off the surface and end on the border: a move
+  // may leave a triangle flat, and a chain's end may sit on a border edge.
+  const auto wave = [](double x, double y) { return 0.9 * std::sin(x / 4) * std::cos(y / 7); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(12, 12, 10, 10, wave), kSkewMotion);
+  const ScopedFactory factory;
+  const VKMMathBox box(sheet.points);
+  std::vector<VKMMathPlane> planes;
+  for (int k = 0; k < 3; ++k) {
+    planes.emplace_back(box.GetLow() + (0.92 + 0.17 * k) * box.GetDiagonal(),
+                        VKMMathVector(1, 3.35 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+  }
+  std::vector<Points> chords;
+  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
+    Points chord;
+    for (std::size_t i = 0; i < section.size(); i += 5) chord.push_back(section[i]);
+    if (chord.size() > 1) chords.push_back(chord);
+  }
+  std::optional<NearestPoints> expected;
+  std::size_t expectedCount = 0;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    if (copy.scale != 1) continue;  // segments shorter than 0.01 are skipped at any scale
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* mesh = MakeMesh(factory, copy.mesh);
+    std::vector<Points> lines;
+    for (const Points& chord : chords) lines.push_back(Moved(chord, copy.motion));
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, lines));
+    IndexedMesh result = ArraysOf(*mesh);
+    for (VKMMathPoint& point : result.points) point = *copy.motion.Inverse() * point;
+    if (!expected) {
+      expected.emplace(result.points);
+      expectedCount = result.points.size();
+      continue;
+    }
+    EXPECT_EQ(result.points.size(), expectedCount);
+    for (const VKMMathPoint& point : result.points) {
+      EXPECT_LT(expected->Nearest(point, 1)[0].distance, 1e-6) << point;
+    }
+  }
+}
+
+TEST(BreakLines, SeeAnEndBesideASilhouetteAlongItsSegment) {
+  // A pipe lies over the ground, and a line runs round its top just outside it. Seen along the
+  // line's mean normal, which is upright, the ends beside the pipe's flanks are over the ground
+  // alone, 2 below them.
+  constexpr double kRadius = 3, kAxisHeight = 2, kOutside = 0.004;
+  const auto pipe = [&](double u, double v) {
+    const double angle = VKMPI * (1.2 * u - 0.1);
+    return VKMMathPoint(kRadius * std::cos(angle), 10 * v, kAxisHeight + kRadius * std::sin(angle));
+  };
+  const auto ground = [](double u, double v) { return VKMMathPoint(12 * u - 6, 10 * v, 0); };
+  const IndexedMesh scene =
+      Moved(Joined(ParametricMesh(16, 10, pipe), ParametricMesh(24, 20, ground)), kSkewMotion);
+  Points line;
+  for (int k = 0; k <= 20; ++k) {
+    const double angle = VKMPI * k / 20;
+    line.push_back(kSkewMotion *
+                   VKMMathPoint((kRadius + kOutside) * std::cos(angle), 4.3,
+                                kAxisHeight + (kRadius + kOutside) * std::sin(angle)));
+  }
+  const ScopedFactory factory;
+  VKMCldPolygon* mesh = MakeMesh(factory, scene);
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(mesh);
+  oper.Run(ScansBody(factory, {line}));
+  const IndexedMesh result = ArraysOf(*mesh);
+  EXPECT_EQ(FoldCount(result, 0), 0);
+  // Chains that follow the line keep the area within a few hundredths; a vertex of the ground drawn
+  // up to the line would raise a tent of several units.
+  EXPECT_NEAR(Area(result), Area(scene), 0.1);
+  const NearestPoints vertices(result.points);
+  for (const VKMMathPoint& point : line) {
+    EXPECT_LT(vertices.Nearest(point, 1)[0].distance, 1e-6) << point;
+  }
 }
 
 VKMCldPolygon* TerrainOf(const ScopedFactory& factory, const std::vector<Points>& contours) {

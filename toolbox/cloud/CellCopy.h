@@ -18,7 +18,10 @@ struct CellCopy {
 
 /// A new cloud, scan, mesh or vectors cell on the point set of `owner`, of the positions to which
 /// `newNumbers` gives a point of that set. They keep their data, and a valid triangle stays when
-/// its corners do. A scan stays closed when it loses no point. Any other kind gives no cell.
+/// its corners do, in the order that the source reads. A scan stays closed when it loses no point;
+/// a closed one that loses points opens after its widest stretch of dropped points (by the chord
+/// across it; the first from the scan's start among equally wide ones), wherever it starts. Any
+/// other kind gives no cell.
 CellCopy CopyListedPoints(const VKMCldUniCell& source, const VKMCldGenEntity& owner,
                           const PositionTable& newNumbers);
 

@@ -221,9 +221,16 @@ VKMCldBody* VKMCldPolygonServices::CreateCldBodyFromBodyPH(VKMGeoFactoryProtecte
 HRESULT VKMCldPolygonServices::ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldPolygon*& active) {
   active = nullptr;
   if (!mesh || !mesh->GetFactory()) return E_FAIL;
-  if (mesh->GetActivePointCount() == mesh->GetPointCount()) return S_OK;
-  const VKMCldMeshArrays part = mesh->GetArrays(VKMCldPolygon::Scope::Active);
+  if (mesh->GetActivePointCount() == mesh->GetValidPointCount()) return S_OK;
+  VKMCldMeshArrays part = mesh->GetArrays(VKMCldPolygon::Scope::Active);
   if (part.triangles.empty()) return S_OK;
+  // The part is wound as the whole reads it: of a mesh of mixed winding, the part may hold more of
+  // the other winding, and read on its own would face the other way.
+  part.triangles.clear();
+  for (const int triangle : mesh->GetActiveTriangles()) {
+    auto& corners = part.triangles.emplace_back(mesh->GetOrientedCorners(triangle));
+    for (int& corner : corners) corner = part.indexOfPosition[corner];
+  }
   active = mesh->GetFactory()->CreateCldPolygon(mesh);
   if (active) active->AddArrays(part);
   return S_OK;

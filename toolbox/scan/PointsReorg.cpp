@@ -73,8 +73,8 @@ void DropIncludedSets(SetList& list, double tolerance) {
   DropShorterThan(1, list);
 }
 
-/// Lets each set in turn take in those that start or end near its last point, then, reversed, those
-/// near its other end. The entry of a set that is taken in becomes null.
+/// Lets each set in turn take in the nearest that starts or ends near its last point, then,
+/// reversed, those near its other end. The entry of a set that is taken in becomes null.
 class Chainer {
 public:
   /// `isLastPointStrict` refuses a set whose last point is exactly the join distance away.
@@ -118,18 +118,16 @@ private:
     for (;;) {
       const VKMMathPoint from = _tips[_ends[rank].last].point;
       const std::vector<int> near = OtherTipsNear(from, rank);
-      int next = kNone;
-      for (const int tip : near) {
-        const int owner = _tips[tip].owner;
-        if (IsJoinable(from, tip) && (next == kNone || owner < next)) next = owner;
-      }
-      if (next == kNone) {
+      const int nearest = NearestJoinableTip(from, near);
+      if (nearest == kNone) {
         for (const int tip : near) NoteGap(from, tip);
         return;
       }
+      const int next = _tips[nearest].owner;
       NoteGap(from, _ends[next].first);
       NoteGap(from, _ends[next].last);
-      if (IsJoinable(from, _ends[next].last)) Reverse(next);
+      // A set shorter than the join distance has both ends within it: the nearer one is the joint.
+      if (nearest == _ends[next].last) Reverse(next);
       Append(rank, next);
     }
   }
@@ -146,6 +144,28 @@ private:
     std::erase_if(near,
                   [&](int tip) { return _tips[tip].owner == kNone || _tips[tip].owner == rank; });
     return near;
+  }
+
+  /// The joinable tip nearest to `from`, so that a set shorter than the join distance is not passed
+  /// over for one beyond it, whatever the order of the list; on a tie the earlier set, then its
+  /// first point. `kNone` when none is joinable.
+  int NearestJoinableTip(const VKMMathPoint& from, const std::vector<int>& near) const {
+    int nearest = kNone;
+    double nearestGap = 0.0;
+    const auto rankOf = [&](int tip) {
+      const int owner = _tips[tip].owner;
+      return std::pair{owner, tip == _ends[owner].first ? 0 : 1};
+    };
+    for (const int tip : near) {
+      if (!IsJoinable(from, tip)) continue;
+      const double gap = from.DistanceTo(_tips[tip].point);
+      if (nearest == kNone || gap < nearestGap ||
+          (gap == nearestGap && rankOf(tip) < rankOf(nearest))) {
+        nearest = tip;
+        nearestGap = gap;
+      }
+    }
+    return nearest;
   }
 
   bool IsJoinable(const VKMMathPoint& from, int tip) const {

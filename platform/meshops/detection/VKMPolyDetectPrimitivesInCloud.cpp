@@ -38,6 +38,16 @@ constexpr int kMostGrowthPasses = 6;
 constexpr int kRimRings = 2;
 constexpr int kBorderPasses = 4;
 constexpr int kNoOwner = -1;
+/// Marks of the points of a round form while it is cut into flat pieces.
+constexpr int kSetAside = -2;
+constexpr int kVisited = -3;
+constexpr int kPiecePasses = 3;
+/// The share of a round form's points that its flat pieces must hold to take its place.
+constexpr double kCoveredShare = 0.75;
+constexpr int kMostJoiningPasses = 4;
+/// Each of two parts of a face, settled on the points nearest it, fits them a little more closely
+/// than the whole face fits all: by this share of the tolerance, the whole may miss more.
+constexpr double kJoiningSlack = 0.1;
 /// Below this share of the diagonal, two centroids are level along a direction.
 constexpr double kLevelInDiagonals = 1e-9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
@@ -117,8 +127,13 @@ public:
     _levelDistance = kLevelInDiagonals * box.GetDiagonal().Norm();
     FindNeighbours();
     for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
-    for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
-    Refit();
+    Settle();
+    for (int pass = 0; pass < kMostJoiningPasses; ++pass) {
+      const bool dropped = DropExplainedForms();
+      if (!MergeFormsThatAreOne() && !dropped) break;
+      Regrow();
+      Settle();
+    }
   }
 
   const std::vector<Form>& Forms() const { return _forms; }
@@ -187,18 +202,25 @@ private:
 
   /// Gives the next form the free points that agree with it and are connected to the seeds.
   std::vector<int> Flood(const Form& form, std::span<const int> seeds) {
-    std::vector<int> members;
+    return Spread(form, seeds, kNoOwner, static_cast<int>(_forms.size()));
+  }
+
+  /// The points owned by `from` that lie within the tolerance of `form`, whose normals agree with
+  /// it, and that are connected to the seeds through such points. Each is marked `mark` as it is
+  /// reached.
+  std::vector<int> Spread(const Form& form, std::span<const int> seeds, int from, int mark) {
+    std::vector<int> reached;
     const auto offer = [&](int index) {
-      if (_owners[index] != kNoOwner || Distance(form, _points[index]) > _tolerance) return;
+      if (_owners[index] != from || Distance(form, _points[index]) > _tolerance) return;
       if (std::abs(Dot(form.NormalAt(_points[index]), _normals[index])) < kLeastCosine) return;
-      _owners[index] = static_cast<int>(_forms.size());
-      members.push_back(index);
+      _owners[index] = mark;
+      reached.push_back(index);
     };
     std::ranges::for_each(seeds, offer);
-    for (std::size_t next = 0; next < members.size(); ++next) {
-      std::ranges::for_each(NeighboursOf(members[next]), offer);
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+      std::ranges::for_each(NeighboursOf(reached[next]), offer);
     }
-    return members;
+    return reached;
   }
 
   /// Normals are unreliable along an edge. Left free, the points there would make forms of their
@@ -215,6 +237,89 @@ private:
     }
   }
 
+  /// The points of a prism of few sides, or those along a crease, lie within the tolerance of a
+  /// cylinder or a cone, which the consensus may find before the faces. Cut into flat pieces that
+  /// each hold enough points, such a round form's points lie closer to the pieces than to it, and
+  /// most of them are in a piece; the pieces then take its place. A true round form is not cut so:
+  /// a piece of it is as wide as its bending allows within the tolerance, and a form of its kind
+  /// fitted to that piece alone fits it closer than the piece's plane.
+  bool TakeAsPlanes(const Form& round, const std::vector<int>& members) {
+    const int owner = static_cast<int>(_forms.size());
+    std::vector<std::vector<int>> pieces;
+    std::vector<Form> planes;
+    std::vector<int> scrap;
+    for (const int start : members) {
+      if (_owners[start] != owner) continue;
+      std::vector<int> piece;
+      for (const int index : NeighboursOf(start)) {
+        if (_owners[index] == owner) piece.push_back(index);
+      }
+      std::optional<Form> plane;
+      for (int pass = 0; pass < kPiecePasses && std::ssize(piece) >= kFewestPoints; ++pass) {
+        std::vector<vkm::NormalSample> normals;
+        for (const int index : piece) normals.push_back({_points[index], _normals[index]});
+        const auto fit = FitTrimmed(Form::Plane, PointsAt(piece), normals, _tolerance);
+        if (!fit) break;
+        plane = fit->form;
+        piece = GrowWithin(*plane, owner, start);
+      }
+      if (!plane || std::ssize(piece) < _leastPointCount) {
+        for (const int index : piece.empty() ? std::vector<int>{start} : piece) {
+          _owners[index] = kSetAside;
+          scrap.push_back(index);
+        }
+        continue;
+      }
+      for (const int index : piece) _owners[index] = kSetAside;
+      pieces.push_back(std::move(piece));
+      planes.push_back(*plane);
+    }
+    // A piece is flat where a form of the round kind, fitted to its points alone, does not beat
+    // its plane as a richer kind must: on a round surface a piece is as wide as its sagitta allows
+    // within the tolerance, and the round kind fits it closer. The flat pieces, which have more to
+    // fit with, must then beat the round form on their own points in the same way.
+    const double margin = kNegligibleError * _tolerance;
+    double squaredError = 0, squaredRoundError = 0;
+    std::size_t covered = 0;
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const Points points = PointsAt(pieces[piece]);
+      const double planeError = CappedError(planes[piece], points, _tolerance);
+      const auto local = vkm::RefitForm(round, points);
+      if (local &&
+          CappedError(local->form, points, _tolerance) < planeError / kRicherKindGain - margin) {
+        scrap.insert(scrap.end(), pieces[piece].begin(), pieces[piece].end());
+        pieces[piece].clear();
+        continue;
+      }
+      squaredError += vkm::Square(planeError) * points.size();
+      squaredRoundError += vkm::Square(CappedError(round, points, _tolerance)) * points.size();
+      covered += points.size();
+    }
+    const bool flat = covered >= kCoveredShare * members.size() &&
+                      std::sqrt(squaredError / covered) <=
+                          std::sqrt(squaredRoundError / covered) / kRicherKindGain - margin;
+    if (!flat) {
+      for (const int index : members) _owners[index] = owner;
+      return false;
+    }
+    Release(scrap);
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      if (pieces[piece].empty()) continue;
+      for (const int index : pieces[piece]) _owners[index] = static_cast<int>(_forms.size());
+      ClaimRim(planes[piece], std::move(pieces[piece]));
+      _forms.push_back(planes[piece]);
+    }
+    return true;
+  }
+
+  /// The points of `owner` connected to `start` within the tolerance of `plane`, whose normals
+  /// agree with it.
+  std::vector<int> GrowWithin(const Form& plane, int owner, int start) {
+    std::vector<int> piece = Spread(plane, std::span(&start, 1), owner, kVisited);
+    for (const int index : piece) _owners[index] = owner;
+    return piece;
+  }
+
   void Release(std::span<const int> members) {
     for (const int index : members) _owners[index] = kNoOwner;
   }
@@ -229,6 +334,7 @@ private:
       members = Flood(*form, members);
       if (members.size() <= count || pass + 1 == kMostGrowthPasses) {
         if (std::ssize(members) < _leastPointCount) return Release(members);
+        if (!form->IsPlane() && TakeAsPlanes(*form, members)) return;
         ClaimRim(*form, std::move(members));
         _forms.push_back(*form);
         return;
@@ -259,6 +365,127 @@ private:
       }
     }
     _owners = std::move(owners);
+  }
+
+  void Settle() {
+    for (int pass = 0; pass < kBorderPasses; ++pass) SettleBorders();
+    Refit();
+  }
+
+  std::vector<std::vector<int>> MembersOfEachForm() const {
+    std::vector<std::vector<int>> members(_forms.size());
+    for (std::size_t i = 0; i < _points.size(); ++i) {
+      if (_owners[i] != kNoOwner) members[_owners[i]].push_back(static_cast<int>(i));
+    }
+    return members;
+  }
+
+  /// The forms that own a neighbour of one of `members`, other than `form`, in increasing order.
+  std::vector<int> FormsBeside(int form, std::span<const int> members) const {
+    std::vector<int> beside;
+    for (const int member : members) {
+      for (const int neighbour : NeighboursOf(member)) {
+        const int owner = _owners[neighbour];
+        if (owner != kNoOwner && owner != form) beside.push_back(owner);
+      }
+    }
+    std::ranges::sort(beside);
+    beside.erase(std::unique(beside.begin(), beside.end()), beside.end());
+    return beside;
+  }
+
+  /// Drops the forms and renumbers the others in the same order; their points become free.
+  void Remove(const std::vector<bool>& removed) {
+    std::vector<int> newNumber(_forms.size(), kNoOwner);
+    std::vector<Form> kept;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (removed[form]) continue;
+      newNumber[form] = static_cast<int>(kept.size());
+      kept.push_back(_forms[form]);
+    }
+    for (int& owner : _owners) {
+      if (owner != kNoOwner) owner = newNumber[owner];
+    }
+    _forms = std::move(kept);
+  }
+
+  /// Along a crease, where two faces meet, the points of both lie near some thin cylinder, cone or
+  /// torus, which may then be accepted before the faces are. Such a round form explains nothing
+  /// that the forms beside it do not: its points beyond the tolerance of all of them are too few
+  /// to make a form of their own, and it is no surface of its own. A fillet keeps the points of its
+  /// middle, which lie off both faces.
+  bool DropExplainedForms() {
+    const std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<bool> removed(_forms.size(), false);
+    bool any = false;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (_forms[form].IsPlane() || members[form].empty()) continue;
+      const std::vector<int> beside = FormsBeside(static_cast<int>(form), members[form]);
+      std::ptrdiff_t ownOnly = 0;
+      for (const int member : members[form]) {
+        ownOnly += std::ranges::none_of(beside, [&](int other) {
+          return !removed[other] && Distance(_forms[other], _points[member]) <= _tolerance;
+        });
+      }
+      if (ownOnly >= _leastPointCount) continue;
+      removed[form] = any = true;
+    }
+    if (any) Remove(removed);
+    return any;
+  }
+
+  /// Two forms of one kind, side by side, are one surface when a form fitted to all their points
+  /// keeps them nearly as close as each kept its own: a face that the consensus proposed in parts.
+  bool MergeFormsThatAreOne() {
+    std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<bool> removed(_forms.size(), false);
+    bool any = false;
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (removed[form]) continue;
+      for (const int other : FormsBeside(static_cast<int>(form), members[form])) {
+        if (removed[other] || _forms[other].GetType() != _forms[form].GetType()) continue;
+        std::vector<int> both = members[form];
+        both.insert(both.end(), members[other].begin(), members[other].end());
+        const Points points = PointsAt(both);
+        const auto fit = vkm::RefitForm(_forms[form], points);
+        if (!fit) continue;
+        const double ownError =
+            std::max(CappedError(_forms[form], PointsAt(members[form]), _tolerance),
+                     CappedError(_forms[other], PointsAt(members[other]), _tolerance));
+        if (CappedError(fit->form, points, _tolerance) >
+            kRicherKindGain * ownError + kJoiningSlack * _tolerance) {
+          continue;
+        }
+        _forms[form] = fit->form;
+        for (const int member : members[other]) _owners[member] = static_cast<int>(form);
+        members[form] = std::move(both);
+        members[other].clear();
+        removed[other] = any = true;
+      }
+    }
+    if (any) Remove(removed);
+    return any;
+  }
+
+  /// Every form, the largest first, takes the free points that agree with it and are connected to
+  /// its own.
+  void Regrow() {
+    std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<int> order(_forms.size());
+    for (std::size_t form = 0; form < order.size(); ++form) order[form] = static_cast<int>(form);
+    std::ranges::stable_sort(order, std::greater(), [&](int form) { return members[form].size(); });
+    for (const int form : order) {
+      std::vector<int> grown = members[form];
+      const auto offer = [&](int index) {
+        if (_owners[index] != kNoOwner || Distance(_forms[form], _points[index]) > _tolerance)
+          return;
+        _owners[index] = form;
+        grown.push_back(index);
+      };
+      for (std::size_t next = 0; next < grown.size(); ++next) {
+        std::ranges::for_each(NeighboursOf(grown[next]), offer);
+      }
+    }
   }
 
   void Refit() {

@@ -21,9 +21,9 @@ constexpr double kRadius = 5;
 constexpr double kArc = kRadius * VKMPIBY2;
 constexpr double kFlat = 15;
 constexpr double kLength = 200;
-/// A median point is the farthest of 52 samples of a smoothed window about 20 long, within half
-/// their spacing of the bulge, and the smoothing flattens the bulge by a few hundredths.
-constexpr double kSampleResolution = 0.25;
+/// A median point lies in the middle of its window's smoothed section, which the smoothing flattens
+/// by a few hundredths.
+constexpr double kSampleResolution = 0.05;
 const double kRetryShiftLength = std::sqrt(0.15 * 0.15 + 0.1 * 0.1 + 0.05 * 0.05);
 
 /// On two flats joined by a quarter cylinder about the x axis, `across` from its middle.
@@ -135,7 +135,7 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       kSkewMotion * VKMMathPoint(140, 25 + 5 * std::cos(0.6), 20 + 5 * std::sin(0.6));
   const ScopedFactory factory;
   std::vector<VKMMathPoint> first;
-  std::optional<VKMMathPoint> firstFailed;
+  std::optional<VKMMathPoint> firstFailed, firstMedian;
   for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
     if (copy.scale != 1.0) continue;
     SCOPED_TRACE(copy.name);
@@ -148,8 +148,8 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
     const VKMMathTransformation back = *copy.motion.Inverse();
     std::vector<VKMMathPoint> found{back * start};
     for (const VKMMathPoint& point : line) found.push_back(back * point);
-    // A single median point from the picked one, and the bulge of a symmetric window of a section
-    // given in floats.
+    // A single median point from the picked one, across a row of vertices, and the bulge of a
+    // symmetric window of a section given in floats.
     VKMMathVector normal = copy.motion * along;
     VKMMathPoint picked = OnVariant(copy, pick), median;
     EXPECT_TRUE(
@@ -190,10 +190,12 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
       EXPECT_NEAR(std::abs(steps[1]), 10, 0.1);
       EXPECT_GT(std::abs(Dot(found[1] - found.back(), along)), kBlockLength - 20);
     }
+    if (!firstMedian) firstMedian = back * median;
+    EXPECT_TRUE(Near(back * median, *firstMedian, 1e-8));
     if (!firstFailed) firstFailed = back * failed;
     EXPECT_TRUE(Near(back * failed, *firstFailed, 1e-9));
     ASSERT_EQ(found.size(), first.size());
-    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-5));
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(Near(found[i], first[i], 1e-8));
   }
 }
 
@@ -362,9 +364,8 @@ TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
         const double radii[] = {6, 6, 4, 7, 8, 14};
         for (int i = 0; i < 6; ++i) {
           SCOPED_TRACE(i);
-          // The interpolation is linear in the distance along a segment that does not point at the
-          // centre.
-          EXPECT_NEAR(answer[i].DistanceTo(centre), radii[i], 0.01);
+          // At the radius itself, also where the segment reached runs askew to the centre.
+          EXPECT_NEAR(answer[i].DistanceTo(centre), radii[i], 1e-9);
           EXPECT_NEAR(Dot(answer[i] - centre, normal.Normalized()), 0, 1e-9);
           const VKMMathPoint onBlock = unskew * answer[i];
           EXPECT_NEAR(i % 2 == 0 ? onBlock.y : onBlock.z, i % 2 == 0 ? 30 : 25, 1e-9);
@@ -375,6 +376,33 @@ TEST(FilletFlanks, AreTheSamePointsOnEveryCopyOfTheMesh) {
       for (std::size_t i = 0; i < answer.size(); ++i) {
         EXPECT_TRUE(Near(answer[i], first[i], 1e-8 * (1 + first[i].DistanceTo(centre))));
       }
+    }
+  }
+}
+
+TEST(FilletFlanks, RepeatNoPointAcrossARowOfVertices) {
+  // The plane holds the row of vertices at x = 10, each of which every edge that meets it crosses
+  // again, to the last digits of its coordinates.
+  const IndexedMesh sheet = Sheet(20);
+  const VKMMathPoint centre = OnSheet(10, 0.4);
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    SCOPED_TRACE(copy.name);
+    VKMCldPolygon* const mesh = MakeMesh(factory, copy.mesh);
+    const VKMMathPoint point = OnVariant(copy, centre);
+    VKMMathVector seen = copy.motion * (kSkewMotion * VKMMathVector(1, 0, 0));
+    unsigned char found[4];
+    VKMMathPoint p[4];
+    VKMListValVKMMathPoint flanks[2];
+    Algos::ComputeFictivePoints(mesh, point, seen, 6 * copy.scale, 6 * copy.scale, found[0], p[0],
+                                found[1], p[1], 2, found[2], p[2], found[3], p[3], flanks[0],
+                                flanks[1]);
+    EXPECT_TRUE(found[0] && found[1] && found[2] && found[3]);
+    const double rounding = 1e-12 * (1 + (point - VKMMathPoint()).Norm());
+    for (const auto& flank : flanks) {
+      ASSERT_GT(flank.Size(), 2);
+      for (int i = 2; i <= flank.Size(); ++i)
+        EXPECT_GT(flank[i].DistanceTo(flank[i - 1]), rounding);
     }
   }
 }

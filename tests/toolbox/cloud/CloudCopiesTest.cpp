@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "VKMCldColorServices.h"
 #include "VKMCldPolygonServices.h"
 #include "VKMCldProjectCloudOnPlane.h"
@@ -105,6 +107,86 @@ TEST_F(CloudCopies, FilteredDuplicateKeepsDataWithItsPointsAndOutlivesTheSource)
     EXPECT_NEAR(copy->GetColorAt(position).value()[0], 30 * inside.x, 1);
   }
   EXPECT_FALSE(VKMCloudSmartDuplicateOper(nullptr, 0).Run());
+}
+
+TEST(FilteredDuplicate, KeepsTheSenseOfAMixedMeshAndTheRunOfALoopWhereverItStarts) {
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  const auto local = [](const VKMMathPoint& point) { return *kSkewMotion.Inverse() * point; };
+
+  // A tilted 7 x 4 sheet whose three left columns are wound the other way: the whole reads by its
+  // larger part, upwards, and so must the copy of the left part, where the other winding is all.
+  vkm::IndexedMesh sheet = GridMesh(7, 4);
+  for (auto& corners : sheet.triangles) {
+    if (Centroid(sheet.points[corners[0]], sheet.points[corners[1]], sheet.points[corners[2]]).x <
+        3) {
+      std::swap(corners[1], corners[2]);
+    }
+  }
+  sheet = Moved(sheet, kSkewMotion);
+  {
+    const vkm::ScopedFactory factory;
+    VKMCldBody* const body = MakeCloudBody(factory);
+    const VKMCldPolygon* const mesh = AddMesh(body, sheet);
+    for (const int position : mesh->GetPositions()) {
+      body->SetStatusByNumber(mesh->GetPointNumberAt(position),
+                              local(mesh->GetPointAt(position)).x <= 3 + 1e-9);
+    }
+    ASSERT_GT(Dot(mesh->GetTriangleNormal(1), up), 0);
+    VKMCloudSmartDuplicateOper duplication(body, 1);
+    ASSERT_TRUE(duplication.Run());
+    const VKMCldPolygon* const copy = duplication.GetResult()->GetMeshes().at(0);
+    ASSERT_EQ(copy->GetValidTriangleCount(), 24);
+    for (const int triangle : copy->GetValidTriangles()) {
+      EXPECT_GT(Dot(copy->GetTriangleNormal(triangle), up), 0) << "triangle " << triangle;
+    }
+  }
+
+  // A closed tilted ellipse of 12 points that loses three in a row is the run of the other nine,
+  // from whichever point the scan starts.
+  const auto onEllipse = [](int k) {
+    const double angle = 2 * M_PI * k / 12;
+    return kSkewMotion * VKMMathPoint(5 * std::cos(angle), 3 * std::sin(angle), 0);
+  };
+  std::vector<VKMMathPoint> run;
+  for (int k = 7; k < 7 + 9; ++k) run.push_back(onEllipse(k % 12));
+  for (int start = 0; start < 12; ++start) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const vkm::ScopedFactory factory;
+    std::vector<VKMMathPoint> points;
+    for (int i = 0; i < 12; ++i) points.push_back(onEllipse((start + i) % 12));
+    VKMCldBody* const body = MakeCloudBody(factory);
+    const VKMCldScan* const scan = AddScan(body, points, true);
+    for (int position = 1; position <= 12; ++position) {
+      const int k = (start + position - 1) % 12;
+      body->SetStatusByNumber(scan->GetPointNumberAt(position), k < 4 || k > 6);
+    }
+    VKMCloudSmartDuplicateOper duplication(body, 1);
+    ASSERT_TRUE(duplication.Run());
+    const VKMCldScan* const copy = duplication.GetResult()->GetScans().at(0);
+    EXPECT_FALSE(copy->IsClosed());
+    EXPECT_EQ(PolylinesOf(*copy).at(0), run);
+  }
+
+  // Holes are no stretch of the loop: with the points at 1 to 3 removed and the one at 8 dropped,
+  // the loop is cut at 8 alone, though the chord across the holes is the wider.
+  {
+    const vkm::ScopedFactory factory;
+    std::vector<VKMMathPoint> points;
+    for (int k = 0; k < 12; ++k) points.push_back(onEllipse(k));
+    VKMCldBody* const body = MakeCloudBody(factory);
+    VKMCldScan* const scan = AddScan(body, points, true);
+    for (int position = 1; position <= 12; ++position) {
+      body->SetStatusByNumber(scan->GetPointNumberAt(position), position != 9);
+    }
+    for (const int position : {2, 3, 4}) ASSERT_TRUE(scan->RemovePointAt(position));
+    VKMCloudSmartDuplicateOper duplication(body, 1);
+    ASSERT_TRUE(duplication.Run());
+    const VKMCldScan* const copy = duplication.GetResult()->GetScans().at(0);
+    EXPECT_FALSE(copy->IsClosed());
+    std::vector<VKMMathPoint> expected;
+    for (const int k : {9, 10, 11, 0, 4, 5, 6, 7}) expected.push_back(onEllipse(k));
+    EXPECT_EQ(PolylinesOf(*copy).at(0), expected);
+  }
 }
 
 TEST_F(CloudCopies, WholeCellsAreSharedUnlessTheTypeForbidsIt) {

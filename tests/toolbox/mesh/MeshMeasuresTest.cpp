@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "VKMCldPolygonServices.h"
+#include "VKMCldScanServices.h"
 #include "platform/math/Simplex.h"
 #include "tests/support/BrepShapes.h"
 #include "tests/support/CapturedOutput.h"
@@ -308,6 +309,11 @@ TEST_F(MeshMeasures, HiddenPointsLeaveTheMapsAndHandles) {
   EXPECT_EQ(Services::GetTrianglesMap(grid, count), nullptr);
   EXPECT_EQ(Services::ExtractActivePolygon(grid, active), S_OK);
   EXPECT_EQ(active, nullptr);
+  // A removed vertex is no inactive point: the rest, all active, still gives no part.
+  VKMCldPolygon* const holed = MakeMesh(factory, GridMesh(2, 2));
+  ASSERT_TRUE(holed->RemovePointAt(1));
+  EXPECT_EQ(Services::ExtractActivePolygon(holed, active), S_OK);
+  EXPECT_EQ(active, nullptr);
 
   grid->SetActiveAt(5, false);
   const std::unique_ptr<int[]> map(Services::GetTrianglesMap(grid, count));
@@ -324,6 +330,44 @@ TEST_F(MeshMeasures, HiddenPointsLeaveTheMapsAndHandles) {
   EXPECT_EQ(fifth, grid->GetPointAt(6));
   EXPECT_FALSE(cloud->IsValid(9));
   Services::Remove(cloud);
+}
+
+TEST_F(MeshMeasures, TheActivePartAndItsBordersFaceAsTheWholeReadsIt) {
+  // A tilted 7 x 4 sheet, read by its larger part; the three left columns are wound the other way
+  // in one case, so that its left part, kept active, holds the other winding alone.
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  for (const int turnedColumns : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << turnedColumns << " columns turned over");
+    IndexedMesh sheet = GridMesh(7, 4);
+    for (auto& corners : sheet.triangles) {
+      const VKMMathPoint centre =
+          Centroid(sheet.points[corners[0]], sheet.points[corners[1]], sheet.points[corners[2]]);
+      if (centre.x < turnedColumns) std::swap(corners[1], corners[2]);
+    }
+    VKMCldPolygon* const mesh = MakeMesh(factory, Moved(sheet, kSkewMotion));
+    ASSERT_GT(Dot(mesh->GetTriangleNormal(1), up), 0);
+    for (const int position : mesh->GetPositions()) {
+      mesh->SetActiveAt(position, sheet.points[position - 1].x <= 3);
+    }
+
+    VKMCldPolygon* part = nullptr;
+    ASSERT_EQ(Services::ExtractActivePolygon(mesh, part), S_OK);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->GetValidTriangleCount(), 24);
+    for (const int triangle : part->GetValidTriangles()) {
+      EXPECT_GT(Dot(part->GetTriangleNormal(triangle), up), 0) << "triangle " << triangle;
+    }
+
+    // The border of the active part turns as that of an upward sheet, clockwise seen from above.
+    const VKMCldSetOfScans* const borders = VKMCldScanServices::GetFreeEdges(mesh, 0);
+    ASSERT_NE(borders, nullptr);
+    const std::vector<VKMMathPoint> loop = PolylinesOf(*borders->GetScans().at(0)).at(0);
+    VKMMathVector twiceArea;
+    for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+      twiceArea += Cross(loop[i] - loop[0], loop[i + 1] - loop[0]);
+    }
+    EXPECT_NEAR(Dot(twiceArea, up), -2 * 3 * 4, 1e-9);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -7,6 +8,7 @@
 #include "VKMCldScanServices.h"
 #include "tests/support/CloudShapes.h"
 #include "tests/support/ScopedFactory.h"
+#include "tests/support/SkewMotion.h"
 
 namespace vkm::test {
 namespace {
@@ -49,6 +51,48 @@ TEST(ScanServices, JoinsWithinADistanceAndNotesTheSmallestGap) {
     EXPECT_EQ(gap, 0.25);
     const Polylines chains = TakeSets(sets);
     EXPECT_EQ(chains[0], (joinDistance > gap ? Polyline{kC, nearB, kB, kA} : Polyline{kB, kA}));
+  }
+}
+
+TEST(ScanServices, ChainsAPieceShorterThanTheJoinDistanceInAnyOrderAndSense) {
+  // Pieces of one tilted polyline, the middle one 0.04 long, well within the join distance of 0.1
+  // for a tolerance of 0.001: both its ends are near the first piece's end, and so is the start of
+  // the third piece. Every order and sense of the pieces gives the whole polyline, once.
+  const Polyline whole = Moved(Polyline{
+      {0, 0, 0}, {1, 0.5, 0}, {2, 0.4, 0.1}, {2.03, 0.426, 0.1}, {3, 1, 0.2}, {4, 1.1, 0.3}});
+  const Polyline first(whole.begin(), whole.begin() + 3);
+  const Polyline shortOne(whole.begin() + 2, whole.begin() + 4);
+  const Polyline last(whole.begin() + 3, whole.end());
+  const auto reversed = [](Polyline points) {
+    std::ranges::reverse(points);
+    return points;
+  };
+  const struct {
+    const char* name;
+    Polylines pieces;
+  } cases[] = {
+      {"in order", {first, shortOne, last}},
+      {"short one last", {first, last, shortOne}},
+      {"short one first", {shortOne, last, first}},
+      {"short one reversed", {last, reversed(shortOne), first}},
+      {"all reversed", {reversed(first), reversed(last), reversed(shortOne)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool joinsWithin : {false, true}) {
+      auto sets = NewSets(c.pieces);
+      if (joinsWithin) {
+        double gap = 1e10;
+        Services::PointsReorg(sets, 0.1, 0.001, gap);
+      } else {
+        VKMRawCollint closed;
+        Services::PointsReorg(sets, closed, 0.001);
+        EXPECT_EQ(closed, VKMRawCollint{0});
+      }
+      const Polylines chains = TakeSets(sets);
+      ASSERT_EQ(chains.size(), 1u);
+      EXPECT_TRUE(chains[0] == whole || chains[0] == reversed(whole));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/math/VKMMathLine.h"
 #include "platform/meshops/detection/VKMPolyDetectPrimitivesInCloud.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/Random.h"
 #include "tests/support/SkewMotion.h"
 
@@ -95,6 +96,187 @@ TEST(DetectPrimitives, FindsTheSameFormsOnEveryCopyOfACloud) {
     for (std::size_t primitive = 0; primitive < found.radii.size(); ++primitive) {
       EXPECT_NEAR(found.radii[primitive], given.radii[primitive], 1e-9);
     }
+  }
+}
+
+/// Points on flat faces, each off its face by up to 0.02, with the face, from 0, of each point.
+struct Faceted {
+  std::vector<VKMMathPoint> points;
+  std::vector<int> faceOf;
+  std::vector<VKMMathVector> normals;  // outward, of each face
+  std::vector<int> sizes;              // points drawn on each face
+
+  /// `count` points at `place(random)` on a new face of normal `normal`, pushed off it by noise.
+  template <class Place>
+  void AddFace(const VKMMathVector& normal, int count, Random& random, const Place& place) {
+    for (int i = 0; i < count; ++i) {
+      const VKMMathPoint point = place(random);
+      points.push_back(point + random.Uniform(-0.02, 0.02) * normal);
+      faceOf.push_back(static_cast<int>(normals.size()));
+    }
+    normals.push_back(normal);
+    sizes.push_back(count);
+  }
+};
+
+/// A cube of edge 4 about the origin, 500 points on each face.
+Faceted NoisyCube() {
+  Random random(4);
+  Faceted cube;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const double side : {-1.0, 1.0}) {
+      VKMMathVector normal;
+      normal[axis] = side;
+      cube.AddFace(normal, 500, random, [&](Random& draw) {
+        VKMMathPoint point;
+        for (int k = 0; k < 3; ++k) point[k] = draw.Uniform(-2, 2);
+        point[axis] = 2 * side;
+        return point;
+      });
+    }
+  }
+  return cube;
+}
+
+/// A prism of height 5 on a regular hexagon of radius 2, 400 points on each side and 800 on each
+/// end. Its sides lie within the default tolerance of a cylinder over most of their width.
+Faceted NoisyHexagonalPrism() {
+  Random random(11);
+  Faceted prism;
+  const double apothem = 2 * std::cos(VKMPI / 6);
+  for (int side = 0; side < 6; ++side) {
+    const double first = VKMPI / 3 * side, middle = first + VKMPI / 6;
+    const VKMMathPoint from(2 * std::cos(first), 2 * std::sin(first), 0);
+    const VKMMathVector along =
+        VKMMathPoint(2 * std::cos(first + VKMPI / 3), 2 * std::sin(first + VKMPI / 3), 0) - from;
+    prism.AddFace({std::cos(middle), std::sin(middle), 0}, 400, random, [&](Random& draw) {
+      const double share = draw.Uniform(), height = draw.Uniform(0, 5);
+      return from + share * along + VKMMathVector(0, 0, height);
+    });
+  }
+  for (const double end : {0.0, 5.0}) {
+    prism.AddFace({0, 0, end > 0 ? 1.0 : -1.0}, 800, random, [&](Random& draw) {
+      for (;;) {
+        const double x = draw.Uniform(-2, 2), y = draw.Uniform(-2, 2);
+        bool inside = true;
+        for (int side = 0; side < 6; ++side) {
+          const double middle = VKMPI / 3 * side + VKMPI / 6;
+          inside = inside && x * std::cos(middle) + y * std::sin(middle) <= apothem;
+        }
+        if (inside) return VKMMathPoint(x, y, end);
+      }
+    });
+  }
+  return prism;
+}
+
+// The consensus may propose a face in parts, a strip along an edge as a thin round form, or the
+// sides of a prism as a cylinder; a cube's spreads tie, so which it does depends on the copy.
+// Every copy must still give each face whole, and nothing else.
+TEST(DetectPrimitives, FindsEachFaceWholeOnEveryCopy) {
+  for (Faceted shape : {NoisyCube(), NoisyHexagonalPrism()}) {
+    SCOPED_TRACE(shape.points.size());
+    const IndexedMesh cloud{Moved(shape.points), {}};
+    const int faceCount = static_cast<int>(shape.normals.size());
+    for (const MeshVariant& copy : InvarianceTableAndFar(cloud)) {
+      SCOPED_TRACE(copy.name);
+      std::vector<int> original(copy.pointOf.size());
+      for (std::size_t i = 0; i < original.size(); ++i) {
+        original[copy.pointOf[i]] = static_cast<int>(i);
+      }
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      // The default tolerance never goes below the library's resolution, which the copy scaled
+      // by 1e-3 would reach; this one follows the copy's scale.
+      detection.SetToleranceOnVertices(0.08 * copy.scale);
+      ASSERT_EQ(detection.Run(), 0);
+      ASSERT_EQ(detection.GetNbPrimitives(), faceCount);
+      std::vector<bool> seen(faceCount, false);
+      for (int primitive = 1; primitive <= faceCount; ++primitive) {
+        const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+        ASSERT_TRUE(form.IsPlane());
+        std::vector<int> onFace(faceCount, 0);
+        const auto content = detection.GetPrimitiveContent(primitive);
+        for (const int number : content) ++onFace[shape.faceOf[original[number - 1]]];
+        const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
+        EXPECT_FALSE(seen[face]);
+        seen[face] = true;
+        // Points within the noise of an edge may go to either face.
+        EXPECT_GE(onFace[face], 0.97 * shape.sizes[face]);
+        EXPECT_LE(std::ssize(content) - onFace[face], 0.03 * shape.sizes[face]);
+        const VKMMathVector normal =
+            (copy.motion * (kSkewMotion * shape.normals[face])).Normalized();
+        EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
+                  std::cos(2e-3));
+      }
+    }
+  }
+}
+
+/// Noisy points on round surfaces, with those of the flat faces that border them.
+struct RoundAndFlat {
+  const char* name;
+  std::vector<VKMMathPoint> points;
+  std::vector<bool> round;
+};
+
+/// Two coaxial cylinders of radii 1 and 1.1, one above the other.
+RoundAndFlat SteppedShaft() {
+  Random random(8);
+  RoundAndFlat shaft{"stepped shaft", {}, {}};
+  for (int i = 0; i < 6000; ++i) {
+    const double angle = random.Uniform(0, VKM2PI), height = random.Uniform(-1.5, 1.5);
+    const double radius = (height > 0 ? 1.1 : 1.0) + random.Uniform(-0.01, 0.01);
+    shaft.points.push_back({radius * std::cos(angle), radius * std::sin(angle), height});
+    shaft.round.push_back(true);
+  }
+  return shaft;
+}
+
+/// Two faces at a right angle, 0.6 wide and 2 long, joined by a quarter cylinder, with 3,600
+/// points on a face and 9,400 on a unit of the cylinder's radius, each off its surface by up to
+/// `noise`.
+RoundAndFlat FilletBetweenFaces(const char* name, double radius, double noise) {
+  Random random(9);
+  RoundAndFlat fillet{name, {}, {}};
+  const auto add = [&](const VKMMathPoint& point, const VKMMathVector& normal, bool round) {
+    fillet.points.push_back(point + VKMMathVector(0, 0, random.Uniform(0, 2)) +
+                            random.Uniform(-noise, noise) * normal);
+    fillet.round.push_back(round);
+  };
+  for (int i = 0; i < 3600; ++i) add({-random.Uniform(0, 0.6), -radius, 0}, {0, -1, 0}, false);
+  for (int i = 0; i < 3600; ++i) add({radius, random.Uniform(0, 0.6), 0}, {1, 0, 0}, false);
+  for (int i = 0; i < static_cast<int>(9400 * radius); ++i) {
+    const double angle = random.Uniform(-VKMPI / 2, 0);
+    add({radius * std::cos(angle), radius * std::sin(angle), 0},
+        {std::cos(angle), std::sin(angle), 0}, true);
+  }
+  return fillet;
+}
+
+// The tolerance is 0.05: half the shaft's step, so that no one form holds both parts of the shaft,
+// and a tenth and a fifth of the fillets' radii. A strip of a round surface, cut as wide as its
+// bending allows within the tolerance, fits a plane within it too, and most points of the smaller
+// fillet lie within it of a face. Yet the middle of each fillet lies off both faces, and the
+// round points must stay on round forms.
+TEST(DetectPrimitives, KeepsRoundSurfacesRound) {
+  for (const RoundAndFlat& shape : {SteppedShaft(), FilletBetweenFaces("fillet 0.5", 0.5, 0.01),
+                                    FilletBetweenFaces("fillet 0.25", 0.25, 0.0025)}) {
+    SCOPED_TRACE(shape.name);
+    const std::vector<VKMMathPoint> points = Moved(shape.points);
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(points.size()),
+                                             Flattened(points).data());
+    detection.SetToleranceOnVertices(0.05);
+    ASSERT_EQ(detection.Run(), 0);
+    const auto roundCount = std::ranges::count(shape.round, true);
+    std::ptrdiff_t onRound = 0;
+    for (int primitive = 1; primitive <= detection.GetNbPrimitives(); ++primitive) {
+      if (detection.GetGeometricForm(primitive).IsPlane()) continue;
+      for (const int number : detection.GetPrimitiveContent(primitive)) {
+        onRound += shape.round[number - 1];
+      }
+    }
+    EXPECT_GE(onRound, 0.9 * roundCount);
   }
 }
 
