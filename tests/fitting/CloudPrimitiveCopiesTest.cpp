@@ -101,6 +101,36 @@ TEST_F(CloudPrimitiveCopies, SenseThePlaneAndTheAxisByThePointsWhereverTheCloudL
   }
 }
 
+TEST_F(CloudPrimitiveCopies, KeepTheFittedSenseOfALonePlaneOnMovedAndScaledCopies) {
+  // An exact plate reaches neither side of its plane: nothing in the points tells the sense, and
+  // the heights of its points are rounding alone, which must not decide it.
+  const std::vector<VKMMathPoint> points = Moved(GridMesh(30, 20).points);
+  const auto normalOf = [&](const VKMMathTransformation& motion, double scale) {
+    Detect(Moved(points, motion), 0.01 * scale);
+    VKMMathPoint point;
+    VKMMathVector normal;
+    if (forms.size() == 1) forms[0].GetPlaneParameters(point, normal);
+    return normal;
+  };
+  const VKMMathVector given = normalOf({}, 1);
+  ASSERT_FALSE(given.IsZero());
+  const auto scaled = [](double factor) {
+    return VKMMathTransformation(
+        VKMMath3x3Matrix::FromRows({factor, 0, 0}, {0, factor, 0}, {0, 0, factor}), {3, -2, 1});
+  };
+  for (const double offset : {1e5, 1e6}) {
+    SCOPED_TRACE(offset);
+    EXPECT_GT(
+        Dot(normalOf(VKMMathTransformation(VKMMathVector(offset, -0.7 * offset, 0.4 * offset)), 1),
+            given),
+        0.99);
+  }
+  for (const double factor : {1e-3, 1e3}) {
+    SCOPED_TRACE(factor);
+    EXPECT_GT(Dot(normalOf(scaled(factor), factor), given), 0.99);
+  }
+}
+
 TEST_F(CloudPrimitiveCopies, MeshATorusAcrossItsSeamsAlikeInEitherPointOrder) {
   // Most of a torus, so that its triangles cross both seams of the chart.
   Random random(37);

@@ -515,7 +515,11 @@ private:
 /// A plane's normal and the axis of a cylinder or a torus have no sense of their own. Each is
 /// taken to point from the centroid of the cloud towards that of the form's points, so that it
 /// follows the points and not the world's axes: the plane of a face of a solid then faces out.
-/// Where the two centroids lie level along it, the cloud's reach on either side decides.
+/// Where the two centroids lie level along it, the side to which the cloud leans (the sign of its
+/// third moment) decides. Heights within `kLevelInDiagonals` of the diagonal are rounding, so a
+/// cloud whose points lie no further off than that, as one exact plane, leans to neither side:
+/// then, as for a cloud that leans alike both ways, nothing in the points tells the sense, and the
+/// fitted one is kept.
 Form Sensed(const Form& form, const Points& members, const Points& cloud,
             const VKMMathPoint& cloudCenter, double diagonal) {
   VKMMathPoint point;
@@ -529,7 +533,8 @@ Form Sensed(const Form& form, const Points& members, const Points& cloud,
   VKMMathVector offset;
   for (const VKMMathPoint& member : members) offset += member - cloudCenter;
   const double lead = Dot(offset, direction) / static_cast<double>(members.size());
-  double sense = std::abs(lead) > kLevelInDiagonals * diagonal ? lead : 0;
+  const double level = kLevelInDiagonals * diagonal;
+  double sense = std::abs(lead) > level ? lead : 0;
   if (sense == 0) {
     double moment = 0, size = 0;
     for (const VKMMathPoint& other : cloud) {
@@ -537,7 +542,8 @@ Form Sensed(const Form& form, const Points& members, const Points& cloud,
       moment += height * height * height;
       size += std::abs(height * height * height);
     }
-    if (std::abs(moment) > kLevelInDiagonals * size) sense = moment;
+    const double rounding = static_cast<double>(cloud.size()) * level * level * level;
+    if (std::abs(moment) > kLevelInDiagonals * size + rounding) sense = moment;
   }
   if (sense >= 0) return form;
 
