@@ -347,21 +347,25 @@ private:
   /// its neighbours.
   ///
   /// A point on a crease lies on two forms, and rounding alone makes either the nearer: forms
-  /// within `_levelDistance` of each other count as equally near, and the first form found takes
-  /// the point.
+  /// within `_levelDistance` of the nearest count as equally near, and of them the first form found
+  /// takes the point, in whatever order the neighbours come.
   void SettleBorders() {
     std::vector<int> owners(_points.size(), kNoOwner);
+    std::vector<std::pair<int, double>> near;
     for (std::size_t i = 0; i < _points.size(); ++i) {
+      near.clear();
       double least = _tolerance;
       for (const int neighbour : NeighboursOf(i)) {
         const int owner = _owners[neighbour];
-        if (owner == kNoOwner || owner == owners[i]) continue;
+        const auto isSeen = [&](const auto& entry) { return entry.first == owner; };
+        if (owner == kNoOwner || std::ranges::any_of(near, isSeen)) continue;
         const double distance = Distance(_forms[owner], _points[i]);
-        if (distance > _tolerance) continue;
-        const bool isNearer = owners[i] == kNoOwner || distance < least - _levelDistance;
-        if (!isNearer && (distance > least + _levelDistance || owner > owners[i])) continue;
-        least = isNearer ? distance : std::min(least, distance);
-        owners[i] = owner;
+        near.emplace_back(owner, distance);
+        least = std::min(least, distance);
+      }
+      for (const auto& [owner, distance] : near) {
+        if (distance > std::min(_tolerance, least + _levelDistance)) continue;
+        if (owners[i] == kNoOwner || owner < owners[i]) owners[i] = owner;
       }
     }
     _owners = std::move(owners);
