@@ -16,6 +16,8 @@ using Place = std::array<double, 2>;
 using PointSpan = std::span<const VKMMathPoint>;
 
 constexpr double kLongestSideInMedians = 3;
+/// A triangle lower than this share of its longest side lies on a line, to rounding.
+constexpr double kFlatHeightInSides = 1e-9;
 /// The share of a period that is repeated beyond each side of a seam.
 constexpr double kOverlap = 0.25;
 constexpr int kPlaceBits = 30;
@@ -77,7 +79,9 @@ Chart ChartOf(const VKMPolyGeometricForm& form, PointSpan points) {
   return chart;
 }
 
-/// Of the copies of a triangle, the one that has its lowest point in the original place is kept.
+/// Of the copies of a triangle, the one whose centroid lies within half a period of the origin is
+/// kept: the chart there is at least a quarter of a period from the ends of the copies, where
+/// their triangles are not those of the surface.
 Triangles TriangulateChart(Chart chart) {
   const int count = static_cast<int>(chart.places.size());
   std::vector<int> originals(count);
@@ -98,7 +102,14 @@ Triangles TriangulateChart(Chart chart) {
   Triangles triangles;
   for (const Triangle& copy : delaunay->triangles) {
     const Triangle triangle{originals[copy[0]], originals[copy[1]], originals[copy[2]]};
-    if (copy[std::ranges::min_element(triangle) - triangle.begin()] >= count) continue;
+    // Places lie on a grid of 2^-30 and a shift is a whole period, so these sums are exact.
+    const auto isCentral = [&](int axis) {
+      const double period = chart.periods[axis];
+      const double sum =
+          chart.places[copy[0]][axis] + chart.places[copy[1]][axis] + chart.places[copy[2]][axis];
+      return period <= 0 || (-1.5 * period <= sum && sum < 1.5 * period);
+    };
+    if (!isCentral(0) || !isCentral(1)) continue;
     const auto spansOverlap = [&](int axis) {
       const auto [low, high] = std::minmax(
           {chart.places[copy[0]][axis], chart.places[copy[1]][axis], chart.places[copy[2]][axis]});
@@ -151,8 +162,15 @@ void DropLongTriangles(Triangles& triangles, PointSpan points) {
   std::ranges::transform(triangles, lengths.begin(), longestSide);
   const auto median = lengths.begin() + std::ssize(lengths) / 2;
   std::ranges::nth_element(lengths, median);
+  // Points along a straight border are rounded off their line on either side, and the side on
+  // which the triangulation then lays a triangle of no area depends on the pose.
+  const auto isFlat = [&](const Triangle& triangle) {
+    const auto& [a, b, c] = triangle;
+    const double twiceArea = Cross(points[b] - points[a], points[c] - points[a]).Norm();
+    return twiceArea <= kFlatHeightInSides * Square(longestSide(triangle));
+  };
   std::erase_if(triangles, [&](const Triangle& triangle) {
-    return longestSide(triangle) > kLongestSideInMedians * *median;
+    return longestSide(triangle) > kLongestSideInMedians * *median || isFlat(triangle);
   });
 }
 

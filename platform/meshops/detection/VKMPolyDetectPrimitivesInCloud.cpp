@@ -48,6 +48,8 @@ constexpr int kMostJoiningPasses = 4;
 /// Each of two parts of a face, settled on the points nearest it, fits them a little more closely
 /// than the whole face fits all: by this share of the tolerance, the whole may miss more.
 constexpr double kJoiningSlack = 0.1;
+/// Below this share of the diagonal, two centroids are level along a direction.
+constexpr double kLevelInDiagonals = 1e-9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
 /// part's own frame, whole faces on the walls of its cells. This fixed turn, that of the
 /// quaternion (7, 3, -2, 4) of squared norm 78, takes them off those walls: no axis of the own
@@ -120,6 +122,9 @@ public:
         _owners(points.size(), kNoOwner) {}
 
   void Run() {
+    VKMMathBox box;
+    for (const VKMMathPoint& point : _points) box.AddInside(point);
+    _levelDistance = kLevelInDiagonals * box.GetDiagonal().Norm();
     FindNeighbours();
     for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
     Settle();
@@ -340,17 +345,27 @@ private:
 
   /// The first form to reach a join overruns it: each point goes to the nearest form among those of
   /// its neighbours.
+  ///
+  /// A point on a crease lies on two forms, and rounding alone makes either the nearer: forms
+  /// within `_levelDistance` of the nearest count as equally near, and of them the first form found
+  /// takes the point, in whatever order the neighbours come.
   void SettleBorders() {
     std::vector<int> owners(_points.size(), kNoOwner);
+    std::vector<std::pair<int, double>> near;
     for (std::size_t i = 0; i < _points.size(); ++i) {
+      near.clear();
       double least = _tolerance;
       for (const int neighbour : NeighboursOf(i)) {
         const int owner = _owners[neighbour];
-        if (owner == kNoOwner || owner == owners[i]) continue;
+        const auto isSeen = [&](const auto& entry) { return entry.first == owner; };
+        if (owner == kNoOwner || std::ranges::any_of(near, isSeen)) continue;
         const double distance = Distance(_forms[owner], _points[i]);
-        if (distance > least) continue;
-        least = distance;
-        owners[i] = owner;
+        near.emplace_back(owner, distance);
+        least = std::min(least, distance);
+      }
+      for (const auto& [owner, distance] : near) {
+        if (distance > std::min(_tolerance, least + _levelDistance)) continue;
+        if (owners[i] == kNoOwner || owner < owners[i]) owners[i] = owner;
       }
     }
     _owners = std::move(owners);
@@ -496,9 +511,52 @@ private:
   std::vector<int> _neighbours;  // `_degree` for each point, itself among them
   std::vector<VKMMathVector> _normals;
   double _reach = 0;  // of a typical neighbourhood
+  double _levelDistance = 0;
   std::vector<int> _owners;
   std::vector<Form> _forms;
 };
+
+/// A plane's normal and the axis of a cylinder or a torus have no sense of their own. Each is
+/// taken to point from the centroid of the cloud towards that of the form's points, so that it
+/// follows the points and not the world's axes: the plane of a face of a solid then faces out.
+/// Where the two centroids lie level along it, the side to which the cloud leans (the sign of its
+/// third moment) decides. Heights within `kLevelInDiagonals` of the diagonal are rounding, so a
+/// cloud whose points lie no further off than that, as one exact plane, leans to neither side:
+/// then, as for a cloud that leans alike both ways, nothing in the points tells the sense, and the
+/// fitted one is kept.
+Form Sensed(const Form& form, const Points& members, const Points& cloud,
+            const VKMMathPoint& cloudCenter, double diagonal) {
+  VKMMathPoint point;
+  VKMMathVector direction;
+  double radius = 0, otherRadius = 0;
+  if (form.IsPlane()) form.GetPlaneParameters(point, direction);
+  if (form.IsCylinder()) form.GetCylinderParameters(point, direction, radius);
+  if (form.IsTorus()) form.GetTorusParameters(point, direction, radius, otherRadius);
+  if (direction.IsZero() || members.empty()) return form;
+
+  VKMMathVector offset;
+  for (const VKMMathPoint& member : members) offset += member - cloudCenter;
+  const double lead = Dot(offset, direction) / static_cast<double>(members.size());
+  const double level = kLevelInDiagonals * diagonal;
+  double sense = std::abs(lead) > level ? lead : 0;
+  if (sense == 0) {
+    double moment = 0, size = 0;
+    for (const VKMMathPoint& other : cloud) {
+      const double height = Dot(other - cloudCenter, direction);
+      moment += height * height * height;
+      size += std::abs(height * height * height);
+    }
+    const double rounding = static_cast<double>(cloud.size()) * level * level * level;
+    if (std::abs(moment) > kLevelInDiagonals * size + rounding) sense = moment;
+  }
+  if (sense >= 0) return form;
+
+  Form sensed = form;
+  if (form.IsPlane()) sensed.SetPlane(point, -direction);
+  if (form.IsCylinder()) sensed.SetCylinder(point, -direction, radius);
+  if (form.IsTorus()) sensed.SetTorus(point, -direction, radius, otherRadius);
+  return sensed;
+}
 
 Points Moved(Points points, const VKMMathTransformation& motion) {
   for (VKMMathPoint& point : points) point = motion * point;
@@ -557,6 +615,7 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
     (owner == kNoOwner ? _unaffected : contents[owner]).push_back(number);
   }
 
+  const VKMMathPoint cloudCenter = frame.toWorld * VKMMathPoint();
   const double minRadius = _minRadius > 0 ? _minRadius : tolerance;
   const double maxRadius =
       _maxRadius > 0 ? _maxRadius : kLargestRadiusInDiagonals * box.GetDiagonal().Norm();
@@ -571,7 +630,8 @@ int VKMPolyDetectPrimitivesInCloud::Run() {
     }
     Points points;
     for (const int number : content) points.push_back(_points[number - 1]);
-    _primitives.push_back({vkm::MeasureForm(form, points), std::move(content)});
+    const Form sensed = Sensed(form, points, distinct, cloudCenter, box.GetDiagonal().Norm());
+    _primitives.push_back({vkm::MeasureForm(sensed, points), std::move(content)});
   }
   std::ranges::sort(_unaffected);
   std::ranges::stable_sort(_primitives, std::greater(),

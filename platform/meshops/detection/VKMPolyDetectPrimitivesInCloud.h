@@ -25,8 +25,13 @@
 /// their places there. Where the points spread alike along two or three of their principal axes,
 /// as on a cube or a prism of regular section, rounding picks those axes and a copy may be sampled
 /// otherwise; after the steps above, such a copy of a noisy cube or prism still gives each face
-/// whole, and differs only by points within the noise of an edge. Primitives and points count
-/// from 1, and an unknown primitive gives nothing or zeros.
+/// whole, and differs only by points within the noise of an edge. A plane's normal and the axis of
+/// a cylinder or a torus point from the centroid of the cloud towards that of the form's points,
+/// so that the plane of a face of a solid faces out; where the two lie level, as for a form through
+/// the centroid or a cloud of one form, towards the side to which the cloud leans (the sign of its
+/// third moment along the direction). Where nothing in the points tells the sense (one exact plane,
+/// a cloud that reaches alike both ways), the fitted sense is kept, and a turned copy may have the
+/// other. Primitives and points count from 1, and an unknown primitive gives nothing or zeros.
 class VKM_EXPORT VKMPolyDetectPrimitivesInCloud {
 public:
   /// Copies the points; `xyz` holds three coordinates for each.
