@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 
 #include "VKMCldMeshSegmentOper.h"
 #include "platform/cloud/CloudModel.h"
@@ -24,7 +26,8 @@ namespace {
 using Form = VKMPolyGeometricForm;
 using Oper = VKMCldMeshSegmentOper;
 
-constexpr int kAllKinds = 1 | 2 | 8 | 16 | 32;
+constexpr int kPlaneBit = 1, kCylinderBit = 2;
+constexpr int kAllKinds = kPlaneBit | kCylinderBit | 8 | 16 | 32;
 constexpr int kShapeSize = 3000;
 
 /// A plane, a cylinder and a sphere of `kShapeSize` noisy points each, then stray points.
@@ -41,6 +44,20 @@ std::vector<VKMMathPoint> ThreeShapes() {
     points.push_back(onShape[i / kShapeSize]);
   }
   for (int i = 0; i < 180; ++i) points.push_back(VKMMathPoint(15, 15, 5) + random.Vector(25));
+  return Moved(points);
+}
+
+/// A plate in the xy plane and, beside it, a tube standing on it, each of 3000 noisy points.
+std::vector<VKMMathPoint> PlateAndTube() {
+  Random random;
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 6000; ++i) {
+    const double noise = random.Uniform(-0.01, 0.01);
+    const double u = random.Uniform(), v = random.Uniform();
+    points.push_back(i < 3000 ? VKMMathPoint(20 * u, 20 * v, noise)
+                              : VKMMathPoint(35 + (4 + noise) * std::cos(VKM2PI * u),
+                                             (4 + noise) * std::sin(VKM2PI * u), 15 * v));
+  }
   return Moved(points);
 }
 
@@ -213,6 +230,150 @@ TEST_F(CloudPrimitives, FindsNothingInDegenerateClouds) {
     Detect(points, 0.01);
     EXPECT_EQ(detector->GetNbPrimitives(), 0);
     EXPECT_EQ(detector->GetUnaffectedPoints().size(), points.size());
+  }
+}
+
+TEST_F(CloudPrimitives, SenseThePlaneAndTheAxisByThePointsWhereverTheCloudLies) {
+  // The plane lies below the middle of the cloud, the cylinder's points above it.
+  const VKMMathVector up = kSkewMotion * VKMMathVector(0, 0, 1);
+  const struct {
+    const char* name;
+    VKMMathTransformation motion;
+  } copies[] = {
+      {"as given", {}},
+      {"moved", VKMMathTransformation(VKMMathVector(1e5, -3e4, 2e4))},
+      {"turned", VKMMathTransformation(2.5, VKMMathLine({1, 2, 3}, VKMMathVector(1, -1, 2)))},
+  };
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    Detect(Moved(PlateAndTube(), copy.motion), 0.05);
+    Segment(kPlaneBit | kCylinderBit);
+    ASSERT_EQ(forms.size(), 2U);
+    VKMMathPoint point;
+    VKMMathVector normal, axis;
+    double radius = 0;
+    forms[0].IsPlane() ? forms[0].GetPlaneParameters(point, normal)
+                       : forms[1].GetPlaneParameters(point, normal);
+    forms[0].IsCylinder() ? forms[0].GetCylinderParameters(point, axis, radius)
+                          : forms[1].GetCylinderParameters(point, axis, radius);
+    EXPECT_LT(Dot(normal, copy.motion * up), -0.99);
+    EXPECT_GT(Dot(axis, copy.motion * up), 0.99);
+  }
+}
+
+TEST_F(CloudPrimitives, KeepTheFittedSenseOfALonePlaneOnMovedAndScaledCopies) {
+  // An exact plate reaches neither side of its plane: nothing in the points tells the sense, and
+  // the heights of its points are rounding alone, which must not decide it.
+  const std::vector<VKMMathPoint> points = Moved(GridMesh(30, 20).points);
+  const auto normalOf = [&](const VKMMathTransformation& motion, double scale) {
+    Detect(Moved(points, motion), 0.01 * scale);
+    Segment(kPlaneBit | kCylinderBit);
+    VKMMathPoint point;
+    VKMMathVector normal;
+    if (forms.size() == 1) forms[0].GetPlaneParameters(point, normal);
+    return normal;
+  };
+  const VKMMathVector given = normalOf({}, 1);
+  ASSERT_FALSE(given.IsZero());
+  const auto scaled = [](double factor) {
+    return VKMMathTransformation(
+        VKMMath3x3Matrix::FromRows({factor, 0, 0}, {0, factor, 0}, {0, 0, factor}), {3, -2, 1});
+  };
+  for (const double offset : {1e5, 1e6}) {
+    SCOPED_TRACE(offset);
+    EXPECT_GT(
+        Dot(normalOf(VKMMathTransformation(VKMMathVector(offset, -0.7 * offset, 0.4 * offset)), 1),
+            given),
+        0.99);
+  }
+  for (const double factor : {1e-3, 1e3}) {
+    SCOPED_TRACE(factor);
+    EXPECT_GT(Dot(normalOf(scaled(factor), factor), given), 0.99);
+  }
+}
+
+TEST_F(CloudPrimitives, MeshATorusAcrossItsSeamsAlikeInEitherPointOrder) {
+  // Most of a torus, so that its triangles cross both seams of the chart.
+  Random random(37);
+  const double majorSweep = random.Uniform(1, 6.3), minorSweep = random.Uniform(1, 6.3);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 400; ++i) {
+    const double major = 2 + random.Uniform(0, majorSweep),
+                 minor = 1 + random.Uniform(0, minorSweep);
+    const double reach = 3 + random.Uniform(-0.01, 0.01);
+    points.emplace_back((10 + reach * std::cos(minor)) * std::cos(major),
+                        (10 + reach * std::cos(minor)) * std::sin(major), reach * std::sin(minor));
+  }
+  points = Moved(points);
+  const auto trianglesOf = [&](const std::vector<VKMMathPoint>& cloudPoints) {
+    Detect(cloudPoints, 0.05);
+    Segment(kPlaneBit | kCylinderBit);
+    const std::vector<VKMCldBody*> meshes = Meshes();
+    EXPECT_EQ(meshes.size(), 1U);
+    std::set<std::array<VKMMathPoint, 3>> corners;
+    if (meshes.empty()) return corners;
+    const IndexedMesh mesh = ArraysOf(*meshes[0]);
+    for (const auto& triangle : mesh.triangles) {
+      std::array<VKMMathPoint, 3> corner;
+      std::ranges::transform(triangle, corner.begin(), [&](int i) { return mesh.points[i]; });
+      std::rotate(corner.begin(), std::min_element(corner.begin(), corner.end()), corner.end());
+      corners.insert(corner);
+    }
+    return corners;
+  };
+  const auto given = trianglesOf(points);
+  std::ranges::reverse(points);
+  const auto reversed = trianglesOf(points);
+  std::vector<std::array<VKMMathPoint, 3>> differing;
+  std::ranges::set_symmetric_difference(given, reversed, std::back_inserter(differing));
+  EXPECT_EQ(differing.size(), 0U);
+  EXPECT_GT(given.size(), 700U);
+}
+
+TEST_F(CloudPrimitives, MeshAPlateWithoutFlatTrianglesAlongItsStraightBorders) {
+  const std::vector<VKMMathPoint> points = Moved(GridMesh(30, 20).points);
+  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
+  for (const double angle : {0.0, 1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    Detect(Moved(points, VKMMathTransformation(angle, skewLine)), 0.01);
+    Segment(kPlaneBit | kCylinderBit);
+    const std::vector<VKMCldBody*> meshes = Meshes();
+    ASSERT_EQ(meshes.size(), 1U);
+    const IndexedMesh mesh = ArraysOf(*meshes[0]);
+    EXPECT_EQ(mesh.triangles.size(), 2U * 30 * 20);
+    EXPECT_EQ(FreeEdgeCount(mesh), 2 * (30 + 20));
+    EXPECT_NEAR(Area(mesh), 30 * 20, 1e-9);
+  }
+}
+
+TEST_F(CloudPrimitives, GiveTheEdgesOfACornerToTheSameSidesOnEveryCopy) {
+  // The three sides of a block's corner. The points on an edge lie on two sides at once, and on a
+  // turned copy rounding alone makes either side the nearer.
+  std::vector<VKMMathPoint> points = BoxMesh({0, 0, 0}, {10, 11, 12}, 20).points;
+  std::erase_if(points, [](const VKMMathPoint& point) {
+    return point.x != 0 && point.y != 0 && point.z != 0;
+  });
+  points = Moved(points);
+  const auto sidesOf = [&](const VKMMathTransformation& motion) {
+    Detect(Moved(points, motion), 0.05);
+    Segment(kPlaneBit | kCylinderBit);
+    std::vector<int> sides(points.size(), 0);
+    for (int side = 1; side <= detector->GetNbPrimitives(); ++side) {
+      for (const int point : detector->GetPrimitiveContent(side)) sides[point - 1] = side;
+    }
+    return sides;
+  };
+  const std::vector<int> given = sidesOf({});
+  const VKMMathLine skewLine({1, 2, 3}, VKMMathVector(1, -1, 2));
+  for (const double angle : {1e-3, 0.4, 1.0, 2.5}) {
+    SCOPED_TRACE(angle);
+    const std::vector<int> turned = sidesOf(VKMMathTransformation(angle, skewLine));
+    std::map<int, int> sideOf;
+    int differing = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      differing += sideOf.try_emplace(turned[i], given[i]).first->second != given[i];
+    }
+    EXPECT_EQ(differing, 0);
   }
 }
 
