@@ -129,10 +129,15 @@ public:
       const std::optional<int> next = NextVertex();
       // Standing on a vertex again would move it off the place where it was recorded.
       if (!next || visited.contains(*next)) break;
-      _point =
-          Lerp(_point, _end, std::clamp(Advance(_mesh.GetPointAt(*next)) / Remaining(), 0.0, 1.0));
+      const double share = Advance(_mesh.GetPointAt(*next)) / Remaining();
       _vertex = *next;
-      if (!_owner.Record(_vertex, _point)) return false;
+      // A vertex level with the present point or beyond the end would share its target with the
+      // present vertex or the end vertex, and two vertices at one place leave triangles without
+      // area: it stays where the walk made it, on the mesh, and the chain goes on from it.
+      if (share > 0 && share < 1) {
+        _point = Lerp(_point, _end, share);
+        if (!_owner.Record(_vertex, _point)) return false;
+      }
       if (_hasFlipped) break;
     }
     return true;
