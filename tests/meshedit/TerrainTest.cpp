@@ -271,6 +271,50 @@ TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
   }
 }
 
+TEST(BreakLines, LeaveNoTwoVerticesAtOnePlaceNorATriangleWithoutArea) {
+  // Chords of every fourth section point, off the sheet: a walk can make three chain vertices of
+  // one segment the corners of one triangle, which their moves then lay flat along the segment.
+  const auto wave = [](double x, double y) { return 0.6 * std::sin(x / 3) * std::cos(y / 6); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(12, 12, 10, 10, wave), kSkewMotion);
+  const ScopedFactory factory;
+  const VKMMathBox box(sheet.points);
+  std::vector<VKMMathPlane> planes;
+  for (int k = 0; k < 3; ++k) {
+    planes.emplace_back(box.GetLow() + box.GetDiagonal() * (0.3 + 0.2 * k),
+                        VKMMathVector(1, 0.2 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+  }
+  std::vector<Points> chords;
+  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
+    Points chord;
+    for (std::size_t i = 0; i < section.size(); i += 4) chord.push_back(section[i]);
+    chords.push_back(chord);
+  }
+  std::vector<Points> reversed = chords;
+  for (Points& line : reversed) std::ranges::reverse(line);
+  for (const auto& [name, lines] : {std::pair{"as cut", chords}, std::pair{"reversed", reversed}}) {
+    SCOPED_TRACE(name);
+    VKMCldPolygon* mesh = MakeMesh(factory, sheet);
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, lines));
+    const IndexedMesh result = ArraysOf(*mesh);
+    EXPECT_GT(result.points.size(), sheet.points.size() + 20);
+    const NearestPoints vertices(result.points);
+    for (const VKMMathPoint& point : result.points) {
+      EXPECT_GT(vertices.Nearest(point, 2)[1].distance, 1e-6) << point;
+    }
+    for (const auto& corners : result.triangles) {
+      const VKMMathPoint a = result.points[corners[0]], b = result.points[corners[1]],
+                         c = result.points[corners[2]];
+      const double longest =
+          std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+      EXPECT_GT(TriangleCross(a, b, c).Norm(), 1e-6 * longest) << a << b << c;
+    }
+    EXPECT_EQ(FoldCount(result, 1e-4), 0);
+    EXPECT_NEAR(Area(result), Area(sheet), 1e-3 * Area(sheet));
+  }
+}
+
 TEST(BreakLines, SeeAnEndBesideASilhouetteAlongItsSegment) {
   // A pipe lies over the ground, and a line runs round its top just outside it. Seen along the
   // line's mean normal, which is upright, the ends beside the pipe's flanks are over the ground
