@@ -24,11 +24,11 @@ class VKMCldProjectionOper;
 /// line there by the length of those moves. A triangle flat for its size, before or after the
 /// moves, has no facing to keep. **No move lays a triangle flat**: where three corners of one
 /// triangle go onto one segment, its longest side is flipped, or else those corners stay where the
-/// chain was cut. A chain vertex that the walk reaches only behind where it stands, or beyond the
-/// segment's end, stays where it was cut too, rather than join the vertex that goes there. A line
-/// off the mesh still draws the mesh to it, so the triangles beside such a line may fold sharply
-/// without turning over. **A mesh of fewer than 4000 points takes at most 4500 chain vertices in a
-/// run**; the segments after that are skipped too.
+/// chain was cut. A chain vertex that the walk reaches less than 0.001 ahead of where it stands,
+/// behind it, or within 0.001 of the segment's end or beyond, stays where it was cut too, rather
+/// than join the vertex that goes there. A line off the mesh still draws the mesh to it, so the
+/// triangles beside such a line may fold sharply without turning over. **A mesh of fewer than 4000
+/// points takes at most 4500 chain vertices in a run**; the segments after that are skipped too.
 class VKM_EXPORT VKMCldBreakLinesOper {
 public:
   VKMCldBreakLinesOper();

@@ -1,6 +1,7 @@
 #include "meshedit/terrain/BreakLineInserter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -131,10 +132,12 @@ public:
       if (!next || visited.contains(*next)) break;
       const double share = Advance(_mesh.GetPointAt(*next)) / Remaining();
       _vertex = *next;
-      // A vertex level with the present point or beyond the end would share its target with the
-      // present vertex or the end vertex, and two vertices at one place leave triangles without
-      // area: it stays where the walk made it, on the mesh, and the chain goes on from it.
-      if (share > 0 && share < 1) {
+      // A vertex level with the present point or the end, or behind or beyond them, would share
+      // a target with the present vertex or the end vertex, and two vertices at one place leave
+      // triangles without area: it stays where the walk made it, on the mesh, and the chain goes
+      // on from it.
+      const double length = std::sqrt(Remaining());
+      if (share * length > kSameSheet && (1 - share) * length > kSameSheet) {
         _point = Lerp(_point, _end, share);
         if (!_owner.Record(_vertex, _point)) return false;
       }
