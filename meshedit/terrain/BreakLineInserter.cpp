@@ -132,12 +132,12 @@ public:
       if (!next || visited.contains(*next)) break;
       const double share = Advance(_mesh.GetPointAt(*next)) / Remaining();
       _vertex = *next;
-      // A vertex level with the present point or the end, or behind or beyond them, would share
-      // a target with the present vertex or the end vertex, and two vertices at one place leave
-      // triangles without area: it stays where the walk made it, on the mesh, and the chain goes
-      // on from it.
-      const double length = std::sqrt(Remaining());
-      if (share * length > kSameSheet && (1 - share) * length > kSameSheet) {
+      // A vertex level with the present point or behind it, or level with the end or beyond it,
+      // would share a target with the present vertex or the end vertex, and two vertices at one
+      // place leave triangles without area: it stays where the walk made it, on the mesh, and the
+      // chain goes on from it. A step however short ahead is taken: over cells as small as the
+      // resolution every step is that short.
+      if (share > 0 && share < 1) {
         _point = Lerp(_point, _end, share);
         if (!_owner.Record(_vertex, _point)) return false;
       }

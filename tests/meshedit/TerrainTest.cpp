@@ -315,6 +315,34 @@ TEST(BreakLines, LeaveNoTwoVerticesAtOnePlaceNorATriangleWithoutArea) {
   }
 }
 
+TEST(BreakLines, LiftEveryChainVertexOntoALineAboveAGridAsFineAsTheResolution) {
+  // Over cells of 0.001 the walk's steps along the line are that short too, and each vertex of the
+  // chain still goes onto the line straight above it, as over cells of 1.
+  for (const double step : {1.0, 1e-3}) {
+    SCOPED_TRACE(step);
+    const IndexedMesh grid = Moved(GridMesh(60, 60, step), kSkewMotion);
+    Points line{{3.3, 4.1, 2}, {30.2, 20.7, 2}, {55.6, 48.3, 2}};
+    for (VKMMathPoint& point : line)
+      point = kSkewMotion * VKMMathPoint(step * point.x, step * point.y, step * point.z);
+    const ScopedFactory factory;
+    VKMCldPolygon* mesh = MakeMesh(factory, grid);
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, {line}));
+    const IndexedMesh result = ArraysOf(*mesh);
+    EXPECT_GT(result.points.size(), grid.points.size() + 60);
+    for (std::size_t k = grid.points.size(); k < result.points.size(); ++k) {
+      const VKMMathPoint& point = result.points[k];
+      double distance = VKMdoubleMax;
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        const VKMMathVector along = (line[i] - line[i - 1]).Normalized();
+        distance = std::min(distance, Cross(point - line[i - 1], along).Norm());
+      }
+      EXPECT_LT(distance, 1e-9 * step) << point;
+    }
+  }
+}
+
 TEST(BreakLines, SeeAnEndBesideASilhouetteAlongItsSegment) {
   // A pipe lies over the ground, and a line runs round its top just outside it. Seen along the
   // line's mean normal, which is upright, the ends beside the pipe's flanks are over the ground
