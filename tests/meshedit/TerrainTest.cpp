@@ -122,6 +122,25 @@ TEST(BreakLines, FollowLinesThatClimbAboveTheMesh) {
   }
 }
 
+TEST(BreakLines, GiveNoTwoVerticesOneTargetWhereALineDoublesBack) {
+  // The second segment runs back beside the first and climbs away from the mesh: the walk's last
+  // resort, which looks behind too, reaches a vertex that is not ahead of the present point.
+  const Points line{
+      {7.28743, 2.95732, 1.18446}, {2.31023, 0.5057, 1.06832}, {7.10069, 3.93652, 1.40245}};
+  const ScopedFactory factory;
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(8, 8));
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(grid);
+  oper.Run(ScansBody(factory, {line}));
+  const IndexedMesh result = ArraysOf(*grid);
+  const NearestPoints vertices(result.points);
+  for (const VKMMathPoint& point : result.points) {
+    EXPECT_GT(vertices.Nearest(point, 2)[1].distance, 1e-6) << point;
+  }
+  EXPECT_NEAR(PlanArea(*grid), 64, 1e-9);
+  EXPECT_EQ(EulerNumber(result), 1);
+}
+
 TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
   const ScopedFactory factory;
   VKMCldPolygon* grid = MakeMesh(factory, GridMesh(10, 10));
