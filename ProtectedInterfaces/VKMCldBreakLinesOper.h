@@ -22,9 +22,14 @@ class VKMCldProjectionOper;
 /// **No move turns a triangle over**: where the moves would turn a triangle against the way it
 /// faced, its chain vertices stay where the chain was cut, on the mesh, and the chain leaves the
 /// line there by the length of those moves. A triangle flat for its size, before or after the
-/// moves, has no facing to keep. A line off the mesh still draws the mesh to it, so the triangles
-/// beside such a line may fold sharply without turning over. **A mesh of fewer than 4000 points
-/// takes at most 4500 chain vertices in a run**; the segments after that are skipped too.
+/// moves, has no facing to keep. **No move lays a triangle flat**: where three corners of one
+/// triangle go onto one segment, its longest side is flipped, or else those corners stay where the
+/// chain was cut. A chain vertex that the walk reaches level with where it stands or behind it, or
+/// level with the segment's end or beyond, stays where it was cut too, rather than join the vertex
+/// that goes there; a vertex however little ahead goes onto the line. A line off the mesh still
+/// draws the mesh to it, so the triangles beside such a line may fold sharply without turning over.
+/// **A mesh of fewer than 4000 points takes at most 4500 chain vertices in a run**; the segments
+/// after that are skipped too.
 class VKM_EXPORT VKMCldBreakLinesOper {
 public:
   VKMCldBreakLinesOper();

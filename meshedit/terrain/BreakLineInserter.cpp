@@ -1,6 +1,7 @@
 #include "meshedit/terrain/BreakLineInserter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -129,10 +130,17 @@ public:
       const std::optional<int> next = NextVertex();
       // Standing on a vertex again would move it off the place where it was recorded.
       if (!next || visited.contains(*next)) break;
-      _point =
-          Lerp(_point, _end, std::clamp(Advance(_mesh.GetPointAt(*next)) / Remaining(), 0.0, 1.0));
+      const double share = Advance(_mesh.GetPointAt(*next)) / Remaining();
       _vertex = *next;
-      if (!_owner.Record(_vertex, _point)) return false;
+      // A vertex level with the present point or behind it, or level with the end or beyond it,
+      // would share a target with the present vertex or the end vertex, and two vertices at one
+      // place leave triangles without area: it stays where the walk made it, on the mesh, and the
+      // chain goes on from it. A step however short ahead is taken: over cells as small as the
+      // resolution every step is that short.
+      if (share > 0 && share < 1) {
+        _point = Lerp(_point, _end, share);
+        if (!_owner.Record(_vertex, _point)) return false;
+      }
       if (_hasFlipped) break;
     }
     return true;
@@ -291,19 +299,62 @@ void BreakLineInserter::Finish() {
   // turn another triangle round it, so the check goes on round every vertex put back.
   std::set<int> toCheck;
   for (const auto& entry : facing) toCheck.insert(entry.first);
-  while (!toCheck.empty()) {
-    std::set<int> putBack;
-    for (const int triangle : toCheck) {
-      if (!IsTurned(_mesh, triangle, facing.at(triangle))) continue;
-      for (const int corner : _mesh.GetCorners(triangle)) {
-        if (targets.erase(corner) > 0) putBack.insert(corner);
-      }
-    }
-    toCheck.clear();
-    for (const int vertex : putBack) {
+  std::set<int> flipped;
+  const auto putBack = [&](const std::set<int>& vertices) {
+    for (const int vertex : vertices) {
       _mesh.SetPointAt(vertex, made.at(vertex));
       for (const int triangle : _mesh.GetTrianglesAround(vertex)) toCheck.insert(triangle);
     }
+  };
+  while (!toCheck.empty()) {
+    std::set<int> turned;
+    for (const int triangle : toCheck) {
+      const auto before = facing.find(triangle);
+      if (before == facing.end() || !IsTurned(_mesh, triangle, before->second)) continue;
+      for (const int corner : _mesh.GetCorners(triangle)) {
+        if (targets.erase(corner) > 0) turned.insert(corner);
+      }
+    }
+    toCheck.clear();
+    putBack(turned);
+    if (!toCheck.empty()) continue;
+
+    // Three corners moved onto one segment leave a triangle without area. Flipping its longest
+    // side joins the middle corner to the triangle beyond, which it then splits in its own plane;
+    // where there is no such triangle, the corners go back.
+    std::vector<int> flat;
+    for (const auto& [triangle, before] : facing) {
+      if (!before.IsZero() && Facing(_mesh, triangle).IsZero()) flat.push_back(triangle);
+    }
+    std::set<int> collapsed;
+    for (const int triangle : flat) {
+      if (!Facing(_mesh, triangle).IsZero()) continue;
+      const TriangleCorners corners = _mesh.GetCorners(triangle);
+      const auto length = [&](int k) {
+        return _mesh.GetPointAt(corners[k])
+            .SquareDistanceTo(_mesh.GetPointAt(corners[(k + 1) % 3]));
+      };
+      const int k = static_cast<int>(std::ranges::max({0, 1, 2}, {}, length));
+      const MeshEdge longest{corners[k], corners[(k + 1) % 3]};
+      const std::vector<int> pair = _mesh.GetTrianglesOfEdge(longest[0], longest[1]);
+      const int beyond = pair.size() == 2 ? pair[pair[0] == triangle ? 1 : 0] : 0;
+      // Both halves lie in the plane of the triangle beyond, and face as it did. A triangle is
+      // flipped once at most, so this ends.
+      if (beyond != 0 && flipped.insert(triangle).second) {
+        const auto known = facing.find(beyond);
+        const VKMMathVector before = known != facing.end() ? known->second : Facing(_mesh, beyond);
+        if (FlipEdge(longest)) {
+          facing.insert_or_assign(triangle, before);
+          facing.insert_or_assign(beyond, before);
+          toCheck.insert({triangle, beyond});
+          continue;
+        }
+      }
+      for (const int corner : corners) {
+        if (targets.erase(corner) > 0) collapsed.insert(corner);
+      }
+    }
+    putBack(collapsed);
   }
 
   // The projector holds coordinates of its own. Renewing these costs far less than a new load.
@@ -382,11 +433,12 @@ int BreakLineInserter::SplitEdge(const MeshEdge& edge, const VKMMathPoint& point
   return vertex;
 }
 
-void BreakLineInserter::FlipEdge(const MeshEdge& edge) {
+bool BreakLineInserter::FlipEdge(const MeshEdge& edge) {
   const std::vector<int> pair = _mesh.GetTrianglesOfEdge(edge[0], edge[1]);
   for (const int triangle : pair) _projector.RemoveTriangle(&_mesh, triangle);
-  _mesh.FlipEdge(edge[0], edge[1]);
+  const bool isFlipped = _mesh.FlipEdge(edge[0], edge[1]);
   for (const int triangle : pair) _projector.AddTriangle(&_mesh, triangle);
+  return isFlipped;
 }
 
 VKMMathVector TriangleNormal(const VKMCldPolygon& mesh, int a, int b, int c) {

@@ -24,7 +24,8 @@ public:
   bool MakeBreakLine(const VKMMathPoint& start, const VKMMathPoint& end, const VKMMathVector& view);
 
   /// Moves the chains' vertices onto their lines, but for those whose move would turn a triangle
-  /// over: they stay where they were made.
+  /// over: they stay where they were made. A triangle that the moves lay flat along a line has its
+  /// longest side flipped, or else its corners stay too.
   void Finish();
 
   /// Where a point meets the mesh, with the weights of that triangle's corners.
@@ -53,7 +54,7 @@ private:
 
   void Replace(int triangle, std::initializer_list<TriangleCorners> parts);
   int SplitEdge(const MeshEdge& edge, const VKMMathPoint& point);
-  void FlipEdge(const MeshEdge& edge);
+  bool FlipEdge(const MeshEdge& edge);
 
   struct Move {
     int vertex;

@@ -122,6 +122,25 @@ TEST(BreakLines, FollowLinesThatClimbAboveTheMesh) {
   }
 }
 
+TEST(BreakLines, GiveNoTwoVerticesOneTargetWhereALineDoublesBack) {
+  // The second segment runs back beside the first and climbs away from the mesh: the walk's last
+  // resort, which looks behind too, reaches a vertex that is not ahead of the present point.
+  const Points line{
+      {7.28743, 2.95732, 1.18446}, {2.31023, 0.5057, 1.06832}, {7.10069, 3.93652, 1.40245}};
+  const ScopedFactory factory;
+  VKMCldPolygon* grid = MakeMesh(factory, GridMesh(8, 8));
+  VKMCldBreakLinesOper oper;
+  oper.LoadMesh(grid);
+  oper.Run(ScansBody(factory, {line}));
+  const IndexedMesh result = ArraysOf(*grid);
+  const NearestPoints vertices(result.points);
+  for (const VKMMathPoint& point : result.points) {
+    EXPECT_GT(vertices.Nearest(point, 2)[1].distance, 1e-6) << point;
+  }
+  EXPECT_NEAR(PlanArea(*grid), 64, 1e-9);
+  EXPECT_EQ(EulerNumber(result), 1);
+}
+
 TEST(BreakLines, JoinScansThatShareTheirPointsAndSkipWhatMissesTheMesh) {
   const ScopedFactory factory;
   VKMCldPolygon* grid = MakeMesh(factory, GridMesh(10, 10));
@@ -267,6 +286,78 @@ TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
     EXPECT_EQ(result.points.size(), expectedCount);
     for (const VKMMathPoint& point : result.points) {
       EXPECT_LT(expected->Nearest(point, 1)[0].distance, 1e-6) << point;
+    }
+  }
+}
+
+TEST(BreakLines, LeaveNoTwoVerticesAtOnePlaceNorATriangleWithoutArea) {
+  // Chords of every fourth section point, off the sheet: a walk can make three chain vertices of
+  // one segment the corners of one triangle, which their moves then lay flat along the segment.
+  const auto wave = [](double x, double y) { return 0.6 * std::sin(x / 3) * std::cos(y / 6); };
+  const IndexedMesh sheet = Moved(HeightFieldMesh(12, 12, 10, 10, wave), kSkewMotion);
+  const ScopedFactory factory;
+  const VKMMathBox box(sheet.points);
+  std::vector<VKMMathPlane> planes;
+  for (int k = 0; k < 3; ++k) {
+    planes.emplace_back(box.GetLow() + box.GetDiagonal() * (0.3 + 0.2 * k),
+                        VKMMathVector(1, 0.2 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
+  }
+  std::vector<Points> chords;
+  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
+    Points chord;
+    for (std::size_t i = 0; i < section.size(); i += 4) chord.push_back(section[i]);
+    chords.push_back(chord);
+  }
+  std::vector<Points> reversed = chords;
+  for (Points& line : reversed) std::ranges::reverse(line);
+  for (const auto& [name, lines] : {std::pair{"as cut", chords}, std::pair{"reversed", reversed}}) {
+    SCOPED_TRACE(name);
+    VKMCldPolygon* mesh = MakeMesh(factory, sheet);
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, lines));
+    const IndexedMesh result = ArraysOf(*mesh);
+    EXPECT_GT(result.points.size(), sheet.points.size() + 20);
+    const NearestPoints vertices(result.points);
+    for (const VKMMathPoint& point : result.points) {
+      EXPECT_GT(vertices.Nearest(point, 2)[1].distance, 1e-6) << point;
+    }
+    for (const auto& corners : result.triangles) {
+      const VKMMathPoint a = result.points[corners[0]], b = result.points[corners[1]],
+                         c = result.points[corners[2]];
+      const double longest =
+          std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+      EXPECT_GT(TriangleCross(a, b, c).Norm(), 1e-6 * longest) << a << b << c;
+    }
+    EXPECT_EQ(FoldCount(result, 1e-4), 0);
+    EXPECT_NEAR(Area(result), Area(sheet), 1e-3 * Area(sheet));
+  }
+}
+
+TEST(BreakLines, LiftEveryChainVertexOntoALineAboveAGridAsFineAsTheResolution) {
+  // Over cells of 0.001 the walk's steps along the line are that short too, and each vertex of the
+  // chain still goes onto the line straight above it, as over cells of 1.
+  for (const double step : {1.0, 1e-3}) {
+    SCOPED_TRACE(step);
+    const IndexedMesh grid = Moved(GridMesh(60, 60, step), kSkewMotion);
+    Points line{{3.3, 4.1, 2}, {30.2, 20.7, 2}, {55.6, 48.3, 2}};
+    for (VKMMathPoint& point : line)
+      point = kSkewMotion * VKMMathPoint(step * point.x, step * point.y, step * point.z);
+    const ScopedFactory factory;
+    VKMCldPolygon* mesh = MakeMesh(factory, grid);
+    VKMCldBreakLinesOper oper;
+    oper.LoadMesh(mesh);
+    oper.Run(ScansBody(factory, {line}));
+    const IndexedMesh result = ArraysOf(*mesh);
+    EXPECT_GT(result.points.size(), grid.points.size() + 60);
+    for (std::size_t k = grid.points.size(); k < result.points.size(); ++k) {
+      const VKMMathPoint& point = result.points[k];
+      double distance = VKMdoubleMax;
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        const VKMMathVector along = (line[i] - line[i - 1]).Normalized();
+        distance = std::min(distance, Cross(point - line[i - 1], along).Norm());
+      }
+      EXPECT_LT(distance, 1e-9 * step) << point;
     }
   }
 }
