@@ -193,6 +193,19 @@ std::vector<Points> SectionLines(const VKMCldBody* body, const std::vector<VKMMa
   return lines;
 }
 
+/// Every `step`-th point of each of those sections, where that leaves two or more: chords that run
+/// off a curved surface.
+std::vector<Points> SectionChords(const VKMCldBody* body, const std::vector<VKMMathPlane>& planes,
+                                  std::size_t step) {
+  std::vector<Points> chords;
+  for (const Points& section : SectionLines(body, planes)) {
+    Points chord;
+    for (std::size_t i = 0; i < section.size(); i += step) chord.push_back(section[i]);
+    if (chord.size() > 1) chords.push_back(chord);
+  }
+  return chords;
+}
+
 TEST(BreakLines, LyingOnTheMeshLeaveItsShape) {
   // Seen along the mean normal of a line that runs half round a tube, the tube's flanks are edge
   // on: there the line through an end of a segment can miss the flank that holds it. On the wavy
@@ -259,12 +272,7 @@ TEST(BreakLines, AreTheSameChainsOnEveryCopyOfTheMesh) {
     planes.emplace_back(box.GetLow() + (0.92 + 0.17 * k) * box.GetDiagonal(),
                         VKMMathVector(1, 3.35 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
   }
-  std::vector<Points> chords;
-  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
-    Points chord;
-    for (std::size_t i = 0; i < section.size(); i += 5) chord.push_back(section[i]);
-    if (chord.size() > 1) chords.push_back(chord);
-  }
+  const std::vector<Points> chords = SectionChords(MakeMeshBody(factory, sheet), planes, 5);
   std::optional<NearestPoints> expected;
   std::size_t expectedCount = 0;
   for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
@@ -302,12 +310,7 @@ TEST(BreakLines, LeaveNoTwoVerticesAtOnePlaceNorATriangleWithoutArea) {
     planes.emplace_back(box.GetLow() + box.GetDiagonal() * (0.3 + 0.2 * k),
                         VKMMathVector(1, 0.2 + 0.3 * k, 0.2), VKMMathVector(0.1, 0.2, 1));
   }
-  std::vector<Points> chords;
-  for (const Points& section : SectionLines(MakeMeshBody(factory, sheet), planes)) {
-    Points chord;
-    for (std::size_t i = 0; i < section.size(); i += 4) chord.push_back(section[i]);
-    chords.push_back(chord);
-  }
+  const std::vector<Points> chords = SectionChords(MakeMeshBody(factory, sheet), planes, 4);
   std::vector<Points> reversed = chords;
   for (Points& line : reversed) std::ranges::reverse(line);
   for (const auto& [name, lines] : {std::pair{"as cut", chords}, std::pair{"reversed", reversed}}) {
