@@ -41,7 +41,10 @@ public:
   /// one section and one smoothing, and up to eight more to centre it. A closed polyline that lies
   /// within `halfWidth` of `point` gives none. After a failure `result` is no median point.
   /// `halfWidth` must reach past the fillet onto both faces: a window that lies on the round alone
-  /// bulges in its own middle, and that point, near `point`, is the answer.
+  /// bulges in its own middle. So the centred window fails where its ends are not on faces: where
+  /// the round through the bulge that touches the lines along the window's end segments leaves
+  /// either line less than the square root of twice its radius times the 0.1 before the window's
+  /// end, the length within which a face and that round stay within the smoothing's tolerance.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 

@@ -199,6 +199,34 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
   }
 }
 
+TEST(FilletMedian, FindsNoneWhereTheWindowLiesOnTheRoundAlone) {
+  // The round's chord is 7.7 long: a half-width of 3 or 2 ends on the round, whose window bulges
+  // in its own middle wherever it is put. Picks across the round on both sides of its middle.
+  const IndexedMesh sheet = Sheet(kLength);
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    if (copy.scale != 1) continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldBody* const body = MakeMeshBody(factory, copy.mesh);
+    VKMCldPolygon* const mesh = body->GetMeshes()[0];
+    VKMMathVector along = copy.motion * (kSkewMotion * VKMMathVector(1, 0, 0));
+    for (const double halfWidth : {3.0, 2.0}) {
+      for (const double across : {-2.5, -1.0, 0.4, 1.8, 3.0}) {
+        SCOPED_TRACE(testing::Message() << halfWidth << " " << across);
+        VKMMathPoint point = OnVariant(copy, OnSheet(97, across)), result;
+        const CapturedOutput messages;
+        EXPECT_FALSE(Algos::ComputeMedianLinePoint(body, mesh, point, along, halfWidth, result));
+      }
+    }
+    VKMMathPoint start = OnVariant(copy, OnSheet(103, 1));
+    VKMMathVector unused;
+    VKMListValVKMMathPoint line;
+    const CapturedOutput messages;
+    EXPECT_FALSE(Algos::ComputeFilletMedianLine(body, mesh, start, unused, 3, line));
+    EXPECT_TRUE(line.IsEmpty());
+  }
+}
+
 TEST(FilletMedian, FindsNoneOnASectionThatClosesWithinTheHalfWidth) {
   // A thin tube cut across: its loop has no ends but where it is stored to begin.
   const IndexedMesh tube = Moved(TubeMesh(2, 20), kSkewMotion);
