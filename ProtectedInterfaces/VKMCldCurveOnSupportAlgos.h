@@ -46,7 +46,9 @@ public:
   /// the round through the bulge that touches the lines along the window's end segments leaves
   /// either line less than the square root of twice its radius times the 0.1 before the window's
   /// end, the length within which a face and that round stay within the smoothing's tolerance.
-  /// Where those lines do not meet ahead of both ends, as on an S, nothing is told.
+  /// Where those lines meet behind both ends, on a window turning by a half round or more, each end
+  /// is judged alike by the round through the bulge that touches its own line. Where they meet
+  /// ahead of one end and behind the other, as on an S, nothing is told.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 

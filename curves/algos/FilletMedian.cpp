@@ -119,14 +119,37 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
   return farthest;
 }
 
+/// Whether the end of a window, whose end segment runs along `inward` into it, lies on a face past
+/// the round through the bulge that touches the line along that segment, with its centre from the
+/// bulge along the unit `toCentre`. The face must be long enough to part from the round by more
+/// than the smoothing's tolerance.
+bool EndReachesAFace(const VKMMathPoint& end, const VKMMathVector& inward,
+                     const VKMMathPoint& bulge, const VKMMathVector& toCentre) {
+  // The radius r puts the centre, bulge + r toCentre, r from the end line.
+  const VKMMathVector toBulge = bulge - end;
+  const double along = Dot(toCentre, inward);
+  const double a = along * along;
+  if (!(a > 1e-12)) return true;
+  const VKMMathVector bulgeAcross = toBulge - Dot(toBulge, inward) * inward;
+  const VKMMathVector centreAcross = toCentre - along * inward;
+  const double b = 2 * Dot(bulgeAcross, centreAcross);
+  const double radius = (b + std::sqrt(b * b + 4 * a * Dot(bulgeAcross, bulgeAcross))) / (2 * a);
+  // The face runs from the end to the foot of the centre on the end line.
+  const double face = Dot(toBulge + radius * toCentre, inward);
+  return face > std::sqrt(2 * radius * kSmoothingTolerance);
+}
+
 /// Whether both ends of a window lie on the faces beside its bulge, and not on the round itself.
 /// The lines along the window's end segments meet at a corner; the round that touches both and
 /// passes through the bulge leaves each of them at its tangent length from that corner. Beyond
 /// that, a face of length f parts from the round's continuation by f squared over twice its
 /// radius, so an end is told from the round only when that exceeds the smoothing's tolerance. A
 /// window that lies on the round alone ends where the round touches its end lines, with no face
-/// beyond. Where the end lines do not meet ahead of both ends (an S, or a turn of nearly a half
-/// round), no round touches both and nothing is told.
+/// beyond. Where the end lines meet behind both ends or run side by side the same way, the window
+/// turns by a half round or more, and each end is judged by the round through the bulge that
+/// touches its own end line, centred square to the chord from the bulge, as on a round that both
+/// ends leave alike. Where they meet ahead of one end and behind the other (an S), or run side by
+/// side opposite ways (a window nearly straight), nothing is told.
 bool ReachesTheFaces(const std::vector<VKMMathPoint>& window, const VKMMathPoint& bulge) {
   const std::size_t count = window.size();
   if (count < 3) return true;
@@ -137,10 +160,16 @@ bool ReachesTheFaces(const std::vector<VKMMathPoint>& window, const VKMMathPoint
   // The corner: first + s1 in1 = last + s2 in2, solved in the least squares.
   const double c = Dot(in1, in2);
   const double det = 1 - c * c;
-  if (!(det > 1e-12)) return true;
   const VKMMathVector gap = last - first;
-  const double s1 = (Dot(gap, in1) - c * Dot(gap, in2)) / det;
-  const double s2 = (c * Dot(gap, in1) - Dot(gap, in2)) / det;
+  const double s1 = det > 1e-12 ? (Dot(gap, in1) - c * Dot(gap, in2)) / det : 0;
+  const double s2 = det > 1e-12 ? (c * Dot(gap, in1) - Dot(gap, in2)) / det : 0;
+  if (det > 1e-12 ? s1 < 0 && s2 < 0 : c > 0) {
+    const VKMMathVector chord = gap.Normalized();
+    const VKMMathVector toChord = (first + 0.5 * gap) - bulge;
+    const VKMMathVector toCentre = (toChord - Dot(toChord, chord) * chord).Normalized();
+    return EndReachesAFace(first, in1, bulge, toCentre) &&
+           EndReachesAFace(last, in2, bulge, toCentre);
+  }
   if (!(s1 > 0 && s2 > 0)) return true;
   const VKMMathPoint corner = first + s1 * in1 + (0.5 * ((last + s2 * in2) - (first + s1 * in1)));
   // Half the angle at the corner between the two faces.
