@@ -24,10 +24,11 @@ public:
   /// sense follow the geometry, not the winding, the numbering or the pose. The sense depends on
   /// the side of the middle that `point` lies on; pick it a little off the middle, since the two
   /// sections must meet the middle at least 0.1 apart. Each point is a `ComputeMedianLinePoint`,
-  /// the start that of the section square to the line. `point` moves to that start, which is not
-  /// in the line; each of up to three failed starts shifts it by 0.15 along the fillet, 0.1 across
-  /// and 0.05 along the normal. The step, the smoothing's 0.1 and the shifts are lengths in the
-  /// model's units. Answers whether the line has a point. `direction` has no effect.
+  /// the start that of the section square to the line; the two crossing sections only give its
+  /// direction, and their windows need not reach the faces. `point` moves to that start, which is
+  /// not in the line; each of up to three failed starts shifts it by 0.15 along the fillet, 0.1
+  /// across and 0.05 along the normal. The step, the smoothing's 0.1 and the shifts are lengths in
+  /// the model's units. Answers whether the line has a point. `direction` has no effect.
   static bool ComputeFilletMedianLine(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                       VKMMathVector& direction, const double& halfWidth,
                                       VKMListValVKMMathPoint& line);
@@ -41,7 +42,13 @@ public:
   /// one section and one smoothing, and up to eight more to centre it. A closed polyline that lies
   /// within `halfWidth` of `point` gives none. After a failure `result` is no median point.
   /// `halfWidth` must reach past the fillet onto both faces: a window that lies on the round alone
-  /// bulges in its own middle, and that point, near `point`, is the answer.
+  /// bulges in its own middle. So the centred window fails where its ends are not on faces: where
+  /// the round through the bulge that touches the lines along the window's end segments leaves
+  /// either line less than the square root of twice its radius times the 0.1 before the window's
+  /// end, the length within which a face and that round stay within the smoothing's tolerance.
+  /// Where those lines meet behind both ends, on a window turning by a half round or more, each end
+  /// is judged alike by the round through the bulge that touches its own line. Where they meet
+  /// ahead of one end and behind the other, as on an S, nothing is told.
   static bool ComputeMedianLinePoint(VKMCldBody* body, VKMCldPolygon* mesh, VKMMathPoint& point,
                                      VKMMathVector& normal, double halfWidth, VKMMathPoint& result);
 

@@ -119,6 +119,69 @@ int FindBulge(VKMGeoFactory* factory, const std::vector<VKMMathPoint>& points,
   return farthest;
 }
 
+/// Whether the end of a window, whose end segment runs along `inward` into it, lies on a face past
+/// the round through the bulge that touches the line along that segment, with its centre from the
+/// bulge along the unit `toCentre`. The face must be long enough to part from the round by more
+/// than the smoothing's tolerance.
+bool EndReachesAFace(const VKMMathPoint& end, const VKMMathVector& inward,
+                     const VKMMathPoint& bulge, const VKMMathVector& toCentre) {
+  // The radius r puts the centre, bulge + r toCentre, r from the end line.
+  const VKMMathVector toBulge = bulge - end;
+  const double along = Dot(toCentre, inward);
+  const double a = along * along;
+  if (!(a > 1e-12)) return true;
+  const VKMMathVector bulgeAcross = toBulge - Dot(toBulge, inward) * inward;
+  const VKMMathVector centreAcross = toCentre - along * inward;
+  const double b = 2 * Dot(bulgeAcross, centreAcross);
+  const double radius = (b + std::sqrt(b * b + 4 * a * Dot(bulgeAcross, bulgeAcross))) / (2 * a);
+  // The face runs from the end to the foot of the centre on the end line.
+  const double face = Dot(toBulge + radius * toCentre, inward);
+  return face > std::sqrt(2 * radius * kSmoothingTolerance);
+}
+
+/// Whether both ends of a window lie on the faces beside its bulge, and not on the round itself.
+/// The lines along the window's end segments meet at a corner; the round that touches both and
+/// passes through the bulge leaves each of them at its tangent length from that corner. Beyond
+/// that, a face of length f parts from the round's continuation by f squared over twice its
+/// radius, so an end is told from the round only when that exceeds the smoothing's tolerance. A
+/// window that lies on the round alone ends where the round touches its end lines, with no face
+/// beyond. Where the end lines meet behind both ends or run side by side the same way, the window
+/// turns by a half round or more, and each end is judged by the round through the bulge that
+/// touches its own end line, centred square to the chord from the bulge, as on a round that both
+/// ends leave alike. Where they meet ahead of one end and behind the other (an S), or run side by
+/// side opposite ways (a window nearly straight), nothing is told.
+bool ReachesTheFaces(const std::vector<VKMMathPoint>& window, const VKMMathPoint& bulge) {
+  const std::size_t count = window.size();
+  if (count < 3) return true;
+  const VKMMathPoint& first = window.front();
+  const VKMMathPoint& last = window.back();
+  const VKMMathVector in1 = (window[1] - first).Normalized();
+  const VKMMathVector in2 = (window[count - 2] - last).Normalized();
+  // The corner: first + s1 in1 = last + s2 in2, solved in the least squares.
+  const double c = Dot(in1, in2);
+  const double det = 1 - c * c;
+  const VKMMathVector gap = last - first;
+  const double s1 = det > 1e-12 ? (Dot(gap, in1) - c * Dot(gap, in2)) / det : 0;
+  const double s2 = det > 1e-12 ? (c * Dot(gap, in1) - Dot(gap, in2)) / det : 0;
+  if (det > 1e-12 ? s1 < 0 && s2 < 0 : c > 0) {
+    const VKMMathVector chord = gap.Normalized();
+    const VKMMathVector toChord = (first + 0.5 * gap) - bulge;
+    const VKMMathVector toCentre = (toChord - Dot(toChord, chord) * chord).Normalized();
+    return EndReachesAFace(first, in1, bulge, toCentre) &&
+           EndReachesAFace(last, in2, bulge, toCentre);
+  }
+  if (!(s1 > 0 && s2 > 0)) return true;
+  const VKMMathPoint corner = first + s1 * in1 + (0.5 * ((last + s2 * in2) - (first + s1 * in1)));
+  // Half the angle at the corner between the two faces.
+  const double sine = std::sqrt(std::max(0.0, (1 - c) / 2));
+  if (!(sine < 1)) return true;
+  const double toBulge = corner.DistanceTo(bulge);
+  const double radius = toBulge * sine / (1 - sine);
+  const double tangentLength = toBulge * std::sqrt(1 - sine * sine) / (1 - sine);
+  const double face = std::sqrt(2 * radius * kSmoothingTolerance);
+  return std::min(s1, s2) > tangentLength + face;
+}
+
 /// Points at equal steps along a polyline, its ends included, so that a smoothing of them follows
 /// its shape alone: a plane through a row of vertices meets the edges that lie in it wherever
 /// rounding puts the crossings, and a smoothing that weighed every point would lean towards them.
@@ -161,15 +224,21 @@ public:
   /// side tilts its chord, and with it the point of the arc whose tangent is parallel to the
   /// chord: the found point then lies off the middle towards the longer side, by up to a few
   /// tenths of the radius. Centring the window again on the point found brings it back.
-  bool FindPoint(const VKMMathPoint& point, const VKMMathVector& normal, VKMMathPoint& result) {
+  bool FindPoint(const VKMMathPoint& point, const VKMMathVector& normal, VKMMathPoint& result,
+                 bool mustReachTheFaces = true) {
     if (!FindInWindow(point, normal, result)) return false;
+    bool isNarrow = _isNarrow;
     VKMMathPoint centred;
+    // Only the window centred on the answer must reach the faces: the first may reach farther on
+    // one side and not at all on the other. An oblique window, which only gives a direction, may
+    // fall short too.
     for (int pass = 0; pass < kCentringPasses && FindInWindow(result, normal, centred); ++pass) {
       const double move = centred.DistanceTo(result);
       result = centred;
+      isNarrow = _isNarrow;
       if (move <= kCentred * _halfWidth) break;
     }
-    return true;
+    return !(mustReachTheFaces && isNarrow);
   }
 
   /// Two sections across each other meet the median line in two points, which give its direction.
@@ -187,10 +256,10 @@ public:
         kRetryShift.x * frame->along + kRetryShift.y * across + kRetryShift.z * normal;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt, point += shift) {
       VKMMathPoint onFirst, onSecond;
-      if (!FindPoint(point, first, onFirst)) {
+      if (!FindPoint(point, first, onFirst, false)) {
         first = (first + second).Normalized();
         second = (first + Cross(normal, first)).Normalized();
-      } else if (!FindPoint(point, second, onSecond)) {
+      } else if (!FindPoint(point, second, onSecond, false)) {
         second = (first + second).Normalized();
       } else if (onFirst.DistanceTo(onSecond) >= kMinStartSpan) {
         // An oblique section is not symmetric about the middle, so its median point lies a little
@@ -251,9 +320,12 @@ private:
     CutAtHalfWidth(point, window, 0, 1);
     CutAtHalfWidth(point, window, window.size() - 1, window.size() - 2);
 
-    const int sample = FindBulge(_mesh.GetFactory(), Resampled(window), result);
+    const std::vector<VKMMathPoint> resampled = Resampled(window);
+    const int sample = FindBulge(_mesh.GetFactory(), resampled, result);
     if (sample == 0) result = last;
-    return sample > 1 && sample < kSampleCount;
+    if (!(sample > 1 && sample < kSampleCount)) return false;
+    _isNarrow = !ReachesTheFaces(resampled, result);
+    return true;
   }
 
   /// Moves the end `outer` of a window, when it lies the half-width or more from `centre`, to that
@@ -308,6 +380,8 @@ private:
   VKMCldPolygonPlanarSectionOper _cutter;
   VKMCldPolygon& _mesh;
   double _halfWidth;
+  /// Whether the last window found lay on the round alone.
+  bool _isNarrow = false;
 };
 
 }  // namespace

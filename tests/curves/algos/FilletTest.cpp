@@ -199,6 +199,76 @@ TEST(FilletMedian, IsTheSameLineOnEveryCopyOfABlock) {
   }
 }
 
+TEST(FilletMedian, FindsNoneWhereTheWindowLiesOnTheRoundAlone) {
+  // The round's chord is 7.7 long: a half-width of 3 or 2 ends on the round, whose window bulges
+  // in its own middle wherever it is put. Picks across the round on both sides of its middle.
+  const IndexedMesh sheet = Sheet(kLength);
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(sheet)) {
+    if (copy.scale != 1) continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldBody* const body = MakeMeshBody(factory, copy.mesh);
+    VKMCldPolygon* const mesh = body->GetMeshes()[0];
+    VKMMathVector along = copy.motion * (kSkewMotion * VKMMathVector(1, 0, 0));
+    for (const double halfWidth : {3.0, 2.0}) {
+      for (const double across : {-2.5, -1.0, 0.4, 1.8, 3.0}) {
+        SCOPED_TRACE(testing::Message() << halfWidth << " " << across);
+        VKMMathPoint point = OnVariant(copy, OnSheet(97, across)), result;
+        const CapturedOutput messages;
+        EXPECT_FALSE(Algos::ComputeMedianLinePoint(body, mesh, point, along, halfWidth, result));
+      }
+    }
+    VKMMathPoint start = OnVariant(copy, OnSheet(103, 1));
+    VKMMathVector unused;
+    VKMListValVKMMathPoint line;
+    const CapturedOutput messages;
+    EXPECT_FALSE(Algos::ComputeFilletMedianLine(body, mesh, start, unused, 3, line));
+    EXPECT_TRUE(line.IsEmpty());
+  }
+}
+
+TEST(FilletMedian, GivesNoPointOffTheMiddleOfARoundTurningPastAHalfRound) {
+  // A hook: a round of radius 5 turning by 200 degrees, with flats of 4. A window of half-width
+  // 8.5 is 17 long, a little shorter than the round's 17.45, so off the middle it lies on the
+  // round alone, and its end segments meet behind its ends.
+  constexpr double kHookRadius = 5;
+  const double turn = 200 * VKMPI / 180;
+  const double arc = kHookRadius * turn;
+  const auto onHook = [&](double x, double across) {
+    const double onArc = std::clamp(across, -arc / 2, arc / 2);
+    const double angle = onArc / kHookRadius;
+    const VKMMathVector tangent(0, std::cos(angle), std::sin(angle));
+    return kSkewMotion *
+           (VKMMathPoint(x, kHookRadius * std::sin(angle), kHookRadius * (1 - std::cos(angle))) +
+            (across - onArc) * tangent);
+  };
+  const double width = arc + 8;
+  const IndexedMesh hook =
+      ParametricMesh(60, static_cast<int>(width / 0.2),
+                     [&](double u, double v) { return onHook(60 * u, (v - 0.5) * width); });
+  const ScopedFactory factory;
+  for (const MeshVariant& copy : InvarianceTableAndFar(hook)) {
+    if (copy.scale != 1) continue;
+    SCOPED_TRACE(copy.name);
+    VKMCldBody* const body = MakeMeshBody(factory, copy.mesh);
+    const VKMMathLine middle(OnVariant(copy, onHook(0, 0)), OnVariant(copy, onHook(1, 0)));
+    VKMMathVector along = copy.motion * (kSkewMotion * VKMMathVector(1, 0, 0));
+    for (const double across : {-3.0, -1.5, 1.3, 3.5}) {
+      SCOPED_TRACE(across);
+      VKMMathPoint point = OnVariant(copy, onHook(30, across)), result;
+      const CapturedOutput messages;
+      if (Algos::ComputeMedianLinePoint(body, body->GetMeshes()[0], point, along, 8.5, result)) {
+        EXPECT_LT(middle.DistanceTo(result), kSampleResolution);
+      }
+      // A window of half-width 12 reaches the flats, and finds the middle.
+      point = OnVariant(copy, onHook(30, across));
+      ASSERT_TRUE(
+          Algos::ComputeMedianLinePoint(body, body->GetMeshes()[0], point, along, 12, result));
+      EXPECT_LT(middle.DistanceTo(result), kSampleResolution);
+    }
+  }
+}
+
 TEST(FilletMedian, FindsNoneOnASectionThatClosesWithinTheHalfWidth) {
   // A thin tube cut across: its loop has no ends but where it is stored to begin.
   const IndexedMesh tube = Moved(TubeMesh(2, 20), kSkewMotion);

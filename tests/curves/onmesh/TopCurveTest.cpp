@@ -190,6 +190,36 @@ int HiddenCount(const IndexedMesh& mesh, const VKMBody* wire, const VKMMathTrans
   return hidden;
 }
 
+/// How far the farthest of 101 points on each edge of a wire lies from a line of sight along the
+/// unit `view` that the mesh leaves clear but within `depth` of its point: the least shift across
+/// the view, in steps of 0.005 and 48 directions, up to `most`.
+double OutOfSight(const IndexedMesh& mesh, const VKMBody* wire, const VKMMathTransformation& back,
+                  const VKMMathVector& view, double depth, double most) {
+  const VKMMathVector first = view.AnyPerpendicular().Normalized();
+  const VKMMathVector second = Cross(view, first);
+  double farthest = 0;
+  for (const VKMEdge* edge : wire->GetAllEdges()) {
+    for (int i = 0; i <= 100; ++i) {
+      VKMCrvParam at;
+      at.SetParam(i / 100.0, edge->GetStartParam(), edge->GetEndParam());
+      const VKMMathPoint point = back * edge->EvalPoint(at);
+      const auto isClearAt = [&](double shift) {
+        for (int k = 0; k < 48; ++k) {
+          const double angle = k * VKM2PI / 48;
+          const VKMMathPoint beside =
+              point + shift * (std::cos(angle) * first + std::sin(angle) * second);
+          if (!FirstHitAlong(mesh, beside, -view, depth)) return true;
+        }
+        return false;
+      };
+      double shift = 0;
+      while (shift <= most && !isClearAt(shift)) shift += 0.005;
+      farthest = std::max(farthest, shift);
+    }
+  }
+  return farthest;
+}
+
 TEST(CurveOnMesh, AWireAroundAThinBodyLiesOnItOrFails) {
   // A leg of radius 5, closed at both ends. Each pick is seen from its own side, turned 20 to 45
   // degrees from the last view, and the picks go round the leg across its silhouettes.
@@ -456,6 +486,51 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
             if (view.isKept) continue;
             EXPECT_EQ(HiddenCount(step, wire.body, back, view.view, 20 * kTolerance), 0);
           }
+      });
+}
+
+TEST(CurveOnMesh, AStrokeOverALedgeThatTheViewGrazesKeepsItsWire) {
+  // A floor at 0 up to x = 20 and one 0.17 lower past it, seen from 5 degrees above the floors:
+  // the ledge hides 1.94 of the lower floor, and the foot of its wall lies 0.17 from a line of
+  // sight, but nothing lies farther than 20 tolerances behind what the eye meets there. From a pick
+  // on the upper floor to one on the lower floor past that, the wire cuts the ledge's corner and
+  // passes a hair behind its rim, more than 20 tolerances behind the upper floor; a line of sight
+  // a tolerance beside it is clear, and the wire is kept on every copy, both ways.
+  constexpr double kTolerance = 0.1;
+  constexpr double kDrop = 0.17;
+  const double elevation = 5 * VKMPI / 180;
+  const VKMMathVector view(std::cos(elevation), 0, -std::sin(elevation));
+  const IndexedMesh ledge = ParametricMesh(60, 30, [](double u, double v) {
+    const double along = 60 * u;
+    if (along <= 20) return VKMMathPoint(along, 30 * v, 0);
+    if (along <= 21) return VKMMathPoint(20, 30 * v, -kDrop * (along - 20));
+    return VKMMathPoint(along - 1, 30 * v, -kDrop);
+  });
+  const Points picks = {{12, 10, 0}, {23 + kDrop / std::tan(elevation), 20, -kDrop}};
+  for (const VKMMathPoint& pick : picks)
+    ASSERT_FALSE(FirstHitAlong(ledge, pick, -view, kTolerance));
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, ledge,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        const VKMMathVector seen = copy.motion * (kSkewMotion * view);
+        for (const bool isReversed : {false, true}) {
+          SCOPED_TRACE(isReversed);
+          VKMCldCurveOnMesh curve;
+          curve.SetMesh(mesh);
+          curve.SetTolerance3D(kTolerance * copy.scale);
+          for (int i = 0; i < 2; ++i) {
+            const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
+            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
+                           seen.ToArray().data());
+          }
+          curve.Run();
+          const Built wire(curve, factory, false);
+          ASSERT_EQ(wire.status, 0);
+          EXPECT_GT(HiddenCount(ledge, wire.body, back, view, 20 * kTolerance), 0);
+          EXPECT_LE(OutOfSight(ledge, wire.body, back, view, 20 * kTolerance, 1), kTolerance);
+          EXPECT_LE(FarthestFrom(ledge, wire.body, back), kMostWireDeviation * kTolerance);
+        }
       });
 }
 
