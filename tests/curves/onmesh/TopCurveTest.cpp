@@ -16,6 +16,19 @@ namespace {
 
 using Curve = VKMCldCurveOnMesh;
 
+/// Runs `curve` on `mesh`, a copy of a scene tilted by the skew motion, between two picks of the
+/// scene, in their order or the other, each seen along `seen`, the view as the copy sees it.
+void RunBetween(VKMCldCurveOnMesh& curve, VKMCldPolygon* mesh, const MeshVariant& copy,
+                const Points& picks, const VKMMathVector& seen, double tolerance, bool isReversed) {
+  curve.SetMesh(mesh);
+  curve.SetTolerance3D(tolerance * copy.scale);
+  for (int i = 0; i < 2; ++i) {
+    const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
+    curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
+  }
+  curve.Run();
+}
+
 struct Built {
   Built(Curve& curve, VKMGeoFactory* factory, bool isOneCurve) {
     VKMTopData data(MakeRef<VKMSoftwareConfiguration>(), &journal);
@@ -517,14 +530,7 @@ TEST(CurveOnMesh, AStrokeOverALedgeThatTheViewGrazesKeepsItsWire) {
         for (const bool isReversed : {false, true}) {
           SCOPED_TRACE(isReversed);
           VKMCldCurveOnMesh curve;
-          curve.SetMesh(mesh);
-          curve.SetTolerance3D(kTolerance * copy.scale);
-          for (int i = 0; i < 2; ++i) {
-            const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
-            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                           seen.ToArray().data());
-          }
-          curve.Run();
+          RunBetween(curve, mesh, copy, picks, seen, kTolerance, isReversed);
           const Built wire(curve, factory, false);
           ASSERT_EQ(wire.status, 0);
           EXPECT_GT(HiddenCount(ledge, wire.body, back, view, 20 * kTolerance), 0);
@@ -657,14 +663,7 @@ TEST(CurveOnMesh, AStrokeAcrossAPostKeepsNoWireOnTheFloorBehindIt) {
         for (const bool isReversed : {false, true}) {
           SCOPED_TRACE(isReversed);
           VKMCldCurveOnMesh curve;
-          curve.SetMesh(mesh);
-          curve.SetTolerance3D(kTolerance * copy.scale);
-          for (int i = 0; i < 2; ++i) {
-            const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
-            curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                           seen.ToArray().data());
-          }
-          curve.Run();
+          RunBetween(curve, mesh, copy, picks, seen, kTolerance, isReversed);
           const Built wire(curve, factory, false);
           if (wire.status != 0) continue;
           EXPECT_EQ(HiddenCount(scene, wire.body, back, view, 20 * kTolerance), 0);
