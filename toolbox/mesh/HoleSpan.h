@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/base/VKMExport.h"
 #include "platform/math/BoxTree.h"
 #include "platform/math/VKMMathPoint.h"
 
@@ -21,7 +23,7 @@ namespace vkm {
 /// arc, and up to 90 degrees within 4.3%: inside that allowance everywhere, but for 0.2% of the
 /// width at 90 degrees. A steeper side, as at the mouth of a cup or a hole half round a tube, is
 /// followed at 45 degrees, so there the cubic may be a quarter of the width from the arc.
-class HoleSpan {
+class VKM_EXPORT HoleSpan {
 public:
   explicit HoleSpan(const VKMCldPolygon& mesh) : _mesh(mesh) {}
 
@@ -29,7 +31,8 @@ public:
   /// that the hole leaves out, in the mesh's units. The hole spans from the nearest border point
   /// to the nearest point of the same border on the far side of `point`; the surface leaves each
   /// side along its tangent plane (at most 45 degrees off the line between them) and turns from
-  /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. Without
+  /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. A side
+  /// met at a border vertex leans as the border edges that meet there do together. Without
   /// a far side, past the outline of the mesh, between sides that face each other, or where the
   /// sides have no normal, it is the distance to the nearest border point. None when the mesh has
   /// no free border.
@@ -44,15 +47,21 @@ private:
   struct Segment {
     int border;
     int triangle;
-    VKMMathPoint from;
-    VKMMathPoint to;
+    int from;
+    int to;
+    VKMMathPoint fromPoint;
+    VKMMathPoint toPoint;
   };
 
   void ReadBorders();
+  /// The unit normal of the side at `share` of the way along a segment.
+  VKMMathVector SideNormal(int number, double share) const;
 
   const VKMCldPolygon& _mesh;
   bool _isRead = false;
   std::vector<Segment> _segments;
+  /// The segments that end at each border vertex, in increasing order.
+  std::unordered_map<int, std::vector<int>> _atVertex;
   BoxTree _tree;
 };
 
