@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/cloud/VKMCldPolygon.h"
 
@@ -88,8 +89,28 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
   if (!_isRead) ReadBorders();
   const auto near = _tree.Nearest(point);
   if (!near) return std::nullopt;
-  const Segment& nearSegment = _segments[near->number];
-  const VKMMathPoint& nearSide = near->point;
+  // Borders that coincide, as where patches meet without sharing points, tie for the nearest: the
+  // point is off the surface by the least that any of them gives, whichever the search finds
+  // first. The reach allows for the rounding of a segment stored the other way.
+  const double reach = std::sqrt(near->squareDistance) * (1 + 1e-9);
+  const VKMMathVector box(reach, reach, reach);
+  double least = std::numeric_limits<double>::infinity();
+  for (const int number : _tree.InBox(point - box, point + box)) {
+    const Segment& segment = _segments[number];
+    const VKMMathVector along = segment.toPoint - segment.fromPoint;
+    const double square = Dot(along, along);
+    const double share =
+        square > 0 ? std::clamp(Dot(point - segment.fromPoint, along) / square, 0.0, 1.0) : 0.0;
+    const VKMMathPoint side = share == 1 ? segment.toPoint : segment.fromPoint + share * along;
+    if (!(point.DistanceTo(side) <= reach)) continue;
+    least = std::min(least, OffFrom(point, number, share, side));
+  }
+  return std::isfinite(least) ? least : std::sqrt(near->squareDistance);
+}
+
+double HoleSpan::OffFrom(const VKMMathPoint& point, int nearNumber, double nearShare,
+                         const VKMMathPoint& nearSide) const {
+  const Segment& nearSegment = _segments[nearNumber];
   const double toNearSide = point.DistanceTo(nearSide);
   const VKMMathVector away = nearSide - point;
   const auto isBeyond = [&](int number) {
@@ -106,8 +127,7 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
       *farShare == 1
           ? farSegment.toPoint
           : farSegment.fromPoint + *farShare * (farSegment.toPoint - farSegment.fromPoint));
-  const double nearShare = near->part != SimplexPart::Corner ? 0.5 : (near->index == 0 ? 0.0 : 1.0);
-  const VKMMathVector nearNormal = SideNormal(near->number, nearShare);
+  const VKMMathVector nearNormal = SideNormal(nearNumber, nearShare);
   const VKMMathVector farNormal = SideNormal(far->number, *farShare);
 
   // The sides' normals, less their parts along the hole, agree on which way is up however the

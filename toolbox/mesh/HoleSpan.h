@@ -32,7 +32,8 @@ public:
   /// to the nearest point of the same border on the far side of `point`; the surface leaves each
   /// side along its tangent plane (at most 45 degrees off the line between them) and turns from
   /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. A side
-  /// met at a border vertex leans as the border edges that meet there do together. Without
+  /// met at a border vertex leans as the border edges that meet there do together, and where
+  /// borders coincide at the nearest point it is the least that any of them gives. Without
   /// a far side, past the outline of the mesh, between sides that face each other, or where the
   /// sides have no normal, it is the distance to the nearest border point. None when the mesh has
   /// no free border.
@@ -56,6 +57,9 @@ private:
   void ReadBorders();
   /// The unit normal of the side at `share` of the way along a segment.
   VKMMathVector SideNormal(int number, double share) const;
+  /// `Off` from the side at `share` of the way along segment `nearNumber`, at `nearSide`.
+  double OffFrom(const VKMMathPoint& point, int nearNumber, double nearShare,
+                 const VKMMathPoint& nearSide) const;
 
   const VKMCldPolygon& _mesh;
   bool _isRead = false;
