@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/VKMExport.h"
 #include "platform/math/BoxTree.h"
 #include "platform/math/VKMMathPoint.h"
 
@@ -23,7 +22,7 @@ namespace vkm {
 /// arc, and up to 90 degrees within 4.3%: inside that allowance everywhere, but for 0.2% of the
 /// width at 90 degrees. A steeper side, as at the mouth of a cup or a hole half round a tube, is
 /// followed at 45 degrees, so there the cubic may be a quarter of the width from the arc.
-class VKM_EXPORT HoleSpan {
+class HoleSpan {
 public:
   explicit HoleSpan(const VKMCldPolygon& mesh) : _mesh(mesh) {}
 
