@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/cloud/VKMCldPolygon.h"
+#include "platform/math/Simplex.h"
 
 namespace vkm {
 namespace {
@@ -91,19 +92,19 @@ std::optional<double> HoleSpan::Off(const VKMMathPoint& point) {
   if (!near) return std::nullopt;
   // Borders that coincide, as where patches meet without sharing points, tie for the nearest: the
   // point is off the surface by the least that any of them gives, whichever the search finds
-  // first. The reach allows for the rounding of a segment stored the other way.
-  const double reach = std::sqrt(near->squareDistance) * (1 + 1e-9);
-  const VKMMathVector box(reach, reach, reach);
+  // first. Segments with the same ends give the very same distance whichever way they are stored,
+  // so the tie is exact; the box only gathers the candidates, a hair wider than the distance.
+  const double distance = std::sqrt(near->squareDistance);
+  const double gather = distance * (1 + 1e-9) + 1e-12 * Simplex(point).Magnitude();
+  const VKMMathVector box(gather, gather, gather);
   double least = std::numeric_limits<double>::infinity();
   for (const int number : _tree.InBox(point - box, point + box)) {
     const Segment& segment = _segments[number];
-    const VKMMathVector along = segment.toPoint - segment.fromPoint;
-    const double square = Dot(along, along);
-    const double share =
-        square > 0 ? std::clamp(Dot(point - segment.fromPoint, along) / square, 0.0, 1.0) : 0.0;
-    const VKMMathPoint side = share == 1 ? segment.toPoint : segment.fromPoint + share * along;
-    if (!(point.DistanceTo(side) <= reach)) continue;
-    least = std::min(least, OffFrom(point, number, share, side));
+    const SimplexPoint side = NearestPoint(Simplex(segment.fromPoint, segment.toPoint), point);
+    if (number != near->number && !(side.squareDistance <= near->squareDistance)) continue;
+    const double share = side.part == SimplexPart::Corner ? (side.index == 0 ? 0.0 : 1.0)
+                                                          : side.weights[1] + side.weights[2];
+    least = std::min(least, OffFrom(point, number, share, side.point));
   }
   return std::isfinite(least) ? least : std::sqrt(near->squareDistance);
 }
