@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/BoxTree.h"
@@ -29,7 +30,9 @@ public:
   /// that the hole leaves out, in the mesh's units. The hole spans from the nearest border point
   /// to the nearest point of the same border on the far side of `point`; the surface leaves each
   /// side along its tangent plane (at most 45 degrees off the line between them) and turns from
-  /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. Without
+  /// one to the other as a cubic, give or take a tenth of the distance to the nearer side. A side
+  /// met at a border vertex leans as the border edges that meet there do together, and where
+  /// borders coincide at the nearest point it is the least that any of them gives. Without
   /// a far side, past the outline of the mesh, between sides that face each other, or where the
   /// sides have no normal, it is the distance to the nearest border point. None when the mesh has
   /// no free border.
@@ -44,15 +47,24 @@ private:
   struct Segment {
     int border;
     int triangle;
-    VKMMathPoint from;
-    VKMMathPoint to;
+    int from;
+    int to;
+    VKMMathPoint fromPoint;
+    VKMMathPoint toPoint;
   };
 
   void ReadBorders();
+  /// The unit normal of the side at `share` of the way along a segment.
+  VKMMathVector SideNormal(int number, double share) const;
+  /// `Off` from the side at `share` of the way along segment `nearNumber`, at `nearSide`.
+  double OffFrom(const VKMMathPoint& point, int nearNumber, double nearShare,
+                 const VKMMathPoint& nearSide) const;
 
   const VKMCldPolygon& _mesh;
   bool _isRead = false;
   std::vector<Segment> _segments;
+  /// The segments that end at each border vertex, in increasing order.
+  std::unordered_map<int, std::vector<int>> _atVertex;
   BoxTree _tree;
 };
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include "VKMBvqCurveNetworkAlgo.h"
 #include "VKMBvqCurveNetworkAlgoV2.h"
@@ -230,6 +231,85 @@ TEST_F(NetworkDriver, ChordsOverAHoleInTheMeshGiveANetworkThatBridgesIt) {
           }
         }
       }
+    }
+  }
+}
+
+TEST_F(NetworkDriver, AStrokeAcrossAHoleBesideAWallIsKeptOnEveryCopy) {
+  // A flat floor with a square hole over [2, 4] x [2, 4], and a wall with points of its own
+  // standing on the hole's side x = 2, so that its foot lies on the floor's border there. A
+  // stroke 0.04 under the floor crosses the hole: across it the floor's span is within 0.02, but
+  // spanned from the wall's foot it would run up the wall, 0.2 off, past the 0.1 allowed.
+  const IndexedMesh floor =
+      Without(HeightFieldMesh(6, 6, 6, 6, [](double, double) { return 0.0; }),
+              [](const VKMMathPoint& c) { return std::abs(c.x - 3) < 1 && std::abs(c.y - 3) < 1; });
+  const IndexedMesh wall =
+      ParametricMesh(2, 2, [](double u, double v) { return VKMMathPoint(2, 2 + 2 * u, 2 * v); });
+  constexpr double kToleranceG0 = 0.02;
+  for (const MeshVariant& variant :
+       InvarianceTableAndFar(Moved(Joined(floor, wall), kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    const ScopedFactory copyFactory;
+    VKMListPtrVKMEdge strokes;
+    const auto under = [&](double x, double y) {
+      return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, -0.04));
+    };
+    for (const double y : {0.5, 2.5, 5.5}) {
+      strokes.Append(MakeLineEdge(copyFactory, under(0.2, y), under(5.8, y)));
+    }
+    for (const double x : {1.0, 5.0}) {
+      strokes.Append(MakeLineEdge(copyFactory, under(x, 0.2), under(x, 5.8)));
+    }
+    VKMBvqCurveNetworkAlgo driver(copyFactory, strokes);
+    driver.SetToleranceG0(kToleranceG0 * variant.scale);
+    driver.Set_Rayon_Vertex(kToleranceG0 * variant.scale);
+    driver.SetSmoothingTolerance(kToleranceG0 * variant.scale);
+    driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
+    EXPECT_EQ(driver.ComputeCurveNetwork(), 0);
+  }
+}
+
+TEST_F(NetworkDriver, AStrokeDippingIntoAHoleAcrossAValleyFloorIsJudgedAlikeOnEveryCopy) {
+  // A valley whose floor z = x / 10 runs along y = 3 across a square hole over [2, 4] x [2, 4];
+  // its flanks rise 0.55 and 1.05 in 1 on either side there, so the two border edges at the
+  // floor's border vertices lean differently. Strokes lie on the mesh but for one that dips from
+  // the floor at (2, 3) to 0.17 under it at x = 2.7 and back at (4, 3): across the hole the floor
+  // leaves each side along the crease, so that point is 0.17 less a tenth of 0.7 under it, within
+  // the 0.115 allowed; from one flank alone it would be 0.13. A dip to 0.37 under the floor is out.
+  const auto height = [](double x, double y) {
+    return 0.8 * std::abs(y - 3) + 0.25 * (x - 3) * (y - 3) + 0.1 * x;
+  };
+  const IndexedMesh valley =
+      Without(HeightFieldMesh(6, 6, 6, 6, height),
+              [](const VKMMathPoint& c) { return std::abs(c.x - 3) < 1 && std::abs(c.y - 3) < 1; });
+  constexpr double kToleranceG0 = 0.023;
+  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(valley, kSkewMotion))) {
+    SCOPED_TRACE(variant.name);
+    for (const auto& [dip, status] : {std::pair(0.1, 0), std::pair(-0.1, -1)}) {
+      SCOPED_TRACE(dip);
+      const ScopedFactory copyFactory;
+      const auto at = [&](double x, double y, double z) {
+        return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, z));
+      };
+      const auto on = [&](double x, double y) { return at(x, y, height(x, y)); };
+      VKMListPtrVKMEdge strokes;
+      strokes.Append(MakeLineEdge(copyFactory, on(0.2, 3), on(2, 3)));
+      strokes.Append(MakeLineEdge(copyFactory, on(2, 3), at(2.7, 3, dip)));
+      strokes.Append(MakeLineEdge(copyFactory, at(2.7, 3, dip), on(4, 3)));
+      strokes.Append(MakeLineEdge(copyFactory, on(4, 3), on(5.8, 3)));
+      for (const double x : {1.0, 5.0}) {
+        strokes.Append(MakeLineEdge(copyFactory, on(x, 0.2), on(x, 3)));
+        strokes.Append(MakeLineEdge(copyFactory, on(x, 3), on(x, 5.8)));
+      }
+      for (const double y : {0.5, 5.5}) {
+        strokes.Append(MakeLineEdge(copyFactory, on(0.2, y), on(5.8, y)));
+      }
+      VKMBvqCurveNetworkAlgo driver(copyFactory, strokes);
+      driver.SetToleranceG0(kToleranceG0 * variant.scale);
+      driver.Set_Rayon_Vertex(kToleranceG0 * variant.scale);
+      driver.SetSmoothingTolerance(kToleranceG0 * variant.scale);
+      driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
+      EXPECT_EQ(driver.ComputeCurveNetwork(), status);
     }
   }
 }
