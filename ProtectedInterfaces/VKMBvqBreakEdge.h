@@ -61,10 +61,8 @@ public:
   /// ends that node clustering may gather at a place where two edges meet (those within the
   /// tolerance of it, and those within the tolerance of one gathered) lie farther apart than the
   /// tolerance, or when two edges come within the tolerance at two places and part between them
-  /// by more than it but at most twice it, or when the end of one lies on the other more than the
-  /// tolerance from where they cross and the two reach it from there parting by at most twice it,
-  /// as where a stroke crosses another at a shallow angle near its end. A refused run makes no
-  /// piece and writes nothing to the journal.
+  /// by more than it but at most twice it. A refused run makes no piece and writes nothing to the
+  /// journal.
   int ComputeBreakEdge();
 
   /// **Appends** the pieces, edge by edge and along each curve; an edge without a cut stands for

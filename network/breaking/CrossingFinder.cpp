@@ -538,13 +538,6 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   return crossings;
 }
 
-bool CrossingFinder::AreJoined(const SampledEdge& first, const SampledEdge& second,
-                               const CurvePairFoot& one, const CurvePairFoot& other) const {
-  const double reach = kSliverInTolerances * _toleranceG0;
-  return Parting(first, one.firstParameter, other.firstParameter, second, reach) <= reach &&
-         Parting(second, one.secondParameter, other.secondParameter, first, reach) <= reach;
-}
-
 double CrossingFinder::Parting(const SampledEdge& edge, double from, double to,
                                const SampledEdge& other, double reach) const {
   const VKMCrvLimits limits = edge.Limits();

@@ -80,12 +80,6 @@ public:
   /// The ends of `stem` that lie on `bar`, away from its ends: first on the stem, then on the bar.
   std::vector<CurvePairFoot> ExtremitiesTest(const SampledEdge& stem, const SampledEdge& bar) const;
 
-  /// Whether two contacts of a pair are joined by stretches of both edges that part from each other
-  /// by at most twice G0: then they are one contact, or cannot be told from one. Parameters are on
-  /// `first`, then on `second`.
-  bool AreJoined(const SampledEdge& first, const SampledEdge& second, const CurvePairFoot& one,
-                 const CurvePairFoot& other) const;
-
 private:
   /// What the polylines may add to the distance between two curves is allowed for.
   double PairTolerance() const { return _toleranceG0 + 2 * _chordalError; }

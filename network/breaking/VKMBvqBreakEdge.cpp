@@ -283,7 +283,17 @@ bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
   std::size_t endCuts = 0;
   const auto found = finder.IntersectionEdgeEdge(samples[first], samples[second], shared, endCuts);
   if (!found) return false;
+  for (const SharedStretch& stretch : shared) shares.push_back({first, second, stretch});
   const std::vector<vkm::CurvePairFoot>& crossings = *found;
+  for (std::size_t k = 0; k < crossings.size(); ++k) {
+    const vkm::CurvePairFoot& crossing = crossings[k];
+    pairCrossings.push_back({{first, second},
+                             {crossing.firstParameter, crossing.secondParameter},
+                             Midpoint(samples[first].Curve().EvalPoint(crossing.firstParameter),
+                                      samples[second].Curve().EvalPoint(crossing.secondParameter)),
+                             k < endCuts});
+    PseudoInterEnCompte(first, second, crossing);
+  }
 
   // The end of an open stroke that lands on the other edge away from where they cross meets it
   // there too, as the end of a stroke that crosses another and then runs along it does; an end at
@@ -294,11 +304,6 @@ bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
              *toleranceG0;
     });
   };
-  struct EndTouch {
-    std::size_t stem, bar;
-    vkm::CurvePairFoot foot;
-  };
-  std::vector<EndTouch> touches;
   for (const auto& [stem, bar] : {std::pair(first, second), std::pair(second, first)}) {
     const std::vector<DiscretPoint>& points = samples[stem].Points();
     const bool isClosed =
@@ -306,36 +311,9 @@ bool VKMBvqBreakEdge::State::FindCuts(const CrossingFinder& finder, std::size_t 
     if (!crossings.empty() && isClosed) continue;
     for (const vkm::CurvePairFoot& touch : finder.ExtremitiesTest(samples[stem], samples[bar])) {
       if (isAtACrossing(samples[stem].Curve().EvalPoint(touch.firstParameter))) continue;
-      // An end that the edges reach from a crossing farther than G0 off without parting is that
-      // crossing's contact, spread along them as where they cross at a shallow angle: whether it
-      // makes one node or two, and a loop of two edges between them, would hang on how the drawing
-      // strays.
-      const bool isJoinedToACrossing =
-          std::ranges::any_of(crossings, [&](const vkm::CurvePairFoot& crossing) {
-            const vkm::CurvePairFoot onStem =
-                stem == first ? crossing
-                              : vkm::CurvePairFoot{crossing.secondParameter,
-                                                   crossing.firstParameter, crossing.distance};
-            return finder.AreJoined(samples[stem], samples[bar], onStem, touch);
-          });
-      if (isJoinedToACrossing) return false;
-      touches.push_back({stem, bar, touch});
+      AddCut(bar, touch.secondParameter, stem);
+      PseudoInterEnCompte(stem, bar, touch);
     }
-  }
-
-  for (const SharedStretch& stretch : shared) shares.push_back({first, second, stretch});
-  for (std::size_t k = 0; k < crossings.size(); ++k) {
-    const vkm::CurvePairFoot& crossing = crossings[k];
-    pairCrossings.push_back({{first, second},
-                             {crossing.firstParameter, crossing.secondParameter},
-                             Midpoint(samples[first].Curve().EvalPoint(crossing.firstParameter),
-                                      samples[second].Curve().EvalPoint(crossing.secondParameter)),
-                             k < endCuts});
-    PseudoInterEnCompte(first, second, crossing);
-  }
-  for (const EndTouch& touch : touches) {
-    AddCut(touch.bar, touch.foot.secondParameter, touch.stem);
-    PseudoInterEnCompte(touch.stem, touch.bar, touch.foot);
   }
   return true;
 }

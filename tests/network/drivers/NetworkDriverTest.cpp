@@ -393,8 +393,6 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
     Plan mayStay = {};
     // The loops when it does, where that is not just each loop of 4 growing by one.
     std::multiset<int> loopsWithAStay = {};
-    // Whether the figure may be refused instead, alike in every run.
-    bool mayBeRefused = false;
   } figures[] = {
       // Joins the valley at y = 30 and leaves it at y = 70: nodes where it joins and leaves.
       {"joins and leaves",
@@ -446,18 +444,6 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
        {Plan{{50, 0}, {50, 50}}, Plan{{50, 50}, {50, 100}}, Plan{{42.5, 0}, {57.5, 100}}},
        {{50, 0}, {50, 100}, {42.5, 0}, {57.5, 100}, {50, 50}},
        {3, 3, 5, 5, 8}},
-      // The same a little aside of the valley, so that both fall on the side the third stroke
-      // comes from: it crosses the first 3.5 before the joint and passes 1 beside the joint, within
-      // G0 all the way between. One contact spread over more than G0, which may make one node or
-      // two, and a loop of two edges between them, with how the drawing strays: it is refused
-      // rather, or answered as the one node, alike in every run.
-      {"two end to end beside the valley, crossed near their joint at a shallow angle",
-       {Plan{{49.9, 0}, {49.9, 50}}, Plan{{49.9, 50}, {49.9, 100}}, Plan{{42.5, 0}, {57.5, 100}}},
-       {{49.9, 0}, {49.9, 100}, {42.5, 0}, {57.5, 100}, {49.9, 50}},
-       {3, 3, 5, 5, 8},
-       {},
-       {},
-       true},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
@@ -476,7 +462,6 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
       std::vector<double> loopLengths;
     };
     std::optional<Network> first;
-    std::optional<int> firstStatus;
     // The strokes inside the frame each way, after the sides and, reversed, before them; on every
     // copy of the field, all strokes as drawn and all reversed in the reverse order.
     const int senses = 1 << figure.strokes.size();
@@ -504,13 +489,7 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
                                         VKMRawCollint(std::vector<int>(edges.Size(), 0)));
         driver.SetToleranceG0(kToleranceG0 * variant.scale);
         driver.SetPolygon(MakeMesh(factory, variant.mesh));
-        const int status = driver.ComputeCurveNetwork();
-        if (figure.mayBeRefused) {
-          if (!firstStatus) firstStatus = status;
-          ASSERT_EQ(status, *firstStatus);
-          if (status != 0) continue;
-        }
-        ASSERT_EQ(status, 0);
+        ASSERT_EQ(driver.ComputeCurveNetwork(), 0);
 
         const VKMMathTransformation back = *variant.motion.Inverse();
         Network network;
