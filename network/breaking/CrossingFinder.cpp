@@ -496,20 +496,27 @@ std::optional<std::vector<CurvePairFoot>> CrossingFinder::IntersectionEdgeEdge(
   const double sliverReach = kSliverInTolerances * _toleranceG0;
   const std::size_t alongCount = crossings.size();
   endCuts = alongCount;
+  // A contact left to the end test is a contact all the same: a farther one joined to it within
+  // G0, where the edges still cross seen along their common normal, is that end's meeting and no
+  // node of its own.
+  std::vector<CurvePairFoot> endContacts;
   for (const CrossingRecord& record : records) {
     if (!record.crosses && (RunsOnToAnEnd(first, record.on[0].segment, second) ||
                             RunsOnToAnEnd(second, record.on[1].segment, first))) {
+      endContacts.push_back(record.foot);
       continue;
     }
     double parting = std::numeric_limits<double>::infinity();
-    for (const CurvePairFoot& nearer : std::span(crossings).subspan(alongCount)) {
+    const auto partFrom = [&](const CurvePairFoot& nearer) {
       const double onFirst =
           Parting(first, nearer.firstParameter, record.foot.firstParameter, second, sliverReach);
-      if (onFirst > sliverReach) continue;
+      if (onFirst > sliverReach) return;
       parting = std::min(
           parting, std::max(onFirst, Parting(second, nearer.secondParameter,
                                              record.foot.secondParameter, first, sliverReach)));
-    }
+    };
+    for (const CurvePairFoot& nearer : std::span(crossings).subspan(alongCount)) partFrom(nearer);
+    for (const CurvePairFoot& nearer : endContacts) partFrom(nearer);
     if (parting <= _toleranceG0) continue;
     if (parting <= sliverReach) return std::nullopt;
     crossings.push_back(record.foot);

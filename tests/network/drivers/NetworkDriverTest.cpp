@@ -518,6 +518,12 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
        {3, 3, 5, 5, 8},
        {{50, 30}},
        {3, 4, 5, 6, 8}},
+      // Two strokes that meet end to end at y = 50, crossed there at about 8.5 degrees: one node,
+      // as where one stroke runs the whole valley.
+      {"two end to end, crossed at their joint at a shallow angle",
+       {Plan{{50, 0}, {50, 50}}, Plan{{50, 50}, {50, 100}}, Plan{{42.5, 0}, {57.5, 100}}},
+       {{50, 0}, {50, 100}, {42.5, 0}, {57.5, 100}, {50, 50}},
+       {3, 3, 5, 5, 8}},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
