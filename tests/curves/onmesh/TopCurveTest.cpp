@@ -16,19 +16,6 @@ namespace {
 
 using Curve = VKMCldCurveOnMesh;
 
-/// Runs `curve` on `mesh`, a copy of a scene tilted by the skew motion, between two picks of the
-/// scene, in their order or the other, each seen along `seen`, the view as the copy sees it.
-void RunBetween(VKMCldCurveOnMesh& curve, VKMCldPolygon* mesh, const MeshVariant& copy,
-                const Points& picks, const VKMMathVector& seen, double tolerance, bool isReversed) {
-  curve.SetMesh(mesh);
-  curve.SetTolerance3D(tolerance * copy.scale);
-  for (int i = 0; i < 2; ++i) {
-    const VKMMathPoint& pick = picks[isReversed ? 1 - i : i];
-    curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(), seen.ToArray().data());
-  }
-  curve.Run();
-}
-
 struct Built {
   Built(Curve& curve, VKMGeoFactory* factory, bool isOneCurve) {
     VKMTopData data(MakeRef<VKMSoftwareConfiguration>(), &journal);
@@ -50,6 +37,27 @@ struct Built {
   int status = 0;
   VKMBody* body = nullptr;
 };
+
+/// The wire of a stroke on `mesh`, a copy of a scene tilted by the skew motion, through `picks` of
+/// the scene, each seen along its view in the scene as the copy sees it: `views` holds one view
+/// for every pick or one for each; smooth through the inner picks and closed where asked.
+Built DrawStroke(const ScopedFactory& factory, const MeshVariant& copy, VKMCldPolygon* mesh,
+                 const Points& picks, const std::vector<VKMMathVector>& views, double tolerance,
+                 bool isSmooth = false, bool isClosed = false) {
+  VKMCldCurveOnMesh curve;
+  curve.SetMesh(mesh);
+  curve.SetTolerance3D(tolerance * copy.scale);
+  for (std::size_t i = 0; i < picks.size(); ++i) {
+    const VKMMathVector seen = copy.motion * (kSkewMotion * views[views.size() == 1 ? 0 : i]);
+    curve.AddPoint(OnVariant(copy, kSkewMotion * picks[i]).ToArray().data(), seen.ToArray().data());
+  }
+  if (isSmooth) {
+    for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
+  }
+  if (isClosed) curve.SetClosure(true);
+  curve.Run();
+  return Built(curve, factory, false);
+}
 
 double Length(const VKMBody* wire) {
   double length = 0;
@@ -360,23 +368,37 @@ void DrawOnEveryCopy(const ScopedFactory& factory, const IndexedMesh& scene, Dra
   }
 }
 
+// Calls `check(wire, back)` on the wire of a stroke through `picks` seen along `view`, drawn on
+// every copy of the scene as `DrawOnEveryCopy` does, from either pick.
+template <class Check>
+void DrawBothWaysOnEveryCopy(const ScopedFactory& factory, const IndexedMesh& scene,
+                             const Points& picks, const VKMMathVector& view, double tolerance,
+                             Check check) {
+  DrawOnEveryCopy(
+      factory, scene,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const bool isReversed : {false, true}) {
+          SCOPED_TRACE(isReversed);
+          check(DrawStroke(factory, copy, mesh,
+                           isReversed ? Points(picks.rbegin(), picks.rend()) : picks, {view},
+                           tolerance),
+                back);
+        }
+      });
+}
+
 // A closed curve through picks at `height` round a leg standing on the z axis, a `share` of a
 // turn apart, each seen from its own side.
 Built LoopRoundALeg(const ScopedFactory& factory, const MeshVariant& copy, VKMCldPolygon* mesh,
                     double radius, double height, double share, double tolerance) {
-  VKMCldCurveOnMesh curve;
-  curve.SetMesh(mesh);
-  curve.SetTolerance3D(tolerance * copy.scale);
+  Points picks;
+  std::vector<VKMMathVector> views;
   for (double turns = 0; turns <= 1 + 1e-9; turns += share) {
     const VKMMathVector radial(std::cos(VKM2PI * turns), std::sin(VKM2PI * turns), 0);
-    const VKMMathPoint point = VKMMathPoint(0, 0, height) + radius * radial;
-    const VKMMathVector view = copy.motion * (kSkewMotion * -radial);
-    curve.AddPoint(OnVariant(copy, kSkewMotion * point).ToArray().data(), view.ToArray().data());
+    picks.push_back(VKMMathPoint(0, 0, height) + radius * radial);
+    views.push_back(-radial);
   }
-  for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-  curve.SetClosure(true);
-  curve.Run();
-  return Built(curve, factory, false);
+  return DrawStroke(factory, copy, mesh, picks, views, tolerance, true, true);
 }
 
 TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
@@ -414,20 +436,15 @@ TEST(CurveOnMesh, AStrokePastTheTopOfAHillKeepsAWireInSightOrNone) {
           for (const auto& stroke : strokes) {
             SCOPED_TRACE(stroke.name);
             SCOPED_TRACE(viewLength);
-            VKMCldCurveOnMesh curve;
-            curve.SetMesh(mesh);
-            curve.SetTolerance3D(kTolerance * copy.scale);
+            std::vector<VKMMathVector> views;
             for (const VKMMathPoint& pick : stroke.picks) {
-              const double turn = 0.5 * curve.GetNbPoints() * VKMDegreeToRadian;
+              const double turn = 0.5 * std::ssize(views) * VKMDegreeToRadian;
               const VKMMathVector turned(-std::sin(turn) * view.y, std::cos(turn) * view.y, view.z);
               ASSERT_FALSE(FirstHitAlong(hill, pick, -turned, kTolerance));
-              const VKMMathVector seen = viewLength * (copy.motion * (kSkewMotion * turned));
-              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                             seen.ToArray().data());
+              views.push_back(viewLength * turned);
             }
-            for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-            curve.Run();
-            const Built wire(curve, factory, false);
+            const Built wire =
+                DrawStroke(factory, copy, mesh, stroke.picks, views, kTolerance, true);
             if (stroke.isKept) {
               ASSERT_EQ(wire.status, 0);
             }
@@ -479,17 +496,9 @@ TEST(CurveOnMesh, AStrokeDownAStepKeepsItsWireWhereTheWallIsSeenOrEdgeOn) {
           for (const Points& picks : strokes) {
             SCOPED_TRACE(view.name);
             SCOPED_TRACE(picks.front().x);
-            const VKMMathVector seen = copy.motion * (kSkewMotion * view.view);
-            VKMCldCurveOnMesh curve;
-            curve.SetMesh(mesh);
-            curve.SetTolerance3D(kTolerance * copy.scale);
-            for (const VKMMathPoint& pick : picks) {
+            for (const VKMMathPoint& pick : picks)
               ASSERT_FALSE(FirstHitAlong(step, pick, -view.view, kTolerance));
-              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                             seen.ToArray().data());
-            }
-            curve.Run();
-            const Built wire(curve, factory, false);
+            const Built wire = DrawStroke(factory, copy, mesh, picks, {view.view}, kTolerance);
             if (view.isKept) {
               ASSERT_EQ(wire.status, 0);
             }
@@ -523,20 +532,13 @@ TEST(CurveOnMesh, AStrokeOverALedgeThatTheViewGrazesKeepsItsWire) {
   for (const VKMMathPoint& pick : picks)
     ASSERT_FALSE(FirstHitAlong(ledge, pick, -view, kTolerance));
   const ScopedFactory factory;
-  DrawOnEveryCopy(
-      factory, ledge,
-      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
-        const VKMMathVector seen = copy.motion * (kSkewMotion * view);
-        for (const bool isReversed : {false, true}) {
-          SCOPED_TRACE(isReversed);
-          VKMCldCurveOnMesh curve;
-          RunBetween(curve, mesh, copy, picks, seen, kTolerance, isReversed);
-          const Built wire(curve, factory, false);
-          ASSERT_EQ(wire.status, 0);
-          EXPECT_GT(HiddenCount(ledge, wire.body, back, view, 20 * kTolerance), 0);
-          EXPECT_LE(OutOfSight(ledge, wire.body, back, view, 20 * kTolerance, 1), kTolerance);
-          EXPECT_LE(FarthestFrom(ledge, wire.body, back), kMostWireDeviation * kTolerance);
-        }
+  DrawBothWaysOnEveryCopy(
+      factory, ledge, picks, view, kTolerance,
+      [&](const Built& wire, const VKMMathTransformation& back) {
+        ASSERT_EQ(wire.status, 0);
+        EXPECT_GT(HiddenCount(ledge, wire.body, back, view, 20 * kTolerance), 0);
+        EXPECT_LE(OutOfSight(ledge, wire.body, back, view, 20 * kTolerance, 1), kTolerance);
+        EXPECT_LE(FarthestFrom(ledge, wire.body, back), kMostWireDeviation * kTolerance);
       });
 }
 
@@ -616,23 +618,13 @@ TEST(CurveOnMesh, APickBetweenTheSheetsOfAPlateLiesOnTheSheetInViewWhateverTheVi
           for (const auto& stroke : strokes) {
             SCOPED_TRACE(stroke.name);
             SCOPED_TRACE(viewLength);
-            const VKMMathVector seen =
-                viewLength * (copy.motion * (kSkewMotion * VKMMathVector(0, 0, -1)));
-            VKMCldCurveOnMesh curve;
-            curve.SetMesh(mesh);
-            curve.SetTolerance3D(kTolerance * copy.scale);
             double chords = 0;
-            for (std::size_t i = 0; i < stroke.picks.size(); ++i) {
+            for (std::size_t i = 1; i < stroke.picks.size(); ++i) {
               const VKMMathPoint& pick = stroke.picks[i];
-              curve.AddPoint(OnVariant(copy, kSkewMotion * pick).ToArray().data(),
-                             seen.ToArray().data());
-              if (i > 0)
-                chords +=
-                    std::hypot(pick.x - stroke.picks[i - 1].x, pick.y - stroke.picks[i - 1].y);
+              chords += std::hypot(pick.x - stroke.picks[i - 1].x, pick.y - stroke.picks[i - 1].y);
             }
-            for (int i = 2; i < curve.GetNbPoints(); ++i) curve.SetContinuity(i, Curve::kTangent);
-            curve.Run();
-            const Built wire(curve, factory, false);
+            const Built wire = DrawStroke(factory, copy, mesh, stroke.picks,
+                                          {viewLength * VKMMathVector(0, 0, -1)}, kTolerance, true);
             ASSERT_EQ(wire.status, 0);
             EXPECT_NEAR((back * wire.End(1)).z, 0, 1e-6);
             EXPECT_NEAR((back * wire.End(2)).z, 0, 1e-6);
@@ -656,19 +648,12 @@ TEST(CurveOnMesh, AStrokeAcrossAPostKeepsNoWireOnTheFloorBehindIt) {
     ASSERT_FALSE(FirstHitAlong(scene, pick, -view, kTolerance));
   ASSERT_TRUE(FirstHitAlong(scene, Lerp(picks[0], picks[1], 0.5), -view, kTolerance));
   const ScopedFactory factory;
-  DrawOnEveryCopy(
-      factory, scene,
-      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
-        const VKMMathVector seen = copy.motion * (kSkewMotion * view);
-        for (const bool isReversed : {false, true}) {
-          SCOPED_TRACE(isReversed);
-          VKMCldCurveOnMesh curve;
-          RunBetween(curve, mesh, copy, picks, seen, kTolerance, isReversed);
-          const Built wire(curve, factory, false);
-          if (wire.status != 0) continue;
-          EXPECT_EQ(HiddenCount(scene, wire.body, back, view, 20 * kTolerance), 0);
-        }
-      });
+  DrawBothWaysOnEveryCopy(factory, scene, picks, view, kTolerance,
+                          [&](const Built& wire, const VKMMathTransformation& back) {
+                            if (wire.status != 0) return;
+                            EXPECT_EQ(HiddenCount(scene, wire.body, back, view, 20 * kTolerance),
+                                      0);
+                          });
 }
 
 TEST(CurveOnMesh, ALoopDrawnRoundALegFromFiveSidesKeepsItsArcs) {
