@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
+#include <span>
 
 #include "VKMCldEdgeFaceServices.h"
 #include "VKMCldTolerance.h"
@@ -56,22 +58,31 @@ struct Contact {
   double distance;
 };
 
-/// The cuts in order, without those next to the one before, kept or not, or to an end of the edge.
-/// Nearness is measured along the edge, so that the two cuts where an edge crosses itself, which
-/// lie at one point, both stay.
+/// One cut for each run of cuts along the edge that lie each within `tolerance` of the one before,
+/// at the mean of their lengths along it, and none for a run that comes within `tolerance` of an
+/// end of the edge, where that end makes the node. Nearness is measured along the edge, so that the
+/// two cuts where an edge crosses itself, which lie at one point, both stay. The runs and their
+/// means are alike whichever way the edge runs, and so are the places where it is cut.
 std::vector<double> MergedCuts(std::vector<double> cuts, const SampledEdge& edge,
                                double tolerance) {
   std::ranges::sort(cuts);
+  const double low = edge.Limits().GetLow();
   const vkm::CurveLength lengths(edge.Curve(), edge.Limits());
+  const double total = lengths.Between(low, edge.Limits().GetHigh());
+  std::vector<double> along;
+  for (const double cut : cuts) along.push_back(lengths.Between(low, cut));
   std::vector<double> kept;
-  double previous = edge.Limits().GetLow();
-  for (const double cut : cuts) {
-    if (lengths.Between(previous, cut) >= tolerance) kept.push_back(cut);
-    previous = cut;
-  }
-  if (!kept.empty() &&
-      lengths.Between(previous, edge.Limits().GetHigh()) < 2 * edge.ChordalError()) {
-    kept.pop_back();
+  for (std::size_t first = 0; first < along.size();) {
+    std::size_t last = first;
+    while (last + 1 < along.size() && along[last + 1] - along[last] < tolerance) ++last;
+    const bool isAtAnEnd = along[first] < tolerance || total - along[last] < tolerance;
+    if (!isAtAnEnd && first == last) kept.push_back(cuts[first]);
+    if (!isAtAnEnd && first < last) {
+      const auto run = std::span(along).subspan(first, last - first + 1);
+      const double mean = std::accumulate(run.begin(), run.end(), 0.0) / run.size();
+      kept.push_back(lengths.ParameterAt(low, mean));
+    }
+    first = last + 1;
   }
   return kept;
 }

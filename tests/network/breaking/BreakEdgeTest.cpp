@@ -203,6 +203,37 @@ TEST_F(BreakEdge, CutsAlikeOnEveryCopy) {
   }
 }
 
+TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
+  // Posts across a bar 100 long at G0 1: cuts within a fifth of G0 of each other are one cut, and
+  // one that near an end of the bar is none, whichever end the bar starts from.
+  const struct {
+    const char* name;
+    std::vector<double> posts;
+    std::vector<double> cuts;  // on the bar
+  } figures[] = {
+      {"a post 0.15 from an end", {30, 99.85}, {30}},
+      {"two posts 0.15 apart", {50, 50.15}, {50.075}},
+      {"three posts each 0.15 from the next", {40, 40.15, 40.3}, {40.15}},
+  };
+  for (const auto& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    for (const bool isReversed : {false, true}) {
+      SCOPED_TRACE(isReversed ? "reversed" : "as drawn");
+      VKMListPtrVKMEdge edges{isReversed ? Line(At(100, 0), At(0, 0)) : Line(At(0, 0), At(100, 0))};
+      for (const double x : figure.posts) edges.Append(Line(At(x, -10), At(x, 10)));
+      VKMBvqBreakEdge breaker(factory, edges);
+      breaker.SetToleranceG0(1);
+      const Broken broken(breaker);
+      ASSERT_EQ(broken.status, 0);
+      ASSERT_EQ(broken.counts[1], static_cast<int>(figure.cuts.size()));
+      for (std::size_t k = 0; k < figure.cuts.size(); ++k) {
+        const std::size_t point = isReversed ? figure.cuts.size() - 1 - k : k;
+        EXPECT_TRUE(Near(broken.points[point], At(figure.cuts[k], 0), 1e-9));
+      }
+    }
+  }
+}
+
 TEST_F(BreakEdge, CutsAStrokeThatWeavesAlongABarAlikeInEitherOrder) {
   // A bowed bar, and a stroke drawn along it that weaves about it within G0 over a stretch and
   // crosses it on the way: its contacts there lie in runs, each beside a nearer one, and which

@@ -524,6 +524,25 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
        {Plan{{50, 0}, {50, 50}}, Plan{{50, 50}, {50, 100}}, Plan{{42.5, 0}, {57.5, 100}}},
        {{50, 0}, {50, 100}, {42.5, 0}, {57.5, 100}, {50, 50}},
        {3, 3, 5, 5, 8}},
+      // The same, crossed at 45 degrees, and a fourth stroke that runs along the valley from its
+      // start and leaves it at y = 60, inside the stretch that the first two share: where it
+      // leaves the other two, it parts from each at its own place along it.
+      {"joins and leaves, crossed at 45 degrees, a fourth leaving in between",
+       {Plan{{50, 0}, {50, 100}}, Plan{{20, 0}, {50, 30}, {50, 70}, {80, 100}},
+        Plan{{10, 0}, {100, 90}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
+       {{50, 0},
+        {50, 100},
+        {20, 0},
+        {80, 100},
+        {10, 0},
+        {100, 90},
+        {100, 80},
+        {50, 30},
+        {50, 40},
+        {50, 60},
+        {50, 70},
+        {83.3, 73.3}},
+       {3, 3, 3, 3, 4, 6, 6, 7, 11}},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
