@@ -204,23 +204,28 @@ TEST_F(BreakEdge, CutsAlikeOnEveryCopy) {
 }
 
 TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
-  // Posts across a bar 100 long at G0 1: cuts within a fifth of G0 of each other are one cut, and
-  // one that near an end of the bar is none, whichever end the bar starts from.
+  // Posts across a bar 100 long at G0 1, each through a place on the bar at an angle to it, in
+  // degrees: cuts within a fifth of G0 of each other are one cut, and one that near an end of the
+  // bar is none, whichever end the bar starts from.
   const struct {
     const char* name;
-    std::vector<double> posts;
+    std::vector<std::pair<double, double>> posts;
     std::vector<double> cuts;  // on the bar
   } figures[] = {
-      {"a post 0.15 from an end", {30, 99.85}, {30}},
-      {"two posts 0.15 apart", {50, 50.15}, {50.075}},
-      {"three posts each 0.15 from the next", {40, 40.15, 40.3}, {40.15}},
+      {"a post 0.15 from an end", {{30, 90}, {99.85, 90}}, {30}},
+      {"two posts 0.15 apart", {{50, 45}, {50.15, 135}}, {50.075}},
+      {"three posts each 0.15 from the next", {{40, 45}, {40.15, 135}, {40.3, 90}}, {40.15}},
   };
   for (const auto& figure : figures) {
     SCOPED_TRACE(figure.name);
     for (const bool isReversed : {false, true}) {
       SCOPED_TRACE(isReversed ? "reversed" : "as drawn");
       VKMListPtrVKMEdge edges{isReversed ? Line(At(100, 0), At(0, 0)) : Line(At(0, 0), At(100, 0))};
-      for (const double x : figure.posts) edges.Append(Line(At(x, -10), At(x, 10)));
+      for (const auto& [x, degrees] : figure.posts) {
+        const VKMMathVector reach =
+            10 * Along(std::cos(degrees * VKMPI / 180), std::sin(degrees * VKMPI / 180));
+        edges.Append(Line(At(x, 0) - reach, At(x, 0) + reach));
+      }
       VKMBvqBreakEdge breaker(factory, edges);
       breaker.SetToleranceG0(1);
       const Broken broken(breaker);
