@@ -62,7 +62,7 @@ private:
   std::optional<std::array<int, 2>> CornerEdges(int loop, int node);
   Verdict ByCorners(int edge);
   std::optional<int> EndAtNextJunction(int end) const;
-  std::optional<Verdict> AtJunction(int end, double ownAlignment) const;
+  std::optional<Verdict> AtJunction(int end) const;
   std::optional<Verdict> ByChains(int edge) const;
 
   const VKMBvqNetworkEngine& _engine;
@@ -160,7 +160,7 @@ std::optional<int> Continuity::EndAtNextJunction(int end) const {
 
 // Smooth when the edges that bound the two loops at the next junction continue each other, or when
 // the chain continues into one of them.
-std::optional<Verdict> Continuity::AtJunction(int end, double ownAlignment) const {
+std::optional<Verdict> Continuity::AtJunction(int end) const {
   const auto arrival = EndAtNextJunction(end);
   if (!arrival) return std::nullopt;
 
@@ -177,14 +177,15 @@ std::optional<Verdict> Continuity::AtJunction(int end, double ownAlignment) cons
   if (bounds.size() != 2) return std::nullopt;
 
   const VKMMathVector own = _network.GetTangenteVertex(*arrival);
-  return Verdict{AreAligned(bounds[0], bounds[1]) || own.IsParallel(bounds[0], ownAlignment) ||
-                     own.IsParallel(bounds[1], ownAlignment),
-                 MeanDirection(bounds[0], bounds[1])};
+  return Verdict{
+      AreAligned(bounds[0], bounds[1]) || AreAligned(own, bounds[0]) || AreAligned(own, bounds[1]),
+      MeanDirection(bounds[0], bounds[1])};
 }
 
+// Both ends are judged alike, so that the verdict does not hang on which end the edge starts from.
 std::optional<Verdict> Continuity::ByChains(int edge) const {
-  const auto start = AtJunction(EdgeVertex(edge, kStartSide), _alignment);
-  const auto end = AtJunction(EdgeVertex(edge, kEndSide), kDefaultAlignment);
+  const auto start = AtJunction(EdgeVertex(edge, kStartSide));
+  const auto end = AtJunction(EdgeVertex(edge, kEndSide));
   if (!start || !end) return std::nullopt;
   return Verdict{start->isSmooth && end->isSmooth, MeanDirection(start->direction, end->direction)};
 }

@@ -86,6 +86,24 @@ TEST_F(NetworkContinuity, ChainsAreJudgedAtTheJunctionWhicheverWayTheyWereDrawn)
     }
   }
 
+  // A path from the top border turns at (10, 3) and meets the bottom border at (20, 0), where that
+  // border bends by 27 degrees: the path arrives 17 degrees off the border on its left, within an
+  // angular tolerance of 20 degrees, whichever end of the path's first edge the walk starts from.
+  for (const bool isReversed : {false, true}) {
+    const Points corners{{0, 0, 0},   {20, 0, 0}, {30, 5, 0}, {30, 10, 0},
+                         {10, 10, 0}, {0, 10, 0}, {10, 3, 0}};
+    auto edges = Ring({corners.begin(), corners.begin() + 6});
+    edges.Append(isReversed ? Line(corners[6], corners[4]) : Line(corners[4], corners[6]));
+    edges.Append(Line(corners[6], corners[1]));
+    VKMBvqBaseNetworkAlgo engine(factory, kG0);
+    engine.SetTolAngulaire(20);
+    Trace(engine, edges);
+    int type = 0;
+    VKMMathVector direction;
+    ASSERT_EQ(engine.ComputeLoopsContinuity(7, type, direction), 0);
+    EXPECT_EQ(type, 3) << isReversed;
+  }
+
   VKMBvqBaseNetworkAlgo engine(factory, kG0);
   Trace(engine, Grid(2, 2));
   int type = 0;
