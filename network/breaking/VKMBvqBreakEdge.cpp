@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <numeric>
+#include <set>
 #include <span>
 
 #include "VKMCldEdgeFaceServices.h"
@@ -142,7 +143,6 @@ struct VKMBvqBreakEdge::State {
   bool IsWithin(std::size_t edge, double low, double high, double parameter) const;
   vkm::CurveFoot FootAlong(std::size_t edge, double low, double high,
                            const VKMMathPoint& point) const;
-  bool HasCutNear(std::size_t edge, double parameter, double apart) const;
   void CarryCutsAlongSharedStretches();
   void PseudoInterEnCompte(std::size_t first, std::size_t second, const vkm::CurvePairFoot& foot);
   std::vector<VKMCrvLimits> KeptPieces(const InputEdge& edge) const;
@@ -365,14 +365,6 @@ vkm::CurveFoot VKMBvqBreakEdge::State::FootAlong(std::size_t edge, double low, d
   return best ? *best : sampled.Whole().To(point);
 }
 
-/// Whether an edge has a cut within `apart` of a parameter, along it.
-bool VKMBvqBreakEdge::State::HasCutNear(std::size_t edge, double parameter, double apart) const {
-  const vkm::CurveLength& lengths = samples[edge].Lengths();
-  return std::ranges::any_of(edges[edge].cuts, [&](double cut) {
-    return lengths.Between(std::min(cut, parameter), std::max(cut, parameter)) < apart;
-  });
-}
-
 /// Whether `a`, where a third edge crosses the first edge of a shared stretch, and `b`, where it
 /// crosses the second, are one crossing of the stretch: each inside the stretch on its edge, and
 /// the third edge within G0 of the stretch on both edges all the way between them.
@@ -470,21 +462,27 @@ void VKMBvqBreakEdge::State::JoinCrossingsOfSharedStretches() {
 /// a third edge makes on one of them inside the stretch, where it crosses or ends on it, is carried
 /// over to the other at its foot, so that the pieces on both edges keep sharing their ends on
 /// either side of it. A carried cut is carried on in turn, to every edge that runs along the
-/// stretch; one that falls next to a cut the edge has already is not made again.
+/// stretch, each time at the foot of the place where it was first made, and to each edge once: the
+/// cuts an edge gets hang neither on the order of the edges nor on the way the carrying went, and
+/// those that fall next to each other are merged into one later.
 void VKMBvqBreakEdge::State::CarryCutsAlongSharedStretches() {
   if (shares.empty()) return;
   struct Pending {
     std::size_t edge;
     double parameter;
     std::size_t from;
+    std::size_t origin;
   };
   std::vector<Pending> pending;
+  std::vector<VKMMathPoint> origins;
   for (std::size_t k = 0; k < edges.size(); ++k) {
     for (std::size_t i = 0; i < edges[k].cuts.size(); ++i) {
-      pending.push_back({k, edges[k].cuts[i], edges[k].cutsFrom[i]});
+      pending.push_back({k, edges[k].cuts[i], edges[k].cutsFrom[i], origins.size()});
+      origins.push_back(samples[k].Curve().EvalPoint(edges[k].cuts[i]));
     }
   }
-  const double apart = kMergeInTolerances * *toleranceG0;
+  std::set<std::pair<std::size_t, std::size_t>> reached;
+  for (const Pending& cut : pending) reached.emplace(cut.edge, cut.origin);
   for (std::size_t next = 0; next < pending.size(); ++next) {
     const Pending cut = pending[next];
     for (const Share& share : shares) {
@@ -497,15 +495,16 @@ void VKMBvqBreakEdge::State::CarryCutsAlongSharedStretches() {
                       isFirst ? stretch.firstHigh : stretch.secondHigh, cut.parameter)) {
           continue;
         }
-        const VKMMathPoint point = samples[on].Curve().EvalPoint(cut.parameter);
+        if (reached.contains({other, cut.origin})) continue;
+        const VKMMathPoint& point = origins[cut.origin];
         const double low = isFirst ? stretch.secondLow : stretch.firstLow;
         const double high = isFirst ? stretch.secondHigh : stretch.firstHigh;
         const vkm::CurveFoot foot = FootAlong(other, low, high, point);
         if (!IsWithin(other, low, high, foot.parameter)) continue;
-        if (HasCutNear(other, foot.parameter, apart)) continue;
+        reached.emplace(other, cut.origin);
         AddCut(other, foot.parameter, on);
         meetings.push_back(Midpoint(point, samples[other].Curve().EvalPoint(foot.parameter)));
-        pending.push_back({other, foot.parameter, on});
+        pending.push_back({other, foot.parameter, on, cut.origin});
       }
     }
   }

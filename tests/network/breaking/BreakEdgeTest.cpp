@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "VKMBvqBreakEdge.h"
@@ -237,6 +239,42 @@ TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
       }
     }
   }
+}
+
+TEST_F(BreakEdge, CutsThreeStrokesDrawnAlongEachOtherAlikeInAnyOrderAndSense) {
+  // Three strokes about 0.3 apart at G0 1 that run together and part at places of their own: each
+  // place where one leaves another is carried along the strokes that stay together there.
+  const std::vector<std::vector<VKMMathPoint>> strokes = {
+      {At(21.9, 24.4), At(16, 26.1), At(8.2, 26.7), At(0.5, 29.1), At(-9.1, 31.2)},
+      {At(8.1, 26.7), At(0.1, 29.3), At(-9.2, 31.4), At(-13.1, 36)},
+      {At(8.2, 27), At(0.1, 28.7), At(-5.8, 29.3)}};
+  std::optional<std::vector<VKMMathPoint>> first;
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    for (int senses = 0; senses < 8; ++senses) {
+      SCOPED_TRACE(testing::Message()
+                   << "order " << order[0] << order[1] << order[2] << ", senses " << senses);
+      VKMListPtrVKMEdge edges;
+      for (const int stroke : order) {
+        std::vector<VKMMathPoint> points = strokes[stroke];
+        if ((senses >> stroke) & 1) std::ranges::reverse(points);
+        edges.Append(MakeSplineEdge(factory, points));
+      }
+      VKMBvqBreakEdge breaker(factory, edges);
+      breaker.SetToleranceG0(1);
+      const Broken broken(breaker);
+      ASSERT_EQ(broken.status, 0);
+      if (!first) {
+        first = broken.points;
+        continue;
+      }
+      ASSERT_EQ(broken.points.size(), first->size());
+      for (const VKMMathPoint& point : broken.points) {
+        EXPECT_TRUE(std::ranges::any_of(
+            *first, [&](const VKMMathPoint& other) { return Near(point, other, 1e-6); }));
+      }
+    }
+  } while (std::ranges::next_permutation(order).found);
 }
 
 TEST_F(BreakEdge, CutsAStrokeThatWeavesAlongABarAlikeInEitherOrder) {
