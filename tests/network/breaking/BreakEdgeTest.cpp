@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 
 #include "VKMBvqBreakEdge.h"
@@ -208,15 +209,32 @@ TEST_F(BreakEdge, CutsAlikeOnEveryCopy) {
 TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
   // Posts across a bar 100 long at G0 1, each through a place on the bar at an angle to it, in
   // degrees: cuts within a fifth of G0 of each other are one cut, and one that near an end of the
-  // bar is none, whichever end the bar starts from.
+  // bar is none, whichever end the bar starts from. A comb of posts fanned across the bar stands
+  // for one node while it spans less than G0, and is refused when it spans more.
   const struct {
     const char* name;
     std::vector<std::pair<double, double>> posts;
     std::vector<double> cuts;  // on the bar
+    int status = 0;
   } figures[] = {
       {"a post 0.15 from an end", {{30, 90}, {99.85, 90}}, {30}},
       {"two posts 0.15 apart", {{50, 45}, {50.15, 135}}, {50.075}},
       {"three posts each 0.15 from the next", {{40, 45}, {40.15, 135}, {40.3, 90}}, {40.15}},
+      {"a comb of five posts each 0.15 from the next",
+       {{40, 50}, {40.15, 70}, {40.3, 90}, {40.45, 110}, {40.6, 130}},
+       {40.3}},
+      {"a comb of nine posts each 0.15 from the next",
+       {{40, 50},
+        {40.15, 60},
+        {40.3, 70},
+        {40.45, 80},
+        {40.6, 90},
+        {40.75, 100},
+        {40.9, 110},
+        {41.05, 120},
+        {41.2, 130}},
+       {},
+       1},
   };
   for (const auto& figure : figures) {
     SCOPED_TRACE(figure.name);
@@ -231,7 +249,8 @@ TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
       VKMBvqBreakEdge breaker(factory, edges);
       breaker.SetToleranceG0(1);
       const Broken broken(breaker);
-      ASSERT_EQ(broken.status, 0);
+      ASSERT_EQ(broken.status, figure.status);
+      if (figure.status != 0) continue;
       ASSERT_EQ(broken.counts[1], static_cast<int>(figure.cuts.size()));
       for (std::size_t k = 0; k < figure.cuts.size(); ++k) {
         const std::size_t point = isReversed ? figure.cuts.size() - 1 - k : k;
@@ -241,40 +260,55 @@ TEST_F(BreakEdge, CutsABarAtTheSamePlacesWhicheverWayItRuns) {
   }
 }
 
-TEST_F(BreakEdge, CutsThreeStrokesDrawnAlongEachOtherAlikeInAnyOrderAndSense) {
-  // Three strokes about 0.3 apart at G0 1 that run together and part at places of their own: each
-  // place where one leaves another is carried along the strokes that stay together there.
-  const std::vector<std::vector<VKMMathPoint>> strokes = {
+TEST_F(BreakEdge, CutsStrokesDrawnAlongEachOtherAlikeInAnyOrderAndSense) {
+  // Strokes about 0.3 apart at G0 1 that run together and part at places of their own: each place
+  // where one leaves another is carried along the strokes that stay together there. Three strokes
+  // in every order and sense; then a fourth that comes in from aside, runs along the first and ends
+  // among the others, in every sense, as drawn and in the reverse order.
+  std::vector<std::vector<VKMMathPoint>> strokes = {
       {At(21.9, 24.4), At(16, 26.1), At(8.2, 26.7), At(0.5, 29.1), At(-9.1, 31.2)},
       {At(8.1, 26.7), At(0.1, 29.3), At(-9.2, 31.4), At(-13.1, 36)},
       {At(8.2, 27), At(0.1, 28.7), At(-5.8, 29.3)}};
-  std::optional<std::vector<VKMMathPoint>> first;
-  std::array<int, 3> order{0, 1, 2};
-  do {
-    for (int senses = 0; senses < 8; ++senses) {
-      SCOPED_TRACE(testing::Message()
-                   << "order " << order[0] << order[1] << order[2] << ", senses " << senses);
-      VKMListPtrVKMEdge edges;
-      for (const int stroke : order) {
-        std::vector<VKMMathPoint> points = strokes[stroke];
-        if ((senses >> stroke) & 1) std::ranges::reverse(points);
-        edges.Append(MakeSplineEdge(factory, points));
-      }
-      VKMBvqBreakEdge breaker(factory, edges);
-      breaker.SetToleranceG0(1);
-      const Broken broken(breaker);
-      ASSERT_EQ(broken.status, 0);
-      if (!first) {
-        first = broken.points;
-        continue;
-      }
-      ASSERT_EQ(broken.points.size(), first->size());
-      for (const VKMMathPoint& point : broken.points) {
-        EXPECT_TRUE(std::ranges::any_of(
-            *first, [&](const VKMMathPoint& other) { return Near(point, other, 1e-6); }));
+  for (const bool hasAFourth : {false, true}) {
+    if (hasAFourth) {
+      strokes.push_back({At(30, 20), At(21.7, 24.5), At(16, 26), At(8.3, 26.8), At(3, 28.4)});
+    }
+    std::vector<int> order(strokes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::vector<int>> orders;
+    do {
+      orders.push_back(order);
+    } while (std::ranges::next_permutation(order).found);
+    if (hasAFourth) orders = {orders.front(), orders.back()};
+    std::optional<std::vector<VKMMathPoint>> first;
+    for (const std::vector<int>& drawn : orders) {
+      for (int senses = 0; senses < 1 << strokes.size(); ++senses) {
+        testing::Message run;
+        run << strokes.size() << " strokes, order";
+        for (const int stroke : drawn) run << " " << stroke;
+        SCOPED_TRACE(run << ", senses " << senses);
+        VKMListPtrVKMEdge edges;
+        for (const int stroke : drawn) {
+          std::vector<VKMMathPoint> points = strokes[stroke];
+          if ((senses >> stroke) & 1) std::ranges::reverse(points);
+          edges.Append(MakeSplineEdge(factory, points));
+        }
+        VKMBvqBreakEdge breaker(factory, edges);
+        breaker.SetToleranceG0(1);
+        const Broken broken(breaker);
+        ASSERT_EQ(broken.status, 0);
+        if (!first) {
+          first = broken.points;
+          continue;
+        }
+        ASSERT_EQ(broken.points.size(), first->size());
+        for (const VKMMathPoint& point : broken.points) {
+          EXPECT_TRUE(std::ranges::any_of(
+              *first, [&](const VKMMathPoint& other) { return Near(point, other, 1e-6); }));
+        }
       }
     }
-  } while (std::ranges::next_permutation(order).found);
+  }
 }
 
 TEST_F(BreakEdge, CutsAStrokeThatWeavesAlongABarAlikeInEitherOrder) {

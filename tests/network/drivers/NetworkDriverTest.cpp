@@ -543,6 +543,13 @@ TEST(SecondNetworkDriver, StrokesDrawnAlongACreaseShareItInAnySenseAndOrder) {
         {50, 70},
         {83.3, 73.3}},
        {3, 3, 3, 3, 4, 6, 6, 7, 11}},
+      // Runs along the valley up to y = 60 and is crossed 0.3 before its end, inside a fifth of
+      // G0, by a stroke across the field: the crossing and that end are one node, whichever way
+      // the stroke along the valley was drawn.
+      {"crossed just before its end",
+       {Plan{{50, 0}, {50, 60}}, Plan{{0, 59.7}, {100, 59.7}}},
+       {{50, 0}, {0, 59.7}, {100, 59.7}, {50, 59.7}},
+       {4, 4, 5, 7}},
       // Starts with the valley and leaves it at y = 60.
       {"leaves from a common start",
        {Plan{{50, 0}, {50, 100}}, Plan{{50, 0}, {50, 60}, {100, 80}}},
