@@ -280,5 +280,50 @@ TEST(DetectPrimitives, KeepsRoundSurfacesRound) {
   }
 }
 
+// A fillet of 3 or 4 tolerances' radius lies wholly within the tolerance of its two faces, which
+// then hold it as closely as their noise allows; only the pattern of the offsets across the strip,
+// on one side of each face with the neighbours, shows it. It must come as one cylinder of its
+// radius on every copy.
+TEST(DetectPrimitives, FindsFilletsThatLieWithinTheToleranceOfTheirFaces) {
+  const struct { double radius, noise; } fillets[] = {{0.15, 0.0025}, {0.2, 0.01}};
+  for (const auto& [radius, noise] : fillets) {
+    SCOPED_TRACE(radius);
+    const RoundAndFlat shape = FilletBetweenFaces("fillet", radius, noise);
+    const auto roundCount = std::ranges::count(shape.round, true);
+    for (const MeshVariant& copy : InvarianceTable(IndexedMesh{Moved(shape.points), {}})) {
+      if (copy.name != "points shuffled" && copy.name != "turned 1" && copy.name != "moved 1e5" &&
+          copy.name != "scaled 1e-3") {
+        continue;
+      }
+      SCOPED_TRACE(copy.name);
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      detection.SetToleranceOnVertices(0.05 * copy.scale);
+      ASSERT_EQ(detection.Run(), 0);
+      std::vector<int> original(copy.pointOf.size());
+      for (std::size_t i = 0; i < original.size(); ++i) {
+        original[copy.pointOf[i]] = static_cast<int>(i);
+      }
+      std::ptrdiff_t mostRound = 0;
+      double foundRadius = 0;
+      for (int primitive = 1; primitive <= detection.GetNbPrimitives(); ++primitive) {
+        const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+        if (!form.IsCylinder()) continue;
+        std::ptrdiff_t onRound = 0;
+        for (const int number : detection.GetPrimitiveContent(primitive)) {
+          onRound += shape.round[original[number - 1]];
+        }
+        if (onRound <= mostRound) continue;
+        mostRound = onRound;
+        VKMMathPoint center;
+        VKMMathVector axis;
+        form.GetCylinderParameters(center, axis, foundRadius);
+      }
+      EXPECT_GE(mostRound, 0.75 * roundCount);
+      EXPECT_NEAR(foundRadius / copy.scale, radius, 0.15 * radius);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
