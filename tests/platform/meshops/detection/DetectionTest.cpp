@@ -325,5 +325,28 @@ TEST(DetectPrimitives, FindsFilletsThatLieWithinTheToleranceOfTheirFaces) {
   }
 }
 
+// The default tolerance follows the noise of the quietest quarter of the places where it is
+// measured. Here a quiet face holds a quarter of the points, so which places are measured decides
+// whether the noisy face is held whole; the places must follow the points, not the world.
+TEST(DetectPrimitives, HoldsANoisyFaceWholeBesideAQuietOneOnEveryCopy) {
+  Random random(12);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 1000; ++i) {
+    points.push_back({random.Uniform(0, 8), random.Uniform(0, 6), random.Uniform(-1e-3, 1e-3)});
+  }
+  for (int i = 0; i < 3000; ++i) {
+    points.push_back({random.Uniform(0, 8), random.Uniform(-1e-2, 1e-2), random.Uniform(1, 9)});
+  }
+  for (const MeshVariant& copy : InvarianceTableAndFar(IndexedMesh{Moved(points), {}})) {
+    SCOPED_TRACE(copy.name);
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                             Flattened(copy.mesh.points).data());
+    ASSERT_EQ(detection.Run(), 0);
+    ASSERT_EQ(detection.GetNbPrimitives(), 2);
+    EXPECT_EQ(detection.GetPrimitiveContent(1).size(), 3000U);
+    EXPECT_EQ(detection.GetPrimitiveContent(2).size(), 1000U);
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
