@@ -449,12 +449,12 @@ private:
   }
 
   /// Whether the round form is a surface of its own beside the forms next to it. Each of its
-  /// points measures against the nearest of them. Where two faces meet at a crease, a thin round
-  /// form along it fits its points no better than the faces do; a fillet whose whole width lies
-  /// within the tolerance of its faces fits them by its bending, which the faces miss. Being
-  /// settled on the points nearest it, any form fits its own a little more closely than the
-  /// others do, noise and all: so its points must also bend away from those forms with their
-  /// neighbours, in bands of the least point count.
+  /// points measures against the nearest of them, and they must be nearest to two forms or more.
+  /// Where two faces meet at a crease, a thin round form along it fits its points no better than
+  /// the faces do; a fillet whose whole width lies within the tolerance of its faces fits them by
+  /// its bending, which the faces miss. Being settled on the points nearest it, any form fits its
+  /// own a little more closely than the others do, noise and all: so its points must also bend away
+  /// from those forms with their neighbours, in bands of the least point count.
   bool StandsApart(std::size_t form, const std::vector<int>& members,
                    const std::vector<int>& beside, const std::vector<bool>& removed) const {
     std::vector<int> nearestOf(_points.size(), kNoOwner);
@@ -469,6 +469,14 @@ private:
       squaredBeside += vkm::Square(std::min(nearest, _tolerance));
     }
     const double besideError = std::sqrt(squaredBeside / static_cast<double>(members.size()));
+    // A fillet joins two forms; a bend within one face, beside nothing else, is that face's own.
+    std::vector<int> nearestForms;
+    for (const int member : members) {
+      if (nearestOf[member] != kNoOwner) nearestForms.push_back(nearestOf[member]);
+    }
+    std::ranges::sort(nearestForms);
+    nearestForms.erase(std::ranges::unique(nearestForms).begin(), nearestForms.end());
+    if (nearestForms.size() < 2) return false;
     if (CappedError(_forms[form], PointsAt(members), _tolerance) >=
         besideError / kRicherKindGain - kNegligibleError * _tolerance) {
       return false;
@@ -585,7 +593,7 @@ private:
     bool found = false;
     for (std::vector<int>& group : groups) {
       const std::size_t formCount = _forms.size();
-      Claim(group);
+      if (JoinsForms(group, formerOwner)) Claim(group);
       const bool round =
           std::all_of(_forms.begin() + static_cast<std::ptrdiff_t>(formCount), _forms.end(),
                       [](const Form& form) { return !form.IsPlane(); });
@@ -602,6 +610,20 @@ private:
       if (_owners[index] == kNoOwner) _owners[index] = formerOwner[index];
     }
     return found;
+  }
+
+  /// Whether the points of `group`, under the owners they had, and their neighbours belong to two
+  /// forms or more: a fillet joins its faces, where a bend within one face is that face's own.
+  bool JoinsForms(const std::vector<int>& group, const std::vector<int>& formerOwner) const {
+    const int first = formerOwner[group.front()];
+    for (const int member : group) {
+      if (formerOwner[member] != first) return true;
+      for (const int neighbour : NeighboursOf(member)) {
+        const int owner = _owners[neighbour];
+        if (owner != kNoOwner && owner != first) return true;
+      }
+    }
+    return false;
   }
 
   /// Two forms of one kind, side by side, are one surface when a form fitted to all their points

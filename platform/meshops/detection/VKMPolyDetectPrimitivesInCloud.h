@@ -19,14 +19,17 @@
 /// form fits all their points nearly as closely as each fitted its own, and the forms grow again
 /// over the points left free. A fillet of a few tolerances' radius lies within the tolerance of its
 /// faces, which take it first: so where the points of a plane lie off it on one side together with
-/// their neighbours, in bands of at least the least number of points, the bands are offered again,
-/// and a round form that takes them keeps them. A round form beside others is kept only where it
-/// fits its points more closely than they do, as a richer kind must, and its points bend away from
-/// them in such bands. Such a cylinder also takes the points of its faces nearest it, which may
-/// make it a tenth too wide; where the noise hides the bending, as on a fillet of 4 to 6 tolerances
-/// whose noise reaches a fifth of the tolerance, the fillet may still come as flat faces, its
-/// middle as a strip of its own. The same input gives the same result, and so does a copy of it in
-/// another order, turned or moved: the sampling runs on the points in their own frame
+/// their neighbours, in bands of at least the least number of points, the bands that join it to
+/// another form are offered again, and a round form that takes them keeps them. A round form beside
+/// others is kept only where its points lie nearest to two of them or more, it fits its points more
+/// closely than they do, as a richer kind must, and its points bend away from them in such bands.
+/// A bend within one face, beside nothing else, is that face's own: a face that waves within the
+/// tolerance stays one plane. Such a cylinder also takes the points of its faces nearest it, and
+/// they the ends of its arc, which the noise does not tell apart: its radius, fitted to the points
+/// it holds, may be a tenth too wide; where the noise hides the bending, as on a fillet of 4 to 6
+/// tolerances whose noise reaches a fifth of the tolerance, the fillet may still come as flat
+/// faces, its middle as a strip of its own. The same input gives the same result, and so does a
+/// copy of it in another order, turned or moved: the sampling runs on the points in their own frame
 /// (`FindOwnFrame`), tilted off its axes by a fixed turn, in the order of their places there. Where
 /// the points spread alike along two or three of their principal axes, as on a cube or a prism of
 /// regular section, rounding picks those axes and a copy may be sampled otherwise; after the steps

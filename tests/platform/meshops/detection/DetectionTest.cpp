@@ -325,6 +325,32 @@ TEST(DetectPrimitives, FindsFilletsThatLieWithinTheToleranceOfTheirFaces) {
   }
 }
 
+// A scanned flat face is never flat to its noise: this one waves by twice its noise, so that each
+// crest fits a cylinder more closely than the face's plane does. Yet the plane holds the whole face
+// within the tolerance, and a bend within one face, beside nothing else, is no fillet: the face
+// must come as one plane, at the default tolerance and at four times the noise.
+TEST(DetectPrimitives, HoldsAWavyFaceAsOnePlane) {
+  Random random(21);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 4000; ++i) {
+    const double x = random.Uniform(0, 10), y = random.Uniform(0, 6);
+    points.push_back({x, y, 0.02 * std::sin(VKM2PI * x / 4) + random.Uniform(-0.01, 0.01)});
+  }
+  for (const MeshVariant& copy : InvarianceTable(IndexedMesh{Moved(points), {}})) {
+    if (copy.name != "as given" && copy.name != "turned 1" && copy.name != "moved 1e5") continue;
+    for (const double tolerance : {0.0, 0.04}) {
+      SCOPED_TRACE(copy.name + " at " + std::to_string(tolerance));
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      if (tolerance > 0) detection.SetToleranceOnVertices(tolerance);
+      ASSERT_EQ(detection.Run(), 0);
+      ASSERT_EQ(detection.GetNbPrimitives(), 1);
+      EXPECT_TRUE(detection.GetGeometricForm(1).IsPlane());
+      EXPECT_EQ(detection.GetPrimitiveContent(1).size(), points.size());
+    }
+  }
+}
+
 // The default tolerance follows the noise of the quietest quarter of the places where it is
 // measured. Here a quiet face holds a quarter of the points, so which places are measured decides
 // whether the noisy face is held whole; the places must follow the points, not the world.
