@@ -48,6 +48,13 @@ constexpr int kMostJoiningPasses = 4;
 /// Each of two parts of a face, settled on the points nearest it, fits them a little more closely
 /// than the whole face fits all: by this share of the tolerance, the whole may miss more.
 constexpr double kJoiningSlack = 0.1;
+/// A point bends away from its plane where the mean offset of its neighbours on the plane passes
+/// this many times the scatter of that mean.
+constexpr double kBendInScatters = 4;
+/// The plane is fitted again this many times without the points that bend off it.
+constexpr int kBendPasses = 5;
+/// The scatter of a normal law from the median of its absolute values.
+constexpr double kMedianToDeviation = 1.4826;
 /// Below this share of the diagonal, two centroids are level along a direction.
 constexpr double kLevelInDiagonals = 1e-9;
 /// The consensus cells its space along its own axes, and a part's faces often lie square in the
@@ -128,6 +135,7 @@ public:
     FindNeighbours();
     for (std::vector<int>& seeds : Propose()) Claim(std::move(seeds));
     Settle();
+    if (FreeBentBands()) Settle();
     for (int pass = 0; pass < kMostJoiningPasses; ++pass) {
       const bool dropped = DropExplainedForms();
       if (!MergeFormsThatAreOne() && !dropped) break;
@@ -416,8 +424,8 @@ private:
   /// Along a crease, where two faces meet, the points of both lie near some thin cylinder, cone or
   /// torus, which may then be accepted before the faces are. Such a round form explains nothing
   /// that the forms beside it do not: its points beyond the tolerance of all of them are too few
-  /// to make a form of their own, and it is no surface of its own. A fillet keeps the points of its
-  /// middle, which lie off both faces.
+  /// to make a form of their own, and it does not stand apart from them. A fillet keeps the points
+  /// of its middle, which lie off both faces, or bends away from them where they do not.
   bool DropExplainedForms() {
     const std::vector<std::vector<int>> members = MembersOfEachForm();
     std::vector<bool> removed(_forms.size(), false);
@@ -431,11 +439,191 @@ private:
           return !removed[other] && Distance(_forms[other], _points[member]) <= _tolerance;
         });
       }
-      if (ownOnly >= _leastPointCount) continue;
+      if (ownOnly >= _leastPointCount || StandsApart(form, members[form], beside, removed)) {
+        continue;
+      }
       removed[form] = any = true;
     }
     if (any) Remove(removed);
     return any;
+  }
+
+  /// Whether the round form is a surface of its own beside the forms next to it. Each of its
+  /// points measures against the nearest of them, and they must be nearest to two forms or more.
+  /// Where two faces meet at a crease, a thin round form along it fits its points no better than
+  /// the faces do; a fillet whose whole width lies within the tolerance of its faces fits them by
+  /// its bending, which the faces miss. Being settled on the points nearest it, any form fits its
+  /// own a little more closely than the others do, noise and all: so its points must also bend away
+  /// from those forms with their neighbours, in bands of the least point count.
+  bool StandsApart(std::size_t form, const std::vector<int>& members,
+                   const std::vector<int>& beside, const std::vector<bool>& removed) const {
+    std::vector<int> nearestOf(_points.size(), kNoOwner);
+    double squaredBeside = 0;
+    for (const int member : members) {
+      double nearest = VKMMathInfinite;
+      for (const int other : beside) {
+        if (removed[other]) continue;
+        const double distance = Distance(_forms[other], _points[member]);
+        if (distance < nearest) nearest = distance, nearestOf[member] = other;
+      }
+      squaredBeside += vkm::Square(std::min(nearest, _tolerance));
+    }
+    const double besideError = std::sqrt(squaredBeside / static_cast<double>(members.size()));
+    // A fillet joins two forms; a bend within one face, beside nothing else, is that face's own.
+    std::vector<int> nearestForms;
+    for (const int member : members) {
+      if (nearestOf[member] != kNoOwner) nearestForms.push_back(nearestOf[member]);
+    }
+    std::ranges::sort(nearestForms);
+    nearestForms.erase(std::ranges::unique(nearestForms).begin(), nearestForms.end());
+    if (nearestForms.size() < 2) return false;
+    if (CappedError(_forms[form], PointsAt(members), _tolerance) >=
+        besideError / kRicherKindGain - kNegligibleError * _tolerance) {
+      return false;
+    }
+    std::vector<char> bent(_points.size(), 0);
+    MarkBent(
+        static_cast<int>(form), members,
+        [&](int point) -> const Form* {
+          return nearestOf[point] == kNoOwner ? nullptr : &_forms[nearestOf[point]];
+        },
+        bent);
+    return std::ranges::count_if(members, [&](int member) { return bent[member] != 0; }) >=
+           _leastPointCount;
+  }
+
+  /// Marks each point of `members`, owned by `owner`, by the side of its reference form to which
+  /// it bends with its neighbours among `members`, or 0. A point's neighbours are measured against
+  /// the point's own reference.
+  template <class Reference>
+  void MarkBent(int owner, const std::vector<int>& members, const Reference& referenceOf,
+                std::vector<char>& bent) const {
+    std::vector<double> means, scatters;
+    std::vector<int> counts;
+    for (const int member : members) {
+      const Form* reference = referenceOf(member);
+      double sum = 0;
+      int count = 0;
+      for (const int neighbour : NeighboursOf(member)) {
+        if (reference == nullptr || _owners[neighbour] != owner) continue;
+        sum += reference->SignedDistance(_points[neighbour]);
+        ++count;
+      }
+      means.push_back(count > 0 ? sum / count : 0);
+      counts.push_back(std::max(count, 1));
+      scatters.push_back(
+          reference ? std::abs(reference->SignedDistance(_points[member]) - means.back()) : 0);
+    }
+    const double deviation = kMedianToDeviation * Median(scatters);
+    for (std::size_t k = 0; k < means.size(); ++k) {
+      const double bound = std::max(kBendInScatters * deviation / std::sqrt(counts[k]),
+                                    kNegligibleError * _tolerance);
+      bent[members[k]] = std::abs(means[k]) <= bound ? 0 : means[k] > 0 ? 1 : -1;
+    }
+  }
+
+  /// A plane may hold, within the tolerance, a strip of a round surface beside it: a fillet of a
+  /// few tolerances' radius lies wholly within the tolerance of its faces, which then take it. The
+  /// strip shows in the pattern of the offsets, not in their size: across it the points lie off the
+  /// plane on one side, each with its neighbours, where on a flat face they scatter about it. Such
+  /// connected bands, of the least point count or more, are freed and proposed again; a round form
+  /// that claims one keeps it, and a plane gives it back to the forms beside it. Answers whether a
+  /// round form was found.
+  bool FreeBentBands() {
+    const std::vector<std::vector<int>> members = MembersOfEachForm();
+    std::vector<char> bent(_points.size(), 0);
+    for (std::size_t form = 0; form < _forms.size(); ++form) {
+      if (!_forms[form].IsPlane() || members[form].empty()) continue;
+      // The strip tilts the plane fitted to all the points; fitted again without it, the plane
+      // shows the strip whole.
+      Form plane = _forms[form];
+      for (int pass = 0; pass < kBendPasses; ++pass) {
+        MarkBent(
+            static_cast<int>(form), members[form], [&](int) { return &plane; }, bent);
+        Points flat;
+        for (const int member : members[form]) {
+          if (bent[member] == 0) flat.push_back(_points[member]);
+        }
+        const auto fit = vkm::RefitForm(plane, flat);
+        if (!fit) break;
+        plane = fit->form;
+      }
+      MarkBent(
+          static_cast<int>(form), members[form], [&](int) { return &plane; }, bent);
+    }
+    // The bands, each of points of one plane bending to one side.
+    std::vector<int> freed;
+    std::vector<char> seen(_points.size(), 0);
+    for (std::size_t start = 0; start < _points.size(); ++start) {
+      if (bent[start] == 0 || seen[start]) continue;
+      std::vector<int> band{static_cast<int>(start)};
+      seen[start] = 1;
+      for (std::size_t next = 0; next < band.size(); ++next) {
+        for (const int neighbour : NeighboursOf(band[next])) {
+          if (seen[neighbour] || bent[neighbour] != bent[start] ||
+              _owners[neighbour] != _owners[start]) {
+            continue;
+          }
+          seen[neighbour] = 1;
+          band.push_back(neighbour);
+        }
+      }
+      if (std::ssize(band) >= _leastPointCount) freed.insert(freed.end(), band.begin(), band.end());
+    }
+    if (freed.empty()) return false;
+    std::vector<int> formerOwner(_points.size(), kNoOwner);
+    for (const int index : freed) formerOwner[index] = std::exchange(_owners[index], kNoOwner);
+    // The freed points, in connected sets across planes, the largest first.
+    std::vector<std::vector<int>> groups;
+    for (const int start : freed) {
+      if (seen[start] != 1) continue;
+      std::vector<int> group{start};
+      seen[start] = 2;
+      for (std::size_t next = 0; next < group.size(); ++next) {
+        for (const int neighbour : NeighboursOf(group[next])) {
+          if (seen[neighbour] != 1 || _owners[neighbour] != kNoOwner) continue;
+          seen[neighbour] = 2;
+          group.push_back(neighbour);
+        }
+      }
+      std::ranges::sort(group);
+      groups.push_back(std::move(group));
+    }
+    std::ranges::stable_sort(groups, std::greater(), &std::vector<int>::size);
+    bool found = false;
+    for (std::vector<int>& group : groups) {
+      const std::size_t formCount = _forms.size();
+      if (JoinsForms(group, formerOwner)) Claim(group);
+      const bool round =
+          std::all_of(_forms.begin() + static_cast<std::ptrdiff_t>(formCount), _forms.end(),
+                      [](const Form& form) { return !form.IsPlane(); });
+      if (round && _forms.size() > formCount) {
+        found = true;
+        continue;
+      }
+      for (int& owner : _owners) {
+        if (owner >= static_cast<int>(formCount)) owner = kNoOwner;
+      }
+      _forms.resize(formCount);
+    }
+    for (const int index : freed) {
+      if (_owners[index] == kNoOwner) _owners[index] = formerOwner[index];
+    }
+    return found;
+  }
+
+  /// Whether the points of `group`, under the owners they had, and their neighbours belong to two
+  /// forms or more: a fillet joins its faces, where a bend within one face is that face's own.
+  bool JoinsForms(const std::vector<int>& group, const std::vector<int>& formerOwner) const {
+    const int first = formerOwner[group.front()];
+    for (const int member : group) {
+      if (formerOwner[member] != first) return true;
+      for (const int neighbour : NeighboursOf(member)) {
+        const int owner = _owners[neighbour];
+        if (owner != kNoOwner && owner != first) return true;
+      }
+    }
+    return false;
   }
 
   /// Two forms of one kind, side by side, are one surface when a form fitted to all their points

@@ -8,6 +8,7 @@
 #include "platform/math/VKMTolerance.h"
 #include "platform/meshops/recognition/internal/Sampling.h"
 #include "platform/meshops/recognition/internal/SmallLeastSquares.h"
+#include "platform/poly/OwnOrder.h"
 
 namespace vkm {
 namespace {
@@ -123,7 +124,14 @@ double EstimateNoiseIn(std::span<const Points> neighbourhoods) {
 double EstimateNoise(std::span<const VKMMathPoint> points) {
   const Points distinct = Distinct({points.begin(), points.end()});
   if (std::ssize(distinct) < 2 * kNoiseNeighbours) return 0;
-  return EstimateNoiseIn(Neighbourhoods(distinct, kNoiseNeighbours, true));
+  // The places where the noise is measured are taken in the order of the points' places in their
+  // own frame, not in the world's: a turned copy is then measured at the same points.
+  const OwnFrame frame = FindOwnFrame(distinct);
+  Points own;
+  for (const VKMMathPoint& point : distinct) own.push_back(frame.fromWorld * point);
+  Points ordered;
+  for (const int index : OrderPointsByPlace(own)) ordered.push_back(distinct[index]);
+  return EstimateNoiseIn(Neighbourhoods(ordered, kNoiseNeighbours, true));
 }
 
 double EstimateNoise(std::span<const VKMMathPoint> points,

@@ -10,7 +10,8 @@ namespace vkm {
 
 /// The standard deviation of the points across the surface that they sample, from local fits at a
 /// bounded number of places. Curvature and a minority of places on sharp edges do not count as
-/// noise. It is 0 when the points are too few to tell.
+/// noise. It is 0 when the points are too few to tell. The places are chosen in the points' own
+/// frame, so a turned, moved or reordered copy is measured at the same points.
 VKM_EXPORT double EstimateNoise(std::span<const VKMMathPoint> points);
 
 /// The same along the edges of a mesh, which suits elongated triangles too. They index the points

@@ -280,5 +280,99 @@ TEST(DetectPrimitives, KeepsRoundSurfacesRound) {
   }
 }
 
+// A fillet of 3 or 4 tolerances' radius lies wholly within the tolerance of its two faces, which
+// then hold it as closely as their noise allows; only the pattern of the offsets across the strip,
+// on one side of each face with the neighbours, shows it. It must come as one cylinder of its
+// radius on every copy.
+TEST(DetectPrimitives, FindsFilletsThatLieWithinTheToleranceOfTheirFaces) {
+  const struct { double radius, noise; } fillets[] = {{0.15, 0.0025}, {0.2, 0.01}};
+  for (const auto& [radius, noise] : fillets) {
+    SCOPED_TRACE(radius);
+    const RoundAndFlat shape = FilletBetweenFaces("fillet", radius, noise);
+    const auto roundCount = std::ranges::count(shape.round, true);
+    for (const MeshVariant& copy : InvarianceTable(IndexedMesh{Moved(shape.points), {}})) {
+      if (copy.name != "points shuffled" && copy.name != "turned 1" && copy.name != "moved 1e5" &&
+          copy.name != "scaled 1e-3") {
+        continue;
+      }
+      SCOPED_TRACE(copy.name);
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      detection.SetToleranceOnVertices(0.05 * copy.scale);
+      ASSERT_EQ(detection.Run(), 0);
+      std::vector<int> original(copy.pointOf.size());
+      for (std::size_t i = 0; i < original.size(); ++i) {
+        original[copy.pointOf[i]] = static_cast<int>(i);
+      }
+      std::ptrdiff_t mostRound = 0;
+      double foundRadius = 0;
+      for (int primitive = 1; primitive <= detection.GetNbPrimitives(); ++primitive) {
+        const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+        if (!form.IsCylinder()) continue;
+        std::ptrdiff_t onRound = 0;
+        for (const int number : detection.GetPrimitiveContent(primitive)) {
+          onRound += shape.round[original[number - 1]];
+        }
+        if (onRound <= mostRound) continue;
+        mostRound = onRound;
+        VKMMathPoint center;
+        VKMMathVector axis;
+        form.GetCylinderParameters(center, axis, foundRadius);
+      }
+      EXPECT_GE(mostRound, 0.75 * roundCount);
+      EXPECT_NEAR(foundRadius / copy.scale, radius, 0.15 * radius);
+    }
+  }
+}
+
+// A scanned flat face is never flat to its noise: this one waves by twice its noise, so that each
+// crest fits a cylinder more closely than the face's plane does. Yet the plane holds the whole face
+// within the tolerance, and a bend within one face, beside nothing else, is no fillet: the face
+// must come as one plane, at the default tolerance and at four times the noise.
+TEST(DetectPrimitives, HoldsAWavyFaceAsOnePlane) {
+  Random random(21);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 4000; ++i) {
+    const double x = random.Uniform(0, 10), y = random.Uniform(0, 6);
+    points.push_back({x, y, 0.02 * std::sin(VKM2PI * x / 4) + random.Uniform(-0.01, 0.01)});
+  }
+  for (const MeshVariant& copy : InvarianceTable(IndexedMesh{Moved(points), {}})) {
+    if (copy.name != "as given" && copy.name != "turned 1" && copy.name != "moved 1e5") continue;
+    for (const double tolerance : {0.0, 0.04}) {
+      SCOPED_TRACE(copy.name + " at " + std::to_string(tolerance));
+      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                               Flattened(copy.mesh.points).data());
+      if (tolerance > 0) detection.SetToleranceOnVertices(tolerance);
+      ASSERT_EQ(detection.Run(), 0);
+      ASSERT_EQ(detection.GetNbPrimitives(), 1);
+      EXPECT_TRUE(detection.GetGeometricForm(1).IsPlane());
+      EXPECT_EQ(detection.GetPrimitiveContent(1).size(), points.size());
+    }
+  }
+}
+
+// The default tolerance follows the noise of the quietest quarter of the places where it is
+// measured. Here a quiet face holds a quarter of the points, so which places are measured decides
+// whether the noisy face is held whole; the places must follow the points, not the world.
+TEST(DetectPrimitives, HoldsANoisyFaceWholeBesideAQuietOneOnEveryCopy) {
+  Random random(12);
+  std::vector<VKMMathPoint> points;
+  for (int i = 0; i < 1000; ++i) {
+    points.push_back({random.Uniform(0, 8), random.Uniform(0, 6), random.Uniform(-1e-3, 1e-3)});
+  }
+  for (int i = 0; i < 3000; ++i) {
+    points.push_back({random.Uniform(0, 8), random.Uniform(-1e-2, 1e-2), random.Uniform(1, 9)});
+  }
+  for (const MeshVariant& copy : InvarianceTableAndFar(IndexedMesh{Moved(points), {}})) {
+    SCOPED_TRACE(copy.name);
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                             Flattened(copy.mesh.points).data());
+    ASSERT_EQ(detection.Run(), 0);
+    ASSERT_EQ(detection.GetNbPrimitives(), 2);
+    EXPECT_EQ(detection.GetPrimitiveContent(1).size(), 3000U);
+    EXPECT_EQ(detection.GetPrimitiveContent(2).size(), 1000U);
+  }
+}
+
 }  // namespace
 }  // namespace vkm::test
