@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "VKMCldColorServices.h"
@@ -10,6 +11,7 @@
 #include "VKMCldTopServices.h"
 #include "VKMCloudSmartDuplicateOper.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -186,6 +188,79 @@ TEST(FilteredDuplicate, KeepsTheSenseOfAMixedMeshAndTheRunOfALoopWhereverItStart
     std::vector<VKMMathPoint> expected;
     for (const int k : {9, 10, 11, 0, 4, 5, 6, 7}) expected.push_back(onEllipse(k));
     EXPECT_EQ(PolylinesOf(*copy).at(0), expected);
+  }
+}
+
+// The copy holds each kept triangle with the corners that the source reads, in the source's
+// order, whether the source has one winding, a mixed one, none at all, an edge of three triangles,
+// or one winding again after edits that turned triangles back.
+TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
+  const vkm::IndexedMesh sheet = GridMesh(7, 4);
+  vkm::IndexedMesh mixed = sheet;
+  for (auto& corners : mixed.triangles) {
+    const auto& p = mixed.points;
+    if (Centroid(p[corners[0]], p[corners[1]], p[corners[2]]).x < 3) {
+      std::swap(corners[1], corners[2]);
+    }
+  }
+  // A fin on the edge from (2, 1) to (3, 2), running along it as the sheet's triangle there does.
+  vkm::IndexedMesh fin = sheet;
+  fin.points.emplace_back(2.5, 1.5, 1);
+  const int apex = static_cast<int>(fin.points.size()) - 1;
+  for (const auto& corners : sheet.triangles) {
+    const int side = vkm::SideOf(corners, 10, 19);
+    if (side < 0) continue;
+    fin.triangles.push_back({corners[side], corners[vkm::NextCorner(side)], apex});
+    break;
+  }
+  ASSERT_EQ(fin.triangles.size(), sheet.triangles.size() + 1);
+  const struct {
+    const char* name;
+    vkm::IndexedMesh arrays;
+    bool isRewrittenAsRead;  // each triangle is rewritten in the order that the mesh reads
+  } cases[] = {
+      {"one winding", sheet, false},
+      {"mixed winding", mixed, false},
+      {"a Moebius band", MoebiusMesh(4, 2, 12), false},
+      {"a fin on an edge", fin, false},
+      {"one winding again", mixed, true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<VKMMathPoint> local = c.arrays.points;
+    for (const MeshVariant& variant : InvarianceTableAndFar(Moved(c.arrays, kSkewMotion))) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
+      const vkm::ScopedFactory factory;
+      VKMCldBody* const body = MakeCloudBody(factory);
+      VKMCldPolygon* const mesh = AddMesh(body, variant.mesh);
+      if (c.isRewrittenAsRead) {
+        for (const int triangle : mesh->GetValidTriangles()) {
+          mesh->SetTriangle(triangle, mesh->GetOrientedCorners(triangle));
+        }
+      }
+      for (std::size_t i = 0; i < local.size(); ++i) {
+        body->SetStatusByNumber(mesh->GetPointNumberAt(variant.pointOf[i] + 1), local[i].x <= 3.5);
+      }
+      std::vector<vkm::TriangleCorners> expected;
+      for (const int triangle : mesh->GetValidTriangles()) {
+        vkm::TriangleCorners corners = mesh->GetOrientedCorners(triangle);
+        for (int& corner : corners) corner = mesh->GetPointNumberAt(corner);
+        if (std::ranges::all_of(corners, [&](int n) { return body->GetStatusByNumber(n) == 1; })) {
+          expected.push_back(corners);
+        }
+      }
+      ASSERT_GT(expected.size(), 10U);
+
+      VKMCloudSmartDuplicateOper duplication(body, 1);
+      ASSERT_TRUE(duplication.Run());
+      const VKMCldPolygon* const copy = duplication.GetResult()->GetMeshes().at(0);
+      std::vector<vkm::TriangleCorners> copied;
+      for (const int triangle : copy->GetValidTriangles()) {
+        vkm::TriangleCorners corners = copy->GetCorners(triangle);
+        for (int& corner : corners) corner = copy->GetPointNumberAt(corner);
+        copied.push_back(corners);
+      }
+      EXPECT_EQ(copied, expected);
+    }
   }
 }
 
