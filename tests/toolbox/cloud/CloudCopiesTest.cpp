@@ -327,6 +327,32 @@ TEST_F(CloudCopies, FlatteningStartsFromTheSourceAtEveryRun) {
   EXPECT_EQ(copy->GetValidTriangleCount(), 22);
 }
 
+// Activity belongs to a cell: a point that one cell hides stays out of that cell's copy, though
+// another cell shows it and so has it copied.
+TEST(ProjectCloudOnPlane, KeepsInEachCellThePointsActiveThere) {
+  const vkm::ScopedFactory factory;
+  const auto local = [](const VKMMathPoint& point) { return *kSkewMotion.Inverse() * point; };
+  VKMCldBody* const body = MakeCloudBody(factory);
+  VKMCldPolygon* const mesh = AddMesh(body, Moved(GridMesh(6, 3), kSkewMotion));
+  VKMCldCloud* const cloud = factory->CreateCldCloud(body);
+  for (const int position : mesh->GetPositions()) {
+    cloud->AddPointByNumber(mesh->GetPointNumberAt(position));
+    mesh->SetActiveAt(position, local(mesh->GetPointAt(position)).x > 2 - 1e-9);
+  }
+  body->AddCell(cloud);
+
+  VKMCldProjectCloudOnPlane flattening;
+  ASSERT_TRUE(flattening.SetObjectToProject(body));
+  VKMCldGenEntity* result = nullptr;
+  ASSERT_TRUE(flattening.GetResult(result));
+  EXPECT_EQ(result->GetPointSet()->GetSize(), 28);
+  EXPECT_EQ(result->GetCellsOf<VKMCldCloud>().at(0)->GetPointCount(), 28);
+  const VKMCldPolygon* const copy = result->GetMeshes().at(0);
+  EXPECT_EQ(copy->GetPointCount(), 20);
+  EXPECT_EQ(copy->GetValidTriangleCount(), 24);
+  EXPECT_NEAR(Area(ArraysOf(*copy)), 12, 1e-9);
+}
+
 TEST(ProjectCloudOnPlane, PutsPointsFarFromTheOriginOnTheirFeet) {
   const vkm::ScopedFactory factory;
   const VKMMathVector far(1e6, -7e5, 4e5);
