@@ -48,6 +48,7 @@ bool RunsEachSideOnce(const TriangleStore& store, int vertexCount) {
   }
   return true;
 }
+
 }  // namespace
 
 MeshReading::MeshReading(const VKMCldPolygon& mesh)
