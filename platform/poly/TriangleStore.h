@@ -194,6 +194,8 @@ public:
   /// calls do not nest; `FrozenWinding` pairs them on every way out.
   void BeginEdit();
   void EndEdit();
+  /// Between `BeginEdit` and `EndEdit`, where the flags may differ from what the triangles show.
+  bool IsEditing() const;
 
   // Normals: unit, following the oriented order, and zero where there is none
 

@@ -1257,4 +1257,6 @@ void TriangleStore::EndEdit() {
   _caches->isOrientationFrozen = false;
 }
 
+bool TriangleStore::IsEditing() const { return _caches->isOrientationFrozen; }
+
 }  // namespace vkm

@@ -193,7 +193,8 @@ TEST(FilteredDuplicate, KeepsTheSenseOfAMixedMeshAndTheRunOfALoopWhereverItStart
 
 // The copy holds each kept triangle with the corners that the source reads, in the source's
 // order, whether the source has one winding, a mixed one, none at all, an edge of three triangles,
-// or one winding again after edits that turned triangles back.
+// or one winding again after edits that turned triangles back. Within an edit the source reads by
+// the flags that it held when the edit began, and so does the copy.
 TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
   const vkm::IndexedMesh sheet = GridMesh(7, 4);
   vkm::IndexedMesh mixed = sheet;
@@ -218,12 +219,14 @@ TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
     const char* name;
     vkm::IndexedMesh arrays;
     bool isRewrittenAsRead;  // each triangle is rewritten in the order that the mesh reads
+    bool isCopiedWithinTheEdit;
   } cases[] = {
-      {"one winding", sheet, false},
-      {"mixed winding", mixed, false},
-      {"a Moebius band", MoebiusMesh(4, 2, 12), false},
-      {"a fin on an edge", fin, false},
-      {"one winding again", mixed, true},
+      {"one winding", sheet, false, false},
+      {"mixed winding", mixed, false, false},
+      {"a Moebius band", MoebiusMesh(4, 2, 12), false, false},
+      {"a fin on an edge", fin, false, false},
+      {"one winding again", mixed, true, false},
+      {"one winding again, within the edit", mixed, true, true},
   };
   for (const auto& c : cases) {
     const std::vector<VKMMathPoint> local = c.arrays.points;
@@ -232,6 +235,7 @@ TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
       const vkm::ScopedFactory factory;
       VKMCldBody* const body = MakeCloudBody(factory);
       VKMCldPolygon* const mesh = AddMesh(body, variant.mesh);
+      if (c.isCopiedWithinTheEdit) mesh->BeginEdit();
       if (c.isRewrittenAsRead) {
         for (const int triangle : mesh->GetValidTriangles()) {
           mesh->SetTriangle(triangle, mesh->GetOrientedCorners(triangle));
@@ -260,6 +264,7 @@ TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
         copied.push_back(corners);
       }
       EXPECT_EQ(copied, expected);
+      if (c.isCopiedWithinTheEdit) mesh->EndEdit();
     }
   }
 }
