@@ -1257,6 +1257,6 @@ void TriangleStore::EndEdit() {
   _caches->isOrientationFrozen = false;
 }
 
-bool TriangleStore::IsEditing() const { return _caches->isOrientationFrozen; }
+bool TriangleStore::IsOrientationKnown() const { return _caches->orientation.has_value(); }
 
 }  // namespace vkm

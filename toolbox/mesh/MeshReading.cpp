@@ -53,7 +53,8 @@ bool RunsEachSideOnce(const TriangleStore& store, int vertexCount) {
 
 MeshReading::MeshReading(const VKMCldPolygon& mesh)
     : _store(mesh.GetTriangleStore()),
-      _isReadAsStored(!_store.IsEditing() && RunsEachSideOnce(_store, mesh.GetPointCount())) {}
+      _isReadAsStored(!_store.IsOrientationKnown() &&
+                      RunsEachSideOnce(_store, mesh.GetPointCount())) {}
 
 TriangleCorners MeshReading::OrientedCorners(int triangle) const {
   return _isReadAsStored ? _store.Corners(triangle) : _store.OrientedCorners(triangle);

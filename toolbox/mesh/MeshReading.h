@@ -9,11 +9,11 @@ namespace vkm {
 class TriangleStore;
 
 /// The corners of a mesh's triangles in the order that the mesh reads them, for code that copies
-/// many of them. Where no two triangles run along a side in the same direction, the mesh reads
-/// each triangle as stored, which a pass over the corners shows without the mesh deriving its
-/// reading over its whole adjacency; elsewhere the mesh is asked, as it is within an edit, where it
-/// reads by the flags that it held when the edit began. The mesh is not to change while this is in
-/// use.
+/// many of them. A mesh that knows its reading is asked for it; within an edit it reads by the
+/// flags that it held when the edit began. Otherwise, where no two triangles run along a side in
+/// the same direction, the mesh reads each triangle as stored, which a pass over the corners shows
+/// without the mesh deriving its reading over its whole adjacency; elsewhere the mesh is asked. The
+/// mesh is not to change while this is in use.
 class MeshReading {
 public:
   explicit MeshReading(const VKMCldPolygon& mesh);
