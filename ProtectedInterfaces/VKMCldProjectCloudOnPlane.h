@@ -11,10 +11,12 @@ class VKMCldGenEntity;
 ///
 /// The copy has a new point set of doubles, and stays in the source's factory until the caller
 /// removes it. Copying rewrites the point links of the source: each point and its copy name each
-/// other. Each cell keeps the copied points as `VKMCloudSmartDuplicateOper` keeps its points: a
-/// mesh keeps the triangles whose three corners are copied, wound as the source reads them, and a
-/// closed scan that loses points opens after its widest stretch of them; a grid keeps the smallest
-/// window of rows and columns that holds its active points.
+/// other. A point active in any cell is copied once; each cell keeps the points active in it, as
+/// `VKMCloudSmartDuplicateOper` keeps its points, so that a point that one cell hides stays out of
+/// that cell's copy: a mesh keeps the triangles whose three corners are kept, wound as the source
+/// reads them, and a closed scan that loses points opens after its widest stretch of them; a grid
+/// keeps the smallest window of rows and columns that holds its active points, with holes at the
+/// others.
 class VKM_EXPORT VKMCldProjectCloudOnPlane {
 public:
   VKMCldProjectCloudOnPlane();

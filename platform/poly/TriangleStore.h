@@ -194,6 +194,9 @@ public:
   /// calls do not nest; `FrozenWinding` pairs them on every way out.
   void BeginEdit();
   void EndEdit();
+  /// Whether the flags are at hand, found since the last edit that had them found again or held
+  /// within an edit, so that a query costs no pass over the mesh.
+  bool IsOrientationKnown() const;
 
   // Normals: unit, following the oriented order, and zero where there is none
 

@@ -1257,4 +1257,6 @@ void TriangleStore::EndEdit() {
   _caches->isOrientationFrozen = false;
 }
 
+bool TriangleStore::IsOrientationKnown() const { return _caches->orientation.has_value(); }
+
 }  // namespace vkm

@@ -1,6 +1,7 @@
 #include "toolbox/cloud/CellCopy.h"
 
 #include "platform/cloud/CloudModel.h"
+#include "toolbox/mesh/MeshReading.h"
 
 namespace vkm {
 namespace {
@@ -68,10 +69,12 @@ CellCopy CopyScan(const VKMCldScan& source, VKMCldScan* scan, const PositionTabl
 CellCopy CopyMesh(const VKMCldPolygon& source, VKMCldPolygon* mesh,
                   const PositionTable& newNumbers) {
   CellCopy copy = CopyPoints(source, mesh, newNumbers);
-  for (const int triangle : source.GetValidTriangles()) {
-    // In the order that the source reads, so that a part of a mesh of mixed winding, where the
-    // other winding may hold more of the area, faces the way that it faced in the whole.
-    VKMCldPolygon::Corners corners = source.GetOrientedCorners(triangle);
+  // In the order that the source reads, so that a part of a mesh of mixed winding, where the
+  // other winding may hold more of the area, faces the way that it faced in the whole.
+  const MeshReading reading(source);
+  for (int triangle = 1; triangle <= source.GetTriangleCount(); ++triangle) {
+    if (!source.IsTriangleValid(triangle)) continue;
+    TriangleCorners corners = reading.OrientedCorners(triangle);
     for (int& corner : corners) corner = copy.newPositions[corner];
     mesh->AddTriangle(corners);  // refused when a corner was dropped
   }

@@ -46,8 +46,9 @@ VKMCldGrid* CopyGrid(const VKMCldGrid& source, const VKMCldBody& owner,
 
 VKMCldUniCell* CopyUniCell(const VKMCldUniCell& cell, const VKMCldBody& owner) {
   if (cell.GetActivePointCount() == 0) return nullptr;
+  // A point that another cell shows is copied, but stays out of a cell that hides it.
   vkm::PositionTable newNumbers(cell.GetPointCount() + 1);
-  for (const int position : cell.GetPositions()) {
+  for (const int position : cell.GetActivePositions()) {
     newNumbers[position] = cell.GetLinkByNumber(cell.GetPointNumberAt(position));
   }
   if (const auto* grid = dynamic_cast<const VKMCldGrid*>(&cell)) {

@@ -24,6 +24,7 @@
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/polyhedral/PolyhedralBodies.h"
 #include "platform/topology/polyhedral/VKMPolylineCurve.h"
+#include "toolbox/mesh/MeshReading.h"
 #include "toolbox/mesh/VertexMerger.h"
 
 namespace {
@@ -227,8 +228,9 @@ HRESULT VKMCldPolygonServices::ExtractActivePolygon(VKMCldPolygon* mesh, VKMCldP
   // The part is wound as the whole reads it: of a mesh of mixed winding, the part may hold more of
   // the other winding, and read on its own would face the other way.
   part.triangles.clear();
+  const vkm::MeshReading reading(*mesh);
   for (const int triangle : mesh->GetActiveTriangles()) {
-    auto& corners = part.triangles.emplace_back(mesh->GetOrientedCorners(triangle));
+    auto& corners = part.triangles.emplace_back(reading.OrientedCorners(triangle));
     for (int& corner : corners) corner = part.indexOfPosition[corner];
   }
   active = mesh->GetFactory()->CreateCldPolygon(mesh);

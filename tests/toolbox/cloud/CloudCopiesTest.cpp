@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "VKMCldColorServices.h"
@@ -10,6 +11,7 @@
 #include "VKMCldTopServices.h"
 #include "VKMCloudSmartDuplicateOper.h"
 #include "tests/support/CloudShapes.h"
+#include "tests/support/Invariance.h"
 #include "tests/support/MeshShapes.h"
 #include "tests/support/Near.h"
 #include "tests/support/ScopedFactory.h"
@@ -189,6 +191,84 @@ TEST(FilteredDuplicate, KeepsTheSenseOfAMixedMeshAndTheRunOfALoopWhereverItStart
   }
 }
 
+// The copy holds each kept triangle with the corners that the source reads, in the source's
+// order, whether the source has one winding, a mixed one, none at all, an edge of three triangles,
+// or one winding again after edits that turned triangles back. Within an edit the source reads by
+// the flags that it held when the edit began, and so does the copy.
+TEST(FilteredDuplicate, WritesEachKeptTriangleAsTheSourceReadsItOnEveryCopy) {
+  const vkm::IndexedMesh sheet = GridMesh(7, 4);
+  vkm::IndexedMesh mixed = sheet;
+  for (auto& corners : mixed.triangles) {
+    const auto& p = mixed.points;
+    if (Centroid(p[corners[0]], p[corners[1]], p[corners[2]]).x < 3) {
+      std::swap(corners[1], corners[2]);
+    }
+  }
+  // A fin on the edge from (2, 1) to (3, 2), running along it as the sheet's triangle there does.
+  vkm::IndexedMesh fin = sheet;
+  fin.points.emplace_back(2.5, 1.5, 1);
+  const int apex = static_cast<int>(fin.points.size()) - 1;
+  for (const auto& corners : sheet.triangles) {
+    const int side = vkm::SideOf(corners, 10, 19);
+    if (side < 0) continue;
+    fin.triangles.push_back({corners[side], corners[vkm::NextCorner(side)], apex});
+    break;
+  }
+  ASSERT_EQ(fin.triangles.size(), sheet.triangles.size() + 1);
+  const struct {
+    const char* name;
+    vkm::IndexedMesh arrays;
+    bool isRewrittenAsRead;  // each triangle is rewritten in the order that the mesh reads
+    bool isCopiedWithinTheEdit;
+  } cases[] = {
+      {"one winding", sheet, false, false},
+      {"mixed winding", mixed, false, false},
+      {"a Moebius band", MoebiusMesh(4, 2, 12), false, false},
+      {"a fin on an edge", fin, false, false},
+      {"one winding again", mixed, true, false},
+      {"one winding again, within the edit", mixed, true, true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<VKMMathPoint> local = c.arrays.points;
+    for (const MeshVariant& variant : InvarianceTableAndFar(Moved(c.arrays, kSkewMotion))) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << variant.name);
+      const vkm::ScopedFactory factory;
+      VKMCldBody* const body = MakeCloudBody(factory);
+      VKMCldPolygon* const mesh = AddMesh(body, variant.mesh);
+      if (c.isCopiedWithinTheEdit) mesh->BeginEdit();
+      if (c.isRewrittenAsRead) {
+        for (const int triangle : mesh->GetValidTriangles()) {
+          mesh->SetTriangle(triangle, mesh->GetOrientedCorners(triangle));
+        }
+      }
+      for (std::size_t i = 0; i < local.size(); ++i) {
+        body->SetStatusByNumber(mesh->GetPointNumberAt(variant.pointOf[i] + 1), local[i].x <= 3.5);
+      }
+      std::vector<vkm::TriangleCorners> expected;
+      for (const int triangle : mesh->GetValidTriangles()) {
+        vkm::TriangleCorners corners = mesh->GetOrientedCorners(triangle);
+        for (int& corner : corners) corner = mesh->GetPointNumberAt(corner);
+        if (std::ranges::all_of(corners, [&](int n) { return body->GetStatusByNumber(n) == 1; })) {
+          expected.push_back(corners);
+        }
+      }
+      ASSERT_GT(expected.size(), 10U);
+
+      VKMCloudSmartDuplicateOper duplication(body, 1);
+      ASSERT_TRUE(duplication.Run());
+      const VKMCldPolygon* const copy = duplication.GetResult()->GetMeshes().at(0);
+      std::vector<vkm::TriangleCorners> copied;
+      for (const int triangle : copy->GetValidTriangles()) {
+        vkm::TriangleCorners corners = copy->GetCorners(triangle);
+        for (int& corner : corners) corner = copy->GetPointNumberAt(corner);
+        copied.push_back(corners);
+      }
+      EXPECT_EQ(copied, expected);
+      if (c.isCopiedWithinTheEdit) mesh->EndEdit();
+    }
+  }
+}
+
 TEST_F(CloudCopies, WholeCellsAreSharedUnlessTheTypeForbidsIt) {
   VKMCldBody* const body = MakeMixedBody();
   body->SetStatusByNumber(1, 7);
@@ -250,6 +330,32 @@ TEST_F(CloudCopies, FlatteningStartsFromTheSourceAtEveryRun) {
   EXPECT_FALSE(flattening.SetObjectToProject(nullptr));
   _factory->Remove(_body, VKMRemoval::WithDependencies);
   EXPECT_EQ(copy->GetValidTriangleCount(), 22);
+}
+
+// Activity belongs to a cell: a point that one cell hides stays out of that cell's copy, though
+// another cell shows it and so has it copied.
+TEST(ProjectCloudOnPlane, KeepsInEachCellThePointsActiveThere) {
+  const vkm::ScopedFactory factory;
+  const auto local = [](const VKMMathPoint& point) { return *kSkewMotion.Inverse() * point; };
+  VKMCldBody* const body = MakeCloudBody(factory);
+  VKMCldPolygon* const mesh = AddMesh(body, Moved(GridMesh(6, 3), kSkewMotion));
+  VKMCldCloud* const cloud = factory->CreateCldCloud(body);
+  for (const int position : mesh->GetPositions()) {
+    cloud->AddPointByNumber(mesh->GetPointNumberAt(position));
+    mesh->SetActiveAt(position, local(mesh->GetPointAt(position)).x > 2 - 1e-9);
+  }
+  body->AddCell(cloud);
+
+  VKMCldProjectCloudOnPlane flattening;
+  ASSERT_TRUE(flattening.SetObjectToProject(body));
+  VKMCldGenEntity* result = nullptr;
+  ASSERT_TRUE(flattening.GetResult(result));
+  EXPECT_EQ(result->GetPointSet()->GetSize(), 28);
+  EXPECT_EQ(result->GetCellsOf<VKMCldCloud>().at(0)->GetPointCount(), 28);
+  const VKMCldPolygon* const copy = result->GetMeshes().at(0);
+  EXPECT_EQ(copy->GetPointCount(), 20);
+  EXPECT_EQ(copy->GetValidTriangleCount(), 24);
+  EXPECT_NEAR(Area(ArraysOf(*copy)), 12, 1e-9);
 }
 
 TEST(ProjectCloudOnPlane, PutsPointsFarFromTheOriginOnTheirFeet) {
