@@ -1,8 +1,13 @@
 #include "network/drivers/Pipeline.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "network/engine/EdgeCourse.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveLength.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -27,6 +32,36 @@ constexpr int kDuplicateSamples = 16;
 
 /// Lengths of duplicate pieces that differ by less than this share are equal.
 constexpr double kLengthTie = 1e-9;
+
+/// A chord between two nearest points of the mesh lies on the surface when its middle does within
+/// this share of its length. Where it does not, its halves are tried with its middle brought onto
+/// the mesh: on one surface the halves that cross a crease or a fold shrink onto it, and once one
+/// is this much shorter than the first chord the surface is followed; across the air a half as
+/// long as the gap between the two sheets stays, however often it is halved.
+constexpr double kChordOnSurface = 0.125;
+constexpr double kShrinkOntoSurface = 1.0 / 64;
+constexpr int kMostChordHalvings = 16;
+/// Of the distance from the origin, what rounding leaves of a point's distance to the mesh.
+constexpr double kRoundingShare = 1e-12;
+/// The most points at which a curve is compared with the mesh.
+constexpr double kMostSteps = 100'000;
+
+/// The chord of `FollowsOneSurface`, from `from` to `to`, both on the mesh; `shortEnough` is the
+/// length under which a piece of it counts as shrunk onto the surface.
+bool ChordOnSurface(const VKMMathPoint& from, const VKMMathPoint& to, const VKMCldPolygon& mesh,
+                    HoleSpan& holes, double shortEnough, int halvings) {
+  const double length = from.DistanceTo(to);
+  const VKMMathPoint middle = Midpoint(from, to);
+  const double slack = kRoundingShare * middle.AsVector().Norm();
+  if (length <= shortEnough + slack) return true;
+  const auto off = holes.Distance(middle);
+  if (!off) return false;
+  if (*off <= kChordOnSurface * length + slack) return true;
+  if (halvings == kMostChordHalvings) return false;
+  const auto onMesh = mesh.GetNearestLocation(middle);
+  return onMesh && ChordOnSurface(from, onMesh->point, mesh, holes, shortEnough, halvings + 1) &&
+         ChordOnSurface(onMesh->point, to, mesh, holes, shortEnough, halvings + 1);
+}
 
 bool IsClosed(VKMEdge* edge, double tolerance) {
   if (!edge) return false;
@@ -131,6 +166,29 @@ std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, doubl
       [&](const VKMMathPoint& point) { return holes.Distance(point); }, most);
 }
 
+bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
+                       HoleSpan& holes) {
+  const VKMCurve* curve = edge.GetFirstCurve();
+  const double spacing = kMeshCheckShare * tolerance;
+  if (!curve || !(spacing > 0)) return false;
+  const VKMCrvLimits range = edge.GetLimits();
+  const double length = CurveLength(*curve, range).Total();
+  if (!std::isfinite(length)) return false;
+  const int steps = static_cast<int>(std::clamp(std::ceil(length / spacing), 1.0, kMostSteps));
+  std::optional<VKMMathPoint> before;
+  for (int i = 0; i <= steps; ++i) {
+    const auto foot =
+        mesh.GetNearestLocation(curve->EvalPoint(range.At(static_cast<double>(i) / steps)));
+    if (!foot) return false;
+    if (before && !ChordOnSurface(*before, foot->point, mesh, holes,
+                                  kShrinkOntoSurface * before->DistanceTo(foot->point), 0)) {
+      return false;
+    }
+    before = foot->point;
+  }
+  return true;
+}
+
 int Pipeline::RefuseStrayPieces() {
   if (!mesh || !(toleranceG0 > 0)) return 0;
   HoleSpan holes(*mesh);
@@ -138,7 +196,9 @@ int Pipeline::RefuseStrayPieces() {
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
     const VKMEdge* edge = pieces[piece].edge;
     const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, most, holes) : std::nullopt;
-    if (offSurface && *offSurface <= most) continue;
+    if (offSurface && *offSurface <= most && FollowsOneSurface(*edge, toleranceG0, *mesh, holes)) {
+      continue;
+    }
     _errorNodes.RemoveAll();
     _errorEdges = {piece};
     _errorLoops.RemoveAll();

@@ -59,6 +59,18 @@ VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
 std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
                                     HoleSpan& holes);
 
+/// Whether the edge, between its limits, follows one surface of the mesh, whose free borders
+/// `holes` knows: between the nearest points of the mesh from each two of its points, at steps of
+/// a twentieth of `tolerance`, the chord lies on the surface (over a hole, on the surface that the
+/// hole leaves out) within an eighth of its length, or else each half of it does once the chord's
+/// middle is brought onto the mesh, down to 16 halvings or to a 64th of the chord. A chord across a
+/// crease or a fold shrinks onto it; one that crosses the air between two sheets, as where a stroke
+/// laid on what a view shows jumps past a silhouette, keeps a piece as long as the gap, half of it
+/// off both sheets, however near they are. The tolerance sets the steps only. False for an edge
+/// without a curve or a mesh without an active triangle.
+bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
+                       HoleSpan& holes);
+
 /// The state of a network driver, and the work that its two versions share. Each version makes its
 /// own breaker and engines, and sets them up between these steps.
 struct Pipeline {
@@ -74,10 +86,10 @@ struct Pipeline {
   void DropDuplicatePieces(VKMHWBJournalList* journal);
 
   /// `kNoNetwork`, with the first such piece in the error lists, when a piece strays from the mesh
-  /// by more than `kMostWireDeviation` G0 tolerances, as a stroke laid on what a view shows does
-  /// where it jumps past a silhouette to another sheet. Over a hole the piece is measured from the
-  /// surface that the hole leaves out, so that it may bridge it. 0 without a mesh or a G0
-  /// tolerance.
+  /// by more than `kMostWireDeviation` G0 tolerances, or leaves the surface that it follows at all,
+  /// as a stroke laid on what a view shows does where it jumps past a silhouette to another sheet
+  /// (`FollowsOneSurface`). Over a hole the piece is measured from the surface that the hole
+  /// leaves out, so that it may bridge it. 0 without a mesh or a G0 tolerance.
   int RefuseStrayPieces();
 
   /// Records, after the duplicates, the pieces that the engine leaves out of the network, and once
