@@ -764,20 +764,25 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
   // there, and the same strokes cross the air: by a drop of 8 up to 4 from either sheet, 8 G0
   // tolerances, by a drop of 1.5 up to 1.25, within the 5 G0 that a stroke may lie off the mesh,
-  // but no nearer the surface that it leaves. Both versions take the strokes as they are, without
-  // projection. Only the edges are measured: a stroke whose curve runs on, 6 above the lower
-  // sheet, past the limits of its edge lies on the scan.
+  // but no nearer the surface that it leaves. Level strokes over a groove 1.5 deep and 1 wide
+  // cross it through the air within 0.5 of its sides, which meet at 37 degrees at its bottom. Both
+  // versions take the strokes as they are, without projection. Only the edges are measured: a
+  // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
+  // scan.
   for (const int version : {1, 2}) {
     for (const auto& [name, drop, isApart, runsOn, status] :
          {std::tuple("with its ramp", 8.0, false, false, 0),
           std::tuple("apart", 8.0, true, false, -1),
           std::tuple("on longer curves", 8.0, false, true, 0),
           std::tuple("with a low ramp", 1.5, false, false, 0),
-          std::tuple("a little apart", 1.5, true, false, -1)}) {
+          std::tuple("a little apart", 1.5, true, false, -1),
+          std::tuple("over a groove", 0.0, false, false, -1)}) {
       SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
       const auto height = [&](double x) { return -drop * std::clamp((x - 10) / 2, 0.0, 1.0); };
-      const IndexedMesh ramp =
-          HeightFieldMesh(44, 20, 22, 10, [&](double x, double) { return height(x); });
+      const bool hasGroove = drop == 0;
+      const IndexedMesh ramp = HeightFieldMesh(44, 20, 22, 10, [&](double x, double) {
+        return hasGroove ? -std::max(0.0, 1.5 - 3 * std::abs(x - 11)) : height(x);
+      });
       const IndexedMesh mesh = isApart ? Without(ramp,
                                                  [](const VKMMathPoint& centroid) {
                                                    return centroid.x > 10 && centroid.x < 12;
