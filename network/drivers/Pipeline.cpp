@@ -40,6 +40,10 @@ constexpr double kLengthTie = 1e-9;
 /// long as the gap between the two sheets stays, however often it is halved.
 constexpr double kChordOnSurface = 0.125;
 constexpr double kShrinkOntoSurface = 1.0 / 64;
+/// A gap narrower than this share of the longest side of the triangles on either side is a crack
+/// in one surface, as between patches that do not quite meet, not the air between two sheets,
+/// which a mesh samples no closer than its triangles.
+constexpr double kCrackShare = 0.05;
 constexpr int kMostChordHalvings = 16;
 /// Of the distance from the origin, what rounding leaves of a point's distance to the mesh.
 constexpr double kRoundingShare = 1e-12;
@@ -61,6 +65,17 @@ bool ChordOnSurface(const VKMMathPoint& from, const VKMMathPoint& to, const VKMC
   const auto onMesh = mesh.GetNearestLocation(middle);
   return onMesh && ChordOnSurface(from, onMesh->point, mesh, holes, shortEnough, halvings + 1) &&
          ChordOnSurface(onMesh->point, to, mesh, holes, shortEnough, halvings + 1);
+}
+
+double LongestSide(const VKMCldPolygon& mesh, int first, int second) {
+  double longest = 0;
+  for (const int triangle : {first, second}) {
+    const auto corners = mesh.GetCornerPoints(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      longest = std::max(longest, corners[corner].DistanceTo(corners[NextCorner(corner)]));
+    }
+  }
+  return longest;
 }
 
 bool IsClosed(VKMEdge* edge, double tolerance) {
@@ -175,16 +190,19 @@ bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygo
   const double length = CurveLength(*curve, range).Total();
   if (!std::isfinite(length)) return false;
   const int steps = static_cast<int>(std::clamp(std::ceil(length / spacing), 1.0, kMostSteps));
-  std::optional<VKMMathPoint> before;
+  std::optional<MeshLocation> before;
   for (int i = 0; i <= steps; ++i) {
     const auto foot =
         mesh.GetNearestLocation(curve->EvalPoint(range.At(static_cast<double>(i) / steps)));
     if (!foot) return false;
-    if (before && !ChordOnSurface(*before, foot->point, mesh, holes,
-                                  kShrinkOntoSurface * before->DistanceTo(foot->point), 0)) {
+    if (before &&
+        !ChordOnSurface(before->point, foot->point, mesh, holes,
+                        std::max(kShrinkOntoSurface * before->point.DistanceTo(foot->point),
+                                 kCrackShare * LongestSide(mesh, before->triangle, foot->triangle)),
+                        0)) {
       return false;
     }
-    before = foot->point;
+    before = foot;
   }
   return true;
 }

@@ -66,7 +66,11 @@ std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, doubl
 /// middle is brought onto the mesh, down to 16 halvings or to a 64th of the chord. A chord across a
 /// crease or a fold shrinks onto it; one that crosses the air between two sheets, as where a stroke
 /// laid on what a view shows jumps past a silhouette, keeps a piece as long as the gap, half of it
-/// off both sheets, however near they are. The tolerance sets the steps only. False for an edge
+/// off both sheets, however near they are. So does one across a valley whose sides meet at less
+/// than about 70 degrees, which the piece then crosses through the air, and across a knife edge
+/// as sharp, which it cuts through the matter. A gap narrower than a twentieth of the sides of the
+/// triangles beside it is a crack in one surface, as between patches that do not quite meet. The
+/// tolerance sets the steps only. False for an edge
 /// without a curve or a mesh without an active triangle.
 bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
                        HoleSpan& holes);

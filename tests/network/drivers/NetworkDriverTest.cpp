@@ -763,8 +763,9 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // A sheet, a ramp down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
   // there, and the same strokes cross the air: by a drop of 8 up to 4 from either sheet, 8 G0
-  // tolerances, by a drop of 1.5 up to 1.25, within the 5 G0 that a stroke may lie off the mesh,
-  // but no nearer the surface that it leaves. Level strokes over a groove 1.5 deep and 1 wide
+  // tolerances; by a drop of 1.5, with the lower sheet running on under the upper one as behind a
+  // silhouette, up to 0.75, within the 5 G0 that a stroke may lie off the mesh, but no nearer the
+  // surface that it leaves. Level strokes over a groove 1.5 deep and 1 wide
   // cross it through the air within 0.5 of its sides, which meet at 37 degrees at its bottom. Both
   // versions take the strokes as they are, without projection. Only the edges are measured: a
   // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
@@ -783,11 +784,15 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
       const IndexedMesh ramp = HeightFieldMesh(44, 20, 22, 10, [&](double x, double) {
         return hasGroove ? -std::max(0.0, 1.5 - 3 * std::abs(x - 11)) : height(x);
       });
-      const IndexedMesh mesh = isApart ? Without(ramp,
-                                                 [](const VKMMathPoint& centroid) {
-                                                   return centroid.x > 10 && centroid.x < 12;
-                                                 })
-                                       : ramp;
+      IndexedMesh mesh = isApart ? Without(ramp,
+                                           [](const VKMMathPoint& centroid) {
+                                             return centroid.x > 10 && centroid.x < 12;
+                                           })
+                                 : ramp;
+      if (isApart && drop < 8) {
+        mesh = Joined(mesh, Moved(HeightFieldMesh(8, 20, 4, 10, [](double, double) { return 0.0; }),
+                                  VKMMathVector(8, 0, -drop)));
+      }
       const ScopedFactory factory;
       const auto at = [&](double x, double y) {
         return kSkewMotion * VKMMathPoint(x, y, height(x));
