@@ -40,11 +40,11 @@ constexpr double kLengthTie = 1e-9;
 /// long as the gap between the two sheets stays, however often it is halved.
 constexpr double kChordOnSurface = 0.125;
 constexpr double kShrinkOntoSurface = 1.0 / 64;
+constexpr int kMostChordHalvings = 16;
 /// A gap narrower than this share of the longest side of the triangles on either side is a crack
 /// in one surface, as between patches that do not quite meet, not the air between two sheets,
 /// which a mesh samples no closer than its triangles.
 constexpr double kCrackShare = 0.05;
-constexpr int kMostChordHalvings = 16;
 /// Of the distance from the origin, what rounding leaves of a point's distance to the mesh.
 constexpr double kRoundingShare = 1e-12;
 /// The most points at which a curve is compared with the mesh.

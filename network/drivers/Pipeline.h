@@ -70,8 +70,8 @@ std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, doubl
 /// than about 70 degrees, which the piece then crosses through the air, and across a knife edge
 /// as sharp, which it cuts through the matter. A gap narrower than a twentieth of the sides of the
 /// triangles beside it is a crack in one surface, as between patches that do not quite meet. The
-/// tolerance sets the steps only. False for an edge
-/// without a curve or a mesh without an active triangle.
+/// tolerance sets the steps only. False for an edge without a curve or a mesh without an active
+/// triangle.
 bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
                        HoleSpan& holes);
 
