@@ -195,7 +195,8 @@ bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygo
     const auto foot =
         mesh.GetNearestLocation(curve->EvalPoint(range.At(static_cast<double>(i) / steps)));
     if (!foot) return false;
-    if (before &&
+    // Within a triangle the chord lies on the surface.
+    if (before && before->triangle != foot->triangle &&
         !ChordOnSurface(before->point, foot->point, mesh, holes,
                         std::max(kShrinkOntoSurface * before->point.DistanceTo(foot->point),
                                  kCrackShare * LongestSide(mesh, before->triangle, foot->triangle)),
