@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "network/engine/EdgeCourse.h"
 #include "platform/cloud/VKMCldPolygon.h"
 #include "platform/geometry/VKMCurve.h"
 #include "platform/geometry/measure/CurveLength.h"
+#include "platform/math/Simplex.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -41,10 +44,15 @@ constexpr double kLengthTie = 1e-9;
 constexpr double kChordOnSurface = 0.125;
 constexpr double kShrinkOntoSurface = 1.0 / 64;
 constexpr int kMostChordHalvings = 16;
-/// A gap narrower than this share of the longest side of the triangles on either side is a crack
-/// in one surface, as between patches that do not quite meet, not the air between two sheets,
-/// which a mesh samples no closer than its triangles.
+/// A gap narrower than this share of the longest side of the triangles on either side, and than
+/// the tolerance, is a crack in one surface, as between patches whose seams do not quite meet.
 constexpr double kCrackShare = 0.05;
+/// Where the chord does not lie on the surface, its two ends still lie on one surface when the
+/// triangles join them without leaving the ball of this many chord lengths about its middle: the
+/// two sides of a crease, a knife edge or a valley whose sides meet at more than about 28 degrees,
+/// which the piece may bridge. Two sheets that a silhouette parts, or any gap, are joined farther
+/// away or not at all.
+constexpr double kJoinReach = 2;
 /// Of the distance from the origin, what rounding leaves of a point's distance to the mesh.
 constexpr double kRoundingShare = 1e-12;
 /// The most points at which a curve is compared with the mesh.
@@ -76,6 +84,41 @@ double LongestSide(const VKMCldPolygon& mesh, int first, int second) {
     }
   }
   return longest;
+}
+
+/// Whether the surface of the active triangles joins triangle `from` to triangle `to` within
+/// `reach` of `centre`: from one triangle to the next over a shared side or corner that comes that
+/// near, so that the way between them nowhere leaves the ball, however long the triangles.
+bool JoinedNear(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& centre,
+                double reach) {
+  const double most = Square(reach);
+  const auto isNear = [&](const Simplex& part) { return SquareDistance(part, centre) <= most; };
+  std::unordered_set<int> seen{from};
+  std::vector<int> next{from};
+  while (!next.empty()) {
+    const int triangle = next.back();
+    next.pop_back();
+    if (triangle == to) return true;
+    const auto corners = mesh.GetCorners(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      const int vertex = corners[corner];
+      const VKMMathPoint at = mesh.GetPointAt(vertex);
+      const bool isCornerNear = isNear(Simplex(at));
+      for (const int around : mesh.GetTrianglesAround(vertex)) {
+        if (seen.contains(around) || !mesh.IsTriangleActive(around)) continue;
+        // Over a side: the next corner of this triangle is a corner of that one too.
+        const int following = corners[NextCorner(corner)];
+        const auto aroundCorners = mesh.GetCorners(around);
+        const bool sharesSide = std::ranges::find(aroundCorners, following) != aroundCorners.end();
+        if (!isCornerNear && !(sharesSide && isNear(Simplex(at, mesh.GetPointAt(following))))) {
+          continue;
+        }
+        seen.insert(around);
+        next.push_back(around);
+      }
+    }
+  }
+  return false;
 }
 
 bool IsClosed(VKMEdge* edge, double tolerance) {
@@ -195,13 +238,19 @@ bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygo
     const auto foot =
         mesh.GetNearestLocation(curve->EvalPoint(range.At(static_cast<double>(i) / steps)));
     if (!foot) return false;
-    // Within a triangle the chord lies on the surface.
-    if (before && before->triangle != foot->triangle &&
-        !ChordOnSurface(before->point, foot->point, mesh, holes,
-                        std::max(kShrinkOntoSurface * before->point.DistanceTo(foot->point),
-                                 kCrackShare * LongestSide(mesh, before->triangle, foot->triangle)),
-                        0)) {
-      return false;
+    // Within a triangle the chord lies on the surface. A gap narrower than the steps is finer
+    // than this measures; one narrower than the triangles beside it may be a seam that patches
+    // sample apart, but not one that the tolerance tells, however long the triangles.
+    if (before && before->triangle != foot->triangle) {
+      const double chord = before->point.DistanceTo(foot->point);
+      const double crack =
+          std::min(kCrackShare * LongestSide(mesh, before->triangle, foot->triangle), tolerance);
+      if (!ChordOnSurface(before->point, foot->point, mesh, holes,
+                          std::max({kShrinkOntoSurface * chord, spacing, crack}), 0) &&
+          !JoinedNear(mesh, before->triangle, foot->triangle, Midpoint(before->point, foot->point),
+                      kJoinReach * chord)) {
+        return false;
+      }
     }
     before = foot;
   }

@@ -63,15 +63,15 @@ std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, doubl
 /// `holes` knows: between the nearest points of the mesh from each two of its points, at steps of
 /// a twentieth of `tolerance`, the chord lies on the surface (over a hole, on the surface that the
 /// hole leaves out) within an eighth of its length, or else each half of it does once the chord's
-/// middle is brought onto the mesh, down to 16 halvings or to a 64th of the chord. A chord across a
-/// crease or a fold shrinks onto it; one that crosses the air between two sheets, as where a stroke
+/// middle is brought onto the mesh, down to 16 halvings or to a 64th of the chord; or else the
+/// triangles join its two ends without leaving the ball of twice its length about its middle. A
+/// chord across a crease, a fold, a knife edge or a valley whose sides meet at more than about 28
+/// degrees lies on one surface so; one that crosses the air between two sheets, as where a stroke
 /// laid on what a view shows jumps past a silhouette, keeps a piece as long as the gap, half of it
-/// off both sheets, however near they are. So does one across a valley whose sides meet at less
-/// than about 70 degrees, which the piece then crosses through the air, and across a knife edge
-/// as sharp, which it cuts through the matter. A gap narrower than a twentieth of the sides of the
-/// triangles beside it is a crack in one surface, as between patches that do not quite meet. The
-/// tolerance sets the steps only. False for an edge without a curve or a mesh without an active
-/// triangle.
+/// off both sheets, however near they are, and they are joined farther away or not at all. A gap
+/// narrower than the steps, or than both a twentieth of the sides of the triangles beside it and
+/// the tolerance, is a crack in one surface, as between patches that do not quite meet. False for
+/// an edge without a curve or a mesh without an active triangle.
 bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
                        HoleSpan& holes);
 

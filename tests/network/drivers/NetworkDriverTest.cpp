@@ -765,24 +765,35 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
   // there, and the same strokes cross the air: by a drop of 8 up to 4 from either sheet, 8 G0
   // tolerances; by a drop of 1.5, with the lower sheet running on under the upper one as behind a
   // silhouette, up to 0.75, within the 5 G0 that a stroke may lie off the mesh, but no nearer the
-  // surface that it leaves. Level strokes over a groove 1.5 deep and 1 wide
-  // cross it through the air within 0.5 of its sides, which meet at 37 degrees at its bottom. Both
+  // surface that it leaves. A groove is one surface, whose sides the nearest points of a stroke
+  // jump across: level strokes over one 1.5 deep and 1 wide bridge it through the air within 0.5
+  // of its sides, which meet at 37 degrees at its bottom, and strokes down and up one 2 wide whose
+  // sides meet at 30 degrees, or up and over a ridge as sharp, cut its bottom and its lips, as
+  // across a crease of a machined part. Both
   // versions take the strokes as they are, without projection. Only the edges are measured: a
   // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
   // scan.
   for (const int version : {1, 2}) {
-    for (const auto& [name, drop, isApart, runsOn, status] :
-         {std::tuple("with its ramp", 8.0, false, false, 0),
-          std::tuple("apart", 8.0, true, false, -1),
-          std::tuple("on longer curves", 8.0, false, true, 0),
-          std::tuple("with a low ramp", 1.5, false, false, 0),
-          std::tuple("a little apart", 1.5, true, false, -1),
-          std::tuple("over a groove", 0.0, false, false, -1)}) {
+    for (const auto& [name, drop, isApart, runsOn, grooveWidth, grooveSlope, status] :
+         {std::tuple("with its ramp", 8.0, false, false, 0.0, 0.0, 0),
+          std::tuple("apart", 8.0, true, false, 0.0, 0.0, -1),
+          std::tuple("on longer curves", 8.0, false, true, 0.0, 0.0, 0),
+          std::tuple("with a low ramp", 1.5, false, false, 0.0, 0.0, 0),
+          std::tuple("a little apart", 1.5, true, false, 0.0, 0.0, -1),
+          std::tuple("over a groove", 0.0, false, false, 1.0, 3.0, 0),
+          std::tuple("down and up a sharp groove", 0.0, false, false, 2.0, 3.73, 0),
+          std::tuple("up and over a sharp ridge", 0.0, false, false, 2.0, -3.73, 0)}) {
       SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
-      const auto height = [&](double x) { return -drop * std::clamp((x - 10) / 2, 0.0, 1.0); };
-      const bool hasGroove = drop == 0;
+      // A negative slope makes a ridge.
+      const auto groove = [&](double x) {
+        return -grooveSlope * std::max(0.0, grooveWidth / 2 - std::abs(x - 11));
+      };
+      const bool followsGroove = grooveWidth > 1;
+      const auto height = [&](double x) {
+        return followsGroove ? groove(x) : -drop * std::clamp((x - 10) / 2, 0.0, 1.0);
+      };
       const IndexedMesh ramp = HeightFieldMesh(44, 20, 22, 10, [&](double x, double) {
-        return hasGroove ? -std::max(0.0, 1.5 - 3 * std::abs(x - 11)) : height(x);
+        return grooveWidth > 0 ? groove(x) : height(x);
       });
       IndexedMesh mesh = isApart ? Without(ramp,
                                            [](const VKMMathPoint& centroid) {
@@ -800,7 +811,9 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
       VKMListPtrVKMEdge strokes;
       for (const double y : {2.0, 5.0, 8.0}) {
         std::vector<VKMMathPoint> points;
-        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+        // Picks on a groove's sides, none at its bottom or on its lips.
+        const double shift = followsGroove ? 0.125 : 0;
+        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + shift + 0.25 * i, y));
         if (!runsOn) {
           strokes.Append(MakeSplineEdge(factory, points));
           continue;
@@ -818,6 +831,47 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
                                                  MakeMesh(factory, Moved(mesh, kSkewMotion)), 3);
       EXPECT_EQ(found, status);
       EXPECT_EQ(errorEdges == 0, status == 0);
+    }
+  }
+}
+
+TEST(NetworkDrivers, TellAGapFromACrackWhateverTheTriangles) {
+  // A sheet that ends at x = 11 and one below it from x = 9 on, or from x = 11 on, and strokes
+  // laid on what a view from above shows: on the upper sheet, then past its edge on the lower one.
+  // A drop of 0.7 is crossed through the air within 5 G0 tolerances of the mesh, by triangles
+  // 0.5 wide or 11 to 15 long alike; a crack of 0.01, under the steps at which a piece is
+  // compared with the mesh, is one surface.
+  for (const auto& [name, drop, lowerFrom, status] :
+       {std::tuple("past an edge", 0.7, 9.0, -1), std::tuple("over a crack", 0.01, 11.0, 0)}) {
+    for (const int cellsPerUnit : {2, 0}) {
+      SCOPED_TRACE(testing::Message() << name << (cellsPerUnit ? ", fine" : ", coarse"));
+      const auto sheet = [&](double width) {
+        const int columns = std::max(1, static_cast<int>(cellsPerUnit * width));
+        return HeightFieldMesh(columns, std::max(1, 10 * cellsPerUnit), width, 10,
+                               [](double, double) { return 0.0; });
+      };
+      const IndexedMesh scene =
+          Joined(sheet(11), Moved(sheet(22 - lowerFrom), VKMMathVector(lowerFrom, 0, -drop)));
+      const auto at = [&](double x, double y) {
+        return kSkewMotion * VKMMathPoint(x, y, x <= 11 ? 0 : -drop);
+      };
+      for (const int version : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "version " << version);
+        const ScopedFactory factory;
+        VKMListPtrVKMEdge strokes;
+        for (const double y : {2.0, 5.0, 8.0}) {
+          std::vector<VKMMathPoint> points;
+          for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+          strokes.Append(MakeSplineEdge(factory, points));
+        }
+        for (const double x : {3.0, 17.0}) {
+          strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
+        }
+        EXPECT_EQ(RunDriver(version, false, factory, strokes,
+                            MakeMesh(factory, Moved(scene, kSkewMotion)), 3)
+                      .first,
+                  status);
+      }
     }
   }
 }
