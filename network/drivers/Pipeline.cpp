@@ -58,8 +58,8 @@ constexpr double kRoundingShare = 1e-12;
 /// The most points at which a curve is compared with the mesh.
 constexpr double kMostSteps = 100'000;
 
-/// The chord of `FollowsOneSurface`, from `from` to `to`, both on the mesh; `shortEnough` is the
-/// length under which a piece of it counts as shrunk onto the surface.
+/// The chord of `StrayFromMesh` between two nearest points, from `from` to `to`, both on the mesh;
+/// `shortEnough` is the length under which a piece of it counts as shrunk onto the surface.
 bool ChordOnSurface(const VKMMathPoint& from, const VKMMathPoint& to, const VKMCldPolygon& mesh,
                     HoleSpan& holes, double shortEnough, int halvings) {
   const double length = from.DistanceTo(to);
@@ -216,28 +216,14 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
 }
 
 std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
-                                    HoleSpan& holes) {
+                                    const VKMCldPolygon& mesh, HoleSpan& holes) {
   const VKMCurve* curve = edge.GetFirstCurve();
   if (!curve) return std::nullopt;
-  return BoundFromSurface(
-      *curve, edge.GetLimits(), kMeshCheckShare * tolerance,
-      [&](const VKMMathPoint& point) { return holes.Distance(point); }, most);
-}
-
-bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygon& mesh,
-                       HoleSpan& holes) {
-  const VKMCurve* curve = edge.GetFirstCurve();
   const double spacing = kMeshCheckShare * tolerance;
-  if (!curve || !(spacing > 0)) return false;
-  const VKMCrvLimits range = edge.GetLimits();
-  const double length = CurveLength(*curve, range).Total();
-  if (!std::isfinite(length)) return false;
-  const int steps = static_cast<int>(std::clamp(std::ceil(length / spacing), 1.0, kMostSteps));
   std::optional<MeshLocation> before;
-  for (int i = 0; i <= steps; ++i) {
-    const auto foot =
-        mesh.GetNearestLocation(curve->EvalPoint(range.At(static_cast<double>(i) / steps)));
-    if (!foot) return false;
+  const auto toSurface = [&](const VKMMathPoint& point) -> std::optional<double> {
+    const auto foot = mesh.GetNearestLocation(point);
+    if (!foot) return std::nullopt;
     // Within a triangle the chord lies on the surface. A gap narrower than the steps is finer
     // than this measures; one narrower than the triangles beside it may be a seam that patches
     // sample apart, but not one that the tolerance tells, however long the triangles.
@@ -249,12 +235,15 @@ bool FollowsOneSurface(const VKMEdge& edge, double tolerance, const VKMCldPolygo
                           std::max({kShrinkOntoSurface * chord, spacing, crack}), 0) &&
           !JoinedNear(mesh, before->triangle, foot->triangle, Midpoint(before->point, foot->point),
                       kJoinReach * chord)) {
-        return false;
+        return std::nullopt;
       }
     }
     before = foot;
-  }
-  return true;
+    // Off a free border the hole span measures what the nearest point does.
+    if (foot->kind == MeshLocation::Kind::Triangle) return foot->distance;
+    return holes.Distance(point);
+  };
+  return BoundFromSurface(*curve, edge.GetLimits(), spacing, toSurface, most);
 }
 
 int Pipeline::RefuseStrayPieces() {
@@ -263,10 +252,9 @@ int Pipeline::RefuseStrayPieces() {
   const double most = kMostWireDeviation * toleranceG0;
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
     const VKMEdge* edge = pieces[piece].edge;
-    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, most, holes) : std::nullopt;
-    if (offSurface && *offSurface <= most && FollowsOneSurface(*edge, toleranceG0, *mesh, holes)) {
-      continue;
-    }
+    const auto offSurface =
+        edge ? StrayFromMesh(*edge, toleranceG0, most, *mesh, holes) : std::nullopt;
+    if (offSurface && *offSurface <= most) continue;
     _errorNodes.RemoveAll();
     _errorEdges = {piece};
     _errorLoops.RemoveAll();
