@@ -1,8 +1,16 @@
 #include "network/drivers/Pipeline.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "network/engine/EdgeCourse.h"
+#include "platform/cloud/VKMCldPolygon.h"
+#include "platform/geometry/VKMCurve.h"
+#include "platform/geometry/measure/CurveLength.h"
+#include "platform/math/Simplex.h"
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMFace.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
@@ -27,6 +35,91 @@ constexpr int kDuplicateSamples = 16;
 
 /// Lengths of duplicate pieces that differ by less than this share are equal.
 constexpr double kLengthTie = 1e-9;
+
+/// A chord between two nearest points of the mesh lies on the surface when its middle does within
+/// this share of its length. Where it does not, its halves are tried with its middle brought onto
+/// the mesh: on one surface the halves that cross a crease or a fold shrink onto it, and once one
+/// is this much shorter than the first chord the surface is followed; across the air a half as
+/// long as the gap between the two sheets stays, however often it is halved.
+constexpr double kChordOnSurface = 0.125;
+constexpr double kShrinkOntoSurface = 1.0 / 64;
+constexpr int kMostChordHalvings = 16;
+/// A gap narrower than this share of the longest side of the triangles on either side, and than
+/// the tolerance, is a crack in one surface, as between patches whose seams do not quite meet.
+constexpr double kCrackShare = 0.05;
+/// Where the chord does not lie on the surface, its two ends still lie on one surface when the
+/// triangles join them without leaving the ball of this many chord lengths about its middle: the
+/// two sides of a crease, a knife edge or a valley whose sides meet at more than about 28 degrees,
+/// which the piece may bridge. Two sheets that a silhouette parts, or any gap, are joined farther
+/// away or not at all.
+constexpr double kJoinReach = 2;
+/// Of the distance from the origin, what rounding leaves of a point's distance to the mesh.
+constexpr double kRoundingShare = 1e-12;
+/// The most points at which a curve is compared with the mesh.
+constexpr double kMostSteps = 100'000;
+
+/// The chord of `StrayFromMesh` between two nearest points, from `from` to `to`, both on the mesh;
+/// `shortEnough` is the length under which a piece of it counts as shrunk onto the surface.
+bool ChordOnSurface(const VKMMathPoint& from, const VKMMathPoint& to, const VKMCldPolygon& mesh,
+                    HoleSpan& holes, double shortEnough, int halvings) {
+  const double length = from.DistanceTo(to);
+  const VKMMathPoint middle = Midpoint(from, to);
+  const double slack = kRoundingShare * middle.AsVector().Norm();
+  if (length <= shortEnough + slack) return true;
+  const auto off = holes.Distance(middle);
+  if (!off) return false;
+  if (*off <= kChordOnSurface * length + slack) return true;
+  if (halvings == kMostChordHalvings) return false;
+  const auto onMesh = mesh.GetNearestLocation(middle);
+  return onMesh && ChordOnSurface(from, onMesh->point, mesh, holes, shortEnough, halvings + 1) &&
+         ChordOnSurface(onMesh->point, to, mesh, holes, shortEnough, halvings + 1);
+}
+
+double LongestSide(const VKMCldPolygon& mesh, int first, int second) {
+  double longest = 0;
+  for (const int triangle : {first, second}) {
+    const auto corners = mesh.GetCornerPoints(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      longest = std::max(longest, corners[corner].DistanceTo(corners[NextCorner(corner)]));
+    }
+  }
+  return longest;
+}
+
+/// Whether the surface of the active triangles joins triangle `from` to triangle `to` within
+/// `reach` of `centre`: from one triangle to the next over a shared side or corner that comes that
+/// near, so that the way between them nowhere leaves the ball, however long the triangles.
+bool JoinedNear(const VKMCldPolygon& mesh, int from, int to, const VKMMathPoint& centre,
+                double reach) {
+  const double most = Square(reach);
+  const auto isNear = [&](const Simplex& part) { return SquareDistance(part, centre) <= most; };
+  std::unordered_set<int> seen{from};
+  std::vector<int> next{from};
+  while (!next.empty()) {
+    const int triangle = next.back();
+    next.pop_back();
+    if (triangle == to) return true;
+    const auto corners = mesh.GetCorners(triangle);
+    for (int corner = 0; corner < 3; ++corner) {
+      const int vertex = corners[corner];
+      const VKMMathPoint at = mesh.GetPointAt(vertex);
+      const bool isCornerNear = isNear(Simplex(at));
+      for (const int around : mesh.GetTrianglesAround(vertex)) {
+        if (seen.contains(around) || !mesh.IsTriangleActive(around)) continue;
+        // Over a side: the next corner of this triangle is a corner of that one too.
+        const int following = corners[NextCorner(corner)];
+        const auto aroundCorners = mesh.GetCorners(around);
+        const bool sharesSide = std::ranges::find(aroundCorners, following) != aroundCorners.end();
+        if (!isCornerNear && !(sharesSide && isNear(Simplex(at, mesh.GetPointAt(following))))) {
+          continue;
+        }
+        seen.insert(around);
+        next.push_back(around);
+      }
+    }
+  }
+  return false;
+}
 
 bool IsClosed(VKMEdge* edge, double tolerance) {
   if (!edge) return false;
@@ -123,12 +216,34 @@ int Pipeline::Break(VKMListValVKMMathPoint& crossings) {
 }
 
 std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
-                                    HoleSpan& holes) {
+                                    const VKMCldPolygon& mesh, HoleSpan& holes) {
   const VKMCurve* curve = edge.GetFirstCurve();
   if (!curve) return std::nullopt;
-  return BoundFromSurface(
-      *curve, edge.GetLimits(), kMeshCheckShare * tolerance,
-      [&](const VKMMathPoint& point) { return holes.Distance(point); }, most);
+  const double spacing = kMeshCheckShare * tolerance;
+  std::optional<MeshLocation> before;
+  const auto toSurface = [&](const VKMMathPoint& point) -> std::optional<double> {
+    const auto foot = mesh.GetNearestLocation(point);
+    if (!foot) return std::nullopt;
+    // Within a triangle the chord lies on the surface. A gap narrower than the steps is finer
+    // than this measures; one narrower than the triangles beside it may be a seam that patches
+    // sample apart, but not one that the tolerance tells, however long the triangles.
+    if (before && before->triangle != foot->triangle) {
+      const double chord = before->point.DistanceTo(foot->point);
+      const double crack =
+          std::min(kCrackShare * LongestSide(mesh, before->triangle, foot->triangle), tolerance);
+      if (!ChordOnSurface(before->point, foot->point, mesh, holes,
+                          std::max({kShrinkOntoSurface * chord, spacing, crack}), 0) &&
+          !JoinedNear(mesh, before->triangle, foot->triangle, Midpoint(before->point, foot->point),
+                      kJoinReach * chord)) {
+        return std::nullopt;
+      }
+    }
+    before = foot;
+    // Off a free border the hole span measures what the nearest point does.
+    if (foot->kind == MeshLocation::Kind::Triangle) return foot->distance;
+    return holes.Distance(point);
+  };
+  return BoundFromSurface(*curve, edge.GetLimits(), spacing, toSurface, most);
 }
 
 int Pipeline::RefuseStrayPieces() {
@@ -137,7 +252,8 @@ int Pipeline::RefuseStrayPieces() {
   const double most = kMostWireDeviation * toleranceG0;
   for (int piece = 1; piece <= pieces.Size(); ++piece) {
     const VKMEdge* edge = pieces[piece].edge;
-    const auto offSurface = edge ? StrayFromMesh(*edge, toleranceG0, most, holes) : std::nullopt;
+    const auto offSurface =
+        edge ? StrayFromMesh(*edge, toleranceG0, most, *mesh, holes) : std::nullopt;
     if (offSurface && *offSurface <= most) continue;
     _errorNodes.RemoveAll();
     _errorEdges = {piece};

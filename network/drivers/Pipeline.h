@@ -52,12 +52,23 @@ struct DroppedPiece {
 /// Takes the cells that are faces; any other gives a null entry.
 VKMListPtrVKMFace AsFaces(const VKMListPtrVKMCell& cells);
 
-/// An upper bound of how far an edge, between its limits, strays from the surface that the mesh of
-/// `holes` samples, measured at steps of a twentieth of `tolerance`; over a hole, from the surface
-/// that the hole leaves out. None for an edge without a curve, or where a point of it reaches no
-/// surface. The measure stops once the bound passes `most`, which then tells the edge too far.
+/// An upper bound of how far an edge, between its limits, strays from the surface that `mesh`
+/// samples, measured at steps of a twentieth of `tolerance`; over a hole, from the surface that
+/// the hole leaves out (`holes` knows the free borders of `mesh`). None for an edge without a
+/// curve, where a point of it reaches no surface, or where it leaves the surface that it follows:
+/// between the nearest points of the mesh from each two of its points, the chord lies on the
+/// surface within an eighth of its length, or else each half of it does once the chord's middle
+/// is brought onto the mesh, down to 16 halvings or to a 64th of the chord; or else the triangles
+/// join its two ends without leaving the ball of twice its length about its middle. A chord across
+/// a crease, a fold, a knife edge or a valley whose sides meet at more than about 28 degrees lies
+/// on one surface so; one that crosses the air between two sheets, as where a stroke laid on what
+/// a view shows jumps past a silhouette, keeps a piece as long as the gap, half of it off both
+/// sheets, however near they are, and they are joined farther away or not at all. A gap narrower
+/// than the steps, or than both a twentieth of the sides of the triangles beside it and the
+/// tolerance, is a crack in one surface, as between patches that do not quite meet. The measure
+/// stops once the bound passes `most`, which then tells the edge too far.
 std::optional<double> StrayFromMesh(const VKMEdge& edge, double tolerance, double most,
-                                    HoleSpan& holes);
+                                    const VKMCldPolygon& mesh, HoleSpan& holes);
 
 /// The state of a network driver, and the work that its two versions share. Each version makes its
 /// own breaker and engines, and sets them up between these steps.
@@ -74,10 +85,10 @@ struct Pipeline {
   void DropDuplicatePieces(VKMHWBJournalList* journal);
 
   /// `kNoNetwork`, with the first such piece in the error lists, when a piece strays from the mesh
-  /// by more than `kMostWireDeviation` G0 tolerances, as a stroke laid on what a view shows does
-  /// where it jumps past a silhouette to another sheet. Over a hole the piece is measured from the
-  /// surface that the hole leaves out, so that it may bridge it. 0 without a mesh or a G0
-  /// tolerance.
+  /// by more than `kMostWireDeviation` G0 tolerances, or leaves the surface that it follows at all,
+  /// as a stroke laid on what a view shows does where it jumps past a silhouette to another sheet
+  /// (`StrayFromMesh`). Over a hole the piece is measured from the surface that the hole
+  /// leaves out, so that it may bridge it. 0 without a mesh or a G0 tolerance.
   int RefuseStrayPieces();
 
   /// Records, after the duplicates, the pieces that the engine leaves out of the network, and once

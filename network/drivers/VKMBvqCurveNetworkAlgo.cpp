@@ -1,6 +1,7 @@
 #include "VKMBvqCurveNetworkAlgo.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -29,8 +30,9 @@ constexpr int kProjectionArcsWithoutKnots = 15;
 constexpr int kTooShortToProject = 111;
 
 /// A NURBS keeps its number of arcs. A projection that leaves the surface, where the feet of the
-/// samples jump past a silhouette or to another sheet, is no piece: it is removed, and null
-/// answered. One that bridges a hole is kept while it lies on the surface that the hole leaves out.
+/// samples jump past a silhouette or to another sheet, is no piece however near the sheets lie
+/// (`StrayFromMesh`): it is removed, and null answered. One that bridges a hole is kept while
+/// it lies on the surface that the hole leaves out.
 int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance,
             std::optional<vkm::HoleSpan>& holes, VKMEdge*& projected) {
   const VKMCurve* curve = edge ? edge->GetFirstCurve() : nullptr;
@@ -44,10 +46,15 @@ int Project(const Pipeline& pipeline, const VKMEdge* edge, double tolerance,
       maxDeviation, meanDeviation);
   if (status != 0 || !projected) return status;
   const double most = vkm::kMostWireDeviation * tolerance;
-  if (maxDeviation <= most * most) return status;
-  // Off the mesh by more than that, the piece may still bridge a hole.
-  const auto offSurface = holes ? StrayFromMesh(*projected, tolerance, most, *holes) : std::nullopt;
-  if (!(offSurface && *offSurface <= most)) {
+  // Off the mesh by more than that, the piece may still bridge a hole; within it, it must still
+  // follow one surface.
+  const bool isNear = maxDeviation <= most * most;
+  const auto offSurface =
+      holes ? StrayFromMesh(*projected, tolerance,
+                            isNear ? std::numeric_limits<double>::infinity() : most, *pipeline.mesh,
+                            *holes)
+            : std::nullopt;
+  if (!(offSurface && (isNear || *offSurface <= most))) {
     pipeline.factory->Remove(projected, VKMRemoval::WithDependencies);
     projected = nullptr;
   }

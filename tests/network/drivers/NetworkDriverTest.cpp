@@ -147,27 +147,30 @@ TEST_F(NetworkDriver, ProjectsChordsOnTheMesh) {
 }
 
 TEST_F(NetworkDriver, AChordWhoseProjectionLeavesTheMeshGivesNoNetwork) {
-  // Two sheets, the far one 5 below the near one, and chords from one over to the other: the feet
-  // of their samples jump down the step, and the smoothed projection crosses the air.
-  const IndexedMesh step = Joined(Moved(GridMesh(10, 10), VKMMathVector(0, 0, 0)),
-                                  Moved(GridMesh(10, 10), VKMMathVector(12, 0, -5)));
-  for (const MeshVariant& variant : InvarianceTableAndFar(Moved(step, kSkewMotion))) {
-    SCOPED_TRACE(variant.name);
-    const ScopedFactory copyFactory;
-    VKMListPtrVKMEdge chords;
-    for (const double y : {2.0, 5.0, 8.0}) {
-      chords.Append(MakeLineEdge(copyFactory, Above(variant, 1, y), Above(variant, 21, y + 0.3)));
+  // Two sheets, the far one 5 below the near one and 2 beyond it, or 0.2 below it and no further,
+  // and chords from one over to the other: the feet of their samples jump down the step, and the
+  // smoothed projection crosses the air, by up to 1 or 0.1, under the 0.25 that it may stray.
+  for (const VKMMathVector& farSheet : {VKMMathVector(12, 0, -5), VKMMathVector(10, 0, -0.2)}) {
+    SCOPED_TRACE(farSheet);
+    const IndexedMesh step = Joined(GridMesh(10, 10), Moved(GridMesh(10, 10), farSheet));
+    for (const MeshVariant& variant : InvarianceTableAndFar(Moved(step, kSkewMotion))) {
+      SCOPED_TRACE(variant.name);
+      const ScopedFactory copyFactory;
+      VKMListPtrVKMEdge chords;
+      for (const double y : {2.0, 5.0, 8.0}) {
+        chords.Append(MakeLineEdge(copyFactory, Above(variant, 1, y), Above(variant, 21, y + 0.3)));
+      }
+      for (const double x : {3.0, 17.0}) {
+        chords.Append(MakeLineEdge(copyFactory, Above(variant, x, 1), Above(variant, x + 0.2, 9)));
+      }
+      VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
+      driver.SetToleranceG0(0.5 * variant.scale);
+      driver.Set_Rayon_Vertex(0.5 * variant.scale);
+      driver.SetPolygonProjection(1);
+      driver.SetSmoothingTolerance(0.05 * variant.scale);
+      driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
+      EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
     }
-    for (const double x : {3.0, 17.0}) {
-      chords.Append(MakeLineEdge(copyFactory, Above(variant, x, 1), Above(variant, x + 0.2, 9)));
-    }
-    VKMBvqCurveNetworkAlgo driver(copyFactory, chords);
-    driver.SetToleranceG0(0.5 * variant.scale);
-    driver.Set_Rayon_Vertex(0.5 * variant.scale);
-    driver.SetPolygonProjection(1);
-    driver.SetSmoothingTolerance(0.05 * variant.scale);
-    driver.SetPolygon(MakeMesh(copyFactory, variant.mesh));
-    EXPECT_EQ(driver.ComputeCurveNetwork(), -1);
   }
 }
 
@@ -746,23 +749,87 @@ TEST(SecondNetworkDriver, StrokesAlongALoopGiveOneLoopInAnySenseAndOrder) {
   }
 }
 
+/// Runs a driver of either version on the strokes and the scan with a G0 tolerance of 0.5 times
+/// `scale`, the first version projecting them onto the scan or not, and expects `loops` loops if
+/// it finds a network; the status, and the number of edges in the error lists.
+std::pair<int, int> RunDriver(int version, bool projects, VKMGeoFactory* factory,
+                              const VKMListPtrVKMEdge& strokes, VKMCldPolygon* scan, int loops,
+                              double scale = 1) {
+  VKMRawCollint nodes, edges, loopErrors;
+  int status = 0;
+  if (version == 1) {
+    VKMBvqCurveNetworkAlgo driver(factory, strokes);
+    driver.SetToleranceG0(0.5 * scale);
+    driver.Set_Rayon_Vertex(0.5 * scale);
+    driver.SetPolygonProjection(projects);
+    driver.SetSmoothingTolerance(0.05 * scale);
+    driver.SetPolygon(scan);
+    status = driver.ComputeCurveNetwork();
+    driver.GetErrInfos(nodes, edges, loopErrors);
+    if (status == 0) {
+      EXPECT_EQ(driver.GetNbWires(), loops);
+    }
+  } else {
+    VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
+    VKMBvqCurveNetworkAlgoV2 driver(factory, &data, strokes,
+                                    VKMListPtrVKMCell(std::vector<VKMCell*>(strokes.Size())),
+                                    VKMRawCollint(std::vector<int>(strokes.Size())));
+    driver.SetToleranceG0(0.5 * scale);
+    driver.SetPolygon(scan);
+    status = driver.ComputeCurveNetwork();
+    driver.GetErrInfos(nodes, edges, loopErrors);
+    if (status == 0) {
+      EXPECT_EQ(driver.GetNbLoops(), loops);
+    }
+  }
+  return {status, edges.Size()};
+}
+
 TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
-  // A sheet, a ramp 8 down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
+  // A sheet, a ramp down over 2, and a lower sheet; strokes that run down the ramp, as a stroke
   // laid on what a view shows runs down a silhouette. Without the ramp the scan has no surface
-  // there, and the same strokes cross the air, up to 4 from either sheet: 8 G0 tolerances. Both
+  // there, and the same strokes cross the air: by a drop of 8 up to 4 from either sheet, 8 G0
+  // tolerances; by a drop of 1.5, with the lower sheet running on under the upper one as behind a
+  // silhouette, up to 0.75, within the 5 G0 that a stroke may lie off the mesh, but no nearer the
+  // surface that it leaves. A groove is one surface, whose sides the nearest points of a stroke
+  // jump across: level strokes over one 1.5 deep and 1 wide bridge it through the air within 0.5
+  // of its sides, which meet at 37 degrees at its bottom, and strokes down and up one 2 wide whose
+  // sides meet at 30 degrees, or up and over a ridge as sharp, cut its bottom and its lips, as
+  // across a crease of a machined part. Both
   // versions take the strokes as they are, without projection. Only the edges are measured: a
   // stroke whose curve runs on, 6 above the lower sheet, past the limits of its edge lies on the
   // scan.
-  const auto height = [](double x) { return -8 * std::clamp((x - 10) / 2, 0.0, 1.0); };
-  const IndexedMesh ramp =
-      HeightFieldMesh(44, 20, 22, 10, [&](double x, double) { return height(x); });
-  const IndexedMesh apart = Without(
-      ramp, [](const VKMMathPoint& centroid) { return centroid.x > 10 && centroid.x < 12; });
   for (const int version : {1, 2}) {
-    for (const auto& [name, mesh, runsOn, status] :
-         {std::tuple("with its ramp", ramp, false, 0), std::tuple("apart", apart, false, -1),
-          std::tuple("on longer curves", ramp, true, 0)}) {
+    for (const auto& [name, drop, isApart, runsOn, grooveWidth, grooveSlope, status] :
+         {std::tuple("with its ramp", 8.0, false, false, 0.0, 0.0, 0),
+          std::tuple("apart", 8.0, true, false, 0.0, 0.0, -1),
+          std::tuple("on longer curves", 8.0, false, true, 0.0, 0.0, 0),
+          std::tuple("with a low ramp", 1.5, false, false, 0.0, 0.0, 0),
+          std::tuple("a little apart", 1.5, true, false, 0.0, 0.0, -1),
+          std::tuple("over a groove", 0.0, false, false, 1.0, 3.0, 0),
+          std::tuple("down and up a sharp groove", 0.0, false, false, 2.0, 3.73, 0),
+          std::tuple("up and over a sharp ridge", 0.0, false, false, 2.0, -3.73, 0)}) {
       SCOPED_TRACE(testing::Message() << "version " << version << ", " << name);
+      // A negative slope makes a ridge.
+      const auto groove = [&](double x) {
+        return -grooveSlope * std::max(0.0, grooveWidth / 2 - std::abs(x - 11));
+      };
+      const bool followsGroove = grooveWidth > 1;
+      const auto height = [&](double x) {
+        return followsGroove ? groove(x) : -drop * std::clamp((x - 10) / 2, 0.0, 1.0);
+      };
+      const IndexedMesh ramp = HeightFieldMesh(44, 20, 22, 10, [&](double x, double) {
+        return grooveWidth > 0 ? groove(x) : height(x);
+      });
+      IndexedMesh mesh = isApart ? Without(ramp,
+                                           [](const VKMMathPoint& centroid) {
+                                             return centroid.x > 10 && centroid.x < 12;
+                                           })
+                                 : ramp;
+      if (isApart && drop < 8) {
+        mesh = Joined(mesh, Moved(HeightFieldMesh(8, 20, 4, 10, [](double, double) { return 0.0; }),
+                                  VKMMathVector(8, 0, -drop)));
+      }
       const ScopedFactory factory;
       const auto at = [&](double x, double y) {
         return kSkewMotion * VKMMathPoint(x, y, height(x));
@@ -770,7 +837,9 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
       VKMListPtrVKMEdge strokes;
       for (const double y : {2.0, 5.0, 8.0}) {
         std::vector<VKMMathPoint> points;
-        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+        // Picks on a groove's sides, none at its bottom or on its lips.
+        const double shift = followsGroove ? 0.125 : 0;
+        for (int i = 0; i <= 56; ++i) points.push_back(at(3 + shift + 0.25 * i, y));
         if (!runsOn) {
           strokes.Append(MakeSplineEdge(factory, points));
           continue;
@@ -784,31 +853,99 @@ TEST(NetworkDrivers, RefuseAStrokeThatCrossesTheAirBetweenTwoSheets) {
       for (const double x : {3.0, 17.0}) {
         strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
       }
-      VKMCldPolygon* scan = MakeMesh(factory, Moved(mesh, kSkewMotion));
-      VKMRawCollint nodes, edges, loops;
-      if (version == 1) {
-        VKMBvqCurveNetworkAlgo driver(factory, strokes);
-        driver.SetToleranceG0(0.5);
-        driver.Set_Rayon_Vertex(0.5);
-        driver.SetPolygon(scan);
-        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
-        driver.GetErrInfos(nodes, edges, loops);
-        if (status == 0) {
-          EXPECT_EQ(driver.GetNbWires(), 3);
+      const auto [found, errorEdges] = RunDriver(version, false, factory, strokes,
+                                                 MakeMesh(factory, Moved(mesh, kSkewMotion)), 3);
+      EXPECT_EQ(found, status);
+      EXPECT_EQ(errorEdges == 0, status == 0);
+    }
+  }
+}
+
+TEST(NetworkDrivers, TellAGapFromACrackWhateverTheTriangles) {
+  // A sheet that ends at x = 11 and one below it from x = 9 on, or from x = 11 on, and strokes
+  // laid on what a view from above shows: on the upper sheet, then past its edge on the lower one.
+  // A drop of 0.7 is crossed through the air within 5 G0 tolerances of the mesh, by triangles
+  // 0.5 wide or 11 to 15 long alike; a crack of 0.01, under the steps at which a piece is
+  // compared with the mesh, is one surface.
+  for (const auto& [name, drop, lowerFrom, status] :
+       {std::tuple("past an edge", 0.7, 9.0, -1), std::tuple("over a crack", 0.01, 11.0, 0)}) {
+    for (const int cellsPerUnit : {2, 0}) {
+      SCOPED_TRACE(testing::Message() << name << (cellsPerUnit ? ", fine" : ", coarse"));
+      const auto sheet = [&](double width) {
+        const int columns = std::max(1, static_cast<int>(cellsPerUnit * width));
+        return HeightFieldMesh(columns, std::max(1, 10 * cellsPerUnit), width, 10,
+                               [](double, double) { return 0.0; });
+      };
+      const IndexedMesh scene =
+          Joined(sheet(11), Moved(sheet(22 - lowerFrom), VKMMathVector(lowerFrom, 0, -drop)));
+      const auto at = [&](double x, double y) {
+        return kSkewMotion * VKMMathPoint(x, y, x <= 11 ? 0 : -drop);
+      };
+      for (const int version : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "version " << version);
+        const ScopedFactory factory;
+        VKMListPtrVKMEdge strokes;
+        for (const double y : {2.0, 5.0, 8.0}) {
+          std::vector<VKMMathPoint> points;
+          for (int i = 0; i <= 56; ++i) points.push_back(at(3 + 0.25 * i, y));
+          strokes.Append(MakeSplineEdge(factory, points));
         }
-      } else {
-        VKMTopData data{MakeRef<VKMSoftwareConfiguration>()};
-        VKMBvqCurveNetworkAlgoV2 driver(
-            factory, &data, strokes, VKMListPtrVKMCell(std::vector<VKMCell*>(5)), {0, 0, 0, 0, 0});
-        driver.SetToleranceG0(0.5);
-        driver.SetPolygon(scan);
-        EXPECT_EQ(driver.ComputeCurveNetwork(), status);
-        driver.GetErrInfos(nodes, edges, loops);
-        if (status == 0) {
-          EXPECT_EQ(driver.GetNbLoops(), 3);
+        for (const double x : {3.0, 17.0}) {
+          strokes.Append(MakeLineEdge(factory, at(x, 2), at(x, 8)));
         }
+        EXPECT_EQ(RunDriver(version, false, factory, strokes,
+                            MakeMesh(factory, Moved(scene, kSkewMotion)), 3)
+                      .first,
+                  status);
       }
-      EXPECT_EQ(edges.Size() == 0, status == 0);
+    }
+  }
+}
+
+TEST(NetworkDrivers, RefuseStrokesLaidPastTheSilhouetteOfABallOverAFloor) {
+  // A ball of radius 2 whose bottom floats 1 over a floor, and strokes laid on what a view from
+  // above shows of them: picks 0.1 apart on the ball while it hides the floor, then on the floor.
+  // Past the ball's outline a stroke drops 3 to the floor through the air, at most about 0.9 from
+  // the ball and the floor, under 2 G0 tolerances. Strokes that stay on the top of the ball give
+  // its two loops and their outline. Every copy, each driver, the first one projecting the strokes
+  // or not.
+  const VKMMathPoint centre(10, 5, 3);
+  constexpr double kRadius = 2;
+  const auto height = [&](double x, double y) {
+    const double across = std::hypot(x - centre.x, y - centre.y);
+    return across < kRadius ? centre.z + std::sqrt(Square(kRadius) - Square(across)) : 0.0;
+  };
+  const IndexedMesh scene = Moved(
+      Joined(Moved(SphereMesh(kRadius, 64, 32), centre.AsVector()), GridMesh(20, 10)), kSkewMotion);
+  for (const MeshVariant& variant : InvarianceTableAndFar(scene)) {
+    SCOPED_TRACE(variant.name);
+    for (const auto& [name, farEnd, status] :
+         {std::tuple("on the ball", 11.3, 0), std::tuple("past its outline", 14.0, -1)}) {
+      SCOPED_TRACE(name);
+      const ScopedFactory factory;
+      const auto picked = [&](double x, double y) {
+        return OnVariant(variant, kSkewMotion * VKMMathPoint(x, y, height(x, y)));
+      };
+      const auto stroke = [&](VKMMathPoint from, VKMMathPoint to) {
+        std::vector<VKMMathPoint> points;
+        const int count = static_cast<int>(std::round(from.DistanceTo(to) / 0.1));
+        for (int i = 0; i <= count; ++i) {
+          const VKMMathPoint at = Lerp(from, to, static_cast<double>(i) / count);
+          points.push_back(picked(at.x, at.y));
+        }
+        return MakeSplineEdge(factory, points);
+      };
+      VKMListPtrVKMEdge strokes;
+      for (const double y : {4.4, 5.0, 5.6}) strokes.Append(stroke({9, y, 0}, {farEnd, y, 0}));
+      for (const double x : {9.0, farEnd}) strokes.Append(stroke({x, 4.4, 0}, {x, 5.6, 0}));
+      VKMCldPolygon* scan = MakeMesh(factory, variant.mesh);
+      for (const auto& [version, projects] :
+           {std::pair(1, false), std::pair(1, true), std::pair(2, false)}) {
+        SCOPED_TRACE(testing::Message()
+                     << "version " << version << (projects ? ", projected" : ""));
+        EXPECT_EQ(RunDriver(version, projects, factory, strokes, scan, 3, variant.scale).first,
+                  status);
+      }
     }
   }
 }
