@@ -7,7 +7,9 @@ class VKMCldBody;
 
 /// Maximum inscribed cylinder of all points of a cloud body, found as `VKMCldMCCylinderOper` finds
 /// its own, from the same start, which points that no cylinder fits well can make follow their
-/// pose. The result never holds a point and is the largest among the axes near its own.
+/// pose. The result never holds a point, holds the least-squares axis over the points' height, and
+/// is the largest such among the axes near its own: an empty cylinder beside the feature or through
+/// its wall is none.
 class VKM_EXPORT VKMCldMICylinderOper {
 public:
   VKMCldMICylinderOper() = default;

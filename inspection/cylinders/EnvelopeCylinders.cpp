@@ -154,6 +154,7 @@ public:
       return {};
     }
     const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
+    if (!_envelope.isOutside) _core = {origin, origin + height * axis};
 
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
@@ -245,7 +246,7 @@ private:
       const VKMMathPoint shifted = origin + move[0] * side + move[1] * other;
       const VKMMathPoint placed = shifted + Dot(level - shifted, tilted) * tilted;
       const double value = worst(placed, tilted);
-      if (value < least) {
+      if (value < least && Holds(placed, tilted, sense * value)) {
         least = value;
         axis = tilted;
         origin = placed;
@@ -273,6 +274,7 @@ private:
             VKMCldGTCServices::ProjetedeASurVect(fitted.GetOrigine(), centres[i], unit);
         const double radius = best ? Radius(origin, unit, best->GetRayon()) : Radius(origin, unit);
         if (best && !_envelope.IsTighter(best->GetRayon(), radius)) continue;
+        if (!Holds(origin, unit, radius)) continue;
         best.emplace(radius, origin, Dot(unit, previousAxis) < 0 ? -unit : unit,
                      fitted.GetHeight());
       }
@@ -280,8 +282,19 @@ private:
     return best;
   }
 
+  /// Whether the cylinder about a unit axis holds the central line of the points, as an inscribed
+  /// one must: an empty cylinder beside the feature, or through its wall, is empty as well, and
+  /// away from the points it can grow without bound.
+  bool Holds(const VKMMathPoint& origin, const VKMMathVector& unit, double radius) const {
+    return !_core || std::ranges::all_of(*_core, [&](const VKMMathPoint& end) {
+      return Cross(end - origin, unit).Norm() < radius;
+    });
+  }
+
   const Envelope& _envelope;
   Points _points;
+  /// The ends of the least-squares axis over the points' height, which an inscribed cylinder holds.
+  std::optional<std::array<VKMMathPoint, 2>> _core;
 };
 
 }  // namespace

@@ -789,6 +789,43 @@ TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
   }
 }
 
+/// A thick ring, bore 10 and rim 20 of radius, 20 high, as a closed solid with rings of vertices
+/// at every 2 along its walls and across its faces, placed by `kSkewMotion`.
+IndexedMesh ThickRing() {
+  const VKMMathPoint2D corners[] = {{10, 0}, {20, 0}, {20, 20}, {10, 20}};
+  constexpr int kPiecesOfASide = 5;
+  std::vector<VKMMathPoint2D> profile;
+  for (int side = 0; side < 4; ++side) {
+    const VKMMathPoint2D& from = corners[side];
+    const VKMMathPoint2D& to = corners[(side + 1) % 4];
+    for (int k = 0; k < kPiecesOfASide; ++k) {
+      profile.push_back(from + (static_cast<double>(k) / kPiecesOfASide) * (to - from));
+    }
+  }
+  return Moved(RevolvedMesh(profile, 64, true), kSkewMotion);
+}
+
+TEST(Characteristics, EnvelopeCylindersOfAThickRingAreItsBoreAndRimOnEveryCopy) {
+  // The slices along the axis hold parts of rings of vertices, whose circles stray far from the
+  // axis; a chord between two of them can run beside the ring, where an empty cylinder is wide.
+  for (const MeshVariant& copy : InvarianceTableAndFar(ThickRing())) {
+    SCOPED_TRACE(copy.name);
+    Envelopes envelopes(copy.mesh);
+    const VKMMathVector axis = (copy.motion * kAxis).Normalized();
+    const struct {
+      const char* name;
+      VKMCldStructCylinder cylinder;
+      double radius;
+    } cases[] = {{"inscribed", envelopes.inside.GetCylinder(), 10},
+                 {"circumscribed", envelopes.outside.GetCylinder(), 20}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_NEAR(c.cylinder.GetRayon() / copy.scale, c.radius, 1e-5);
+      EXPECT_TRUE(NearUpToSign(c.cylinder.GetAxis(), axis, kAxisTolerance));
+    }
+  }
+}
+
 TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
   const ScopedFactory factory;
   Random random;
