@@ -135,6 +135,33 @@ TEST(Characteristics, OfAThreeLobedTube) {
   EXPECT_EQ(tube->GetPointCount(), 36000);
 }
 
+/// A thick ring, bore 10 and rim 20 of radius, 20 high, as a closed solid with rings of vertices
+/// at every 2 along its walls and across its faces, placed by `kSkewMotion`.
+IndexedMesh ThickRing() {
+  const VKMMathPoint2D corners[] = {{10, 0}, {20, 0}, {20, 20}, {10, 20}};
+  constexpr int kPiecesOfASide = 5;
+  std::vector<VKMMathPoint2D> profile;
+  for (int side = 0; side < 4; ++side) {
+    const VKMMathPoint2D& from = corners[side];
+    const VKMMathPoint2D& to = corners[(side + 1) % 4];
+    for (int k = 0; k < kPiecesOfASide; ++k) {
+      profile.push_back(from + (static_cast<double>(k) / kPiecesOfASide) * (to - from));
+    }
+  }
+  return Moved(RevolvedMesh(profile, 64, true), kSkewMotion);
+}
+
+TEST(Characteristics, TheCylinderAxisOfAThickRingIsItsOwnOnEveryCopy) {
+  // Its points lie far from any one cylinder, and a fit that stops once a step gains little of
+  // their large sum of squares stops short where its start, which follows the pose, left it.
+  for (const MeshVariant& copy : InvarianceTableAndFar(ThickRing())) {
+    SCOPED_TRACE(copy.name);
+    const std::optional<CylinderAxis> found = CylinderAxisOf(copy.mesh);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(NearUpToSign(found->axis, (copy.motion * kAxis).Normalized(), 1e-6));
+  }
+}
+
 TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
   // Copies placed alike get the same axis and the same foot, whatever the order and the place of
   // their points; a turned copy gets the sense that the rule gives it, with the foot at that end.
@@ -787,22 +814,6 @@ TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
       EXPECT_TRUE(NearUpToSign(axis, place * VKMMathVector(0, 0, 1), kAxisTolerance));
     }
   }
-}
-
-/// A thick ring, bore 10 and rim 20 of radius, 20 high, as a closed solid with rings of vertices
-/// at every 2 along its walls and across its faces, placed by `kSkewMotion`.
-IndexedMesh ThickRing() {
-  const VKMMathPoint2D corners[] = {{10, 0}, {20, 0}, {20, 20}, {10, 20}};
-  constexpr int kPiecesOfASide = 5;
-  std::vector<VKMMathPoint2D> profile;
-  for (int side = 0; side < 4; ++side) {
-    const VKMMathPoint2D& from = corners[side];
-    const VKMMathPoint2D& to = corners[(side + 1) % 4];
-    for (int k = 0; k < kPiecesOfASide; ++k) {
-      profile.push_back(from + (static_cast<double>(k) / kPiecesOfASide) * (to - from));
-    }
-  }
-  return Moved(RevolvedMesh(profile, 64, true), kSkewMotion);
 }
 
 TEST(Characteristics, EnvelopeCylindersOfAThickRingAreItsBoreAndRimOnEveryCopy) {
