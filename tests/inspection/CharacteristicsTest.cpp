@@ -545,6 +545,32 @@ TEST(Characteristics, AStationThatGrazesTheFeaturesTipMissesIt) {
   EXPECT_NEAR(smallest, innerSmallest, 1e-5);
 }
 
+TEST(Characteristics, StationsOnTheRimsOfAFloatTubeMeasureTheRims) {
+  // Stations through every ring of a 36-gon tube stored in floats, the first and the last on its
+  // rims: rounding puts each rim on both sides of its plane, whose cut gives pieces and no loop.
+  const VKMMathVector far(1e5, -7e4, 4e4);
+  for (const VKMMathVector& shift : {VKMMathVector(), far}) {
+    SCOPED_TRACE(shift.Norm());
+    const ScopedFactory factory;
+    const VKMMathTransformation motion = VKMMathTransformation(shift) * kSkewMotion;
+    VKMCldBody* tube = Tube(factory, 11, 36, [](double, double) { return 20; }, motion);
+    const double floats = 8 * std::numeric_limits<float>::epsilon() * (shift.Norm() + 100);
+    const VKMMathPoint foot = motion * VKMMathPoint();
+    float circularity = 0, largest = 0, smallest = 0;
+    int measured = -1, dropped = -1;
+    ASSERT_EQ(Services::ComputeCircularity(tube, foot, kAxis, 100, 11, circularity, measured,
+                                           dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
+    EXPECT_NEAR(circularity, 20 * (1 - std::cos(VKMPI / 36)), 2 * floats);
+    ASSERT_EQ(Services::ComputeCylinderDiameter(tube, 40, foot, kAxis, 100, 11, largest, smallest,
+                                                measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
+    EXPECT_NEAR(largest, 40, 2 * floats);
+  }
+}
+
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
   // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
   // circumscribed one's centre, and its radii run from the apothem to the circumradius.
