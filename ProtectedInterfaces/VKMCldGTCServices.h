@@ -13,7 +13,9 @@ class VKMZqCloudPolygonCutOper;
 /// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
 ///
 /// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
-/// to origin + length x direction: keep both ends inside the feature. Each closed loop of a cut is
+/// to origin + length x direction: keep both ends inside the feature, or on its rims; the first or
+/// last station whose cut gives no loop is cut again a resolution inside (or a few roundings of the
+/// coordinates, where those are coarser), since rounding puts a rim on both sides of its plane. Each closed loop of a cut is
 /// measured as a curve, about its least-squares circle, however far it strays from it. **A station
 /// is dropped only when its cut misses the feature; one that cuts it and gives no closed loop fails
 /// the measure with E_FAIL**, since the worst of the feature may lie there: the figures are then
