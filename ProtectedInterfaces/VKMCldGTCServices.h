@@ -23,8 +23,11 @@ class VKMZqCloudPolygonCutOper;
 ///
 /// The answer is E_INVALIDARG for a null body, a count below 2, stations closer than the factory's
 /// resolution, or an axis that is zero or not finite; E_FAIL when nothing could be measured. A
-/// figure is never reported with S_OK unless something was measured. Most add a `VKMCldVectors`
-/// cell to the body for display, which no later measure sees.
+/// figure is never reported with S_OK unless something was measured. The cut joins points that lie
+/// within half the factory's resolution, so a loop may cut a corner by up to that much, and a
+/// figure of the sections is good to about the resolution however much finer the feature: one whose
+/// sides are a few resolutions long needs a finer resolution in its factory. Most add a
+/// `VKMCldVectors` cell to the body for display, which no later measure sees.
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the
