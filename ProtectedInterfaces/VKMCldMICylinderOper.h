@@ -7,9 +7,9 @@ class VKMCldBody;
 
 /// Maximum inscribed cylinder of all points of a cloud body, found as `VKMCldMCCylinderOper` finds
 /// its own, from the same start, which points that no cylinder fits well can make follow their
-/// pose. The result never holds a point, holds the least-squares axis over the points' height, and
-/// is the largest such among the axes near its own: an empty cylinder beside the feature or through
-/// its wall is none.
+/// pose. The result never holds a point, its axis is surrounded by the points (seen along it, they
+/// leave no opening of half a turn), and it is the largest such among the axes near its own: an
+/// empty cylinder beside the feature is none.
 class VKM_EXPORT VKMCldMICylinderOper {
 public:
   VKMCldMICylinderOper() = default;

@@ -154,14 +154,14 @@ public:
       return {};
     }
     const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
-    if (!_envelope.isOutside) _core = {origin, origin + height * axis};
 
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
         std::min(static_cast<int>(_points.size()) / kFewestSlicePoints, kMostSlices);
     // The fitted axis is a candidate too: the centres of slices that are arcs stray from the axis,
-    // and every chord between them can be worse.
-    VKMCldStructCylinder best = fitted;
+    // and every chord between them can be worse. An inscribed cylinder about an axis that the
+    // points do not surround is none, and any chord's is better.
+    VKMCldStructCylinder best = IsSurrounded(origin, axis.Normalized()) ? fitted : VKMCldStructCylinder();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       const auto chord = BestChord(VKMCldGTCServices::ComputeRealAxeFromConic(
                                        body, origin, axis, height, sliceCount, &criterion),
@@ -246,7 +246,7 @@ private:
       const VKMMathPoint shifted = origin + move[0] * side + move[1] * other;
       const VKMMathPoint placed = shifted + Dot(level - shifted, tilted) * tilted;
       const double value = worst(placed, tilted);
-      if (value < least && Holds(placed, tilted, sense * value)) {
+      if (value < least && IsSurrounded(placed, tilted)) {
         least = value;
         axis = tilted;
         origin = placed;
@@ -274,7 +274,7 @@ private:
             VKMCldGTCServices::ProjetedeASurVect(fitted.GetOrigine(), centres[i], unit);
         const double radius = best ? Radius(origin, unit, best->GetRayon()) : Radius(origin, unit);
         if (best && !_envelope.IsTighter(best->GetRayon(), radius)) continue;
-        if (!Holds(origin, unit, radius)) continue;
+        if (!IsSurrounded(origin, unit)) continue;
         best.emplace(radius, origin, Dot(unit, previousAxis) < 0 ? -unit : unit,
                      fitted.GetHeight());
       }
@@ -282,19 +282,31 @@ private:
     return best;
   }
 
-  /// Whether the cylinder about a unit axis holds the central line of the points, as an inscribed
-  /// one must: an empty cylinder beside the feature, or through its wall, is empty as well, and
-  /// away from the points it can grow without bound.
-  bool Holds(const VKMMathPoint& origin, const VKMMathVector& unit, double radius) const {
-    return !_core || std::ranges::all_of(*_core, [&](const VKMMathPoint& end) {
-      return Cross(end - origin, unit).Norm() < radius;
-    });
+  /// Whether the points surround the line through `origin` along the unit `unit`, as they must an
+  /// inscribed cylinder's axis: seen along it, they leave no opening of half a turn. An empty
+  /// cylinder beside the feature is empty as well, and away from the points it grows without bound.
+  bool IsSurrounded(const VKMMathPoint& origin, const VKMMathVector& unit) const {
+    if (_envelope.isOutside) return true;
+    const VKMMathVector side = unit.AnyPerpendicular().Normalized();
+    const VKMMathVector other = Cross(unit, side);
+    std::vector<double> angles;
+    angles.reserve(_points.size());
+    for (const VKMMathPoint& point : _points) {
+      const VKMMathVector offset = point - origin;
+      const double x = Dot(offset, side), y = Dot(offset, other);
+      if (x != 0 || y != 0) angles.push_back(std::atan2(y, x));
+    }
+    if (angles.size() < 3) return false;
+    std::ranges::sort(angles);
+    double opening = angles.front() + VKM2PI - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i) {
+      opening = std::max(opening, angles[i] - angles[i - 1]);
+    }
+    return opening < VKMPI;
   }
 
   const Envelope& _envelope;
   Points _points;
-  /// The ends of the least-squares axis over the points' height, which an inscribed cylinder holds.
-  std::optional<std::array<VKMMathPoint, 2>> _core;
 };
 
 }  // namespace
