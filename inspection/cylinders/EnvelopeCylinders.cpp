@@ -297,6 +297,20 @@ private:
       if (x != 0 || y != 0) angles.push_back(std::atan2(y, x));
     }
     if (angles.size() < 3) return false;
+    // An opening of half a turn leaves a run of half the sectors, less one, empty; without such a
+    // run, as about a full ring, no sort is needed.
+    constexpr int kSectors = 64;
+    std::array<bool, kSectors> isFilled{};
+    for (const double angle : angles) {
+      const int sector = static_cast<int>((angle + VKMPI) / VKM2PI * kSectors);
+      isFilled[static_cast<std::size_t>(std::clamp(sector, 0, kSectors - 1))] = true;
+    }
+    int emptyRun = 0, longestEmptyRun = 0;
+    for (int k = 0; k < 2 * kSectors; ++k) {
+      emptyRun = isFilled[static_cast<std::size_t>(k % kSectors)] ? 0 : emptyRun + 1;
+      longestEmptyRun = std::max(longestEmptyRun, emptyRun);
+    }
+    if (longestEmptyRun < kSectors / 2 - 1) return true;
     std::ranges::sort(angles);
     double opening = angles.front() + VKM2PI - angles.back();
     for (std::size_t i = 1; i < angles.size(); ++i) {
