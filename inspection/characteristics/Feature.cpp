@@ -278,7 +278,8 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
     }
     for (const Polyline& polyline : polylines) {
       if (!IsClosed(polyline, resolution)) continue;
-      if (auto loop = RoundSection::OfLoop(polyline, plane)) result.first.push_back(std::move(*loop));
+      if (auto loop = RoundSection::OfLoop(polyline, plane))
+        result.first.push_back(std::move(*loop));
     }
     return result;
   };

@@ -161,7 +161,8 @@ public:
     // The fitted axis is a candidate too: the centres of slices that are arcs stray from the axis,
     // and every chord between them can be worse. An inscribed cylinder about an axis that the
     // points do not surround is none, and any chord's is better.
-    VKMCldStructCylinder best = IsSurrounded(origin, axis.Normalized()) ? fitted : VKMCldStructCylinder();
+    VKMCldStructCylinder best =
+        IsSurrounded(origin, axis.Normalized()) ? fitted : VKMCldStructCylinder();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       const auto chord = BestChord(VKMCldGTCServices::ComputeRealAxeFromConic(
                                        body, origin, axis, height, sliceCount, &criterion),

@@ -553,14 +553,15 @@ TEST(Characteristics, StationsOnTheRimsOfAFloatTubeMeasureTheRims) {
     SCOPED_TRACE(shift.Norm());
     const ScopedFactory factory;
     const VKMMathTransformation motion = VKMMathTransformation(shift) * kSkewMotion;
-    VKMCldBody* tube = Tube(factory, 11, 36, [](double, double) { return 20; }, motion);
+    VKMCldBody* tube = Tube(
+        factory, 11, 36, [](double, double) { return 20; }, motion);
     const double floats = 8 * std::numeric_limits<float>::epsilon() * (shift.Norm() + 100);
     const VKMMathPoint foot = motion * VKMMathPoint();
     float circularity = 0, largest = 0, smallest = 0;
     int measured = -1, dropped = -1;
-    ASSERT_EQ(Services::ComputeCircularity(tube, foot, kAxis, 100, 11, circularity, measured,
-                                           dropped),
-              S_OK);
+    ASSERT_EQ(
+        Services::ComputeCircularity(tube, foot, kAxis, 100, 11, circularity, measured, dropped),
+        S_OK);
     EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
     EXPECT_NEAR(circularity, 20 * (1 - std::cos(VKMPI / 36)), 2 * floats);
     ASSERT_EQ(Services::ComputeCylinderDiameter(tube, 40, foot, kAxis, 100, 11, largest, smallest,
