@@ -26,6 +26,8 @@ constexpr double kLastPolishBound = 1e-13;
 constexpr int kMostPolishSteps = 200;
 /// The points whose distances model the envelope at each step, the worst first.
 constexpr std::size_t kMostPolishPoints = 48;
+/// A third moment of the points along the axis below this share of their spread cubed is none.
+constexpr double kLeastSkewness = 1e-6;
 
 /// What tells the two cylinders apart.
 struct Envelope {
@@ -153,7 +155,12 @@ public:
         FAILED(VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr))) {
       return {};
     }
-    const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
+    const VKMCldStructCylinder given(Radius(origin, axis), origin, axis, height);
+    // The slices are counted from the end where the search starts, which the points choose rather
+    // than the fitted axis's sense, which a turn may reverse.
+    const VKMCldStructCylinder fitted = FromItsEnd(given);
+    origin = fitted.GetOrigine();
+    axis = fitted.GetAxis();
 
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
@@ -173,10 +180,73 @@ public:
       origin = chord->GetOrigine();
       axis = chord->GetAxis();
     }
-    return Polished(best);
+    return InTheSenseOf(Polished(best), given);
   }
 
 private:
+  /// `cylinder` along the sense in which its points' third moment along the axis is positive, its
+  /// origin level with the lowest of them in that sense: the points' own end, on every copy.
+  /// Points as far spread to either side keep the sense they are given.
+  VKMCldStructCylinder FromItsEnd(const VKMCldStructCylinder& cylinder) const {
+    const VKMMathVector unit = cylinder.GetAxis().Normalized();
+    double mean = 0;
+    for (const VKMMathPoint& point : _points) mean += Dot(point - cylinder.GetOrigine(), unit);
+    mean /= static_cast<double>(_points.size());
+    double second = 0, third = 0, lowest = VKMdoubleMax, highest = -VKMdoubleMax;
+    for (const VKMMathPoint& point : _points) {
+      const double along = Dot(point - cylinder.GetOrigine(), unit);
+      const double level = along - mean;
+      second += level * level;
+      third += level * level * level;
+      lowest = std::min(lowest, along);
+      highest = std::max(highest, along);
+    }
+    if (!(third < -kLeastSkewness * second * std::sqrt(second / _points.size()))) {
+      return {cylinder.GetRayon(), cylinder.GetOrigine() + lowest * unit, unit,
+              cylinder.GetHeight()};
+    }
+    return {cylinder.GetRayon(), cylinder.GetOrigine() + highest * unit, -unit,
+            cylinder.GetHeight()};
+  }
+
+  /// `found` along the sense of `given`, its origin level with that of `given`.
+  VKMCldStructCylinder InTheSenseOf(const VKMCldStructCylinder& found,
+                                    const VKMCldStructCylinder& given) {
+    if (found.GetAxis().IsZero()) return found;
+    const VKMMathVector unit =
+        Dot(found.GetAxis(), given.GetAxis()) < 0 ? -found.GetAxis() : found.GetAxis();
+    const VKMMathPoint origin =
+        VKMCldGTCServices::ProjetedeASurVect(given.GetOrigine(), found.GetOrigine(), unit);
+    return {Radius(origin, unit), origin, unit, found.GetHeight()};
+  }
+
+  /// The side along which the points spread most across `axis`, as a unit square to it, so that
+  /// the bound of each polishing step lies as the points do on every copy.
+  VKMMathVector SpreadSide(const VKMMathVector& axis) const {
+    const VKMMathVector first = axis.AnyPerpendicular().Normalized();
+    const VKMMathVector second = Cross(axis, first);
+    // Summed in an order of their own, not the body's.
+    Points points = _points;
+    std::ranges::sort(points, {}, [](const VKMMathPoint& p) { return p.ToArray(); });
+    double meanX = 0, meanY = 0;
+    for (const VKMMathPoint& point : points) {
+      meanX += Dot(point - points.front(), first);
+      meanY += Dot(point - points.front(), second);
+    }
+    meanX /= static_cast<double>(points.size());
+    meanY /= static_cast<double>(points.size());
+    double xx = 0, xy = 0, yy = 0;
+    for (const VKMMathPoint& point : points) {
+      const double x = Dot(point - points.front(), first) - meanX;
+      const double y = Dot(point - points.front(), second) - meanY;
+      xx += x * x;
+      xy += x * y;
+      yy += y * y;
+    }
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    return std::cos(angle) * first + std::sin(angle) * second;
+  }
+
   /// `cylinder` with its axis moved to where the envelope is tightest nearby: steps that solve the
   /// envelope's linear model over the points that may bound it, within a bound that grows after a
   /// step that tightens and shrinks after one that does not. The chords between slice centres
@@ -197,8 +267,9 @@ private:
     VKMMathPoint origin = cylinder.GetOrigine();
     double least = worst(origin, axis);
     double bound = kFirstPolishBound * size;
+    const VKMMathVector spread = SpreadSide(axis);
     for (int step = 0; step < kMostPolishSteps && bound > kLastPolishBound * size; ++step) {
-      const VKMMathVector side = axis.AnyPerpendicular().Normalized();
+      const VKMMathVector side = (spread - Dot(spread, axis) * axis).Normalized();
       const VKMMathVector other = Cross(axis, side);
       std::vector<double> values;
       std::vector<Move> slopes;

@@ -864,6 +864,23 @@ TEST(Characteristics, EnvelopeCylindersOfAThickRingAreItsBoreAndRimOnEveryCopy) 
   }
 }
 
+TEST(Characteristics, EnvelopeCylindersOfABlockAreTheSameOnEveryCopy) {
+  // A block's vertices fit no cylinder: a turn reverses the fitted axis, and slices counted from
+  // the other end, or steps bounded along the world's axes, led to another empty cylinder.
+  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {60, 30, 20}, 3), kSkewMotion);
+  std::optional<std::pair<double, double>> first;
+  for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
+    SCOPED_TRACE(copy.name);
+    Envelopes envelopes(copy.mesh);
+    const std::pair radii(envelopes.inside.GetCylinder().GetRayon() / copy.scale,
+                          envelopes.outside.GetCylinder().GetRayon() / copy.scale);
+    if (!first) first = radii;
+    EXPECT_NEAR(radii.first, first->first, 1e-6 * first->first);
+    EXPECT_NEAR(radii.second, first->second, 1e-6 * first->second);
+    EXPECT_GT(radii.first, 0);
+  }
+}
+
 TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
   const ScopedFactory factory;
   Random random;
