@@ -283,19 +283,27 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
     }
     return result;
   };
-  // Each coordinate of a rim point may be off by its rounding, along the axis by three of them.
-  const double rimDepth = std::max(resolution, kRimRoundings * CoordinateStep(points));
-  const VKMMathVector inward = (step < 0 ? -rimDepth : rimDepth) / direction.Norm() * direction;
+  // Each coordinate of a rim point may be off by its rounding, along the axis by three of them; a
+  // step of the resolution, where the roundings are finer, is tried only where they give no loop,
+  // since the section there may be another than the rim's.
+  const double roundings = kRimRoundings * CoordinateStep(points);
+  const double rimDepths[] = {std::min(resolution, roundings), std::max(resolution, roundings)};
   for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
     const VKMMathPoint station = origin + direction * (i * step);
     auto [loops, misses] = cut(VKMMathPlane(station, direction));
     if (loops.empty() && !misses && (i == 0 || i == count - 1)) {
       // A station at an end of the feature may lie on its rim, which the rounding of the points
       // puts on both sides of the plane: the cut there gives pieces of the rim and no loop. The
-      // section a resolution inside, or the rounding of the points where that is coarser, is the
+      // section a few roundings of the points inside, or failing that a resolution inside, is the
       // end's, as far as the points tell.
-      auto inside = cut(VKMMathPlane(station + (i == 0 ? inward : -inward), direction));
-      if (!inside.first.empty()) loops = std::move(inside.first);
+      for (const double depth : rimDepths) {
+        const VKMMathVector inward =
+            ((step < 0) == (i == 0) ? -depth : depth) / direction.Norm() * direction;
+        auto inside = cut(VKMMathPlane(station + inward, direction));
+        if (inside.first.empty()) continue;
+        loops = std::move(inside.first);
+        break;
+      }
     }
     if (!loops.empty()) {
       ++survey.measured;

@@ -548,27 +548,38 @@ TEST(Characteristics, AStationThatGrazesTheFeaturesTipMissesIt) {
 TEST(Characteristics, StationsOnTheRimsOfAFloatTubeMeasureTheRims) {
   // Stations through every ring of a 36-gon tube stored in floats, the first and the last on its
   // rims: rounding puts each rim on both sides of its plane, whose cut gives pieces and no loop.
-  const VKMMathVector far(1e5, -7e4, 4e4);
-  for (const VKMMathVector& shift : {VKMMathVector(), far}) {
-    SCOPED_TRACE(shift.Norm());
+  // Its last ring flares to 21, so that a station cut again deeper than the rounding, as a
+  // resolution inside a small tube, measures another section than the rim's.
+  const struct {
+    const char* name;
+    VKMMathVector shift;
+    double scale;
+  } cases[] = {{"at home", {}, 1}, {"moved", {1e5, -7e4, 4e4}, 1}, {"small", {}, 1e-3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const ScopedFactory factory;
-    const VKMMathTransformation motion = VKMMathTransformation(shift) * kSkewMotion;
+    const VKMMathTransformation motion = VKMMathTransformation(c.shift) * kSkewMotion *
+                                         VKMMathTransformation(VKMMath3x3Matrix(c.scale), {});
     VKMCldBody* tube = Tube(
-        factory, 11, 36, [](double, double) { return 20; }, motion);
-    const double floats = 8 * std::numeric_limits<float>::epsilon() * (shift.Norm() + 100);
+        factory, 11, 36, [](double, double height) { return height > 99.9 ? 21 : 20; }, motion);
+    const double floats =
+        8 * std::numeric_limits<float>::epsilon() * (c.shift.Norm() + 100 * c.scale);
     const VKMMathPoint foot = motion * VKMMathPoint();
     float circularity = 0, largest = 0, smallest = 0;
     int measured = -1, dropped = -1;
-    ASSERT_EQ(
-        Services::ComputeCircularity(tube, foot, kAxis, 100, 11, circularity, measured, dropped),
-        S_OK);
-    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
-    EXPECT_NEAR(circularity, 20 * (1 - std::cos(VKMPI / 36)), 2 * floats);
-    ASSERT_EQ(Services::ComputeCylinderDiameter(tube, 40, foot, kAxis, 100, 11, largest, smallest,
-                                                measured, dropped),
+    ASSERT_EQ(Services::ComputeCircularity(tube, foot, kAxis, 100 * c.scale, 11, circularity,
+                                           measured, dropped),
               S_OK);
     EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
-    EXPECT_NEAR(largest, 40, 2 * floats);
+    // The cut joins points within half the resolution, which the small tube's sagitta is not far
+    // above: its circularity is good to that.
+    const double cornerCut = c.scale < 1 ? 0.5 * c.scale : 0;
+    EXPECT_NEAR(circularity, 21 * c.scale * (1 - std::cos(VKMPI / 36)), 2 * floats + cornerCut);
+    ASSERT_EQ(Services::ComputeCylinderDiameter(tube, 40 * c.scale, foot, kAxis, 100 * c.scale, 11,
+                                                largest, smallest, measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
+    EXPECT_NEAR(largest, 42 * c.scale, 2 * floats);
   }
 }
 
