@@ -6,7 +6,7 @@
 class VKMCldBody;
 
 /// Maximum inscribed cylinder of all points of a cloud body, found as `VKMCldMCCylinderOper` finds
-/// its own, from the same start, which points that no cylinder fits well can make follow their
+/// its own, from the same starts, which points that no cylinder fits well can make follow their
 /// pose. The result never holds a point, its axis is surrounded by the points (seen along it, they
 /// leave no opening of half a turn), and it is the largest such among the axes near its own: an
 /// empty cylinder beside the feature is none.

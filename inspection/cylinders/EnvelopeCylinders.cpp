@@ -26,8 +26,6 @@ constexpr double kLastPolishBound = 1e-13;
 constexpr int kMostPolishSteps = 200;
 /// The points whose distances model the envelope at each step, the worst first.
 constexpr std::size_t kMostPolishPoints = 48;
-/// A third moment of the points along the axis below this share of their spread cubed is none.
-constexpr double kLeastSkewness = 1e-6;
 
 /// What tells the two cylinders apart.
 struct Envelope {
@@ -156,12 +154,23 @@ public:
       return {};
     }
     const VKMCldStructCylinder given(Radius(origin, axis), origin, axis, height);
-    // The slices are counted from the end where the search starts, which the points choose rather
-    // than the fitted axis's sense, which a turn may reverse.
-    const VKMCldStructCylinder fitted = FromItsEnd(given);
-    origin = fitted.GetOrigine();
-    axis = fitted.GetAxis();
+    // The slices are counted from the end where a search starts, and a turn may reverse the fitted
+    // axis: the search starts from each end, and the better envelope of the two is the answer.
+    std::optional<VKMCldStructCylinder> best;
+    for (const bool isReversed : {false, true}) {
+      const VKMCldStructCylinder found =
+          InTheSenseOf(Search(body, FromAnEnd(given, isReversed)), given);
+      if (found.GetAxis().IsZero()) continue;
+      if (!best || _envelope.IsTighter(best->GetRayon(), found.GetRayon())) best = found;
+    }
+    return best ? *best : VKMCldStructCylinder();
+  }
 
+  /// The envelope found from the start `fitted`, whose origin lies at an end of the points.
+  VKMCldStructCylinder Search(VKMCldBody* body, const VKMCldStructCylinder& fitted) {
+    VKMMathPoint origin = fitted.GetOrigine();
+    VKMMathVector axis = fitted.GetAxis();
+    const double height = fitted.GetHeight();
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
         std::min(static_cast<int>(_points.size()) / kFewestSlicePoints, kMostSlices);
@@ -180,33 +189,20 @@ public:
       origin = chord->GetOrigine();
       axis = chord->GetAxis();
     }
-    return InTheSenseOf(Polished(best), given);
+    return Polished(best);
   }
 
 private:
-  /// `cylinder` along the sense in which its points' third moment along the axis is positive, its
-  /// origin level with the lowest of them in that sense: the points' own end, on every copy.
-  /// Points as far spread to either side keep the sense they are given.
-  VKMCldStructCylinder FromItsEnd(const VKMCldStructCylinder& cylinder) const {
-    const VKMMathVector unit = cylinder.GetAxis().Normalized();
-    double mean = 0;
-    for (const VKMMathPoint& point : _points) mean += Dot(point - cylinder.GetOrigine(), unit);
-    mean /= static_cast<double>(_points.size());
-    double second = 0, third = 0, lowest = VKMdoubleMax, highest = -VKMdoubleMax;
+  /// `cylinder` along its axis, or against it where `isReversed`, with its origin level with the
+  /// lowest of the points in that sense.
+  VKMCldStructCylinder FromAnEnd(const VKMCldStructCylinder& cylinder, bool isReversed) const {
+    const VKMMathVector unit =
+        isReversed ? -cylinder.GetAxis().Normalized() : cylinder.GetAxis().Normalized();
+    double lowest = VKMdoubleMax;
     for (const VKMMathPoint& point : _points) {
-      const double along = Dot(point - cylinder.GetOrigine(), unit);
-      const double level = along - mean;
-      second += level * level;
-      third += level * level * level;
-      lowest = std::min(lowest, along);
-      highest = std::max(highest, along);
+      lowest = std::min(lowest, Dot(point - cylinder.GetOrigine(), unit));
     }
-    if (!(third < -kLeastSkewness * second * std::sqrt(second / _points.size()))) {
-      return {cylinder.GetRayon(), cylinder.GetOrigine() + lowest * unit, unit,
-              cylinder.GetHeight()};
-    }
-    return {cylinder.GetRayon(), cylinder.GetOrigine() + highest * unit, -unit,
-            cylinder.GetHeight()};
+    return {cylinder.GetRayon(), cylinder.GetOrigine() + lowest * unit, unit, cylinder.GetHeight()};
   }
 
   /// `found` along the sense of `given`, its origin level with that of `given`.
