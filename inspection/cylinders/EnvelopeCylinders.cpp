@@ -154,6 +154,9 @@ public:
       return {};
     }
     const VKMCldStructCylinder given(Radius(origin, axis), origin, axis, height);
+    // Points that leave an opening of half a turn about their own axis, as an arc of a bore, hold
+    // no inscribed cylinder: the empty ones that they surround lie between the arc and its chord.
+    if (!IsSurrounded(origin, axis.Normalized())) return {};
     // The slices are counted from the end where a search starts, and a turn may reverse the fitted
     // axis: the search starts from each end, and the better envelope of the two is the answer.
     std::optional<VKMCldStructCylinder> best;

@@ -895,7 +895,7 @@ TEST(Characteristics, EnvelopeCylindersOfABlockAreTheSameOnEveryCopy) {
 TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
   const ScopedFactory factory;
   Random random;
-  std::vector<VKMMathPoint> full, half;
+  std::vector<VKMMathPoint> full, half, slotted, third;
   for (int i = 0; i < 4000; ++i) {
     const double angle = random.Uniform(0, VKM2PI);
     const double height = random.Uniform(0, 100);
@@ -903,14 +903,20 @@ TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
     const VKMMathPoint point(radius * std::cos(angle), radius * std::sin(angle), height);
     full.push_back(point);
     if (angle < VKMPI) half.emplace_back(20 * std::cos(angle), 20 * std::sin(angle), height);
+    if (angle < 5 * VKMPI / 3) slotted.push_back(point);
+    if (angle < 2 * VKMPI / 3) third.push_back(point);
   }
-  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope.
+  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope. A
+  // bore cut open by a slot keeps its own; a third of one holds none, though empty cylinders lie
+  // between its arc and the chord.
   const struct {
     const char* name;
     std::vector<VKMMathPoint> points;
     std::optional<bool> hasInscribed;
   } cases[] = {{"full scan", full, true},
+               {"slotted scan", slotted, true},
                {"half scan", half, std::nullopt},
+               {"third of a scan", third, false},
                {"three points", {full.begin(), full.begin() + 3}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -927,8 +933,8 @@ TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
       EXPECT_LT(in.GetRayon(), outside.GetCylinder().GetRayon());
     } else if (c.hasInscribed == false) {
       EXPECT_TRUE(in.GetAxis().IsZero());
-      EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
     }
+    EXPECT_EQ(outside.GetCylinder().GetAxis().IsZero(), c.points.size() < 5);
   }
 }
 
