@@ -13,16 +13,22 @@ class VKMZqCloudPolygonCutOper;
 /// Geometric tolerance characteristics of a scanned feature, held as a cloud body.
 ///
 /// *Sections* cut the body's meshes across an axis, at `sectionCount` even stations from `origin`
-/// to origin + length x direction: keep both ends inside the feature. Each closed loop of a cut is
-/// measured as a curve, about its least-squares circle, however far it strays from it. **A station
-/// is dropped only when its cut misses the feature; one that cuts it and gives no closed loop fails
-/// the measure with E_FAIL**, since the worst of the feature may lie there: the figures are then
-/// those of nothing measured, and the counts, where an operation gives them, tell what happened.
+/// to origin + length x direction: keep both ends inside the feature, or on its rims; the first or
+/// last station whose cut gives no loop is cut again a few roundings of the coordinates inside (or
+/// a resolution inside, where that gives none), since rounding puts a rim on both sides of its
+/// plane. Each closed loop of a cut is measured as a curve, about its least-squares circle, however
+/// far it strays from it. **A station is dropped only when its cut misses the feature; one that
+/// cuts it and gives no closed loop fails the measure with E_FAIL**, since the worst of the feature
+/// may lie there: the figures are then those of nothing measured, and the counts, where an
+/// operation gives them, tell what happened.
 ///
 /// The answer is E_INVALIDARG for a null body, a count below 2, stations closer than the factory's
 /// resolution, or an axis that is zero or not finite; E_FAIL when nothing could be measured. A
-/// figure is never reported with S_OK unless something was measured. Most add a `VKMCldVectors`
-/// cell to the body for display, which no later measure sees.
+/// figure is never reported with S_OK unless something was measured. The cut joins points that lie
+/// within half the factory's resolution, so a loop may cut a corner by up to that much, and a
+/// figure of the sections is good to about the resolution however much finer the feature: one whose
+/// sides are a few resolutions long needs a finer resolution in its factory. Most add a
+/// `VKMCldVectors` cell to the body for display, which no later measure sees.
 class VKM_EXPORT VKMCldGTCServices {
 public:
   /// The least-squares cylinder of all points: the axis point level with the lowest of them, the

@@ -6,8 +6,11 @@
 class VKMCldBody;
 
 /// Maximum inscribed cylinder of all points of a cloud body, found as `VKMCldMCCylinderOper` finds
-/// its own, from the same start, which points that no cylinder fits well can make follow their
-/// pose. The result never holds a point and is the largest among the axes near its own.
+/// its own, from the same starts, which points that no cylinder fits well can make follow their
+/// pose. The result never holds a point, its axis is surrounded by the points (seen along it, they
+/// leave no opening of half a turn), and it is the largest such among the axes near its own: an
+/// empty cylinder beside the feature is none. Points that leave such an opening about their own
+/// least-squares axis, as an arc of a bore, hold none.
 class VKM_EXPORT VKMCldMICylinderOper {
 public:
   VKMCldMICylinderOper() = default;

@@ -12,6 +12,7 @@
 #include "platform/base/VKMHWBOutput.h"
 #include "platform/math/VKMMathBox.h"
 #include "platform/math/VKMMathSetOfPointsND.h"
+#include "platform/meshops/recognition/FormFit.h"
 #include "platform/model/VKMGeoFactory.h"
 
 namespace vkm {
@@ -20,6 +21,8 @@ namespace {
 /// Pieces of each segment of a loop that its fit samples at their middles.
 constexpr int kPiecesOfASegment = 8;
 constexpr int kMostFitSteps = 50;
+/// How many roundings of the coordinates a station at an end of a feature moves inside.
+constexpr double kRimRoundings = 4;
 
 struct Sample {
   VKMMathPoint2D point;
@@ -237,8 +240,9 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
   if (!IsAxis(origin, direction) || count < 2) return survey;
   VKMZqCloudPolygonCutOper cutter(&body);
   const double resolution = VKMCldTolerance::ResolutionG0(body.GetFactory());
+  const std::vector<VKMMathPoint> points = body.GetPoints();
   VKMMathBox box;
-  for (const VKMMathPoint& point : body.GetPoints()) {
+  for (const VKMMathPoint& point : points) {
     if (point.IsFinite()) box.AddInside(point);
   }
   // Only the stations whose planes meet the box of the points are cut; the others miss the
@@ -257,8 +261,9 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
   const double last = box.IsEmpty() ? -1 : std::clamp(std::floor(high), -1.0, count - 1.0);
   survey.missed = count - std::max(0, static_cast<int>(last - first) + 1);
   std::vector<VKMCldMeshArrays> meshes;  // read at the first cut that gives nothing
-  for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
-    const VKMMathPlane plane(origin + direction * (i * step), direction);
+  // What one cut gives: its closed loops, or whether it misses the feature.
+  const auto cut = [&](const VKMMathPlane& plane) {
+    std::pair<std::vector<RoundSection>, bool> result{{}, false};
     const std::vector<Polyline> polylines = CutPolylines(cutter, plane);
     if (polylines.empty()) {
       // A cut that drops segments shorter than the resolution can lose a fine feature whole; a
@@ -268,18 +273,44 @@ SectionSurvey SurveySections(const VKMCldBody& body, const VKMMathPoint& origin,
           meshes.push_back(mesh->GetArrays(VKMCldPolygon::Scope::Active));
         }
       }
-      ++(SectionLength(meshes, plane) > resolution ? survey.unmeasured : survey.missed);
-      continue;
+      result.second = SectionLength(meshes, plane) <= resolution;
+      return result;
     }
-    bool isMeasured = false;
     for (const Polyline& polyline : polylines) {
       if (!IsClosed(polyline, resolution)) continue;
-      if (auto loop = RoundSection::OfLoop(polyline, plane)) {
-        survey.loops.push_back(std::move(*loop));
-        isMeasured = true;
+      if (auto loop = RoundSection::OfLoop(polyline, plane))
+        result.first.push_back(std::move(*loop));
+    }
+    return result;
+  };
+  // Each coordinate of a rim point may be off by its rounding, along the axis by three of them; a
+  // step of the resolution, where the roundings are finer, is tried only where they give no loop,
+  // since the section there may be another than the rim's.
+  const double roundings = kRimRoundings * CoordinateStep(points);
+  const double rimDepths[] = {std::min(resolution, roundings), std::max(resolution, roundings)};
+  for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
+    const VKMMathPoint station = origin + direction * (i * step);
+    auto [loops, misses] = cut(VKMMathPlane(station, direction));
+    if (loops.empty() && !misses && (i == 0 || i == count - 1)) {
+      // A station at an end of the feature may lie on its rim, which the rounding of the points
+      // puts on both sides of the plane: the cut there gives pieces of the rim and no loop. The
+      // section a few roundings of the points inside, or failing that a resolution inside, is the
+      // end's, as far as the points tell.
+      for (const double depth : rimDepths) {
+        const VKMMathVector inward =
+            ((step < 0) == (i == 0) ? -depth : depth) / direction.Norm() * direction;
+        auto inside = cut(VKMMathPlane(station + inward, direction));
+        if (inside.first.empty()) continue;
+        loops = std::move(inside.first);
+        break;
       }
     }
-    ++(isMeasured ? survey.measured : survey.unmeasured);
+    if (!loops.empty()) {
+      ++survey.measured;
+      for (RoundSection& loop : loops) survey.loops.push_back(std::move(loop));
+    } else {
+      ++(misses ? survey.missed : survey.unmeasured);
+    }
   }
   return survey;
 }

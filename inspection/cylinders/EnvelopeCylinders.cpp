@@ -153,14 +153,35 @@ public:
         FAILED(VKMCldGTCServices::ComputeCylinderAxis(body, origin, axis, height, nullptr))) {
       return {};
     }
-    const VKMCldStructCylinder fitted(Radius(origin, axis), origin, axis, height);
+    const VKMCldStructCylinder given(Radius(origin, axis), origin, axis, height);
+    // Points that leave an opening of half a turn about their own axis, as an arc of a bore, hold
+    // no inscribed cylinder: the empty ones that they surround lie between the arc and its chord.
+    if (!IsSurrounded(origin, axis.Normalized())) return {};
+    // The slices are counted from the end where a search starts, and a turn may reverse the fitted
+    // axis: the search starts from each end, and the better envelope of the two is the answer.
+    std::optional<VKMCldStructCylinder> best;
+    for (const bool isReversed : {false, true}) {
+      const VKMCldStructCylinder found =
+          InTheSenseOf(Search(body, FromAnEnd(given, isReversed)), given);
+      if (found.GetAxis().IsZero()) continue;
+      if (!best || _envelope.IsTighter(best->GetRayon(), found.GetRayon())) best = found;
+    }
+    return best ? *best : VKMCldStructCylinder();
+  }
 
+  /// The envelope found from the start `fitted`, whose origin lies at an end of the points.
+  VKMCldStructCylinder Search(VKMCldBody* body, const VKMCldStructCylinder& fitted) {
+    VKMMathPoint origin = fitted.GetOrigine();
+    VKMMathVector axis = fitted.GetAxis();
+    const double height = fitted.GetHeight();
     const VKMCldCriterionTolZone criterion(_envelope.criterion);
     const int sliceCount =
         std::min(static_cast<int>(_points.size()) / kFewestSlicePoints, kMostSlices);
     // The fitted axis is a candidate too: the centres of slices that are arcs stray from the axis,
-    // and every chord between them can be worse.
-    VKMCldStructCylinder best = fitted;
+    // and every chord between them can be worse. An inscribed cylinder about an axis that the
+    // points do not surround is none, and any chord's is better.
+    VKMCldStructCylinder best =
+        IsSurrounded(origin, axis.Normalized()) ? fitted : VKMCldStructCylinder();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       const auto chord = BestChord(VKMCldGTCServices::ComputeRealAxeFromConic(
                                        body, origin, axis, height, sliceCount, &criterion),
@@ -175,6 +196,56 @@ public:
   }
 
 private:
+  /// `cylinder` along its axis, or against it where `isReversed`, with its origin level with the
+  /// lowest of the points in that sense.
+  VKMCldStructCylinder FromAnEnd(const VKMCldStructCylinder& cylinder, bool isReversed) const {
+    const VKMMathVector unit =
+        isReversed ? -cylinder.GetAxis().Normalized() : cylinder.GetAxis().Normalized();
+    double lowest = VKMdoubleMax;
+    for (const VKMMathPoint& point : _points) {
+      lowest = std::min(lowest, Dot(point - cylinder.GetOrigine(), unit));
+    }
+    return {cylinder.GetRayon(), cylinder.GetOrigine() + lowest * unit, unit, cylinder.GetHeight()};
+  }
+
+  /// `found` along the sense of `given`, its origin level with that of `given`.
+  VKMCldStructCylinder InTheSenseOf(const VKMCldStructCylinder& found,
+                                    const VKMCldStructCylinder& given) {
+    if (found.GetAxis().IsZero()) return found;
+    const VKMMathVector unit =
+        Dot(found.GetAxis(), given.GetAxis()) < 0 ? -found.GetAxis() : found.GetAxis();
+    const VKMMathPoint origin =
+        VKMCldGTCServices::ProjetedeASurVect(given.GetOrigine(), found.GetOrigine(), unit);
+    return {Radius(origin, unit), origin, unit, found.GetHeight()};
+  }
+
+  /// The side along which the points spread most across `axis`, as a unit square to it, so that
+  /// the bound of each polishing step lies as the points do on every copy.
+  VKMMathVector SpreadSide(const VKMMathVector& axis) const {
+    const VKMMathVector first = axis.AnyPerpendicular().Normalized();
+    const VKMMathVector second = Cross(axis, first);
+    // Summed in an order of their own, not the body's.
+    Points points = _points;
+    std::ranges::sort(points, {}, [](const VKMMathPoint& p) { return p.ToArray(); });
+    double meanX = 0, meanY = 0;
+    for (const VKMMathPoint& point : points) {
+      meanX += Dot(point - points.front(), first);
+      meanY += Dot(point - points.front(), second);
+    }
+    meanX /= static_cast<double>(points.size());
+    meanY /= static_cast<double>(points.size());
+    double xx = 0, xy = 0, yy = 0;
+    for (const VKMMathPoint& point : points) {
+      const double x = Dot(point - points.front(), first) - meanX;
+      const double y = Dot(point - points.front(), second) - meanY;
+      xx += x * x;
+      xy += x * y;
+      yy += y * y;
+    }
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    return std::cos(angle) * first + std::sin(angle) * second;
+  }
+
   /// `cylinder` with its axis moved to where the envelope is tightest nearby: steps that solve the
   /// envelope's linear model over the points that may bound it, within a bound that grows after a
   /// step that tightens and shrinks after one that does not. The chords between slice centres
@@ -195,8 +266,9 @@ private:
     VKMMathPoint origin = cylinder.GetOrigine();
     double least = worst(origin, axis);
     double bound = kFirstPolishBound * size;
+    const VKMMathVector spread = SpreadSide(axis);
     for (int step = 0; step < kMostPolishSteps && bound > kLastPolishBound * size; ++step) {
-      const VKMMathVector side = axis.AnyPerpendicular().Normalized();
+      const VKMMathVector side = (spread - Dot(spread, axis) * axis).Normalized();
       const VKMMathVector other = Cross(axis, side);
       std::vector<double> values;
       std::vector<Move> slopes;
@@ -245,7 +317,7 @@ private:
       const VKMMathPoint shifted = origin + move[0] * side + move[1] * other;
       const VKMMathPoint placed = shifted + Dot(level - shifted, tilted) * tilted;
       const double value = worst(placed, tilted);
-      if (value < least) {
+      if (value < least && IsSurrounded(placed, tilted)) {
         least = value;
         axis = tilted;
         origin = placed;
@@ -273,11 +345,49 @@ private:
             VKMCldGTCServices::ProjetedeASurVect(fitted.GetOrigine(), centres[i], unit);
         const double radius = best ? Radius(origin, unit, best->GetRayon()) : Radius(origin, unit);
         if (best && !_envelope.IsTighter(best->GetRayon(), radius)) continue;
+        if (!IsSurrounded(origin, unit)) continue;
         best.emplace(radius, origin, Dot(unit, previousAxis) < 0 ? -unit : unit,
                      fitted.GetHeight());
       }
     }
     return best;
+  }
+
+  /// Whether the points surround the line through `origin` along the unit `unit`, as they must an
+  /// inscribed cylinder's axis: seen along it, they leave no opening of half a turn. An empty
+  /// cylinder beside the feature is empty as well, and away from the points it grows without bound.
+  bool IsSurrounded(const VKMMathPoint& origin, const VKMMathVector& unit) const {
+    if (_envelope.isOutside) return true;
+    const VKMMathVector side = unit.AnyPerpendicular().Normalized();
+    const VKMMathVector other = Cross(unit, side);
+    std::vector<double> angles;
+    angles.reserve(_points.size());
+    for (const VKMMathPoint& point : _points) {
+      const VKMMathVector offset = point - origin;
+      const double x = Dot(offset, side), y = Dot(offset, other);
+      if (x != 0 || y != 0) angles.push_back(std::atan2(y, x));
+    }
+    if (angles.size() < 3) return false;
+    // An opening of half a turn leaves a run of half the sectors, less one, empty; without such a
+    // run, as about a full ring, no sort is needed.
+    constexpr int kSectors = 64;
+    std::array<bool, kSectors> isFilled{};
+    for (const double angle : angles) {
+      const int sector = static_cast<int>((angle + VKMPI) / VKM2PI * kSectors);
+      isFilled[static_cast<std::size_t>(std::clamp(sector, 0, kSectors - 1))] = true;
+    }
+    int emptyRun = 0, longestEmptyRun = 0;
+    for (int k = 0; k < 2 * kSectors; ++k) {
+      emptyRun = isFilled[static_cast<std::size_t>(k % kSectors)] ? 0 : emptyRun + 1;
+      longestEmptyRun = std::max(longestEmptyRun, emptyRun);
+    }
+    if (longestEmptyRun < kSectors / 2 - 1) return true;
+    std::ranges::sort(angles);
+    double opening = angles.front() + VKM2PI - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i) {
+      opening = std::max(opening, angles[i] - angles[i - 1]);
+    }
+    return opening < VKMPI;
   }
 
   const Envelope& _envelope;

@@ -135,6 +135,33 @@ TEST(Characteristics, OfAThreeLobedTube) {
   EXPECT_EQ(tube->GetPointCount(), 36000);
 }
 
+/// A thick ring, bore 10 and rim 20 of radius, 20 high, as a closed solid with rings of vertices
+/// at every 2 along its walls and across its faces, placed by `kSkewMotion`.
+IndexedMesh ThickRing() {
+  const VKMMathPoint2D corners[] = {{10, 0}, {20, 0}, {20, 20}, {10, 20}};
+  constexpr int kPiecesOfASide = 5;
+  std::vector<VKMMathPoint2D> profile;
+  for (int side = 0; side < 4; ++side) {
+    const VKMMathPoint2D& from = corners[side];
+    const VKMMathPoint2D& to = corners[(side + 1) % 4];
+    for (int k = 0; k < kPiecesOfASide; ++k) {
+      profile.push_back(from + (static_cast<double>(k) / kPiecesOfASide) * (to - from));
+    }
+  }
+  return Moved(RevolvedMesh(profile, 64, true), kSkewMotion);
+}
+
+TEST(Characteristics, TheCylinderAxisOfAThickRingIsItsOwnOnEveryCopy) {
+  // Its points lie far from any one cylinder, and a fit that stops once a step gains little of
+  // their large sum of squares stops short where its start, which follows the pose, left it.
+  for (const MeshVariant& copy : InvarianceTableAndFar(ThickRing())) {
+    SCOPED_TRACE(copy.name);
+    const std::optional<CylinderAxis> found = CylinderAxisOf(copy.mesh);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(NearUpToSign(found->axis, (copy.motion * kAxis).Normalized(), 1e-6));
+  }
+}
+
 TEST(Characteristics, TheCylinderAxisHasOneSenseOnEveryCopy) {
   // Copies placed alike get the same axis and the same foot, whatever the order and the place of
   // their points; a turned copy gets the sense that the rule gives it, with the foot at that end.
@@ -518,6 +545,44 @@ TEST(Characteristics, AStationThatGrazesTheFeaturesTipMissesIt) {
   EXPECT_NEAR(smallest, innerSmallest, 1e-5);
 }
 
+TEST(Characteristics, StationsOnTheRimsOfAFloatTubeMeasureTheRims) {
+  // Stations through every ring of a 36-gon tube stored in floats, the first and the last on its
+  // rims: rounding puts each rim on both sides of its plane, whose cut gives pieces and no loop.
+  // Its last ring flares to 21, so that a station cut again deeper than the rounding, as a
+  // resolution inside a small tube, measures another section than the rim's.
+  const struct {
+    const char* name;
+    VKMMathVector shift;
+    double scale;
+  } cases[] = {{"at home", {}, 1}, {"moved", {1e5, -7e4, 4e4}, 1}, {"small", {}, 1e-3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedFactory factory;
+    const VKMMathTransformation motion = VKMMathTransformation(c.shift) * kSkewMotion *
+                                         VKMMathTransformation(VKMMath3x3Matrix(c.scale), {});
+    VKMCldBody* tube = Tube(
+        factory, 11, 36, [](double, double height) { return height > 99.9 ? 21 : 20; }, motion);
+    const double floats =
+        8 * std::numeric_limits<float>::epsilon() * (c.shift.Norm() + 100 * c.scale);
+    const VKMMathPoint foot = motion * VKMMathPoint();
+    float circularity = 0, largest = 0, smallest = 0;
+    int measured = -1, dropped = -1;
+    ASSERT_EQ(Services::ComputeCircularity(tube, foot, kAxis, 100 * c.scale, 11, circularity,
+                                           measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
+    // The cut joins points within half the resolution, which the small tube's sagitta is not far
+    // above: its circularity is good to that.
+    const double cornerCut = c.scale < 1 ? 0.5 * c.scale : 0;
+    EXPECT_NEAR(circularity, 21 * c.scale * (1 - std::cos(VKMPI / 36)), 2 * floats + cornerCut);
+    ASSERT_EQ(Services::ComputeCylinderDiameter(tube, 40 * c.scale, foot, kAxis, 100 * c.scale, 11,
+                                                largest, smallest, measured, dropped),
+              S_OK);
+    EXPECT_EQ(std::pair(measured, dropped), std::pair(11, 0));
+    EXPECT_NEAR(largest, 42 * c.scale, 2 * floats);
+  }
+}
+
 TEST(Characteristics, AFacetedBoreSpreadsByItsSagitta) {
   // Every section of an exact 64-gon prism is the 64-gon itself: its least-squares circle is the
   // circumscribed one's centre, and its radii run from the apothem to the circumradius.
@@ -789,10 +854,48 @@ TEST(Characteristics, EnvelopeCylindersOfRingsCutInHalvesByTheSlices) {
   }
 }
 
+TEST(Characteristics, EnvelopeCylindersOfAThickRingAreItsBoreAndRimOnEveryCopy) {
+  // The slices along the axis hold parts of rings of vertices, whose circles stray far from the
+  // axis; a chord between two of them can run beside the ring, where an empty cylinder is wide.
+  for (const MeshVariant& copy : InvarianceTableAndFar(ThickRing())) {
+    SCOPED_TRACE(copy.name);
+    Envelopes envelopes(copy.mesh);
+    const VKMMathVector axis = (copy.motion * kAxis).Normalized();
+    const struct {
+      const char* name;
+      VKMCldStructCylinder cylinder;
+      double radius;
+    } cases[] = {{"inscribed", envelopes.inside.GetCylinder(), 10},
+                 {"circumscribed", envelopes.outside.GetCylinder(), 20}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_NEAR(c.cylinder.GetRayon() / copy.scale, c.radius, 1e-5);
+      EXPECT_TRUE(NearUpToSign(c.cylinder.GetAxis(), axis, kAxisTolerance));
+    }
+  }
+}
+
+TEST(Characteristics, EnvelopeCylindersOfABlockAreTheSameOnEveryCopy) {
+  // A block's vertices fit no cylinder: a turn reverses the fitted axis, and slices counted from
+  // the other end, or steps bounded along the world's axes, led to another empty cylinder.
+  const IndexedMesh block = Moved(BoxMesh({0, 0, 0}, {60, 30, 20}, 3), kSkewMotion);
+  std::optional<std::pair<double, double>> first;
+  for (const MeshVariant& copy : InvarianceTableAndFar(block)) {
+    SCOPED_TRACE(copy.name);
+    Envelopes envelopes(copy.mesh);
+    const std::pair radii(envelopes.inside.GetCylinder().GetRayon() / copy.scale,
+                          envelopes.outside.GetCylinder().GetRayon() / copy.scale);
+    if (!first) first = radii;
+    EXPECT_NEAR(radii.first, first->first, 1e-6 * first->first);
+    EXPECT_NEAR(radii.second, first->second, 1e-6 * first->second);
+    EXPECT_GT(radii.first, 0);
+  }
+}
+
 TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
   const ScopedFactory factory;
   Random random;
-  std::vector<VKMMathPoint> full, half;
+  std::vector<VKMMathPoint> full, half, slotted, third;
   for (int i = 0; i < 4000; ++i) {
     const double angle = random.Uniform(0, VKM2PI);
     const double height = random.Uniform(0, 100);
@@ -800,14 +903,20 @@ TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
     const VKMMathPoint point(radius * std::cos(angle), radius * std::sin(angle), height);
     full.push_back(point);
     if (angle < VKMPI) half.emplace_back(20 * std::cos(angle), 20 * std::sin(angle), height);
+    if (angle < 5 * VKMPI / 3) slotted.push_back(point);
+    if (angle < 2 * VKMPI / 3) third.push_back(point);
   }
-  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope.
+  // A half scan may have an inscribed cylinder or not, but never one wider than its envelope. A
+  // bore cut open by a slot keeps its own; a third of one holds none, though empty cylinders lie
+  // between its arc and the chord.
   const struct {
     const char* name;
     std::vector<VKMMathPoint> points;
     std::optional<bool> hasInscribed;
   } cases[] = {{"full scan", full, true},
+               {"slotted scan", slotted, true},
                {"half scan", half, std::nullopt},
+               {"third of a scan", third, false},
                {"three points", {full.begin(), full.begin() + 3}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -824,8 +933,8 @@ TEST(Characteristics, InscribedCylinderNeverExceedsTheCircumscribedOne) {
       EXPECT_LT(in.GetRayon(), outside.GetCylinder().GetRayon());
     } else if (c.hasInscribed == false) {
       EXPECT_TRUE(in.GetAxis().IsZero());
-      EXPECT_TRUE(outside.GetCylinder().GetAxis().IsZero());
     }
+    EXPECT_EQ(outside.GetCylinder().GetAxis().IsZero(), c.points.size() < 5);
   }
 }
 

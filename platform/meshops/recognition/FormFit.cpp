@@ -27,7 +27,10 @@ constexpr size_t kTrials = 8;
 constexpr Effort kRoughTrial{6, 1e-2};
 constexpr Effort kTrial{25, 1e-6};
 constexpr Effort kRoughFinish{25, 1e-4};
-constexpr Effort kFinish{200, 1e-7};
+/// The finish runs until a step gains next to nothing: where the points lie far from the form, as
+/// a thick ring's, their sum of squares is large, and a step that gains little of it still turns
+/// the axis by much, so that a finish stopped sooner keeps the trace of its start.
+constexpr Effort kFinish{200, 1e-14};
 constexpr Effort kRefit{12, 1e-3};
 /// A departure from a simpler form below this share of the points' spread is none.
 constexpr double kLeastRelativeDetail = 1e-8;
