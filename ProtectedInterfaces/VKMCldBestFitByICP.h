@@ -9,12 +9,17 @@
 
 /// Iterative closest point (Besl and McKay, 1992), in at most 25 steps and without rejection.
 ///
-/// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
-/// from the moved points, or use `VKMCldFastAlignment`. `kDone` comes when the steps end, wherever
-/// they end: from a turn of some tens of degrees that is short of the pose, or at another one, and
-/// only the statistics tell it, by a mean distance far above the scan's noise. The run does not
-/// judge that distance itself: a part that departs from its reference in form, bent or worn, lies
-/// farther off than its noise at its right pose too, and that departure is what is measured.
+/// Each step removes only a part of the error, about a fifth on a cube, so the steps come to rest
+/// only from near the pose: on a cube of 100, from within some hundredths of a millimetre and of a
+/// degree. `kDone` says that the run came to rest: its steps ended where the mean
+/// distance rose, or changed by less than the precision, or else its last step, with what the steps
+/// to come would add at the rate at which its steps shrank, moves no loaded point by more than the
+/// resolution of the first target's factory. A run that takes all 25 steps with the mean still
+/// falling and the pose still moving, as from a turn of a few degrees or more, answers `kNotDone`:
+/// start it nearer, or use `VKMCldFastAlignment`. The mean distance itself is not judged: a part
+/// that departs from its reference in form, bent or worn, lies farther off than its noise at its
+/// right pose too, and that departure is what is measured. The resolution does not scale with the
+/// part: a part a thousandth of the size is at rest from farther.
 class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
 public:
   struct PointPair {

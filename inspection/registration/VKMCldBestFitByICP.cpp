@@ -7,6 +7,12 @@ namespace {
 constexpr int kMaxFittingSteps = 25;
 constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
 
+/// `pose` in coordinates about `centre`.
+VKMMathTransformation About(const VKMMathPoint& centre, const VKMMathTransformation& pose) {
+  return VKMMathTransformation(-centre.AsVector()) * pose *
+         VKMMathTransformation(centre.AsVector());
+}
+
 }  // namespace
 
 VKMCldBestFitByICP::VKMCldBestFitByICP()
@@ -62,16 +68,29 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
   if (!Distances(_statistics, _tolerance)) return EndRun(kNotDone);
 
+  // A run comes to rest where its mean distance stops falling, as the steps end at the first that
+  // raises it or changes it by less than the precision. One that takes all its steps with the mean
+  // still falling has come to rest only if its motion has: its last step, with what the steps to
+  // come would still add at the rate at which its steps shrink, moves no loaded point by more than
+  // the resolution. Otherwise it is still on its way, and its pose says nothing.
+  VKMMathBox box;
+  for (const PointPair& pair : vkm::AllPairs(_pairs)) box.AddInside(pair.moving.ToDouble());
+  vkm::Convergence convergence(box, vkm::ResolutionOf(_targets));
+  bool isAtRest = false;
   for (int i = 0; i < kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
     if (!BestFit(step)) break;
+    isAtRest = convergence.IsSteady(step, About(_centre, _transformation));
     Accumulate(step);
     Statistics statistics;
     if (!Transformation() || !Projection() || !Distances(statistics, _tolerance)) break;
-    if (!KeepImprovement(statistics)) break;
+    if (!KeepImprovement(statistics)) {
+      isAtRest = true;
+      break;
+    }
   }
-  return EndRun(kDone);
+  return EndRun(isAtRest ? kDone : kNotDone);
 }
 
 bool VKMCldBestFitByICP::Projection() {
@@ -94,8 +113,7 @@ bool VKMCldBestFitByICP::BestFit(VKMMathTransformation& step) const {
 }
 
 bool VKMCldBestFitByICP::Transformation() {
-  const VKMMathTransformation pose = VKMMathTransformation(-_centre.AsVector()) * _transformation *
-                                     VKMMathTransformation(_centre.AsVector());
+  const VKMMathTransformation pose = About(_centre, _transformation);
   const float* loaded = _xyz.data();
   for (PointPair& pair : vkm::AllPairs(_pairs)) {
     pair.moving = VKMMathPointf(pose * VKMMathPoint(VKMMathPoint(loaded) - _centre));

@@ -74,6 +74,9 @@ protected:
   VKMCldPolygon* _cube =
       MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion));
   const VKMMathTransformation _motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3});
+  /// Near enough for the 25 plain steps of the closest-point fit to come to rest from it.
+  const VKMMathTransformation _nearMotion =
+      VKMMathTransformation(0.03 * kShift) * Turn(0.03, {1, 2, 3});
   std::vector<float> _xyz;
 };
 
@@ -119,9 +122,9 @@ TEST_F(RegistrationTest, IcpUndoesASmallMotionOnAMeshAndOnABrep) {
   const auto check = [&](VKMGeometry* target) {
     VKMCldBestFitByICP icp;
     icp.SetTolerance(0.05);
-    Load(icp, Moved(_points, _motion), target);
+    Load(icp, Moved(_points, _nearMotion), target);
     const VKMMathTransformation found = Result(icp);
-    ExpectIdentity(found * _motion, 0.03, 0.05);
+    ExpectIdentity(found * _nearMotion, 0.003, 0.003);
 
     Registration::Statistics statistics;
     ASSERT_TRUE(icp.GetStatistics(statistics));
@@ -151,31 +154,38 @@ TEST_F(RegistrationTest, TheStepThatEndsTheRunStaysApplied) {
 }
 
 TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
-  // What inspection measures: the stairs bent by 0.5 end to end, or with their lowest fifth worn
-  // by 0.3, scanned with a noise of 0.02, at their pose or turned slightly. The points lie farther
-  // off the reference than their noise at the right pose, and the run is still done there, the
-  // points moved by less than the departure.
+  // What inspection measures: the stairs bent by 0.5 end to end, with their lowest fifth worn by
+  // 0.3, or with a bump of 0.4 on their top, scanned with a noise of 0.02, at their pose or turned
+  // slightly. The points lie farther off the reference than their noise at the right pose, and the
+  // run still comes to rest there, the points moved by less than the departure.
   const IndexedMesh stairs = Stairs();
   const VKMMathTransformation back = *kSkewMotion.Inverse();
   const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
-  const auto bent = [](const VKMMathPoint& p) {
-    const double along = (p.x - 50) / 50;
-    return p + VKMMathVector(0, 0, 0.5 * along * along);
+  const struct {
+    const char* name;
+    VKMMathVector (*departure)(const VKMMathPoint&);
+  } forms[] = {
+      {"bent",
+       [](const VKMMathPoint& p) {
+         const double along = (p.x - 50) / 50;
+         return VKMMathVector(0, 0, 0.5 * along * along);
+       }},
+      {"worn", [](const VKMMathPoint& p) { return VKMMathVector(0, 0, p.x < 20 ? -0.3 : 0); }},
+      {"with a bump",
+       [](const VKMMathPoint& p) {
+         const double reach = std::hypot(p.x - 12, p.y - 25) / 10;
+         return VKMMathVector(0, 0, p.z > 59 && reach < 1 ? 0.4 * (1 - reach * reach) : 0);
+       }},
   };
-  const auto worn = [](const VKMMathPoint& p) {
-    return p.x < 20 ? p + VKMMathVector(0, 0, -0.3) : p;
-  };
-  for (const bool isBent : {true, false}) {
-    for (const double degrees : {0.0, 2.0}) {
-      SCOPED_TRACE(testing::Message()
-                   << (isBent ? "bent" : "worn") << ", " << degrees << " degrees");
+  for (const auto& [name, departure] : forms) {
+    for (const double degrees : {0.0, 0.05}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << degrees << " degrees");
       Random random(5);
       Points scan;
       for (const VKMMathPoint& p : stairs.points) {
         const VKMMathPoint local = back * p;
         const double offset = random.Gaussian(0.02);
-        scan.push_back(kSkewMotion * (isBent ? bent(local) : worn(local)) +
-                       offset * random.Direction());
+        scan.push_back(kSkewMotion * (local + departure(local)) + offset * random.Direction());
       }
       const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
       VKMCldBestFitByICP icp;
@@ -187,6 +197,28 @@ TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
       }
       EXPECT_LT(largest, 0.3);
     }
+  }
+}
+
+TEST_F(RegistrationTest, IcpStillMovingAfterItsStepsIsNotDone) {
+  // The stairs, scanned with a noise of 0.02, turned so far that 25 plain steps, each removing a
+  // part of the error, end with the pose still sliding and the mean still falling: wherever the
+  // run stops, it is not done, and tells no pose.
+  const IndexedMesh stairs = Stairs();
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  Random random(3);
+  Points scan;
+  for (const VKMMathPoint& p : stairs.points) {
+    const double offset = random.Gaussian(0.02);
+    scan.push_back(p + offset * random.Direction());
+  }
+  for (const double degrees : {2.0, 30.0, 90.0, 180.0}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees");
+    VKMCldBestFitByICP icp;
+    Load(icp, Moved(scan, Turn(degrees, {0.5, 3, -1}, middle)), MakeMesh(_factory, stairs));
+    EXPECT_EQ(icp.Run(), Registration::kNotDone);
+    VKMMathTransformation found;
+    EXPECT_FALSE(icp.GetTransformation(found));
   }
 }
 
@@ -297,11 +329,11 @@ TEST_F(RegistrationTest, BothRegistrationsPairEveryPointOfAScanOfSeveralBlocks) 
   VKMCldBestFitByICP icp;
   VKMCldFastAlignment fast;
   for (Registration* oper : std::initializer_list<Registration*>{&icp, &fast}) {
-    Load(*oper, Moved(scan, _motion));
+    Load(*oper, Moved(scan, _nearMotion));
     const VKMMathTransformation found = Result(*oper);
     double largest = 0;
     for (const VKMMathPoint& p : scan) {
-      largest = std::max(largest, p.DistanceTo(found * _motion * p));
+      largest = std::max(largest, p.DistanceTo(found * _nearMotion * p));
     }
     EXPECT_LT(largest, 0.05);
     Registration::Statistics statistics;
@@ -990,15 +1022,18 @@ TEST_F(RegistrationTest, BothRegistrationsTakeTheSameStepsFarFromTheOrigin) {
   };
   const VKMMathVector far(1e6, -7e5, 4e5);
   for (const auto& [name, sheet, centre] : cases) {
-    const VKMMathTransformation motion =
-        VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) * Turn(2, {1, 2, 3}, centre);
-    Points home, away;
-    for (const VKMMathPoint& p : sheet.points) {
-      away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
-      home.push_back(away.back() - far);
-    }
     for (const bool isFast : {false, true}) {
       SCOPED_TRACE(std::string(name) + (isFast ? ", fast alignment" : ", closest point"));
+      // The closest-point fit comes to rest in its 25 plain steps only from near its pose.
+      const double share = isFast ? 1 : 0.01;
+      const VKMMathTransformation motion =
+          VKMMathTransformation(share * VKMMathVector(0.5, -0.3, 0.4)) *
+          Turn(share * 2, {1, 2, 3}, centre);
+      Points home, away;
+      for (const VKMMathPoint& p : sheet.points) {
+        away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
+        home.push_back(away.back() - far);
+      }
       const auto pose = [&](const Points& scan, const VKMMathVector& shift) {
         const ScopedFactory factory;
         std::unique_ptr<Registration> oper;
