@@ -682,6 +682,26 @@ TEST_F(RegistrationTest, FastAlignmentKeepsTheTwinOfASymmetricPartNearestThePose
   }
 }
 
+TEST_F(RegistrationTest, FastAlignmentAtRestGoingRoundACycleIsDone) {
+  // Thirty noisy points of the stairs at or near their pose: at rest, the trimming takes one
+  // point out and lets it back in, again and again, so that the steps never shrink, while the
+  // same sets of kept pairs come round and the pose comes back with them.
+  const IndexedMesh stairs = Stairs();
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  for (const auto& [seed, degrees] : {std::pair(3, 0.0), std::pair(19, 0.0), std::pair(19, 10.0)}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << degrees << " degrees");
+    Random random(seed);
+    const Points truth = SparseScanOf(stairs, 30, 0.02, random);
+    const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+    VKMCldFastAlignment fast;
+    Load(fast, Moved(truth, turn), MakeMesh(_factory, stairs));
+    const VKMMathTransformation found = Result(fast);
+    double largest = 0;
+    for (const VKMMathPoint& p : truth) largest = std::max(largest, p.DistanceTo(found * turn * p));
+    EXPECT_LT(largest, 0.1);
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
   // Every point of a plane is off by the same distance: no step changes that, and it is the answer.
   VKMBody* slab = MakeBrepBlock(_factory, SkewFrame(), 100, 100, 10);
