@@ -1,11 +1,40 @@
 #include "VKMCldBestFitByICP.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "inspection/registration/PointPairs.h"
 
 namespace {
 
 constexpr int kMaxFittingSteps = 25;
 constexpr int kAnnouncedSteps = kMaxFittingSteps + 2;
+
+/// The mean distances of the steps kept, to tell whether their fall has died out.
+class MeanFall {
+public:
+  explicit MeanFall(double first) : _means{first} {}
+
+  void Add(double mean) { _means.push_back(mean); }
+
+  /// Whether the falls still to come, at the rate at which the last falls shrank (the slower of
+  /// the last two rates; a halving while only one fall is known), add up to no more than
+  /// `resolution`. With no fall yet, the first step already raised the mean: it has died out.
+  bool HasDiedOut(double resolution) const {
+    const std::size_t count = _means.size();
+    if (count < 2) return true;
+    const auto fall = [&](std::size_t back) {
+      return _means[count - back - 1] - _means[count - back];
+    };
+    double rate = 0.5;
+    if (count >= 3) rate = fall(1) > 0 ? fall(1) / fall(2) : 0;
+    if (count >= 4 && fall(2) > 0) rate = std::max(rate, fall(2) / fall(3));
+    return rate < 1 && fall(1) * rate / (1 - rate) <= resolution;
+  }
+
+private:
+  std::vector<double> _means;
+};
 
 /// `pose` in coordinates about `centre`.
 VKMMathTransformation About(const VKMMathPoint& centre, const VKMMathTransformation& pose) {
@@ -68,14 +97,18 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
   if (progress.IsInterrupted()) return EndRun(kInterrupted);
   if (!Distances(_statistics, _tolerance)) return EndRun(kNotDone);
 
-  // A run comes to rest where its mean distance stops falling, as the steps end at the first that
-  // raises it or changes it by less than the precision. One that takes all its steps with the mean
-  // still falling has come to rest only if its motion has: its last step, with what the steps to
-  // come would still add at the rate at which its steps shrink, moves no loaded point by more than
-  // the resolution. Otherwise it is still on its way, and its pose says nothing.
+  // A run has come to rest where the fall of its mean distance has died out, as when its steps end
+  // at the first that raises it: the falls still to come, at the rate at which the last ones
+  // shrank, add up to no more than the resolution. A mean that still falls by whole steps before
+  // a rise is a pose sliding on while its pairs change. A run that takes all its steps has come
+  // to rest only if its motion has: its last step, with what the steps to come would still add at
+  // the rate at which its steps shrink, moves no loaded point by more than the resolution. A
+  // positive precision that ends the steps is the caller's own measure of rest.
   VKMMathBox box;
   for (const PointPair& pair : vkm::AllPairs(_pairs)) box.AddInside(pair.moving.ToDouble());
-  vkm::Convergence convergence(box, vkm::ResolutionOf(_targets));
+  const double resolution = vkm::ResolutionOf(_targets);
+  vkm::Convergence convergence(box, resolution);
+  MeanFall fall(_statistics.mean);
   bool isAtRest = false;
   for (int i = 0; i < kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
@@ -85,10 +118,12 @@ VKMCldBestFitRegistration::Code VKMCldBestFitByICP::Run() {
     Accumulate(step);
     Statistics statistics;
     if (!Transformation() || !Projection() || !Distances(statistics, _tolerance)) break;
+    const bool hasRisen = statistics.mean > _statistics.mean;
     if (!KeepImprovement(statistics)) {
-      isAtRest = true;
+      isAtRest = !hasRisen || fall.HasDiedOut(resolution);
       break;
     }
+    fall.Add(_statistics.mean);
   }
   return EndRun(isAtRest ? kDone : kNotDone);
 }

@@ -220,6 +220,19 @@ TEST_F(RegistrationTest, IcpStillMovingAfterItsStepsIsNotDone) {
     VKMMathTransformation found;
     EXPECT_FALSE(icp.GetTransformation(found));
   }
+  // Half turned and moved, a scan of a thousand points slides on by millimetres a step, its mean
+  // falling by a hundredth of its 5.7 each step, until a step raises it: the fall had not died
+  // out, and the run, 128 off, is not done either.
+  VKMMathBox box;
+  for (const VKMMathPoint& p : stairs.points) box.AddInside(p);
+  const VKMMathTransformation halfTurn =
+      VKMMathTransformation(0.02 * box.GetDiagonal().Norm() * VKMMathVector(0.6, -0.3, 0.5)) *
+      Turn(180, {1, 2, 3}, box.GetCenter());
+  Random sampling(5);
+  VKMCldBestFitByICP icp;
+  Load(icp, Moved(SparseScanOf(stairs, 1000, 0.02, sampling), halfTurn),
+       MakeMesh(_factory, stairs));
+  EXPECT_EQ(icp.Run(), Registration::kNotDone);
 }
 
 /// Reaches the stages of a step.
