@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -256,10 +257,12 @@ std::vector<bool> KeptOf(const std::vector<std::vector<Pair>>& blocks) {
 class KeptHistory {
 public:
   void Add(std::vector<bool> kept, const VKMMathTransformation& pose) {
+    _hashes.push_back(std::hash<std::vector<bool>>{}(kept));
     _kept.push_back(std::move(kept));
     _poses.push_back(pose);
   }
   void Clear() {
+    _hashes.clear();
     _kept.clear();
     _poses.clear();
   }
@@ -272,11 +275,16 @@ public:
   bool IsAtRestInACycle(const VKMMathBox& box, double resolution, double rounding) const {
     const std::size_t count = _kept.size();
     for (std::size_t period = 2; 2 * period < count; ++period) {
+      // The sets' hashes tell most periods apart; only a period that they allow is compared set
+      // for set.
       bool isRepeated = true;
       bool isVaried = false;
       for (std::size_t back = 1; back <= period && isRepeated; ++back) {
+        isVaried = isVaried || _hashes[count - back] != _hashes[count - 1];
+        isRepeated = _hashes[count - back] == _hashes[count - back - period];
+      }
+      for (std::size_t back = 1; back <= period && isRepeated && isVaried; ++back) {
         isRepeated = _kept[count - back] == _kept[count - back - period];
-        isVaried = isVaried || _kept[count - back] != _kept[count - 1];
       }
       if (!isRepeated || !isVaried) continue;
       const VKMMathTransformation& last = _poses[count - 1];
@@ -291,6 +299,7 @@ public:
   }
 
 private:
+  std::vector<std::size_t> _hashes;
   std::vector<std::vector<bool>> _kept;
   std::vector<VKMMathTransformation> _poses;
 };
