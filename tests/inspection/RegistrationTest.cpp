@@ -178,7 +178,7 @@ TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
        }},
   };
   for (const auto& [name, departure] : forms) {
-    for (const double degrees : {0.0, 0.05}) {
+    for (const double degrees : {0.0, 2.0}) {
       SCOPED_TRACE(testing::Message() << name << ", " << degrees << " degrees");
       Random random(5);
       Points scan;
@@ -233,6 +233,49 @@ TEST_F(RegistrationTest, IcpStillMovingAfterItsStepsIsNotDone) {
   Load(icp, Moved(SparseScanOf(stairs, 1000, 0.02, sampling), halfTurn),
        MakeMesh(_factory, stairs));
   EXPECT_EQ(icp.Run(), Registration::kNotDone);
+}
+
+TEST_F(RegistrationTest, IcpVerdictIsTheSameAtEveryScale) {
+  // A rolling patch, tilted off the origin, as a smooth part on which plain steps converge slowly:
+  // from near its pose the run comes to rest within its noise, from a turn of tens of degrees it
+  // still slides and is not done, and neither changes when the part and its scan are a thousandth
+  // or a thousand times the size.
+  const IndexedMesh patch =
+      Moved(HeightFieldMesh(40, 30, 100, 75,
+                            [](double x, double y) {
+                              return 15 * std::sin(x / 9) * std::cos(y / 11) + 0.002 * x * y;
+                            }),
+            kSkewMotion);
+  Random random(11);
+  const Points truth = SparseScanOf(patch, 1000, 0, random);
+  Points scan;
+  for (const VKMMathPoint& p : truth)
+    scan.push_back(p + random.Gaussian(0.02) * random.Direction());
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 37, 0);
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    const auto scaled = [&](const VKMMathPoint& p) { return middle + scale * (p - middle); };
+    IndexedMesh target = patch;
+    for (VKMMathPoint& p : target.points) p = scaled(p);
+    for (const double degrees : {0.2, 0.5, 30.0, 90.0}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+      const VKMMathTransformation turn =
+          VKMMathTransformation(degrees < 1 ? VKMMathVector() : scale * VKMMathVector(2, -1, 1)) *
+          Turn(degrees, {1, 2, 3}, middle);
+      Points moved;
+      for (const VKMMathPoint& p : scan) moved.push_back(turn * scaled(p));
+      VKMCldBestFitByICP icp;
+      Load(icp, moved, MakeMesh(_factory, target));
+      const Registration::Code code = icp.Run();
+      EXPECT_EQ(code, degrees < 1 ? Registration::kDone : Registration::kNotDone);
+      VKMMathTransformation found;
+      if (code != Registration::kDone || !icp.GetTransformation(found)) continue;
+      double largest = 0;
+      for (const VKMMathPoint& p : truth) {
+        largest = std::max(largest, scaled(p).DistanceTo(found * (turn * scaled(p))) / scale);
+      }
+      EXPECT_LT(largest, 0.03);
+    }
+  }
 }
 
 /// Reaches the stages of a step.
@@ -341,13 +384,15 @@ TEST_F(RegistrationTest, BothRegistrationsPairEveryPointOfAScanOfSeveralBlocks) 
   ASSERT_NE(scan.size() % 1024, 0u);
   VKMCldBestFitByICP icp;
   VKMCldFastAlignment fast;
-  for (Registration* oper : std::initializer_list<Registration*>{&icp, &fast}) {
-    Load(*oper, Moved(scan, _nearMotion));
+  // The closest-point fit comes to rest in its 25 plain steps only from near its pose.
+  for (const auto& [oper, motion] :
+       {std::pair<Registration*, VKMMathTransformation>(&icp, _nearMotion),
+        std::pair<Registration*, VKMMathTransformation>(&fast, _motion)}) {
+    Load(*oper, Moved(scan, motion));
     const VKMMathTransformation found = Result(*oper);
     double largest = 0;
-    for (const VKMMathPoint& p : scan) {
-      largest = std::max(largest, p.DistanceTo(found * _nearMotion * p));
-    }
+    for (const VKMMathPoint& p : scan)
+      largest = std::max(largest, p.DistanceTo(found * motion * p));
     EXPECT_LT(largest, 0.05);
     Registration::Statistics statistics;
     ASSERT_TRUE(oper->GetStatistics(statistics));
