@@ -9,12 +9,21 @@
 
 /// Iterative closest point (Besl and McKay, 1992), in at most 25 steps and without rejection.
 ///
-/// Each step removes only a part of the error, about a fifth on a cube. For a tight fit, run again
-/// from the moved points, or use `VKMCldFastAlignment`. `kDone` comes when the steps end, wherever
-/// they end: from a turn of some tens of degrees that is short of the pose, or at another one, and
-/// only the statistics tell it, by a mean distance far above the scan's noise. The run does not
-/// judge that distance itself: a part that departs from its reference in form, bent or worn, lies
-/// farther off than its noise at its right pose too, and that departure is what is measured.
+/// Each step removes only a part of the error, about a fifth on a cube, so the steps come to rest
+/// only from near the pose: on a noisy scan of a curved part, from within a few tenths of a degree.
+/// `kDone` says that the run came to rest: its steps ended at one that changed the mean distance by
+/// less than the precision, or at one that raised the mean once its fall had died out, or else its
+/// last step, with what the steps to come would add at the rate at which its steps shrank, moves no
+/// loaded point by more than the median distance of the pairs at the pose answered (the spread that
+/// the scan's noise and the part's departures from its reference give the fit). Lengths below a
+/// hundred thousandth of the size of the loaded points count as no motion, so that a part and its
+/// scan a thousand times smaller or larger get the same verdict. A run whose pose still slides by
+/// more than that, as from a turn of a few degrees or more, answers `kNotDone`, whether it takes
+/// all 25 steps or a step raises the mean as it slides: start it nearer, or use
+/// `VKMCldFastAlignment`. The mean distance itself is not judged: a part that departs from its
+/// reference in form, bent or worn, lies farther off than its noise at its right pose too, and that
+/// departure is what is measured. A run that rests at another pose than the part's, nearer its
+/// start, is done there.
 class VKM_EXPORT VKMCldBestFitByICP : public VKMCldBestFitRegistration {
 public:
   struct PointPair {

@@ -9,9 +9,9 @@ class VKMCldGenEntity;
 ///
 /// They improve the present pose step by step, and so find the nearest fit, not the best of all;
 /// `VKMCldFastAlignment`, when free to turn, also looks further once, from other starts.
-/// From `VKMCldBestFitByICP`, `kDone` says that the steps ended, not that they converged: the
-/// statistics tell how well the points fit. `VKMCldFastAlignment` answers it only when its steps
-/// have come to rest. Targets with a symmetry, such as a cylinder, do not fix the motion.
+/// Both answer `kDone` only when their steps have come to rest, each as its header says; a rest may
+/// still be the nearest fit and not the best. Targets with a symmetry, such as a cylinder, do not
+/// fix the motion.
 ///
 /// With the environment variable VKMCldBestFitExact set, points are projected on the exact faces of
 /// B-rep targets; otherwise on a tessellation with a sag of 0.01.
@@ -19,8 +19,8 @@ class VKM_EXPORT VKMCldBestFitRegistration {
 public:
   enum Code : int {
     kDone = 0,
-    /// Nothing was loaded, a point is not finite or lies a million sizes of the targets away, or
-    /// no point has an orthogonal projection.
+    /// Nothing was loaded, a point is not finite or lies a million sizes of the targets away, no
+    /// point has an orthogonal projection, or the steps did not come to rest.
     kNotDone = 1,
     kInterrupted = 3,
   };

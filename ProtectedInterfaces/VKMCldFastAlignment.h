@@ -26,19 +26,24 @@ class Convergence;
 ///
 /// `Run` answers `kDone` only when the steps have come to rest: when the last one, and what the
 /// steps still to come would add at the rate at which the last two shrank, move no loaded point by
-/// more than that resolution. A precision never ends a run that is still moving. A run that fails
-/// its first step, fails a later one, ends its 100 steps still moving, or moves those pairs farther
-/// off (by more than the rounding of their float distances) before it comes to rest answers
-/// `kNotDone`; so does one that comes to rest with more than
-/// 30 % of its projected points left out, or with points left out that alone hold some motion that
-/// its steps may make (the pairs kept hold that motion, by the surface normals at them, less than a
-/// quarter as firmly as all projected pairs and the points beyond a border do): the run has then
-/// stalled short of those points, as one does whose scan's far end alone tells a slide. A point
-/// beyond a border, which overhangs the targets' border by more than the trimming distance and
-/// more than 0.01 (the sag of a tessellation, within which a border as measured may stray), holds
-/// the pose along its way back to the border; no step pairs it, as on a part slid along an open
-/// tube. Points that are not finite, or lie a million sizes of the targets away, are refused with
-/// `kNotDone`. The getters then answer false. The statistics are those of the transformation found.
+/// more than that resolution; or when the run goes round a cycle at rest, as where the trimming
+/// takes a point out and lets it back in again and again: the sets of pairs kept in its last
+/// steps are, set for set, those kept a period of two or more steps before, through at least two
+/// sets, and the net motion over a period, with what the periods to come would add at the rate at
+/// which it shrinks, moves no loaded point by more than the resolution. The pose answered is the
+/// one at the step where the cycle is seen. A precision never ends a run that is still moving. A
+/// run that fails its first step, fails a later one, ends its 100 steps still moving, or moves
+/// those pairs farther off (by more than the rounding of their float distances) before it comes to
+/// rest answers `kNotDone`; so does one that comes to rest with more than 30 % of its projected
+/// points left out, or with points left out that alone hold some motion that its steps may make
+/// (the pairs kept hold that motion, by the surface normals at them, less than a quarter as firmly
+/// as all projected pairs and the points beyond a border do): the run has then stalled short of
+/// those points, as one does whose scan's far end alone tells a slide. A point beyond a border,
+/// which overhangs the targets' border by more than the trimming distance and more than 0.01 (the
+/// sag of a tessellation, within which a border as measured may stray), holds the pose along its
+/// way back to the border; no step pairs it, as on a part slid along an open tube. Points that are
+/// not finite, or lie a million sizes of the targets away, are refused with `kNotDone`. The getters
+/// then answer false. The statistics are those of the transformation found.
 ///
 /// Steps of a fit stop at the pose nearest their start, which on a part turned far enough is not
 /// its true pose. Without a constrained axis, a run that has stopped (at rest or moving its pairs

@@ -436,8 +436,9 @@ std::optional<Registration> RegisterOnNominal(const std::vector<VKMMathPoint>& p
     }
     // The fast alignment gives up on a scan that slides slowly along its part, or whose points
     // overhang the nominal's borders as it moves. Plain closest-point steps, which reject nothing,
-    // still close in: runs of them go on while they bring the points nearer. Whatever they reach
-    // is judged below by the same measure as every pose.
+    // may still come to rest there: runs of them go on while each comes to rest with the points
+    // nearer, and one that is still moving after its steps tells no pose. Whatever they reach is
+    // judged below by the same measure as every pose.
     std::optional<Registration> closest;
     VKMMathTransformation local = rough;
     for (int run = 0; run < kClosestPointRuns; ++run) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -234,6 +235,75 @@ std::pair<VKMMath3x3Matrix, VKMMathPoint> AxesInColumns(const std::vector<VKMMat
   return {VKMMath3x3Matrix::FromColumns(first, second, third), found.center};
 }
 
+/// The farthest that a corner of `box` lies between its places under two poses.
+double ShiftBetween(const VKMMathTransformation& first, const VKMMathTransformation& second,
+                    const VKMMathBox& box) {
+  double shift = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const VKMMathPoint point = box.GetCorner(corner);
+    shift = std::max(shift, (first * point).DistanceTo(second * point));
+  }
+  return shift;
+}
+
+/// Which pairs are kept, in loading order.
+std::vector<bool> KeptOf(const std::vector<std::vector<Pair>>& blocks) {
+  std::vector<bool> kept;
+  for (const Pair& pair : vkm::AllPairs(blocks)) kept.push_back(pair.isValid);
+  return kept;
+}
+
+/// The pairs kept at each step of a run, and the pose after it, about the targets' centre.
+class KeptHistory {
+public:
+  void Add(std::vector<bool> kept, const VKMMathTransformation& pose) {
+    _hashes.push_back(std::hash<std::vector<bool>>{}(kept));
+    _kept.push_back(std::move(kept));
+    _poses.push_back(pose);
+  }
+  void Clear() {
+    _hashes.clear();
+    _kept.clear();
+    _poses.clear();
+  }
+
+  /// Whether the run has come to rest going round a cycle: the pairs kept in its last steps are,
+  /// set for set, those kept a period of at least two steps before, through at least two sets,
+  /// and the net motion over a period, with what the periods to come would add at the rate at
+  /// which it shrinks, moves no point of `box` by more than `resolution`, or is rounding. Steps
+  /// that take a point out and back in at rest never shrink, but bring the pose round again.
+  bool IsAtRestInACycle(const VKMMathBox& box, double resolution, double rounding) const {
+    const std::size_t count = _kept.size();
+    for (std::size_t period = 2; 2 * period < count; ++period) {
+      // The sets' hashes tell most periods apart; only a period that they allow is compared set
+      // for set.
+      bool isRepeated = true;
+      bool isVaried = false;
+      for (std::size_t back = 1; back <= period && isRepeated; ++back) {
+        isVaried = isVaried || _hashes[count - back] != _hashes[count - 1];
+        isRepeated = _hashes[count - back] == _hashes[count - back - period];
+      }
+      for (std::size_t back = 1; back <= period && isRepeated && isVaried; ++back) {
+        isRepeated = _kept[count - back] == _kept[count - back - period];
+      }
+      if (!isRepeated || !isVaried) continue;
+      const VKMMathTransformation& last = _poses[count - 1];
+      const VKMMathTransformation& aPeriodBefore = _poses[count - 1 - period];
+      const double shift = ShiftBetween(last, aPeriodBefore, box);
+      const double shiftBefore = ShiftBetween(aPeriodBefore, _poses[count - 1 - 2 * period], box);
+      if (shift <= rounding) return true;
+      const double rate = shift / shiftBefore;
+      return rate < 1 && shift / (1 - rate) <= resolution;
+    }
+    return false;
+  }
+
+private:
+  std::vector<std::size_t> _hashes;
+  std::vector<std::vector<bool>> _kept;
+  std::vector<VKMMathTransformation> _poses;
+};
+
 /// The points of a sample, in coordinates about the targets' centre, brought towards the targets
 /// by a trimmed fit as the run's own steps do.
 class SampleFit {
@@ -460,6 +530,7 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
   vkm::Convergence convergence(box, _resolution);
   const VKMMathPoint localOrigin(_origin - _centre);
   bool hasLookedFurther = false;
+  KeptHistory history;
   for (int i = 1; i <= kMaxFittingSteps; ++i) {
     if (progress.IsInterrupted()) return EndRun(kInterrupted);
     VKMMathTransformation step;
@@ -487,7 +558,10 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
     const double rounding = 2 * std::sqrt(std::max(means.before, 0.0)) * convergence.Rounding();
     _statistics = statistics;
     _statistics.iterationCount = i;
-    const bool hasStopped = isSteady || !(means.Gain() >= -rounding);
+    history.Add(KeptOf(_pairs), LocalPose());
+    const bool isAtRest =
+        isSteady || history.IsAtRestInACycle(box, _resolution, convergence.Rounding());
+    const bool hasStopped = isAtRest || !(means.Gain() >= -rounding);
     // A run still moving halfway through its steps may be sliding slowly towards another pose.
     if ((hasStopped || i == kStepsBeforeLookingFurther) && !_isAxisConstrained &&
         !hasLookedFurther) {
@@ -501,10 +575,11 @@ VKMCldBestFitRegistration::Code VKMCldFastAlignment::Run() {
           return EndRun(kNotDone);
         }
         convergence = vkm::Convergence(box, _resolution);
+        history.Clear();
         continue;
       }
     }
-    if (hasStopped) return EndRun(isSteady && HoldsItsInliers() ? kDone : kNotDone);
+    if (hasStopped) return EndRun(isAtRest && HoldsItsInliers() ? kDone : kNotDone);
   }
   return EndRun(kNotDone);
 }

@@ -74,6 +74,9 @@ protected:
   VKMCldPolygon* _cube =
       MakeMesh(_factory, Moved(BoxMesh({0, 0, 0}, {100, 100, 100}), kSkewMotion));
   const VKMMathTransformation _motion = VKMMathTransformation(kShift) * Turn(2, {1, 2, 3});
+  /// Near enough for the 25 plain steps of the closest-point fit to come to rest from it.
+  const VKMMathTransformation _nearMotion =
+      VKMMathTransformation(0.03 * kShift) * Turn(0.03, {1, 2, 3});
   std::vector<float> _xyz;
 };
 
@@ -119,9 +122,9 @@ TEST_F(RegistrationTest, IcpUndoesASmallMotionOnAMeshAndOnABrep) {
   const auto check = [&](VKMGeometry* target) {
     VKMCldBestFitByICP icp;
     icp.SetTolerance(0.05);
-    Load(icp, Moved(_points, _motion), target);
+    Load(icp, Moved(_points, _nearMotion), target);
     const VKMMathTransformation found = Result(icp);
-    ExpectIdentity(found * _motion, 0.03, 0.05);
+    ExpectIdentity(found * _nearMotion, 0.003, 0.003);
 
     Registration::Statistics statistics;
     ASSERT_TRUE(icp.GetStatistics(statistics));
@@ -151,31 +154,38 @@ TEST_F(RegistrationTest, TheStepThatEndsTheRunStaysApplied) {
 }
 
 TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
-  // What inspection measures: the stairs bent by 0.5 end to end, or with their lowest fifth worn
-  // by 0.3, scanned with a noise of 0.02, at their pose or turned slightly. The points lie farther
-  // off the reference than their noise at the right pose, and the run is still done there, the
-  // points moved by less than the departure.
+  // What inspection measures: the stairs bent by 0.5 end to end, with their lowest fifth worn by
+  // 0.3, or with a bump of 0.4 on their top, scanned with a noise of 0.02, at their pose or turned
+  // slightly. The points lie farther off the reference than their noise at the right pose, and the
+  // run still comes to rest there, the points moved by less than the departure.
   const IndexedMesh stairs = Stairs();
   const VKMMathTransformation back = *kSkewMotion.Inverse();
   const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
-  const auto bent = [](const VKMMathPoint& p) {
-    const double along = (p.x - 50) / 50;
-    return p + VKMMathVector(0, 0, 0.5 * along * along);
+  const struct {
+    const char* name;
+    VKMMathVector (*departure)(const VKMMathPoint&);
+  } forms[] = {
+      {"bent",
+       [](const VKMMathPoint& p) {
+         const double along = (p.x - 50) / 50;
+         return VKMMathVector(0, 0, 0.5 * along * along);
+       }},
+      {"worn", [](const VKMMathPoint& p) { return VKMMathVector(0, 0, p.x < 20 ? -0.3 : 0); }},
+      {"with a bump",
+       [](const VKMMathPoint& p) {
+         const double reach = std::hypot(p.x - 12, p.y - 25) / 10;
+         return VKMMathVector(0, 0, p.z > 59 && reach < 1 ? 0.4 * (1 - reach * reach) : 0);
+       }},
   };
-  const auto worn = [](const VKMMathPoint& p) {
-    return p.x < 20 ? p + VKMMathVector(0, 0, -0.3) : p;
-  };
-  for (const bool isBent : {true, false}) {
+  for (const auto& [name, departure] : forms) {
     for (const double degrees : {0.0, 2.0}) {
-      SCOPED_TRACE(testing::Message()
-                   << (isBent ? "bent" : "worn") << ", " << degrees << " degrees");
+      SCOPED_TRACE(testing::Message() << name << ", " << degrees << " degrees");
       Random random(5);
       Points scan;
       for (const VKMMathPoint& p : stairs.points) {
         const VKMMathPoint local = back * p;
         const double offset = random.Gaussian(0.02);
-        scan.push_back(kSkewMotion * (isBent ? bent(local) : worn(local)) +
-                       offset * random.Direction());
+        scan.push_back(kSkewMotion * (local + departure(local)) + offset * random.Direction());
       }
       const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
       VKMCldBestFitByICP icp;
@@ -186,6 +196,84 @@ TEST_F(RegistrationTest, IcpIsDoneOnAScanThatDepartsFromItsReferenceInForm) {
         largest = std::max(largest, p.DistanceTo(found * (turn * p)));
       }
       EXPECT_LT(largest, 0.3);
+    }
+  }
+}
+
+TEST_F(RegistrationTest, IcpStillMovingAfterItsStepsIsNotDone) {
+  // The stairs, scanned with a noise of 0.02, turned so far that 25 plain steps, each removing a
+  // part of the error, end with the pose still sliding and the mean still falling: wherever the
+  // run stops, it is not done, and tells no pose.
+  const IndexedMesh stairs = Stairs();
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  Random random(3);
+  Points scan;
+  for (const VKMMathPoint& p : stairs.points) {
+    const double offset = random.Gaussian(0.02);
+    scan.push_back(p + offset * random.Direction());
+  }
+  for (const double degrees : {2.0, 30.0, 90.0, 180.0}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees");
+    VKMCldBestFitByICP icp;
+    Load(icp, Moved(scan, Turn(degrees, {0.5, 3, -1}, middle)), MakeMesh(_factory, stairs));
+    EXPECT_EQ(icp.Run(), Registration::kNotDone);
+    VKMMathTransformation found;
+    EXPECT_FALSE(icp.GetTransformation(found));
+  }
+  // Half turned and moved, a scan of a thousand points slides on by millimetres a step, its mean
+  // falling by a hundredth of its 5.7 each step, until a step raises it: the fall had not died
+  // out, and the run, 128 off, is not done either.
+  VKMMathBox box;
+  for (const VKMMathPoint& p : stairs.points) box.AddInside(p);
+  const VKMMathTransformation halfTurn =
+      VKMMathTransformation(0.02 * box.GetDiagonal().Norm() * VKMMathVector(0.6, -0.3, 0.5)) *
+      Turn(180, {1, 2, 3}, box.GetCenter());
+  Random sampling(5);
+  VKMCldBestFitByICP icp;
+  Load(icp, Moved(SparseScanOf(stairs, 1000, 0.02, sampling), halfTurn),
+       MakeMesh(_factory, stairs));
+  EXPECT_EQ(icp.Run(), Registration::kNotDone);
+}
+
+TEST_F(RegistrationTest, IcpVerdictIsTheSameAtEveryScale) {
+  // A rolling patch, tilted off the origin, as a smooth part on which plain steps converge slowly:
+  // from near its pose the run comes to rest within its noise, from a turn of tens of degrees it
+  // still slides and is not done, and neither changes when the part and its scan are a thousandth
+  // or a thousand times the size.
+  const IndexedMesh patch =
+      Moved(HeightFieldMesh(40, 30, 100, 75,
+                            [](double x, double y) {
+                              return 15 * std::sin(x / 9) * std::cos(y / 11) + 0.002 * x * y;
+                            }),
+            kSkewMotion);
+  Random random(11);
+  const Points truth = SparseScanOf(patch, 1000, 0, random);
+  Points scan;
+  for (const VKMMathPoint& p : truth)
+    scan.push_back(p + random.Gaussian(0.02) * random.Direction());
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 37, 0);
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    const auto scaled = [&](const VKMMathPoint& p) { return middle + scale * (p - middle); };
+    IndexedMesh target = patch;
+    for (VKMMathPoint& p : target.points) p = scaled(p);
+    for (const double degrees : {0.2, 0.5, 30.0, 90.0}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << degrees << " degrees");
+      const VKMMathTransformation turn =
+          VKMMathTransformation(degrees < 1 ? VKMMathVector() : scale * VKMMathVector(2, -1, 1)) *
+          Turn(degrees, {1, 2, 3}, middle);
+      Points moved;
+      for (const VKMMathPoint& p : scan) moved.push_back(turn * scaled(p));
+      VKMCldBestFitByICP icp;
+      Load(icp, moved, MakeMesh(_factory, target));
+      const Registration::Code code = icp.Run();
+      EXPECT_EQ(code, degrees < 1 ? Registration::kDone : Registration::kNotDone);
+      VKMMathTransformation found;
+      if (code != Registration::kDone || !icp.GetTransformation(found)) continue;
+      double largest = 0;
+      for (const VKMMathPoint& p : truth) {
+        largest = std::max(largest, scaled(p).DistanceTo(found * (turn * scaled(p))) / scale);
+      }
+      EXPECT_LT(largest, 0.03);
     }
   }
 }
@@ -296,13 +384,15 @@ TEST_F(RegistrationTest, BothRegistrationsPairEveryPointOfAScanOfSeveralBlocks) 
   ASSERT_NE(scan.size() % 1024, 0u);
   VKMCldBestFitByICP icp;
   VKMCldFastAlignment fast;
-  for (Registration* oper : std::initializer_list<Registration*>{&icp, &fast}) {
-    Load(*oper, Moved(scan, _motion));
+  // The closest-point fit comes to rest in its 25 plain steps only from near its pose.
+  for (const auto& [oper, motion] :
+       {std::pair<Registration*, VKMMathTransformation>(&icp, _nearMotion),
+        std::pair<Registration*, VKMMathTransformation>(&fast, _motion)}) {
+    Load(*oper, Moved(scan, motion));
     const VKMMathTransformation found = Result(*oper);
     double largest = 0;
-    for (const VKMMathPoint& p : scan) {
-      largest = std::max(largest, p.DistanceTo(found * _motion * p));
-    }
+    for (const VKMMathPoint& p : scan)
+      largest = std::max(largest, p.DistanceTo(found * motion * p));
     EXPECT_LT(largest, 0.05);
     Registration::Statistics statistics;
     ASSERT_TRUE(oper->GetStatistics(statistics));
@@ -650,6 +740,26 @@ TEST_F(RegistrationTest, FastAlignmentKeepsTheTwinOfASymmetricPartNearestThePose
   }
 }
 
+TEST_F(RegistrationTest, FastAlignmentAtRestGoingRoundACycleIsDone) {
+  // Thirty noisy points of the stairs at or near their pose: at rest, the trimming takes one
+  // point out and lets it back in, again and again, so that the steps never shrink, while the
+  // same sets of kept pairs come round and the pose comes back with them.
+  const IndexedMesh stairs = Stairs();
+  const VKMMathPoint middle = kSkewMotion * VKMMathPoint(50, 25, 30);
+  for (const auto& [seed, degrees] : {std::pair(3, 0.0), std::pair(19, 0.0), std::pair(19, 10.0)}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << degrees << " degrees");
+    Random random(seed);
+    const Points truth = SparseScanOf(stairs, 30, 0.02, random);
+    const VKMMathTransformation turn = Turn(degrees, {1, 2, 3}, middle);
+    VKMCldFastAlignment fast;
+    Load(fast, Moved(truth, turn), MakeMesh(_factory, stairs));
+    const VKMMathTransformation found = Result(fast);
+    double largest = 0;
+    for (const VKMMathPoint& p : truth) largest = std::max(largest, p.DistanceTo(found * turn * p));
+    EXPECT_LT(largest, 0.1);
+  }
+}
+
 TEST_F(RegistrationTest, FastAlignmentAtRestFromTheStartIsDone) {
   // Every point of a plane is off by the same distance: no step changes that, and it is the answer.
   VKMBody* slab = MakeBrepBlock(_factory, SkewFrame(), 100, 100, 10);
@@ -990,15 +1100,18 @@ TEST_F(RegistrationTest, BothRegistrationsTakeTheSameStepsFarFromTheOrigin) {
   };
   const VKMMathVector far(1e6, -7e5, 4e5);
   for (const auto& [name, sheet, centre] : cases) {
-    const VKMMathTransformation motion =
-        VKMMathTransformation(VKMMathVector(0.5, -0.3, 0.4)) * Turn(2, {1, 2, 3}, centre);
-    Points home, away;
-    for (const VKMMathPoint& p : sheet.points) {
-      away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
-      home.push_back(away.back() - far);
-    }
     for (const bool isFast : {false, true}) {
       SCOPED_TRACE(std::string(name) + (isFast ? ", fast alignment" : ", closest point"));
+      // The closest-point fit comes to rest in its 25 plain steps only from near its pose.
+      const double share = isFast ? 1 : 0.01;
+      const VKMMathTransformation motion =
+          VKMMathTransformation(share * VKMMathVector(0.5, -0.3, 0.4)) *
+          Turn(share * 2, {1, 2, 3}, centre);
+      Points home, away;
+      for (const VKMMathPoint& p : sheet.points) {
+        away.push_back(VKMMathPoint(VKMMathPointf(motion * p + far)));
+        home.push_back(away.back() - far);
+      }
       const auto pose = [&](const Points& scan, const VKMMathVector& shift) {
         const ScopedFactory factory;
         std::unique_ptr<Registration> oper;
