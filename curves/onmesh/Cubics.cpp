@@ -15,8 +15,11 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
-/// A walk between two hits is at most this many times as long as their distance, plus that reach.
-constexpr double kLongestDetour = 3;
+/// A walk between two hits is at most this many times as long as their distance, plus
+/// `kNearEndTolerances` tolerances. Where the draping steps past a silhouette, from one side of a
+/// thin part to the other, the way between the two hits may run round the back of the part, at two
+/// or three times their distance: that is no stroke on the mesh.
+constexpr double kLongestDetour = 2;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
 /// `kBridgeTolerances` tolerances; or, when both picks are in sight along one view, where it is
@@ -287,7 +290,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   // hidden.
   const auto walkTo = [&](Place& target, const VKMMathVector& view) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
-    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
+    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + nearEnd;
     const auto isDirect = [&](const Polyline& way) {
       double length = 0;
       VKMMathPoint previous = start.point;

@@ -714,6 +714,59 @@ TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCo
       });
 }
 
+TEST(CurveOnMesh, AStrokeRoundALegKeepsNoWireRoundItsBack) {
+  // Two picks on a leg of radius 5, each seen from its own side, turned 30 degrees up. Past the
+  // silhouette between them the draping steps from one side of the leg to the other, and the way
+  // over the mesh between those two hits may run round the back of the leg: a wire that keeps it
+  // lies on the leg, but is two or three times as long as the stroke. A kept wire, from either
+  // pick, takes the short way round within the bow of its cubic; a fifth of a turn is kept.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  const struct {
+    double from;  // degrees round the leg
+    double turn;
+    double rise;
+    bool isKept;
+  } strokes[] = {
+      {10, 72, 2, true}, {40, 120, 3, false}, {200, 135, -4, false}, {300, 150, 1, false}};
+  const auto side = [](double degrees) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return VKMMathVector(std::cos(angle), std::sin(angle), 0);
+  };
+  const double up = 30 * VKMDegreeToRadian;
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, leg,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const auto& stroke : strokes)
+          for (const bool isReversed : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << stroke.from << " " << stroke.turn << " " << isReversed);
+            Points picks;
+            std::vector<VKMMathVector> views;
+            for (const double share : {0.0, 1.0}) {
+              const VKMMathVector radial = side(stroke.from + share * stroke.turn);
+              picks.push_back(VKMMathPoint(0, 0, 40 + share * stroke.rise) + kLegRadius * radial);
+              views.push_back(-std::cos(up) * radial + std::sin(up) * VKMMathVector(0, 0, 1));
+            }
+            if (isReversed) {
+              std::ranges::reverse(picks);
+              std::ranges::reverse(views);
+            }
+            const Built wire = DrawStroke(factory, copy, mesh, picks, views, kTolerance);
+            if (stroke.isKept) {
+              ASSERT_EQ(wire.status, 0);
+            }
+            if (wire.status != 0) continue;
+            const double helix =
+                std::hypot(kLegRadius * stroke.turn * VKMDegreeToRadian, stroke.rise);
+            EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+            EXPECT_LE(Length(wire.body) / copy.scale, 1.5 * helix);
+          }
+      });
+}
+
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
   // Strokes on a leg of radius 5, in front of the view and round behind it, walked on the mesh.
   constexpr double kLegRadius = 5;
