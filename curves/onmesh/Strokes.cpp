@@ -20,6 +20,20 @@ std::optional<VKMMathVector> Departure(const VKMMathPoint& origin, const auto& p
   return std::nullopt;
 }
 
+/// Views whose unit vectors sum to less than this length look at each other.
+constexpr double kFacingViews = 0.1;
+
+/// The view whose section through two picks a stroke follows: the mean of their views, which sees
+/// both. Seen along the view of one pick, the other may lie near the silhouette, where the section
+/// goes on round the back as well as round the front, and the stroke drawn the other way would
+/// follow another section. Picks seen from facing sides, as of a plate, lie on one line of either
+/// view, and their difference holds it. Without two views, the view of the end serves.
+VKMMathVector StrokeView(const VKMMathVector& startView, const VKMMathVector& endView) {
+  if (!IsView(startView) || !IsView(endView) || startView == endView) return endView;
+  const VKMMathVector sum = startView.Normalized() + endView.Normalized();
+  return sum.Norm() >= kFacingViews ? sum : startView.Normalized() - endView.Normalized();
+}
+
 /// Whether two located points are in one triangle, or on one vertex. A point on a vertex has no
 /// triangle, so two different vertices are two places.
 bool IsSamePlace(const Place& a, const Place& b) {
@@ -62,8 +76,9 @@ void Curve::ComputeStroke(int arc) {
 
   CurvePoint& from = At(arc - 1);
   CurvePoint& to = At(arc);
+  const VKMMathVector view = StrokeView(from.view, to.view);
   const auto walk = [&](const Place& origin, Place target, WalkExtent extent) {
-    return Walk(origin, target, WalkAlong(to.view, extent)).points;
+    return Walk(origin, target, WalkAlong(view, extent)).points;
   };
   Polyline stroke;
   if (from.continuity == Continuity::kCorner || to.continuity == Continuity::kCorner ||
