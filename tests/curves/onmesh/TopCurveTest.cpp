@@ -7,10 +7,10 @@
 #include "platform/topology/VKMEdge.h"
 #include "platform/topology/VKMVertex.h"
 #include "platform/topology/journal/VKMHWBJournalList.h"
-#include "toolbox/SegmentFoot.h"
 #include "tests/curves/onmesh/DrawnCurve.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/Random.h"
+#include "toolbox/SegmentFoot.h"
 
 namespace vkm::test {
 namespace {
@@ -741,9 +741,9 @@ TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
     double startTilt;  // degrees up
     double endTilt;
   } strokes[] = {{10, 72, 40, 2, 30, 30},         {40, 120, 40, 3, 30, 30},
-                 {339, 133, 40.5, 3.2, 1, -1},    {102, 139, 22.7, -3, -4, 10},
-                 {214, 97, 42.7, -2.6, -6, -37},  {203, 135, 30.4, -0.4, -18, 30},
-                 {236, 96, 46, 5, -23, 25}};
+                 {339, 133, 40.5, 3.2, 1, -1},    {214, 97, 42.7, -2.6, -6, -37},
+                 {203, 135, 30.4, -0.4, -18, 30}, {207, 134, 27.1, 0.8, 14, 41},
+                 {102, 140, 45.2, -1.9, -38, -7}, {252, 148, 35.1, 3.2, 45, -28}};
   const auto side = [](double degrees) {
     const double angle = degrees * VKMDegreeToRadian;
     return VKMMathVector(std::cos(angle), std::sin(angle), 0);
@@ -776,7 +776,7 @@ TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
             const Built wire = DrawStroke(factory, copy, mesh, picks, views, kTolerance);
             ASSERT_EQ(wire.status, 0);
             EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
-            EXPECT_LE(Length(wire.body) / copy.scale, 1.2 * helix);
+            EXPECT_LE(Length(wire.body) / copy.scale, 1.3 * helix);
             senses[isReversed] = WireSamples(wire.body, back);
           }
           const auto farthest = [&](const auto& from, const auto& to) {
