@@ -29,6 +29,9 @@ class Curve;
 ///
 /// A stroke between two places is the section of the mesh by the plane through both that holds the
 /// view direction, or else the mesh normal. It jumps holes, and stops silently at 1000 crossings.
+/// Between two points seen along two views, the view is their mean, or for views nearly facing
+/// each other their difference; the whole stroke between them is the shorter of the walks from
+/// either end. So a curve drawn the other way gives the same strokes.
 class VKM_EXPORT VKMCldCurveOnMesh : public VKMBaseUnknown {
 public:
   VKM_DECLARE_CLASS(VKMCldCurveOnMesh, VKMBaseUnknown, "VKMVarnholtResources")
@@ -174,17 +177,18 @@ public:
   /// points of its arc, from outside the mesh, as the user sees it from each (from where the sample
   /// is along a view from which its point is out of sight behind the mesh), and is draped onto the
   /// nearer hit, on a tie the one of the nearer point, and only within 200 tolerances of it. The
-  /// walk between two draped samples may be at most 3 times as long as their distance plus that
-  /// reach; a longer one, round a silhouette, is tried again free to turn back there, and else
-  /// left out. Where both picks are in sight along one view (their views at most 5 degrees apart,
-  /// as in a perspective), so is a walk that passes behind the mesh along both of them by
-  /// more than 20 tolerances; a wall seen edge-on, within a tolerance of the line of sight down it,
-  /// hides none of itself. Depths are measured along the view made unit. So an arc over a hole, or
-  /// over a silhouette, bridges it rather than going round. An arc with no draped sample, or with a
-  /// bridge that runs behind the mesh as seen along the view of its sample and away from it, each
-  /// by more than 20 tolerances, through the inside past a silhouette, or behind the mesh by as
-  /// much along the one view of two picks in sight, gets no wire: `GetCurve` then answers null for
-  /// any range that holds the arc, and the topological curve fails.
+  /// walk between two draped samples, along the mean of the views that they were draped along,
+  /// may be at most twice as long as their distance plus 5 tolerances; a longer one, round a
+  /// silhouette, is tried again free to turn back there, and else left out. Where both picks are in
+  /// sight along one view (their views at most 5 degrees apart, as in a perspective), so is a walk
+  /// that passes behind the mesh along both of them by more than 20 tolerances; a wall seen
+  /// edge-on, within a tolerance of the line of sight down it, hides none of itself. Depths are
+  /// measured along the view made unit. So an arc over a hole, or over a silhouette, bridges it
+  /// rather than going round. An arc with no draped sample, or with a bridge that runs behind the
+  /// mesh as seen along the view of either sample and away from it, each by more than 20
+  /// tolerances, through the inside past a silhouette, or behind the mesh by as much along the one
+  /// view of two picks in sight, gets no wire: `GetCurve` then answers null for any range that
+  /// holds the arc, and the topological curve fails.
   bool Run();
   /// True from `Run` until `Reset`.
   bool IsReady() const;

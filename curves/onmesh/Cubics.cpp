@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "curves/LineOfSight.h"
 #include "curves/WireGauge.h"
@@ -15,8 +16,11 @@ constexpr double kChordPerHandle = 2.5;
 constexpr int kCubicIntervals = 20;
 /// In tolerances, how far an arc's end is set back along the view to be projected.
 constexpr double kEndSetBack = 10;
-/// A walk between two hits is at most this many times as long as their distance, plus that reach.
-constexpr double kLongestDetour = 3;
+/// A walk between two hits is at most this many times as long as their distance, plus
+/// `kNearEndTolerances` tolerances. Where the draping steps past a silhouette, from one side of a
+/// thin part to the other, the way between the two hits may run round the back of the part, at two
+/// or three times their distance: that is no stroke on the mesh.
+constexpr double kLongestDetour = 2;
 /// A bridge is looked at this many times along its length. It leaves the surface unseen where a
 /// point of it is both behind the mesh along the view and away from the mesh, each by more than
 /// `kBridgeTolerances` tolerances; or, when both picks are in sight along one view, where it is
@@ -284,10 +288,11 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   // A walk between two near hits that goes a long way round, or out of sight, has turned back at a
   // silhouette: one that may turn back there is tried, and else the two are joined directly. Over a
   // hole such a bridge is in view; one that cuts behind a silhouette, through the inside, is
-  // hidden.
-  const auto walkTo = [&](Place& target, const VKMMathVector& view) {
+  // hidden. Between hits seen along two views, the walk goes along their mean and the bridge is
+  // looked at along both, so that the way does not follow which of the two comes first.
+  const auto walkTo = [&](Place& target, const Sight& from, const Sight& to) {
     if (settings.samplingMode == Settings::kProjectedSamplesOnly) return;
-    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + reach;
+    const double longest = kLongestDetour * start.point.DistanceTo(target.point) + nearEnd;
     const auto isDirect = [&](const Polyline& way) {
       double length = 0;
       VKMMathPoint previous = start.point;
@@ -301,7 +306,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
                                   }) &&
              !isHiddenBridge(previous, target.point);
     };
-    WalkSettings walk = WalkAlong(view);
+    WalkSettings walk = WalkAlong(ViewBetween(from.view, to.view));
     Place reached = target;
     Polyline between = Walk(start, reached, walk).points;
     if (!isDirect(between) && walk.staysAhead) {
@@ -310,7 +315,9 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
       between = Walk(start, reached, walk).points;
     }
     if (!isDirect(between)) {
-      if (IsBridgedUnseen(start.point, target.point, view) ||
+      if (IsBridgedUnseen(start.point, target.point, to.view) ||
+          (&from != &to && from.view != to.view &&
+           IsBridgedUnseen(start.point, target.point, from.view)) ||
           isHiddenBridge(start.point, target.point))
         isBridgedUnseen = true;
       return;
@@ -320,10 +327,12 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   };
 
   bool isEndInReach = false;  // the sample before the last has been reached
+  const Sight* startSeenFrom = &fromStart;
   if (!start.IsLocated()) {
     const auto hit = nextHit();
     if (!hit || rank > last) return {};
     start = hit->OnVertexIfAny();
+    startSeenFrom = seenFrom;
   }
   // The end point takes the place of the last sample.
   while (rank < last) {
@@ -331,7 +340,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
     if (!hit) return draped;
     if (rank > last) break;
     Place target = hit->InTriangle();
-    walkTo(target, seenFrom->view);
+    walkTo(target, *std::exchange(startSeenFrom, seenFrom), *seenFrom);
     draped.push_back(target.point);
     start = target;
     isEndInReach = rank == last;
@@ -345,7 +354,7 @@ Polyline Curve::Drape(const Polyline& cubic, Place start, int startIndex, int en
   // Seen from afar, an end behind the silhouette lies under another part of the mesh.
   if (hit && hit->point.DistanceTo(end) > reach) hit = _support.Project(end, view);
   if (hit) target = hit->InTriangle();
-  walkTo(target, view);
+  walkTo(target, *startSeenFrom, fromEnd);
   if (hit) Move(endIndex, hit->point);
   return draped;
 }

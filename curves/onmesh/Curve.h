@@ -19,6 +19,11 @@ using Polyline = std::vector<VKMMathPoint>;
 /// hit this many tolerances near it.
 inline constexpr double kReachTolerances = 200;
 
+/// The view along which the mesh is walked between two places seen along two views: the mean of
+/// the views, which sees both, or for facing views their difference, which holds the line of
+/// either. The same whichever place comes first. Without two views, `endView`.
+VKMMathVector ViewBetween(const VKMMathVector& startView, const VKMMathVector& endView);
+
 /// A body that is removed from its factory when it is dropped. A copy is empty.
 struct CachedBody {
   CachedBody() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 #include "curves/onmesh/Curve.h"
 
@@ -26,7 +27,19 @@ bool IsSamePlace(const Place& a, const Place& b) {
   return a.triangle != 0 || b.triangle != 0 ? a.triangle == b.triangle : a.vertex == b.vertex;
 }
 
+/// Views whose unit vectors sum to less than this length look at each other.
+constexpr double kFacingViews = 0.1;
+
 }  // namespace
+
+// Seen along the view of one pick, the other may lie near the silhouette, where the section goes on
+// round the back as well as round the front; drawn the other way, the stroke would follow another
+// section. Picks seen from facing sides, as of a plate, lie on one line of either view.
+VKMMathVector ViewBetween(const VKMMathVector& startView, const VKMMathVector& endView) {
+  if (!IsView(startView) || !IsView(endView) || startView == endView) return endView;
+  const VKMMathVector sum = startView.Normalized() + endView.Normalized();
+  return sum.Norm() >= kFacingViews ? sum : startView.Normalized() - endView.Normalized();
+}
 
 bool Curve::ComputeStrokes(int first, int last) {
   if (!Has(first) || !Has(last) || !_support.Mesh()) return false;
@@ -62,13 +75,26 @@ void Curve::ComputeStroke(int arc) {
 
   CurvePoint& from = At(arc - 1);
   CurvePoint& to = At(arc);
+  const VKMMathVector view = ViewBetween(from.view, to.view);
   const auto walk = [&](const Place& origin, Place target, WalkExtent extent) {
-    return Walk(origin, target, WalkAlong(to.view, extent)).points;
+    return Walk(origin, target, WalkAlong(view, extent)).points;
   };
   Polyline stroke;
   if (from.continuity == Continuity::kCorner || to.continuity == Continuity::kCorner ||
       Count() == 2) {
+    // From either pick the section may turn the other way at a fold; the stroke takes the shorter
+    // of the two walks, whichever pick comes first.
     stroke = walk(*start, *end, WalkExtent::Whole);
+    Polyline back = walk(*end, *start, WalkExtent::Whole);
+    std::ranges::reverse(back);
+    const auto length = [&](const Polyline& way) {
+      double sum = 0;
+      VKMMathPoint previous = start->point;
+      for (const VKMMathPoint& point : way) sum += point.DistanceTo(std::exchange(previous, point));
+      return sum + previous.DistanceTo(end->point);
+    };
+    if (!back.empty() && (stroke.empty() || length(back) < length(stroke)))
+      stroke = std::move(back);
   } else if (!IsSamePlace(*start, *end)) {
     // Only the tangents need this stroke: the cubic gives the arc its shape.
     stroke = walk(*start, *end, WalkExtent::FirstCrossing);

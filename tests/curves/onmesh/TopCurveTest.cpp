@@ -10,6 +10,7 @@
 #include "tests/curves/onmesh/DrawnCurve.h"
 #include "tests/support/Invariance.h"
 #include "tests/support/Random.h"
+#include "toolbox/SegmentFoot.h"
 
 namespace vkm::test {
 namespace {
@@ -182,17 +183,25 @@ TEST_F(GridScene, AResultThatIsNotTakenGoesWithTheOperator) {
   EXPECT_EQ(CountObjects(factory), withCaches);
 }
 
-/// The farthest that a wire's points lie from a mesh, from 400 points on each edge.
-double FarthestFrom(const IndexedMesh& mesh, const VKMBody* wire,
-                    const VKMMathTransformation& back) {
-  double farthest = 0;
+/// Points of the wire's edges, 401 an edge, taken back to the scene by `back`.
+Points WireSamples(const VKMBody* wire, const VKMMathTransformation& back) {
+  Points points;
   for (const VKMEdge* edge : wire->GetAllEdges()) {
     for (int i = 0; i <= 400; ++i) {
       VKMCrvParam at;
       at.SetParam(i / 400.0, edge->GetStartParam(), edge->GetEndParam());
-      farthest = std::max(farthest, DistanceToMesh(mesh, back * edge->EvalPoint(at)));
+      points.push_back(back * edge->EvalPoint(at));
     }
   }
+  return points;
+}
+
+/// The farthest that a wire's points lie from a mesh.
+double FarthestFrom(const IndexedMesh& mesh, const VKMBody* wire,
+                    const VKMMathTransformation& back) {
+  double farthest = 0;
+  for (const VKMMathPoint& point : WireSamples(wire, back))
+    farthest = std::max(farthest, DistanceToMesh(mesh, point));
   return farthest;
 }
 
@@ -710,6 +719,78 @@ TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCo
           for (const VKMEdge* edge : wire.body->GetAllEdges()) {
             EXPECT_NEAR(edge->CalcLength() / copy.scale, VKMPI * kLegRadius / 2, kTolerance);
           }
+        }
+      });
+}
+
+TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
+  // Two picks on a leg of radius 5, each seen from its own side, its view tilted up or down. Seen
+  // along the view of one pick, the other may lie near the silhouette, where the way over the leg
+  // from it may run round the back as well as round the front; past the silhouette between the two
+  // the draping steps from one side of the leg to the other. A wire that keeps the way round the
+  // back lies on the leg, but is two or three times as long as the stroke. Drawn from either pick,
+  // the stroke gives one wire, round the front.
+  constexpr double kLegRadius = 5;
+  constexpr double kTolerance = 0.1;
+  const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
+  const struct {
+    double from;  // degrees round the leg
+    double turn;
+    double height;
+    double rise;
+    double startTilt;  // degrees up
+    double endTilt;
+  } strokes[] = {{10, 72, 40, 2, 30, 30},         {40, 120, 40, 3, 30, 30},
+                 {339, 133, 40.5, 3.2, 1, -1},    {214, 97, 42.7, -2.6, -6, -37},
+                 {203, 135, 30.4, -0.4, -18, 30}, {207, 134, 27.1, 0.8, 14, 41},
+                 {102, 140, 45.2, -1.9, -38, -7}, {252, 148, 35.1, 3.2, 45, -28}};
+  const auto side = [](double degrees) {
+    const double angle = degrees * VKMDegreeToRadian;
+    return VKMMathVector(std::cos(angle), std::sin(angle), 0);
+  };
+  const ScopedFactory factory;
+  DrawOnEveryCopy(
+      factory, leg,
+      [&](const MeshVariant& copy, VKMCldPolygon* mesh, const VKMMathTransformation& back) {
+        for (const auto& stroke : strokes) {
+          SCOPED_TRACE(testing::Message() << stroke.from << " " << stroke.turn);
+          Points picks;
+          std::vector<VKMMathVector> views;
+          for (const double share : {0.0, 1.0}) {
+            const VKMMathVector radial = side(stroke.from + share * stroke.turn);
+            const double tilt =
+                (share == 0 ? stroke.startTilt : stroke.endTilt) * VKMDegreeToRadian;
+            picks.push_back(VKMMathPoint(0, 0, stroke.height + share * stroke.rise) +
+                            kLegRadius * radial);
+            views.push_back(-std::cos(tilt) * radial + std::sin(tilt) * VKMMathVector(0, 0, 1));
+          }
+          const double helix =
+              std::hypot(kLegRadius * stroke.turn * VKMDegreeToRadian, stroke.rise);
+          Points senses[2];
+          for (const bool isReversed : {false, true}) {
+            SCOPED_TRACE(isReversed);
+            if (isReversed) {
+              std::ranges::reverse(picks);
+              std::ranges::reverse(views);
+            }
+            const Built wire = DrawStroke(factory, copy, mesh, picks, views, kTolerance);
+            ASSERT_EQ(wire.status, 0);
+            EXPECT_LE(FarthestFrom(leg, wire.body, back), kMostWireDeviation * kTolerance);
+            EXPECT_LE(Length(wire.body) / copy.scale, 1.3 * helix);
+            senses[isReversed] = WireSamples(wire.body, back);
+          }
+          const auto farthest = [&](const auto& from, const auto& to) {
+            double most = 0;
+            for (const VKMMathPoint& point : from) {
+              double nearest = VKMMathInfinite;
+              for (std::size_t i = 1; i < to.size(); ++i)
+                nearest = std::min(nearest, FootOnSegment(point, to[i - 1], to[i]).squareDistance);
+              most = std::max(most, nearest);
+            }
+            return std::sqrt(most);
+          };
+          EXPECT_LE(std::max(farthest(senses[0], senses[1]), farthest(senses[1], senses[0])),
+                    2 * kTolerance);
         }
       });
 }
