@@ -1,4 +1,5 @@
 #include <memory>
+#include <span>
 
 #include "VKMCldTopCurve.h"
 #include "curves/WireGauge.h"
@@ -723,27 +724,25 @@ TEST(CurveOnMesh, ALoopWithEachPickOnTheSilhouetteOfTheNextKeepsItsArcsOnEveryCo
       });
 }
 
-TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
-  // Two picks on a leg of radius 5, each seen from its own side, its view tilted up or down. Seen
-  // along the view of one pick, the other may lie near the silhouette, where the way over the leg
-  // from it may run round the back as well as round the front; past the silhouette between the two
-  // the draping steps from one side of the leg to the other. A wire that keeps the way round the
-  // back lies on the leg, but is two or three times as long as the stroke. Drawn from either pick,
-  // the stroke gives one wire, round the front.
+namespace {
+
+// A stroke between two picks on a leg of radius 5 about its axis, at a height, each pick seen from
+// its own side, its view tilted up or down by the degrees given.
+struct LegStroke {
+  double from;  // degrees round the leg
+  double turn;
+  double height;
+  double rise;
+  double startTilt;  // degrees up
+  double endTilt;
+};
+
+// Draws each stroke from either pick on every copy of the leg: one wire, on the leg, round the
+// front.
+void ExpectTheShortWayRoundALegDrawnEitherWay(std::span<const LegStroke> strokes) {
   constexpr double kLegRadius = 5;
   constexpr double kTolerance = 0.1;
   const IndexedMesh leg = CylinderMesh(kLegRadius, 80, 48, 40, 4);
-  const struct {
-    double from;  // degrees round the leg
-    double turn;
-    double height;
-    double rise;
-    double startTilt;  // degrees up
-    double endTilt;
-  } strokes[] = {{10, 72, 40, 2, 30, 30},         {40, 120, 40, 3, 30, 30},
-                 {339, 133, 40.5, 3.2, 1, -1},    {214, 97, 42.7, -2.6, -6, -37},
-                 {203, 135, 30.4, -0.4, -18, 30}, {207, 134, 27.1, 0.8, 14, 41},
-                 {102, 140, 45.2, -1.9, -38, -7}, {252, 148, 35.1, 3.2, 45, -28}};
   const auto side = [](double degrees) {
     const double angle = degrees * VKMDegreeToRadian;
     return VKMMathVector(std::cos(angle), std::sin(angle), 0);
@@ -793,6 +792,31 @@ TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
                     2 * kTolerance);
         }
       });
+}
+
+}  // namespace
+
+TEST(CurveOnMesh, AStrokeRoundALegTakesTheShortWayDrawnEitherWay) {
+  // Two picks on a leg of radius 5, each seen from its own side, its view tilted up or down. Seen
+  // along the view of one pick, the other may lie near the silhouette, where the way over the leg
+  // from it may run round the back as well as round the front; past the silhouette between the two
+  // the draping steps from one side of the leg to the other. A wire that keeps the way round the
+  // back lies on the leg, but is two or three times as long as the stroke. Drawn from either pick,
+  // the stroke gives one wire, round the front.
+  const LegStroke strokes[] = {{10, 72, 40, 2, 30, 30},
+                               {40, 120, 40, 3, 30, 30},
+                               {339, 133, 40.5, 3.2, 1, -1},
+                               {214, 97, 42.7, -2.6, -6, -37}};
+  ExpectTheShortWayRoundALegDrawnEitherWay(strokes);
+}
+
+TEST(CurveOnMesh, AStrokeRoundALegBetweenViewsTiltedApartTakesTheShortWayDrawnEitherWay) {
+  // As above, one pick seen from above and the other from below, or both steeply.
+  const LegStroke strokes[] = {{203, 135, 30.4, -0.4, -18, 30},
+                               {207, 134, 27.1, 0.8, 14, 41},
+                               {102, 140, 45.2, -1.9, -38, -7},
+                               {252, 148, 35.1, 3.2, 45, -28}};
+  ExpectTheShortWayRoundALegDrawnEitherWay(strokes);
 }
 
 TEST(CurveOnMesh, KeepsAStrokeOnTheSurfaceOfEveryCopyOfTheMesh) {
