@@ -173,44 +173,48 @@ Faceted NoisyHexagonalPrism() {
 // The consensus may propose a face in parts, a strip along an edge as a thin round form, or the
 // sides of a prism as a cylinder; a cube's spreads tie, so which it does depends on the copy.
 // Every copy must still give each face whole, and nothing else.
-TEST(DetectPrimitives, FindsEachFaceWholeOnEveryCopy) {
-  for (Faceted shape : {NoisyCube(), NoisyHexagonalPrism()}) {
-    SCOPED_TRACE(shape.points.size());
-    const IndexedMesh cloud{Moved(shape.points), {}};
-    const int faceCount = static_cast<int>(shape.normals.size());
-    for (const MeshVariant& copy : InvarianceTableAndFar(cloud)) {
-      SCOPED_TRACE(copy.name);
-      std::vector<int> original(copy.pointOf.size());
-      for (std::size_t i = 0; i < original.size(); ++i) {
-        original[copy.pointOf[i]] = static_cast<int>(i);
-      }
-      VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
-                                               Flattened(copy.mesh.points).data());
-      // The default tolerance never goes below the library's resolution, which the copy scaled
-      // by 1e-3 would reach; this one follows the copy's scale.
-      detection.SetToleranceOnVertices(0.08 * copy.scale);
-      ASSERT_EQ(detection.Run(), 0);
-      ASSERT_EQ(detection.GetNbPrimitives(), faceCount);
-      std::vector<bool> seen(faceCount, false);
-      for (int primitive = 1; primitive <= faceCount; ++primitive) {
-        const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
-        ASSERT_TRUE(form.IsPlane());
-        std::vector<int> onFace(faceCount, 0);
-        const auto content = detection.GetPrimitiveContent(primitive);
-        for (const int number : content) ++onFace[shape.faceOf[original[number - 1]]];
-        const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
-        EXPECT_FALSE(seen[face]);
-        seen[face] = true;
-        // Points within the noise of an edge may go to either face.
-        EXPECT_GE(onFace[face], 0.97 * shape.sizes[face]);
-        EXPECT_LE(std::ssize(content) - onFace[face], 0.03 * shape.sizes[face]);
-        const VKMMathVector normal =
-            (copy.motion * (kSkewMotion * shape.normals[face])).Normalized();
-        EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
-                  std::cos(2e-3));
-      }
+void ExpectEachFaceWholeOnEveryCopy(const Faceted& shape) {
+  const IndexedMesh cloud{Moved(shape.points), {}};
+  const int faceCount = static_cast<int>(shape.normals.size());
+  for (const MeshVariant& copy : InvarianceTableAndFar(cloud)) {
+    SCOPED_TRACE(copy.name);
+    std::vector<int> original(copy.pointOf.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      original[copy.pointOf[i]] = static_cast<int>(i);
+    }
+    VKMPolyDetectPrimitivesInCloud detection(static_cast<int>(copy.mesh.points.size()),
+                                             Flattened(copy.mesh.points).data());
+    // The default tolerance never goes below the library's resolution, which the copy scaled
+    // by 1e-3 would reach; this one follows the copy's scale.
+    detection.SetToleranceOnVertices(0.08 * copy.scale);
+    ASSERT_EQ(detection.Run(), 0);
+    ASSERT_EQ(detection.GetNbPrimitives(), faceCount);
+    std::vector<bool> seen(faceCount, false);
+    for (int primitive = 1; primitive <= faceCount; ++primitive) {
+      const VKMPolyGeometricForm form = detection.GetGeometricForm(primitive);
+      ASSERT_TRUE(form.IsPlane());
+      std::vector<int> onFace(faceCount, 0);
+      const auto content = detection.GetPrimitiveContent(primitive);
+      for (const int number : content) ++onFace[shape.faceOf[original[number - 1]]];
+      const int face = static_cast<int>(std::ranges::max_element(onFace) - onFace.begin());
+      EXPECT_FALSE(seen[face]);
+      seen[face] = true;
+      // Points within the noise of an edge may go to either face.
+      EXPECT_GE(onFace[face], 0.97 * shape.sizes[face]);
+      EXPECT_LE(std::ssize(content) - onFace[face], 0.03 * shape.sizes[face]);
+      const VKMMathVector normal = (copy.motion * (kSkewMotion * shape.normals[face])).Normalized();
+      EXPECT_GT(std::abs(Dot(form.NormalAt(copy.mesh.points[content[0] - 1]), normal)),
+                std::cos(2e-3));
     }
   }
+}
+
+TEST(DetectPrimitives, FindsEachFaceOfANoisyCubeWholeOnEveryCopy) {
+  ExpectEachFaceWholeOnEveryCopy(NoisyCube());
+}
+
+TEST(DetectPrimitives, FindsEachFaceOfANoisyHexagonalPrismWholeOnEveryCopy) {
+  ExpectEachFaceWholeOnEveryCopy(NoisyHexagonalPrism());
 }
 
 /// Noisy points on round surfaces, with those of the flat faces that border them.
