@@ -184,8 +184,9 @@ public:
   /// edits have touched, and for each untouched cluster or group elsewhere. The clusters and groups
   /// hold the piece and the sums of their triangles, so a part that came away changes piece at the
   /// same cost. A triangle put onto an edge of two triangles parts them, and their piece is looked
-  /// over so at once, whatever the walks show of the triangle's former piece. Taking away the
-  /// lowest triangle of a piece costs a look for the next one, which a tie falls back to.
+  /// over so at once, whatever the walks show of the triangle's former piece. A tie, which
+  /// falls back to the lowest triangle of a piece, costs a look along the numbers for it where
+  /// edits took away the one before.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

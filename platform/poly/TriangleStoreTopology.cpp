@@ -571,13 +571,13 @@ constexpr double kRoundingUnits = 16;
 
 }  // namespace
 
-void Orientation::Decide(int piece) {
-  if (piece == 0 || sizes[piece] == 0) return;
+bool Orientation::Decide(int piece) {
+  if (piece == 0 || sizes[piece] == 0) return true;
   const PieceMeasures& sums = measures[piece];
   // A piece stored with one winding is read as stored: the user's winding is the truth there.
   if (sums.backwardCount == 0 || sums.backwardCount == sizes[piece]) {
     turned[piece] = sums.backwardCount != 0;
-    return;
+    return true;
   }
   const int measured = sizes[piece] - sums.unmeasured;
   const double forward = sums.forwardArea.Value();
@@ -591,7 +591,7 @@ void Orientation::Decide(int piece) {
     const double volume = sums.volume.Value();
     if (std::abs(volume) > kThinShare * edge * area + unit * sums.reachTimesArea.Value()) {
       turned[piece] = volume < 0;
-      return;
+      return true;
     }
   }
   // Moving each corner by a rounding of its coordinates changes an area by at most that times the
@@ -599,9 +599,19 @@ void Orientation::Decide(int piece) {
   const double tie = unit * (area + sums.reachTimesPerimeter.Value());
   if (std::abs(forward - backward) > tie) {
     turned[piece] = backward > forward;
+  } else if (lowest[piece] < 0) {
+    return false;
   } else if (lowest[piece] != 0) {
     turned[piece] = reversed[lowest[piece]];
   }
+  return true;
+}
+
+void TriangleStore::Caches::Decide(int piece) {
+  Orientation& flags = *orientation;
+  if (flags.Decide(piece)) return;
+  FindLowest(piece, -flags.lowest[piece]);
+  flags.Decide(piece);
 }
 
 int TriangleStore::Caches::FreeSidesOf(int triangle) const {
@@ -627,7 +637,7 @@ void TriangleStore::Caches::Remeasure(int triangle) {
   const int piece = flags.PieceOf(triangle);
   flags.Tally(triangle, piece, -1);
   MeasureTriangle(triangle);
-  flags.Decide(piece);
+  Decide(piece);
 }
 
 namespace {
@@ -712,7 +722,8 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     flags.pieceOf[triangle] = 0;
     if (--flags.sizes[edit.piece] == 0) flags.measures[edit.piece] = {};
   }
-  if (wasLowest) flags.lowest[edit.piece] = 0;
+  // Only a tie reads the lowest triangle: until one does, the piece knows where to look for it.
+  if (wasLowest) flags.lowest[edit.piece] = -(triangle + 1);
   if (store.IsValid(triangle)) {
     if (!PutIntoPiece(triangle)) {
       orientation.reset();
@@ -747,13 +758,6 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     orientation.reset();
     return;
   }
-  if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
-    const auto isMember = [&](int other) {
-      return other != 0 && store.IsValid(other) && flags.PieceOf(other) == edit.piece;
-    };
-    const auto member = std::ranges::find_if(edit.across, isMember);
-    FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
-  }
   // A removal leaves every other pair of neighbours as it was unless an edge of the triangle had
   // more triangles than the one across, whose pieces and flags may meet now.
   const bool isNeighbourOnEachEdge = std::ranges::all_of(
@@ -763,7 +767,7 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     CheckOrientationAround(edit.affected);
   }
   if (!orientation) return;
-  for (const int piece : undecided) flags.Decide(piece);
+  for (const int piece : undecided) Decide(piece);
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
@@ -1025,10 +1029,7 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   undecided.push_back(piece);
   undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
-  if (lowestLeft != 0 && flags.PieceOf(lowestLeft) == newPiece) {
-    flags.lowest[piece] = 0;
-    if (flags.sizes[piece] > 0) FindLowest(piece, lowestLeft + 1);
-  }
+  if (lowestLeft > 0 && flags.PieceOf(lowestLeft) == newPiece) flags.lowest[piece] = -(lowestLeft + 1);
 }
 
 // The common edit takes an inner triangle away: its neighbours meet again around its corners, in a
@@ -1151,37 +1152,12 @@ std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
   return firstMark;
 }
 
-int TriangleStore::Caches::LowestOfPiece(int piece, int member) {
-  const std::uint32_t mark = ReserveWalkMarks(1);
-  std::vector<int> queue{member};
-  walkMarks[member] = mark;
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    const int triangle = queue[next];
-    for (int side = 0; side < 3; ++side) {
-      const int neighbour = adjacency->Neighbour(triangle, side);
-      if (neighbour == 0 || walkMarks[neighbour] == mark) continue;
-      if (orientation->PieceOf(neighbour) != piece) continue;
-      walkMarks[neighbour] = mark;
-      queue.push_back(neighbour);
-    }
-  }
-  return std::ranges::min(queue);
-}
-
-void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
+void TriangleStore::Caches::FindLowest(int piece, int from) {
   Orientation& flags = *orientation;
   const int end = static_cast<int>(store._corners.size());
-  // A look at each number from `from` on is cheap, and a walk over the piece costs a few such
-  // looks a triangle: the walk goes when the numbers to look at are many more than the piece.
-  constexpr int kLooksPerTriangleWalked = 8;
   int next = from;
-  if (member != 0 && kLooksPerTriangleWalked * flags.sizes[piece] < end - from) {
-    next = LowestOfPiece(piece, member);
-  } else {
-    while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
-    if (next == end) return;
-  }
-  flags.lowest[piece] = next;
+  while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
+  if (next < end) flags.lowest[piece] = next;
 }
 
 bool TriangleStore::Caches::PutIntoPiece(int triangle) {
@@ -1210,7 +1186,12 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   flags.pieceOf[triangle] = piece;
   ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
-  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) flags.lowest[piece] = triangle;
+  int& lowest = flags.lowest[piece];
+  if (lowest < 0) {
+    lowest = std::max(lowest, -triangle);
+  } else if (lowest == 0 || triangle < lowest) {
+    lowest = triangle;
+  }
   return true;
 }
 

@@ -172,7 +172,10 @@ struct Orientation {
   /// By triangle: its piece from 1, or 0 for none; read through `PieceOf`, as the clean clusters
   /// hold the piece of their triangles.
   std::vector<int> pieceOf;
-  std::vector<int> lowest;   ///< By piece: its lowest triangle, 0 for an emptied one.
+  /// By piece: its lowest triangle, 0 for an emptied one. Only a tie reads it, so where an edit
+  /// took the lowest away it is left to be found then: -n says that all the piece's triangles are
+  /// numbered n or above.
+  std::vector<int> lowest;
   std::vector<bool> turned;  ///< By piece: whether its triangles read `reversed` the other way.
   std::vector<int> sizes;    ///< By piece: how many triangles it holds, so that an emptied one
                              ///< needs no look for a next lowest triangle.
@@ -216,8 +219,9 @@ struct Orientation {
   /// Adds what the triangle last added to the sums of `piece`, times `sign`, and to those of its
   /// cluster and group while they are clean.
   void Tally(int triangle, int piece, int sign);
-  /// Sets the flag `turned` of the piece from its sums: constant time.
-  void Decide(int piece);
+  /// Sets the flag `turned` of the piece from its sums: constant time. False, with the flag as it
+  /// was, at a tie while the piece's lowest triangle is not known.
+  bool Decide(int piece);
 };
 
 struct TriangleStore::Caches {
@@ -295,7 +299,8 @@ private:
   /// among these show, a piece of its own. False when the edit joined pieces instead.
   bool SettlePieces(std::span<const int> triangles);
   bool SettlePiece(int piece, std::span<const int> members);
-  /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
+  /// Makes the part a new piece, and leaves the piece's lowest triangle to be found if the part had
+  /// it.
   /// Both pieces are left to be decided. The part is given as the steps of a search across the
   /// piece: triangles, clean clusters under their numbers negated, and clean groups under their
   /// numbers past the clusters' negated.
@@ -305,11 +310,11 @@ private:
   /// cannot be shown within a bounded walk.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
-  /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
-  /// number.
-  void FindLowest(int piece, int from, int member = 0);
-  /// The lowest triangle of the piece, in a walk over it from one of its triangles.
-  int LowestOfPiece(int piece, int member);
+  /// there.
+  void FindLowest(int piece, int from);
+  /// Sets the flag `turned` of the piece from its sums, after finding its lowest triangle if a tie
+  /// needs it.
+  void Decide(int piece);
   /// The first of `count` marks of walks that no triangle bears yet.
   std::uint32_t ReserveWalkMarks(std::uint32_t count);
 };
