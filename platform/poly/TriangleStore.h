@@ -165,15 +165,18 @@ public:
   /// it, on the order or the winding of its triangles or on its pose. A piece keeps its area, its
   /// volume about a fixed point near the mesh, the sums of r_t A_t and r_t P_t and its free sides
   /// as sums over its triangles, with 25 bytes for each triangle of a mesh of mixed winding (and
-  /// about 2 more for the sums of its clusters, below): an edit, a move of a vertex (for each of
-  /// its triangles) and the split of a piece update them at the cost of the edit, so the rule
-  /// itself costs constant time an edit. Constant time on a consistently wound mesh. The first
+  /// about 2 more for the sums of its clusters, and 5 for each vertex for its classes of borders,
+  /// below): an edit, a move of a vertex (for each of its triangles) and the split of a piece
+  /// update them at the cost of the edit, so the rule itself costs constant time an edit. Constant time on a consistently wound mesh. The first
   /// edit that breaks a common winding makes the next query take a pass over the mesh, to find its
   /// pieces; they are kept from then on. A local edit keeps the flags unless it joins two pieces or
   /// leaves neighbours that cannot agree, after which the next query also takes a pass. An edit
   /// that may cut a piece first joins the neighbours of a removed triangle beside each corner whose
-  /// edges all had two triangles, as they meet round it, at the cost of a count kept by vertex;
-  /// unless that joins them all, it walks from each of its neighbours in turn around the corners of
+  /// edges all had two triangles, as they meet round it, at the cost of a count kept by vertex.
+  /// A removal whose outline met the borders only in stretches on pairwise different loops leaves
+  /// its piece whole: the vertices fall into classes that free sides join and that only merge, so
+  /// that stretches of different classes lie on different loops, at about a constant an edit.
+  /// Unless that joins them all, it walks from each of its neighbours in turn around the corners of
   /// its triangle, and on along the edge of any hole that breaks a fan there: where the neighbours
   /// meet so, within 8,192 steps each, the edit costs the shortest of these walks, about the way
   /// along the hole to the nearest bridge across it. Otherwise, after up to 8,192 steps of each

@@ -454,6 +454,8 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
     if (orientation->HasPieces()) store._vertices.PositionsCached();
     // The marks of the searches across pieces are sized with the pass, not by the first edit.
     if (orientation->HasPieces()) ReserveWalkMarks(0);
+    // The edits that keep the pieces tell by the classes of borders whether a removal may cut one.
+    if (orientation->HasPieces()) adjacency->KeepBorderClasses();
   }
   return *orientation;
 }
@@ -675,6 +677,8 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
       edit.across[side] = adjacency->Neighbour(triangle, side);
       edit.closedFans[side] = adjacency->OpenSidesAt(edit.corners[side]) == 0;
     }
+    // On a common winding no piece is looked after.
+    edit.isBridge = orientation->HasPieces() && IsBridge(edit);
     CollectAround(triangle, edit.affected);
   }
   return edit;
@@ -745,7 +749,10 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
   std::vector<int> unsettled;
   // A rewrite may put the triangle onto an edge of a fan that it left, which then holds three
   // triangles and parts the two beside it: only a removal leaves those joined round the corner.
-  if (store.IsValid(triangle)) edit.closedFans = {};
+  if (store.IsValid(triangle)) {
+    edit.closedFans = {};
+    edit.isBridge = false;
+  }
   if (AreJoinedAroundCorners(edit, edit.affected)) {
     if (store.IsValid(triangle)) {
       std::ranges::copy_if(edit.affected, std::back_inserter(unsettled),
@@ -1029,7 +1036,33 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   undecided.push_back(piece);
   undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
-  if (lowestLeft > 0 && flags.PieceOf(lowestLeft) == newPiece) flags.lowest[piece] = -(lowestLeft + 1);
+  if (lowestLeft > 0 && flags.PieceOf(lowestLeft) == newPiece)
+    flags.lowest[piece] = -(lowestLeft + 1);
+}
+
+// Taking a triangle away leaves its outline as the border there. Where the outline met the
+// borders, at corners whose fans are open and along sides without a neighbour, it falls into
+// stretches on a border and arcs between them across the piece, and the neighbours along one arc
+// are joined round the closed fans inside it. The border loop through a stretch leaves it on one
+// hand and comes back on the other, so unless it touches the outline elsewhere it joins the arcs
+// on both sides of the stretch. A loop that touches two stretches has their vertices in one
+// class: stretches of pairwise different classes leave every arc joined to the next, and the
+// piece whole, with no walk. A corner whose own fan is closed, while its vertex has open sides in
+// another fan, counts as a stretch, which can only call for the walk where none is needed.
+bool TriangleStore::Caches::IsBridge(const OrientationEdit& edit) const {
+  if (RepeatsVertex(edit.corners)) return false;
+  std::array<int, 3> classes{};
+  int count = 0;
+  for (int corner = 0; corner < 3; ++corner) {
+    // A stretch is met at its first corner: one that no side without a neighbour leads to.
+    if (edit.closedFans[corner] || edit.across[PreviousCorner(corner)] == 0) continue;
+    classes[count] = adjacency->BorderClassOf(edit.corners[corner]);
+    if (std::ranges::count(classes.begin(), classes.begin() + count, classes[count]) > 0) {
+      return false;
+    }
+    ++count;
+  }
+  return true;
 }
 
 // The common edit takes an inner triangle away: its neighbours meet again around its corners, in a
@@ -1046,6 +1079,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   for (const int other : triangles) {
     if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
   }
+  if (edit.isBridge) return true;
   // The sides of the triangle, each with its neighbour in the piece or 0, fall into groups shown
   // to be joined.
   std::array<int, 3> members{};

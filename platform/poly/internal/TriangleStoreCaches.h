@@ -236,6 +236,9 @@ struct TriangleStore::Caches {
     /// By corner: whether every edge at it had two triangles before the edit, so that a removal
     /// leaves the neighbours on its two sides joined the other way round it.
     std::array<bool, 3> closedFans{};
+    /// Whether the triangle meets the borders, along its outline, in stretches of pairwise
+    /// different classes of borders, so that taking it away leaves its piece whole.
+    bool isBridge = false;
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}
@@ -309,6 +312,8 @@ private:
   /// its corners, or on along the edges of the holes that break the fans there; false when that
   /// cannot be shown within a bounded walk.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
+  /// Whether taking the triangle away provably leaves its piece whole: see `isBridge`.
+  bool IsBridge(const OrientationEdit& edit) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
   /// there.
   void FindLowest(int piece, int from);

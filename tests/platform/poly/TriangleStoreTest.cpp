@@ -971,6 +971,34 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
   }
 }
 
+// A strip laid triangle by triangle after its pieces are known has every border opened by a new
+// triangle: each removal inside that cuts it has two corners on that border, whichever corners
+// the borders first ran through, and must leave two pieces, each read by its own winding.
+TEST(TriangleStore, AStripLaidTriangleByTriangleIsCutByEachRemovalInside) {
+  const IndexedMesh strip = Moved(GridMesh(12, 1), kSkewMotion);
+  for (const int turnedEvery : {2, 3}) {
+    SCOPED_TRACE(turnedEvery);
+    IndexedMesh start = strip;
+    start.triangles.resize(2);
+    const auto mesh = MakePolyMesh(start);
+    TriangleStore& store = mesh->Store();
+    store.ReverseTriangle(2);
+    ASSERT_TRUE(store.IsOriented());
+    for (std::size_t index = 2; index < strip.triangles.size(); ++index) {
+      const auto [a, b, c] = strip.triangles[index];
+      const bool isTurned = index % turnedEvery == 0;
+      store.AddTriangle(isTurned ? TriangleCorners{a + 1, c + 1, b + 1}
+                                 : TriangleCorners{a + 1, b + 1, c + 1});
+    }
+    for (const int triangle : {9, 4, 17, 13, 21}) {
+      SCOPED_TRACE(triangle);
+      store.RemoveTriangle(triangle);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
 // A triangle moved onto an edge of two unpairs them, which may cut their piece though the moved
 // triangle's own piece stays whole: moved from a piece of its own or from a strip, onto the only
 // edge that holds a strip together, in every winding, it must end as a store built afresh.
