@@ -23,9 +23,8 @@ namespace vkm {
 /// whatever the valences of its corners. Each vertex counts the sides at it that have no
 /// neighbour, which every change of a pairing keeps in constant time, and on request the vertices
 /// fall into classes of the borders through them, which only merge, at about the same cost. Adding
-/// one walks the rings of
-/// each edge's ends in step, up to the first triangle already on the edge or the end of the smaller
-/// ring, unless the edge is listed.
+/// one walks the rings of each edge's ends in step, up to the first triangle already on the edge or
+/// the end of the smaller ring, unless the edge is listed.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
