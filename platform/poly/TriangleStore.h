@@ -189,7 +189,8 @@ public:
   /// their triangles, so a part that came away changes piece at the same cost. A triangle put onto
   /// an edge of two triangles parts them, and their piece is looked over so at once, whatever the
   /// walks show of the triangle's former piece. A tie, which falls back to the lowest triangle of a
-  /// piece, costs a look along the numbers for it where edits took away the one before.
+  /// piece, costs a look for it where edits took away the one before: along the numbers, or over
+  /// the piece where that is shorter.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

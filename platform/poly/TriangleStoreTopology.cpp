@@ -609,10 +609,14 @@ bool Orientation::Decide(int piece) {
   return true;
 }
 
-void TriangleStore::Caches::Decide(int piece) {
+void TriangleStore::Caches::Decide(int piece, std::span<const int> near) {
   Orientation& flags = *orientation;
   if (flags.Decide(piece)) return;
-  FindLowest(piece, -flags.lowest[piece]);
+  const auto isMember = [&](int other) {
+    return other != 0 && store.IsValid(other) && flags.PieceOf(other) == piece;
+  };
+  const auto member = std::ranges::find_if(near, isMember);
+  FindLowest(piece, -flags.lowest[piece], member == near.end() ? 0 : *member);
   flags.Decide(piece);
 }
 
@@ -639,7 +643,7 @@ void TriangleStore::Caches::Remeasure(int triangle) {
   const int piece = flags.PieceOf(triangle);
   flags.Tally(triangle, piece, -1);
   MeasureTriangle(triangle);
-  Decide(piece);
+  Decide(piece, std::span(&triangle, 1));
 }
 
 namespace {
@@ -774,7 +778,9 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     CheckOrientationAround(edit.affected);
   }
   if (!orientation) return;
-  for (const int piece : undecided) Decide(piece);
+  // Each piece that the edit left holds the triangle or one of the triangles about it.
+  if (store.IsValid(triangle)) edit.affected.push_back(triangle);
+  for (const int piece : undecided) Decide(piece, edit.affected);
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
@@ -1186,9 +1192,35 @@ std::uint32_t TriangleStore::Caches::ReserveWalkMarks(std::uint32_t count) {
   return firstMark;
 }
 
-void TriangleStore::Caches::FindLowest(int piece, int from) {
+int TriangleStore::Caches::LowestOfPiece(int piece, int member) {
+  const std::uint32_t mark = ReserveWalkMarks(1);
+  std::vector<int> queue{member};
+  walkMarks[member] = mark;
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int triangle = queue[next];
+    for (int side = 0; side < 3; ++side) {
+      const int neighbour = adjacency->Neighbour(triangle, side);
+      if (neighbour == 0 || walkMarks[neighbour] == mark) continue;
+      if (orientation->PieceOf(neighbour) != piece) continue;
+      walkMarks[neighbour] = mark;
+      queue.push_back(neighbour);
+    }
+  }
+  return std::ranges::min(queue);
+}
+
+void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   Orientation& flags = *orientation;
   const int end = static_cast<int>(store._corners.size());
+  // A look at each number from `from` on is cheap, and a walk over the piece costs a few such
+  // looks a triangle: the walk goes when the numbers to look at are many more than the piece, so
+  // that a small piece numbered before a large one never looks over the large one's numbers.
+  constexpr int kLooksPerTriangleWalked = 8;
+  if (member != 0 && kLooksPerTriangleWalked * static_cast<std::int64_t>(flags.sizes[piece]) <
+                         end - from) {
+    flags.lowest[piece] = LowestOfPiece(piece, member);
+    return;
+  }
   int next = from;
   while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
   if (next < end) flags.lowest[piece] = next;

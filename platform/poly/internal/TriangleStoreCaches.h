@@ -315,11 +315,14 @@ private:
   /// Whether taking the triangle away provably leaves its piece whole: see `isBridge`.
   bool IsBridge(const OrientationEdit& edit) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
-  /// there.
-  void FindLowest(int piece, int from);
+  /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
+  /// number.
+  void FindLowest(int piece, int from, int member);
+  /// The lowest triangle of the piece, in a walk over it from one of its triangles.
+  int LowestOfPiece(int piece, int member);
   /// Sets the flag `turned` of the piece from its sums, after finding its lowest triangle if a tie
-  /// needs it.
-  void Decide(int piece);
+  /// needs it; `near` may hold triangles of the piece, from which that look may walk.
+  void Decide(int piece, std::span<const int> near);
   /// The first of `count` marks of walks that no triangle bears yet.
   std::uint32_t ReserveWalkMarks(std::uint32_t count);
 };

@@ -791,7 +791,8 @@ TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
 }
 
 // A small piece numbered before a large one loses its lowest triangle again and again: the next
-// one, looked for only where a tie needs it, must be the one that a store built afresh finds.
+// one, looked for only where a tie needs it, in a walk over the piece or a look along the
+// numbers, must be the one that a store built afresh finds.
 TEST(TriangleStore, FindsTheNextLowestTriangleOfASmallPieceBeforeALargeOne) {
   const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
   const auto mesh = MakePolyMesh(Joined(grid, Moved(TorusMesh(2, 1, 32, 16), kSkewMotion)));
