@@ -1216,8 +1216,8 @@ void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   // looks a triangle: the walk goes when the numbers to look at are many more than the piece, so
   // that a small piece numbered before a large one never looks over the large one's numbers.
   constexpr int kLooksPerTriangleWalked = 8;
-  if (member != 0 && kLooksPerTriangleWalked * static_cast<std::int64_t>(flags.sizes[piece]) <
-                         end - from) {
+  if (member != 0 &&
+      kLooksPerTriangleWalked * static_cast<std::int64_t>(flags.sizes[piece]) < end - from) {
     flags.lowest[piece] = LowestOfPiece(piece, member);
     return;
   }

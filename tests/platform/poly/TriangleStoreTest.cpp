@@ -1000,6 +1000,50 @@ TEST(TriangleStore, AStripLaidTriangleByTriangleIsCutByEachRemovalInside) {
   }
 }
 
+// A closed piece on an edge across a ring of one row cuts the ring there, and makes its two
+// borders one through that edge alone: a removal with a corner on each of them then cuts the ring
+// in two, and each half, turned mostly one way on one side and the other way on the other, must
+// be read by its own winding. Every edge of the ring so crowded, then every removal.
+TEST(TriangleStore, ARingCrowdedOnAnEdgeIsCutByEachRemovalAcrossIt) {
+  const IndexedMesh ring = AnnulusMesh(1, 2, 8, 1);
+  const int count = static_cast<int>(ring.triangles.size());
+  const auto isTurned = [&](int index) {
+    const auto [a, b, c] = ring.triangles[index];
+    const bool isUpper = ring.points[a].y + ring.points[b].y + ring.points[c].y > 0;
+    return isUpper == (index % 3 != 0);
+  };
+  const auto probe = MakePolyMesh(ring);
+  std::vector<MeshEdge> inner = probe->Store().Edges();
+  std::erase_if(inner,
+                [&](MeshEdge e) { return probe->Store().TrianglesOfEdge(e[0], e[1]).size() != 2; });
+  ASSERT_EQ(std::ssize(inner), count);
+  for (const MeshEdge& edge : inner) {
+    // A tetrahedron on the edge, whose other corners stand off the ring's plane.
+    IndexedMesh crowded = ring;
+    const int a = edge[0] - 1;
+    const int b = edge[1] - 1;
+    const int p = static_cast<int>(crowded.points.size());
+    const int q = p + 1;
+    const VKMMathPoint& pointA = ring.points[a];
+    crowded.points.push_back(VKMMathPoint(pointA.x, pointA.y, 1));
+    crowded.points.push_back(VKMMathPoint(pointA.x, pointA.y, 2));
+    crowded.triangles.insert(crowded.triangles.end(), {{a, b, p}, {a, q, b}, {a, p, q}, {b, q, p}});
+    crowded = Moved(crowded, kSkewMotion);
+    for (int removed = 1; removed <= count; ++removed) {
+      SCOPED_TRACE(testing::Message() << edge[0] << "-" << edge[1] << " then " << removed);
+      const auto mesh = MakePolyMesh(crowded);
+      TriangleStore& store = mesh->Store();
+      for (int index = 0; index < count; ++index) {
+        if (isTurned(index)) store.ReverseTriangle(index + 1);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      store.RemoveTriangle(removed);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
 // A triangle moved onto an edge of two unpairs them, which may cut their piece though the moved
 // triangle's own piece stays whole: moved from a piece of its own or from a strip, onto the only
 // edge that holds a strip together, in every winding, it must end as a store built afresh.
