@@ -165,27 +165,32 @@ public:
   /// it, on the order or the winding of its triangles or on its pose. A piece keeps its area, its
   /// volume about a fixed point near the mesh, the sums of r_t A_t and r_t P_t and its free sides
   /// as sums over its triangles, with 25 bytes for each triangle of a mesh of mixed winding (and
-  /// about 2 more for the sums of its clusters, below): an edit, a move of a vertex (for each of
-  /// its triangles) and the split of a piece update them at the cost of the edit, so the rule
-  /// itself costs constant time an edit. Constant time on a consistently wound mesh. The first
-  /// edit that breaks a common winding makes the next query take a pass over the mesh, to find its
-  /// pieces; they are kept from then on. A local edit keeps the flags unless it joins two pieces or
-  /// leaves neighbours that cannot agree, after which the next query also takes a pass. An edit
-  /// that may cut a piece first joins the neighbours of a removed triangle beside each corner whose
-  /// edges all had two triangles, as they meet round it, at the cost of a count kept by vertex;
-  /// unless that joins them all, it walks from each of its neighbours in turn around the corners of
-  /// its triangle, and on along the edge of any hole that breaks a fan there: where the neighbours
-  /// meet so, within 8,192 steps each, the edit costs the shortest of these walks, about the way
-  /// along the hole to the nearest bridge across it. Otherwise, after up to 8,192 steps of each
-  /// walk, or as soon as the walks from one side have all gone round the edge of a hole alone, it
-  /// looks for the parts from each side at once, keeping the sides at an even pace, so that it ends
-  /// about the size of the smaller part: the pass groups each piece into clusters of 64 triangles
-  /// and those into groups of up to 32 clusters, and the look costs a step for each triangle that
-  /// edits have touched, and for each untouched cluster or group elsewhere. The clusters and groups
-  /// hold the piece and the sums of their triangles, so a part that came away changes piece at the
-  /// same cost. A triangle put onto an edge of two triangles parts them, and their piece is looked
-  /// over so at once, whatever the walks show of the triangle's former piece. Taking away the
-  /// lowest triangle of a piece costs a look for the next one, which a tie falls back to.
+  /// about 2 more for the sums of its clusters, and 5 for each vertex for its classes of borders,
+  /// below): an edit, a move of a vertex (for each of its triangles) and the split of a piece
+  /// update them at the cost of the edit, so the rule itself costs constant time an edit. Constant
+  /// time on a consistently wound mesh. The first edit that breaks a common winding makes the next
+  /// query take a pass over the mesh, to find its pieces; they are kept from then on. A local edit
+  /// keeps the flags unless it joins two pieces or leaves neighbours that cannot agree, after which
+  /// the next query also takes a pass. An edit that may cut a piece first joins the neighbours of a
+  /// removed triangle beside each corner whose edges all had two triangles, as they meet round it,
+  /// at the cost of a count kept by vertex. A removal whose outline met the borders only in
+  /// stretches on pairwise different loops leaves its piece whole: the vertices fall into classes
+  /// that free sides join and that only merge, so that stretches of different classes lie on
+  /// different loops, at about a constant an edit. Unless that joins them all, it walks from each
+  /// of its neighbours in turn around the corners of its triangle, and on along the edge of any
+  /// hole that breaks a fan there: where the neighbours meet so, within 8,192 steps each, the edit
+  /// costs the shortest of these walks, about the way along the hole to the nearest bridge across
+  /// it. Otherwise, after up to 8,192 steps of each walk, or as soon as the walks from one side
+  /// have all gone round the edge of a hole alone, it looks for the parts from each side at once,
+  /// keeping the sides at an even pace, so that it ends about the size of the smaller part: the
+  /// pass groups each piece into clusters of 64 triangles and those into groups of up to 32
+  /// clusters, and the look costs a step for each triangle that edits have touched, and for each
+  /// untouched cluster or group elsewhere. The clusters and groups hold the piece and the sums of
+  /// their triangles, so a part that came away changes piece at the same cost. A triangle put onto
+  /// an edge of two triangles parts them, and their piece is looked over so at once, whatever the
+  /// walks show of the triangle's former piece. A tie, which falls back to the lowest triangle of a
+  /// piece, costs a look for it where edits took away the one before: along the numbers, or over
+  /// the piece where that is shorter.
   bool OrientationFlag(int triangle) const;
   TriangleCorners OrientedCorners(int triangle) const;
   /// The oriented orders of all neighbours agree, as they cannot on a Moebius band.

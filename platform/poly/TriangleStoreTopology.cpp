@@ -454,6 +454,8 @@ const Orientation& TriangleStore::Caches::GetOrientation() {
     if (orientation->HasPieces()) store._vertices.PositionsCached();
     // The marks of the searches across pieces are sized with the pass, not by the first edit.
     if (orientation->HasPieces()) ReserveWalkMarks(0);
+    // The edits that keep the pieces tell by the classes of borders whether a removal may cut one.
+    if (orientation->HasPieces()) adjacency->KeepBorderClasses();
   }
   return *orientation;
 }
@@ -571,13 +573,13 @@ constexpr double kRoundingUnits = 16;
 
 }  // namespace
 
-void Orientation::Decide(int piece) {
-  if (piece == 0 || sizes[piece] == 0) return;
+bool Orientation::Decide(int piece) {
+  if (piece == 0 || sizes[piece] == 0) return true;
   const PieceMeasures& sums = measures[piece];
   // A piece stored with one winding is read as stored: the user's winding is the truth there.
   if (sums.backwardCount == 0 || sums.backwardCount == sizes[piece]) {
     turned[piece] = sums.backwardCount != 0;
-    return;
+    return true;
   }
   const int measured = sizes[piece] - sums.unmeasured;
   const double forward = sums.forwardArea.Value();
@@ -591,7 +593,7 @@ void Orientation::Decide(int piece) {
     const double volume = sums.volume.Value();
     if (std::abs(volume) > kThinShare * edge * area + unit * sums.reachTimesArea.Value()) {
       turned[piece] = volume < 0;
-      return;
+      return true;
     }
   }
   // Moving each corner by a rounding of its coordinates changes an area by at most that times the
@@ -599,9 +601,23 @@ void Orientation::Decide(int piece) {
   const double tie = unit * (area + sums.reachTimesPerimeter.Value());
   if (std::abs(forward - backward) > tie) {
     turned[piece] = backward > forward;
+  } else if (lowest[piece] < 0) {
+    return false;
   } else if (lowest[piece] != 0) {
     turned[piece] = reversed[lowest[piece]];
   }
+  return true;
+}
+
+void TriangleStore::Caches::Decide(int piece, std::span<const int> near) {
+  Orientation& flags = *orientation;
+  if (flags.Decide(piece)) return;
+  const auto isMember = [&](int other) {
+    return other != 0 && store.IsValid(other) && flags.PieceOf(other) == piece;
+  };
+  const auto member = std::ranges::find_if(near, isMember);
+  FindLowest(piece, -flags.lowest[piece], member == near.end() ? 0 : *member);
+  flags.Decide(piece);
 }
 
 int TriangleStore::Caches::FreeSidesOf(int triangle) const {
@@ -627,7 +643,7 @@ void TriangleStore::Caches::Remeasure(int triangle) {
   const int piece = flags.PieceOf(triangle);
   flags.Tally(triangle, piece, -1);
   MeasureTriangle(triangle);
-  flags.Decide(piece);
+  Decide(piece, std::span(&triangle, 1));
 }
 
 namespace {
@@ -665,6 +681,8 @@ TriangleStore::Caches::OrientationEdit TriangleStore::Caches::PrepareOrientation
       edit.across[side] = adjacency->Neighbour(triangle, side);
       edit.closedFans[side] = adjacency->OpenSidesAt(edit.corners[side]) == 0;
     }
+    // On a common winding no piece is looked after.
+    edit.isBridge = orientation->HasPieces() && IsBridge(edit);
     CollectAround(triangle, edit.affected);
   }
   return edit;
@@ -712,7 +730,8 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     flags.pieceOf[triangle] = 0;
     if (--flags.sizes[edit.piece] == 0) flags.measures[edit.piece] = {};
   }
-  if (wasLowest) flags.lowest[edit.piece] = 0;
+  // Only a tie reads the lowest triangle: until one does, the piece knows where to look for it.
+  if (wasLowest) flags.lowest[edit.piece] = -(triangle + 1);
   if (store.IsValid(triangle)) {
     if (!PutIntoPiece(triangle)) {
       orientation.reset();
@@ -734,7 +753,10 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
   std::vector<int> unsettled;
   // A rewrite may put the triangle onto an edge of a fan that it left, which then holds three
   // triangles and parts the two beside it: only a removal leaves those joined round the corner.
-  if (store.IsValid(triangle)) edit.closedFans = {};
+  if (store.IsValid(triangle)) {
+    edit.closedFans = {};
+    edit.isBridge = false;
+  }
   if (AreJoinedAroundCorners(edit, edit.affected)) {
     if (store.IsValid(triangle)) {
       std::ranges::copy_if(edit.affected, std::back_inserter(unsettled),
@@ -747,13 +769,6 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     orientation.reset();
     return;
   }
-  if (wasLowest && flags.lowest[edit.piece] == 0 && flags.sizes[edit.piece] > 0) {
-    const auto isMember = [&](int other) {
-      return other != 0 && store.IsValid(other) && flags.PieceOf(other) == edit.piece;
-    };
-    const auto member = std::ranges::find_if(edit.across, isMember);
-    FindLowest(edit.piece, triangle + 1, member == edit.across.end() ? 0 : *member);
-  }
   // A removal leaves every other pair of neighbours as it was unless an edge of the triangle had
   // more triangles than the one across, whose pieces and flags may meet now.
   const bool isNeighbourOnEachEdge = std::ranges::all_of(
@@ -763,7 +778,9 @@ void TriangleStore::Caches::KeepFlagsThrough(int triangle, OrientationEdit& edit
     CheckOrientationAround(edit.affected);
   }
   if (!orientation) return;
-  for (const int piece : undecided) flags.Decide(piece);
+  // Each piece that the edit left holds the triangle or one of the triangles about it.
+  if (store.IsValid(triangle)) edit.affected.push_back(triangle);
+  for (const int piece : undecided) Decide(piece, edit.affected);
   // Searches over dirty clusters cost what they would cost without clusters. Once they have gone
   // over as many triangles as the mesh holds, about what a new grouping costs, the clusters are
   // made again: that about doubles what those searches cost, and spares the searches after them.
@@ -1025,10 +1042,33 @@ void TriangleStore::Caches::SplitOff(int piece, std::span<const int> part) {
   undecided.push_back(piece);
   undecided.push_back(newPiece);
   const int lowestLeft = flags.lowest[piece];
-  if (lowestLeft != 0 && flags.PieceOf(lowestLeft) == newPiece) {
-    flags.lowest[piece] = 0;
-    if (flags.sizes[piece] > 0) FindLowest(piece, lowestLeft + 1);
+  if (lowestLeft > 0 && flags.PieceOf(lowestLeft) == newPiece)
+    flags.lowest[piece] = -(lowestLeft + 1);
+}
+
+// Taking a triangle away leaves its outline as the border there. Where the outline met the
+// borders, at corners whose fans are open and along sides without a neighbour, it falls into
+// stretches on a border and arcs between them across the piece, and the neighbours along one arc
+// are joined round the closed fans inside it. The border loop through a stretch leaves it on one
+// hand and comes back on the other, so unless it touches the outline elsewhere it joins the arcs
+// on both sides of the stretch. A loop that touches two stretches has their vertices in one
+// class: stretches of pairwise different classes leave every arc joined to the next, and the
+// piece whole, with no walk. A corner whose own fan is closed, while its vertex has open sides in
+// another fan, counts as a stretch, which can only call for the walk where none is needed.
+bool TriangleStore::Caches::IsBridge(const OrientationEdit& edit) const {
+  if (RepeatsVertex(edit.corners)) return false;
+  std::array<int, 3> classes{};
+  int count = 0;
+  for (int corner = 0; corner < 3; ++corner) {
+    // A stretch is met at its first corner: one that no side without a neighbour leads to.
+    if (edit.closedFans[corner] || edit.across[PreviousCorner(corner)] == 0) continue;
+    classes[count] = adjacency->BorderClassOf(edit.corners[corner]);
+    if (std::ranges::count(classes.begin(), classes.begin() + count, classes[count]) > 0) {
+      return false;
+    }
+    ++count;
   }
+  return true;
 }
 
 // The common edit takes an inner triangle away: its neighbours meet again around its corners, in a
@@ -1045,6 +1085,7 @@ bool TriangleStore::Caches::AreJoinedAroundCorners(const OrientationEdit& edit,
   for (const int other : triangles) {
     if (orientation->PieceOf(other) == edit.piece && !isAcross(other)) return false;
   }
+  if (edit.isBridge) return true;
   // The sides of the triangle, each with its neighbour in the piece or 0, fall into groups shown
   // to be joined.
   std::array<int, 3> members{};
@@ -1172,16 +1213,17 @@ void TriangleStore::Caches::FindLowest(int piece, int from, int member) {
   Orientation& flags = *orientation;
   const int end = static_cast<int>(store._corners.size());
   // A look at each number from `from` on is cheap, and a walk over the piece costs a few such
-  // looks a triangle: the walk goes when the numbers to look at are many more than the piece.
+  // looks a triangle: the walk goes when the numbers to look at are many more than the piece, so
+  // that a small piece numbered before a large one never looks over the large one's numbers.
   constexpr int kLooksPerTriangleWalked = 8;
-  int next = from;
-  if (member != 0 && kLooksPerTriangleWalked * flags.sizes[piece] < end - from) {
-    next = LowestOfPiece(piece, member);
-  } else {
-    while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
-    if (next == end) return;
+  if (member != 0 &&
+      kLooksPerTriangleWalked * static_cast<std::int64_t>(flags.sizes[piece]) < end - from) {
+    flags.lowest[piece] = LowestOfPiece(piece, member);
+    return;
   }
-  flags.lowest[piece] = next;
+  int next = from;
+  while (next < end && !(store.IsValid(next) && flags.PieceOf(next) == piece)) ++next;
+  if (next < end) flags.lowest[piece] = next;
 }
 
 bool TriangleStore::Caches::PutIntoPiece(int triangle) {
@@ -1210,7 +1252,12 @@ bool TriangleStore::Caches::PutIntoPiece(int triangle) {
   flags.pieceOf[triangle] = piece;
   ++flags.sizes[piece];
   flags.reversed[triangle] = *implied != flags.turned[piece];
-  if (flags.lowest[piece] == 0 || triangle < flags.lowest[piece]) flags.lowest[piece] = triangle;
+  int& lowest = flags.lowest[piece];
+  if (lowest < 0) {
+    lowest = std::max(lowest, -triangle);
+  } else if (lowest == 0 || triangle < lowest) {
+    lowest = triangle;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/poly/internal/Adjacency.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/math/LargeArrays.h"
 
@@ -25,17 +26,71 @@ Adjacency::Adjacency(const std::vector<TriangleCorners>& corners) : _corners(cor
   PairAllSides();
 }
 
+void Adjacency::KeepBorderClasses() {
+  if (_areBorderClassesKept) return;
+  _areBorderClassesKept = true;
+  ResizeWithSpare(_borderParent, _lastLink.size());
+  ResizeWithSpare(_borderRank, _lastLink.size());
+  for (int triangle = 1; triangle < std::ssize(_corners); ++triangle) {
+    if (_corners[triangle][0] != 0) JoinBorderClassesOf(triangle);
+  }
+}
+
 void Adjacency::Insert(int triangle) {
   _nextLink.resize(3 * _corners.size());
   _previousLink.resize(3 * _corners.size());
   _across.resize(_corners.size());
   const int maxVertex = std::ranges::max(_corners[triangle]);
-  if (maxVertex >= std::ssize(_lastLink)) _lastLink.resize(maxVertex + 1);
-  if (maxVertex >= std::ssize(_openSides)) _openSides.resize(maxVertex + 1);
+  if (maxVertex >= std::ssize(_lastLink)) ResizeVertices(maxVertex + 1);
   LinkCorners(triangle);
   CountOpenSides(triangle, 1);
   if (RepeatsVertex(_corners[triangle])) return;
   for (int side = 0; side < 3; ++side) JoinEdge({triangle, side});
+  // The sides left open start borders or join them; one on a crowded edge has the ends of the two
+  // sides that it unpaired.
+  JoinBorderClassesOf(triangle);
+}
+
+void Adjacency::ResizeVertices(int vertexCount) {
+  _lastLink.resize(vertexCount);
+  _openSides.resize(vertexCount);
+  if (_areBorderClassesKept) {
+    _borderParent.resize(vertexCount);
+    _borderRank.resize(vertexCount);
+  }
+}
+
+int Adjacency::BorderClassOf(int vertex) const {
+  if (!_areBorderClassesKept || vertex < 1 || vertex >= std::ssize(_borderParent)) return 0;
+  while (const int parent = _borderParent[vertex]) {
+    const int grandparent = _borderParent[parent];
+    if (grandparent == 0) return parent;
+    _borderParent[vertex] = grandparent;
+    vertex = grandparent;
+  }
+  return vertex;
+}
+
+void Adjacency::JoinBorderClassesOf(int triangle) {
+  if (!_areBorderClassesKept || RepeatsVertex(_corners[triangle])) return;
+  for (int side = 0; side < 3; ++side) {
+    if (_across[triangle][side] == 0) JoinBorderClassesOf({triangle, side});
+  }
+}
+
+void Adjacency::JoinBorderClassesOf(Side side) {
+  if (!_areBorderClassesKept) return;
+  const TriangleCorners& corners = _corners[side.triangle];
+  JoinBorderClasses(corners[side.index], corners[NextCorner(side.index)]);
+}
+
+void Adjacency::JoinBorderClasses(int vertexA, int vertexB) {
+  int rootA = BorderClassOf(vertexA);
+  int rootB = BorderClassOf(vertexB);
+  if (rootA == rootB) return;
+  if (_borderRank[rootA] < _borderRank[rootB]) std::swap(rootA, rootB);
+  _borderParent[rootB] = rootA;
+  if (_borderRank[rootA] == _borderRank[rootB]) ++_borderRank[rootA];
 }
 
 void Adjacency::Remove(int triangle) {
@@ -198,8 +253,11 @@ void Adjacency::JoinEdge(Side side) {
 
 void Adjacency::LeaveEdge(Side side) {
   if (const int across = Neighbour(side.triangle, side.index); across != 0) {
-    SetAcross({across, PartnerSide(side.triangle, side.index)}, 0);
+    const Side partner{across, PartnerSide(side.triangle, side.index)};
+    SetAcross(partner, 0);
     SetAcross(side, 0);
+    // The side that leaves has the same ends.
+    JoinBorderClassesOf(partner);
     return;
   }
   if (_crowdedPlaces.empty()) return;

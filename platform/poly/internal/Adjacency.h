@@ -21,9 +21,10 @@ namespace vkm {
 /// or more triangles, rare on scans, are listed under the edge, each with its place in the list.
 /// Removing a triangle therefore frees or re-pairs each of its sides in constant expected time,
 /// whatever the valences of its corners. Each vertex counts the sides at it that have no
-/// neighbour, which every change of a pairing keeps in constant time. Adding one walks the rings of
-/// each edge's ends in step, up to the first triangle already on the edge or the end of the smaller
-/// ring, unless the edge is listed.
+/// neighbour, which every change of a pairing keeps in constant time, and on request the vertices
+/// fall into classes of the borders through them, which only merge, at about the same cost. Adding
+/// one walks the rings of each edge's ends in step, up to the first triangle already on the edge or
+/// the end of the smaller ring, unless the edge is listed.
 class Adjacency {
 public:
   /// Keeps a reference to `corners`, in which entry 0 and the removed triangles are zeros.
@@ -46,6 +47,14 @@ public:
   int OpenSidesAt(int vertex) const {
     return vertex >= 1 && vertex < static_cast<int>(_openSides.size()) ? _openSides[vertex] : 0;
   }
+  /// Has the vertices fall into classes of the borders through them from now on, at the cost of a
+  /// pass the first time, and about a constant for each side that opens later.
+  void KeepBorderClasses();
+  /// The class of the borders through a vertex, while they are kept, else 0. The two ends of a
+  /// side without exactly one neighbour are in one class, and classes only ever merge, so that
+  /// each holds every vertex of the loops of such sides through its own, and perhaps more: two
+  /// vertices of different classes lie on no common loop. Near constant time.
+  int BorderClassOf(int vertex) const;
   int TriangleCountOnEdge(int vertexA, int vertexB) const;
   /// How many triangles share the edge of a side, the triangle's own included: 0 for a triangle
   /// that repeats a vertex. Constant time.
@@ -130,6 +139,11 @@ private:
   void SetAcross(Side side, int value);
   /// Adds `change` to the open sides at both ends of each side of a triangle on edges.
   void CountOpenSides(int triangle, int change);
+  void ResizeVertices(int vertexCount);
+  /// Puts the ends of each side of the triangle without a neighbour into one class.
+  void JoinBorderClassesOf(int triangle);
+  void JoinBorderClassesOf(Side side);
+  void JoinBorderClasses(int vertexA, int vertexB);
 
   const std::vector<TriangleCorners>& _corners;
   std::vector<int> _lastLink;               // by vertex; a link is 3 * triangle + corner
@@ -137,6 +151,11 @@ private:
   std::vector<int> _previousLink;           // by link, so that a corner leaves its ring at once
   std::vector<std::array<int, 3>> _across;  // the neighbours, negated where they clash
   std::vector<int> _openSides;              // by vertex
+  // By vertex: the next vertex towards the root of its class, or 0 at the root, whose rank bounds
+  // the depth below it. Finding a class halves the paths that it follows.
+  mutable std::vector<int> _borderParent;
+  std::vector<std::uint8_t> _borderRank;
+  bool _areBorderClassesKept = false;
   int _clashCount = 0;
   // Only looked up, never walked, so that no answer depends on the order of a hash table. The
   // link of side k of a triangle is that of its corner k.

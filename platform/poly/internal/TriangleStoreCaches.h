@@ -172,7 +172,10 @@ struct Orientation {
   /// By triangle: its piece from 1, or 0 for none; read through `PieceOf`, as the clean clusters
   /// hold the piece of their triangles.
   std::vector<int> pieceOf;
-  std::vector<int> lowest;   ///< By piece: its lowest triangle, 0 for an emptied one.
+  /// By piece: its lowest triangle, 0 for an emptied one. Only a tie reads it, so where an edit
+  /// took the lowest away it is left to be found then: -n says that all the piece's triangles are
+  /// numbered n or above.
+  std::vector<int> lowest;
   std::vector<bool> turned;  ///< By piece: whether its triangles read `reversed` the other way.
   std::vector<int> sizes;    ///< By piece: how many triangles it holds, so that an emptied one
                              ///< needs no look for a next lowest triangle.
@@ -216,8 +219,9 @@ struct Orientation {
   /// Adds what the triangle last added to the sums of `piece`, times `sign`, and to those of its
   /// cluster and group while they are clean.
   void Tally(int triangle, int piece, int sign);
-  /// Sets the flag `turned` of the piece from its sums: constant time.
-  void Decide(int piece);
+  /// Sets the flag `turned` of the piece from its sums: constant time. False, with the flag as it
+  /// was, at a tie while the piece's lowest triangle is not known.
+  bool Decide(int piece);
 };
 
 struct TriangleStore::Caches {
@@ -232,6 +236,9 @@ struct TriangleStore::Caches {
     /// By corner: whether every edge at it had two triangles before the edit, so that a removal
     /// leaves the neighbours on its two sides joined the other way round it.
     std::array<bool, 3> closedFans{};
+    /// Whether the triangle meets the borders, along its outline, in stretches of pairwise
+    /// different classes of borders, so that taking it away leaves its piece whole.
+    bool isBridge = false;
   };
 
   explicit Caches(const TriangleStore& owner) : store(owner) {}
@@ -295,7 +302,8 @@ private:
   /// among these show, a piece of its own. False when the edit joined pieces instead.
   bool SettlePieces(std::span<const int> triangles);
   bool SettlePiece(int piece, std::span<const int> members);
-  /// Makes the part a new piece, and finds the piece a new lowest triangle if the part had it.
+  /// Makes the part a new piece, and leaves the piece's lowest triangle to be found if the part had
+  /// it.
   /// Both pieces are left to be decided. The part is given as the steps of a search across the
   /// piece: triangles, clean clusters under their numbers negated, and clean groups under their
   /// numbers past the clusters' negated.
@@ -304,12 +312,17 @@ private:
   /// its corners, or on along the edges of the holes that break the fans there; false when that
   /// cannot be shown within a bounded walk.
   bool AreJoinedAroundCorners(const OrientationEdit& edit, std::span<const int> triangles) const;
+  /// Whether taking the triangle away provably leaves its piece whole: see `isBridge`.
+  bool IsBridge(const OrientationEdit& edit) const;
   /// Makes the first triangle of the piece from `from` on its lowest: all of its triangles lie
   /// there. `member`, one of them or 0, allows a walk over the piece instead of a look at every
   /// number.
-  void FindLowest(int piece, int from, int member = 0);
+  void FindLowest(int piece, int from, int member);
   /// The lowest triangle of the piece, in a walk over it from one of its triangles.
   int LowestOfPiece(int piece, int member);
+  /// Sets the flag `turned` of the piece from its sums, after finding its lowest triangle if a tie
+  /// needs it; `near` may hold triangles of the piece, from which that look may walk.
+  void Decide(int piece, std::span<const int> near);
   /// The first of `count` marks of walks that no triangle bears yet.
   std::uint32_t ReserveWalkMarks(std::uint32_t count);
 };

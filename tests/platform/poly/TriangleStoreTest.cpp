@@ -790,8 +790,9 @@ TEST(TriangleStore, KeepsFlagsAnchoredAsTheLowestTrianglesGo) {
   }
 }
 
-// A small piece numbered before a large one finds each next lowest triangle in a walk over
-// itself rather than in a look along the numbers: both must find the same.
+// A small piece numbered before a large one loses its lowest triangle again and again: the next
+// one, looked for only where a tie needs it, in a walk over the piece or a look along the
+// numbers, must be the one that a store built afresh finds.
 TEST(TriangleStore, FindsTheNextLowestTriangleOfASmallPieceBeforeALargeOne) {
   const IndexedMesh grid = Moved(GridMesh(4, 3), kSkewMotion);
   const auto mesh = MakePolyMesh(Joined(grid, Moved(TorusMesh(2, 1, 32, 16), kSkewMotion)));
@@ -965,6 +966,78 @@ TEST(TriangleStore, APageTakenOffMayCutOnePieceAndJoinTwo) {
       ASSERT_TRUE(store.IsOriented());
       firstEdit(store);
       store.RemoveTriangle(3);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
+// A strip laid triangle by triangle after its pieces are known has every border opened by a new
+// triangle: each removal inside that cuts it has two corners on that border, whichever corners
+// the borders first ran through, and must leave two pieces, each read by its own winding.
+TEST(TriangleStore, AStripLaidTriangleByTriangleIsCutByEachRemovalInside) {
+  const IndexedMesh strip = Moved(GridMesh(12, 1), kSkewMotion);
+  for (const int turnedEvery : {2, 3}) {
+    SCOPED_TRACE(turnedEvery);
+    IndexedMesh start = strip;
+    start.triangles.resize(2);
+    const auto mesh = MakePolyMesh(start);
+    TriangleStore& store = mesh->Store();
+    store.ReverseTriangle(2);
+    ASSERT_TRUE(store.IsOriented());
+    for (std::size_t index = 2; index < strip.triangles.size(); ++index) {
+      const auto [a, b, c] = strip.triangles[index];
+      const bool isTurned = index % turnedEvery == 0;
+      store.AddTriangle(isTurned ? TriangleCorners{a + 1, c + 1, b + 1}
+                                 : TriangleCorners{a + 1, b + 1, c + 1});
+    }
+    for (const int triangle : {9, 4, 17, 13, 21}) {
+      SCOPED_TRACE(triangle);
+      store.RemoveTriangle(triangle);
+      const auto fresh = BuiltAfresh(*mesh);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
+    }
+  }
+}
+
+// A closed piece on an edge across a ring of one row cuts the ring there, and makes its two
+// borders one through that edge alone: a removal with a corner on each of them then cuts the ring
+// in two, and each half, turned mostly one way on one side and the other way on the other, must
+// be read by its own winding. Every edge of the ring so crowded, then every removal.
+TEST(TriangleStore, ARingCrowdedOnAnEdgeIsCutByEachRemovalAcrossIt) {
+  const IndexedMesh ring = AnnulusMesh(1, 2, 8, 1);
+  const int count = static_cast<int>(ring.triangles.size());
+  const auto isTurned = [&](int index) {
+    const auto [a, b, c] = ring.triangles[index];
+    const bool isUpper = ring.points[a].y + ring.points[b].y + ring.points[c].y > 0;
+    return isUpper == (index % 3 != 0);
+  };
+  const auto probe = MakePolyMesh(ring);
+  std::vector<MeshEdge> inner = probe->Store().Edges();
+  std::erase_if(inner,
+                [&](MeshEdge e) { return probe->Store().TrianglesOfEdge(e[0], e[1]).size() != 2; });
+  ASSERT_EQ(std::ssize(inner), count);
+  for (const MeshEdge& edge : inner) {
+    // A tetrahedron on the edge, whose other corners stand off the ring's plane.
+    IndexedMesh crowded = ring;
+    const int a = edge[0] - 1;
+    const int b = edge[1] - 1;
+    const int p = static_cast<int>(crowded.points.size());
+    const int q = p + 1;
+    const VKMMathPoint& pointA = ring.points[a];
+    crowded.points.push_back(VKMMathPoint(pointA.x, pointA.y, 1));
+    crowded.points.push_back(VKMMathPoint(pointA.x, pointA.y, 2));
+    crowded.triangles.insert(crowded.triangles.end(), {{a, b, p}, {a, q, b}, {a, p, q}, {b, q, p}});
+    crowded = Moved(crowded, kSkewMotion);
+    for (int removed = 1; removed <= count; ++removed) {
+      SCOPED_TRACE(testing::Message() << edge[0] << "-" << edge[1] << " then " << removed);
+      const auto mesh = MakePolyMesh(crowded);
+      TriangleStore& store = mesh->Store();
+      for (int index = 0; index < count; ++index) {
+        if (isTurned(index)) store.ReverseTriangle(index + 1);
+      }
+      ASSERT_TRUE(store.IsOriented());
+      store.RemoveTriangle(removed);
       const auto fresh = BuiltAfresh(*mesh);
       ASSERT_NO_FATAL_FAILURE(ExpectSameTopology(store, fresh->Store()));
     }
